@@ -1,0 +1,45 @@
+# Thin wrapper over CMake and CTest: the README's commands.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test mirex2 bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+# Configure once; later runs only build (CMake re-runs itself when a CMakeLists.txt changes).
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Each program run from the build tree gets a settings home inside build/, so a build-tree run never
+# writes build-tree paths into the user's own settings.
+RUNENV = XDG_CONFIG_HOME=$(CURDIR)/$(BUILD)/home/config XDG_DATA_HOME=$(CURDIR)/$(BUILD)/home/data
+
+run: build
+	@mkdir -p $(BUILD)/home/config $(BUILD)/home/data
+	@if [ -x $(BUILD)/quorin/quorin ]; then $(RUNENV) $(BUILD)/quorin/quorin $(ARGS); \
+	else echo "quorin is not built yet; built so far:"; ls $(BUILD)/quorin $(BUILD)/mirex2 2>/dev/null; fi
+
+mirex2: build
+	@mkdir -p $(BUILD)/home/config $(BUILD)/home/data
+	@if [ -x $(BUILD)/mirex2/mirex2 ]; then $(RUNENV) $(BUILD)/mirex2/mirex2 $(ARGS); \
+	else echo "mirex2 is not built yet"; fi
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BUILD_BENCH=ON -DQUORIN_BUILD_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	@for b in $(BUILD)-bench/bench/*/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-bench

@@ -1,0 +1,36 @@
+# Helpers shared by every folder: precompiled Qt headers, test registration with an isolated home.
+
+# Qt and QScintilla headers are the bulk of every compile; each target precompiles them once.
+function(quorin_qt_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QVector> <QtCore/QHash>
+    <QtCore/QObject> <QtCore/QFile> <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QTimer>
+    <QtWidgets/QWidget> <QtWidgets/QApplication>
+    <string> <vector> <memory> <cstdint> <algorithm>)
+endfunction()
+
+# Every test runs through tests/run-isolated, which points HOME and every XDG folder at a fresh temporary
+# folder and selects the offscreen Qt platform, so no test touches the real user's files or display.
+set(QUORIN_TEST_RUNNER ${CMAKE_SOURCE_DIR}/tests/run-isolated)
+
+function(quorin_register_test name)
+  add_test(NAME ${name} COMMAND ${QUORIN_TEST_RUNNER} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "QUORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORIN_BINARY_DIR=${CMAKE_BINARY_DIR};QUORIN_PROGRAM_DIR=${QUORIN_PROGRAM_DIR};MIREX2_PROGRAM_DIR=${MIREX2_PROGRAM_DIR};QUORIN_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+endfunction()
+
+# quorin_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+function(quorin_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  quorin_register_test(${name})
+endfunction()
+
+# quorin_add_qtest(name SOURCES a.cpp LIBS lib1): a Qt Test executable (QTEST_MAIN in the source).
+function(quorin_add_qtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  quorin_register_test(${name})
+endfunction()
