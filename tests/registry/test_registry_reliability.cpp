@@ -1,0 +1,165 @@
+// The registry's reliability, measured: real processes writing at once, a writer killed in the middle of
+// its writes, and database files that are damaged or cannot be opened.
+#include "RegistryFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <csignal>
+
+using namespace platform;
+
+namespace {
+
+// Starts the writer process on the fixture's user database.
+std::unique_ptr<QProcess> startWriter(const QString& key, const QString& prefix, int count) {
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(QStringLiteral(REGISTRY_WRITER));
+    p->setArguments({key, prefix, QString::number(count)});
+    p->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    p->start();
+    return p;
+}
+
+int readProgress(QProcess& p, QByteArray& buffer) {
+    buffer += p.readAllStandardOutput();
+    int last = -1;
+    for (const QByteArray& line : buffer.split('\n')) {
+        bool ok = false;
+        int n = line.trimmed().toInt(&ok);
+        if (ok)
+            last = n;
+    }
+    return last;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+using RegistryReliability = RegistryFixture;
+
+TEST_F(RegistryReliability, TwoProcessesWritingOneKeyLoseNothing) {
+    // The database exists before the writers race, as it does when two instances run.
+    RegKey k;
+    ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Race", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+    constexpr int count = 1000;
+    auto a = startWriter("Software\\Race", "a", count);
+    auto b = startWriter("Software\\Race", "b", count);
+    for (QProcess* p : {a.get(), b.get()})
+        while (!p->canReadLine())
+            ASSERT_TRUE(p->waitForReadyRead(30000)) << "writer did not start";
+    for (QProcess* p : {a.get(), b.get()}) {
+        p->readLine();
+        p->write("go\n");
+    }
+    // Both are writing now; each one's commits interleave with the other's.
+    for (QProcess* p : {a.get(), b.get()}) {
+        ASSERT_TRUE(p->waitForFinished(60000)) << "writer did not finish";
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+    }
+    Registry::reset();
+    ASSERT_EQ(RegKey::openKey(HKEY_CURRENT_USER, "Software\\Race", KEY_READ, k), ERROR_SUCCESS);
+    QStringList names;
+    ASSERT_EQ(k.valueNames(names), ERROR_SUCCESS);
+    EXPECT_EQ(names.size(), 2 * count);
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < count; ++i) {
+            QString s;
+            const QString name = QString::fromLatin1(prefix) + QString::number(i);
+            ASSERT_EQ(k.queryString(name, s), ERROR_SUCCESS) << qPrintable(name);
+            EXPECT_EQ(s, "value of " + name);
+        }
+}
+
+TEST_F(RegistryReliability, KilledWriterLeavesEveryCompletedWrite) {
+    auto w = startWriter("Software\\Killed", "v", 100000);
+    w->write("go\n");
+    QByteArray out;
+    int done = -1;
+    while (done < 300) {
+        ASSERT_TRUE(w->waitForReadyRead(30000)) << "writer stopped reporting";
+        done = readProgress(*w, out);
+    }
+    ::kill(pid_t(w->processId()), SIGKILL);
+    ASSERT_TRUE(w->waitForFinished(30000));
+    done = std::max(done, readProgress(*w, out)); // what it reported before the kill landed
+
+    Registry::reset();
+    QString message;
+    ASSERT_EQ(Registry::checkDatabases(&message), ERROR_SUCCESS) << qPrintable(message);
+    RegKey k;
+    ASSERT_EQ(RegKey::openKey(HKEY_CURRENT_USER, "Software\\Killed", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+    for (int i = 0; i <= done; ++i)
+        ASSERT_TRUE(k.valueExists("v" + QString::number(i))) << "lost completed write " << i;
+    // The database takes new writes after the crash.
+    EXPECT_EQ(k.setString("after", "crash"), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryReliability, DamagedOrUnreadableDatabaseIsReportedAndKept) {
+    // A valid database whose pages are then overwritten in the middle.
+    {
+        RegKey k;
+        ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Big", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_EQ(k.setString("value" + QString::number(i), QString(100, QChar('x' + i % 3))), ERROR_SUCCESS);
+    }
+    Registry::reset();
+    QByteArray valid = fileBytes(userDb);
+    ASSERT_GT(valid.size(), 16 * 4096);
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        RegResult expected;
+    };
+    const QString base = userDb;
+    const Case cases[] = {
+        {"not a database at all",
+         [&] {
+             QFile f(base);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(8192, 'Z'));
+         },
+         ERROR_BADDB},
+        {"pages overwritten in the middle",
+         [&] {
+             QByteArray bytes = valid;
+             for (qsizetype i = 4096 * 2; i < bytes.size() - 4096; i += 4096)
+                 bytes.replace(i + 16, 64, QByteArray(64, '\xA5'));
+             QFile f(base);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(bytes);
+         },
+         ERROR_BADDB},
+        {"a folder where the file should be",
+         [&] { ASSERT_TRUE(QDir().mkpath(base)); },
+         ERROR_CANTOPEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Registry::reset();
+        QFile::remove(base + "-wal");
+        QFile::remove(base + "-shm");
+        QFile::remove(base);
+        QDir(base).removeRecursively();
+        c.damage();
+        const QByteArray before = fileBytes(base);
+
+        QString message;
+        EXPECT_EQ(Registry::checkDatabases(&message), c.expected);
+        EXPECT_TRUE(message.contains(base)) << qPrintable(message);
+        // Every call after that fails cleanly with a code; none crashes or writes.
+        RegKey k;
+        RegResult open = RegKey::createKey(HKEY_CURRENT_USER, "Software\\Big", KEY_ALL_ACCESS, k);
+        EXPECT_NE(open, ERROR_SUCCESS);
+        EXPECT_EQ(k.setString("x", "y"), ERROR_INVALID_HANDLE);
+        EXPECT_FALSE(Registry::lastErrorText().isEmpty());
+        // The damaged file is left exactly as it was for the user to deal with.
+        EXPECT_EQ(fileBytes(base), before);
+        EXPECT_FALSE(QFileInfo(base + "-wal").size() > 0);
+    }
+    QDir(base).removeRecursively();
+}
