@@ -1,0 +1,544 @@
+// The code-page table and conversions; see CodePages.h. Single-byte pages convert through 256-entry tables
+// taken once from ICU (the bulk of legacy documents are single-byte, and a table lookup per byte is what makes
+// loading them cheap); every other page goes through an ICU converter, kept per thread because converters
+// hold state.
+#include "CodePages.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+const std::vector<CodePageInfo> kTable = {
+    {37, "ibm-37", "IBM EBCDIC (US-Canada)"},
+    {437, "ibm-437", "OEM United States"},
+    {737, "ibm-737", "Greek (DOS)"},
+    {775, "ibm-775", "Baltic (DOS)"},
+    {850, "ibm-850", "Western European (DOS)"},
+    {852, "ibm-852", "Central European (DOS)"},
+    {855, "ibm-855", "OEM Cyrillic"},
+    {857, "ibm-857", "Turkish (DOS)"},
+    {860, "ibm-860", "Portuguese (DOS)"},
+    {861, "ibm-861", "Icelandic (DOS)"},
+    {862, "ibm-862", "Hebrew (DOS)"},
+    {863, "ibm-863", "French Canadian (DOS)"},
+    {864, "ibm-864", "Arabic (864)"},
+    {865, "ibm-865", "Nordic (DOS)"},
+    {866, "ibm-866", "Cyrillic (DOS)"},
+    {869, "ibm-869", "Greek, Modern (DOS)"},
+    {874, "windows-874-2000", "Thai (Windows)"},
+    {932, "ibm-943_P15A-2003", "Japanese (Shift-JIS)"},
+    {936, "windows-936-2000", "Chinese Simplified (GB2312)"},
+    {949, "windows-949-2000", "Korean"},
+    {950, "windows-950-2000", "Chinese Traditional (Big5)"},
+    {1047, "ibm-1047", "IBM Latin-1"},
+    {1200, "UTF-16LE", "Unicode"},
+    {1201, "UTF-16BE", "Unicode (Big-Endian)"},
+    {1250, "ibm-5346_P100-1998", "Central European (Windows)"},
+    {1251, "ibm-5347_P100-1998", "Cyrillic (Windows)"},
+    {1252, "ibm-5348_P100-1997", "Western European (Windows)"},
+    {1253, "ibm-5349_P100-1998", "Greek (Windows)"},
+    {1254, "ibm-5350_P100-1998", "Turkish (Windows)"},
+    {1255, "ibm-9447_P100-2002", "Hebrew (Windows)"},
+    {1256, "ibm-9448_X100-2005", "Arabic (Windows)"},
+    {1257, "ibm-9449_P100-2002", "Baltic (Windows)"},
+    {1258, "ibm-5354_P100-1998", "Vietnamese (Windows)"},
+    {10000, "macos-0_2-10.2", "Western European (Mac)"},
+    {10006, "macos-6_2-10.4", "Greek (Mac)"},
+    {10007, "macos-7_3-10.2", "Cyrillic (Mac)"},
+    {10029, "macos-29-10.2", "Central European (Mac)"},
+    {10081, "macos-35-10.2", "Turkish (Mac)"},
+    {12000, "UTF-32LE", "Unicode (UTF-32)"},
+    {12001, "UTF-32BE", "Unicode (UTF-32 Big-Endian)"},
+    {20127, "US-ASCII", "US-ASCII"},
+    {20866, "ibm-878_P100-1996", "Cyrillic (KOI8-R)"},
+    {21866, "ibm-1168_P100-2002", "Cyrillic (KOI8-U)"},
+    {28591, "ISO-8859-1", "Western European (ISO)"},
+    {28592, "ibm-912_P100-1995", "Central European (ISO)"},
+    {28593, "ibm-913_P100-2000", "Latin 3 (ISO)"},
+    {28594, "ibm-914_P100-1995", "Baltic (ISO)"},
+    {28595, "ibm-915_P100-1995", "Cyrillic (ISO)"},
+    {28596, "ibm-1089_P100-1995", "Arabic (ISO)"},
+    {28597, "ibm-9005_X110-2007", "Greek (ISO)"},
+    {28598, "ibm-5012_P100-1999", "Hebrew (ISO-Visual)"},
+    {28599, "ibm-920_P100-1995", "Turkish (ISO)"},
+    {28603, "ibm-921_P100-1995", "Estonian (ISO)"},
+    {28605, "ibm-923_P100-1998", "Latin 9 (ISO)"},
+    {38598, "ibm-5012_P100-1999", "Hebrew (ISO-Logical)"},
+    {50220, "ISO_2022,locale=ja,version=0", "Japanese (JIS)"},
+    {51932, "euc-jp-2007", "Japanese (EUC)"},
+    {51949, "ibm-970_P110_P110-2006_U2", "Korean (EUC)"},
+    {52936, "HZ", "Chinese Simplified (HZ)"},
+    {54936, "gb18030", "Chinese Simplified (GB18030)"},
+    {65000, "UTF-7", "Unicode (UTF-7)"},
+    {65001, "UTF-8", "Unicode (UTF-8)"},
+};
+
+bool isUnicodePage(int32_t cp) {
+    return cp == codepage::Utf16LE || cp == codepage::Utf16BE || cp == codepage::Utf32LE ||
+           cp == codepage::Utf32BE || cp == codepage::Utf7 || cp == codepage::Utf8;
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+// Converters keep conversion state, so each thread has its own, reset before every use.
+UConverter* converterFor(const CodePageInfo& info) {
+    thread_local std::map<int32_t, ConverterPtr> cache;
+    auto it = cache.find(info.codePage);
+    if (it == cache.end()) {
+        UErrorCode err = U_ZERO_ERROR;
+        ConverterPtr c(ucnv_open(info.icuName, &err));
+        if (U_FAILURE(err) || !c)
+            return nullptr;
+        it = cache.emplace(info.codePage, std::move(c)).first;
+    }
+    ucnv_reset(it->second.get());
+    return it->second.get();
+}
+
+// Tables of a single-byte page. toUnicode[b] == 0xFFFF marks a byte with no character (0xFFFF is a
+// non-character, so no real mapping uses it).
+struct SingleByteTable {
+    std::array<char16_t, 256> toUnicode{};
+    std::vector<uint8_t> fromUnicode;    // 65536 entries; 0 = no mapping (U+0000 handled apart)
+    std::vector<uint8_t> fromUnicodeSet; // 1 where fromUnicode holds a mapping
+};
+
+std::unique_ptr<SingleByteTable> buildSingleByteTable(const CodePageInfo& info) {
+    UErrorCode err = U_ZERO_ERROR;
+    ConverterPtr c(ucnv_open(info.icuName, &err));
+    if (U_FAILURE(err) || !c || ucnv_getMaxCharSize(c.get()) != 1)
+        return nullptr;
+    UConverterType type = ucnv_getType(c.get());
+    if (type != UCNV_SBCS && type != UCNV_LATIN_1 && type != UCNV_US_ASCII)
+        return nullptr;
+    auto t = std::make_unique<SingleByteTable>();
+    t->fromUnicode.assign(65536, 0);
+    t->fromUnicodeSet.assign(65536, 0);
+    for (int b = 0; b < 256; ++b) {
+        char byte = char(b);
+        UChar out[4];
+        err = U_ZERO_ERROR;
+        ucnv_reset(c.get());
+        ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        int32_t n = ucnv_toUChars(c.get(), out, 4, &byte, 1, &err);
+        if (U_SUCCESS(err) && n == 1) {
+            t->toUnicode[b] = out[0];
+            // Round trip only: a character reached by two bytes encodes to the first.
+            if (!t->fromUnicodeSet[out[0]]) {
+                t->fromUnicode[out[0]] = uint8_t(b);
+                t->fromUnicodeSet[out[0]] = 1;
+            }
+        } else {
+            t->toUnicode[b] = 0xFFFF;
+        }
+    }
+    // Characters that ICU maps one way only (to this page, not from it) are left out on purpose: encoding
+    // must not invent look-alikes.
+    return t;
+}
+
+const SingleByteTable* singleByteTable(const CodePageInfo& info) {
+    static std::mutex mutex;
+    static std::map<int32_t, std::unique_ptr<SingleByteTable>> tables;
+    static std::map<int32_t, bool> notSingle;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = tables.find(info.codePage);
+    if (it != tables.end())
+        return it->second.get();
+    if (notSingle.count(info.codePage))
+        return nullptr;
+    auto t = buildSingleByteTable(info);
+    if (!t) {
+        notSingle[info.codePage] = true;
+        return nullptr;
+    }
+    return tables.emplace(info.codePage, std::move(t)).first->second.get();
+}
+
+struct CallbackContext {
+    ConversionReport* report;
+    const char* byteBase;
+    const UChar* unitBase;
+    char defaultChar;
+    bool unicodePage;
+};
+
+void noteSubstitution(ConversionReport* r, int64_t index) {
+    if (!r)
+        return;
+    if (r->substituted == 0)
+        r->firstIndex = index < 0 ? 0 : index;
+    ++r->substituted;
+}
+
+void U_CALLCONV toUnicodeCallback(const void* context, UConverterToUnicodeArgs* args, const char* codeUnits,
+                                  int32_t length, UConverterCallbackReason reason, UErrorCode* err) {
+    if (reason > UCNV_IRREGULAR)
+        return; // reset, close, clone
+    auto* ctx = static_cast<const CallbackContext*>(context);
+    noteSubstitution(ctx->report, int64_t(args->source - ctx->byteBase) - length);
+    static const UChar replacement = 0xFFFD;
+    *err = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, err);
+}
+
+void U_CALLCONV fromUnicodeCallback(const void* context, UConverterFromUnicodeArgs* args,
+                                    const UChar* codeUnits, int32_t length, UChar32 codePoint,
+                                    UConverterCallbackReason reason, UErrorCode* err) {
+    if (reason > UCNV_IRREGULAR)
+        return;
+    auto* ctx = static_cast<const CallbackContext*>(context);
+    noteSubstitution(ctx->report, int64_t(args->source - ctx->unitBase) - length);
+    if (ctx->unicodePage) {
+        UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, err);
+        return;
+    }
+    *err = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, &ctx->defaultChar, 1, 0, err);
+}
+
+std::atomic<int32_t> g_ansiOverride{0};
+
+int32_t ansiFromEnvironmentOrLocale() {
+    if (const char* v = std::getenv(kAnsiCodePageVariable)) {
+        char* end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (end != v && *end == 0 && n > 0 && n < INT32_MAX && isValidAnsiCodePage(int32_t(n)))
+            return int32_t(n);
+    }
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v)
+            return ansiCodePageForLocale(v);
+    }
+    return codepage::Windows1252;
+}
+
+} // namespace
+
+const std::vector<CodePageInfo>& codePageTable() { return kTable; }
+
+int32_t resolveCodePage(int32_t codePage) {
+    if (codePage == codepage::Ansi || codePage == codepage::ThreadAnsi)
+        return ansiCodePage();
+    return codePage;
+}
+
+const CodePageInfo* findCodePage(int32_t codePage) {
+    codePage = resolveCodePage(codePage);
+    auto it = std::lower_bound(kTable.begin(), kTable.end(), codePage,
+                               [](const CodePageInfo& e, int32_t cp) { return e.codePage < cp; });
+    if (it == kTable.end() || it->codePage != codePage)
+        return nullptr;
+    return &*it;
+}
+
+bool isCodePageSupported(int32_t codePage) { return findCodePage(codePage) != nullptr; }
+
+bool isSingleByteCodePage(int32_t codePage) {
+    const CodePageInfo* info = findCodePage(codePage);
+    return info && singleByteTable(*info);
+}
+
+int32_t codePageForIcuName(std::string_view name) {
+    std::string n(name);
+    // Alias 0 is the converter's own name; every alias of one converter leads to it.
+    UErrorCode err = U_ZERO_ERROR;
+    const char* canonical = ucnv_getAlias(n.c_str(), 0, &err);
+    if (U_FAILURE(err) || !canonical)
+        return -1;
+    for (const CodePageInfo& e : kTable) {
+        UErrorCode e2 = U_ZERO_ERROR;
+        const char* c2 = ucnv_getAlias(e.icuName, 0, &e2);
+        if (U_SUCCESS(e2) && c2 && ucnv_compareNames(c2, canonical) == 0)
+            return e.codePage;
+    }
+    return -1;
+}
+
+bool isValidAnsiCodePage(int32_t codePage) {
+    if (codePage <= 0 || isUnicodePage(codePage))
+        return false;
+    return findCodePage(codePage) != nullptr;
+}
+
+int32_t ansiCodePageForLocale(std::string_view localeName) {
+    std::string lang, region, modifier;
+    size_t i = 0;
+    while (i < localeName.size() && std::isalpha(static_cast<unsigned char>(localeName[i])))
+        lang += char(std::tolower(static_cast<unsigned char>(localeName[i++])));
+    if (i < localeName.size() && (localeName[i] == '_' || localeName[i] == '-')) {
+        ++i;
+        while (i < localeName.size() && std::isalnum(static_cast<unsigned char>(localeName[i])))
+            region += char(std::toupper(static_cast<unsigned char>(localeName[i++])));
+    }
+    size_t at = localeName.find('@');
+    if (at != std::string_view::npos)
+        for (size_t k = at + 1; k < localeName.size(); ++k)
+            modifier += char(std::tolower(static_cast<unsigned char>(localeName[k])));
+
+    static const std::map<std::string, int32_t> byLanguage = {
+        // Central European
+        {"pl", 1250}, {"cs", 1250}, {"sk", 1250}, {"hu", 1250}, {"sl", 1250}, {"hr", 1250}, {"ro", 1250},
+        {"sq", 1250}, {"bs", 1250}, {"dsb", 1250}, {"hsb", 1250}, {"tk", 1250},
+        // Cyrillic
+        {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251}, {"kk", 1251}, {"ky", 1251},
+        {"tt", 1251}, {"mn", 1251}, {"ba", 1251}, {"sah", 1251}, {"tg", 1251},
+        // the rest
+        {"el", 1253}, {"tr", 1254}, {"he", 1255}, {"iw", 1255}, {"yi", 1255}, {"ar", 1256}, {"fa", 1256},
+        {"ur", 1256}, {"ps", 1256}, {"ug", 1256}, {"et", 1257}, {"lv", 1257}, {"lt", 1257}, {"vi", 1258},
+        {"th", 874}, {"ja", 932}, {"ko", 949},
+    };
+    if (lang == "zh")
+        return (region == "TW" || region == "HK" || region == "MO") ? 950 : 936;
+    if (lang == "sr") // glibc's plain Serbian locales are Cyrillic
+        return modifier == "latin" ? 1250 : 1251;
+    if (lang == "uz" || lang == "az")
+        return modifier == "cyrillic" ? 1251 : 1254;
+    auto it = byLanguage.find(lang);
+    return it == byLanguage.end() ? codepage::Windows1252 : it->second;
+}
+
+int32_t ansiCodePage() {
+    int32_t o = g_ansiOverride.load(std::memory_order_relaxed);
+    if (o)
+        return o;
+    static const int32_t fromSystem = ansiFromEnvironmentOrLocale();
+    return fromSystem;
+}
+
+bool setAnsiCodePageOverride(int32_t codePage) {
+    if (codePage != 0 && !isValidAnsiCodePage(codePage))
+        return false;
+    g_ansiOverride.store(codePage, std::memory_order_relaxed);
+    return true;
+}
+
+ByteOrderMark detectByteOrderMark(const void* bytes, size_t count) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    if (!b)
+        return {};
+    if (count >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return {codepage::Utf8, 3};
+    if (count >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)
+        return {codepage::Utf32LE, 4};
+    if (count >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF)
+        return {codepage::Utf32BE, 4};
+    if (count >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return {codepage::Utf16LE, 2};
+    if (count >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return {codepage::Utf16BE, 2};
+    return {};
+}
+
+std::string_view byteOrderMark(int32_t codePage) {
+    switch (resolveCodePage(codePage)) {
+    case codepage::Utf8:
+        return std::string_view("\xEF\xBB\xBF", 3);
+    case codepage::Utf16LE:
+        return std::string_view("\xFF\xFE", 2);
+    case codepage::Utf16BE:
+        return std::string_view("\xFE\xFF", 2);
+    case codepage::Utf32LE:
+        return std::string_view("\xFF\xFE\0\0", 4);
+    case codepage::Utf32BE:
+        return std::string_view("\0\0\xFE\xFF", 4);
+    default:
+        return {};
+    }
+}
+
+size_t maxDecodedLength(int32_t codePage, size_t count) {
+    int32_t cp = resolveCodePage(codePage);
+    if (cp == codepage::Utf16LE || cp == codepage::Utf16BE || cp == codepage::Utf32LE ||
+        cp == codepage::Utf32BE)
+        return count / 2 + 2;
+    return count + 2;
+}
+
+int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* out, size_t capacity,
+                   ConversionReport* report) {
+    const CodePageInfo* info = findCodePage(codePage);
+    if (!info || capacity < maxDecodedLength(codePage, count))
+        return -1;
+    if (report)
+        *report = {};
+    if (count == 0 || !bytes)
+        return 0;
+
+    if (const SingleByteTable* t = singleByteTable(*info)) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+        const char16_t* map = t->toUnicode.data();
+        for (size_t i = 0; i < count; ++i) {
+            char16_t c = map[b[i]];
+            if (c == 0xFFFF) {
+                noteSubstitution(report, int64_t(i));
+                c = 0xFFFD;
+            }
+            out[i] = c;
+        }
+        return int64_t(count);
+    }
+
+    if (info->codePage == codepage::Utf8 && count < size_t(INT32_MAX) && capacity < size_t(INT32_MAX)) {
+        UErrorCode err = U_ZERO_ERROR;
+        int32_t written = 0, subs = 0;
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out), int32_t(capacity), &written, bytes, int32_t(count),
+                             0xFFFD, &subs, &err);
+        if (U_SUCCESS(err) || err == U_STRING_NOT_TERMINATED_WARNING) {
+            if (subs && report) {
+                // Rare: find where the first bad sequence starts for the report.
+                int32_t i = 0, start = 0, len = int32_t(count);
+                while (i < len) {
+                    start = i;
+                    UChar32 c;
+                    U8_NEXT(bytes, i, len, c);
+                    if (c < 0)
+                        break;
+                }
+                report->substituted = subs;
+                report->firstIndex = start;
+            }
+            return written;
+        }
+        // fall through to the converter on anything unexpected
+    }
+
+    UConverter* conv = converterFor(*info);
+    if (!conv)
+        return -1;
+    CallbackContext ctx{report, bytes, nullptr, '?', isUnicodePage(info->codePage)};
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(conv, toUnicodeCallback, &ctx, nullptr, nullptr, &err);
+    UChar* target = reinterpret_cast<UChar*>(out);
+    UChar* targetLimit = target + capacity;
+    const char* source = bytes;
+    const char* sourceLimit = bytes + count;
+    err = U_ZERO_ERROR;
+    ucnv_toUnicode(conv, &target, targetLimit, &source, sourceLimit, nullptr, true, &err);
+    if (U_FAILURE(err))
+        return -1;
+    return int64_t(target - reinterpret_cast<UChar*>(out));
+}
+
+bool decodeToUtf16(int32_t codePage, const char* bytes, size_t count, std::u16string& out,
+                   ConversionReport* report) {
+    out.clear();
+    if (!findCodePage(codePage))
+        return false;
+    size_t cap = maxDecodedLength(codePage, count);
+    out.resize(cap);
+    int64_t n = decodeInto(codePage, bytes, count, out.data(), cap, report);
+    if (n < 0) {
+        out.clear();
+        return false;
+    }
+    out.resize(size_t(n));
+    return true;
+}
+
+bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::string& out,
+                     ConversionReport* report, char defaultChar) {
+    out.clear();
+    const CodePageInfo* info = findCodePage(codePage);
+    if (!info)
+        return false;
+    if (report)
+        *report = {};
+    if (!text || count == 0)
+        return true;
+
+    if (const SingleByteTable* t = singleByteTable(*info)) {
+        out.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            char16_t c = text[i];
+            if (t->fromUnicodeSet[c]) {
+                out.push_back(char(t->fromUnicode[c]));
+                continue;
+            }
+            noteSubstitution(report, int64_t(i));
+            out.push_back(defaultChar);
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+                ++i;
+        }
+        return true;
+    }
+
+    UConverter* conv = converterFor(*info);
+    if (!conv)
+        return false;
+    CallbackContext ctx{report, nullptr, reinterpret_cast<const UChar*>(text), defaultChar,
+                        isUnicodePage(info->codePage)};
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(conv, fromUnicodeCallback, &ctx, nullptr, nullptr, &err);
+    ucnv_setFallback(conv, false);
+    const UChar* source = reinterpret_cast<const UChar*>(text);
+    const UChar* sourceLimit = source + count;
+    size_t chunk = count * size_t(ucnv_getMaxCharSize(conv)) + 16;
+    out.resize(chunk);
+    size_t used = 0;
+    for (;;) {
+        char* target = out.data() + used;
+        char* targetLimit = out.data() + out.size();
+        err = U_ZERO_ERROR;
+        ucnv_fromUnicode(conv, &target, targetLimit, &source, sourceLimit, nullptr, true, &err);
+        used = size_t(target - out.data());
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (U_FAILURE(err)) {
+            out.clear();
+            return false;
+        }
+        break;
+    }
+    out.resize(used);
+    return true;
+}
+
+bool canEncode(int32_t codePage, const char16_t* text, size_t count) {
+    std::string bytes;
+    ConversionReport r;
+    return encodeFromUtf16(codePage, text, count, bytes, &r) && r.substituted == 0;
+}
+
+QString decodeToQString(int32_t codePage, const QByteArray& bytes, ConversionReport* report) {
+    QString s;
+    if (!findCodePage(codePage))
+        return s;
+    size_t cap = maxDecodedLength(codePage, size_t(bytes.size()));
+    s.resize(qsizetype(cap));
+    int64_t n = decodeInto(codePage, bytes.constData(), size_t(bytes.size()),
+                           reinterpret_cast<char16_t*>(s.data()), cap, report);
+    s.resize(n < 0 ? 0 : qsizetype(n));
+    return s;
+}
+
+QByteArray encodeFromQString(int32_t codePage, const QString& text, ConversionReport* report) {
+    std::string out;
+    encodeFromUtf16(codePage, reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()), out,
+                    report);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+} // namespace platform

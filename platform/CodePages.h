@@ -1,0 +1,111 @@
+// The one code-page table of both programs and the engine: Windows code page numbers mapped to ICU
+// converters, byte-order marks, the system ANSI code page, and conversions between bytes and UTF-16 that
+// report what could not be converted. Callers speak Windows code page numbers (they are stored in settings
+// and files); nothing outside this file names an ICU converter.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Environment variable that sets the system ANSI code page for the program and the engine alike, as a
+// Windows code page number ("1250"). UTF-8 and the UTF-16/32 pages are refused: the ANSI page must be able
+// to hold any legacy byte.
+inline constexpr const char* kAnsiCodePageVariable = "QUORIN_ANSI_CODEPAGE";
+
+// Code page numbers that callers name directly.
+namespace codepage {
+inline constexpr int32_t Ansi = 0;        // the system ANSI code page (CP_ACP)
+inline constexpr int32_t ThreadAnsi = 3;  // treated as Ansi
+inline constexpr int32_t Windows874 = 874;
+inline constexpr int32_t ShiftJis = 932;
+inline constexpr int32_t Utf16LE = 1200;
+inline constexpr int32_t Utf16BE = 1201;
+inline constexpr int32_t Windows1250 = 1250;
+inline constexpr int32_t Windows1251 = 1251;
+inline constexpr int32_t Windows1252 = 1252;
+inline constexpr int32_t Utf32LE = 12000;
+inline constexpr int32_t Utf32BE = 12001;
+inline constexpr int32_t UsAscii = 20127;
+inline constexpr int32_t Latin1 = 28591;
+inline constexpr int32_t Utf7 = 65000;
+inline constexpr int32_t Utf8 = 65001;
+} // namespace codepage
+
+struct CodePageInfo {
+    int32_t codePage;
+    const char* icuName;     // converter name given to ICU
+    const char* displayName; // short description for lists ("Central European (Windows)")
+};
+
+// Every code page the table knows, in ascending number order.
+const std::vector<CodePageInfo>& codePageTable();
+// The entry of a code page (Ansi resolved first); null when unknown.
+const CodePageInfo* findCodePage(int32_t codePage);
+bool isCodePageSupported(int32_t codePage);
+// Ansi and ThreadAnsi become the ANSI code page; other numbers stay.
+int32_t resolveCodePage(int32_t codePage);
+// The code page whose converter ICU knows under this name or alias ("latin2", "windows-1250", "Shift_JIS");
+// -1 when none of the table's pages is that converter.
+int32_t codePageForIcuName(std::string_view name);
+// True for code pages of one byte per character.
+bool isSingleByteCodePage(int32_t codePage);
+
+// The system ANSI code page: the override when set, else the environment variable when valid, else the one
+// Windows gives the locale's language (LC_ALL, LC_CTYPE, LANG). Never UTF-8.
+int32_t ansiCodePage();
+// The ANSI code page Windows uses for a locale name such as "pl_PL.UTF-8" or "sr_RS@latin"; 1252 for
+// languages without a code page of their own and for "C"/"POSIX"/empty.
+int32_t ansiCodePageForLocale(std::string_view localeName);
+// Sets the ANSI code page for this process (0 removes the override). Returns false, changing nothing, for a
+// code page that cannot serve as ANSI page.
+bool setAnsiCodePageOverride(int32_t codePage);
+// Whether a code page may serve as the ANSI page (known, and not UTF-7/8/16/32).
+bool isValidAnsiCodePage(int32_t codePage);
+
+// Byte-order marks.
+struct ByteOrderMark {
+    int32_t codePage = 0; // 0 when the bytes start with none
+    int32_t length = 0;   // bytes of the mark
+};
+// Detects EF BB BF (65001), FF FE 00 00 (12000), 00 00 FE FF (12001), FF FE (1200), FE FF (1201).
+ByteOrderMark detectByteOrderMark(const void* bytes, size_t count);
+// The mark that starts a file written in the code page; empty for pages that have none.
+std::string_view byteOrderMark(int32_t codePage);
+
+// What a conversion could not carry over exactly.
+struct ConversionReport {
+    int64_t substituted = 0;  // characters (encoding) or byte sequences (decoding) replaced
+    int64_t firstIndex = -1;  // index of the first one in the input (units or bytes), -1 when none
+};
+
+// Decoding. Bytes that are not valid in the code page become U+FFFD and are counted in the report. The
+// result is false only for an unknown code page (out is then left empty).
+bool decodeToUtf16(int32_t codePage, const char* bytes, size_t count, std::u16string& out,
+                   ConversionReport* report = nullptr);
+// The most UTF-16 units that decoding count bytes can give, for callers that decode into a buffer of their
+// own with decodeInto.
+size_t maxDecodedLength(int32_t codePage, size_t count);
+// Decodes into out (capacity units); returns the units written, or -1 for an unknown code page or a
+// capacity below maxDecodedLength.
+int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* out, size_t capacity,
+                   ConversionReport* report = nullptr);
+
+// Encoding. Characters the code page cannot hold become defaultChar (a lone surrogate likewise) and are
+// counted; no best-fit look-alikes are substituted, so the report tells exactly what was lost. The result
+// is false only for an unknown code page.
+bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::string& out,
+                     ConversionReport* report = nullptr, char defaultChar = '?');
+// Whether every character of the text has a mapping in the code page.
+bool canEncode(int32_t codePage, const char16_t* text, size_t count);
+
+// The same for Qt texts.
+QString decodeToQString(int32_t codePage, const QByteArray& bytes, ConversionReport* report = nullptr);
+QByteArray encodeFromQString(int32_t codePage, const QString& text, ConversionReport* report = nullptr);
+
+} // namespace platform

@@ -1,0 +1,204 @@
+// The code-page table: every entry converts, single-byte pages round-trip all their bytes, the ANSI page
+// follows the locale and the environment, byte-order marks are found, and losses are reported.
+#include "CodePages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace platform;
+
+namespace {
+std::u16string decode(int32_t cp, const std::string& bytes, ConversionReport* r = nullptr) {
+    std::u16string out;
+    EXPECT_TRUE(decodeToUtf16(cp, bytes.data(), bytes.size(), out, r)) << cp;
+    return out;
+}
+std::string encode(int32_t cp, const std::u16string& text, ConversionReport* r = nullptr) {
+    std::string out;
+    EXPECT_TRUE(encodeFromUtf16(cp, text.data(), text.size(), out, r)) << cp;
+    return out;
+}
+} // namespace
+
+TEST(CodePages, EveryTableEntryOpensAndConvertsAscii) {
+    int32_t previous = -1;
+    for (const CodePageInfo& e : codePageTable()) {
+        EXPECT_GT(e.codePage, previous) << "table must stay sorted";
+        previous = e.codePage;
+        // EBCDIC and UTF-16/32 do not carry ASCII bytes as they are; they still must round-trip.
+        std::u16string text = u"Hello <p>";
+        ConversionReport r;
+        std::string bytes = encode(e.codePage, text, &r);
+        EXPECT_EQ(r.substituted, 0) << e.codePage;
+        EXPECT_EQ(decode(e.codePage, bytes), text) << e.codePage;
+    }
+}
+
+TEST(CodePages, UnknownCodePagesFail) {
+    std::u16string out = u"x";
+    EXPECT_FALSE(decodeToUtf16(12345, "ab", 2, out));
+    EXPECT_TRUE(out.empty());
+    std::string bytes;
+    EXPECT_FALSE(encodeFromUtf16(-7, u"ab", 2, bytes));
+    EXPECT_FALSE(isCodePageSupported(1361));
+    EXPECT_TRUE(isCodePageSupported(1250));
+}
+
+TEST(CodePages, WindowsPagesRoundTripEveryByte) {
+    // Undefined bytes of 1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D) must survive a load and save like the rest.
+    for (int32_t cp : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 28591, 28592}) {
+        std::string all;
+        for (int b = 0; b < 256; ++b)
+            all.push_back(char(b));
+        ConversionReport dr;
+        std::u16string text = decode(cp, all, &dr);
+        ASSERT_EQ(text.size(), 256u) << cp;
+        std::string back = encode(cp, text);
+        size_t lost = 0;
+        for (int b = 0; b < 256; ++b)
+            if (back[size_t(b)] != all[size_t(b)])
+                ++lost;
+        // Bytes that are not characters of the page are reported on the way in; all others come back.
+        EXPECT_EQ(lost, size_t(dr.substituted)) << cp;
+        if (cp == 1252 || cp == 1250 || cp == 1251 || cp == 28591) {
+            EXPECT_EQ(dr.substituted, 0) << cp;
+        }
+    }
+}
+
+TEST(CodePages, KnownCharacters) {
+    struct Row {
+        int32_t cp;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {1252, "\x80\xE9", u"\u20AC\u00E9"},
+        {1250, "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF", u"\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017A\u017C"},
+        {1251, "\xCF\xF0\xE8", u"\u041F\u0440\u0438"},
+        {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},
+        {65001, "\xC5\xBC\xF0\x9F\x98\x80", u"\u017C\U0001F600"},
+        {1200, std::string("A\0\x3D\xD8\x00\xDE", 6), u"A\U0001F600"},
+        {1201, std::string("\0A", 2), u"A"},
+        {12000, std::string("A\0\0\0", 4), u"A"},
+        {28605, "\xA4", u"\u20AC"},
+        {65000, "+AQU-", u"\u0105"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(decode(r.cp, r.bytes), r.text) << r.cp;
+        EXPECT_EQ(encode(r.cp, r.text), r.bytes) << r.cp;
+    }
+}
+
+TEST(CodePages, DecodingReportsInvalidBytes) {
+    ConversionReport r;
+    EXPECT_EQ(decode(65001, "ab\xFF" "c\xC3", &r), u"ab\uFFFDc\uFFFD");
+    EXPECT_EQ(r.substituted, 2);
+    EXPECT_EQ(r.firstIndex, 2);
+    EXPECT_EQ(decode(20127, "a\xE9", &r), u"a\uFFFD");
+    EXPECT_EQ(r.substituted, 1);
+    EXPECT_EQ(r.firstIndex, 1);
+    EXPECT_EQ(decode(932, "a\x82", &r), u"a\uFFFD"); // a lead byte without its trail byte
+    EXPECT_EQ(r.substituted, 1);
+    EXPECT_EQ(decode(1252, "plain", &r), u"plain");
+    EXPECT_EQ(r.substituted, 0);
+    EXPECT_EQ(r.firstIndex, -1);
+}
+
+TEST(CodePages, EncodingReportsUnmappableCharacters) {
+    ConversionReport r;
+    EXPECT_EQ(encode(1252, u"a\u0105b\U0001F600c", &r), "a?b?c"); // the pair is one character, one '?'
+    EXPECT_EQ(r.substituted, 2);
+    EXPECT_EQ(r.firstIndex, 1);
+    EXPECT_EQ(encode(932, u"x\u0105", &r), "x?");
+    EXPECT_EQ(r.substituted, 1);
+    EXPECT_EQ(r.firstIndex, 1);
+    // No best-fit look-alikes: U+0100 is not silently written as 'A'.
+    EXPECT_EQ(encode(1252, u"\u0100", &r), "?");
+    EXPECT_EQ(r.substituted, 1);
+    // A lone surrogate cannot go to UTF-8 as it stands; it is replaced and reported.
+    EXPECT_EQ(encode(65001, std::u16string(1, char16_t(0xD800)), &r), "\xEF\xBF\xBD");
+    EXPECT_EQ(r.substituted, 1);
+    EXPECT_TRUE(canEncode(1250, u"\u0105", 1));
+    EXPECT_FALSE(canEncode(1252, u"\u0105", 1));
+}
+
+TEST(CodePages, ByteOrderMarks) {
+    struct Row {
+        std::string bytes;
+        int32_t cp;
+        int32_t length;
+    };
+    const Row rows[] = {
+        {"\xEF\xBB\xBFx", 65001, 3},
+        {std::string("\xFF\xFE\0\0", 4), 12000, 4},
+        {std::string("\0\0\xFE\xFF", 4), 12001, 4},
+        {"\xFF\xFEx\0", 1200, 2},
+        {"\xFE\xFF", 1201, 2},
+        {"\xEF\xBB", 0, 0},
+        {"", 0, 0},
+        {"<html>", 0, 0},
+    };
+    for (const Row& r : rows) {
+        ByteOrderMark m = detectByteOrderMark(r.bytes.data(), r.bytes.size());
+        EXPECT_EQ(m.codePage, r.cp) << r.bytes;
+        EXPECT_EQ(m.length, r.length) << r.bytes;
+    }
+    for (int32_t cp : {65001, 1200, 1201, 12000, 12001}) {
+        std::string_view bom = byteOrderMark(cp);
+        ByteOrderMark m = detectByteOrderMark(bom.data(), bom.size());
+        EXPECT_EQ(m.codePage, cp);
+        EXPECT_EQ(size_t(m.length), bom.size());
+    }
+    EXPECT_TRUE(byteOrderMark(1252).empty());
+}
+
+TEST(CodePages, AnsiCodePageFromLocale) {
+    struct Row {
+        const char* locale;
+        int32_t cp;
+    };
+    const Row rows[] = {
+        {"pl_PL.UTF-8", 1250}, {"cs_CZ", 1250},       {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},
+        {"el_GR.UTF-8", 1253}, {"tr_TR", 1254},       {"he_IL", 1255},       {"ar_EG", 1256},
+        {"lt_LT", 1257},       {"vi_VN", 1258},       {"th_TH", 874},        {"ja_JP.UTF-8", 932},
+        {"ko_KR", 949},        {"zh_CN.UTF-8", 936},  {"zh_TW.UTF-8", 950},  {"zh_HK", 950},
+        {"sr_RS", 1251},       {"sr_RS@latin", 1250}, {"en_US.UTF-8", 1252}, {"de_DE", 1252},
+        {"C", 1252},           {"POSIX", 1252},       {"", 1252},            {"C.UTF-8", 1252},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ansiCodePageForLocale(r.locale), r.cp) << r.locale;
+}
+
+TEST(CodePages, AnsiOverrideAcceptsOnlyLegacyPages) {
+    int32_t before = ansiCodePage();
+    EXPECT_NE(before, 65001);
+    EXPECT_FALSE(setAnsiCodePageOverride(65001));
+    EXPECT_FALSE(setAnsiCodePageOverride(1200));
+    EXPECT_FALSE(setAnsiCodePageOverride(4242));
+    EXPECT_EQ(ansiCodePage(), before);
+    ASSERT_TRUE(setAnsiCodePageOverride(1250));
+    EXPECT_EQ(ansiCodePage(), 1250);
+    EXPECT_EQ(resolveCodePage(codepage::Ansi), 1250);
+    EXPECT_EQ(decode(codepage::Ansi, "\xB9"), u"\u0105");
+    ASSERT_TRUE(setAnsiCodePageOverride(0));
+    EXPECT_EQ(ansiCodePage(), before);
+}
+
+TEST(CodePages, IcuNamesMapBack) {
+    EXPECT_EQ(codePageForIcuName("windows-1250"), 1250);
+    EXPECT_EQ(codePageForIcuName("UTF-8"), 65001);
+    EXPECT_EQ(codePageForIcuName("utf8"), 65001);
+    EXPECT_EQ(codePageForIcuName("Shift_JIS"), 932);
+    EXPECT_EQ(codePageForIcuName("ISO-8859-2"), 28592);
+    EXPECT_EQ(codePageForIcuName("no-such-charset"), -1);
+}
+
+TEST(CodePages, QtTextsConvertBothWays) {
+    QString text = QString::fromUtf8("za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
+    QByteArray bytes = encodeFromQString(1250, text);
+    EXPECT_EQ(bytes, QByteArray("za\xBF\xF3\xB3\xE6"));
+    EXPECT_EQ(decodeToQString(1250, bytes), text);
+}
