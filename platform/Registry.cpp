@@ -299,27 +299,56 @@ public:
     int exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
 
     // BEGIN IMMEDIATE ... COMMIT around a multi-step write; rolls back unless committed.
+    // Inside a batch (RegTransaction) it is a savepoint of the batch's transaction.
     class WriteTxn {
     public:
-        explicit WriteTxn(Store& s) : m_s(s) { m_rc = s.exec("BEGIN IMMEDIATE"); }
+        explicit WriteTxn(Store& s) : m_s(s) {
+            m_nested = sqlite3_get_autocommit(s.m_db) == 0;
+            m_rc = s.exec(m_nested ? "SAVEPOINT regwrite" : "BEGIN IMMEDIATE");
+        }
         ~WriteTxn() {
             if (m_rc == SQLITE_OK && !m_done)
-                m_s.exec("ROLLBACK");
+                m_s.exec(m_nested ? "ROLLBACK TO regwrite; RELEASE regwrite" : "ROLLBACK");
         }
         int begun() const { return m_rc; }
         int commit() {
             m_done = true;
-            int rc = m_s.exec("COMMIT");
+            int rc = m_s.exec(m_nested ? "RELEASE regwrite" : "COMMIT");
             if (rc != SQLITE_OK)
-                m_s.exec("ROLLBACK");
+                m_s.exec(m_nested ? "ROLLBACK TO regwrite; RELEASE regwrite" : "ROLLBACK");
             return rc;
         }
 
     private:
         Store& m_s;
         int m_rc;
+        bool m_nested = false;
         bool m_done = false;
     };
+
+    RegResult beginBatch() {
+        RegResult r = ensureOpen(true);
+        if (r != ERROR_SUCCESS)
+            return r;
+        if (sqlite3_get_autocommit(m_db) == 0)
+            return ERROR_INVALID_PARAMETER; // batches do not nest
+        int rc = exec("BEGIN IMMEDIATE");
+        return rc == SQLITE_OK ? ERROR_SUCCESS : fail(rc, true);
+    }
+    RegResult endBatch(bool commit) {
+        if (!m_db || sqlite3_get_autocommit(m_db) != 0)
+            return commit ? ERROR_CANTWRITE : ERROR_SUCCESS; // already rolled back by SQLite
+        if (!commit) {
+            exec("ROLLBACK");
+            return ERROR_SUCCESS;
+        }
+        int rc = exec("COMMIT");
+        if (rc != SQLITE_OK) {
+            exec("ROLLBACK");
+            return fail(rc, true);
+        }
+        return ERROR_SUCCESS;
+    }
 
     // ----- key operations (caller holds the mutex)
 
@@ -1279,6 +1308,37 @@ bool RegKey::hasSubKeys() const {
             return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------- batches
+
+struct RegTransaction::Impl {
+    std::shared_ptr<Store> store;
+    std::unique_lock<std::recursive_mutex> lock;
+};
+
+RegTransaction::RegTransaction(RegRoot root) : m_impl(std::make_unique<Impl>()) {
+    m_impl->store = storeFor(root == RegRoot::CurrentUser || root == RegRoot::ClassesRoot ? Kind::User : Kind::Machine);
+    m_impl->lock = std::unique_lock<std::recursive_mutex>(m_impl->store->mutex());
+    m_result = m_impl->store->beginBatch();
+}
+
+RegTransaction::~RegTransaction() {
+    if (m_result == ERROR_SUCCESS && !m_finished)
+        m_impl->store->endBatch(false);
+}
+
+RegResult RegTransaction::commit() {
+    if (m_result != ERROR_SUCCESS || m_finished)
+        return m_result != ERROR_SUCCESS ? m_result : ERROR_INVALID_HANDLE;
+    m_finished = true;
+    return m_impl->store->endBatch(true);
+}
+
+void RegTransaction::rollback() {
+    if (m_result == ERROR_SUCCESS && !m_finished)
+        m_impl->store->endBatch(false);
+    m_finished = true;
 }
 
 // ---------------------------------------------------------------- databases

@@ -197,6 +197,27 @@ private:
     std::unique_ptr<regdetail::KeyRef> m_machine;
 };
 
+// Groups many writes into one transaction of the database behind a root (HKEY_CLASSES_ROOT: the user's):
+// all of them land, or none when the batch is rolled back or its process dies before commit. Other
+// threads of this process wait on the database while the batch is open; other processes see the writes
+// on commit. Used when a whole set of settings is saved at once.
+class RegTransaction {
+public:
+    explicit RegTransaction(RegRoot root);
+    ~RegTransaction(); // rolls back unless committed
+    RegTransaction(const RegTransaction&) = delete;
+    RegTransaction& operator=(const RegTransaction&) = delete;
+    RegResult result() const { return m_result; } // ERROR_SUCCESS when the batch began
+    RegResult commit();
+    void rollback();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    RegResult m_result = ERROR_SUCCESS;
+    bool m_finished = false;
+};
+
 // The databases behind the hives, and their health.
 class Registry {
 public:

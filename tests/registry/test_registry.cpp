@@ -355,3 +355,34 @@ TEST_F(RegistryTest, DatabasePathsFromEnvironment) {
     qputenv("XDG_CONFIG_HOME", home);
     qputenv("XDG_CONFIG_DIRS", dirs);
 }
+
+TEST_F(RegistryTest, BatchLandsWholeOrNotAtAll) {
+    RegKey k = create(HKEY_CURRENT_USER, "Software\\Batch");
+    {
+        RegTransaction batch(HKEY_CURRENT_USER);
+        ASSERT_EQ(batch.result(), ERROR_SUCCESS);
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ(k.setDword("n" + QString::number(i), uint32_t(i)), ERROR_SUCCESS);
+        RegKey sub;
+        ASSERT_EQ(k.createSubKey("Sub", KEY_ALL_ACCESS, sub), ERROR_SUCCESS); // a multi-step write inside
+        ASSERT_EQ(k.renameValue("n0", "zero"), ERROR_SUCCESS);
+        EXPECT_EQ(k.renameValue("n1", "n2"), ERROR_ALREADY_EXISTS); // a refused step leaves the batch usable
+        ASSERT_EQ(batch.commit(), ERROR_SUCCESS);
+    }
+    {
+        RegTransaction batch(HKEY_CURRENT_USER);
+        ASSERT_EQ(k.setDword("lost", 1), ERROR_SUCCESS);
+        ASSERT_EQ(k.deleteTree("Sub"), ERROR_SUCCESS);
+        EXPECT_EQ(RegTransaction(HKEY_CURRENT_USER).result(), ERROR_INVALID_PARAMETER); // no nesting
+    } // not committed
+    Registry::reset();
+    RegKey r;
+    ASSERT_EQ(RegKey::openKey(HKEY_CURRENT_USER, "Software\\Batch", KEY_READ, r), ERROR_SUCCESS);
+    QStringList names;
+    r.valueNames(names);
+    EXPECT_EQ(names.size(), 50);
+    EXPECT_TRUE(r.valueExists("zero"));
+    EXPECT_FALSE(r.valueExists("lost"));
+    RegKey sub;
+    EXPECT_EQ(r.openSubKey("Sub", KEY_READ, sub), ERROR_SUCCESS);
+}
