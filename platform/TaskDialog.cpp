@@ -1,0 +1,430 @@
+// The task dialog and the plain message box on Qt widgets, both asking the dialog seam before they show.
+#include "TaskDialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCommandLinkButton>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace platform {
+
+QString commonButtonCaption(int id) {
+    switch (id) {
+    case IDOK: return QStringLiteral("OK");
+    case IDCANCEL: return QStringLiteral("Cancel");
+    case IDABORT: return QStringLiteral("&Abort");
+    case IDRETRY: return QStringLiteral("&Retry");
+    case IDIGNORE: return QStringLiteral("&Ignore");
+    case IDYES: return QStringLiteral("&Yes");
+    case IDNO: return QStringLiteral("&No");
+    default: return QString::number(id);
+    }
+}
+
+bool isAllowedDialogLink(const QString& url) {
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !u.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+}
+
+static QString escapePlain(const QString& s) {
+    QString e = s.toHtmlEscaped();
+    e.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    e.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    e.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    // Runs of blanks stay as typed.
+    e.replace(QLatin1String("  "), QLatin1String("&nbsp; "));
+    return e;
+}
+
+QString taskDialogRichText(const QString& plain, bool links) {
+    if (!links)
+        return escapePlain(plain);
+    QString out;
+    qsizetype pos = 0;
+    while (pos < plain.size()) {
+        const qsizetype a = plain.indexOf(QLatin1String("<a href="), pos, Qt::CaseInsensitive);
+        if (a < 0)
+            break;
+        // <a href="URL">LABEL</a>, with double or single quotes, no markup inside the label.
+        bool ok = false;
+        qsizetype end = a;
+        QString url, label;
+        const qsizetype q = a + 8;
+        if (q < plain.size() && (plain[q] == QLatin1Char('"') || plain[q] == QLatin1Char('\''))) {
+            const QChar quote = plain[q];
+            const qsizetype qe = plain.indexOf(quote, q + 1);
+            if (qe > q && qe + 1 < plain.size() && plain[qe + 1] == QLatin1Char('>')) {
+                url = plain.mid(q + 1, qe - q - 1);
+                const qsizetype close = plain.indexOf(QLatin1String("</a>"), qe + 2, Qt::CaseInsensitive);
+                if (close >= 0) {
+                    label = plain.mid(qe + 2, close - qe - 2);
+                    ok = !label.contains(QLatin1Char('<')) && !url.contains(QLatin1Char('<')) &&
+                         isAllowedDialogLink(url);
+                    end = close + 4;
+                }
+            }
+        }
+        if (!ok) {
+            out += escapePlain(plain.mid(pos, a + 1 - pos));
+            pos = a + 1;
+            continue;
+        }
+        out += escapePlain(plain.mid(pos, a - pos));
+        out += QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), escapePlain(label));
+        pos = end;
+    }
+    out += escapePlain(plain.mid(pos));
+    return out;
+}
+
+static QStyle::StandardPixmap pixmapForMainIcon(int icon) {
+    switch (icon) {
+    case MB_ICON_ERROR: return QStyle::SP_MessageBoxCritical;
+    case MB_ICON_QUESTION: return QStyle::SP_MessageBoxQuestion;
+    case MB_ICON_WARNING: return QStyle::SP_MessageBoxWarning;
+    default: return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+static int mainIconForFooter(int footerIcon) {
+    switch (footerIcon) {
+    case TD_ICON_WARNING: return MB_ICON_WARNING;
+    case TD_ICON_QUESTION: return MB_ICON_QUESTION;
+    case TD_ICON_ERROR: return MB_ICON_ERROR;
+    case TD_ICON_INFORMATION: return MB_ICON_INFORMATION;
+    default: return 0;
+    }
+}
+
+QLabel* TaskDialog::textLabel(const QString& text, const char* name) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::RichText);
+    l->setText(taskDialogRichText(text, m_model.hyperlinks));
+    l->setWordWrap(true);
+    l->setOpenExternalLinks(false);
+    l->setTextInteractionFlags(m_model.hyperlinks ? Qt::TextBrowserInteraction : Qt::TextSelectableByMouse);
+    connect(l, &QLabel::linkActivated, this, &TaskDialog::openLink);
+    return l;
+}
+
+TaskDialog::TaskDialog(const TaskDialogModel& model, QWidget* parent) : QDialog(parent), m_model(model) {
+    setObjectName(QStringLiteral("TaskDialog"));
+    setWindowTitle(model.title);
+    setSizeGripEnabled(false);
+    auto* outer = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    if (model.mainIcon) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("mainIcon"));
+        const int sz = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        icon->setPixmap(style()->standardIcon(pixmapForMainIcon(model.mainIcon), nullptr, this).pixmap(sz, sz));
+        icon->setAlignment(Qt::AlignTop);
+        top->addWidget(icon, 0, Qt::AlignTop);
+    }
+    auto* texts = new QVBoxLayout;
+    if (!model.instruction.isEmpty()) {
+        QLabel* ins = textLabel(model.instruction, "instruction");
+        QFont f = ins->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.25);
+        ins->setFont(f);
+        texts->addWidget(ins);
+    }
+    if (!model.content.isEmpty())
+        texts->addWidget(textLabel(model.content, "content"));
+    top->addLayout(texts, 1);
+    outer->addLayout(top);
+
+    if (!model.radioButtons.empty()) {
+        m_radios = new QButtonGroup(this);
+        for (size_t i = 0; i < model.radioButtons.size(); ++i) {
+            auto* r = new QRadioButton(model.radioButtons[i].second, this);
+            r->setObjectName(QStringLiteral("radio_%1").arg(model.radioButtons[i].first));
+            m_radios->addButton(r, model.radioButtons[i].first);
+            outer->addWidget(r);
+            if (model.radioButtons[i].first == model.defaultRadio || (model.defaultRadio < 0 && i == 0))
+                r->setChecked(true);
+        }
+    }
+
+    if (model.progressMarquee) {
+        auto* bar = new QProgressBar(this);
+        bar->setObjectName(QStringLiteral("progress"));
+        bar->setRange(0, 0);
+        outer->addWidget(bar);
+    }
+
+    switch (model.inputType) {
+    case TD_INPUT_NONE:
+        break;
+    case TD_INPUT_MEMO: {
+        auto* e = new QPlainTextEdit(model.inputText, this);
+        m_input = e;
+        break;
+    }
+    case TD_INPUT_EDIT_COMBO:
+    case TD_INPUT_LIST_COMBO: {
+        auto* c = new QComboBox(this);
+        c->addItems(model.inputItems);
+        c->setEditable(model.inputType == TD_INPUT_EDIT_COMBO);
+        if (c->isEditable())
+            c->setEditText(model.inputText);
+        else
+            c->setCurrentIndex(std::max(0, int(model.inputItems.indexOf(model.inputText))));
+        m_input = c;
+        break;
+    }
+    case TD_INPUT_DATE: {
+        auto* d = new QDateEdit(this);
+        d->setCalendarPopup(true);
+        const QDate given = QDate::fromString(model.inputText, Qt::ISODate);
+        d->setDate(given.isValid() ? given : QDate::currentDate());
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        m_input = d;
+        break;
+    }
+    default: {
+        auto* e = new QLineEdit(model.inputText, this);
+        e->selectAll();
+        m_input = e;
+    }
+    }
+    if (m_input) {
+        m_input->setObjectName(QStringLiteral("input"));
+        outer->addWidget(m_input);
+    }
+
+    if (!model.expandedText.isEmpty()) {
+        m_expand = new QPushButton(model.expandLabel, this);
+        m_expand->setObjectName(QStringLiteral("expand"));
+        m_expand->setFlat(true);
+        m_expand->setCheckable(true);
+        m_expand->setAutoDefault(false);
+        m_expanded = textLabel(model.expandedText, "expandedText");
+        m_expanded->setVisible(false);
+        connect(m_expand, &QPushButton::toggled, this, [this](bool on) {
+            m_expanded->setVisible(on);
+            m_expand->setText(on ? m_model.collapseLabel : m_model.expandLabel);
+            adjustSize();
+        });
+        outer->addWidget(m_expand, 0, Qt::AlignLeft);
+        outer->addWidget(m_expanded);
+    }
+
+    auto addButton = [this](int id, QAbstractButton* b) {
+        b->setObjectName(QStringLiteral("button_%1").arg(id));
+        connect(b, &QAbstractButton::clicked, this, [this, id] { finish(id); });
+        m_buttons.emplace_back(id, b);
+    };
+
+    if (model.commandLinks) {
+        for (const auto& [id, caption] : model.customButtons) {
+            // The first line is the caption, further lines the note.
+            const qsizetype nl = caption.indexOf(QLatin1Char('\n'));
+            auto* b = new QCommandLinkButton(nl < 0 ? caption : caption.left(nl),
+                                             nl < 0 ? QString() : caption.mid(nl + 1), this);
+            addButton(id, b);
+            outer->addWidget(b);
+        }
+    }
+
+    auto* row = new QHBoxLayout;
+    if (!model.verificationText.isEmpty()) {
+        m_verify = new QCheckBox(model.verificationText, this);
+        m_verify->setObjectName(QStringLiteral("verification"));
+        m_verify->setChecked(model.verificationChecked);
+        connect(m_verify, &QCheckBox::toggled, this, &TaskDialog::verificationToggled);
+        row->addWidget(m_verify);
+    }
+    row->addStretch(1);
+    if (!model.commandLinks)
+        for (const auto& [id, caption] : model.customButtons) {
+            auto* b = new QPushButton(caption, this);
+            addButton(id, b);
+            row->addWidget(b);
+        }
+    for (const auto& [id, caption] : model.commonButtons) {
+        auto* b = new QPushButton(caption.isEmpty() ? commonButtonCaption(id) : caption, this);
+        addButton(id, b);
+        row->addWidget(b);
+    }
+    outer->addLayout(row);
+
+    // The default button: the one asked for, else the first push button (as the task dialog does).
+    QAbstractButton* def = button(model.defaultButton);
+    if (!def)
+        for (const auto& [id, b] : m_buttons)
+            if (qobject_cast<QPushButton*>(b) && !qobject_cast<QCommandLinkButton*>(b)) {
+                def = b;
+                break;
+            }
+    if (!def && !m_buttons.empty())
+        def = m_buttons.front().second;
+    if (auto* pb = qobject_cast<QPushButton*>(def)) {
+        pb->setDefault(true);
+        pb->setFocus();
+    }
+
+    if (!model.footer.isEmpty()) {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        outer->addWidget(line);
+        auto* foot = new QHBoxLayout;
+        if (const int icon = mainIconForFooter(model.footerIcon)) {
+            auto* fi = new QLabel(this);
+            fi->setObjectName(QStringLiteral("footerIcon"));
+            const int sz = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+            fi->setPixmap(style()->standardIcon(pixmapForMainIcon(icon), nullptr, this).pixmap(sz, sz));
+            foot->addWidget(fi, 0, Qt::AlignTop);
+        }
+        foot->addWidget(textLabel(model.footer, "footer"), 1);
+        outer->addLayout(foot);
+    }
+
+    if (!model.allowCancel)
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+}
+
+QAbstractButton* TaskDialog::button(int id) const {
+    for (const auto& [bid, b] : m_buttons)
+        if (bid == id)
+            return b;
+    return nullptr;
+}
+
+QAbstractButton* TaskDialog::expandButton() const { return m_expand; }
+
+bool TaskDialog::isExpanded() const { return m_expanded && m_expand->isChecked(); }
+
+void TaskDialog::finish(int id) {
+    m_chosen = id;
+    done(id);
+}
+
+void TaskDialog::reject() {
+    if (!m_model.allowCancel)
+        return; // neither Escape nor the close button may end this dialog
+    finish(m_model.escapeResult);
+}
+
+void TaskDialog::openLink(const QString& url) {
+    if (!isAllowedDialogLink(url))
+        return;
+    emit linkClicked(url);
+    if (!DialogSeam::underTest())
+        QDesktopServices::openUrl(QUrl(url));
+}
+
+TaskDialogResult TaskDialog::outcome() const {
+    TaskDialogResult r;
+    r.button = m_chosen;
+    r.verificationChecked = m_verify ? m_verify->isChecked() : m_model.verificationChecked;
+    r.radio = m_radios ? m_radios->checkedId() : -1;
+    if (auto* e = qobject_cast<QLineEdit*>(m_input))
+        r.inputText = e->text();
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(m_input))
+        r.inputText = m->toPlainText();
+    else if (auto* c = qobject_cast<QComboBox*>(m_input))
+        r.inputText = c->currentText();
+    else if (auto* d = qobject_cast<QDateEdit*>(m_input))
+        r.inputText = d->date().toString(Qt::ISODate);
+    return r;
+}
+
+static int iconOfType(uint32_t type) {
+    const int bits = int(type & 0xF0);
+    return bits >= 0x10 && bits <= 0x40 ? bits : 0;
+}
+
+TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, const QString& source, uint32_t type) {
+    TaskDialog dialog(model, parent);
+    DialogRequest req;
+    req.source = source;
+    req.caption = model.title;
+    req.instruction = model.instruction;
+    req.text = model.content;
+    req.footer = model.footer;
+    req.expandedText = model.expandedText;
+    req.verificationText = model.verificationText;
+    req.verificationChecked = model.verificationChecked;
+    req.type = type;
+    req.icon = model.mainIcon;
+    for (const auto& b : model.customButtons)
+        req.buttons.push_back(b);
+    for (const auto& b : model.commonButtons)
+        req.buttons.emplace_back(b.first, b.second.isEmpty() ? commonButtonCaption(b.first) : b.second);
+    req.defaultButton = model.defaultButton;
+    req.escapeAllowed = model.allowCancel;
+    req.escapeResult = model.escapeResult;
+    req.inputType = model.inputType;
+    req.inputText = model.inputText;
+    req.inputItems = model.inputItems;
+    req.dialog = &dialog;
+    if (std::optional<DialogAnswer> a = DialogSeam::intercept(req)) {
+        TaskDialogResult r = dialog.outcome();
+        r.button = a->button;
+        if (a->verificationChecked)
+            r.verificationChecked = *a->verificationChecked;
+        if (a->inputText)
+            r.inputText = *a->inputText;
+        return r;
+    }
+    if (type & 0x10000) { // MB_SETFOREGROUND
+        dialog.raise();
+        dialog.activateWindow();
+    }
+    dialog.exec();
+    return dialog.outcome();
+}
+
+int runPlainMessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type,
+                       const QString& source) {
+    TaskDialogModel m;
+    m.title = caption;
+    m.content = text;
+    m.mainIcon = iconOfType(type);
+    switch (type & 0xF) {
+    case 0: m.commonButtons = {{IDOK, {}}}; break;
+    case 1: m.commonButtons = {{IDOK, {}}, {IDCANCEL, {}}}; break;
+    case 2: m.commonButtons = {{IDABORT, {}}, {IDRETRY, {}}, {IDIGNORE, {}}}; break;
+    case 3: m.commonButtons = {{IDYES, {}}, {IDNO, {}}, {IDCANCEL, {}}}; break;
+    case 4: m.commonButtons = {{IDYES, {}}, {IDNO, {}}}; break;
+    case 5: m.commonButtons = {{IDRETRY, {}}, {IDCANCEL, {}}}; break;
+    case 6: m.commonButtons = {{IDCANCEL, {}}, {10, QStringLiteral("&Try Again")}, {11, QStringLiteral("&Continue")}}; break;
+    default: m.commonButtons = {{IDOK, {}}};
+    }
+    // As the plain box does: Escape answers Cancel where there is one, OK when OK stands alone.
+    bool hasCancel = false;
+    for (const auto& b : m.commonButtons)
+        hasCancel |= b.first == IDCANCEL;
+    m.allowCancel = hasCancel || m.commonButtons.size() == 1;
+    m.escapeResult = hasCancel ? IDCANCEL : IDOK;
+    const int defIndex = int((type >> 8) & 0x3); // MB_DEFBUTTON1..4
+    if (defIndex < int(m.commonButtons.size()))
+        m.defaultButton = m.commonButtons[size_t(defIndex)].first;
+    return runTaskDialog(m, parent, source, type).button;
+}
+
+} // namespace platform
