@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace mirex {
+
 std::array<TExtBrowser, kExternalProgramCount> ExternalPrograms;
 
 const QStringList &ShowModeNames()
@@ -128,3 +130,5 @@ bool WriteCaptureFile(const QString &path, const QByteArray &bytes, QString *err
 {
     return platform::WriteNewFileExclusively(path, bytes, errorText);
 }
+
+} // namespace mirex

@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace mirex {
+
 // One user-defined external program. A free slot has an empty path.
 struct TExtBrowser {
     QString Path;                          // full path of the program file
@@ -80,3 +82,5 @@ QString CaptureFileFor(const QString &fileRunOn);
 
 // Writes a capture or results file: the old one removed first, the new one created exclusively.
 bool WriteCaptureFile(const QString &path, const QByteArray &bytes, QString *errorText = nullptr);
+
+} // namespace mirex

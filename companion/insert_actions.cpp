@@ -6,6 +6,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+namespace mirex {
+
 namespace {
 
 using Op = TInsertOp;
@@ -385,3 +387,5 @@ void TInsertActions::Execute(const TInsertActionRow &row)
     }
     ed->setFocus();
 }
+
+} // namespace mirex

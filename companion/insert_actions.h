@@ -15,6 +15,8 @@ class QAction;
 class QObject;
 class QsciScintilla;
 
+namespace mirex {
+
 enum class TInsertOp {
     Wrap,          // WrapSelectionInTag(a, b, hasEnd, caretBack, lower)
     Surround,      // SurroundSelection(a, b, c, replace)
@@ -73,3 +75,5 @@ private:
     QList<QAction *> actions_;
     QString lastUserTag_;
 };
+
+} // namespace mirex

@@ -3,6 +3,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+namespace mirex {
+
 TLastPack LastInsert;
 
 namespace {
@@ -250,3 +252,5 @@ bool RepeatLastInsert(QsciScintilla &editor)
 }
 
 } // namespace InsertOps
+
+} // namespace mirex

@@ -13,6 +13,8 @@
 
 class QsciScintilla;
 
+namespace mirex {
+
 // The last insert, which the repeat command makes again.
 struct TLastPack {
     uint8_t Kind = 255; // 0 element wrap, 1 lines to elements, 2 entity pattern, 255 nothing yet
@@ -74,3 +76,5 @@ void InsertAnchor(QsciScintilla &editor, const TAskText &ask);
 // Repeats LastInsert; false when there is nothing to repeat.
 bool RepeatLastInsert(QsciScintilla &editor);
 } // namespace InsertOps
+
+} // namespace mirex

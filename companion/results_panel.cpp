@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace mirex {
+
 ResultsPanel::ResultsPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnValidator"));
@@ -111,3 +113,5 @@ bool ResultsPanel::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace mirex

@@ -10,6 +10,8 @@ class QToolBar;
 class QToolButton;
 class QAction;
 
+namespace mirex {
+
 class ResultsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -44,3 +46,5 @@ private:
     QToolButton *btnValidate_;
     QAction *btnValidateAction_ = nullptr;
 };
+
+} // namespace mirex

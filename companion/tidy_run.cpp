@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace mirex {
+
 QString DefaultTidyPath(const QString &exeFolder)
 {
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("tidy"));
@@ -93,3 +95,5 @@ TResultJump ParseResultLine(const QString &documentName, const QString &line)
     jump.documentName = documentName;
     return jump;
 }
+
+} // namespace mirex

@@ -8,6 +8,8 @@
 
 #include "ext_programs.h"
 
+namespace mirex {
+
 class ResultsPanel;
 
 // Tidy settings of the configuration ([Tidy] Path, Params, ReOpenAfter).
@@ -45,3 +47,5 @@ struct TResultJump {
 TResultJump ParseResultLine(const QString &documentName, const QString &line);
 
 inline const QString kSearchLineSeparator = QStringLiteral(" -> Linia: ");
+
+} // namespace mirex

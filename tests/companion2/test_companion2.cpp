@@ -16,6 +16,8 @@
 #include "results_panel.h"
 #include "tidy_run.h"
 
+using namespace mirex;
+
 namespace {
 
 QString WriteScript(const QTemporaryDir &dir, const QString &name, const QByteArray &body)

@@ -1,0 +1,227 @@
+// The preview page; see the header.
+#include "preview.h"
+
+#include "ExclusiveFile.h"
+#include "SingleInstance.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace mirex {
+
+QString NormalisedDontPreviewExt(const QString &dontPreviewExt)
+{
+    QString s = dontPreviewExt;
+    s.remove(QLatin1Char('*'));
+    s.remove(QLatin1Char('.'));
+    return s;
+}
+
+bool CanPreview(const QString &fileName, const QString &dontPreviewExt)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    QString list = NormalisedDontPreviewExt(dontPreviewExt).toLower();
+    list.replace(QLatin1Char(','), QLatin1Char(' '));
+    const QStringList entries = QProcess::splitCommand(list);
+    return !entries.contains(ext);
+}
+
+QString LocalServerAddress(const QString &fileName, const QString &serverPath, const QString &serverPrefix,
+                           bool internal)
+{
+    QString rel = QDir(serverPath).relativeFilePath(QFileInfo(fileName).absoluteFilePath());
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (rel.startsWith(QLatin1Char('/')))
+        rel.remove(0, 1);
+    if (serverPrefix.toLower() == kDefaultServerPrefix) {
+        const QString hostAndRoot = QStringLiteral("localhost/");
+        return (internal ? QString() : QStringLiteral("http://")) + hostAndRoot + rel;
+    }
+    return serverPrefix + rel;
+}
+
+bool IsLocalServerRunning(const QString &serverName, const QString &serverPrefix)
+{
+    if (serverPrefix.toLower() != kDefaultServerPrefix)
+        return true;
+    const QString wanted = serverName.toLower();
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        bool isPid = false;
+        it.fileName().toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QString exe = QFileInfo(it.filePath() + QStringLiteral("/exe")).symLinkTarget();
+        QString name = QFileInfo(exe).fileName();
+        if (name.isEmpty()) { // another user's process: its name is still readable
+            QFile comm(it.filePath() + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly))
+                name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        }
+        if (name.toLower() == wanted)
+            return true;
+    }
+    return false;
+}
+
+QString PageSizeText(qint64 totalBytes)
+{
+    QString inner;
+    if (totalBytes < 0) {
+        inner = QStringLiteral("nieokreślony");
+    } else {
+        const QLocale locale;
+        inner = QStringLiteral("%1 B (%2 KB)").arg(totalBytes).arg(locale.toString(totalBytes / 1024.0, 'f', 2));
+    }
+    return QStringLiteral("Rozmiar całkowity: ") + inner;
+}
+
+TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tsPreview"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *bar = new QHBoxLayout;
+    cbURL_ = new QComboBox(this);
+    cbURL_->setObjectName(QStringLiteral("cbURL"));
+    cbURL_->setEditable(true);
+    cbURL_->setInsertPolicy(QComboBox::NoInsert);
+    cbURL_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    btnRefresh_ = new QToolButton(this);
+    bar->addWidget(cbURL_);
+    bar->addWidget(btnRefresh_);
+    layout->addLayout(bar);
+    wBrowser_ = new QWebEngineView(this);
+    wBrowser_->setObjectName(QStringLiteral("wBrowser"));
+    layout->addWidget(wBrowser_, 1);
+    connect(wBrowser_, &QWebEngineView::loadFinished, this, &TPreviewPage::OnLoadFinished);
+    connect(cbURL_->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { emit addressEntered(cbURL_->currentText()); });
+}
+
+TPreviewPage::~TPreviewPage() = default;
+
+void TPreviewPage::SetRefreshAction(QAction *actRefreshPreview)
+{
+    btnRefresh_->setDefaultAction(actRefreshPreview);
+}
+
+void TPreviewPage::SetServer(const QString &serverPath, const QString &serverPrefix)
+{
+    serverPath_ = serverPath;
+    serverPrefix_ = serverPrefix.isEmpty() ? kDefaultServerPrefix : serverPrefix;
+}
+
+void TPreviewPage::RememberAddress(const QString &address)
+{
+    bool known = false;
+    for (int i = 0; i < cbURL_->count() && !known; ++i)
+        known = cbURL_->itemText(i).compare(address, Qt::CaseInsensitive) == 0;
+    if (!known)
+        cbURL_->insertItem(0, address);
+    cbURL_->setEditText(address);
+    cbURL_->lineEdit()->selectAll();
+}
+
+void TPreviewPage::ShowFile(const QString &address)
+{
+    QUrl url;
+    if (QFileInfo(address).isAbsolute()) {
+        url = QUrl::fromLocalFile(address);
+        currentFile_ = address;
+    } else {
+        url = QUrl::fromUserInput(address);
+        currentFile_ = url.isLocalFile() ? url.toLocalFile() : QString();
+    }
+    loading_ = true;
+    wBrowser_->load(url);
+    RememberAddress(address);
+}
+
+void TPreviewPage::ShowText(const QString &html)
+{
+    currentFile_.clear();
+    loading_ = true;
+    const QByteArray bytes = html.toUtf8();
+    if (bytes.size() <= kMaxInlineHtml) {
+        wBrowser_->setHtml(html, QUrl(QStringLiteral("about:blank")));
+        RememberAddress(QStringLiteral("about:blank"));
+        return;
+    }
+    // The browser takes only small pages inline; a large text goes through a private temporary file.
+    if (!tempDir_) {
+        const QString base = platform::SingleInstance::runtimeFolder();
+        tempDir_ = std::make_unique<QTemporaryDir>((base.isEmpty() ? QDir::tempPath() : base) +
+                                                   QStringLiteral("/mirex2-preview-XXXXXX"));
+    }
+    const QString file = tempDir_->filePath(QStringLiteral("preview.html"));
+    if (!tempDir_->isValid() || !platform::WriteNewFileExclusively(file, bytes)) {
+        wBrowser_->setHtml(QString()); // failures of the browser are not reported; the page stays blank
+        return;
+    }
+    currentFile_ = file;
+    wBrowser_->load(QUrl::fromLocalFile(file));
+    RememberAddress(QStringLiteral("about:blank"));
+}
+
+void TPreviewPage::Refresh()
+{
+    wBrowser_->reload();
+}
+
+QString TPreviewPage::LocalPathOf(const QString &imageUrl) const
+{
+    const QUrl url(imageUrl);
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    QString s = imageUrl;
+    const QString prefix = kDefaultServerPrefix;
+    const qsizetype at = s.indexOf(prefix, 0, Qt::CaseInsensitive);
+    if (at >= 0 && !serverPath_.isEmpty()) {
+        s.replace(at, prefix.size(), QDir(serverPath_).absolutePath() + QLatin1Char('/'));
+        return QUrl::fromPercentEncoding(s.toUtf8());
+    }
+    return {};
+}
+
+void TPreviewPage::OnLoadFinished(bool ok)
+{
+    loading_ = false;
+    const QString script = QStringLiteral(
+        "(function(){ if (!document.documentElement || document.documentElement.tagName.toLowerCase() != 'html')"
+        " return null; return Array.from(document.images, function(i){ return i.src; }); })()");
+    QPointer<TPreviewPage> self(this);
+    wBrowser_->page()->runJavaScript(script, [self, ok](const QVariant &result) {
+        if (!self)
+            return;
+        qint64 total = -1;
+        if (result.isValid() && !result.isNull()) {
+            total = self->currentFile_.isEmpty() ? 0 : QFileInfo(self->currentFile_).size();
+            const QStringList images = result.toStringList();
+            for (const QString &src : images) {
+                const QString path = self->LocalPathOf(src);
+                if (!path.isEmpty())
+                    total += QFileInfo(path).size(); // 0 for a missing file
+            }
+        }
+        self->lastSizeText_ = PageSizeText(total);
+        emit self->documentComplete(ok, self->lastSizeText_);
+    });
+}
+
+} // namespace mirex

@@ -1,0 +1,85 @@
+// The preview page of the main window: the browser, its address box and the page size once a page has
+// loaded; plus the pure rules around it (which documents may be previewed, the local-server address).
+// Loading is asynchronous: what followed the end of loading runs when the browser reports it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QTemporaryDir;
+class QToolButton;
+class QAction;
+class QWebEngineView;
+
+namespace mirex {
+
+// The extensions never previewed: "DontPreviewExt" with every "*" and "." removed (the normalised text
+// is what the setting then holds), split at commas or blanks, a double-quoted entry may hold blanks.
+QString NormalisedDontPreviewExt(const QString &dontPreviewExt);
+bool CanPreview(const QString &fileName, const QString &dontPreviewExt);
+
+// The default local-server prefix: the loopback host's web root.
+inline const QString kDefaultServerPrefix = QStringLiteral("http://localhost/");
+
+// The address of a file through the local server: its path relative to serverPath, "/"-separated,
+// behind the prefix. With the default prefix the internal browser gets the address without its scheme.
+QString LocalServerAddress(const QString &fileName, const QString &serverPath, const QString &serverPrefix,
+                           bool internal);
+
+// True when a process runs whose program file name is serverName (compared without case); always true
+// for a prefix other than the default, which points elsewhere.
+bool IsLocalServerRunning(const QString &serverName, const QString &serverPrefix);
+
+// "Rozmiar całkowity: ..." for a total in bytes; negative: no HTML document.
+QString PageSizeText(qint64 totalBytes);
+
+class TPreviewPage : public QWidget {
+    Q_OBJECT
+public:
+    // Texts of at most this many bytes are written into a blank page; longer ones go through a file.
+    static constexpr qsizetype kMaxInlineHtml = 1024 * 1024;
+
+    explicit TPreviewPage(QWidget *parent = nullptr);
+    ~TPreviewPage() override;
+
+    // From a file (a path or an address) or from the editor's text.
+    void ShowFile(const QString &address);
+    void ShowText(const QString &html);
+    void Refresh();
+    void SetRefreshAction(QAction *actRefreshPreview);
+    // Where images of the local server live, for the page size.
+    void SetServer(const QString &serverPath, const QString &serverPrefix);
+
+    QWebEngineView *wBrowser() const { return wBrowser_; }
+    QComboBox *cbURL() const { return cbURL_; }
+    QString LastSizeText() const { return lastSizeText_; }
+    bool IsLoading() const { return loading_; }
+    int Tag = 0; // what the browser shows: 0 a capture or a file, 1 the editor's text
+
+signals:
+    // The page finished loading (ok false when it failed); sizeText is the status-bar text.
+    void documentComplete(bool ok, const QString &sizeText);
+    // Enter in the address box.
+    void addressEntered(const QString &address);
+
+private:
+    void RememberAddress(const QString &address);
+    void OnLoadFinished(bool ok);
+    QString LocalPathOf(const QString &imageUrl) const;
+
+    QWebEngineView *wBrowser_ = nullptr;
+    QComboBox *cbURL_ = nullptr;
+    QToolButton *btnRefresh_ = nullptr;
+    std::unique_ptr<QTemporaryDir> tempDir_;
+    QString currentFile_;
+    QString serverPath_;
+    QString serverPrefix_ = kDefaultServerPrefix;
+    QString lastSizeText_;
+    bool loading_ = false;
+};
+
+} // namespace mirex

@@ -1,0 +1,153 @@
+// The preview page: documents from files and from the editor's text (small ones inline, large ones
+// through a private file), the page-size text, and the rules on what is previewed and where.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "preview.h"
+
+using namespace mirex;
+
+namespace {
+
+QString PageTitle(TPreviewPage &page)
+{
+    QString title;
+    bool done = false;
+    page.wBrowser()->page()->runJavaScript(QStringLiteral("document.title"), [&](const QVariant &v) {
+        title = v.toString();
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<no answer>");
+    return title;
+}
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void canPreview_data();
+    void canPreview();
+    void localServerAddress();
+    void pageSizeText();
+    void fileWithImageGivesTotalSize();
+    void editorTextSmallAndLarge();
+};
+
+void TestPreview::canPreview_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("allowed");
+    QTest::addRow("css default") << "/a/s.css" << "css,py,pl" << false;
+    QTest::addRow("html default") << "/a/s.html" << "css,py,pl" << true;
+    QTest::addRow("upper-case extension") << "/a/S.CSS" << "css,py,pl" << false;
+    QTest::addRow("stars and dots") << "/a/x.py" << "*.css, .PY ,pl" << false;
+    QTest::addRow("blank separated") << "/a/x.pl" << "css py pl" << false;
+    QTest::addRow("quoted entry") << "/a/x.php" << "\"css\",php" << false;
+    QTest::addRow("no extension") << "/a/README" << "css" << true;
+}
+
+void TestPreview::canPreview()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, setting);
+    QFETCH(bool, allowed);
+    QCOMPARE(CanPreview(file, setting), allowed);
+    QVERIFY(!NormalisedDontPreviewExt(setting).contains(QLatin1Char('*')));
+}
+
+void TestPreview::localServerAddress()
+{
+    QCOMPARE(LocalServerAddress("/srv/site/a/b.html", "/srv/site/", kDefaultServerPrefix, true),
+             QStringLiteral("localhost/a/b.html"));
+    QCOMPARE(LocalServerAddress("/srv/site/a/b.html", "/srv/site/", "HTTP://LOCALHOST/", false),
+             QStringLiteral("http://localhost/a/b.html"));
+    QCOMPARE(LocalServerAddress("/srv/site/a/b.html", "/srv/site", "http://dev.example/~me/", true),
+             QStringLiteral("http://dev.example/~me/a/b.html"));
+    QCOMPARE(LocalServerAddress("/srv/other/c.html", "/srv/site/", "http://dev.example/", false),
+             QStringLiteral("http://dev.example/../other/c.html"));
+    QVERIFY(IsLocalServerRunning("no-such-server", "http://dev.example/"));
+    QVERIFY(!IsLocalServerRunning("no-such-server-program", kDefaultServerPrefix));
+    QVERIFY(IsLocalServerRunning(QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper(),
+                                 kDefaultServerPrefix));
+}
+
+void TestPreview::pageSizeText()
+{
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(PageSizeText(2048), QStringLiteral("Rozmiar całkowity: 2048 B (2.00 KB)"));
+    QCOMPARE(PageSizeText(-1), QStringLiteral("Rozmiar całkowity: nieokreślony"));
+}
+
+void TestPreview::fileWithImageGivesTotalSize()
+{
+    QTemporaryDir dir;
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(dir.filePath("dot.png")));
+    const QByteArray html = "<html><head><title>Strona</title></head><body><img src=\"dot.png\">"
+                            "<img src=\"missing.png\"></body></html>";
+    QFile f(dir.filePath("page.html"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(html);
+    f.close();
+
+    TPreviewPage page;
+    page.resize(400, 300);
+    page.show();
+    QSignalSpy complete(&page, &TPreviewPage::documentComplete);
+    page.ShowFile(dir.filePath("page.html"));
+    QVERIFY(complete.wait(20000));
+    QVERIFY(complete.at(0).at(0).toBool());
+    const qint64 total = html.size() + QFileInfo(dir.filePath("dot.png")).size();
+    QCOMPARE(complete.at(0).at(1).toString(), PageSizeText(total));
+    QCOMPARE(PageTitle(page), QStringLiteral("Strona"));
+
+    // The same address again adds no second entry to the address box.
+    page.ShowFile(dir.filePath("page.html"));
+    QVERIFY(complete.wait(20000));
+    QCOMPARE(page.cbURL()->count(), 1);
+    QCOMPARE(page.cbURL()->currentText(), dir.filePath("page.html"));
+}
+
+void TestPreview::editorTextSmallAndLarge()
+{
+    TPreviewPage page;
+    page.resize(400, 300);
+    page.show();
+    QSignalSpy complete(&page, &TPreviewPage::documentComplete);
+    page.ShowText(QStringLiteral("<html><head><title>Mały</title></head><body>zażółć</body></html>"));
+    QVERIFY(complete.wait(20000));
+    QCOMPARE(PageTitle(page), QStringLiteral("Mały"));
+
+    // Larger than what the browser takes inline: it must still show, through a file of ours.
+    QString big = QStringLiteral("<html><head><title>Duży</title></head><body>");
+    big += QString(TPreviewPage::kMaxInlineHtml + 1000, QLatin1Char('x'));
+    big += QStringLiteral("</body></html>");
+    page.ShowText(big);
+    QVERIFY(complete.wait(20000));
+    QCOMPARE(PageTitle(page), QStringLiteral("Duży"));
+    QVERIFY(page.wBrowser()->url().isLocalFile());
+    const QFileInfo file(page.wBrowser()->url().toLocalFile());
+    QCOMPARE(file.size(), big.toUtf8().size());
+    QCOMPARE(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestPreview t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_preview.moc"
