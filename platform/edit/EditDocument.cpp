@@ -1,0 +1,534 @@
+// The edit document: text, state, schemes, markers and marks over a shared QsciDocument.
+#include "EditDocument.h"
+
+#include "EditTextCodec.h"
+#include "EditView.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace platform {
+
+namespace {
+using SB = QsciScintillaBase;
+constexpr unsigned kBookmarkMask = (1u << kBookmarkCount) - 1;
+}  // namespace
+
+QString normaliseLineBreaks(const QString &text, LineBreak lineBreak)
+{
+    const QString eol = lineBreak == LineBreak::CrLf ? QStringLiteral("\r\n")
+                        : lineBreak == LineBreak::Lf ? QStringLiteral("\n")
+                                                     : QStringLiteral("\r");
+    // Quick exit: nothing to change.
+    const QChar *d = text.constData();
+    const qsizetype n = text.size();
+    bool change = false;
+    for (qsizetype i = 0; i < n && !change; ++i) {
+        if (d[i] == u'\r') {
+            const bool crlf = i + 1 < n && d[i + 1] == u'\n';
+            if (lineBreak != (crlf ? LineBreak::CrLf : LineBreak::Cr))
+                change = true;
+            if (crlf)
+                ++i;
+        } else if (d[i] == u'\n') {
+            change = lineBreak != LineBreak::Lf;
+        }
+    }
+    if (!change)
+        return text;
+    QString out;
+    out.reserve(n + n / 32 + 16);
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] != u'\r' && d[i] != u'\n')
+            continue;
+        out.append(d + runStart, i - runStart);
+        out.append(eol);
+        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        runStart = i + 1;
+    }
+    out.append(d + runStart, n - runStart);
+    return out;
+}
+
+EditDocument::EditDocument(QObject *parent) : QObject(parent)
+{
+    // Attach once so that the Scintilla document exists with its settings from the start.
+    sci();
+}
+
+EditDocument::~EditDocument()
+{
+    // Views that still show this document fall back to a blank one of their own.
+    const auto views = views_;
+    for (const QPointer<EditView> &v : views)
+        if (v)
+            v->setEditDocument(nullptr);
+}
+
+void EditDocument::initialiseScintillaDocument(QsciScintillaBase *sci)
+{
+    // Document-level settings, made once: UTF-8, CR LF, the UTF-16 line index the position adapter needs.
+    sci->SendScintilla(SB::SCI_SETCODEPAGE, SB::SC_CP_UTF8);
+    sci->SendScintilla(SB::SCI_SETEOLMODE, SB::SC_EOL_CRLF);
+    sci->SendScintilla(SB::SCI_ALLOCATELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
+    sci->SendScintilla(SB::SCI_SETREADONLY, readOnly_ ? 1 : 0);
+    initialised_ = true;
+}
+
+QsciScintillaBase *EditDocument::sci() const
+{
+    for (const QPointer<EditView> &v : views_)
+        if (v)
+            return v;
+    EditView *worker = EditView::worker();
+    worker->setEditDocument(const_cast<EditDocument *>(this));
+    return worker;
+}
+
+void EditDocument::viewAttached(EditView *view)
+{
+    views_.push_back(view);
+    if (!initialised_)
+        initialiseScintillaDocument(view);
+    connectNotifier();
+}
+
+void EditDocument::viewDetached(EditView *view)
+{
+    std::erase_if(views_, [view](const QPointer<EditView> &v) { return !v || v == view; });
+    connectNotifier();
+}
+
+void EditDocument::connectNotifier()
+{
+    // Every view showing the document reports each change; exactly one of them is listened to.
+    EditView *first = nullptr;
+    for (const QPointer<EditView> &v : views_)
+        if (v) {
+            first = v;
+            break;
+        }
+    if (first == notifier_ && first)
+        return;
+    for (auto &c : notifierConnections_)
+        QObject::disconnect(c);
+    notifier_ = first;
+    if (!first)
+        return;
+    notifierConnections_[0] = connect(first, &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
+    notifierConnections_[1] =
+        connect(first, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
+    notifierConnections_[2] =
+        connect(first, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
+}
+
+void EditDocument::onModified(int position, int type, const char *, int length, int, int, int, int, int, int)
+{
+    if (type & SB::SC_MOD_INSERTTEXT) {
+        ++textVersion_;
+        marks_.textInserted(position, length);
+        emit textChanged();
+    } else if (type & SB::SC_MOD_DELETETEXT) {
+        ++textVersion_;
+        marks_.textDeleted(position, length);
+        emit textChanged();
+    }
+}
+
+void EditDocument::onSavePoint(bool)
+{
+    const bool now = isModified();
+    if (now != lastModified_) {
+        lastModified_ = now;
+        emit modifiedChanged(now);
+    }
+}
+
+// --- text ----------------------------------------------------------------------------------------
+
+QString EditDocument::text() const
+{
+    QsciScintillaBase *s = sci();
+    const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
+    const char *p = reinterpret_cast<const char *>(s->SendScintilla(SB::SCI_GETCHARACTERPOINTER));
+    return QString::fromUtf8(p, len);
+}
+
+void EditDocument::putText(const QByteArray &utf8, bool undoable)
+{
+    QsciScintillaBase *s = sci();
+    const bool ro = readOnly_;
+    if (ro)
+        s->SendScintilla(SB::SCI_SETREADONLY, 0);
+    if (!undoable)
+        s->SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0);
+    else
+        s->SendScintilla(SB::SCI_BEGINUNDOACTION);
+    s->SendScintilla(SB::SCI_CLEARALL);
+    if (!utf8.isEmpty()) {
+        s->SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
+        // APPENDTEXT takes a length, so a NUL inside the text does not cut it short.
+        s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    }
+    if (!undoable) {
+        s->SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
+        s->SendScintilla(SB::SCI_EMPTYUNDOBUFFER);
+    } else {
+        s->SendScintilla(SB::SCI_ENDUNDOACTION);
+    }
+    if (ro)
+        s->SendScintilla(SB::SCI_SETREADONLY, 1);
+}
+
+void EditDocument::setText(const QString &text)
+{
+    marks_.clear();
+    putText(normaliseLineBreaks(text, LineBreak::CrLf).toUtf8(), false);
+    setModified(false);
+}
+
+void EditDocument::replaceText(const QString &text)
+{
+    putText(normaliseLineBreaks(text, LineBreak::CrLf).toUtf8(), true);
+}
+
+void EditDocument::appendLine(const QString &line)
+{
+    QsciScintillaBase *s = sci();
+    QByteArray bytes = normaliseLineBreaks(line, LineBreak::CrLf).toUtf8();
+    if (s->SendScintilla(SB::SCI_GETLENGTH) > 0 || s->SendScintilla(SB::SCI_GETLINECOUNT) > 1)
+        bytes.prepend("\r\n");
+    s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+}
+
+int EditDocument::lineCount() const
+{
+    return static_cast<int>(sci()->SendScintilla(SB::SCI_GETLINECOUNT));
+}
+
+intptr_t EditDocument::byteLength() const
+{
+    return sci()->SendScintilla(SB::SCI_GETLENGTH);
+}
+
+QString EditDocument::textRange(intptr_t from, intptr_t to) const
+{
+    QsciScintillaBase *s = sci();
+    const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
+    from = std::clamp<intptr_t>(from, 0, len);
+    to = std::clamp<intptr_t>(to, from, len);
+    if (to == from)
+        return QString();
+    const char *p = reinterpret_cast<const char *>(
+        s->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+    return QString::fromUtf8(p, to - from);
+}
+
+QString EditDocument::lineText(int line) const
+{
+    QsciScintillaBase *s = sci();
+    if (line < 0 || line >= s->SendScintilla(SB::SCI_GETLINECOUNT))
+        return QString();
+    return textRange(s->SendScintilla(SB::SCI_POSITIONFROMLINE, line),
+                     s->SendScintilla(SB::SCI_GETLINEENDPOSITION, line));
+}
+
+bool EditDocument::isEmpty() const
+{
+    QsciScintillaBase *s = sci();
+    const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
+    const char *p = reinterpret_cast<const char *>(s->SendScintilla(SB::SCI_GETCHARACTERPOINTER));
+    for (intptr_t i = 0; i < len; ++i)
+        if (p[i] != '\r' && p[i] != '\n')
+            return false;
+    return true;
+}
+
+void EditDocument::insertText(int64_t offset, const QString &text)
+{
+    QsciScintillaBase *s = sci();
+    const QByteArray bytes = normaliseLineBreaks(text, LineBreak::CrLf).toUtf8();
+    const intptr_t pos = positions_.positionFromOffset(offset);
+    s->SendScintilla(SB::SCI_INSERTTEXT, static_cast<unsigned long>(pos), bytes.constData());
+}
+
+void EditDocument::removeText(int64_t offset, int64_t length)
+{
+    QsciScintillaBase *s = sci();
+    const intptr_t from = positions_.positionFromOffset(offset);
+    const intptr_t to = positions_.positionFromOffset(offset + length);
+    if (to > from)
+        s->SendScintilla(SB::SCI_DELETERANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
+}
+
+void EditDocument::beginUndoAction() { sci()->SendScintilla(SB::SCI_BEGINUNDOACTION); }
+void EditDocument::endUndoAction() { sci()->SendScintilla(SB::SCI_ENDUNDOACTION); }
+bool EditDocument::canUndo() const { return sci()->SendScintilla(SB::SCI_CANUNDO) != 0; }
+void EditDocument::undo() { sci()->SendScintilla(SB::SCI_UNDO); }
+void EditDocument::redo() { sci()->SendScintilla(SB::SCI_REDO); }
+
+// --- state ---------------------------------------------------------------------------------------
+
+bool EditDocument::isModified() const
+{
+    return forcedModified_ || sci()->SendScintilla(SB::SCI_GETMODIFY) != 0;
+}
+
+void EditDocument::setModified(bool modified)
+{
+    if (modified) {
+        forcedModified_ = true;
+    } else {
+        forcedModified_ = false;
+        sci()->SendScintilla(SB::SCI_SETSAVEPOINT);
+    }
+    onSavePoint(!modified);
+}
+
+void EditDocument::setReadOnly(bool readOnly)
+{
+    if (readOnly_ == readOnly)
+        return;
+    readOnly_ = readOnly;
+    sci()->SendScintilla(SB::SCI_SETREADONLY, readOnly ? 1 : 0);
+    emit readOnlyChanged(readOnly);
+}
+
+void EditDocument::setWordSeparators(const QString &separators)
+{
+    if (separators == wordSeparators_)
+        return;
+    wordSeparators_ = separators;
+    sci()->SendScintilla(SB::SCI_SETWORDCHARS, 0ul, wordCharacters().constData());
+    emit appearanceChanged();
+}
+
+QByteArray EditDocument::wordCharacters() const
+{
+    // Scintilla wants the word characters of the single-byte range; every byte >= 0x80 (all non-ASCII
+    // characters in UTF-8) stays a word character.
+    QByteArray chars;
+    for (int c = 0x21; c < 0x80; ++c)
+        if (!wordSeparators_.contains(QChar(c)))
+            chars.append(static_cast<char>(c));
+    for (int c = 0x80; c < 0x100; ++c)
+        chars.append(static_cast<char>(c));
+    return chars;
+}
+
+// --- schemes -------------------------------------------------------------------------------------
+
+void EditDocument::copySchemesFrom(const EditDocument &other)
+{
+    colorSchemes_.copyFrom(other.colorSchemes_);
+    syntaxSchemes_.copyFrom(other.syntaxSchemes_);
+    emit appearanceChanged();
+}
+
+bool EditDocument::setColorScheme(const QString &name, QString *error)
+{
+    SchemeItem *item = colorSchemes_.find(name);
+    if (!item || !item->isLoaded()) {
+        if (error)
+            *error = QStringLiteral("No color scheme named \"%1\" is loaded.").arg(name);
+        return false;
+    }
+    colorSchemeName_ = item->name();
+    emit appearanceChanged();
+    return true;
+}
+
+bool EditDocument::setSyntaxScheme(const QString &name, QString *error)
+{
+    if (name.isEmpty()) {
+        syntaxSchemeName_.clear();
+        emit appearanceChanged();
+        return true;
+    }
+    SchemeItem *item = syntaxSchemes_.find(name);
+    if (!item || !item->isLoaded()) {
+        if (error)
+            *error = QStringLiteral("No syntax scheme named \"%1\" is loaded.").arg(name);
+        return false;
+    }
+    syntaxSchemeName_ = item->name();
+    emit appearanceChanged();
+    return true;
+}
+
+std::shared_ptr<const ColorScheme> EditDocument::activeColorScheme() const
+{
+    SchemeItem *item = colorSchemeName_.isEmpty() ? nullptr : colorSchemes_.find(colorSchemeName_);
+    return item ? item->color() : nullptr;
+}
+
+std::shared_ptr<const SyntaxScheme> EditDocument::activeSyntaxScheme() const
+{
+    SchemeItem *item = syntaxSchemeName_.isEmpty() ? nullptr : syntaxSchemes_.find(syntaxSchemeName_);
+    return item ? item->syntax() : nullptr;
+}
+
+// --- marks ---------------------------------------------------------------------------------------
+
+bool EditDocument::setMark(int number, int64_t offset)
+{
+    return marks_.set(number, positions_.positionFromOffset(offset));
+}
+
+int64_t EditDocument::markOffset(int number) const
+{
+    const intptr_t pos = marks_.position(number);
+    return pos == PositionMarks::kNoPosition ? -1 : positions_.offsetFromPosition(pos);
+}
+
+// --- markers -------------------------------------------------------------------------------------
+
+bool EditDocument::setBookmark(int number, int line)
+{
+    if (number < 0 || number >= kBookmarkCount || line < 0 || line >= lineCount())
+        return false;
+    QsciScintillaBase *s = sci();
+    s->SendScintilla(SB::SCI_MARKERDELETEALL, kBookmarkMarkerFirst + number);
+    return s->SendScintilla(SB::SCI_MARKERADD, line, kBookmarkMarkerFirst + number) >= 0;
+}
+
+void EditDocument::removeBookmark(int number)
+{
+    if (number >= 0 && number < kBookmarkCount)
+        sci()->SendScintilla(SB::SCI_MARKERDELETEALL, kBookmarkMarkerFirst + number);
+}
+
+int EditDocument::bookmarkLine(int number) const
+{
+    if (number < 0 || number >= kBookmarkCount)
+        return -1;
+    return static_cast<int>(sci()->SendScintilla(SB::SCI_MARKERNEXT, 0, 1u << (kBookmarkMarkerFirst + number)));
+}
+
+int EditDocument::lineMarkKind(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return kLineMarkNone;
+    const unsigned mask = static_cast<unsigned>(sci()->SendScintilla(SB::SCI_MARKERGET, line));
+    for (int k = 1; k <= kLineMarkKinds; ++k)
+        if (mask & (1u << (kLineMarkerFirst + k - 1)))
+            return k;
+    return kLineMarkNone;
+}
+
+bool EditDocument::setLineMarkKind(int line, int kind)
+{
+    if (line < 0 || line >= lineCount() || kind < kLineMarkNone || kind > kLineMarkKinds)
+        return false;
+    QsciScintillaBase *s = sci();
+    const intptr_t start = s->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    const intptr_t end = s->SendScintilla(SB::SCI_GETLINEENDPOSITION, line);
+    for (int k = 1; k <= kLineMarkKinds; ++k) {
+        s->SendScintilla(SB::SCI_MARKERDELETE, line, kLineMarkerFirst + k - 1);
+        s->SendScintilla(SB::SCI_SETINDICATORCURRENT, kLineTextIndicatorFirst + k - 1);
+        s->SendScintilla(SB::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), static_cast<long>(end - start));
+    }
+    if (kind == kLineMarkNone)
+        return true;
+    s->SendScintilla(SB::SCI_MARKERADD, line, kLineMarkerFirst + kind - 1);
+    // The text colour of a message line is an indicator over the line's text.
+    s->SendScintilla(SB::SCI_SETINDICATORCURRENT, kLineTextIndicatorFirst + kind - 1);
+    s->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), static_cast<long>(end - start));
+    return true;
+}
+
+void EditDocument::clearLineMarks()
+{
+    QsciScintillaBase *s = sci();
+    const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
+    for (int k = 1; k <= kLineMarkKinds; ++k) {
+        s->SendScintilla(SB::SCI_MARKERDELETEALL, kLineMarkerFirst + k - 1);
+        s->SendScintilla(SB::SCI_SETINDICATORCURRENT, kLineTextIndicatorFirst + k - 1);
+        s->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(len));
+    }
+}
+
+void EditDocument::setFlashLine(int line)
+{
+    QsciScintillaBase *s = sci();
+    s->SendScintilla(SB::SCI_MARKERDELETEALL, kFlashMarker);
+    s->SendScintilla(SB::SCI_SETINDICATORCURRENT, kFlashTextIndicator);
+    s->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(s->SendScintilla(SB::SCI_GETLENGTH)));
+    if (line < 0 || line >= lineCount())
+        return;
+    s->SendScintilla(SB::SCI_MARKERADD, line, kFlashMarker);
+    const intptr_t start = s->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    const intptr_t end = s->SendScintilla(SB::SCI_GETLINEENDPOSITION, line);
+    s->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), static_cast<long>(end - start));
+}
+
+int EditDocument::flashLine() const
+{
+    return static_cast<int>(sci()->SendScintilla(SB::SCI_MARKERNEXT, 0, 1u << kFlashMarker));
+}
+
+// --- files ---------------------------------------------------------------------------------------
+
+void EditDocument::setCodePage(int codePage, bool signature)
+{
+    codePage_ = codePage;
+    signature_ = signature;
+}
+
+bool EditDocument::loadFromFile(const QString &path, int codePage, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    DecodedText decoded;
+    QString why;
+    if (!decodeFileBytes(bytes, codePage, decoded, &why)) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, why);
+        return false;
+    }
+    setText(decoded.text);
+    codePage_ = decoded.codePage;
+    signature_ = decoded.signature;
+    return true;
+}
+
+bool EditDocument::saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
+                              QString *error) const
+{
+    if (codePage < 0) {
+        codePage = systemAnsiCodePage();
+        signature = false;
+    }
+    QByteArray bytes;
+    QString why;
+    if (!encodeText(normaliseLineBreaks(text(), lineBreak), codePage, signature, bytes, &why)) {
+        if (error)
+            *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
+        return false;
+    }
+    // Written beside the target and renamed over it, so a failed save leaves the old file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+// One edit document of the main program: the text (held with CR LF line breaks, in UTF-8 inside
+// Scintilla), shared by any number of edit views, with our own modified flag, read-only state, word
+// separators, the scheme collections and the active scheme names that each view applies, markers for
+// bookmarks, message lines and the flashed line, and numbered position marks that move with edits.
+// A document that no view shows works through the hidden worker view. Not a widget.
+#pragma once
+
+#include "EditPositions.h"
+#include "EditSchemes.h"
+#include "PositionMarks.h"
+
+#include <Qsci/qscidocument.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QsciScintillaBase;
+
+namespace platform {
+
+class EditView;
+
+// Marker numbers, shared by every view.
+constexpr int kBookmarkMarkerFirst = 0;   // bookmarks 0-9 use markers 0-9
+constexpr int kBookmarkCount = 10;
+constexpr int kLineMarkerFirst = 10;      // message line kind k (1-3) uses marker 9 + k
+constexpr int kLineMarkKinds = 3;
+constexpr int kFlashMarker = 14;
+constexpr int kLineTextIndicatorFirst = 8;  // text colour of message line kind k: indicator 7 + k
+constexpr int kFlashTextIndicator = 12;
+
+// Kinds of message lines.
+constexpr int kLineMarkNone = 0;
+constexpr int kLineMarkError = 1;
+constexpr int kLineMarkWarning = 2;
+constexpr int kLineMarkComment = 3;
+
+// Line breaks a document can be saved with (the text itself always holds CR LF).
+enum class LineBreak { CrLf, Lf, Cr };
+
+class EditDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit EditDocument(QObject *parent = nullptr);
+    ~EditDocument() override;
+    EditDocument(const EditDocument &) = delete;
+    EditDocument &operator=(const EditDocument &) = delete;
+
+    // --- text -------------------------------------------------------------------------------------
+    QString text() const;
+    // Replaces the text as a fresh start: line breaks become CR LF, the undo history is emptied and the
+    // document is unmodified afterwards (loading, reloading).
+    void setText(const QString &text);
+    // Replaces the text as one undoable edit that marks the document modified (tool output).
+    void replaceText(const QString &text);
+    // Appends one line (a line break goes between it and the text before, none after).
+    void appendLine(const QString &line);
+    void clear() { setText(QString()); }
+    int lineCount() const;
+    // A line's text without its line break; empty for a line outside the document.
+    QString lineText(int line) const;
+    // True when every line is empty.
+    bool isEmpty() const;
+    // Byte length of the text in Scintilla.
+    intptr_t byteLength() const;
+    // Text of the byte range [from, to).
+    QString textRange(intptr_t from, intptr_t to) const;
+    // Inserts text at a UTF-16 offset as an undoable edit; line breaks become CR LF.
+    void insertText(int64_t offset, const QString &text);
+    // Removes `length` UTF-16 units at `offset` as an undoable edit.
+    void removeText(int64_t offset, int64_t length);
+    void beginUndoAction();
+    void endUndoAction();
+    bool canUndo() const;
+    void undo();
+    void redo();
+
+    // --- state ------------------------------------------------------------------------------------
+    // Modified: edited since the last load or save, or marked modified by the program.
+    bool isModified() const;
+    // false sets the save point; true marks the document modified until the next setModified(false).
+    void setModified(bool modified);
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly);
+    // Characters that end a word (the file type's delimiters); white space always does.
+    QString wordSeparators() const { return wordSeparators_; }
+    void setWordSeparators(const QString &separators);
+    // The Scintilla word-character set derived from the separators (for views and lexers).
+    QByteArray wordCharacters() const;
+
+    // Opaque back-pointer for the program's own document record.
+    void setTag(void *tag) { tag_ = tag; }
+    void *tag() const { return tag_; }
+
+    // --- schemes ----------------------------------------------------------------------------------
+    SchemeCollection &colorSchemes() { return colorSchemes_; }
+    SchemeCollection &syntaxSchemes() { return syntaxSchemes_; }
+    const SchemeCollection &colorSchemes() const { return colorSchemes_; }
+    const SchemeCollection &syntaxSchemes() const { return syntaxSchemes_; }
+    // Copies both collections (sharing the compiled schemes) from another document, e.g. the master.
+    void copySchemesFrom(const EditDocument &other);
+    // Chooses the active colour scheme by name; false (with a reason) when the collection has none of
+    // that name or it holds no loaded scheme.
+    bool setColorScheme(const QString &name, QString *error = nullptr);
+    // Chooses the active syntax scheme by name; an empty name means no colouring.
+    bool setSyntaxScheme(const QString &name, QString *error = nullptr);
+    QString colorSchemeName() const { return colorSchemeName_; }
+    QString syntaxSchemeName() const { return syntaxSchemeName_; }
+    std::shared_ptr<const ColorScheme> activeColorScheme() const;
+    std::shared_ptr<const SyntaxScheme> activeSyntaxScheme() const;
+
+    // --- positions --------------------------------------------------------------------------------
+    const EditPositions &positions() const { return positions_; }
+    // Increases with every change of the text.
+    uint64_t textVersion() const { return textVersion_; }
+
+    // --- position marks ---------------------------------------------------------------------------
+    // Mark `number` at a UTF-16 offset; false for a number outside PositionMarks::kMaxMarks.
+    bool setMark(int number, int64_t offset);
+    // The mark's UTF-16 offset, -1 when it is not set.
+    int64_t markOffset(int number) const;
+    void removeMark(int number) { marks_.remove(number); }
+    void clearMarks() { marks_.clear(); }
+    const PositionMarks &marks() const { return marks_; }
+
+    // --- markers ----------------------------------------------------------------------------------
+    // Bookmark n (0-9) on a line (moving it there when set elsewhere); false for a bad number or line.
+    bool setBookmark(int number, int line);
+    void removeBookmark(int number);
+    // The bookmark's line, -1 when not set.
+    int bookmarkLine(int number) const;
+    // The message-line kind of a line (kLineMark*), kLineMarkNone when none.
+    int lineMarkKind(int line) const;
+    // Sets the line's kind (replacing another kind); kLineMarkNone removes it.
+    bool setLineMarkKind(int line, int kind);
+    void clearLineMarks();
+    // The flashed line: at most one per document; -1 clears it.
+    void setFlashLine(int line);
+    int flashLine() const;
+
+    // --- files ------------------------------------------------------------------------------------
+    // Loads a file: code page <= 0 detects it (signature, declared charset, UTF-8, the ANSI code page).
+    // On failure the text stays as it was and `error` says why.
+    bool loadFromFile(const QString &path, int codePage, QString *error = nullptr);
+    // The code page and signature of the last load (or as set).
+    int codePage() const { return codePage_; }
+    bool hasSignature() const { return signature_; }
+    void setCodePage(int codePage, bool signature);
+    // Saves with a code page (negative: the ANSI code page, no signature) and a line break, replacing
+    // the file only when the whole text was written; a character the code page cannot hold refuses the
+    // save. Does not change the modified state.
+    bool saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
+                    QString *error = nullptr) const;
+
+    // --- views ------------------------------------------------------------------------------------
+    // A view that shows this document: the first attached view, else the worker view, attached now.
+    QsciScintillaBase *sci() const;
+    const std::vector<QPointer<EditView>> &views() const { return views_; }
+    QsciDocument &qsciDocument() { return qdoc_; }
+
+signals:
+    void modifiedChanged(bool modified);
+    void textChanged();
+    void readOnlyChanged(bool readOnly);
+    // The active schemes or word separators changed: views showing the document re-apply them.
+    void appearanceChanged();
+
+private:
+    friend class EditView;
+    void viewAttached(EditView *view);
+    void viewDetached(EditView *view);
+    void initialiseScintillaDocument(QsciScintillaBase *sci);
+    void connectNotifier();
+    void onModified(int position, int type, const char *text, int length, int linesAdded, int line,
+                    int foldNow, int foldPrev, int token, int annotationLinesAdded);
+    void onSavePoint(bool reached);
+    void putText(const QByteArray &utf8, bool undoable);
+
+    QsciDocument qdoc_;
+    std::vector<QPointer<EditView>> views_;
+    QPointer<EditView> notifier_;
+    QMetaObject::Connection notifierConnections_[3];
+    bool initialised_ = false;
+
+    bool forcedModified_ = false;
+    bool lastModified_ = false;
+    bool readOnly_ = false;
+    QString wordSeparators_;
+    void *tag_ = nullptr;
+
+    SchemeCollection colorSchemes_{SchemeKind::Color};
+    SchemeCollection syntaxSchemes_{SchemeKind::Syntax};
+    QString colorSchemeName_;
+    QString syntaxSchemeName_;
+
+    EditPositions positions_{*this};
+    uint64_t textVersion_ = 1;
+    PositionMarks marks_;
+    int codePage_ = -1;
+    bool signature_ = false;
+};
+
+// Line breaks of any kind (CR LF, LF, CR) converted to one kind.
+QString normaliseLineBreaks(const QString &text, LineBreak lineBreak);
+
+}  // namespace platform

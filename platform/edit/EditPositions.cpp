@@ -1,0 +1,274 @@
+// UTF-16 offsets and (line, character) pairs <-> Scintilla UTF-8 byte positions.
+#include "EditPositions.h"
+
+#include "EditDocument.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+// Lines longer than this get checkpoints every kCheckpointStride bytes.
+constexpr intptr_t kLongLineBytes = 8192;
+constexpr intptr_t kCheckpointStride = 2048;
+
+inline bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+}  // namespace
+
+namespace utf8count {
+int characterBytes(const unsigned char *p, const unsigned char *end, int &units)
+{
+    const unsigned char c = p[0];
+    units = 1;
+    if (c < 0x80)
+        return 1;
+    const ptrdiff_t avail = end - p;
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (avail >= 2 && isContinuation(p[1]))
+            return 2;
+        return 1;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (avail < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
+            return 1;
+        if (c == 0xE0 && p[1] < 0xA0)
+            return 1;  // overlong
+        if (c == 0xED && p[1] >= 0xA0)
+            return 1;  // a surrogate half written as UTF-8
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (avail < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
+            return 1;
+        if (c == 0xF0 && p[1] < 0x90)
+            return 1;
+        if (c == 0xF4 && p[1] >= 0x90)
+            return 1;
+        units = 2;
+        return 4;
+    }
+    return 1;
+}
+}  // namespace utf8count
+
+namespace {
+// Walks the bytes [0, n) of `text`, stopping before the character that would pass byteLimit or unitLimit.
+void walkBytes(const unsigned char *text, intptr_t n, intptr_t byteLimit, int64_t unitLimit, intptr_t &bytes,
+               int64_t &units)
+{
+    const unsigned char *end = text + n;
+    intptr_t b = bytes;
+    int64_t u = units;
+    const intptr_t stop = std::min(byteLimit, n);
+    while (b < stop && u < unitLimit) {
+        // Runs of ASCII are the common case: eight bytes at a time.
+        if (stop - b >= 8 && unitLimit - u >= 8) {
+            uint64_t word;
+            std::memcpy(&word, text + b, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                b += 8;
+                u += 8;
+                continue;
+            }
+        }
+        int cu = 1;
+        const int len = utf8count::characterBytes(text + b, end, cu);
+        if (b + len > stop || u + cu > unitLimit)
+            break;
+        b += len;
+        u += cu;
+    }
+    bytes = b;
+    units = u;
+}
+
+const unsigned char *rangePointer(QsciScintillaBase *sci, intptr_t start, intptr_t length)
+{
+    if (length <= 0)
+        return nullptr;
+    return reinterpret_cast<const unsigned char *>(
+        sci->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start),
+                           static_cast<long>(length)));
+}
+}  // namespace
+
+const std::vector<EditPositions::Checkpoint> *EditPositions::checkpointsFor(QsciScintillaBase *sci, int line,
+                                                                            intptr_t lineStart,
+                                                                            intptr_t lineBytes) const
+{
+    if (lineBytes < kLongLineBytes)
+        return nullptr;
+    if (cachedLine_ == line && cachedVersion_ == document_.textVersion())
+        return &checkpoints_;
+    checkpoints_.clear();
+    const unsigned char *text = rangePointer(sci, lineStart, lineBytes);
+    if (!text)
+        return nullptr;
+    intptr_t bytes = 0;
+    int64_t units = 0;
+    checkpoints_.push_back({0, 0});
+    for (intptr_t next = kCheckpointStride; next < lineBytes; next += kCheckpointStride) {
+        walkBytes(text, lineBytes, next, INT64_MAX, bytes, units);
+        checkpoints_.push_back({bytes, units});
+    }
+    cachedLine_ = line;
+    cachedVersion_ = document_.textVersion();
+    return &checkpoints_;
+}
+
+void EditPositions::walkLine(QsciScintillaBase *sci, int line, intptr_t lineStart, intptr_t lineBytes,
+                             intptr_t byteLimit, int64_t unitLimit, intptr_t &bytesOut, int64_t &unitsOut) const
+{
+    bytesOut = 0;
+    unitsOut = 0;
+    if (lineBytes <= 0)
+        return;
+    if (const auto *cps = checkpointsFor(sci, line, lineStart, lineBytes)) {
+        // The last checkpoint not past either limit.
+        auto it = std::upper_bound(cps->begin(), cps->end(), std::make_pair(byteLimit, unitLimit),
+                                   [](const std::pair<intptr_t, int64_t> &lim, const Checkpoint &c) {
+                                       return c.bytes > lim.first || c.units > lim.second;
+                                   });
+        if (it != cps->begin()) {
+            --it;
+            bytesOut = it->bytes;
+            unitsOut = it->units;
+        }
+    }
+    const unsigned char *text = rangePointer(sci, lineStart, lineBytes);
+    if (!text)
+        return;
+    walkBytes(text, lineBytes, byteLimit, unitLimit, bytesOut, unitsOut);
+}
+
+int64_t EditPositions::length() const
+{
+    QsciScintillaBase *sci = document_.sci();
+    const int lines = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+    const int last = lines - 1;
+    return lineStartOffset(last) + unitsBetween(sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, last),
+                                                sci->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+}
+
+int64_t EditPositions::lineStartOffset(int line) const
+{
+    QsciScintillaBase *sci = document_.sci();
+    const int lines = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+    if (line < 0 || line >= lines)
+        return -1;
+    return sci->SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                              static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
+}
+
+int64_t EditPositions::lineLength(int line) const
+{
+    QsciScintillaBase *sci = document_.sci();
+    const int lines = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+    if (line < 0 || line >= lines)
+        return -1;
+    return unitsBetween(sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line),
+                        sci->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
+}
+
+int64_t EditPositions::unitsBetween(intptr_t from, intptr_t to) const
+{
+    QsciScintillaBase *sci = document_.sci();
+    const intptr_t len = sci->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    from = std::clamp<intptr_t>(from, 0, len);
+    to = std::clamp<intptr_t>(to, 0, len);
+    if (to <= from)
+        return 0;
+    const int lineFrom = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, from));
+    const int lineTo = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, to));
+    if (lineFrom != lineTo)
+        return offsetFromPosition(to) - offsetFromPosition(from);
+    const unsigned char *text = rangePointer(sci, from, to - from);
+    intptr_t bytes = 0;
+    int64_t units = 0;
+    walkBytes(text, to - from, to - from, INT64_MAX, bytes, units);
+    return units;
+}
+
+int64_t EditPositions::offsetFromPosition(intptr_t position) const
+{
+    QsciScintillaBase *sci = document_.sci();
+    const intptr_t len = sci->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    position = std::clamp<intptr_t>(position, 0, len);
+    const int line = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+    const intptr_t lineStart = sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const intptr_t lineEnd = sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
+    const intptr_t lineBytes = (lineEnd > lineStart ? lineEnd : len) - lineStart;
+    intptr_t bytes;
+    int64_t units;
+    walkLine(sci, line, lineStart, lineBytes, position - lineStart, INT64_MAX, bytes, units);
+    return lineStartOffset(line) + units;
+}
+
+intptr_t EditPositions::positionFromOffset(int64_t offset) const
+{
+    QsciScintillaBase *sci = document_.sci();
+    if (offset <= 0)
+        return 0;
+    const int line = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION,
+                                                         static_cast<unsigned long>(offset),
+                                                         static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16)));
+    const intptr_t len = sci->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const intptr_t lineStart = sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    intptr_t lineEnd = sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
+    if (lineEnd <= lineStart)
+        lineEnd = len;
+    intptr_t bytes;
+    int64_t units;
+    walkLine(sci, line, lineStart, lineEnd - lineStart, lineEnd - lineStart, offset - lineStartOffset(line), bytes,
+             units);
+    return lineStart + bytes;
+}
+
+intptr_t EditPositions::positionFromLineCharacter(int line, int64_t character) const
+{
+    QsciScintillaBase *sci = document_.sci();
+    const int lines = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+    if (line < 0 || line >= lines)
+        return -1;
+    const intptr_t lineStart = sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const intptr_t lineEnd = sci->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    if (character <= 0)
+        return lineStart;
+    intptr_t bytes;
+    int64_t units;
+    walkLine(sci, line, lineStart, lineEnd - lineStart, lineEnd - lineStart, character, bytes, units);
+    return lineStart + bytes;
+}
+
+LineCharacter EditPositions::lineCharacterFromPosition(intptr_t position) const
+{
+    QsciScintillaBase *sci = document_.sci();
+    const intptr_t len = sci->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    position = std::clamp<intptr_t>(position, 0, len);
+    const int line = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+    const intptr_t lineStart = sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const intptr_t lineEnd = sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
+    const intptr_t lineBytes = (lineEnd > lineStart ? lineEnd : len) - lineStart;
+    intptr_t bytes;
+    int64_t units;
+    walkLine(sci, line, lineStart, lineBytes, position - lineStart, INT64_MAX, bytes, units);
+    return {line, units};
+}
+
+int64_t EditPositions::offsetFromLineCharacter(int line, int64_t character) const
+{
+    const intptr_t pos = positionFromLineCharacter(line, character);
+    if (pos < 0)
+        return -1;
+    return offsetFromPosition(pos);
+}
+
+LineCharacter EditPositions::lineCharacterFromOffset(int64_t offset) const
+{
+    return lineCharacterFromPosition(positionFromOffset(offset));
+}
+
+}  // namespace platform

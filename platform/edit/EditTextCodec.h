@@ -1,0 +1,34 @@
+// Bytes of a document file <-> the editor's text, through the shared code-page table: detection of a
+// file's code page when none is given, signatures (byte-order marks) both ways, and refusal to save
+// characters that the chosen code page cannot hold.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+struct DecodedText {
+    QString text;
+    int codePage = -1;       // the concrete code page used (never "detect")
+    bool signature = false;  // the file began with a byte-order mark
+};
+
+// The detection order: a signature; else a charset named by an XML declaration or a <meta> element in the
+// first 4 KB, when the table knows it and the bytes agree with it; else UTF-8 when the bytes are valid UTF-8
+// with at least one multi-byte sequence; else the ANSI code page. Returns the code page and whether a
+// signature of it was found.
+int detectCodePage(const QByteArray &bytes, bool *signature = nullptr);
+
+// Decodes a file's bytes: codePage <= 0 detects; a given code page still skips its own signature.
+// False with a reason for a code page the table does not know.
+bool decodeFileBytes(const QByteArray &bytes, int codePage, DecodedText &out, QString *error);
+
+// Encodes text in a code page, with its signature when asked; false with a reason (naming the first
+// character and its line) when a character cannot be held, or for an unknown code page.
+bool encodeText(const QString &text, int codePage, bool signature, QByteArray &out, QString *error);
+
+// The system ANSI code page of the shared table.
+int systemAnsiCodePage();
+
+}  // namespace platform

@@ -1,0 +1,269 @@
+// Edit views: showing shared documents, applying schemes, markers, folding and key bindings.
+#include "EditView.h"
+
+#include "EditDocument.h"
+#include "SchemeLexer.h"
+
+#include <Qsci/qscicommandset.h>
+
+#include <QCoreApplication>
+
+namespace platform {
+
+namespace {
+using SB = QsciScintillaBase;
+
+QPointer<EditView> g_worker;
+bool g_workerGone = false;
+
+void deleteWorker()
+{
+    g_workerGone = true;
+    delete g_worker.data();
+}
+
+constexpr int kSymbolMargin = 1;
+constexpr int kFoldMargin = 2;
+}  // namespace
+
+EditView::EditView(QWidget *parent) : QsciScintilla(parent)
+{
+    baseFont_ = font();
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setAutoCompletionSource(AcsNone);
+    SendScintilla(SCI_SETIDLESTYLING, SC_IDLESTYLING_AFTERVISIBLE);
+
+    // Bookmarks show their digit in the symbol margin.
+    for (int n = 0; n < kBookmarkCount; ++n)
+        markerDefine(static_cast<char>('0' + n), kBookmarkMarkerFirst + n);
+    setMarginType(kSymbolMargin, SymbolMargin);
+    setMarginMarkerMask(kSymbolMargin, (1 << kBookmarkCount) - 1);
+    setMarginMarkerMask(0, 0);
+    setMarginMarkerMask(kFoldMargin, SC_MASK_FOLDERS);
+
+    // Message lines and the flashed line: a line background and a text colour.
+    for (int k = 1; k <= kLineMarkKinds + 1; ++k) {
+        const int marker = k <= kLineMarkKinds ? kLineMarkerFirst + k - 1 : kFlashMarker;
+        const int indicator = k <= kLineMarkKinds ? kLineTextIndicatorFirst + k - 1 : kFlashTextIndicator;
+        SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(marker), static_cast<long>(SC_MARK_BACKGROUND));
+        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), static_cast<long>(INDIC_TEXTFORE));
+    }
+    setLineMarkColors(kLineMarkError, QColor(0xFF, 0xD0, 0xD0), Qt::black);
+    setLineMarkColors(kLineMarkWarning, QColor(0xFF, 0xF0, 0xB0), Qt::black);
+    setLineMarkColors(kLineMarkComment, QColor(0xD8, 0xF0, 0xD8), Qt::black);
+    setFlashColors(QColor(0xC0, 0xD8, 0xFF), Qt::black);
+    setFolding(BoxedTreeFoldStyle, kFoldMargin);
+}
+
+EditView::~EditView()
+{
+    if (document_)
+        document_->viewDetached(this);
+}
+
+EditView *EditView::worker()
+{
+    if (!g_worker) {
+        auto *w = new EditView;
+        w->worker_ = true;
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        g_worker = w;
+        // Widgets must go before the application object does.
+        if (!g_workerGone && QCoreApplication::instance())
+            qAddPostRoutine(deleteWorker);
+        g_workerGone = false;
+    }
+    return g_worker;
+}
+
+void EditView::setEditDocument(EditDocument *document)
+{
+    if (document == document_ && document)
+        return;
+    if (document_) {
+        QObject::disconnect(appearanceConnection_);
+        EditDocument *old = document_;
+        document_ = nullptr;
+        old->viewDetached(this);
+    }
+    document_ = document;
+    if (document) {
+        setDocument(document->qsciDocument());
+        document->viewAttached(this);
+        if (!worker_)
+            appearanceConnection_ =
+                connect(document, &EditDocument::appearanceChanged, this, &EditView::applyAppearance);
+    } else {
+        setDocument(QsciDocument());
+        setUtf8(true);
+        SendScintilla(SCI_SETEOLMODE, SC_EOL_CRLF);
+    }
+    // The worker never paints: the document's lexer stays as the showing views set it.
+    if (!worker_) {
+        applyAppearance();
+        emit documentShown(document);
+    }
+}
+
+SchemeLexer *EditView::lexerFor(const std::shared_ptr<const SyntaxScheme> &syntax,
+                                const std::shared_ptr<const ColorScheme> &color)
+{
+    const QPair<const void *, const void *> key(syntax.get(), color.get());
+    SchemeLexer *&lexer = lexers_[key];
+    if (!lexer) {
+        lexer = new SchemeLexer(syntax, color, this);
+        keepAlive_.push_back(syntax);
+        if (color)
+            keepAlive_.push_back(color);
+    }
+    return lexer;
+}
+
+void EditView::applyAppearance()
+{
+    std::shared_ptr<const SyntaxScheme> syntax = document_ ? document_->activeSyntaxScheme() : nullptr;
+    if (syntax) {
+        SchemeLexer *lexer = lexerFor(syntax, document_->activeColorScheme());
+        lexer->applyBaseStyle(baseText_, baseBackground_, baseFont_);
+        setLexer(lexer);
+    } else {
+        setLexer(nullptr);
+        setColor(baseText_);
+        setPaper(baseBackground_);
+        setFont(baseFont_);
+    }
+    // Setting a lexer resets the word characters; the document's separators win.
+    if (document_)
+        SendScintilla(SCI_SETWORDCHARS, 0ul, document_->wordCharacters().constData());
+}
+
+void EditView::setBaseStyle(const QColor &text, const QColor &background, const QFont &font)
+{
+    baseText_ = text;
+    baseBackground_ = background;
+    baseFont_ = font;
+    if (!worker_)
+        applyAppearance();
+}
+
+void EditView::setLineMarkColors(int kind, const QColor &background, const QColor &text)
+{
+    if (kind < 1 || kind > kLineMarkKinds)
+        return;
+    SendScintilla(SCI_MARKERSETBACK, kLineMarkerFirst + kind - 1, background);
+    SendScintilla(SCI_INDICSETFORE, kLineTextIndicatorFirst + kind - 1, text);
+}
+
+void EditView::setFlashColors(const QColor &background, const QColor &text)
+{
+    SendScintilla(SCI_MARKERSETBACK, kFlashMarker, background);
+    SendScintilla(SCI_INDICSETFORE, kFlashTextIndicator, text);
+}
+
+int64_t EditView::caretOffset() const
+{
+    if (!document_)
+        return 0;
+    return document_->positions().offsetFromPosition(SendScintilla(SCI_GETCURRENTPOS));
+}
+
+void EditView::setCaretOffset(int64_t offset)
+{
+    if (!document_)
+        return;
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(document_->positions().positionFromOffset(offset)));
+}
+
+// --- folding ---------------------------------------------------------------------------------------
+
+void EditView::foldEverything()
+{
+    SendScintilla(SCI_COLOURISE, 0ul, -1L);
+    const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+    for (int line = 0; line < lines; ++line)
+        if (SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG)
+            SendScintilla(SCI_SETFOLDEXPANDED, static_cast<unsigned long>(line), 0L);
+    // Contracting the top level hides everything below it; inner folds are already marked folded.
+    SendScintilla(SCI_FOLDALL, SC_FOLDACTION_CONTRACT);
+}
+
+void EditView::unfoldEverything()
+{
+    SendScintilla(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+}
+
+void EditView::foldTopLevel()
+{
+    SendScintilla(SCI_FOLDALL, SC_FOLDACTION_CONTRACT);
+}
+
+void EditView::unfoldTopLevel()
+{
+    SendScintilla(SCI_COLOURISE, 0ul, -1L);
+    const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+    for (int line = 0; line < lines; ++line) {
+        const long level = SendScintilla(SCI_GETFOLDLEVEL, line);
+        if ((level & SC_FOLDLEVELHEADERFLAG) && (level & SC_FOLDLEVELNUMBERMASK) == SC_FOLDLEVELBASE)
+            SendScintilla(SCI_FOLDLINE, static_cast<unsigned long>(line), static_cast<long>(SC_FOLDACTION_EXPAND));
+    }
+}
+
+int EditView::topFoldLine(int line)
+{
+    const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+    if (line < 0 || line >= lines)
+        return -1;
+    // A line's header flag is known once the line after it has been styled.
+    const int upTo = std::min(line + 1, lines - 1);
+    SendScintilla(SCI_COLOURISE, 0ul, SendScintilla(SCI_GETLINEENDPOSITION, upTo));
+    int top = -1;
+    int current = line;
+    const long own = SendScintilla(SCI_GETFOLDLEVEL, current);
+    if (own & SC_FOLDLEVELHEADERFLAG)
+        top = current;
+    for (int parent = static_cast<int>(SendScintilla(SCI_GETFOLDPARENT, current)); parent >= 0;
+         parent = static_cast<int>(SendScintilla(SCI_GETFOLDPARENT, current))) {
+        top = parent;
+        current = parent;
+    }
+    if (top < 0)
+        return -1;
+    const long level = SendScintilla(SCI_GETFOLDLEVEL, top);
+    return (level & SC_FOLDLEVELNUMBERMASK) == SC_FOLDLEVELBASE ? top : -1;
+}
+
+bool EditView::foldTopAround(int line)
+{
+    const int top = topFoldLine(line);
+    if (top < 0)
+        return false;
+    SendScintilla(SCI_FOLDLINE, static_cast<unsigned long>(top), static_cast<long>(SC_FOLDACTION_CONTRACT));
+    return true;
+}
+
+bool EditView::isLineVisible(int line) const
+{
+    return SendScintilla(SCI_GETLINEVISIBLE, line) != 0;
+}
+
+// --- keys ------------------------------------------------------------------------------------------
+
+QsciCommand *EditView::commandForKey(int key) const
+{
+    return const_cast<EditView *>(this)->standardCommands()->boundTo(key);
+}
+
+bool EditView::removeKeyBinding(int key)
+{
+    QsciCommand *command = commandForKey(key);
+    if (!command)
+        return false;
+    if (command->key() == key)
+        command->setKey(0);
+    if (command->alternateKey() == key)
+        command->setAlternateKey(0);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+// An edit view of the main program: a QsciScintilla that shows one EditDocument at a time and applies the
+// document's schemes, word characters and our marker look whenever it shows it (Scintilla keeps lexer
+// styles, folds and marker looks per view). Also holds the folding commands and the removal of
+// QScintilla's own key bindings for keys that the window owns. One hidden instance, the worker view,
+// serves documents that no view shows.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+
+namespace platform {
+
+class EditDocument;
+class SchemeLexer;
+class ColorScheme;
+class SyntaxScheme;
+
+class EditView : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit EditView(QWidget *parent = nullptr);
+    ~EditView() override;
+
+    // Shows a document (null: a blank document of the view's own). The view re-applies the document's
+    // schemes and word characters now and whenever they change.
+    void setEditDocument(EditDocument *document);
+    EditDocument *editDocument() const { return document_; }
+
+    // The hidden view that documents without a view of their own work through.
+    static EditView *worker();
+    bool isWorker() const { return worker_; }
+
+    // The editor's own text colour, background and font: the colour scheme's classes without colours of
+    // their own take these.
+    void setBaseStyle(const QColor &text, const QColor &background, const QFont &font);
+    QColor baseTextColor() const { return baseText_; }
+    QColor baseBackground() const { return baseBackground_; }
+
+    // Background and text colour of message lines of a kind (kLineMark*) and of the flashed line.
+    void setLineMarkColors(int kind, const QColor &background, const QColor &text);
+    void setFlashColors(const QColor &background, const QColor &text);
+
+    // The caret as a UTF-16 offset and as (line, character), through the position adapter.
+    int64_t caretOffset() const;
+    void setCaretOffset(int64_t offset);
+
+    // --- folding (fold state belongs to the view) -------------------------------------------------
+    // Folds every fold of every level.
+    void foldEverything();
+    // Unfolds every fold.
+    void unfoldEverything();
+    // Folds the top-level folds only (what lies inside keeps its own state).
+    void foldTopLevel();
+    // Unfolds the top-level folds; folds inside them keep their state.
+    void unfoldTopLevel();
+    // The first line of the top-level fold that holds `line`, -1 when the line is in none.
+    int topFoldLine(int line);
+    // Folds the top-level fold around `line`; false when there is none.
+    bool foldTopAround(int line);
+    bool isLineVisible(int line) const;
+
+    // --- keys -------------------------------------------------------------------------------------
+    // Removes QScintilla's binding of a key (Qt key code with modifiers), so the window's shortcut gets
+    // it. Returns false when nothing was bound to it.
+    bool removeKeyBinding(int key);
+    // Which command a key is bound to, null when none.
+    QsciCommand *commandForKey(int key) const;
+
+signals:
+    void documentShown(platform::EditDocument *document);
+
+private:
+    void applyAppearance();
+    SchemeLexer *lexerFor(const std::shared_ptr<const SyntaxScheme> &syntax,
+                          const std::shared_ptr<const ColorScheme> &color);
+
+    QPointer<EditDocument> document_;
+    QMetaObject::Connection appearanceConnection_;
+    bool worker_ = false;
+    QColor baseText_ = Qt::black;
+    QColor baseBackground_ = Qt::white;
+    QFont baseFont_;
+    // One lexer per (syntax scheme, colour scheme) pair this view has shown; lexers are per view.
+    QHash<QPair<const void *, const void *>, SchemeLexer *> lexers_;
+    // The schemes the lexers above were made from stay alive while the view may use them.
+    std::vector<std::shared_ptr<const void>> keepAlive_;
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// Numbered position marks that follow the text through inserts and deletes.
+#include "PositionMarks.h"
+
+namespace platform {
+
+bool PositionMarks::set(int number, intptr_t position)
+{
+    if (number < 0 || number >= kMaxMarks || position < 0)
+        return false;
+    if (static_cast<size_t>(number) >= positions_.size())
+        positions_.resize(static_cast<size_t>(number) + 1, kNoPosition);
+    if (positions_[number] == kNoPosition)
+        ++used_;
+    positions_[number] = position;
+    return true;
+}
+
+intptr_t PositionMarks::position(int number) const
+{
+    if (number < 0 || static_cast<size_t>(number) >= positions_.size())
+        return kNoPosition;
+    return positions_[number];
+}
+
+void PositionMarks::remove(int number)
+{
+    if (number < 0 || static_cast<size_t>(number) >= positions_.size() || positions_[number] == kNoPosition)
+        return;
+    positions_[number] = kNoPosition;
+    --used_;
+}
+
+void PositionMarks::clear()
+{
+    positions_.clear();
+    used_ = 0;
+}
+
+void PositionMarks::textInserted(intptr_t position, intptr_t length)
+{
+    if (used_ == 0 || length <= 0)
+        return;
+    // A mark stands on the character that follows it, so text typed right at a mark pushes it along.
+    for (intptr_t &p : positions_)
+        if (p != kNoPosition && p >= position)
+            p += length;
+}
+
+void PositionMarks::textDeleted(intptr_t position, intptr_t length)
+{
+    if (used_ == 0 || length <= 0)
+        return;
+    const intptr_t end = position + length;
+    for (intptr_t &p : positions_) {
+        if (p == kNoPosition || p < position)
+            continue;
+        p = p >= end ? p - length : position;
+    }
+}
+
+}  // namespace platform

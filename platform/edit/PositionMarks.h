@@ -1,0 +1,37 @@
+// Numbered position marks of an edit document that move with edits (the validator's message bookmarks).
+// Widget-free: the document feeds it the byte ranges Scintilla reports; lookup by number is constant time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class PositionMarks {
+public:
+    // Numbers 0 .. kMaxMarks-1 can be used; the program hands out at most 32,769 message bookmarks.
+    static constexpr int kMaxMarks = 32769;
+    static constexpr intptr_t kNoPosition = -1;
+
+    // Sets mark `number` at a byte position; false for a number out of range or a negative position.
+    bool set(int number, intptr_t position);
+    // The byte position of mark `number`, kNoPosition when it is not set.
+    intptr_t position(int number) const;
+    bool has(int number) const { return position(number) != kNoPosition; }
+    void remove(int number);
+    void clear();
+    // Number of marks set.
+    int count() const { return used_; }
+
+    // Text of `length` bytes was inserted at `position`: marks at or after it move with the text behind.
+    void textInserted(intptr_t position, intptr_t length);
+    // `length` bytes were deleted from `position`: marks inside the range collapse to its start,
+    // marks behind it move back.
+    void textDeleted(intptr_t position, intptr_t length);
+
+private:
+    std::vector<intptr_t> positions_;
+    int used_ = 0;
+};
+
+}  // namespace platform

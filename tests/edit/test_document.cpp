@@ -1,0 +1,353 @@
+// Edit documents shared by views: text, marks, markers, modified and read-only state, schemes per view,
+// folding and key bindings.
+#include "EditDocument.h"
+#include "EditView.h"
+#include "PositionMarks.h"
+#include "SchemeLexer.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace platform;
+using SB = QsciScintillaBase;
+
+namespace {
+const QByteArray kColors = R"(<colorscheme name="default">
+  <class name="default"/>
+  <class name="comment" fg="#008000" italic="1"/>
+  <class name="tag" fg="#000080" bold="1"/>
+</colorscheme>)";
+const QByteArray kHtml = R"(<syntaxscheme name="HTML" lexer="hypertext" casesensitive="0">
+  <property name="fold" value="1"/>
+  <property name="fold.html" value="1"/>
+  <keywords set="0">html body div p</keywords>
+  <style id="1" class="tag"/>
+  <style id="9" class="comment"/>
+</syntaxscheme>)";
+
+void loadSchemes(EditDocument &doc)
+{
+    QString error;
+    QVERIFY2(doc.colorSchemes().add(QStringLiteral("default"))->loadFromData(kColors, &error), qPrintable(error));
+    QVERIFY2(doc.syntaxSchemes().add(QStringLiteral("HTML"))->loadFromData(kHtml, &error), qPrintable(error));
+}
+
+QByteArray lexerLanguage(QsciScintillaBase *view)
+{
+    QByteArray name(64, '\0');
+    view->SendScintilla(SB::SCI_GETLEXERLANGUAGE, 0ul, name.data());
+    return QByteArray(name.constData());
+}
+}  // namespace
+
+class DocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void positionMarksFollowEdits_data();
+    void positionMarksFollowEdits();
+    void marksMoveThroughDocumentEdits();
+    void twoViewsShareTextAndMarks();
+    void documentWithoutViewUsesWorker();
+    void modifiedFlag();
+    void readOnlyHoldsInEveryView();
+    void wordSeparators();
+    void schemesApplyPerView();
+    void folding();
+    void removedKeyBindingReachesWindow();
+    void destroyedDocumentLeavesViewsBlank();
+};
+
+// Marks at 10 (before), 20 (inside) and 30 (after) an edit of [15, 25).
+void DocumentTest::positionMarksFollowEdits_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QList<intptr_t>>("expected");
+    QTest::addRow("insert before all") << true << 0 << 5 << QList<intptr_t>{15, 25, 35};
+    QTest::addRow("insert at a mark") << true << 20 << 5 << QList<intptr_t>{10, 25, 35};
+    QTest::addRow("insert after all") << true << 31 << 5 << QList<intptr_t>{10, 20, 30};
+    QTest::addRow("delete around middle") << false << 15 << 10 << QList<intptr_t>{10, 15, 20};
+    QTest::addRow("delete before all") << false << 0 << 5 << QList<intptr_t>{5, 15, 25};
+    QTest::addRow("delete ending at a mark") << false << 25 << 5 << QList<intptr_t>{10, 20, 25};
+    QTest::addRow("delete after all") << false << 31 << 5 << QList<intptr_t>{10, 20, 30};
+    QTest::addRow("delete everything") << false << 0 << 40 << QList<intptr_t>{0, 0, 0};
+}
+
+void DocumentTest::positionMarksFollowEdits()
+{
+    QFETCH(bool, insert);
+    QFETCH(int, at);
+    QFETCH(int, length);
+    QFETCH(QList<intptr_t>, expected);
+    PositionMarks marks;
+    QVERIFY(marks.set(0, 10));
+    QVERIFY(marks.set(7, 20));
+    QVERIFY(marks.set(PositionMarks::kMaxMarks - 1, 30));
+    QVERIFY(!marks.set(PositionMarks::kMaxMarks, 1));
+    if (insert)
+        marks.textInserted(at, length);
+    else
+        marks.textDeleted(at, length);
+    QCOMPARE(marks.position(0), expected[0]);
+    QCOMPARE(marks.position(7), expected[1]);
+    QCOMPARE(marks.position(PositionMarks::kMaxMarks - 1), expected[2]);
+    QCOMPARE(marks.position(3), PositionMarks::kNoPosition);
+    QCOMPARE(marks.count(), 3);
+}
+
+// Through the document, with UTF-16 offsets over multi-byte text and typing in a view.
+void DocumentTest::marksMoveThroughDocumentEdits()
+{
+    EditDocument doc;
+    EditView view;
+    view.setEditDocument(&doc);
+    doc.setText(QStringLiteral("ąęś <b>błąd</b> koniec"));
+    QVERIFY(doc.setMark(1, 7));   // "b" of "błąd"
+    QVERIFY(doc.setMark(2, 16));  // "k" of "koniec"
+    doc.insertText(0, QStringLiteral("日本 "));
+    QCOMPARE(doc.markOffset(1), int64_t(10));
+    doc.removeText(3, 4);  // "ąęś " goes
+    QCOMPARE(doc.markOffset(1), int64_t(6));
+    QCOMPARE(doc.markOffset(2), int64_t(15));
+    view.setCaretOffset(8);
+    for (int i = 0; i < 2; ++i) {  // typed, as a person would
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ź"));
+        QApplication::sendEvent(&view, &press);
+    }
+    QCOMPARE(doc.markOffset(1), int64_t(6));
+    QCOMPARE(doc.markOffset(2), int64_t(17));
+    QCOMPARE(doc.text().mid(17, 6), QStringLiteral("koniec"));
+    doc.setText(QStringLiteral("new"));
+    QCOMPARE(doc.markOffset(1), int64_t(-1));
+}
+
+void DocumentTest::twoViewsShareTextAndMarks()
+{
+    EditDocument doc;
+    EditView left, right;
+    left.setEditDocument(&doc);
+    right.setEditDocument(&doc);
+    doc.setText(QStringLiteral("one\ntwo\rthree\r\nfour"));
+    QCOMPARE(left.text(), QStringLiteral("one\r\ntwo\r\nthree\r\nfour"));
+    QCOMPARE(right.text(), left.text());
+
+    left.setCaretOffset(5);
+    QTest::keyClicks(&left, QStringLiteral("X"));
+    QCOMPARE(right.text(1), QStringLiteral("Xtwo\r\n"));
+
+    QVERIFY(doc.setBookmark(3, 2));
+    QVERIFY(doc.setLineMarkKind(1, kLineMarkWarning));
+    doc.setFlashLine(3);
+    for (EditView *v : {&left, &right}) {
+        QCOMPARE(v->markersAtLine(2) & (1 << (kBookmarkMarkerFirst + 3)), 1 << (kBookmarkMarkerFirst + 3));
+        QVERIFY(v->markersAtLine(1) & (1 << (kLineMarkerFirst + kLineMarkWarning - 1)));
+        QVERIFY(v->markersAtLine(3) & (1 << kFlashMarker));
+    }
+    // Moving a bookmark, replacing a line kind; markers follow edits made in either view.
+    QVERIFY(doc.setBookmark(3, 0));
+    QCOMPARE(doc.bookmarkLine(3), 0);
+    QVERIFY(doc.setLineMarkKind(1, kLineMarkError));
+    QCOMPARE(doc.lineMarkKind(1), kLineMarkError);
+    right.setCursorPosition(0, 0);
+    QTest::keyClick(&right, Qt::Key_Return);
+    QCOMPARE(doc.bookmarkLine(3), 1);
+    QCOMPARE(doc.lineMarkKind(2), kLineMarkError);
+    QCOMPARE(doc.flashLine(), 4);
+    QVERIFY(!doc.setBookmark(10, 0));
+    QVERIFY(!doc.setBookmark(0, 99));
+    doc.clearLineMarks();
+    QCOMPARE(doc.lineMarkKind(2), kLineMarkNone);
+    QCOMPARE(doc.bookmarkLine(5), -1);
+}
+
+void DocumentTest::documentWithoutViewUsesWorker()
+{
+    EditDocument a, b;
+    a.setText(QStringLiteral("alpha\r\nbeta"));
+    b.setText(QStringLiteral("gamma"));
+    QCOMPARE(a.lineCount(), 2);
+    QCOMPARE(a.lineText(1), QStringLiteral("beta"));
+    a.appendLine(QStringLiteral("delta"));
+    QCOMPARE(b.text(), QStringLiteral("gamma"));
+    QCOMPARE(a.text(), QStringLiteral("alpha\r\nbeta\r\ndelta"));
+    QVERIFY(a.setMark(0, 8));
+    b.insertText(0, QStringLiteral("x"));
+    a.insertText(0, QStringLiteral("yy"));
+    QCOMPARE(a.markOffset(0), int64_t(10));
+    // A view shown later sees what the worker did.
+    EditView view;
+    view.setEditDocument(&a);
+    QCOMPARE(view.text(), QStringLiteral("yyalpha\r\nbeta\r\ndelta"));
+    QVERIFY(!EditView::worker()->isVisible());
+}
+
+void DocumentTest::modifiedFlag()
+{
+    EditDocument doc;
+    EditView view;
+    view.setEditDocument(&doc);
+    QSignalSpy spy(&doc, &EditDocument::modifiedChanged);
+    doc.setText(QStringLiteral("text"));
+    QVERIFY(!doc.isModified());
+    QTest::keyClicks(&view, QStringLiteral("a"));
+    QVERIFY(doc.isModified());
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.last().at(0).toBool(), true);
+    doc.undo();
+    QVERIFY(!doc.isModified());  // back at the save point
+    doc.setModified(true);       // e.g. the file vanished: modified without an edit
+    QVERIFY(doc.isModified());
+    doc.setModified(false);
+    QVERIFY(!doc.isModified());
+    QCOMPARE(spy.last().at(0).toBool(), false);
+    doc.replaceText(QStringLiteral("tool output"));
+    QVERIFY(doc.isModified());
+    QVERIFY(doc.canUndo());
+}
+
+void DocumentTest::readOnlyHoldsInEveryView()
+{
+    EditDocument doc;
+    EditView one, two;
+    one.setEditDocument(&doc);
+    doc.setText(QStringLiteral("fixed"));
+    doc.setReadOnly(true);
+    two.setEditDocument(&doc);
+    QTest::keyClicks(&one, QStringLiteral("x"));
+    QTest::keyClicks(&two, QStringLiteral("y"));
+    QCOMPARE(doc.text(), QStringLiteral("fixed"));
+    QVERIFY(two.isReadOnly());
+    doc.setText(QStringLiteral("reloaded"));  // loading still replaces the text
+    QCOMPARE(doc.text(), QStringLiteral("reloaded"));
+    QVERIFY(doc.isReadOnly());
+    doc.setReadOnly(false);
+    QTest::keyClicks(&one, QStringLiteral("z"));
+    QVERIFY(doc.text().contains(u'z'));
+}
+
+void DocumentTest::wordSeparators()
+{
+    EditDocument doc;
+    EditView view;
+    view.setEditDocument(&doc);
+    doc.setText(QStringLiteral("alpha-beta.gamma"));
+    doc.setWordSeparators(QStringLiteral("-"));
+    QCOMPARE(view.SendScintilla(SB::SCI_WORDENDPOSITION, 0ul, 1L), 5L);
+    QCOMPARE(view.SendScintilla(SB::SCI_WORDENDPOSITION, 6ul, 1L), 16L);
+    // A lexer set later keeps the document's separators.
+    loadSchemes(doc);
+    QVERIFY(doc.setColorScheme(QStringLiteral("default")));
+    QVERIFY(doc.setSyntaxScheme(QStringLiteral("html")));
+    QCOMPARE(view.SendScintilla(SB::SCI_WORDENDPOSITION, 6ul, 1L), 16L);
+}
+
+void DocumentTest::schemesApplyPerView()
+{
+    EditDocument master;
+    loadSchemes(master);
+    EditDocument doc, plain;
+    doc.copySchemesFrom(master);
+    QVERIFY(doc.setColorScheme(QStringLiteral("default")));
+    QString error;
+    QVERIFY(!doc.setSyntaxScheme(QStringLiteral("Nope"), &error));
+    QVERIFY(error.contains(QStringLiteral("Nope")));
+    QVERIFY(doc.setSyntaxScheme(QStringLiteral("HTML")));
+    doc.setText(QStringLiteral("<html><!-- note --></html>"));
+
+    EditView one, two;
+    one.setBaseStyle(Qt::darkGray, QColor(0xFF, 0xFF, 0xE0), one.font());
+    one.setEditDocument(&doc);
+    two.setEditDocument(&plain);
+    QCOMPARE(lexerLanguage(&one), QByteArray("hypertext"));
+    two.setEditDocument(&doc);
+    QCOMPARE(lexerLanguage(&two), QByteArray("hypertext"));
+    // Style colours come from the colour scheme; classes without colours take the view's own.
+    QCOMPARE(one.SendScintilla(SB::SCI_STYLEGETFORE, 9), long(0x008000));
+    QVERIFY(qAbs(one.SendScintilla(SB::SCI_STYLEGETWEIGHT, 1)) >= 600);  // QScintilla passes Qt weights negated
+    QCOMPARE(one.SendScintilla(SB::SCI_STYLEGETFORE, 0), long(0x808080));
+    QCOMPARE(one.SendScintilla(SB::SCI_STYLEGETBACK, 0), long(0xE0FFFF));
+    one.SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    QCOMPARE(one.SendScintilla(SB::SCI_GETSTYLEAT, 9), 9L);  // inside the comment
+
+    // Choosing no scheme takes the colouring away in every view showing the document.
+    QVERIFY(doc.setSyntaxScheme(QString()));
+    QVERIFY(!one.lexer());
+    QVERIFY(!two.lexer());
+    two.setEditDocument(&plain);
+    QVERIFY(!two.lexer());
+}
+
+void DocumentTest::folding()
+{
+    EditDocument doc;
+    loadSchemes(doc);
+    QVERIFY(doc.setColorScheme(QStringLiteral("default")));
+    QVERIFY(doc.setSyntaxScheme(QStringLiteral("HTML")));
+    doc.setText(QStringLiteral("<html>\n<body>\n<div>\n<p>x</p>\n</div>\n</body>\n</html>\n<p>after</p>"));
+    EditView view;
+    view.setEditDocument(&doc);
+    QCOMPARE(view.topFoldLine(3), 0);
+    QCOMPARE(view.topFoldLine(0), 0);
+    QCOMPARE(view.topFoldLine(7), -1);
+    QVERIFY(!view.foldTopAround(7));
+
+    view.foldEverything();
+    QVERIFY(!view.isLineVisible(1));
+    QVERIFY(view.isLineVisible(7));
+    view.unfoldTopLevel();  // the body and div inside stay folded
+    QVERIFY(view.isLineVisible(1));
+    QVERIFY(!view.isLineVisible(2));
+    view.unfoldEverything();
+    QVERIFY(view.isLineVisible(3));
+    QVERIFY(view.foldTopAround(3));
+    QVERIFY(!view.isLineVisible(3));
+    QVERIFY(view.isLineVisible(0));
+    view.unfoldEverything();
+    view.foldTopLevel();
+    QVERIFY(!view.isLineVisible(5));
+}
+
+void DocumentTest::removedKeyBindingReachesWindow()
+{
+    QMainWindow window;
+    auto *view = new EditView(&window);
+    window.setCentralWidget(view);
+    EditDocument doc;
+    view->setEditDocument(&doc);
+    auto *undo = window.addAction(QStringLiteral("Undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QSignalSpy triggered(undo, &QAction::triggered);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("ab"));
+
+    const int key = Qt::Key_Z | Qt::ControlModifier;
+    QVERIFY(view->commandForKey(key));
+    QVERIFY(view->removeKeyBinding(key));
+    QVERIFY(!view->commandForKey(key));
+    QVERIFY(!view->removeKeyBinding(key));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(doc.text(), QStringLiteral("ab"));
+}
+
+void DocumentTest::destroyedDocumentLeavesViewsBlank()
+{
+    EditView view;
+    {
+        EditDocument doc;
+        view.setEditDocument(&doc);
+        doc.setText(QStringLiteral("gone soon"));
+    }
+    QVERIFY(!view.editDocument());
+    QCOMPARE(view.text(), QString());
+    QTest::keyClicks(&view, QStringLiteral("still works"));
+    QCOMPARE(view.text(), QStringLiteral("still works"));
+}
+
+QTEST_MAIN(DocumentTest)
+#include "test_document.moc"

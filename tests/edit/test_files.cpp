@@ -1,0 +1,155 @@
+// Loading and saving documents: line breaks and code pages round trip byte for byte.
+#include "EditDocument.h"
+#include "EditTextCodec.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+}  // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void lineBreaksRoundTrip_data();
+    void lineBreaksRoundTrip();
+    void codePagesRoundTrip_data();
+    void codePagesRoundTrip();
+    void detection_data();
+    void detection();
+    void unwritableCharacterKeepsOldFile();
+    void missingFileKeepsText();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void FilesTest::lineBreaksRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lineBreak");
+    QTest::addRow("CR LF") << QByteArray("<p>\r\n  one\r\n</p>\r\n") << int(LineBreak::CrLf);
+    QTest::addRow("LF") << QByteArray("<p>\n  one\n</p>\n") << int(LineBreak::Lf);
+    QTest::addRow("CR") << QByteArray("<p>\r  one\r</p>") << int(LineBreak::Cr);
+    QTest::addRow("empty lines") << QByteArray("\n\n\nx\n\n") << int(LineBreak::Lf);
+}
+
+void FilesTest::lineBreaksRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lineBreak);
+    const QString in = dir_.filePath(QStringLiteral("in.html"));
+    const QString out = dir_.filePath(QStringLiteral("out.html"));
+    QVERIFY(writeAll(in, bytes));
+    EditDocument doc;
+    QString error;
+    QVERIFY2(doc.loadFromFile(in, 0, &error), qPrintable(error));
+    // Inside, every line break is CR LF.
+    QVERIFY(!doc.text().contains(QRegularExpression(QStringLiteral("\r(?!\n)|(?<!\r)\n"))));
+    QVERIFY(!doc.isModified());
+    QVERIFY2(doc.saveToFile(out, doc.codePage(), doc.hasSignature(), LineBreak(lineBreak), &error), qPrintable(error));
+    QCOMPARE(readAll(out), bytes);
+}
+
+void FilesTest::codePagesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("givenCodePage");
+    QTest::addColumn<int>("expectedCodePage");
+    QTest::addColumn<bool>("signature");
+    QTest::addColumn<QString>("text");
+    // "Zażółć" in Windows-1250, declared in the page.
+    QTest::addRow("windows-1250")
+        << QByteArray("<meta charset=\"windows-1250\">\r\nZa\xBF\xF3\xB3\xE6\r\n") << 0 << 1250 << false
+        << QStringLiteral("<meta charset=\"windows-1250\">\r\nZażółć\r\n");
+    QTest::addRow("windows-1250 given") << QByteArray("Za\xBF\xF3\xB3\xE6") << 1250 << 1250 << false
+                                        << QStringLiteral("Zażółć");
+    QTest::addRow("utf-16 le signature") << QByteArray("\xFF\xFE" "a\0\x7C\x01\r\0\n\0", 10) << 0 << 1200 << true
+                                         << QStringLiteral("aż\r\n");
+    QTest::addRow("utf-8 signature") << QByteArray("\xEF\xBB\xBFg\xC4\x99\xC5\x9B\r\n") << 0 << 65001 << true
+                                     << QStringLiteral("gęś\r\n");
+    QTest::addRow("utf-8 plain") << QByteArray("\xE6\x97\xA5\xF0\x9F\x98\x80 x\r\n") << 0 << 65001 << false
+                                 << QStringLiteral("日\U0001F600 x\r\n");
+}
+
+void FilesTest::codePagesRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, givenCodePage);
+    QFETCH(int, expectedCodePage);
+    QFETCH(bool, signature);
+    QFETCH(QString, text);
+    const QString in = dir_.filePath(QStringLiteral("cp-in.txt"));
+    const QString out = dir_.filePath(QStringLiteral("cp-out.txt"));
+    QVERIFY(writeAll(in, bytes));
+    EditDocument doc;
+    QString error;
+    QVERIFY2(doc.loadFromFile(in, givenCodePage, &error), qPrintable(error));
+    QCOMPARE(doc.text(), text);
+    QCOMPARE(doc.codePage(), expectedCodePage);
+    QCOMPARE(doc.hasSignature(), signature);
+    QVERIFY2(doc.saveToFile(out, doc.codePage(), doc.hasSignature(), LineBreak::CrLf, &error), qPrintable(error));
+    QCOMPARE(readAll(out), bytes);
+}
+
+void FilesTest::detection_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("expected");
+    const int ansi = systemAnsiCodePage();
+    QTest::addRow("ascii is ansi") << QByteArray("plain") << ansi;
+    QTest::addRow("bad utf-8 is ansi") << QByteArray("caf\xE9") << ansi;
+    QTest::addRow("declared utf-8 but invalid") << QByteArray("<meta charset=utf-8>caf\xE9") << ansi;
+    QTest::addRow("xml declaration") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a/>") << 28592;
+    QTest::addRow("unknown charset, utf-8 bytes") << QByteArray("<meta charset=\"x-nothing\">\xC5\x82") << 65001;
+    QTest::addRow("utf-16 be signature") << QByteArray("\xFE\xFF\0a", 4) << 1201;
+}
+
+void FilesTest::detection()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, expected);
+    QCOMPARE(detectCodePage(bytes), expected);
+}
+
+void FilesTest::unwritableCharacterKeepsOldFile()
+{
+    const QString path = dir_.filePath(QStringLiteral("keep.txt"));
+    QVERIFY(writeAll(path, "OLD"));
+    EditDocument doc;
+    doc.setText(QStringLiteral("line one\r\nžluť 日本"));
+    QString error;
+    QVERIFY(!doc.saveToFile(path, 1250, false, LineBreak::CrLf, &error));
+    QVERIFY2(error.contains(QStringLiteral("U+65E5")) && error.contains(QStringLiteral("line 2")), qPrintable(error));
+    QCOMPARE(readAll(path), QByteArray("OLD"));
+    // A folder that cannot be written leaves nothing behind and says so.
+    QVERIFY(!doc.saveToFile(dir_.filePath(QStringLiteral("no/such/folder/x.txt")), 65001, false, LineBreak::Lf, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void FilesTest::missingFileKeepsText()
+{
+    EditDocument doc;
+    doc.setText(QStringLiteral("kept"));
+    QString error;
+    QVERIFY(!doc.loadFromFile(dir_.filePath(QStringLiteral("absent.html")), 0, &error));
+    QVERIFY(error.contains(QStringLiteral("absent.html")));
+    QCOMPARE(doc.text(), QStringLiteral("kept"));
+}
+
+QTEST_MAIN(FilesTest)
+#include "test_files.moc"
