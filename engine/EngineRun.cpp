@@ -1,0 +1,217 @@
+// Job dispatch, configuration, log and the engine's folder.
+#include "EngineRun.h"
+
+#include "EngineTextFile.h"
+#include "EngineUi.h"
+#include "HtmlValidator.h"
+#include "MarkupTools.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <dlfcn.h>
+
+namespace qengine {
+
+namespace {
+
+QString& rememberedPassword()
+{
+    static QString password;
+    return password;
+}
+
+void writeLogLine(const EngineSettings& settings, const QString& name, const EngineResults& r)
+{
+    if (!settings.logging)
+        return;
+    const QString path = settings.effectiveLogFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;  // logging is a convenience; a validation never fails for it
+    QTextStream out(&log);
+    out << QDateTime::currentDateTime().toString(settings.dateFormat + QLatin1Char(' ') + settings.timeFormat)
+        << '\t' << (name.isEmpty() ? QStringLiteral("Not Available") : name) << '\t'
+        << QStringLiteral("%1 errors, %2 warnings, %3 messages, %4 comments")
+               .arg(r.errors)
+               .arg(r.warnings)
+               .arg(r.notes)
+               .arg(r.comments)
+        << '\n';
+}
+
+bool isValidationKind(int32_t kind) { return kind == 6 || kind == 8 || kind == 10 || kind == 14; }
+
+// A one-message result for a file the job could not read or write.
+EngineResults fileProblem(const QString& what)
+{
+    EngineResults r;
+    EngineMessage m;
+    m.type = 1;
+    m.character = 0;
+    m.flags = kMessageFromEngine;
+    m.text = what.toStdU16String();
+    r.messages.push_back(std::move(m));
+    r.toolFailed = true;
+    r.recount();
+    return r;
+}
+
+}  // namespace
+
+void loadSessionSettings(EngineSettings& settings)
+{
+    settingsStore().load(settings);
+    settings.proxyPassword = rememberedPassword();
+}
+
+bool saveSessionSettings(const EngineSettings& settings)
+{
+    EngineSettings copy = settings;
+    copy.proxyPassword.clear();  // never in the clear
+    return settingsStore().save(copy);
+}
+
+void rememberProxyPassword(const QString& password) { rememberedPassword() = password; }
+
+QString engineFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&engineFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
+    return QString();
+}
+
+QString defaultConfigurationFile() { return QDir(engineFolder()).filePath(QStringLiteral("validator/default.qvcfg")); }
+
+int32_t loadConfiguration(EngineSettings& settings, const QString& file)
+{
+    const QString path = file.isEmpty() ? defaultConfigurationFile() : file;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    // key = value lines; '#' starts a comment. Unknown keys are left for newer engines.
+    QTextStream stream(&in);
+    QString version;
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return -2;  // not a configuration file
+        const QString key = line.left(eq).trimmed().toLower();
+        const QString value = line.mid(eq + 1).trimmed();
+        const bool on = value == QLatin1String("1") || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        if (key == QLatin1String("version"))
+            version = value;
+        else if (key == QLatin1String("max-messages") && value.toInt() > 0)
+            settings.maxMessages = value.toInt();
+        else if (key == QLatin1String("accessibility"))
+            settings.setGroupFlag(1021, 0x100000, on);
+        else if (key == QLatin1String("css"))
+            settings.setGroupFlag(1022, 1, on);
+        else if (key == QLatin1String("tidy"))
+            settings.setGroupFlag(1029, 1, on);
+        else if (key == QLatin1String("javascript"))
+            settings.setGroupFlag(1032, 0x10000, on);
+    }
+    settings.configVersion = version;
+    return 0;
+}
+
+int32_t letUserLoadConfiguration(QWidget* owner, EngineSettings& settings)
+{
+    const QString file = QFileDialog::getOpenFileName(owner, QStringLiteral("Load Validator Configuration"),
+                                                      QFileInfo(defaultConfigurationFile()).absolutePath(),
+                                                      QStringLiteral("Validator configurations (*.qvcfg);;All files (*)"));
+    if (file.isEmpty())
+        return 1;
+    EngineSettings loaded = settings;
+    const int32_t rc = loadConfiguration(loaded, file);
+    if (rc < 0)
+        return rc;
+    loaded.configFile = file;
+    settings = loaded;
+    return 0;
+}
+
+QString helpTopicPath(const QString& topic)
+{
+    if (topic.contains(QLatin1Char('/')) || topic.contains(QLatin1Char('\\')) || topic.contains(QLatin1String("..")))
+        return QString();
+    const QString path = QDir(engineFolder()).filePath(QStringLiteral("Documentation/") + topic);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+int32_t runJob(QWidget* owner, const EngineSettings& settings, const EngineJob& job, std::unique_ptr<EngineResults>& out)
+{
+    const bool fileMode = job.fileMode();
+    const QString name = QString::fromStdU16String(fileMode ? job.name : (job.name.empty() ? job.address : job.name));
+    EngineTextFile file;
+    const std::vector<std::u16string>* lines = &job.lines;
+    if (fileMode) {
+        QString error;
+        if (!readEngineTextFile(name, file, error)) {
+            out = std::make_unique<EngineResults>(fileProblem(QStringLiteral("Cannot read %1: %2").arg(name, error)));
+            showFileReport(owner, name, *out, QStringLiteral("%1 could not be read: %2").arg(name, error));
+            return 0;
+        }
+        lines = &file.lines;
+    }
+
+    if (isValidationKind(job.kind)) {
+        ValidationInput in;
+        in.kind = job.kind;
+        in.level = job.kind == 8 ? 1 : job.level;
+        in.lines = lines;
+        out = std::make_unique<EngineResults>(validateDocument(in, settings));
+        writeLogLine(settings, name, *out);
+        if (fileMode)
+            showFileReport(owner, name, *out, QString());
+        return 0;
+    }
+
+    if (!toolName(job.kind))
+        return -1;
+    ToolContext context{settings.dateFormat, settings.timeFormat, QFileInfo(name).fileName()};
+    const std::u16string before = joinLines(*lines);
+    ToolOutcome outcome = runTextTool(job.kind, before, context);
+    if (!outcome.known)
+        return -1;
+    auto r = std::make_unique<EngineResults>();
+    r->quotedCount = outcome.quoted;
+    const bool sameText = outcome.text == before;
+    r->toolOutput = splitLines(outcome.text);
+    if (fileMode) {
+        const QString lineBreak = job.kind == 5 ? QString::fromLatin1(settings.convertToCrLf ? "\r\n" : "\n")
+                                                : QString::fromLatin1(file.crlf ? "\r\n" : "\n");
+        const bool breaksChange = job.kind == 5 && file.crlf != settings.convertToCrLf;
+        r->toolUnchanged = sameText && !breaksChange;
+        QString report;
+        if (!r->toolUnchanged) {
+            file.lines = r->toolOutput;
+            QString error;
+            if (!writeEngineTextFile(name, file, lineBreak, error)) {
+                r->toolFailed = true;
+                report = QStringLiteral("%1 was not changed: %2").arg(name, error);
+            } else {
+                report = QStringLiteral("%1: %2 done.").arg(name, QString::fromUtf16(toolName(job.kind)));
+            }
+        } else {
+            report = QStringLiteral("%1: %2 changed nothing.").arg(name, QString::fromUtf16(toolName(job.kind)));
+        }
+        showFileReport(owner, name, *r, report);
+    } else {
+        r->toolUnchanged = sameText;
+    }
+    out = std::move(r);
+    return 0;
+}
+
+}  // namespace qengine

@@ -1,0 +1,27 @@
+// Validation of one document: HTML and XHTML through libtidy, style sheets and scripts through the
+// small source checks, and the named parts (links, base address) and the PHP bit of the results.
+#pragma once
+
+#include "EngineObjects.h"
+
+#include <string>
+#include <vector>
+
+namespace qengine {
+
+// Validation levels: 0 takes every message; higher levels narrow what is listed.
+inline constexpr int32_t kLevelCount = 4;
+const char16_t* levelName(int32_t level);  // null outside 1..kLevelCount-1
+
+struct ValidationInput {
+    int32_t kind = 6;                       // 6, 8, 10 or 14
+    int32_t level = 0;
+    const std::vector<std::u16string>* lines = nullptr;
+};
+
+EngineResults validateDocument(const ValidationInput& in, const EngineSettings& settings);
+
+// Converts a 1-based column in code points (tabs counting one) to UTF-16 units of the line.
+int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column);
+
+}  // namespace qengine

@@ -1,0 +1,206 @@
+// The engine's parts on their own: the tag tokenizer under broken markup, column conversion, the
+// positions of style and script messages, the tools that the C-interface test does not reach, files in
+// legacy code pages, and configuration files.
+#include "EngineRun.h"
+#include "EngineTextFile.h"
+#include "HtmlValidator.h"
+#include "MarkupTokenizer.h"
+#include "MarkupTools.h"
+#include "SourceChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace qengine;
+
+namespace {
+
+std::u16string slice(std::u16string_view t, size_t b, size_t e) { return std::u16string(t.substr(b, e - b)); }
+
+TEST(MarkupTokenizer, SurvivesBrokenMarkup)
+{
+    struct Case {
+        std::u16string text;
+        std::vector<MarkupToken::Kind> kinds;
+    } cases[] = {
+        {u"a < b", {MarkupToken::Text}},
+        {u"<p class=\"open", {MarkupToken::StartTag}},
+        {u"<p <b>x", {MarkupToken::StartTag, MarkupToken::StartTag, MarkupToken::Text}},
+        {u"<!-- never closed", {MarkupToken::Comment}},
+        {u"<script>if (a<b) x='</p>'</script>",
+         {MarkupToken::StartTag, MarkupToken::RawText, MarkupToken::EndTag}},
+        {u"<?php echo '<b>'; ?><b>", {MarkupToken::Processing, MarkupToken::StartTag}},
+        {u"", {}},
+    };
+    for (const Case& c : cases) {
+        const auto tokens = tokenizeMarkup(c.text);
+        ASSERT_EQ(tokens.size(), c.kinds.size()) << QString::fromStdU16String(c.text).toStdString();
+        size_t covered = 0;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            EXPECT_EQ(tokens[i].kind, c.kinds[i]);
+            EXPECT_EQ(tokens[i].begin, covered);  // nothing skipped, nothing twice
+            covered = tokens[i].end;
+        }
+        EXPECT_EQ(covered, c.text.size());
+    }
+}
+
+TEST(MarkupTokenizer, AttributesWithAndWithoutQuotes)
+{
+    const std::u16string t = u"<img src=a.png alt='x y' ismap data-x = \"q\"/>";
+    const auto tokens = tokenizeMarkup(t);
+    ASSERT_EQ(tokens.size(), 1u);
+    const auto& a = tokens[0].attributes;
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(slice(t, a[0].valueBegin, a[0].valueEnd), u"a.png");
+    EXPECT_EQ(a[0].quote, 0);
+    EXPECT_EQ(slice(t, a[1].valueBegin, a[1].valueEnd), u"x y");
+    EXPECT_EQ(a[1].quote, u'\'');
+    EXPECT_FALSE(a[2].hasValue);
+    EXPECT_EQ(slice(t, a[3].nameBegin, a[3].nameEnd), u"data-x");
+    EXPECT_EQ(slice(t, a[3].valueBegin, a[3].valueEnd), u"q");
+}
+
+TEST(ColumnConversion, CodePointsToUtf16Units)
+{
+    EXPECT_EQ(codePointColumnToUtf16(u"abc", 3), 3);
+    EXPECT_EQ(codePointColumnToUtf16(u"\t\U0001F600<", 3), 4);  // the emoji takes two units
+    EXPECT_EQ(codePointColumnToUtf16(u"ab", 9), 3);             // past the end: just after it
+}
+
+TEST(SourceChecks, PositionsOfBalanceFaults)
+{
+    const std::u16string t = u"a {\n  b: \"x;\n}\n]";
+    const LineIndex index(t);
+    std::vector<EngineMessage> out;
+    checkStyleSheet(t, 0, t.size(), index, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].line, 2);  // the string that runs to the end of its line
+    EXPECT_EQ(out[0].character, 6);
+    EXPECT_EQ(out[1].line, 4);  // the bracket nothing opened
+    EXPECT_EQ(out[1].character, 1);
+}
+
+TEST(SourceChecks, ScriptRegexAndDivision)
+{
+    const std::u16string ok = u"var r = /[}]/g; var h = w / 2; f(a, /\\)/);";
+    const LineIndex index(ok);
+    std::vector<EngineMessage> out;
+    checkScript(ok, 0, ok.size(), index, out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(SourceChecks, StyleBlockInADocumentReportsDocumentLines)
+{
+    const std::vector<std::u16string> lines{u"<!DOCTYPE html>", u"<html><head><title>t</title><style>",
+                                            u"p { color: red;", u"</style></head><body></body></html>"};
+    ValidationInput in;
+    in.lines = &lines;
+    const EngineResults r = validateDocument(in, EngineSettings{});
+    bool found = false;
+    for (const auto& m : r.messages)
+        found = found || (m.flags == kMessageFromCss && m.line == 3 && m.character == 3);
+    EXPECT_TRUE(found);
+}
+
+TEST(Tools, BlankLinesTemplateAndUnknown)
+{
+    ToolContext c{QStringLiteral("yyyy"), QStringLiteral("HH"), QStringLiteral("page.html")};
+    EXPECT_EQ(runTextTool(kToolRemoveBlankLines, u"a\n\n  \nb\n", c).text, u"a\nb");
+    const std::u16string filled = runTextTool(kToolTemplate, u"<p>{file} {date}</p>", c).text;
+    EXPECT_EQ(filled.substr(0, 13), u"<p>page.html ");
+    EXPECT_EQ(filled.size(), std::u16string(u"<p>page.html 2026</p>").size());
+    EXPECT_FALSE(runTextTool(99, u"x", c).known);
+    EXPECT_TRUE(toolRewrites(kToolRemoveComments));
+    EXPECT_FALSE(toolRewrites(kToolLowerCase));
+}
+
+TEST(EngineTextFile, LegacyCodePageRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("legacy.html");
+    const QByteArray bytes("<p>caf\xe9</p>\n");  // Latin-1 / Windows-1252, not UTF-8
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    EngineTextFile file;
+    QString error;
+    ASSERT_TRUE(readEngineTextFile(path, file, error)) << error.toStdString();
+    ASSERT_EQ(file.lines.size(), 1u);
+    EXPECT_EQ(file.lines[0], u"<p>caf\u00e9</p>");
+    ASSERT_TRUE(writeEngineTextFile(path, file, QStringLiteral("\n"), error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}
+
+TEST(EngineTextFile, UnwritableCharacterLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("legacy.html");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("caf\xe9");
+    }
+    EngineTextFile file;
+    QString error;
+    ASSERT_TRUE(readEngineTextFile(path, file, error));
+    file.lines[0] += u"\u4e2d";  // no place for it in a single-byte page
+    EXPECT_FALSE(writeEngineTextFile(path, file, QStringLiteral("\n"), error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("caf\xe9"));
+}
+
+TEST(Configuration, MissingOrBrokenFilesFail)
+{
+    QTemporaryDir dir;
+    EngineSettings s;
+    EXPECT_LT(loadConfiguration(s, dir.filePath("none.qvcfg")), 0);
+    const QString broken = dir.filePath("broken.qvcfg");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a configuration\n");
+    }
+    EXPECT_LT(loadConfiguration(s, broken), 0);
+    const QString good = dir.filePath("good.qvcfg");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# comment\nversion = 7\nmax-messages = 5\ncss = 0\n");
+    }
+    ASSERT_EQ(loadConfiguration(s, good), 0);
+    EXPECT_EQ(s.configVersion, QStringLiteral("7"));
+    EXPECT_EQ(s.maxMessages, 5);
+    EXPECT_FALSE(s.groupFlag(1022, 1));
+}
+
+TEST(Validation, TooManyMessagesAreCutAndSaidSo)
+{
+    std::vector<std::u16string> lines{u"<!DOCTYPE html>", u"<html><head><title>t</title></head><body>"};
+    for (int i = 0; i < 20; ++i)
+        lines.push_back(u"<zork>");
+    lines.push_back(u"</body></html>");
+    EngineSettings s;
+    s.maxMessages = 5;
+    ValidationInput in;
+    in.lines = &lines;
+    const EngineResults r = validateDocument(in, s);
+    ASSERT_EQ(r.messages.size(), 6u);
+    EXPECT_EQ(r.messages.back().type, 4);
+    EXPECT_EQ(r.comments, 1);
+}
+
+TEST(HelpTopics, PathsOutsideTheHelpFolderAreRefused)
+{
+    for (const char* topic : {"../secret.htm", "a/b.htm", "..", "x\\y.htm"})
+        EXPECT_TRUE(helpTopicPath(QString::fromLatin1(topic)).isEmpty()) << topic;
+}
+
+}  // namespace
