@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QUrl>
 
 #include <tidy/tidy.h>
@@ -105,7 +106,10 @@ QUORIN_ENGINE_API int32_t QuorinOpenValidatorOptions(intptr_t owner, int32_t ses
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     s->settings = dialog.result();
-    rememberProxyPassword(s->settings.proxyPassword);
+    if (!storeProxyPassword(s->settings.proxyPassword))
+        QMessageBox::information(ownerWidget(owner), QStringLiteral("Validator Engine Options"),
+                                 QStringLiteral("No keyring could store the proxy password. It is kept until the "
+                                                "program ends and has to be entered again next time."));
     saveSessionSettings(s->settings);
     return 1;
 }

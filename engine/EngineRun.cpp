@@ -6,6 +6,9 @@
 #include "HtmlValidator.h"
 #include "MarkupTools.h"
 
+#include <SecretStore.h>
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,6 +26,13 @@ QString& rememberedPassword()
 {
     static QString password;
     return password;
+}
+
+platform::SecretStore& engineSecrets()
+{
+    static std::unique_ptr<platform::SecretStore> store =
+        platform::makeKeychainSecretStore(QStringLiteral("Orvane Validator Engine"));
+    return *store;
 }
 
 void writeLogLine(const EngineSettings& settings, const QString& name, const EngineResults& r)
@@ -67,7 +77,37 @@ EngineResults fileProblem(const QString& what)
 void loadSessionSettings(EngineSettings& settings)
 {
     settingsStore().load(settings);
+    if (rememberedPassword().isEmpty() && !settings.proxyUser.isEmpty() && QCoreApplication::instance()) {
+        // The session is opened once at start-up; the program reads the proxy settings right after.
+        bool done = false;
+        engineSecrets().read(QString::fromLatin1(kProxyPasswordSecret), nullptr,
+                             [&done](platform::SecretStore::Result r, const QString& secret) {
+                                 if (r == platform::SecretStore::Result::Ok)
+                                     rememberedPassword() = secret;
+                                 done = true;
+                             });
+        platform::waitForSecretStore([&done] { return done; }, 3000);
+    }
     settings.proxyPassword = rememberedPassword();
+}
+
+bool storeProxyPassword(const QString& password)
+{
+    if (rememberedPassword() == password)
+        return true;
+    rememberedPassword() = password;
+    bool done = false;
+    platform::SecretStore::Result result = platform::SecretStore::Result::Failed;
+    auto finish = [&](platform::SecretStore::Result r) {
+        result = r;
+        done = true;
+    };
+    if (password.isEmpty())
+        engineSecrets().remove(QString::fromLatin1(kProxyPasswordSecret), nullptr, finish);
+    else
+        engineSecrets().write(QString::fromLatin1(kProxyPasswordSecret), password, nullptr, finish);
+    platform::waitForSecretStore([&done] { return done; }, 3000);
+    return password.isEmpty() || result == platform::SecretStore::Result::Ok;
 }
 
 bool saveSessionSettings(const EngineSettings& settings)
@@ -77,7 +117,6 @@ bool saveSessionSettings(const EngineSettings& settings)
     return settingsStore().save(copy);
 }
 
-void rememberProxyPassword(const QString& password) { rememberedPassword() = password; }
 
 QString engineFolder()
 {

@@ -14,9 +14,9 @@ namespace qengine {
 
 void loadSessionSettings(EngineSettings& settings);
 bool saveSessionSettings(const EngineSettings& settings);
-// The proxy password lives only in memory (it is never written to the settings); a new session of the
-// same run gets it back.
-void rememberProxyPassword(const QString& password);
+// The proxy password goes to the secret store, never to the settings; a new session of the same run
+// gets it back from memory. False when the keyring could not keep it (it is then kept until the end).
+bool storeProxyPassword(const QString& password);
 
 QString engineFolder();
 QString defaultConfigurationFile();

@@ -1,9 +1,12 @@
 // The engine's settings and the store they are kept in.
 #include "EngineSettings.h"
 
+#include <Registry.h>
+
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
+
+#include <type_traits>
 
 namespace qengine {
 
@@ -31,60 +34,78 @@ QString EngineSettings::effectiveLogFile() const
 
 namespace {
 
-// An ini file of the engine's own beside the user's other configuration.
-class IniSettingsStore final : public EngineSettingsStore {
+// The engine's own key in the registry layer, beside (not inside) the program's settings.
+class RegistrySettingsStore final : public EngineSettingsStore {
 public:
-    static QString path()
-    {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        return QDir(base).filePath(QStringLiteral("Orvane/quorinvalidator.ini"));
-    }
     bool load(EngineSettings& s) override
     {
-        QSettings ini(path(), QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("Engine"));
-        s.configFile = ini.value("ConfigFile", s.configFile).toString();
-        s.defaultLevel = ini.value("DefaultLevel", s.defaultLevel).toInt();
-        s.maxMessages = ini.value("MaxMessages", s.maxMessages).toInt();
-        s.useProxy = ini.value("UseProxy", s.useProxy).toBool();
-        s.proxyHost = ini.value("ProxyHost", s.proxyHost).toString();
-        s.proxyPort = ini.value("ProxyPort", s.proxyPort).toString();
-        s.proxyUser = ini.value("ProxyUser", s.proxyUser).toString();
-        s.logging = ini.value("Logging", s.logging).toBool();
-        s.logFile = ini.value("LogFile", s.logFile).toString();
-        s.dateFormat = ini.value("DateFormat", s.dateFormat).toString();
-        s.timeFormat = ini.value("TimeFormat", s.timeFormat).toString();
-        s.dropPause = ini.value("NoDropPause", s.dropPause).toBool();
-        s.convertToCrLf = ini.value("ConvertToCrLf", s.convertToCrLf).toBool();
+        platform::RegKey key;
+        const platform::RegResult rc =
+            platform::RegKey::openKey(platform::HKEY_CURRENT_USER, QString::fromLatin1(kEngineSettingsKey), platform::KEY_READ, key);
+        if (rc == platform::ERROR_FILE_NOT_FOUND)
+            return true;  // first run: the defaults stand
+        if (rc != platform::ERROR_SUCCESS)
+            return false;
+        auto text = [&](const char* name, QString& v) { key.queryString(QString::fromLatin1(name), v); };
+        auto number = [&](const char* name, auto& v) {
+            uint32_t d = 0;
+            if (key.queryDword(QString::fromLatin1(name), d) == platform::ERROR_SUCCESS)
+                v = static_cast<std::remove_reference_t<decltype(v)>>(d);
+        };
+        text("ConfigFile", s.configFile);
+        number("DefaultLevel", s.defaultLevel);
+        number("MaxMessages", s.maxMessages);
+        number("UseProxy", s.useProxy);
+        text("ProxyHost", s.proxyHost);
+        text("ProxyPort", s.proxyPort);
+        text("ProxyUser", s.proxyUser);
+        number("Logging", s.logging);
+        text("LogFile", s.logFile);
+        text("DateFormat", s.dateFormat);
+        text("TimeFormat", s.timeFormat);
+        number("NoDropPause", s.dropPause);
+        number("ConvertToCrLf", s.convertToCrLf);
         for (auto& [group, word] : s.groups)
-            word = ini.value(QStringLiteral("Group%1").arg(group), word).toUInt();
-        return ini.status() == QSettings::NoError;
+            number(QStringLiteral("Group%1").arg(group).toLatin1().constData(), word);
+        if (s.maxMessages < 1)
+            s.maxMessages = 1;
+        return true;
     }
     bool save(const EngineSettings& s) override
     {
-        QDir().mkpath(QFileInfo(path()).absolutePath());
-        QSettings ini(path(), QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("Engine"));
-        ini.setValue("ConfigFile", s.configFile);
-        ini.setValue("DefaultLevel", s.defaultLevel);
-        ini.setValue("MaxMessages", s.maxMessages);
-        ini.setValue("UseProxy", s.useProxy);
-        ini.setValue("ProxyHost", s.proxyHost);
-        ini.setValue("ProxyPort", s.proxyPort);
-        ini.setValue("ProxyUser", s.proxyUser);
-        ini.setValue("Logging", s.logging);
-        ini.setValue("LogFile", s.logFile);
-        ini.setValue("DateFormat", s.dateFormat);
-        ini.setValue("TimeFormat", s.timeFormat);
-        ini.setValue("NoDropPause", s.dropPause);
-        ini.setValue("ConvertToCrLf", s.convertToCrLf);
+        platform::RegKey key;
+        if (platform::RegKey::createKey(platform::HKEY_CURRENT_USER, QString::fromLatin1(kEngineSettingsKey),
+                                        platform::KEY_ALL_ACCESS, key) != platform::ERROR_SUCCESS)
+            return false;
+        bool ok = true;
+        auto text = [&](const char* name, const QString& v) {
+            ok = key.setString(QString::fromLatin1(name), v) == platform::ERROR_SUCCESS && ok;
+        };
+        auto number = [&](const char* name, uint32_t v) {
+            ok = key.setDword(QString::fromLatin1(name), v) == platform::ERROR_SUCCESS && ok;
+        };
+        text("ConfigFile", s.configFile);
+        number("DefaultLevel", static_cast<uint32_t>(s.defaultLevel));
+        number("MaxMessages", static_cast<uint32_t>(s.maxMessages));
+        number("UseProxy", s.useProxy);
+        text("ProxyHost", s.proxyHost);
+        text("ProxyPort", s.proxyPort);
+        text("ProxyUser", s.proxyUser);
+        number("Logging", s.logging);
+        text("LogFile", s.logFile);
+        text("DateFormat", s.dateFormat);
+        text("TimeFormat", s.timeFormat);
+        number("NoDropPause", s.dropPause);
+        number("ConvertToCrLf", s.convertToCrLf);
         for (const auto& [group, word] : s.groups)
-            ini.setValue(QStringLiteral("Group%1").arg(group), word);
-        ini.endGroup();
-        ini.sync();
-        return ini.status() == QSettings::NoError;
+            number(QStringLiteral("Group%1").arg(group).toLatin1().constData(), word);
+        return ok;
     }
 };
+
+}  // namespace
+
+namespace {
 
 std::unique_ptr<EngineSettingsStore>& storeSlot()
 {
@@ -98,7 +119,7 @@ EngineSettingsStore& settingsStore()
 {
     auto& slot = storeSlot();
     if (!slot)
-        slot = std::make_unique<IniSettingsStore>();
+        slot = std::make_unique<RegistrySettingsStore>();
     return *slot;
 }
 

@@ -11,6 +11,11 @@
 
 namespace qengine {
 
+// The engine keeps its settings under a key of its own in the user's registry hive.
+inline constexpr const char* kEngineSettingsKey = "Software\\Orvane\\Validator Engine v9";
+// The proxy password's name in the secret store.
+inline constexpr const char* kProxyPasswordSecret = "validator-engine-proxy";
+
 struct EngineSettings {
     QString configFile;          // 7000; empty = the shipped default configuration
     QString configVersion;       // 7001, read from the loaded configuration

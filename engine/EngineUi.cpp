@@ -138,8 +138,7 @@ EngineOptionsDialog::EngineOptionsDialog(QWidget* owner, const EngineSettings& s
     nf->addRow(tr("Port:"), proxyPort_);
     nf->addRow(tr("User name:"), proxyUser_);
     nf->addRow(tr("Password:"), proxyPassword_);
-    auto* note = new QLabel(tr("The password is kept only while the program runs; it is never written to "
-                               "the settings."));
+    auto* note = new QLabel(tr("The password is kept in the desktop's keyring, never in the settings."));
     note->setWordWrap(true);
     nf->addRow(note);
     tabs_->addTab(network, tr("Network"));

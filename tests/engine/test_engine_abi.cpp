@@ -2,12 +2,13 @@
 // loads it: real validations of small documents, handles, named parts, tools, logging and settings.
 #include "abi/QuorinEngineAbi.h"
 
+#include <Registry.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
@@ -352,10 +353,11 @@ TEST_F(EngineAbi, LoggingWritesOneLinePerValidation)
     e.QuorinSetFlag(session, quorinid::kGroupLogging, quorinid::kMaskLogging, 1);
     ASSERT_EQ(e.QuorinWriteToRegistry(0, session, 0), 0);
     {
-        QSettings ini(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                          "/Orvane/quorinvalidator.ini",
-                      QSettings::IniFormat);
-        ini.setValue("Engine/LogFile", log);
+        platform::RegKey key;
+        ASSERT_EQ(platform::RegKey::openKey(platform::HKEY_CURRENT_USER, "Software\\Orvane\\Validator Engine v9",
+                                            platform::KEY_ALL_ACCESS, key),
+                  platform::ERROR_SUCCESS);
+        ASSERT_EQ(key.setString("LogFile", log), platform::ERROR_SUCCESS);
     }
     e.QuorinFreeHandle(session, 0);
     session = e.QuorinGetNewHandle(quorinid::kKindSession);
@@ -381,9 +383,15 @@ TEST_F(EngineAbi, SettingsPersistWithoutTheProxyPassword)
     e.QuorinSetFlag(second, quorinid::kGroupCss, 1, 1);
     e.QuorinWriteToRegistry(0, second, 0);
     e.QuorinFreeHandle(second, 0);
-    QFile ini(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvane/quorinvalidator.ini");
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(ini.readAll().contains("assword"));
+    platform::RegKey key;
+    ASSERT_EQ(platform::RegKey::openKey(platform::HKEY_CURRENT_USER, "Software\\Orvane\\Validator Engine v9",
+                                        platform::KEY_READ, key),
+              platform::ERROR_SUCCESS);
+    QStringList names;
+    key.valueNames(names);
+    EXPECT_TRUE(names.contains("Group1022"));
+    for (const QString& n : names)
+        EXPECT_FALSE(n.contains("assword", Qt::CaseInsensitive)) << n.toStdString();
 }
 
 TEST_F(EngineAbi, DefaultConfigurationLoadsAndAMissingOneFails)
