@@ -1,50 +1,7 @@
 // Reading and atomically rewriting the files of file-mode jobs.
 #include "EngineTextFile.h"
 
-#if __has_include(<CodePages.h>)
 #include <CodePages.h>
-#else
-// Until the shared code-page table is in: UTF-8, UTF-16 with a mark, else Latin-1.
-#include <QStringEncoder>
-namespace platform {
-struct ByteOrderMark { int32_t codePage = 0; int32_t length = 0; };
-struct ConversionReport { int64_t substituted = 0; };
-namespace codepage { inline constexpr int32_t Utf8 = 65001; }
-inline int32_t ansiCodePage() { return 28591; }
-inline ByteOrderMark detectByteOrderMark(const void* p, size_t n)
-{
-    const auto* b = static_cast<const unsigned char*>(p);
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return {65001, 3};
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return {1200, 2};
-    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return {1201, 2};
-    return {};
-}
-inline std::string_view byteOrderMark(int32_t cp)
-{
-    return cp == 65001 ? std::string_view("\xEF\xBB\xBF") : cp == 1200 ? std::string_view("\xFF\xFE")
-         : cp == 1201 ? std::string_view("\xFE\xFF") : std::string_view();
-}
-inline QStringConverter::Encoding enc(int32_t cp)
-{
-    return cp == 1200 ? QStringConverter::Utf16LE : cp == 1201 ? QStringConverter::Utf16BE
-         : cp == 65001 ? QStringConverter::Utf8 : QStringConverter::Latin1;
-}
-inline bool decodeToUtf16(int32_t cp, const char* b, size_t n, std::u16string& out)
-{
-    QStringDecoder d(enc(cp));
-    out = QString(d.decode(QByteArrayView(b, static_cast<qsizetype>(n)))).toStdU16String();
-    return true;
-}
-inline bool encodeFromUtf16(int32_t cp, const char16_t* t, size_t n, std::string& out, ConversionReport* r)
-{
-    QStringEncoder e(enc(cp));
-    QByteArray a = e.encode(QStringView(t, static_cast<qsizetype>(n)));
-    if (e.hasError() && r) r->substituted = 1;
-    out.assign(a.constData(), static_cast<size_t>(a.size()));
-    return true;
-}
-}  // namespace platform
-#endif
 
 #include <QFile>
 #include <QSaveFile>
