@@ -10,6 +10,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "doc_commands.h"
 #include "ext_programs.h"
 #include "insert_actions.h"
 #include "insert_ops.h"
@@ -72,6 +73,9 @@ private slots:
     void insertActions();
     void everyInsertActionUndoesCleanly();
     void repeatAndUserTagAndEnabling();
+    void saveAsName_data();
+    void saveAsName();
+    void codePagePreselectionAndTemplates();
 };
 
 void TestCompanion2::resultLines_data()
@@ -503,6 +507,51 @@ void TestCompanion2::repeatAndUserTagAndEnabling()
     QVERIFY(!actions.Action("mkBold")->isEnabled());
     QVERIFY(!repeat->isEnabled());
     QVERIFY(actions.Action("jsInsExtScript")->isEnabled());
+}
+
+void TestCompanion2::saveAsName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("php filter") << "page" << 3 << "page.php";
+    QTest::addRow("extension lower-cased") << "Page.HTML" << 5 << "Page.html";
+    QTest::addRow("language's extension") << "x" << 1 << "x.htm";
+    QTest::addRow("text filter") << "notes" << 12 << "notes.txt";
+    QTest::addRow("unknown filter") << "x" << 13 << "x";
+    QTest::addRow("existing kept") << "EXISTS.HTML" << 3 << "EXISTS.HTML";
+}
+
+void TestCompanion2::saveAsName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, filter);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("EXISTS.HTML"));
+    existing.open(QIODevice::WriteOnly);
+    existing.close();
+    QCOMPARE(SaveAsTargetName(dir.filePath(chosen), filter, ".htm"), dir.filePath(expected));
+}
+
+void TestCompanion2::codePagePreselectionAndTemplates()
+{
+    const int targets[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {255, 1}};
+    for (const auto &t : targets)
+        QCOMPARE(CodePageTargetIndex(uint8_t(t[0])), t[1]);
+    QCOMPARE(CodePageSourceIndex(2), 2);
+    QCOMPARE(CodePageSourceIndex(255), 4);
+
+    QTemporaryDir dir;
+    QCOMPARE(FindTemplateFile(dir.path(), 2), QString());
+    for (const char *name : {"02.html", "02.txt", "2.html", "12.html"}) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+    }
+    QCOMPARE(FindTemplateFile(dir.path(), 2), dir.filePath("02.html"));
+    QCOMPARE(FindTemplateFile(dir.path(), 1), QString());
+    QCOMPARE(BuiltInTemplate(6).Resource, QStringLiteral("WML"));
+    QCOMPARE(BuiltInTemplate(8).DefaultExt, QStringLiteral(".xml"));
 }
 
 QTEST_MAIN(TestCompanion2)
