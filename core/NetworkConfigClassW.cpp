@@ -1,0 +1,27 @@
+// Network settings record.
+#include "NetworkConfigClassW.h"
+
+NetworkConfigClassW::NetworkConfigClassW() { Reset(2); }
+
+void NetworkConfigClassW::Reset(int32_t resetflags)
+{
+    if (!(resetflags & 2))
+        return;
+    flags = 0;
+    proxyhost = StrStoreW();
+    proxyport = StrStoreW();
+    proxyuser = StrStoreW();
+    proxypassword = StrStoreW();
+    useragent = StrStoreW();
+}
+
+StrStoreW NetworkConfigClassW::GetUserAgent(int32_t agentflags)
+{
+    if (!(agentflags & 1))
+        return StrStoreW();
+    StrStoreW agent(agentflags & 2 ? u"Tagsmith Lite" : u"Tagsmith Lite 9.03");
+    agent.appendString(u" (");
+    agent.appendString(kMakerAddress);
+    agent.appendString(u")");
+    return agent;
+}

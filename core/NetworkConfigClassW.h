@@ -1,0 +1,28 @@
+// Proxy settings and the user-agent text that every HTTP request of the program takes; filled from the
+// validator engine's network settings (LoadNetworkConfig). The password is held only in memory.
+#pragma once
+
+#include "StrStoreW.h"
+
+#include <cstdint>
+
+class NetworkConfigClassW {
+public:
+    static constexpr int32_t UseProxy = 1;  // bit of flags
+
+    NetworkConfigClassW();
+    // Flag 2: empty every text and the flags.
+    void Reset(int32_t flags);
+    // Flag 1: "Tagsmith Lite 9.03 (address)"; flags 1 and 2: without the version; otherwise empty.
+    static StrStoreW GetUserAgent(int32_t flags);
+
+    int32_t flags = 0;
+    StrStoreW proxyhost;
+    StrStoreW proxyport;
+    StrStoreW proxyuser;
+    StrStoreW proxypassword;
+    StrStoreW useragent;
+};
+
+// The maker's web address, named in the user agent.
+inline constexpr const char16_t* kMakerAddress = u"https://www.orvane.com/";
