@@ -137,7 +137,10 @@ public:
     static char32_t decodeReference(const char16_t* text, int32_t* spanLength);
     const char16_t* encodeEntities(const StrStoreW& source, int32_t* count = nullptr, int32_t flags = 0);
     int32_t removeTags();
-    int32_t removeSwitch(const char16_t* switchText);
+    // Removes the switch and the value after it; with SwitchWithoutValue only the switch. 2 removed,
+    // 1 not found.
+    static constexpr int32_t SwitchWithoutValue = 1;
+    int32_t removeSwitch(const char16_t* switchText, int32_t flags = 0);
 
 private:
     // Replaces the buffer by one of exactly newSize characters holding the first keep characters.
