@@ -142,6 +142,24 @@ public:
     static constexpr int32_t SwitchWithoutValue = 1;
     int32_t removeSwitch(const char16_t* switchText, int32_t flags = 0);
 
+    // Path and URL resolving (PathResolve.cpp). The Windows-style forms keep the behaviour stored files and
+    // URLs made there need; the Native forms are for this system's "/" paths.
+    int32_t ResolveRelativePath(const char16_t* base, const char16_t* link, int32_t flags);
+    void ResolveNetworkPathReference(const char16_t* base, const char16_t* link, int32_t flags,
+                                     int32_t* status = nullptr);
+    bool ExtractFileNamePart(const char16_t* text);
+    bool ExtractNativeFileNamePart(const char16_t* text);
+    void ExtractUrlFileName(const char16_t* url, int32_t flags = 0);
+    void RemoveUrlFragment(const char16_t* text);
+    void RemoveUrlQuery(const char16_t* text);
+    int32_t FileUrlToPath();
+    int32_t FileUrlToNativePath();
+    void CollapseDotSegments(const char16_t* text, int32_t flags, int32_t* status = nullptr);
+    int32_t removeFragment(StrStoreW* fragment = nullptr);
+    int32_t removeLastPathPart(int32_t flags);
+    bool removeFileName(int32_t flags = 0);
+    bool removeNativeFileName(int32_t flags = 0);
+
 private:
     // Replaces the buffer by one of exactly newSize characters holding the first keep characters.
     bool reallocate(uint32_t newSize, int32_t keep);
