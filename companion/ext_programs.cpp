@@ -14,6 +14,8 @@
 
 namespace mirex {
 
+std::array<TExtBrowser, kExternalProgramCount> ExternalPrograms;
+
 const QStringList &ShowModeNames()
 {
     static const QStringList names = {

@@ -14,8 +14,15 @@ class QWidget;
 
 namespace mirex {
 
-// The record of one user-defined external program (TExtBrowser) and the eight slots live with the
-// settings (Settings().ExternalPrograms); these are the rules for running them.
+// One user-defined external program. A free slot has an empty path.
+struct TExtBrowser {
+    QString Path;                          // full path of the program file
+    QString Name;                          // caption of its menu items and tool buttons
+    QString Params = QStringLiteral("$FILENAME$"); // parameter template
+    int ShowMode = 2;                      // one of the smXxx values below
+    bool Reload = false;                   // reopen the document after the run
+};
+
 constexpr int kExternalProgramCount = 8;
 
 // Show modes of an external program.
@@ -26,6 +33,9 @@ constexpr int smNewDocument = 3; // run hidden, open the capture as a new docume
 
 // The texts of the show-mode lists, in mode order.
 const QStringList &ShowModeNames();
+
+// The slots 0..7, filled from the configuration at start and written back at exit.
+extern std::array<TExtBrowser, kExternalProgramCount> ExternalPrograms;
 
 // Exit code reported for a program still running when the first time limit passed.
 constexpr int kStillActive = 259;
