@@ -284,16 +284,26 @@ const TInsertActionRow *FindInsertAction(const QString &name)
     return nullptr;
 }
 
-TInsertActions::TInsertActions(QObject *owner, TInsertHost host) : host_(std::move(host))
+TInsertActions::TInsertActions(QObject *owner, TInsertHost host, TMakeAction makeAction) : host_(std::move(host))
 {
     for (const TInsertActionRow &row : InsertActionTable()) {
-        auto *action = new QAction(QString::fromUtf8(row.caption), owner);
-        action->setObjectName(QString::fromLatin1(row.name));
-        action->setProperty("category", QString::fromLatin1(row.category));
+        const QString name = QString::fromLatin1(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        const QString category = QString::fromLatin1(row.category);
+        const QKeySequence key = *row.shortcut
+                                     ? QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText)
+                                     : QKeySequence();
+        QAction *action = nullptr;
+        if (makeAction) {
+            action = makeAction(name, caption, category, key);
+        } else {
+            action = new QAction(caption, owner);
+            action->setObjectName(name);
+            action->setProperty("category", category);
+            action->setShortcut(key);
+        }
         // Captions hold angle brackets; a tooltip would read them as markup.
-        action->setToolTip(QString::fromUtf8(row.caption).toHtmlEscaped());
-        if (*row.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
+        action->setToolTip(caption.toHtmlEscaped());
         const TInsertActionRow *r = &row;
         QObject::connect(action, &QAction::triggered, action, [this, r] { Execute(*r); });
         actions_ << action;

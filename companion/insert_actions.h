@@ -12,6 +12,7 @@
 #include "insert_ops.h"
 
 class QAction;
+class QKeySequence;
 class QObject;
 class QsciScintilla;
 
@@ -60,7 +61,11 @@ struct TInsertHost {
 
 class TInsertActions {
 public:
-    TInsertActions(QObject *owner, TInsertHost host);
+    // Makes one action (name, caption, category, shortcut); the window's action list in the program.
+    using TMakeAction = std::function<QAction *(const QString &name, const QString &caption,
+                                                const QString &category, const QKeySequence &shortcut)>;
+
+    TInsertActions(QObject *owner, TInsertHost host, TMakeAction makeAction = {});
 
     // Runs the action's row on the active editor (what its triggered handler does).
     void Execute(const TInsertActionRow &row);
