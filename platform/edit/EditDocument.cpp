@@ -495,13 +495,16 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
         return false;
     }
     DecodedText decoded;
+    QByteArray utf8;
     QString why;
-    if (!decodeFileBytes(bytes, codePage, decoded, &why)) {
+    if (!decodeFileBytesForEditor(bytes, codePage, decoded, utf8, &why)) {
         if (error)
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, why);
         return false;
     }
-    setText(decoded.text);
+    marks_.clear();
+    putText(utf8, false);
+    setModified(false);
     codePage_ = decoded.codePage;
     signature_ = decoded.signature;
     return true;

@@ -134,6 +134,67 @@ bool decodeFileBytes(const QByteArray &bytes, int codePage, DecodedText &out, QS
     return true;
 }
 
+QByteArray crlfLineBreaks(const QByteArray &utf8)
+{
+    const char *d = utf8.constData();
+    const qsizetype n = utf8.size();
+    qsizetype extra = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] == '\r') {
+            if (i + 1 < n && d[i + 1] == '\n')
+                ++i;
+            else
+                ++extra;
+        } else if (d[i] == '\n') {
+            ++extra;
+        }
+    }
+    if (extra == 0)
+        return utf8;
+    QByteArray out;
+    out.resize(n + extra);
+    char *o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = d[i];
+        if (c == '\r' || c == '\n') {
+            *o++ = '\r';
+            *o++ = '\n';
+            if (c == '\r' && i + 1 < n && d[i + 1] == '\n')
+                ++i;
+        } else {
+            *o++ = c;
+        }
+    }
+    return out;
+}
+
+bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText &out, QByteArray &utf8,
+                              QString *error)
+{
+    bool signature = false;
+    int cp = codePage;
+    if (cp <= 0)
+        cp = detectCodePage(bytes, &signature);
+    cp = resolveCodePage(cp);
+    if (cp == codepage::Utf8) {
+        bool multiByte = false;
+        const bool hasMark = bytes.startsWith("\xEF\xBB\xBF");
+        const QByteArray body = hasMark ? bytes.mid(3) : bytes;
+        if (isValidUtf8(body, multiByte)) {
+            utf8 = crlfLineBreaks(body);
+            out.text.clear();
+            out.codePage = cp;
+            out.signature = hasMark;
+            return true;
+        }
+    }
+    if (!decodeFileBytes(bytes, cp, out, error))
+        return false;
+    utf8 = crlfLineBreaks(out.text.toUtf8());
+    out.text.clear();
+    return true;
+}
+
 bool encodeText(const QString &text, int codePage, bool signature, QByteArray &out, QString *error)
 {
     const int cp = resolveCodePage(codePage);

@@ -24,6 +24,14 @@ int detectCodePage(const QByteArray &bytes, bool *signature = nullptr);
 // False with a reason for a code page the table does not know.
 bool decodeFileBytes(const QByteArray &bytes, int codePage, DecodedText &out, QString *error);
 
+// Decodes a file's bytes straight into the editor's form: UTF-8 with CR LF line breaks. UTF-8 files skip
+// the round trip through UTF-16. `text` of `out` stays empty.
+bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText &out, QByteArray &utf8,
+                              QString *error);
+
+// Line breaks of any kind in UTF-8 bytes turned into CR LF.
+QByteArray crlfLineBreaks(const QByteArray &utf8);
+
 // Encodes text in a code page, with its signature when asked; false with a reason (naming the first
 // character and its line) when a character cannot be held, or for an unknown code page.
 bool encodeText(const QString &text, int codePage, bool signature, QByteArray &out, QString *error);

@@ -1,0 +1,177 @@
+// Loading a large HTML document into an edit document and styling it, beside a bare QScintilla widget
+// that loads the same bytes (the floor), and converting positions through the position adapter.
+// Each side runs in a child process of its own so that its peak memory is its own. Prints figures only.
+#include "EditDocument.h"
+#include "EditView.h"
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace platform;
+using SB = QsciScintillaBase;
+
+namespace {
+
+constexpr int kLines = 400000;
+constexpr int kConversions = 100000;
+
+// About 20 MB in 400,000 lines: markup, attributes, entities, scripts, styles and some Polish and CJK text.
+QByteArray makeDocument()
+{
+    QByteArray out;
+    out.reserve(21 * 1024 * 1024);
+    out += "<!DOCTYPE html>\r\n<html>\r\n<head><title>Bench</title>\r\n<style>p { color: red; }</style>\r\n</head>\r\n<body>\r\n";
+    for (int i = 6; i < kLines - 2; ++i) {
+        switch (i % 8) {
+        case 0: out += "<div class=\"row\" id=\"r" + QByteArray::number(i) + "\">\r\n"; break;
+        case 1: out += "  <p>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84 &amp; more text here</p>\r\n"; break;
+        case 2: out += "  <a href=\"https://example.org/page?x=1&amp;y=2\">\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E link text</a>\r\n"; break;
+        case 3: out += "  <!-- a comment line that says something -->\r\n"; break;
+        case 4: out += "  <script>var total = 0; for (var k = 0; k < 10; k++) { total += k; }</script>\r\n"; break;
+        case 5: out += "  <img src=\"picture.png\" alt=\"a picture\" width=\"100\" height=\"50\">\r\n"; break;
+        case 6: out += "  <span style=\"font-weight: bold\">some bold text in a span element</span>\r\n"; break;
+        default: out += "</div>\r\n"; break;
+        }
+    }
+    out += "</body>\r\n</html>\r\n";
+    return out;
+}
+
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int runOurs(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    EditDocument doc;
+    QString error;
+    SchemeItem *color = doc.colorSchemes().add(QStringLiteral("default"));
+    SchemeItem *html = doc.syntaxSchemes().add(QStringLiteral("HTML"));
+    const QString schemes = QStringLiteral(QUORIN_PROGRAM_DIR "/ParserSchemes/");
+    if (!color->loadFromFile(schemes + QStringLiteral("color/default.xml"), &error) ||
+        !html->loadFromFile(schemes + QStringLiteral("syntax/HTML.xml"), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    doc.setColorScheme(QStringLiteral("default"));
+    doc.setSyntaxScheme(QStringLiteral("HTML"));
+    if (!doc.loadFromFile(path, 0, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const qint64 loadMs = t.elapsed();
+    EditView view;
+    view.setEditDocument(&doc);
+    view.SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    const qint64 totalMs = t.elapsed();
+
+    const EditPositions &pos = doc.positions();
+    const int64_t length = pos.length();
+    QRandomGenerator rng(7);
+    std::vector<int64_t> offsets(kConversions);
+    for (auto &o : offsets)
+        o = static_cast<int64_t>(rng.bounded(static_cast<quint64>(length)));
+    t.restart();
+    int64_t check = 0;
+    for (int64_t o : offsets) {
+        const intptr_t p = pos.positionFromOffset(o);
+        check += pos.offsetFromPosition(p) - o;
+        const LineCharacter lc = pos.lineCharacterFromPosition(p);
+        // An offset between CR and LF has no (line, character) of its own: it clamps to the line end.
+        if (lc.character <= pos.lineLength(lc.line))
+            check += pos.offsetFromLineCharacter(lc.line, lc.character) - o;
+    }
+    const qint64 convertUs = t.nsecsElapsed() / 1000;
+    std::printf("%lld %lld %lld %ld %lld %d\n", static_cast<long long>(loadMs), static_cast<long long>(totalMs),
+                static_cast<long long>(convertUs), peakKb(), static_cast<long long>(check), doc.lineCount());
+    return 0;
+}
+
+int runBare(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = f.readAll();
+    QsciScintilla view;
+    view.setUtf8(true);
+    QsciLexerHTML lexer;
+    view.setLexer(&lexer);
+    view.SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    const qint64 loadMs = t.elapsed();
+    view.SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    const qint64 totalMs = t.elapsed();
+    std::printf("%lld %lld 0 %ld 0 %ld\n", static_cast<long long>(loadMs), static_cast<long long>(totalMs), peakKb(),
+                view.SendScintilla(SB::SCI_GETLINECOUNT));
+    return 0;
+}
+
+QList<QByteArray> runChild(const QString &mode, const QString &path)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {mode, path});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput().trimmed().split(' ');
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("ours"))
+        return runOurs(args[2]);
+    if (args.size() == 3 && args[1] == QStringLiteral("bare"))
+        return runBare(args[2]);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.html"));
+    const QByteArray doc = makeDocument();
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(doc) != doc.size())
+        return 1;
+    f.close();
+    std::printf("document: %.1f MB, %d lines\n", doc.size() / 1048576.0, kLines);
+
+    const QList<QByteArray> ours = runChild(QStringLiteral("ours"), path);
+    const QList<QByteArray> bare = runChild(QStringLiteral("bare"), path);
+    if (ours.size() < 6 || bare.size() < 6) {
+        std::printf("a child run failed\n");
+        return 1;
+    }
+    const double oLoad = ours[0].toDouble(), oTotal = ours[1].toDouble(), oPeak = ours[3].toDouble();
+    const double bLoad = bare[0].toDouble(), bTotal = bare[1].toDouble(), bPeak = bare[3].toDouble();
+    std::printf("load (decode, line breaks, into Scintilla): edit document %6.0f ms   bare QScintilla %6.0f ms   ratio %.2f\n",
+                oLoad, bLoad, bLoad > 0 ? oLoad / bLoad : 0.0);
+    std::printf("load and style the whole document:         edit document %6.0f ms   bare QScintilla %6.0f ms   ratio %.2f\n",
+                oTotal, bTotal, bTotal > 0 ? oTotal / bTotal : 0.0);
+    std::printf("peak memory:                               edit document %6.0f MB   bare QScintilla %6.0f MB   ratio %.2f\n",
+                oPeak / 1024, bPeak / 1024, bPeak > 0 ? oPeak / bPeak : 0.0);
+    std::printf("%d random offsets -> position -> offset, and -> (line, character) -> offset: %.1f ms (%.2f us each), "
+                "mismatches %s, lines %s/%s\n",
+                kConversions, ours[2].toDouble() / 1000, ours[2].toDouble() / kConversions, ours[4].constData(),
+                ours[5].constData(), bare[5].constData());
+    return 0;
+}
