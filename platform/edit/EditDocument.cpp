@@ -2,6 +2,7 @@
 #include "EditDocument.h"
 
 #include "EditTextCodec.h"
+#include "EmbeddedCss.h"
 #include "EditView.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -132,11 +133,58 @@ void EditDocument::onModified(int position, int type, const char *, int length, 
     if (type & SB::SC_MOD_INSERTTEXT) {
         ++textVersion_;
         marks_.textInserted(position, length);
+        if (cssActive_)
+            markCssDirty(position, position + length);
         emit textChanged();
     } else if (type & SB::SC_MOD_DELETETEXT) {
         ++textVersion_;
         marks_.textDeleted(position, length);
+        if (cssActive_)
+            markCssDirty(position, position);
         emit textChanged();
+    }
+}
+
+void EditDocument::markCssDirty(intptr_t from, intptr_t to)
+{
+    if (cssDirtyFrom_ < 0) {
+        cssDirtyFrom_ = from;
+        cssDirtyTo_ = to;
+    } else {
+        // Keep one range that covers every edit since the last refresh.
+        if (to >= cssDirtyFrom_ && from <= cssDirtyTo_)
+            cssDirtyTo_ += to - from;
+        cssDirtyFrom_ = std::min(cssDirtyFrom_, from);
+        cssDirtyTo_ = std::max(cssDirtyTo_, to);
+    }
+    if (!cssPending_) {
+        cssPending_ = true;
+        QMetaObject::invokeMethod(this, &EditDocument::flushEmbeddedCss, Qt::QueuedConnection);
+    }
+}
+
+void EditDocument::flushEmbeddedCss()
+{
+    cssPending_ = false;
+    if (!cssActive_ || cssDirtyFrom_ < 0)
+        return;
+    const intptr_t from = cssDirtyFrom_, to = cssDirtyTo_;
+    cssDirtyFrom_ = cssDirtyTo_ = -1;
+    refreshEmbeddedCss(sci(), from, to);
+}
+
+void EditDocument::updateEmbeddedCssState()
+{
+    const auto syntax = activeSyntaxScheme();
+    const bool active = syntax && syntax->embedsCss;
+    if (active == cssActive_)
+        return;
+    cssActive_ = active;
+    if (active) {
+        markCssDirty(0, byteLength());
+    } else {
+        cssDirtyFrom_ = cssDirtyTo_ = -1;
+        clearEmbeddedCss(sci());
     }
 }
 
@@ -327,6 +375,7 @@ void EditDocument::copySchemesFrom(const EditDocument &other)
 {
     colorSchemes_.copyFrom(other.colorSchemes_);
     syntaxSchemes_.copyFrom(other.syntaxSchemes_);
+    updateEmbeddedCssState();
     emit appearanceChanged();
 }
 
@@ -347,6 +396,7 @@ bool EditDocument::setSyntaxScheme(const QString &name, QString *error)
 {
     if (name.isEmpty()) {
         syntaxSchemeName_.clear();
+        updateEmbeddedCssState();
         emit appearanceChanged();
         return true;
     }
@@ -357,6 +407,7 @@ bool EditDocument::setSyntaxScheme(const QString &name, QString *error)
         return false;
     }
     syntaxSchemeName_ = item->name();
+    updateEmbeddedCssState();
     emit appearanceChanged();
     return true;
 }

@@ -159,6 +159,9 @@ public:
     // A view that shows this document: the first attached view, else the worker view, attached now.
     QsciScintillaBase *sci() const;
     const std::vector<QPointer<EditView>> &views() const { return views_; }
+    // Brings the CSS colouring of <style> blocks up to date now (it otherwise follows edits on the next
+    // turn of the event loop).
+    void flushEmbeddedCss();
     QsciDocument &qsciDocument() { return qdoc_; }
 
 signals:
@@ -178,6 +181,8 @@ private:
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void onSavePoint(bool reached);
     void putText(const QByteArray &utf8, bool undoable);
+    void updateEmbeddedCssState();
+    void markCssDirty(intptr_t from, intptr_t to);
 
     QsciDocument qdoc_;
     std::vector<QPointer<EditView>> views_;
@@ -199,6 +204,10 @@ private:
     EditPositions positions_{*this};
     uint64_t textVersion_ = 1;
     PositionMarks marks_;
+    bool cssActive_ = false;
+    bool cssPending_ = false;
+    intptr_t cssDirtyFrom_ = -1;
+    intptr_t cssDirtyTo_ = -1;
     int codePage_ = -1;
     bool signature_ = false;
 };

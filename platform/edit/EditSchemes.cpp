@@ -220,6 +220,13 @@ std::shared_ptr<const SyntaxScheme> SyntaxScheme::parse(const QByteArray &data, 
             addRuleClass(rule.className);
             scheme->rules.push_back(std::move(rule));
             xml.skipCurrentElement();
+        } else if (el == u"embed") {
+            if (a.value(QLatin1String("language")) != u"css") {
+                fail(error, QStringLiteral("only CSS can be embedded (%1)").arg(where(xml)));
+                return nullptr;
+            }
+            scheme->embedsCss = true;
+            xml.skipCurrentElement();
         } else if (el == u"fold") {
             for (const QString &w : words(a.value(QLatin1String("open")).toString()))
                 scheme->foldOpen.append(scheme->caseSensitive ? w : w.toLower());

@@ -66,6 +66,7 @@ public:
     QHash<QString, QString> ruleKeywords;       // word (folded when case-insensitive) -> class
     QStringList foldOpen;                       // words that open a fold
     QStringList foldClose;                      // words that close one
+    bool embedsCss = false;                     // style sheets inside <style> get our CSS colouring
     bool usesRules() const { return lexer.isEmpty(); }
     // Rule lexer: the style number of a class, 0 when it has none.
     int ruleStyle(const QString &className) const;

@@ -2,6 +2,7 @@
 #include "EditView.h"
 
 #include "EditDocument.h"
+#include "EmbeddedCss.h"
 #include "SchemeLexer.h"
 
 #include <Qsci/qscicommandset.h>
@@ -132,6 +133,15 @@ void EditView::applyAppearance()
         setColor(baseText_);
         setPaper(baseBackground_);
         setFont(baseFont_);
+    }
+    // CSS inside <style> blocks: text colours of the colour scheme's classes.
+    const std::shared_ptr<const ColorScheme> color = document_ ? document_->activeColorScheme() : nullptr;
+    for (int k = 0; k < kCssIndicatorCount; ++k) {
+        const SchemeClass *c = color ? color->find(QString::fromLatin1(kCssIndicatorClasses[k])) : nullptr;
+        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kCssIndicatorFirst + k),
+                      static_cast<long>(INDIC_TEXTFORE));
+        SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(kCssIndicatorFirst + k),
+                      c && c->foreground ? *c->foreground : baseText_);
     }
     // Setting a lexer resets the word characters; the document's separators win.
     if (document_)

@@ -325,7 +325,7 @@ void DocumentTest::removedKeyBindingReachesWindow()
     view->setFocus();
     QTest::keyClicks(view, QStringLiteral("ab"));
 
-    const int key = Qt::Key_Z | Qt::ControlModifier;
+    const int key = QKeyCombination(Qt::ControlModifier, Qt::Key_Z).toCombined();
     QVERIFY(view->commandForKey(key));
     QVERIFY(view->removeKeyBinding(key));
     QVERIFY(!view->commandForKey(key));

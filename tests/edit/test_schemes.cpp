@@ -2,6 +2,7 @@
 #include "EditDocument.h"
 #include "EditSchemes.h"
 #include "EditView.h"
+#include "EmbeddedCss.h"
 #include "SchemeLexer.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@ private slots:
     void malformed();
     void shippedSchemes();
     void ruleLexer();
+    void cssInsideStyleElements();
 };
 
 void SchemesTest::loadsGoodAndReportsMissing()
@@ -137,6 +139,60 @@ void SchemesTest::ruleLexer()
     QCOMPARE(view.topFoldLine(6), 0);
     QCOMPARE(view.topFoldLine(7), -1);
     QVERIFY(view.SendScintilla(SB::SCI_GETFOLDLEVEL, 4) & SB::SC_FOLDLEVELHEADERFLAG);
+}
+
+// The HTML lexer leaves style sheets plain; our indicators colour them and follow edits.
+void SchemesTest::cssInsideStyleElements()
+{
+    const QByteArray html = R"(<syntaxscheme name="HTML" lexer="hypertext"><embed language="css"/></syntaxscheme>)";
+    EditDocument doc;
+    QString error;
+    QVERIFY2(doc.syntaxSchemes().add(QStringLiteral("HTML"))->loadFromData(html, &error), qPrintable(error));
+    QVERIFY(doc.setSyntaxScheme(QStringLiteral("HTML")));
+    doc.setText(QStringLiteral("<p>color: blue;</p>\n<STYLE type=\"text/css\">\nbody > p { color: red; margin: 0 }\n"
+                               "/* note */ @media print { a { top: 'x' } }\n</style>\n<p>color: blue;</p>"));
+    doc.flushEmbeddedCss();
+    EditView view;
+    view.setEditDocument(&doc);
+    // The class marked at the first occurrence of `what` after `after`; -1 for none.
+    auto classOf = [&](const QString &what, const QString &after = QString()) {
+        const int64_t offset = doc.text().indexOf(what, after.isEmpty() ? 0 : doc.text().indexOf(after));
+        const intptr_t pos = doc.positions().positionFromOffset(offset);
+        for (int k = 0; k < kCssIndicatorCount; ++k)
+            if (view.SendScintilla(SB::SCI_INDICATORVALUEAT, static_cast<unsigned long>(kCssIndicatorFirst + k),
+                                   static_cast<long>(pos)))
+                return k;
+        return -1;
+    };
+    QCOMPARE(classOf(QStringLiteral("color")), -1);  // outside any style sheet
+    QCOMPARE(classOf(QStringLiteral("body")), 1);
+    QCOMPARE(classOf(QStringLiteral("> p")), 1);
+    QCOMPARE(classOf(QStringLiteral("color"), QStringLiteral("body")), 2);
+    QCOMPARE(classOf(QStringLiteral("red")), 3);
+    QCOMPARE(classOf(QStringLiteral("0 }")), 4);
+    QCOMPARE(classOf(QStringLiteral("note")), 0);
+    QCOMPARE(classOf(QStringLiteral("@media")), 2);
+    QCOMPARE(classOf(QStringLiteral("a {")), 1);
+    QCOMPARE(classOf(QStringLiteral("'x'")), 3);
+    QCOMPARE(classOf(QStringLiteral("color"), QStringLiteral("</style>")), -1);
+
+    // Typing a new rule inside the sheet colours it on the next turn of the event loop.
+    view.setCaretOffset(doc.text().indexOf(QStringLiteral("/* note")));
+    QTest::keyClicks(&view, QStringLiteral("h1 { left: 5px } "));
+    QTRY_COMPARE(classOf(QStringLiteral("left")), 2);
+    QCOMPARE(classOf(QStringLiteral("5px")), 4);
+    // Without its start tag the sheet is plain text again.
+    const int64_t tag = doc.text().indexOf(QStringLiteral("<STYLE"));
+    doc.removeText(tag, 2);
+    doc.flushEmbeddedCss();
+    QCOMPARE(classOf(QStringLiteral("body")), -1);
+    QCOMPARE(classOf(QStringLiteral("left")), -1);
+    // A scheme without it takes the colouring away.
+    doc.insertText(tag, QStringLiteral("<S"));
+    doc.flushEmbeddedCss();
+    QCOMPARE(classOf(QStringLiteral("body")), 1);
+    QVERIFY(doc.setSyntaxScheme(QString()));
+    QCOMPARE(classOf(QStringLiteral("body")), -1);
 }
 
 QTEST_MAIN(SchemesTest)
