@@ -26,7 +26,7 @@ constexpr uint32_t kShrinkCapacity = 1024;   // a buffer above this is given bac
 constexpr int32_t kShortText = 127;          // texts below this many characters count as short
 // Above this length growth becomes geometric: fixed steps of 100000 would make building a long document
 // line by line quadratic (see bench/strings).
-constexpr int64_t kGeometricGrowthFrom = 4000000;
+constexpr int64_t kGeometricGrowthFrom = 1000000;
 
 std::unique_ptr<char16_t[]> allocateUnits(size_t n) {
     return std::unique_ptr<char16_t[]>(new (std::nothrow) char16_t[n]);
@@ -340,13 +340,37 @@ int64_t StrStoreW::setStringFromCodePage(const char* bytes, uint64_t count, int3
         return 0;
     }
     size_t cap = platform::maxDecodedLength(codePage, n);
-    auto temp = allocateUnits(cap);
-    int64_t got = temp ? platform::decodeInto(codePage, bytes, n, temp.get(), cap) : -1;
+    // Decode straight into our own buffer where it is big enough (as setString would reuse it), else
+    // into a new one that becomes ours when its slack is small: a large document is converted without
+    // a second copy.
+    if (cap <= allocsize) {
+        int64_t got = platform::decodeInto(codePage, bytes, n, buffer.get(), allocsize);
+        if (got < 0 || got > kMaxLength) {
+            setStringA(bytes, int32_t(n));
+            return -1;
+        }
+        setLength(int32_t(got));
+        if (allocsize > kShrinkCapacity && got < kShortText) {
+            std::u16string shortText(buffer.get(), size_t(got));
+            unAllocate(int32_t(got) + 1);
+            setString(shortText.data(), int32_t(got));
+        }
+        return got;
+    }
+    auto fresh = allocateUnits(cap);
+    int64_t got = fresh ? platform::decodeInto(codePage, bytes, n, fresh.get(), cap) : -1;
     if (got < 0 || got > kMaxLength) {
         setStringA(bytes, int32_t(n));
         return -1;
     }
-    setString(temp.get(), int32_t(got));
+    uint64_t exact = uint64_t(got) + 1;
+    if (exact > allocsize && cap <= exact + exact / 8) {
+        buffer = std::move(fresh);
+        allocsize = uint32_t(cap);
+        setLength(int32_t(got));
+        return got;
+    }
+    setString(fresh.get(), int32_t(got));
     return got;
 }
 

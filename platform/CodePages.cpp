@@ -118,6 +118,7 @@ UConverter* converterFor(const CodePageInfo& info) {
 // non-character, so no real mapping uses it).
 struct SingleByteTable {
     std::array<char16_t, 256> toUnicode{};
+    bool complete = true; // every byte is a character
     std::vector<uint8_t> fromUnicode;    // 65536 entries; 0 = no mapping (U+0000 handled apart)
     std::vector<uint8_t> fromUnicodeSet; // 1 where fromUnicode holds a mapping
 };
@@ -149,6 +150,7 @@ std::unique_ptr<SingleByteTable> buildSingleByteTable(const CodePageInfo& info) 
             }
         } else {
             t->toUnicode[b] = 0xFFFF;
+            t->complete = false;
         }
     }
     // Characters that ICU maps one way only (to this page, not from it) are left out on purpose: encoding
@@ -388,6 +390,11 @@ int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* 
     if (const SingleByteTable* t = singleByteTable(*info)) {
         const auto* b = reinterpret_cast<const unsigned char*>(bytes);
         const char16_t* map = t->toUnicode.data();
+        if (t->complete) {
+            for (size_t i = 0; i < count; ++i)
+                out[i] = map[b[i]];
+            return int64_t(count);
+        }
         for (size_t i = 0; i < count; ++i) {
             char16_t c = map[b[i]];
             if (c == 0xFFFF) {
