@@ -127,17 +127,6 @@ const char16_t* const kLanguageSuffixes[] = {
     u"no", u"po", u"pt", u"pt-br", u"lu", u"ca", u"es", u"se", u"cz", u"ru", u"tw",
 };
 
-// The file name part of a URL: the query and the fragment cut, then what follows the last "/".
-std::u16string urlFileName(std::u16string_view url) {
-    size_t cut = url.find_first_of(u"?#");
-    if (cut != std::u16string_view::npos)
-        url = url.substr(0, cut);
-    size_t slash = url.find_last_of(u'/');
-    if (slash != std::u16string_view::npos)
-        url = url.substr(slash + 1);
-    return std::u16string(url);
-}
-
 // Index of the dot that starts the last extension at or before end (exclusive), honouring the stop flags;
 // npos when there is none.
 size_t extensionDot(std::u16string_view path, size_t end, int32_t flags) {
@@ -387,11 +376,11 @@ StrStoreW GetFileExtension(const char16_t* path, int32_t flags) {
     StrStoreW result;
     if (!path)
         return result;
-    std::u16string reduced;
+    StrStoreW reduced;
     std::u16string_view p(path);
     if (flags & ExtFromUrl) {
-        reduced = urlFileName(p);
-        p = reduced;
+        reduced.ExtractUrlFileName(path, 2); // without query and fragment
+        p = reduced.view();
     }
     size_t dot = extensionDot(p, p.size(), flags);
     if (dot == std::u16string_view::npos)

@@ -1,6 +1,8 @@
 // The failure-notice seam; see FailureNotice.h.
 #include "FailureNotice.h"
 
+#include "DialogSeam.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
@@ -18,7 +20,20 @@ FailureNoticeHandler& handlerSlot() {
 
 void defaultNotice(const QString& caption, const QString& text) {
     std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-    // A box only where someone can answer it: never offscreen (tests) and never off the GUI thread.
+    // Like every box, the notice asks the dialog seam first: a test answers it (or fails on it).
+    DialogRequest request;
+    request.source = QStringLiteral("FailureNotice");
+    request.caption = caption;
+    request.text = text;
+    request.type = 0x10; // error icon, OK button
+    request.icon = 0x10;
+    request.buttons = {{IDOK, QStringLiteral("OK")}};
+    request.defaultButton = IDOK;
+    request.escapeAllowed = true;
+    request.escapeResult = IDOK;
+    if (DialogSeam::intercept(request))
+        return;
+    // A box only where someone can answer it: never offscreen and never off the GUI thread.
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app && QThread::currentThread() == app->thread() &&
         QGuiApplication::platformName() != QLatin1String("offscreen") &&

@@ -1,8 +1,8 @@
 // The failure notice: a box without owner that low-level classes show when the platform refuses something
 // (a code page it cannot convert). It is a seam because those classes come before the program's own message
 // box: the program installs a handler that routes the notice into its dialog layer, tests install one that
-// records it. Without a handler the notice goes to standard error, and also to a plain message box when a
-// visible GUI application is running.
+// records it. Without a handler the notice goes to standard error and to the dialog seam (so a test answers
+// it or fails on it), and to a plain message box when a visible GUI application is running.
 #pragma once
 #include <QString>
 #include <functional>

@@ -4,6 +4,7 @@
 
 #include "CodePages.h"
 #include "Exception.h"
+#include "DialogSeam.h"
 #include "FailureNotice.h"
 
 #include <gtest/gtest.h>
@@ -551,4 +552,14 @@ TEST(StrStoreW, BehavesLikeAPlainStringUnderRandomEdits) {
         ASSERT_EQ(s.getString()[s.getStringLength()], 0);
         ASSERT_LT(uint32_t(s.getStringLength()), s.getAllocSize());
     }
+}
+
+TEST(StrStoreW, FailureNoticeWithoutHandlerGoesThroughTheDialogSeam) {
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerIf(QStringLiteral("failed with codepage 777"), platform::IDOK);
+    StrStoreW s;
+    EXPECT_EQ(s.setStringFromCodePage("x", 1, 777), 0);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(dialogs.seen()[0].icon, 0x10);
 }
