@@ -185,6 +185,53 @@ void EditView::setCaretOffset(int64_t offset)
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(document_->positions().positionFromOffset(offset)));
 }
 
+void EditView::selectionOffsets(int64_t &anchor, int64_t &caret) const
+{
+    if (!document_) {
+        anchor = caret = 0;
+        return;
+    }
+    anchor = document_->positions().offsetFromPosition(SendScintilla(SCI_GETANCHOR));
+    caret = document_->positions().offsetFromPosition(SendScintilla(SCI_GETCURRENTPOS));
+}
+
+void EditView::setSelectionOffsets(int64_t anchor, int64_t caret)
+{
+    if (!document_)
+        return;
+    const EditPositions &pos = document_->positions();
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(pos.positionFromOffset(anchor)),
+                  static_cast<long>(pos.positionFromOffset(caret)));
+}
+
+EditViewState EditView::saveState() const
+{
+    EditViewState state;
+    selectionOffsets(state.anchor, state.caret);
+    state.firstVisibleLine =
+        static_cast<int>(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    state.xOffset = static_cast<int>(SendScintilla(SCI_GETXOFFSET));
+    const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+    for (int line = 0; line < lines; ++line)
+        if ((SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG) && !SendScintilla(SCI_GETFOLDEXPANDED, line))
+            state.foldedLines.push_back(line);
+    return state;
+}
+
+void EditView::restoreState(const EditViewState &state)
+{
+    if (!state.foldedLines.empty()) {
+        SendScintilla(SCI_COLOURISE, 0ul, -1L);
+        const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+        for (int line : state.foldedLines)
+            if (line < lines && (SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG))
+                SendScintilla(SCI_FOLDLINE, static_cast<unsigned long>(line), static_cast<long>(SC_FOLDACTION_CONTRACT));
+    }
+    setSelectionOffsets(state.anchor, state.caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_VISIBLEFROMDOCLINE, state.firstVisibleLine));
+    SendScintilla(SCI_SETXOFFSET, state.xOffset);
+}
+
 // --- folding ---------------------------------------------------------------------------------------
 
 void EditView::foldEverything()

@@ -21,6 +21,16 @@ class SchemeLexer;
 class ColorScheme;
 class SyntaxScheme;
 
+// What a view shows of a document, kept while the view shows another one: Scintilla resets the caret,
+// selection, scroll position and folds of a view whenever its document changes.
+struct EditViewState {
+    int64_t anchor = 0;        // UTF-16 offsets
+    int64_t caret = 0;
+    int firstVisibleLine = 0;  // a document line
+    int xOffset = 0;
+    std::vector<int> foldedLines;  // fold headers that were folded
+};
+
 class EditView : public QsciScintilla {
     Q_OBJECT
 public:
@@ -49,6 +59,14 @@ public:
     // The caret as a UTF-16 offset and as (line, character), through the position adapter.
     int64_t caretOffset() const;
     void setCaretOffset(int64_t offset);
+
+    // The selection as UTF-16 offsets (anchor and caret; equal when nothing is selected).
+    void selectionOffsets(int64_t &anchor, int64_t &caret) const;
+    void setSelectionOffsets(int64_t anchor, int64_t caret);
+
+    EditViewState saveState() const;
+    // Restores a saved state onto the document the view shows now (offsets and lines are clamped).
+    void restoreState(const EditViewState &state);
 
     // --- folding (fold state belongs to the view) -------------------------------------------------
     // Folds every fold of every level.

@@ -55,6 +55,7 @@ private slots:
     void wordSeparators();
     void schemesApplyPerView();
     void folding();
+    void viewStateSurvivesDocumentSwitch();
     void removedKeyBindingReachesWindow();
     void destroyedDocumentLeavesViewsBlank();
 };
@@ -308,6 +309,36 @@ void DocumentTest::folding()
     view.unfoldEverything();
     view.foldTopLevel();
     QVERIFY(!view.isLineVisible(5));
+}
+
+// Scintilla forgets a view's caret, selection and folds when it shows another document; the saved state
+// brings them back.
+void DocumentTest::viewStateSurvivesDocumentSwitch()
+{
+    EditDocument a, other;
+    loadSchemes(a);
+    QVERIFY(a.setColorScheme(QStringLiteral("default")));
+    QVERIFY(a.setSyntaxScheme(QStringLiteral("HTML")));
+    a.setText(QStringLiteral("<html>\n<body>\n<p>żółw \U0001F600 x</p>\n</body>\n</html>\n<div>\n</div>"));
+    EditView view;
+    view.setEditDocument(&a);
+    view.setSelectionOffsets(20, 26);  // from inside "żółw" to after the astral character
+    QVERIFY(view.foldTopAround(0));
+    int64_t anchor = 0, caret = 0;
+    view.selectionOffsets(anchor, caret);
+    QCOMPARE(anchor, int64_t(20));
+    QCOMPARE(caret, int64_t(26));
+    const EditViewState saved = view.saveState();
+    QCOMPARE(saved.foldedLines, std::vector<int>{0});
+    view.setEditDocument(&other);
+    view.setEditDocument(&a);
+    QVERIFY(view.isLineVisible(2));  // the switch unfolded everything
+    view.restoreState(saved);
+    QVERIFY(!view.isLineVisible(2));
+    QVERIFY(view.isLineVisible(5));
+    view.selectionOffsets(anchor, caret);
+    QCOMPARE(anchor, int64_t(20));
+    QCOMPARE(caret, int64_t(26));
 }
 
 void DocumentTest::removedKeyBindingReachesWindow()
