@@ -1,0 +1,257 @@
+// Start-up steps, command line and single-instance hand-over of the main program.
+#include "Startup.h"
+
+#include "MainWindowLink.h"
+#include "TextConversions.h"
+
+#include <SingleInstance.h>
+#include <TaskDialog.h>
+#include <abi/EngineOptionsLock.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+constexpr uint32_t kInformationBox = 0x10040;
+constexpr uint32_t kQuestionBox = 0x10024;
+constexpr char kHandOverMagic[] = "quorin-handover-1\n";
+
+int AskQuestion(const QString& text, const QString& caption, const QString& instruction, const QString& footer)
+{
+    platform::TaskDialogModel model;
+    model.title = caption;
+    model.content = text;
+    model.instruction = instruction;
+    model.footer = footer;
+    model.footerIcon = footer.isEmpty() ? platform::TD_ICON_NONE : platform::TD_ICON_INFORMATION;
+    model.mainIcon = platform::MB_ICON_QUESTION;
+    model.commonButtons = {{platform::IDYES, platform::commonButtonCaption(platform::IDYES)},
+                           {platform::IDNO, platform::commonButtonCaption(platform::IDNO)}};
+    return platform::runTaskDialog(model, nullptr, QStringLiteral("TaskMessageBox"), kQuestionBox).button;
+}
+
+void Inform(const QString& text, const QString& caption, const QString& instruction)
+{
+    platform::TaskDialogModel model;
+    model.title = caption;
+    model.content = text;
+    model.instruction = instruction;
+    model.mainIcon = platform::MB_ICON_INFORMATION;
+    model.commonButtons = {{platform::IDOK, platform::commonButtonCaption(platform::IDOK)}};
+    model.allowCancel = true;
+    model.escapeResult = platform::IDOK;
+    platform::runTaskDialog(model, nullptr, QStringLiteral("TaskMessageBox"), kInformationBox);
+}
+
+bool IsSwitchStart(QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('/'); }
+
+// Splits a line as the program joins it: blanks separate tokens, double quotes hold a token together.
+QStringList SplitLine(const QString& line)
+{
+    QStringList tokens;
+    QString current;
+    bool quoted = false, any = false;
+    for (QChar c : line) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
+            if (any)
+                tokens << current;
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any)
+        tokens << current;
+    return tokens;
+}
+
+}  // namespace
+
+QString BuildCommandLine(const QStringList& arguments, QStringList* refused)
+{
+    QStringList parts;
+    for (const QString& a : arguments) {
+        if (a.contains(QLatin1Char('"'))) {
+            if (refused)
+                *refused << a;
+            continue;
+        }
+        parts << ((a.contains(QLatin1Char(' ')) || a.contains(QLatin1Char('\t')) || a.isEmpty())
+                      ? QLatin1Char('"') + a + QLatin1Char('"')
+                      : a);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void PreprocessCommandLine(StartupContext& c)
+{
+    if (HasSwitch(c.commandline.getString(), u"-quietstart")) {
+        c.commandline.removeSwitch(u"-quietstart");
+        *c.stateflags |= stateflag::QuietOrBatch;
+    }
+    if (!c.commandline.isEmpty() && !(*c.stateflags & stateflag::QuietOrBatch)) {
+        *c.hascommandline = 1;
+        if (c.commandline.toQString().contains(QLatin1String("-b"), Qt::CaseInsensitive)) {
+            bool batch = HasSwitch(c.commandline.getString(), u"-b") != 0;
+            for (char16_t d = u'0'; d <= u'9' && !batch; ++d) {
+                const char16_t sw[] = {u'-', u'b', d, 0};
+                batch = HasSwitch(c.commandline.getString(), sw) != 0;
+            }
+            if (batch)
+                *c.stateflags |= stateflag::QuietOrBatch;
+        }
+    }
+}
+
+int ExitCodeForEngineResult(int result, bool& stop)
+{
+    stop = result < 0;
+    switch (result) {
+    case kEngineNoLibrary: return exitcode::NoEngineLibrary;
+    case kEngineExportMissing: return exitcode::EngineExportMissing;
+    case kEngineTooOld: return exitcode::EngineTooOld;
+    default: return exitcode::Normal;  // loaded, configuration failed (reported), or no session
+    }
+}
+
+bool EngineWindowOpen(bool raise) { return quorinEngineOptionsWindowOpen(raise); }
+
+bool PassCommandLineToInstance(platform::SingleInstance* instance, const QString& line)
+{
+    if (!instance || instance->role() != platform::SingleInstance::Role::Secondary)
+        return false;
+    const QString text = line.isEmpty() ? QStringLiteral("-BringToFront") : line;
+    return instance->sendMessage(EncodeHandOver(text, QDir::currentPath()));
+}
+
+int ProcessCommandLine(StartupContext& c, QWidget* owner, const QString& line)
+{
+    *c.hascommandline = 1;
+    if (line.size() >= 2 && line[0] == QLatin1Char('-') && (line[1] == QLatin1Char('x') || line[1] == QLatin1Char('X'))) {
+        if (c.removeassociations)
+            c.removeassociations(owner);
+        return 0;
+    }
+    if (c.queue)
+        c.queue(line, true);
+    return 1;
+}
+
+int PrepareStartup(StartupContext& c, bool& stop)
+{
+    stop = true;
+    const QString line = c.commandline.toQString();
+    if (c.instance && c.instance->role() == platform::SingleInstance::Role::Secondary) {
+        if (!line.isEmpty()) {
+            if (PassCommandLineToInstance(c.instance, line))
+                return exitcode::HandedOver;
+        } else {
+            uint32_t flags2v45 = 0;
+            const bool read = c.readflags2v45 && c.readflags2v45(flags2v45);
+            if (read && (flags2v45 & kAskRunAnotherInstance)) {
+                const int answer = AskQuestion(
+                    QStringLiteral("Another instance of Tagsmith is already running.\n\nNote that running another "
+                                   "instance is not recommended due to potential conflicts among running instances "
+                                   "when changing program options and/or disabling/enabling flags.\n\nDo you still "
+                                   "want to run another instance?"),
+                    QStringLiteral("Tagsmith: Run Another Instance?"), QStringLiteral("Run another instance?"),
+                    QStringLiteral("This question can be disabled in the 'General 1' tab at 'Options->Editor "
+                                   "Options'."));
+                if (answer == platform::IDNO) {
+                    if (PassCommandLineToInstance(c.instance, line))
+                        return exitcode::HandedOver;
+                } else if (c.showsplash) {
+                    c.showsplash();
+                }
+            } else if (PassCommandLineToInstance(c.instance, line)) {
+                return exitcode::HandedOver;
+            }
+        }
+        // Not delivered, or the user chose a second instance: this start goes on, without the socket.
+    }
+
+    if (EngineWindowOpen(false)) {
+        Inform(QStringLiteral("Before running Tagsmith Lite, both the options dialog box and Configuration Editor "
+                              "must be closed."),
+               QStringLiteral("Tagsmith: Close Window First"), QStringLiteral("Please close window."));
+        EngineWindowOpen(true);
+        return exitcode::EngineWindowOpen;
+    }
+
+    if (*c.hascommandline && ProcessCommandLine(c, c.applicationwindow, line) != 1)
+        return exitcode::AssociationsRemoved;
+
+    SetSplashStatus(QStringLiteral("Reading registry..."));
+    if (c.readsettings && !c.readsettings())
+        return exitcode::SettingsFailed;
+
+    ++*c.programruns;
+    stop = false;
+    return exitcode::Normal;
+}
+
+QByteArray EncodeHandOver(const QString& line, const QString& workingFolder)
+{
+    QByteArray out(kHandOverMagic);
+    out += workingFolder.toUtf8();
+    out += '\n';
+    out += line.toUtf8();
+    return out;
+}
+
+bool DecodeHandOver(const QByteArray& message, QString& line, QString& workingFolder)
+{
+    if (!message.startsWith(kHandOverMagic))
+        return false;
+    const qsizetype start = qsizetype(sizeof(kHandOverMagic) - 1);
+    const qsizetype nl = message.indexOf('\n', start);
+    if (nl < 0)
+        return false;
+    workingFolder = QString::fromUtf8(message.mid(start, nl - start));
+    line = QString::fromUtf8(message.mid(nl + 1));
+    return true;
+}
+
+QString ResolveHandedOverLine(const QString& line, const QString& workingFolder)
+{
+    const QStringList tokens = SplitLine(line);
+    if (tokens.isEmpty() || IsSwitchStart(tokens[0].isEmpty() ? QChar() : tokens[0][0]) || workingFolder.isEmpty())
+        return line;
+    QStringList resolved;
+    const QDir base(workingFolder);
+    for (const QString& t : tokens) {
+        const QUrl url(t);
+        const bool address = url.isValid() && url.scheme().size() > 1;  // "http:", "file:" (not a bare name)
+        resolved << ((address || QDir::isAbsolutePath(t)) ? t : QDir::cleanPath(base.absoluteFilePath(t)));
+    }
+    return BuildCommandLine(resolved, nullptr);
+}
+
+void ReceiveHandOver(StartupContext& c, const QByteArray& message)
+{
+    QString line, folder;
+    if (!DecodeHandOver(message, line, folder) || line.isEmpty())
+        return;
+    if (c.shuttingdown && *c.shuttingdown)
+        return;
+    if (c.queue)
+        c.queue(ResolveHandedOverLine(line, folder), false);
+}
+
+intptr_t SpellCheckCallback(const char16_t*, int32_t) { return 0; }
+
+int ConnectEngineCallbacks(NetworkConfigClassW* networkconfig, bool& stop)
+{
+    stop = true;
+    engine::QuorinSetPointer(quorinid::kSpellCallback, reinterpret_cast<void*>(&SpellCheckCallback));
+    LoadNetworkConfig(networkconfig, 2);
+    stop = false;
+    return 0;
+}

@@ -1,0 +1,97 @@
+// The program's start-up steps before the main window exists, the single-instance hand-over (sender
+// side and the receiver's decoding), the command-line pre-processing and the exit codes of the process.
+// The steps reach the rest of the program (settings, command queue, shell associations, splash) through
+// the hooks of StartupContext, so they run the same in the program and in tests.
+#pragma once
+
+#include "Htmlquick.h"
+#include "StrStoreW.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+class SingleInstance;
+}
+class NetworkConfigClassW;
+class QWidget;
+
+// Exit codes of the process.
+namespace exitcode {
+inline constexpr int Normal = 0;
+inline constexpr int SettingsFailed = 1;
+inline constexpr int AssociationsRemoved = 6;
+inline constexpr int HandedOver = 7;
+inline constexpr int NoEngineLibrary = 8;
+inline constexpr int EngineExportMissing = 9;
+inline constexpr int EngineWindowOpen = 10;
+inline constexpr int EngineTooOld = 11;
+}  // namespace exitcode
+
+// Bits of the run-time state's stateflags that start-up uses.
+namespace stateflag {
+inline constexpr uint32_t FirstRun = 0x1;
+inline constexpr uint32_t UpdateReminderDue = 0x2;
+inline constexpr uint32_t QuitRequested = 0x8;
+inline constexpr uint32_t BuildingMainWindow = 0x10;
+inline constexpr uint32_t QuietOrBatch = 0x40;
+}  // namespace stateflag
+
+// The name of the main program's per-user instance socket.
+inline constexpr const char* kInstanceName = "quorin-editor";
+// "Ask before running another instance", in the interface flags word "Flags2V45".
+inline constexpr uint32_t kAskRunAnotherInstance = 0x10000000;
+
+struct StartupContext {
+    StrStoreW commandline;
+    uint32_t* stateflags = nullptr;
+    uint8_t* hascommandline = nullptr;
+    int32_t* programruns = nullptr;
+    const uint8_t* shuttingdown = nullptr;  // the receiver ignores hand-overs once it is set
+    platform::SingleInstance* instance = nullptr;
+    QWidget* applicationwindow = nullptr;
+
+    std::function<bool()> readsettings;                              // false: exit code 1
+    std::function<void(const QString& line, bool atFront)> queue;    // the command queue
+    std::function<bool(uint32_t& value)> readflags2v45;             // the one value read before the settings
+    std::function<void(QWidget* owner)> removeassociations;          // "-x" on the command line
+    std::function<void()> showsplash;
+};
+
+// Joins main()'s arguments into the one command-line text the program parses: an argument holding a
+// blank or a tab is wrapped in double quotes. An argument holding a double quote cannot be carried: it
+// is left out and added to refused, so the caller can name it.
+QString BuildCommandLine(const QStringList& arguments, QStringList* refused);
+
+// Steps 2 and 6 of the entry: "-quietstart" (removed with the token after it) and the batch switches.
+void PreprocessCommandLine(StartupContext& context);
+
+// Exit code for a LoadValidatorEngine result; stop is set when start-up ends there.
+int ExitCodeForEngineResult(int result, bool& stop);
+
+int PrepareStartup(StartupContext& context, bool& stop);
+// 1 queued, 0 the shell associations were removed (the program then ends with 6).
+int ProcessCommandLine(StartupContext& context, QWidget* owner, const QString& line);
+// False when no instance is given or the line could not be delivered (then this start goes on).
+bool PassCommandLineToInstance(platform::SingleInstance* instance, const QString& line);
+// The engine's options window or configuration editor is open (asks it forward when raise is set).
+bool EngineWindowOpen(bool raise);
+
+// What travels over the instance socket: the sender's working folder and the line.
+QByteArray EncodeHandOver(const QString& line, const QString& workingFolder);
+bool DecodeHandOver(const QByteArray& message, QString& line, QString& workingFolder);
+// A line of document names from another start, with relative names made absolute against its working
+// folder; a line that begins with a switch is left as it is.
+QString ResolveHandedOverLine(const QString& line, const QString& workingFolder);
+// The receiver: decodes, resolves and queues (at the end) unless the program is shutting down.
+void ReceiveHandOver(StartupContext& context, const QByteArray& message);
+
+// The engine's spell-check entry point (identifier 30002). No spell checker is connected yet: every
+// request answers "nothing to do" (0), which the engine takes as no spell checking.
+intptr_t SpellCheckCallback(const char16_t* text, int32_t flags);
+// Hands the callback to the engine and fills the network settings from it.
+int ConnectEngineCallbacks(NetworkConfigClassW* networkconfig, bool& stop);

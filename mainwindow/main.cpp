@@ -1,0 +1,261 @@
+// The entry of quorin: the ordered start-up (command line, running instance, the engine's windows,
+// settings, the validator engine, the main window), the message loop, and the shutdown order in which
+// every window is gone before the engine library is released. The process ends with the exit codes
+// the program documents (0, 1, 6, 7, 8, 9, 10, 11).
+#include "Htmlquick.h"
+#include "KvexRegistryExW.h"
+#include "NetworkConfigClassW.h"
+#include "QuorinQEForm.h"
+#include "Startup.h"
+
+#include <DialogSeam.h>
+#include <Registry.h>
+#include <SingleInstance.h>
+#include <TaskDialog.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibrary>
+#include <QPainter>
+#include <QPointer>
+#include <QSplashScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Under the test runner, boxes that the process shows are written to $QUORIN_DIALOG_LOG and answered
+// with the buttons listed in $QUORIN_DIALOG_ANSWERS (then Cancel), so process tests never block.
+std::unique_ptr<platform::ScriptedDialogs> InstallDialogLog()
+{
+    const QString log = qEnvironmentVariable("QUORIN_DIALOG_LOG");
+    if (log.isEmpty() || !platform::DialogSeam::underTest())
+        return nullptr;
+    auto seam = std::make_unique<platform::ScriptedDialogs>([log](const QString& why) {
+        QFile f(log);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+            f.write(why.toUtf8() + '\n');
+    });
+    for (const QString& a : qEnvironmentVariable("QUORIN_DIALOG_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int button = a.toInt();
+        seam->answerIf([log](const platform::DialogRequest& r) {
+            QFile f(log);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+                f.write(r.describe().toUtf8() + '\n');
+            return true;
+        }, platform::DialogAnswer{button, {}, {}});
+    }
+    return seam;
+}
+
+class QuorinApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    // An exception must not cross the event loop: it is shown, and the program goes on.
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            ShowException(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            ShowException(QStringLiteral("unknown exception"));
+        }
+        return false;
+    }
+    static void ShowException(const QString& what)
+    {
+        std::fprintf(stderr, "quorin: %s\n", what.toLocal8Bit().constData());
+        platform::runPlainMessageBox(nullptr, what, QStringLiteral("Tagsmith Lite"), 0x10010);
+    }
+};
+
+bool ReadFlags2V45(uint32_t& value)
+{
+    KvexRegistryExW registry(KvexRegistryExW::UseDefaultUser);
+    if (!registry.OpenKeyReadOnlyEx(u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface"))
+        return false;
+    if (!registry.ValueExists(QStringLiteral("Flags2V45")))
+        return false;
+    return registry.ReadIntegerEx(u"Flags2V45", value);
+}
+
+// Until the settings are read here in full, reading them means the registry can be read at all.
+bool ReadSettingsStandIn()
+{
+    QString why;
+    if (platform::Registry::checkDatabases(&why) == platform::ERROR_SUCCESS)
+        return true;
+    std::fprintf(stderr, "quorin: the settings cannot be read: %s\n", why.toLocal8Bit().constData());
+    platform::runPlainMessageBox(nullptr, QStringLiteral("The settings cannot be read:\n\n") + why,
+                                 QStringLiteral("Tagsmith: Settings Error"), 0x10010);
+    return false;
+}
+
+QPixmap SplashPicture()
+{
+    QPixmap pixmap(420, 180);
+    pixmap.fill(QColor(0x20, 0x40, 0x70));
+    QPainter p(&pixmap);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPointSize(20);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(pixmap.rect().adjusted(0, -30, 0, 0), Qt::AlignCenter, QStringLiteral("Tagsmith Lite 9.03"));
+    return pixmap;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QuorinApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tagsmith Lite"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    std::unique_ptr<platform::ScriptedDialogs> dialoglog = InstallDialogLog();
+
+    // The run-time state that start-up fills. It outlives every window; the engine goes last.
+    uint32_t stateflags = stateflag::BuildingMainWindow;
+    uint8_t hascommandline = 0, shuttingdown = 0;
+    int32_t programruns = 0, enginehandle = -1, engineversion = 0;
+    std::unique_ptr<QLibrary> enginelibrary;
+    StrStoreW configversion;
+    NetworkConfigClassW networkconfig;
+    QStringList pending;  // queued before the main window exists
+    QPointer<TQuorinQEForm> form;
+
+    StartupContext context;
+    QStringList refused;
+    context.commandline = StrStoreW(BuildCommandLine(QCoreApplication::arguments().mid(1), &refused));
+    context.stateflags = &stateflags;
+    context.hascommandline = &hascommandline;
+    context.programruns = &programruns;
+    context.shuttingdown = &shuttingdown;
+    context.readsettings = ReadSettingsStandIn;
+    context.readflags2v45 = ReadFlags2V45;
+    context.queue = [&](const QString& line, bool atFront) {
+        if (form)
+            form->QueueCommand(line, atFront);
+        else if (atFront)
+            pending.prepend(line);
+        else
+            pending.append(line);
+    };
+
+    int exitCode = exitcode::Normal;
+    std::unique_ptr<QSplashScreen> splash;
+    std::unique_ptr<platform::SingleInstance> instance;
+    bool loopRan = false;
+    try {
+        if (!refused.isEmpty())
+            platform::runPlainMessageBox(nullptr,
+                                         QStringLiteral("These command-line arguments hold a double quote and were "
+                                                        "left out:\n\n") + refused.join(QLatin1Char('\n')),
+                                         QStringLiteral("Tagsmith: Command Line"), 0x10040);
+        PreprocessCommandLine(context);
+
+        instance = std::make_unique<platform::SingleInstance>(QString::fromLatin1(kInstanceName));
+        const platform::SingleInstance::Role role = instance->start();
+        if (role == platform::SingleInstance::Role::Failed)
+            std::fprintf(stderr, "quorin: no single-instance socket: %s\n", instance->errorString().toLocal8Bit().constData());
+        QObject::connect(instance.get(), &platform::SingleInstance::messageReceived, instance.get(),
+                         [&](const QByteArray& message) { ReceiveHandOver(context, message); });
+        context.instance = instance.get();
+
+        auto showSplash = [&] {
+            if (splash)
+                return;
+            splash = std::make_unique<QSplashScreen>(SplashPicture());
+            splash->show();
+            QCoreApplication::processEvents();
+        };
+        context.showsplash = showSplash;
+        splashstatus = [&](const QString& text) {
+            if (splash) {
+                splash->showMessage(text, Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
+                QCoreApplication::processEvents();
+            }
+        };
+        if (role != platform::SingleInstance::Role::Secondary)
+            showSplash();
+
+        bool stop = true;
+        exitCode = PrepareStartup(context, stop);
+        if (!stop) {
+            EngineRuntime runtime;
+            runtime.library = &enginelibrary;
+            runtime.handle = &enginehandle;
+            runtime.version = &engineversion;
+            runtime.configversion = &configversion;
+            runtime.folder = QCoreApplication::applicationDirPath();
+            const int loaded = LoadValidatorEngine(runtime, nullptr, 0);
+            exitCode = ExitCodeForEngineResult(loaded, stop);
+            if (loaded == kEngineNoSession) {
+                // The program cannot validate without a session: say so rather than end without a word.
+                platform::TaskDialogModel model;
+                model.title = QStringLiteral("Tagsmith: Validator Engine Error");
+                model.instruction = QStringLiteral("The validator engine could not start.");
+                model.content = QStringLiteral("The validator engine refused to open a session, so Tagsmith "
+                                               "cannot run. Reinstalling may help.");
+                model.mainIcon = platform::MB_ICON_ERROR;
+                model.commonButtons = {{platform::IDOK, platform::commonButtonCaption(platform::IDOK)}};
+                platform::runTaskDialog(model, nullptr, QStringLiteral("TaskMessageBox"), 0x10010);
+            }
+        }
+        if (!stop)
+            ConnectEngineCallbacks(&networkconfig, stop);
+        if (!stop) {
+            SetSplashStatus(QStringLiteral("Creating main editor form..."));
+            form = new TQuorinQEForm;
+            form->setAttribute(Qt::WA_DeleteOnClose, false);
+            form->onshutdown = [&] {
+                shuttingdown = 1;
+                if (enginehandle >= 0)
+                    engine::QuorinWriteToRegistry(EngineOwner(form), enginehandle, 0);
+            };
+            engine::QuorinSetInteger3(quorinid::kApplicationWindow, EngineOwner(form));
+            for (const QString& line : pending)
+                form->QueueCommand(line, false);
+            pending.clear();
+            stateflags &= ~stateflag::BuildingMainWindow;
+            form->RefreshCaption(0);
+            form->setAcceptDrops(true);
+            SetSplashStatus(QStringLiteral("Running..."));
+            form->show();
+            if (splash) {
+                splash->finish(form);
+                splash.reset();
+            }
+            loopRan = true;
+            QTimer::singleShot(0, form, &TQuorinQEForm::FirstIdle);  // nothing runs events before exec()
+            exitCode = QApplication::exec();
+        }
+    } catch (const std::exception& e) {
+        QuorinApplication::ShowException(QString::fromLocal8Bit(e.what()));
+    }
+    (void)loopRan;
+
+    splash.reset();
+    splashstatus = nullptr;
+    // Every window goes before the engine library: a window the engine made, or one it is connected to,
+    // must never outlive the code behind it.
+    delete form.data();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        delete w;
+    instance.reset();
+    if (enginelibrary && enginehandle >= 0 && engine::QuorinFreeHandle)
+        engine::QuorinFreeHandle(enginehandle, 0);
+    if (enginelibrary) {
+        enginelibrary->unload();
+        enginelibrary.reset();
+    }
+    dialoglog.reset();
+    return exitCode;
+}

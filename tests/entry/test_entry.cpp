@@ -1,0 +1,303 @@
+// The entry of quorin. Command-line joining, the quiet and batch switches, the hand-over message and
+// the resolving of relative names are checked as functions; the exit codes are checked on the real
+// executable, copied into a program folder of its own with the fake engine beside it.
+#include "Startup.h"
+
+#include <Registry.h>
+#include <SingleInstance.h>
+#include <abi/EngineOptionsLock.h>
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class EntryTest : public QObject {
+    Q_OBJECT
+
+    // A program folder with the executable and, when asked, a fake engine under the first name.
+    struct ProgramFolder {
+        QTemporaryDir dir;
+        QString log() const { return dir.filePath("dialogs.log"); }
+        QString exe() const { return dir.filePath("quorin"); }
+        bool make(const char* variant, const QByteArray& config)
+        {
+            if (!QFile::copy(QStringLiteral(QUORIN_EXECUTABLE), exe()))
+                return false;
+            if (variant && !QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/%1/quorinvalidatorliteV90.so").arg(variant),
+                                        dir.filePath("quorinvalidatorliteV90.so")))
+                return false;
+            QFile f(dir.filePath("fake.cfg"));
+            return f.open(QIODevice::WriteOnly) && f.write(config) == config.size();
+        }
+        QProcessEnvironment environment(const QString& answers = QString()) const
+        {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QUORIN_FAKE_ENGINE_CONFIG", dir.filePath("fake.cfg"));
+            env.insert("QUORIN_DIALOG_LOG", log());
+            env.insert("QUORIN_DIALOG_ANSWERS", answers);
+            return env;
+        }
+        QString boxes() const
+        {
+            QFile f(log());
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        }
+    };
+
+    static int run(const ProgramFolder& p, const QStringList& args, const QString& answers = QString(),
+                   const QString& cwd = QString())
+    {
+        QProcess proc;
+        proc.setProcessEnvironment(p.environment(answers));
+        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!cwd.isEmpty())
+            proc.setWorkingDirectory(cwd);
+        proc.start(p.exe(), args);
+        if (!proc.waitForFinished(30000)) {
+            proc.kill();
+            proc.waitForFinished();
+            return -100;
+        }
+        return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -200;
+    }
+
+    static QString socketPath()
+    {
+        return platform::SingleInstance::runtimeFolder() + QLatin1Char('/') + QLatin1String(kInstanceName) +
+               QStringLiteral(".socket");
+    }
+
+    static bool instanceAnswers()
+    {
+        QLocalSocket s;
+        s.connectToServer(socketPath());
+        const bool up = s.waitForConnected(200);
+        s.abort();
+        return up;
+    }
+
+private slots:
+    void commandLineJoining()
+    {
+        QStringList refused;
+        QCOMPARE(BuildCommandLine({"-b3", "my page.htm", "x\ty", "a.htm"}, &refused),
+                 QStringLiteral("-b3 \"my page.htm\" \"x\ty\" a.htm"));
+        QVERIFY(refused.isEmpty());
+        QCOMPARE(BuildCommandLine({"a\"b.htm", "c.htm"}, &refused), QStringLiteral("c.htm"));
+        QCOMPARE(refused, QStringList{"a\"b.htm"});
+    }
+
+    void quietAndBatchSwitches_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<bool>("process");
+        QTest::addRow("quiet start drops the next word") << "-quietstart \"a b.htm\"" << "" << true << false;
+        QTest::addRow("batch switch keeps the line") << "-b3 page.htm" << "-b3 page.htm" << true << true;
+        QTest::addRow("-b alone") << "-b" << "-b" << true << true;
+        QTest::addRow("-b inside a word is no switch") << "-bx page.htm" << "-bx page.htm" << false << true;
+        QTest::addRow("plain line") << "page.htm" << "page.htm" << false << true;
+        QTest::addRow("empty") << "" << "" << false << false;
+    }
+    void quietAndBatchSwitches()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, after);
+        QFETCH(bool, quiet);
+        QFETCH(bool, process);
+        uint32_t flags = 0;
+        uint8_t has = 0;
+        StartupContext c;
+        c.commandline = StrStoreW(line);
+        c.stateflags = &flags;
+        c.hascommandline = &has;
+        PreprocessCommandLine(c);
+        QCOMPARE(c.commandline.toQString().trimmed(), after);
+        QCOMPARE((flags & stateflag::QuietOrBatch) != 0, quiet);
+        QCOMPARE(has != 0, process);
+    }
+
+    void handOverCarriesTheWorkingFolder()
+    {
+        const QString longLine = QString(5000, QLatin1Char('a'));
+        QString line, folder;
+        QVERIFY(DecodeHandOver(EncodeHandOver(longLine, "/home/u/site"), line, folder));
+        QCOMPARE(line, longLine);
+        QCOMPARE(folder, QStringLiteral("/home/u/site"));
+        QVERIFY(!DecodeHandOver("something else", line, folder));
+
+        QCOMPARE(ResolveHandedOverLine("page.htm \"sub dir/b.htm\" /abs/c.htm http://x.org/d.htm", "/home/u/site"),
+                 QStringLiteral("/home/u/site/page.htm \"/home/u/site/sub dir/b.htm\" /abs/c.htm http://x.org/d.htm"));
+        QCOMPARE(ResolveHandedOverLine("-CheckForUpdates", "/home/u"), QStringLiteral("-CheckForUpdates"));
+        QCOMPARE(ResolveHandedOverLine("../up.htm", "/home/u/site"), QStringLiteral("/home/u/up.htm"));
+    }
+
+    void receiverQueuesUnlessShuttingDown()
+    {
+        QStringList queued;
+        uint8_t shutting = 0;
+        StartupContext c;
+        c.shuttingdown = &shutting;
+        c.queue = [&](const QString& l, bool front) { queued << (front ? "front:" : "end:") + l; };
+        ReceiveHandOver(c, EncodeHandOver("a.htm", "/w"));
+        ReceiveHandOver(c, "not a hand-over");
+        shutting = 1;
+        ReceiveHandOver(c, EncodeHandOver("b.htm", "/w"));
+        QCOMPARE(queued, QStringList{"end:/w/a.htm"});
+    }
+
+    void engineResultsBecomeExitCodes()
+    {
+        struct {
+            int result, code;
+            bool stop;
+        } cases[] = {{0, 0, false}, {1, 0, false}, {-1, 8, true}, {-2, 9, true}, {-3, 11, true}, {-4, 0, true}};
+        for (const auto& c : cases) {
+            bool stop = false;
+            QCOMPARE(ExitCodeForEngineResult(c.result, stop), c.code);
+            QCOMPARE(stop, c.stop);
+        }
+    }
+
+    void exitCodes_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("box");
+        QTest::addRow("normal end") << "full" << QByteArray() << QStringList{"-Quit"} << 0 << "";
+        QTest::addRow("no engine library") << "" << QByteArray() << QStringList{"-Quit"} << 8
+                                           << "Cannot load validator DLL";
+        QTest::addRow("export missing") << "no-QuorinSpellCheck2W" << QByteArray() << QStringList{"-Quit"} << 9
+                                        << "Cannot initialize DLL pointers";
+        QTest::addRow("engine too old") << "full" << QByteArray("version=90250\n") << QStringList{"-Quit"} << 11
+                                        << "(9.0250) is too old";
+        QTest::addRow("oldest engine accepted") << "full" << QByteArray("version=90251\n") << QStringList{"-Quit"} << 0
+                                                << "";
+        QTest::addRow("no session: told, exit 0") << "full" << QByteArray("session=-1\n") << QStringList{"-Quit"} << 0
+                                                  << "refused to open a session";
+        QTest::addRow("configuration fails: reported, runs") << "full" << QByteArray("config=-1\n")
+                                                             << QStringList{"-Quit"} << 0
+                                                             << "Error Opening Configuration File";
+        QTest::addRow("-x removes associations") << "full" << QByteArray() << QStringList{"-x"} << 6 << "";
+        QTest::addRow("-X with more") << "full" << QByteArray() << QStringList{"-Xyz", "page.htm"} << 6 << "";
+    }
+    void exitCodes()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QByteArray, config);
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, box);
+        ProgramFolder p;
+        QVERIFY(p.make(variant.isEmpty() ? nullptr : variant.toLatin1().constData(), config));
+        QCOMPARE(run(p, args), code);
+        if (box.isEmpty())
+            QVERIFY2(p.boxes().isEmpty(), qPrintable(p.boxes()));
+        else
+            QVERIFY2(p.boxes().contains(box), qPrintable(p.boxes()));
+    }
+
+    void settingsThatCannotBeReadEndWithOne()
+    {
+        ProgramFolder p;
+        QVERIFY(p.make("full", QByteArray()));
+        QTemporaryDir broken;
+        QFile db(broken.filePath("registry.db"));
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.write(QByteArray(4096, 'x'));  // not a database
+        db.close();
+        QProcess proc;
+        QProcessEnvironment env = p.environment();
+        env.insert(platform::Registry::UserDbVariable, db.fileName());
+        proc.setProcessEnvironment(env);
+        proc.start(p.exe(), {"-Quit"});
+        QVERIFY(proc.waitForFinished(30000));
+        QCOMPARE(proc.exitCode(), 1);
+        QCOMPARE(QFile(db.fileName()).size(), 4096);  // the damaged file is left for the user
+    }
+
+    void engineWindowOpenEndsWithTen()
+    {
+        ProgramFolder p;
+        QVERIFY(p.make("full", QByteArray()));
+        QLocalServer optionsWindow;  // plays the engine's open options window
+        QLocalServer::removeServer(quorinEngineOptionsSocketPath());
+        QVERIFY(optionsWindow.listen(quorinEngineOptionsSocketPath()));
+        QByteArray asked;
+        connect(&optionsWindow, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket* s = optionsWindow.nextPendingConnection();
+            connect(s, &QLocalSocket::readyRead, this, [&asked, s] { asked += s->readAll(); });
+        });
+        QProcess proc;
+        proc.setProcessEnvironment(p.environment());
+        proc.start(p.exe(), {"-Quit"});
+        QTRY_VERIFY_WITH_TIMEOUT(proc.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(proc.exitCode(), 10);
+        QVERIFY2(p.boxes().contains("both the options dialog box and Configuration Editor must be closed"),
+                 qPrintable(p.boxes()));
+        QTRY_VERIFY_WITH_TIMEOUT(asked.contains("raise"), 5000);
+    }
+
+    void secondStartHandsOverAndEndsWithSeven()
+    {
+        ProgramFolder p;
+        QVERIFY(p.make("full", QByteArray()));
+        QProcess first;
+        first.setProcessEnvironment(p.environment());
+        first.start(p.exe(), QStringList{});
+        QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(), 30000);
+
+        // A long line, far beyond what the old transport carried, still arrives as one.
+        QStringList many;
+        for (int i = 0; i < 60; ++i)
+            many << QStringLiteral("missing-document-%1.htm").arg(i);
+        QTemporaryDir elsewhere;
+        QCOMPARE(run(p, many, QString(), elsewhere.path()), 7);
+
+        // Asked first when the user wants to be asked; "No" hands the empty line over.
+        {
+            platform::RegKey key;
+            QCOMPARE(platform::RegKey::createKey(platform::HKEY_CURRENT_USER,
+                                                 "Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface",
+                                                 platform::KEY_ALL_ACCESS, key),
+                     platform::ERROR_SUCCESS);
+            QCOMPARE(key.setDword("Flags2V45", kAskRunAnotherInstance), platform::ERROR_SUCCESS);
+        }
+        QFile::remove(p.log());
+        QCOMPARE(run(p, {}, QStringLiteral("7")), 7);
+        QVERIFY2(p.boxes().contains("Run another instance?"), qPrintable(p.boxes()));
+
+        QCOMPARE(run(p, {"-Quit"}), 7);
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+    }
+
+    void socketLeftByACrashIsNoRunningInstance()
+    {
+        ProgramFolder p;
+        QVERIFY(p.make("full", QByteArray()));
+        const QByteArray path = QFile::encodeName(socketPath());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        qstrncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path));
+        ::unlink(path.constData());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        ::close(fd);  // the file stays; nobody listens on it
+        QCOMPARE(run(p, {"-Quit"}), 0);
+    }
+};
+
+QTEST_MAIN(EntryTest)
+#include "test_entry.moc"
