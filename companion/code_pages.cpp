@@ -1,0 +1,289 @@
+// Byte tables and recognition of the companion's code pages.
+#include "code_pages.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <array>
+
+namespace mirex {
+
+namespace {
+
+// Characters of bytes 80-FF.
+constexpr std::array<char16_t, 128> Win1250High = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
+};
+
+constexpr std::array<char16_t, 128> Iso88592High = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x0088, 0x2030, 0x008A, 0x2039, 0x008C, 0x008D, 0x008E, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x009A, 0x203A, 0x009C, 0x009D, 0x009E, 0x009F,
+    0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A, 0x00A7,
+    0x00A8, 0x0160, 0x015E, 0x0164, 0x0179, 0x00AD, 0x017D, 0x017B,
+    0x00B0, 0x0105, 0x02DB, 0x0142, 0x00B4, 0x013E, 0x015B, 0x02C7,
+    0x00B8, 0x0161, 0x015F, 0x0165, 0x017A, 0x02DD, 0x017E, 0x017C,
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
+};
+
+// Reverse lookup: one 64K-entry table per code page would be wasteful; the high halves are small, so a
+// hash built once serves both directions exactly.
+struct Reverse {
+    QHash<char16_t, uint8_t> map;
+    explicit Reverse(const std::array<char16_t, 128>& high) {
+        for (int i = 0; i < 128; ++i)
+            map.insert(high[size_t(i)], uint8_t(0x80 + i));
+    }
+};
+
+const Reverse& win1250Reverse() {
+    static const Reverse r(Win1250High);
+    return r;
+}
+const Reverse& iso88592Reverse() {
+    static const Reverse r(Iso88592High);
+    return r;
+}
+
+QString decodeWith(const std::array<char16_t, 128>& high, const QByteArray& bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = uint8_t(bytes[i]);
+        d[i] = QChar(b < 0x80 ? char16_t(b) : high[b - 0x80]);
+    }
+    return out;
+}
+
+QByteArray encodeWith(const Reverse& rev, const QString& text, int* lost) {
+    QByteArray out;
+    out.reserve(text.size());
+    int missing = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append(char(c));
+            continue;
+        }
+        const auto it = rev.map.constFind(c);
+        if (it != rev.map.constEnd()) {
+            out.append(char(*it));
+        } else {
+            // A pair of surrogates is one character, and one "?".
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            out.append('?');
+            ++missing;
+        }
+    }
+    if (lost)
+        *lost = missing;
+    return out;
+}
+
+constexpr std::array<std::pair<uint8_t, uint8_t>, 6> IsoWinPairs = {{
+    {0xA1, 0xA5}, {0xA6, 0x8C}, {0xAC, 0x8F}, {0xB1, 0xB9}, {0xB6, 0x9C}, {0xBC, 0x9F},
+}};
+
+QByteArray mapPairs(const QByteArray& bytes, bool isoToWin) {
+    std::array<uint8_t, 256> map{};
+    for (int i = 0; i < 256; ++i)
+        map[size_t(i)] = uint8_t(i);
+    for (const auto& [iso, win] : IsoWinPairs) {
+        if (isoToWin)
+            map[iso] = win;
+        else
+            map[win] = iso;
+    }
+    QByteArray out = bytes;
+    for (char& c : out)
+        c = char(map[uint8_t(c)]);
+    return out;
+}
+
+} // namespace
+
+const QStringList& CodePageNames() {
+    static const QStringList names = {QStringLiteral("win-1250"), QStringLiteral("iso-8859-2"),
+                                      QStringLiteral("utf-8"), QStringLiteral("utf-16")};
+    return names;
+}
+
+char16_t win1250Char(uint8_t byte) { return byte < 0x80 ? char16_t(byte) : Win1250High[byte - 0x80]; }
+char16_t iso88592Char(uint8_t byte) { return byte < 0x80 ? char16_t(byte) : Iso88592High[byte - 0x80]; }
+
+QString decodeWin1250(const QByteArray& bytes) { return decodeWith(Win1250High, bytes); }
+QString decodeIso88592(const QByteArray& bytes) { return decodeWith(Iso88592High, bytes); }
+QByteArray encodeWin1250(const QString& text, int* lost) { return encodeWith(win1250Reverse(), text, lost); }
+QByteArray encodeIso88592(const QString& text, int* lost) { return encodeWith(iso88592Reverse(), text, lost); }
+
+QByteArray IsoToWin1250(const QByteArray& bytes) { return mapPairs(bytes, true); }
+QByteArray Win1250ToIso(const QByteArray& bytes) { return mapPairs(bytes, false); }
+
+bool isValidUtf8(const QByteArray& bytes) {
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)dec.decode(bytes);
+    return !dec.hasError();
+}
+
+Signature detectSignature(const QByteArray& b, int* length) {
+    auto starts = [&](const char* sig, int n) { return b.size() >= n && std::equal(sig, sig + n, b.constData()); };
+    Signature s = Signature::None;
+    int n = 0;
+    if (starts("\x00\x00\xFE\xFF", 4)) {
+        s = Signature::Utf32BE;
+        n = 4;
+    } else if (starts("\xFF\xFE\x00\x00", 4)) {
+        s = Signature::Utf32LE;
+        n = 4;
+    } else if (starts("\xFE\xFF", 2)) {
+        s = Signature::Utf16BE;
+        n = 2;
+    } else if (starts("\xFF\xFE", 2)) {
+        s = Signature::Utf16LE;
+        n = 2;
+    } else if (starts("\xEF\xBB\xBF", 3)) {
+        s = Signature::Utf8;
+        n = 3;
+    }
+    if (length)
+        *length = n;
+    return s;
+}
+
+QByteArray signatureBytes(Signature s) {
+    switch (s) {
+    case Signature::Utf8: return QByteArray("\xEF\xBB\xBF", 3);
+    case Signature::Utf16LE: return QByteArray("\xFF\xFE", 2);
+    case Signature::Utf16BE: return QByteArray("\xFE\xFF", 2);
+    case Signature::Utf32LE: return QByteArray("\xFF\xFE\x00\x00", 4);
+    case Signature::Utf32BE: return QByteArray("\x00\x00\xFE\xFF", 4);
+    case Signature::None: break;
+    }
+    return {};
+}
+
+uint8_t DetectCodePage(const QByteArray& text, bool lettersOnly) {
+    if (!lettersOnly) {
+        // Declarations live in the head: look no further than its end (or the XML declaration's end).
+        QByteArray low = text.toLower();
+        qsizetype cut = low.indexOf("</head>");
+        if (cut < 0)
+            cut = low.indexOf("<body>");
+        if (cut < 0) {
+            if (low.contains("<?xml")) {
+                const qsizetype q = low.indexOf("?>");
+                cut = q < 0 ? 0 : q + 1;
+            } else {
+                cut = low.size();
+            }
+        }
+        cut = std::min<qsizetype>(cut, 20479); // a cut point of at most 20480, counted from one
+        low.truncate(cut);
+        low.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray());
+
+        int result = -1;
+        const QStringList& names = CodePageNames();
+        if (!low.contains("<?xml")) {
+            const qsizetype charset = low.indexOf("charset=");
+            if (charset >= 0) {
+                for (int i = 0; i < names.size(); ++i) {
+                    const qsizetype at = low.indexOf(names[i].toLatin1());
+                    if (at > charset)
+                        result = i; // later names win: "utf-16" over "utf-8"
+                }
+            }
+        } else {
+            for (int i = 0; i < names.size(); ++i)
+                if (low.contains(names[i].toLatin1()))
+                    result = i;
+        }
+        if (result >= 0)
+            return uint8_t(result);
+    }
+    return GuessCodePageByLetters(text);
+}
+
+uint8_t GuessCodePageByLetters(const QByteArray& text) {
+    if (text.startsWith("\xEF\xBB\xBF"))
+        return cpUtf8;
+    // The UTF-8 forms of Ą ą Ć ć Ę ę Ł ł Ń ń Ņ Ó ó Ś ś Ź ź Ż ż.
+    static const char* const utf8Letters[] = {
+        "\xC4\x84", "\xC4\x85", "\xC4\x86", "\xC4\x87", "\xC4\x98", "\xC4\x99", "\xC5\x81",
+        "\xC5\x82", "\xC5\x83", "\xC5\x84", "\xC5\x85", "\xC3\x93", "\xC3\xB3", "\xC5\x9A",
+        "\xC5\x9B", "\xC5\xB9", "\xC5\xBA", "\xC5\xBB", "\xC5\xBC"};
+    // One pass: which bytes occur, and which of the two-byte letters.
+    std::array<bool, 256> seen{};
+    bool utf8 = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const uint8_t b = uint8_t(text[i]);
+        seen[b] = true;
+        if (!utf8 && (b == 0xC3 || b == 0xC4 || b == 0xC5) && i + 1 < n) {
+            for (const char* l : utf8Letters)
+                if (uint8_t(l[0]) == b && uint8_t(l[1]) == uint8_t(text[i + 1])) {
+                    utf8 = true;
+                    break;
+                }
+        }
+    }
+    if (utf8)
+        return cpUtf8;
+    for (uint8_t b : {0xA1, 0xA6, 0xAC, 0xB1, 0xB6, 0xBC})
+        if (seen[b])
+            return cpIso88592;
+    for (uint8_t b : {0x8C, 0x8F, 0x9C, 0x9F, 0xA5, 0xB9})
+        if (seen[b])
+            return cpWin1250;
+    return cpUnknown;
+}
+
+QString decodeCodePage(uint8_t cp, const QByteArray& bytes) {
+    switch (cp) {
+    case cpIso88592: return decodeIso88592(bytes);
+    case cpUtf8: return QString::fromUtf8(bytes);
+    case cpUtf16: {
+        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+        return dec.decode(bytes);
+    }
+    default: return decodeWin1250(bytes);
+    }
+}
+
+QByteArray encodeCodePage(uint8_t cp, const QString& text, int* lost) {
+    if (lost)
+        *lost = 0;
+    switch (cp) {
+    case cpIso88592: return encodeIso88592(text, lost);
+    case cpUtf8: return text.toUtf8();
+    case cpUtf16: {
+        QStringEncoder enc(QStringEncoder::Utf16LE, QStringEncoder::Flag::Stateless);
+        return enc.encode(text);
+    }
+    default: return encodeWin1250(text, lost);
+    }
+}
+
+} // namespace mirex

@@ -1,0 +1,93 @@
+// The language table, document captions and the document record's small helpers.
+#include "docs.h"
+
+#include <QFileInfo>
+
+namespace mirex {
+
+namespace {
+const std::vector<TLanguageRow> DefaultLanguages = {
+    {QStringLiteral("HTML"), QStringLiteral(".html;.htm;.xhtml;.shtml;.htd;.htt;.cfm;.tpl;.hta")},
+    {QStringLiteral("PHP"), QStringLiteral(".php;.php3;.php4;.php5;.phtml,.inc")},
+    {QStringLiteral("XML"), QStringLiteral(".xml;.xslt;.svg;.xul;.xsd;.dtd;.axl;.xrc;.bpk;.bpr;.ant;.rss")},
+    {QStringLiteral("WML"), QStringLiteral(".wml")},
+    {QStringLiteral("PERL"), QStringLiteral(".pl;.pm;.cgi;.pod")},
+    {QStringLiteral("CSS"), QStringLiteral(".css")},
+    {QStringLiteral("SQL"), QStringLiteral(".sql")},
+    {QStringLiteral("VBScript"), QStringLiteral(".vbs;.dsm")},
+    {QStringLiteral("JavaScript"), QStringLiteral(".js")},
+    {QStringLiteral("Python"), QStringLiteral(".py;.pyw")},
+    {QStringLiteral("Batch"), QStringLiteral(".bat;.cmd;.nt")},
+    {QStringLiteral("Apache Config"), QStringLiteral(".conf")},
+    {QStringLiteral("Properties"), QStringLiteral(".ini;.properties;.inf;.reg;.url;.cfg;.cnf")},
+    {QStringLiteral("Scheme"), QStringLiteral(".scm;.smd;.ss")},
+    {QStringLiteral("NULL"), QStringLiteral(".txt")},
+};
+
+// The extension with its dot, as the table holds it; empty when the name has none. Only the file
+// name counts, so a dot in a folder name is no extension.
+QString extensionOf(const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+} // namespace
+
+std::vector<TLanguageRow>& LanguageTable() {
+    static std::vector<TLanguageRow> table = DefaultLanguages;
+    return table;
+}
+
+void ResetLanguageTable() { LanguageTable() = DefaultLanguages; }
+
+QString LanguageForFileExt(const QString& path) {
+    const QString ext = extensionOf(path).toLower();
+    QString result = QStringLiteral("NULL");
+    if (ext.isEmpty())
+        return result;
+    for (const TLanguageRow& row : LanguageTable())
+        if (row.Extensions.contains(ext))
+            result = row.Language;
+    return result;
+}
+
+QString DefaultExtForLanguage(const QString& language) {
+    const auto& table = LanguageTable();
+    const TLanguageRow* found = &table.front();
+    for (const TLanguageRow& row : table)
+        if (row.Language.compare(language, Qt::CaseInsensitive) == 0)
+            found = &row;
+    return found->Extensions.section(QLatin1Char(';'), 0, 0);
+}
+
+bool TMirexDocument::hasFile() const { return !FileName.isEmpty() && QFileInfo(FileName).isFile(); }
+
+QString DocumentTabCaption(const TMirexDocument& doc) {
+    QString caption = doc.hasFile() ? QFileInfo(doc.FileName).fileName() : UntitledName;
+    switch (doc.CodePage) {
+    case cpIso88592: caption += QStringLiteral(" (ISO)       "); break;
+    case cpUtf8: caption += QStringLiteral(" (UTF-8)       "); break;
+    case cpUtf16: caption += QStringLiteral(" (UTF-16)       "); break;
+    default: caption += QStringLiteral(" (Win)       "); break;
+    }
+    return caption;
+}
+
+QString DisplayCaption(const QString& caption) {
+    QString c = caption.trimmed();
+    c.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+    return c;
+}
+
+QsciScintilla::EolMode detectEolMode(const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == QLatin1Char('\r'))
+            return i + 1 < n && text[i + 1] == QLatin1Char('\n') ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
+        if (text[i] == QLatin1Char('\n'))
+            return QsciScintilla::EolUnix;
+    }
+    return QsciScintilla::EolUnix;
+}
+
+} // namespace mirex

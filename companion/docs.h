@@ -1,0 +1,63 @@
+// The open document of one tab, the language table (highlighter per file extension) and the tab caption.
+// The record holds the text in its own editor document; the main window swaps it into the one editor.
+#pragma once
+#include "code_pages.h"
+
+#include <QDateTime>
+#include <QString>
+#include <Qsci/qscidocument.h>
+#include <Qsci/qsciscintilla.h>
+#include <vector>
+
+namespace mirex {
+
+// One row of the language table: a language name and its extensions (";"-separated, with dots).
+struct TLanguageRow {
+    QString Language;
+    QString Extensions;
+};
+
+// The fifteen rows; [DialogExt] of the configuration may replace some extension lists at start.
+std::vector<TLanguageRow>& LanguageTable();
+void ResetLanguageTable();
+
+// The language of a path by its extension (substring match, last matching row wins; "NULL" for none).
+QString LanguageForFileExt(const QString& path);
+// The first extension of a language's row (row 0 when the language is unknown).
+QString DefaultExtForLanguage(const QString& language);
+
+// The untitled document's name.
+inline const QString UntitledName = QStringLiteral("bez_nazwy");
+// The tab control's own caption of a fresh empty document; it holds "<" so it can be told apart.
+inline const QString FreshCaption = QStringLiteral("<bez_nazwy>");
+
+class TMirexDocument {
+public:
+    QString FileName;          // empty for an untitled document
+    QString Caption;           // shown on the tab
+    QString Language = QStringLiteral("HTML");
+    bool Modified = false;
+    bool ReadOnly = false;     // the file was not writable when it was opened
+    uint8_t CodePage = cpUnknown;
+    QDateTime FileTime;        // the file's last write as seen when opened, saved or last compared
+    Signature FileSignature = Signature::None; // how a Unicode file began, written back the same way
+    QsciScintilla::EolMode EolMode = QsciScintilla::EolUnix; // line breaks of new lines
+
+    QsciDocument Doc;          // text, undo history and save point
+
+    // View state, kept while another tab is shown.
+    int CaretLine = 0, CaretIndex = 0, FirstVisibleLine = 0;
+
+    bool hasFile() const;      // a file name that names an existing file
+};
+
+// The caption of a document: its file name (or "bez_nazwy") and the code-page suffix, e.g.
+// "a.html (ISO)       ". Each suffix ends with seven blanks.
+QString DocumentTabCaption(const TMirexDocument& doc);
+// The caption as the tab shows it: trimmed, without "<" and ">".
+QString DisplayCaption(const QString& caption);
+
+// The line-break mode of a text: the first line break found, LF when there is none.
+QsciScintilla::EolMode detectEolMode(const QString& text);
+
+} // namespace mirex

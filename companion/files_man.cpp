@@ -1,0 +1,537 @@
+// Documents to and from files: recognition and conversion at the file boundary, tab choice, saving
+// through a temporary file, project lists, the recent list and the two questions about changes.
+#include "files_man.h"
+
+#include "main_form.h"
+#include "msg_box.h"
+
+#include "DialogSeam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <unistd.h>
+
+namespace mirex {
+
+namespace {
+
+// Resets the tab control's opening flag however the open ends, so a failed open never leaves the
+// program believing a document is still opening (the change check would stay off for good).
+struct OpeningGuard {
+    TDocumentTabs* tabs;
+    explicit OpeningGuard(TDocumentTabs* t) : tabs(t) { tabs->OpeningTag = 99; }
+    ~OpeningGuard() { tabs->OpeningTag = 0; }
+};
+
+struct FlagGuard {
+    bool& flag;
+    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+    ~FlagGuard() { flag = false; }
+};
+
+QString absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// Paths name the same file exactly when their absolute forms match (case counts on this file system);
+// for existing files, links are resolved first.
+bool samePath(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return absolute(a) == absolute(b);
+}
+
+QString folderWithSlash(const QString& path) {
+    QString f = QFileInfo(path).absolutePath();
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+bool isHtmlOrXmlExtension(const QString& ext) {
+    if (ext.isEmpty())
+        return false;
+    for (const TLanguageRow& row : LanguageTable())
+        if ((row.Language == QLatin1String("HTML") || row.Language == QLatin1String("XML")) &&
+            row.Extensions.contains(ext))
+            return true;
+    return false;
+}
+
+QString suffixWithDot(const QString& path) {
+    const QString s = QFileInfo(path).suffix();
+    return s.isEmpty() ? QString() : QLatin1Char('.') + s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pure parts
+
+TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, const TSettings& settings) {
+    TLoadedText out;
+    int sigLength = 0;
+    const Signature sig = detectSignature(bytes, &sigLength);
+    if (sig == Signature::Utf16LE || sig == Signature::Utf16BE || sig == Signature::Utf32LE ||
+        sig == Signature::Utf32BE) {
+        // The whole file: a U+0000 inside is a character like any other, not the end of the text.
+        const auto enc = sig == Signature::Utf16LE   ? QStringDecoder::Utf16LE
+                       : sig == Signature::Utf16BE   ? QStringDecoder::Utf16BE
+                       : sig == Signature::Utf32LE   ? QStringDecoder::Utf32LE
+                                                     : QStringDecoder::Utf32BE;
+        QStringDecoder dec(enc, QStringDecoder::Flag::Stateless);
+        out.Text = dec.decode(QByteArrayView(bytes).mid(sigLength));
+        out.CodePage = cpUtf16;
+        out.FileSignature = sig;
+        return out;
+    }
+
+    uint8_t cp;
+    if (sig == Signature::Utf8) {
+        cp = cpUtf8; // a signature decides before any declaration
+    } else {
+        const bool lettersOnly =
+            !settings.AlwaysCheckCharset && !isHtmlOrXmlExtension(suffixWithDot(path).toLower());
+        cp = DetectCodePage(bytes, lettersOnly);
+        if (cp == cpUnknown && settings.AutoCodePage)
+            cp = uint8_t(settings.DefaultCodePage);
+    }
+    out.CodePage = cp;
+    switch (cp) {
+    case cpIso88592: out.Text = decodeIso88592(bytes); break;
+    case cpUtf8: {
+        const QByteArray body = sig == Signature::Utf8 ? bytes.mid(3) : bytes;
+        if (isValidUtf8(body)) {
+            out.Text = QString::fromUtf8(body);
+            out.FileSignature = sig;
+        } else {
+            // Shown as bytes, and saved as the same bytes: the document becomes Windows-1250.
+            out.InvalidUtf8 = true;
+            out.CodePage = cpWin1250;
+            out.Text = decodeWin1250(bytes);
+        }
+        break;
+    }
+    default: out.Text = decodeWin1250(bytes); break; // 0, 255, and 3 without a signature
+    }
+    return out;
+}
+
+QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature signature, bool useBom, int* lost) {
+    if (lost)
+        *lost = 0;
+    switch (codePage) {
+    case cpIso88592: return encodeIso88592(text, lost);
+    case cpUtf8: {
+        QByteArray out = (useBom || signature == Signature::Utf8) ? signatureBytes(Signature::Utf8) : QByteArray();
+        return out + text.toUtf8();
+    }
+    case cpUtf16: {
+        const Signature s = (signature == Signature::Utf16BE || signature == Signature::Utf32LE ||
+                             signature == Signature::Utf32BE) ? signature : Signature::Utf16LE;
+        const auto enc = s == Signature::Utf16BE   ? QStringEncoder::Utf16BE
+                       : s == Signature::Utf32LE   ? QStringEncoder::Utf32LE
+                       : s == Signature::Utf32BE   ? QStringEncoder::Utf32BE
+                                                   : QStringEncoder::Utf16LE;
+        QStringEncoder e(enc, QStringEncoder::Flag::Stateless);
+        return signatureBytes(s) + QByteArray(e.encode(text));
+    }
+    default: return encodeWin1250(text, lost);
+    }
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    // A folder we may write files in but not create new ones: write in place rather than fail.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QStringList ReadProjectFile(const QString& projectPath) {
+    QFile f(projectPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    // Lists made on Windows may be in its ANSI code page.
+    const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWin1250(bytes);
+    const QDir folder = QFileInfo(projectPath).absoluteDir();
+    QStringList out;
+    for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        line.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        out << QDir::cleanPath(folder.absoluteFilePath(line));
+    }
+    return out;
+}
+
+QByteArray ProjectFileText(const QStringList& paths, const QString& projectPath) {
+    const QDir folder = QFileInfo(projectPath).absoluteDir();
+    QByteArray out;
+    for (const QString& p : paths)
+        out += folder.relativeFilePath(absolute(p)).toUtf8() + '\n';
+    return out;
+}
+
+bool IsReadOnlyFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::access(native.constData(), W_OK) != 0)
+        return true;
+    const QFileDevice::Permissions p = QFileInfo(path).permissions();
+    return !(p & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+QDateTime GetFileDateTime(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() ? fi.lastModified() : QDateTime::currentDateTime();
+}
+
+qint64 GetFileSize64(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() ? fi.size() : 0;
+}
+
+QString ColorToHtmlHex(uint32_t bgr) {
+    return QStringLiteral("#%1%2%3")
+        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+QString BackslashesToSlashes(const QString& text) {
+    QString t = text;
+    return t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// ---------------------------------------------------------------- with the main window
+
+int LoadDocumentFile(TfrmMain& form, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MessageBox(&form, QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, f.errorString()),
+                   QStringLiteral("Błąd odczytu"), MsgIcon::Error);
+        return -1;
+    }
+    const QByteArray bytes = f.readAll();
+    const TLoadedText loaded = DecodeDocumentBytes(bytes, path, Settings());
+    TMirexDocument* doc = form.ActiveDocument();
+    form.SciEditor->setReadOnly(false);
+    form.SciEditor->setDocumentText(loaded.Text);
+    doc->FileSignature = loaded.FileSignature;
+    doc->EolMode = detectEolMode(loaded.Text);
+    form.SciEditor->setEolMode(doc->EolMode);
+    if (loaded.InvalidUtf8)
+        MessageBox(&form, QStringLiteral("Plik zawiera błędnie zakodowane znaki UTF-8!"),
+                   QStringLiteral("Konwersja z UTF-8"), MsgIcon::Warning);
+    form.SciEditor->setReadOnly(IsReadOnlyFile(path));
+    return loaded.CodePage;
+}
+
+uint8_t LoadTemplateResource(TfrmMain& form, const QString& name) {
+    TSettings& s = Settings();
+    uint8_t cp = uint8_t(s.DefaultCodePage);
+    QFile f(QStringLiteral(":/templates/") + name);
+    if (!name.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        // Templates are Windows-1250 text whatever they declare; the declaration decides the saving.
+        const QByteArray bytes = f.readAll();
+        form.SciEditor->setDocumentText(decodeWin1250(bytes));
+        TMirexDocument* doc = form.ActiveDocument();
+        doc->EolMode = detectEolMode(form.SciEditor->documentText());
+        form.SciEditor->setEolMode(doc->EolMode);
+        cp = DetectCodePage(bytes, false);
+        if (cp == cpUnknown && s.AutoCodePage)
+            cp = uint8_t(s.DefaultCodePage);
+    }
+    form.SciEditor->setModified(false);
+    return cp;
+}
+
+void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString& defaultExt, int tab) {
+    TSettings& s = Settings();
+    if (form.pcMain->currentIndex() != 0)
+        form.pcMain->setCurrentIndex(0);
+    const QFileInfo fi(path);
+    const bool isFile = !path.isEmpty() && fi.isFile();
+    if (isFile && fi.suffix().toUpper() == QLatin1String("MIREX")) {
+        OpenProjectFile(form, path);
+        return;
+    }
+    const QString filePath = isFile ? absolute(path) : path;
+
+    OpeningGuard guard(form.MultiDoc);
+    bool added = false;
+    if (tab < 0) {
+        TMirexDocument* only = form.DocumentCount() == 1 ? form.Document(0) : nullptr;
+        if (only && !only->hasFile() && !only->Modified && form.DocumentText(0).isEmpty()) {
+            tab = 0;
+        } else {
+            for (int i = 0; i < form.DocumentCount(); ++i)
+                if (isFile && samePath(form.Document(i)->FileName, filePath))
+                    tab = i;
+            if (tab >= 0 && form.Document(tab)->Modified && !asNew) {
+                // Opening a file again would drop its unsaved edits: only with the user's word.
+                form.ActivateTab(tab);
+                const int answer = MessageBox(
+                    &form,
+                    QStringLiteral("Plik %1\nbył zmieniany, lecz zmiany nie zostały zapisane.\n\n"
+                                   "Czy chcesz porzucić zmiany i wczytać plik ponownie z dysku?")
+                        .arg(filePath),
+                    QStringLiteral("Otwieranie pliku"), MsgIcon::Warning, MsgButtons::YesNo, platform::IDNO);
+                if (answer != platform::IDYES)
+                    return;
+            }
+            if (tab < 0) {
+                tab = form.AddDocumentTab();
+                added = true;
+            }
+        }
+    }
+    if (tab >= form.DocumentCount())
+        return;
+
+    form.MultiDoc->DefaultExt = DefaultExtForLanguage(s.DefaultLanguage);
+    form.ActivateTab(tab);
+    TMirexDocument* doc = form.Document(tab);
+    form.SciEditor->setReadOnly(false);
+
+    int cp;
+    if (path.isEmpty()) {
+        cp = s.DefaultCodePage;
+        doc->FileName.clear();
+        doc->ReadOnly = false;
+    } else if (isFile) {
+        cp = LoadDocumentFile(form, filePath);
+        if (cp < 0) {
+            // Nothing was read: the tab keeps what it had, or goes if it was made for this file.
+            if (added)
+                form.RemoveDocumentTab(tab);
+            return;
+        }
+        form.MultiDoc->DefaultExt = suffixWithDot(filePath);
+        if (asNew) {
+            doc->FileName.clear();
+            doc->ReadOnly = false;
+            doc->FileSignature = Signature::None;
+            form.SciEditor->setReadOnly(false);
+        } else {
+            doc->ReadOnly = IsReadOnlyFile(filePath);
+            doc->FileName = filePath;
+            doc->FileTime = GetFileDateTime(filePath);
+            s.WorkPath = folderWithSlash(filePath);
+            AddToRecentFiles(&form, filePath);
+        }
+    } else {
+        form.SciEditor->setDocumentText(QString());
+        cp = LoadTemplateResource(form, path);
+        form.MultiDoc->DefaultExt = defaultExt;
+        doc->FileName.clear();
+        doc->ReadOnly = false;
+        doc->FileSignature = Signature::None;
+    }
+
+    doc->CodePage = uint8_t(cp);
+    doc->Caption = DocumentTabCaption(*doc);
+
+    QString language = s.DefaultLanguage;
+    if (s.AutoLanguage)
+        language = LanguageForFileExt(asNew || doc->FileName.isEmpty() ? UntitledName + form.MultiDoc->DefaultExt
+                                                                        : doc->FileName);
+    form.SetDocumentLanguage(tab, language);
+
+    form.SciEditor->setModified(false);
+    doc->Modified = false;
+    form.SciEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    form.RepaintTabs();
+    form.BringToFront();
+}
+
+void OpenProjectFile(TfrmMain& form, const QString& path) {
+    const QStringList entries = ReadProjectFile(path);
+    form.SciEditor->setUpdatesEnabled(false);
+    for (const QString& entry : entries) {
+        const QFileInfo fi(entry);
+        // A project never opens another project, so two lists naming each other cannot loop.
+        if (fi.isFile() && fi.suffix().compare(QLatin1String("mirex"), Qt::CaseInsensitive) != 0)
+            OpenDocument(form, entry, false, QStringLiteral(".html"), -1);
+    }
+    form.SciEditor->setUpdatesEnabled(true);
+    AddToRecentFiles(&form, absolute(path));
+}
+
+bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
+    TSettings& s = Settings();
+    TMirexDocument* doc = form.Document(tab);
+    if (!doc)
+        return false;
+    if (form.pcMain->currentIndex() != 0)
+        form.pcMain->setCurrentIndex(0);
+    const QString target = absolute(path);
+    if (QFileInfo::exists(target) && IsReadOnlyFile(target)) {
+        MessageBox(&form,
+                   QStringLiteral("Nie można zapisać pliku:\n%1\n\nPlik ma ustawiony atrybut \"Tylko do odczytu\".")
+                       .arg(target),
+                   QStringLiteral("Błąd zapisu"), MsgIcon::Error);
+        return false;
+    }
+    form.SyncActiveDocument();
+    int lost = 0;
+    const QByteArray bytes =
+        EncodeDocumentText(form.DocumentText(tab), doc->CodePage, doc->FileSignature, s.UseBOM, &lost);
+    if (lost > 0) {
+        const QString cpName = doc->CodePage < CodePageNames().size() ? CodePageNames()[doc->CodePage]
+                                                                      : CodePageNames()[0];
+        const int answer = MessageBox(
+            &form,
+            QStringLiteral("Dokument zawiera znaki (%1), których nie można zapisać w stronie kodowej %2.\n"
+                           "W pliku zostaną zastąpione znakiem \"?\".\n\nCzy chcesz mimo to zapisać plik?")
+                .arg(lost)
+                .arg(cpName),
+            QStringLiteral("Zapis pliku"), MsgIcon::Warning, MsgButtons::YesNo, platform::IDNO);
+        if (answer != platform::IDYES)
+            return false;
+    }
+    QString error;
+    if (!WriteFileAtomically(target, bytes, &error)) {
+        MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
+                   QStringLiteral("Błąd zapisu"), MsgIcon::Error);
+        return false;
+    }
+    doc->FileName = target;
+    doc->Caption = DocumentTabCaption(*doc);
+    doc->FileTime = GetFileDateTime(target);
+    s.WorkPath = folderWithSlash(target);
+    doc->ReadOnly = false;
+    if (tab == form.ActiveTab())
+        form.SciEditor->setReadOnly(false);
+    form.SetDocumentSaved(tab);
+    AddToRecentFiles(&form, target);
+    form.RepaintTabs();
+    return true;
+}
+
+bool SaveProjectFile(TfrmMain& form, const QString& path) {
+    if (form.pcMain->currentIndex() != 0)
+        form.pcMain->setCurrentIndex(0);
+    QStringList paths;
+    for (int i = 0; i < form.DocumentCount(); ++i)
+        if (form.Document(i)->hasFile())
+            paths << form.Document(i)->FileName;
+    const QString target = absolute(path);
+    QString error;
+    if (!WriteFileAtomically(target, ProjectFileText(paths, target), &error)) {
+        MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
+                   QStringLiteral("Błąd zapisu"), MsgIcon::Error);
+        return false;
+    }
+    Settings().WorkPath = folderWithSlash(target);
+    AddToRecentFiles(&form, target);
+    return true;
+}
+
+void AddToRecentFiles(TfrmMain* form, const QString& path) {
+    auto& recent = Settings().RecentFiles;
+    int place = int(recent.size()) - 1;
+    for (int i = 0; i < int(recent.size()); ++i)
+        if (recent[size_t(i)] == path)
+            place = i;
+    for (int i = place; i > 0; --i)
+        recent[size_t(i)] = recent[size_t(i - 1)];
+    recent[0] = path;
+    if (form)
+        form->RefreshRecentActions();
+}
+
+void CheckDocumentChanged(TfrmMain& form, int tab) {
+    if (form.ChangeQuestionShowing || form.MultiDoc->OpeningTag != 0)
+        return;
+    if (tab < 0) {
+        for (int i = 0; i < form.DocumentCount(); ++i) {
+            TMirexDocument* d = form.Document(i);
+            if (d->hasFile() && GetFileDateTime(d->FileName) != d->FileTime)
+                d->Modified = true;
+        }
+        form.RepaintTabs();
+        return;
+    }
+    TMirexDocument* doc = form.Document(tab);
+    if (!doc || !doc->hasFile() || GetFileDateTime(doc->FileName) == doc->FileTime)
+        return;
+    const QString path = doc->FileName;
+    doc->Modified = true;
+    form.RepaintTabs();
+    {
+        FlagGuard showing(form.ChangeQuestionShowing);
+        const int answer = MessageBox(&form,
+                                      QStringLiteral("Plik %1\nzostał zmieniony przez inny program.\n\n"
+                                                     "Czy chcesz wczytać nową, zmienioną wersję?")
+                                          .arg(path),
+                                      QStringLiteral("Zmieniony plik"), MsgIcon::Warning, MsgButtons::YesNo);
+        if (answer == platform::IDYES)
+            OpenDocument(form, path, false, QStringLiteral(".html"), tab);
+    }
+    // Asked once per change, whatever the answer.
+    if (TMirexDocument* d = form.Document(tab); d && d->FileName == path)
+        d->FileTime = GetFileDateTime(path);
+}
+
+bool QueryCloseDocument(TfrmMain& form, int tab) {
+    form.SyncActiveDocument();
+    TMirexDocument* doc = form.Document(tab);
+    if (!doc || !doc->Modified)
+        return true;
+    if (!form.SciEditor->isVisible())
+        form.SciEditor->show();
+    const QString name = doc->FileName.isEmpty() ? UntitledName : doc->FileName;
+    const int answer = MessageBox(&form,
+                                  QStringLiteral("Plik %1\nbył zmieniany, lecz zmiany nie zostały zapisane.\n\n"
+                                                 "Czy chcesz teraz zapisać zmiany?")
+                                      .arg(name),
+                                  QStringLiteral("Zamykanie pliku"), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                  platform::IDNO);
+    if (answer == platform::IDCANCEL)
+        return false;
+    if (answer == platform::IDNO)
+        return true;
+    form.actSaveFileExecute();
+    TMirexDocument* after = form.Document(tab);
+    return after && !after->Modified;
+}
+
+void ResetEmptyDocument(TfrmMain& form) {
+    if (form.DocumentCount() == 1) {
+        TMirexDocument* doc = form.Document(0);
+        if (doc->FileName.isEmpty() && !doc->Modified && doc->Caption.contains(QLatin1Char('<'))) {
+            doc->ReadOnly = false;
+            form.SetDocumentText(0, QString());
+            form.SetDocumentSaved(0);
+            doc->CodePage = uint8_t(Settings().DefaultCodePage);
+            doc->Caption = DocumentTabCaption(*doc);
+        }
+    }
+    form.RepaintTabs();
+}
+
+} // namespace mirex

@@ -1,0 +1,74 @@
+// The file side of the companion: documents opened from files, project files and templates, read and
+// written in their code pages, the recent list, the changed-on-disk question and the close question.
+// The pure parts (bytes to text and back, project lists, atomic writes) work without a window.
+#pragma once
+#include "code_pages.h"
+#include "docs.h"
+#include "settings.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace mirex {
+
+class TfrmMain;
+
+// --- Working with the main window ---
+
+// Opens `path` (a file, a project file, a template resource name, or empty for a new document) into a
+// tab: -1 chooses one (the single empty document, the tab already holding that file, or a new one).
+void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString& defaultExt, int tab);
+// Opens every existing document listed in a project file.
+void OpenProjectFile(TfrmMain& form, const QString& path);
+// Loads a file into the active tab's editor; returns the code page (or -1 when it could not be read).
+int LoadDocumentFile(TfrmMain& form, const QString& path);
+// Loads a built-in template into the active tab's editor; returns the code page.
+uint8_t LoadTemplateResource(TfrmMain& form, const QString& name);
+// Writes the document of `tab` to `path` in its code page. False when nothing was written.
+bool SaveDocument(TfrmMain& form, const QString& path, int tab);
+// Writes the list of documents that have files, relative to the project file's folder.
+bool SaveProjectFile(TfrmMain& form, const QString& path);
+// Puts `path` at the top of the recent list (a path already in it moves up).
+void AddToRecentFiles(TfrmMain* form, const QString& path);
+// The changed-on-disk check for one tab (with the question) or for every tab (-1, no question).
+void CheckDocumentChanged(TfrmMain& form, int tab);
+// Asks before a modified document is closed; true when it may be closed.
+bool QueryCloseDocument(TfrmMain& form, int tab);
+// Gives the single empty untitled document the default code page and a fresh caption.
+void ResetEmptyDocument(TfrmMain& form);
+
+// --- Pure parts ---
+
+// What a file's bytes hold as a document.
+struct TLoadedText {
+    QString Text;
+    uint8_t CodePage = cpUnknown;
+    Signature FileSignature = Signature::None;
+    bool InvalidUtf8 = false; // declared or guessed UTF-8 that does not decode: kept as Windows-1250 bytes
+};
+// Decodes a document file's bytes; `path` gives the extension for the declaration rule.
+TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, const TSettings& settings);
+// The bytes of a document's text in its code page; characters the code page cannot hold become "?" and
+// are counted in `lost`.
+QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature signature, bool useBom,
+                              int* lost = nullptr);
+
+// Writes a file through a temporary file and a rename, so a failed write leaves the old file whole.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The entries of a project file as absolute paths (relative to its folder; "\" accepted), in order.
+QStringList ReadProjectFile(const QString& projectPath);
+// The text of a project file listing `paths`, each relative to the project file's folder when it can be.
+QByteArray ProjectFileText(const QStringList& paths, const QString& projectPath);
+
+// True when the file is read-only for this user (or has no write bit at all, like a Windows read-only
+// file, which counts even for the administrator).
+bool IsReadOnlyFile(const QString& path);
+
+// Small helpers of the other units.
+QDateTime GetFileDateTime(const QString& path); // last write, the present time when there is no file
+qint64 GetFileSize64(const QString& path);      // 0 when there is no file
+QString ColorToHtmlHex(uint32_t bgr);           // "#rrggbb" from a Windows colour number
+QString BackslashesToSlashes(const QString& text);
+
+} // namespace mirex

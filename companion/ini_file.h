@@ -1,0 +1,75 @@
+// An ini file as Windows programs keep them, for the companion's configuration and layout files.
+// Sections and keys match without case and the first occurrence wins; a present key with an empty value
+// reads as empty (not as the default); comments, order, blank lines and unknown keys survive a save.
+// Files are read as UTF-8, or as Windows-1250 when they are not valid UTF-8 (files made on Windows),
+// and written as UTF-8 with the file's own line breaks, through a temporary file and a rename.
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace mirex {
+
+class IniFile {
+public:
+    IniFile() = default;
+    // Reads `path` when it exists; a missing file is an empty one that a save creates.
+    explicit IniFile(const QString& path);
+
+    bool load(const QString& path);
+    void loadFromBytes(const QByteArray& bytes);
+    QString fileName() const { return m_path; }
+    bool existed() const { return m_existed; }
+    bool wasWindows1250() const { return m_legacy; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // Decimal with an optional sign, or hexadecimal after "0x" or "$"; anything else gives `def`.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    // An integer, non-zero is true.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    QStringList ReadSection(const QString& section) const; // key names, in file order
+    QStringList ReadSections() const;
+    void DeleteKey(const QString& section, const QString& key);
+    void EraseSection(const QString& section);
+
+    QByteArray toBytes() const;
+    // Saves to the file it was read from (or `path` when given). False with `error` set on failure;
+    // the old file is then left whole.
+    bool UpdateFile(QString* error = nullptr, const QString& path = QString());
+
+    // Integer parsing as ReadInteger does it; false when `text` is no integer.
+    static bool parseInteger(const QString& text, int* value);
+
+private:
+    struct SectionIndex {
+        int header = -1;
+        int lastKeyLine = -1;
+        QHash<QString, int> keys; // folded key -> line
+    };
+    void reindex() const;
+    const SectionIndex* find(const QString& section) const;
+    int keyLine(const QString& section, const QString& key) const;
+    static QString fold(const QString& s) { return s.trimmed().toCaseFolded(); }
+    static bool splitKeyLine(const QString& line, QString* key, QString* value);
+    static bool sectionName(const QString& line, QString* name);
+
+    QString m_path;
+    bool m_existed = false;
+    bool m_legacy = false;
+    QString m_eol = QStringLiteral("\n");
+    bool m_finalEol = true;
+    std::vector<QString> m_lines;
+    mutable bool m_indexValid = false;
+    mutable QHash<QString, SectionIndex> m_index;
+    mutable QStringList m_sectionOrder;
+};
+
+} // namespace mirex

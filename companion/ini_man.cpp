@@ -1,0 +1,624 @@
+// The configuration: folder and file name, the key table with defaults, reading and writing.
+#include "ini_man.h"
+
+#include "docs.h"
+#include "ext_programs.h"
+#include "files_man.h"
+#include "main_form.h"
+#include "msg_box.h"
+
+#include "DialogSeam.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <variant>
+
+#include <cerrno>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace mirex {
+
+TSettings& Settings() {
+    static TSettings settings;
+    return settings;
+}
+
+QString& DialogFilter() {
+    static QString filter;
+    return filter;
+}
+
+namespace {
+
+QString withSlash(QString folder) {
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// When each key is written.
+enum class W {
+    No,           // read only
+    Yes,
+    Shell,        // unless DontSaveShell
+    SitePath,     // when the tree has a site root, unless DontSaveShell
+    Toolbars,     // with the tool bars, when ConfigureToolbars in the file is on
+};
+
+using Field = std::variant<bool TSettings::*, int TSettings::*, QString TSettings::*>;
+
+struct Key {
+    const char* section;
+    const char* key;
+    Field field;
+    W written;
+};
+
+#define B(sec, key, member, w) Key{sec, key, Field(&TSettings::member), W::w}
+
+// Every plain key, in the order the file lists them. Keys with rules of their own (templates,
+// browsers, history, shortcuts, [DialogExt]) follow in ReadSettings/WriteSettings.
+const Key Keys[] = {
+    B("Main", "Version", Version, No), // written as the running version
+    B("Main", "Left", Left, Yes),
+    B("Main", "Top", Top, Yes),
+    B("Main", "Width", Width, Yes),
+    B("Main", "Height", Height, Yes),
+    B("Main", "Maximized", Maximized, Yes),
+    B("Main", "InterfaceColor", InterfaceColor, No),
+    B("Main", "DrawInterface", DrawInterface, No),
+    B("Main", "InsertDateTimeFormat", InsertDateTimeFormat, No),
+    B("Main", "CenterNoteWindow", CenterNoteWindow, Yes),
+    B("Main", "UseRealUnicode", UseRealUnicode, No),
+    B("Main", "DefaultLanguage", DefaultLanguage, Yes),
+    B("Main", "UseEnglishTimeFormat", UseEnglishTimeFormat, No),
+    B("Main", "AutoLanguage", AutoLanguage, Yes),
+    B("Main", "UserShortCuts", UserShortCuts, Yes),
+    B("Main", "PrintMono", PrintMono, Yes),
+    B("Main", "UseBOM", UseBOM, Yes),
+    B("Main", "AutoCodePage", AutoCodePage, Yes),
+    B("Main", "ShowWhiteSpaces", ShowWhiteSpaces, Yes),
+    B("Main", "TabsInSingleLine", TabsInSingleLine, Yes),
+    B("Main", "ShowProgramsIcons", ShowProgramsIcons, Yes),
+    B("Main", "InsertionMarker", InsertionMarker, Yes),
+    B("Main", "AlwaysCheckCharset", AlwaysCheckCharset, No),
+    B("Main", "SrcCharacters", SrcCharacters, No),
+    B("Main", "DstCharacters", DstCharacters, No),
+    B("Main", "CacheIcons", CacheIcons, Yes),
+    B("Main", "MaxSizePreview", MaxSizePreview, Yes),
+    B("Main", "EnableMetaCreator", EnableMetaCreator, Yes),
+    B("Main", "AutoSaveToDo", AutoSaveToDo, Yes),
+    B("Main", "AutoShowToDo", AutoShowToDo, Yes),
+    B("Main", "ShowInTray", ShowInTray, Yes),
+    B("Main", "TabWidth", TabWidth, Yes),
+    B("Main", "IndentWidth", IndentWidth, Yes),
+    B("Main", "KeepIndent", KeepIndent, Yes),
+    B("Main", "TabIndents", TabIndents, Yes),
+    B("Main", "BackspaceUnIndents", BackspaceUnIndents, Yes),
+    B("Main", "IndentationGuides", IndentationGuides, Yes),
+    B("Main", "UseTabs", UseTabs, Yes),
+    B("Main", "AutoCloseQuotes", AutoCloseQuotes, Yes),
+    B("Main", "AutoCloseBraces", AutoCloseBraces, Yes),
+    B("Main", "AutoCloseMarks", AutoCloseMarks, Yes),
+    B("Main", "AutoCloseSlash", AutoCloseSlash, No),
+    B("Main", "ShowEOLAsWhiteSpace", ShowEOLAsWhiteSpace, No),
+    B("Main", "DockPalette", DockPalette, Yes),
+    B("Main", "ShowPalette", ShowPalette, Yes),
+    B("Main", "DockEntities", DockEntities, Yes),
+    B("Main", "ShowEntities", ShowEntities, Yes),
+    B("Main", "EnableAutoComplete", EnableAutoComplete, Yes),
+    B("Main", "EnableAutoHints", EnableAutoHints, Yes),
+    B("Main", "LeaveAttributes", LeaveAttributes, Yes),
+    B("Main", "DefaultCodePage", DefaultCodePage, Yes),
+    B("Main", "SaveBeforePreview", SaveBeforePreview, Yes),
+    B("Main", "AutoSaveINI", AutoSaveINI, Yes),
+    B("Main", "DontPreviewExt", DontPreviewExt, Yes),
+    B("Main", "ConfigureToolbars", ConfigureToolbars, No),
+    B("Main", "LockToolbars", LockToolbars, Toolbars),
+
+    B("Search", "Backwards", Backwards, Yes),
+    B("Search", "CaseSensitive", CaseSensitive, Yes),
+    B("Search", "FromCaret", FromCaret, Yes),
+    B("Search", "SelectionOnly", SelectionOnly, Yes),
+    B("Search", "WholeWords", WholeWords, Yes),
+
+    B("Paths", "WorkPath", WorkPath, Yes),
+    B("Paths", "ScriptDelay", ScriptDelay, No),
+    B("Paths", "ServerPath", ServerPath, Yes),
+    B("Paths", "ServerName", ServerName, Yes),
+    B("Paths", "ServerPrefix", ServerPrefix, Yes),
+    B("Paths", "UseServerPath", UseServerPath, Yes),
+    B("Paths", "UserTemplate", UserTemplate, Yes),
+    B("Paths", "SwapsFileName", SwapsFileName, Yes),
+    B("Paths", "SciConfigFile", SciConfigFile, No),
+
+    B("Tidy", "Path", TidyPath, Yes),
+    B("Tidy", "Params", TidyParams, Yes),
+    B("Tidy", "ReOpenAfter", TidyReOpenAfter, Yes),
+    B("Tidy", "FontName", TidyFontName, No),
+    B("Tidy", "FontSize", TidyFontSize, No),
+    B("Tidy", "FontColor", TidyFontColor, No),
+    B("Tidy", "BackColor", TidyBackColor, No),
+    B("Tidy", "Height", TidyHeight, Yes),
+    B("Tidy", "Visible", TidyVisible, Yes),
+
+    B("Shell", "VerticalTabs", VerticalTabs, Yes),
+    B("Shell", "DontSetShellPath", DontSetShellPath, Yes),
+    B("Shell", "DontSaveShell", DontSaveShell, Yes),
+    B("Shell", "DontSetPathOnLoad", DontSetPathOnLoad, Yes),
+    B("Shell", "AutoOutline", AutoOutline, Yes),
+    B("Shell", "OutlineFullExpand", OutlineFullExpand, Yes),
+    B("Shell", "DisabledDrives", DisabledDrives, Yes),
+    B("Shell", "DisabledLabels", DisabledLabels, Yes),
+    B("Shell", "ShowHidden", ShowHidden, Yes),
+    B("Shell", "ShowOptical", ShowOptical, Yes),
+    B("Shell", "ShowRemoveable", ShowRemoveable, Yes),
+    B("Shell", "ShowRemote", ShowRemote, Yes),
+    B("Shell", "ShowDesktop", ShowDesktop, Yes),
+    B("Shell", "ShowMyDocuments", ShowMyDocuments, Yes),
+    B("Shell", "ShowLabels", ShowLabels, Yes),
+    B("Shell", "ShowOnlyLabels", ShowOnlyLabels, Yes),
+    B("Shell", "UserMasks", UserMasks, Yes),
+    B("Shell", "LastMask", LastMask, Shell),
+    B("Shell", "ShellWidth", ShellWidth, Shell),
+    B("Shell", "ShellVisible", ShellVisible, Shell),
+    B("Shell", "AsExplorer", AsExplorer, Shell),
+    B("Shell", "SitePath", SitePath, SitePath),
+    B("Shell", "ShellTab", ShellTab, Shell),
+    B("Shell", "ShellElement", ShellElement, Shell),
+};
+#undef B
+
+// [DialogExt] keys with their defaults, in order.
+const std::pair<const char*, const char*> DialogExtKeys[] = {
+    {"HTML", "XHTML|*.htm;*.html;*.dhtml;*.xhtml"},
+    {"PHP", "PHP|*.php;*.php3;*.php4;*.php5;*.phtml;*.inc"},
+    {"CSS", "CSS|*.css"},
+    {"JavaScript", "JavaScript|*.js"},
+    {"XML", "XML|*.xml;*.xsd;*.xsl;*.xslt;*.dtd"},
+    {"SQL", "SQL|*.sql"},
+    {"VBScript", "VBScript|*.vbs"},
+    {"Properties", "Pliki konfiguracyjne|*.ini"},
+    {"Batch", "Pliki wsadowe|*.bat"},
+    {"Apache Config", "Konfiguracja Apache|*.conf"},
+    {"NULL", "Pliki tekstowe|*.txt"},
+    {"MIREX", "Projekty Mirex|*.mirex"},
+};
+
+// "a,b,c" held as "a=b=c=" for the attribute search of the text tools.
+QString heldAttributes(QString value) {
+    value += QLatin1Char(',');
+    qsizetype before;
+    do {
+        before = value.size();
+        value.replace(QStringLiteral(",,"), QStringLiteral(","));
+    } while (value.size() != before);
+    return value.replace(QLatin1Char(','), QLatin1Char('='));
+}
+
+const QString S(const char* s) { return QString::fromUtf8(s); }
+
+// The version text as a safe part of a file name.
+QString versionForFileName(const QString& version) {
+    QString out;
+    for (QChar c : version)
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'))
+            out += c;
+    return out;
+}
+
+// Shortcut key names as the configuration writes them, and the names Qt uses for them.
+const std::pair<const char*, const char*> KeyNames[] = {
+    {"Enter", "Return"}, {"BkSp", "Backspace"}, {"Esc", "Esc"},   {"PgDn", "PgDown"},
+    {"PgUp", "PgUp"},    {"Ins", "Ins"},        {"Del", "Del"},   {"Space", "Space"},
+};
+
+bool saveEditorSettings(const TfrmMain& form, const QString& path) {
+    QSettings sci(path, QSettings::IniFormat);
+    const QsciScintilla* e = form.SciEditor;
+    sci.setValue(QStringLiteral("Editor/FontFamily"), e->font().family());
+    sci.setValue(QStringLiteral("Editor/FontSize"), e->font().pointSize());
+    sci.setValue(QStringLiteral("Editor/WrapMode"), int(e->wrapMode()));
+    sci.setValue(QStringLiteral("Editor/CaretLineVisible"), e->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) != 0);
+    sci.setValue(QStringLiteral("Editor/LineNumbers"), e->marginLineNumbers(0));
+    sci.sync();
+    return sci.status() == QSettings::NoError;
+}
+
+void loadEditorSettings(TfrmMain& form, const QString& path) {
+    QSettings sci(path, QSettings::IniFormat);
+    if (sci.status() != QSettings::NoError)
+        return;
+    TMirexEditor* e = form.SciEditor;
+    QFont font = e->font();
+    font.setFamily(sci.value(QStringLiteral("Editor/FontFamily"), font.family()).toString());
+    const int size = sci.value(QStringLiteral("Editor/FontSize"), font.pointSize()).toInt();
+    if (size > 0)
+        font.setPointSize(size);
+    e->setFont(font);
+    e->setMarginsFont(font);
+    e->setWrapMode(QsciScintilla::WrapMode(sci.value(QStringLiteral("Editor/WrapMode"), int(e->wrapMode())).toInt()));
+    e->setCaretLineVisible(sci.value(QStringLiteral("Editor/CaretLineVisible"), true).toBool());
+    e->setMarginLineNumbers(0, sci.value(QStringLiteral("Editor/LineNumbers"), true).toBool());
+}
+
+void applyToEditor(TfrmMain& form, const TSettings& s) {
+    TMirexEditor* e = form.SciEditor;
+    e->setTabWidth(s.TabWidth);
+    e->setIndentationWidth(s.IndentWidth);
+    e->setAutoIndent(s.KeepIndent);
+    e->setTabIndents(s.TabIndents);
+    e->setBackspaceUnindents(s.BackspaceUnIndents);
+    e->setIndentationGuides(s.IndentationGuides);
+    e->setIndentationsUseTabs(s.UseTabs);
+    e->setWhitespaceVisibility(s.ShowWhiteSpaces ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
+    e->setEolVisibility(s.ShowWhiteSpaces && s.ShowEOLAsWhiteSpace);
+}
+
+} // namespace
+
+const QStringList& TemplateCaptions() {
+    static const QStringList captions = {
+        QStringLiteral("HTML 4.01 Transitional"), QStringLiteral("XHTML 1.0 Strict"),
+        QStringLiteral("XHTML 1.0 Transitional"), QStringLiteral("XHTML 1.0 Frameset"),
+        QStringLiteral("XHTML 1.1 Strict"),       QStringLiteral("WML"),
+        QStringLiteral("Szablon arkusza CSS"),    QStringLiteral("Kanał RSS"),
+    };
+    return captions;
+}
+
+QString ConfigUserName() {
+    QString name;
+    struct passwd pw {};
+    struct passwd* result = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && result->pw_name)
+        name = QString::fromLocal8Bit(result->pw_name);
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    name = name.trimmed();
+    name.remove(QLatin1Char('/')).remove(QChar(0));
+    return name;
+}
+
+void ParseConfigDirSwitch(const QStringList& arguments) {
+    TSettings& s = Settings();
+    s.ExeFolder = withSlash(QCoreApplication::applicationDirPath());
+    // The per-user folder stands where Windows used the program's folder: that one is not ours to
+    // write on this system.
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    const QString defaultFolder = withSlash(configHome + QStringLiteral("/mirex2"));
+    QDir().mkpath(defaultFolder);
+    s.ConfigFolder = defaultFolder;
+    for (const QString& arg : arguments) {
+        const qsizetype at = arg.toUpper().indexOf(QStringLiteral("-INI:"));
+        if (at < 0)
+            continue;
+        QString folder = arg.mid(at + 5);
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // The text after the last separator counts as a file name and goes.
+        folder.truncate(folder.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            s.ConfigFolder = withSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+        else
+            s.ConfigFolder = defaultFolder;
+    }
+}
+
+QString GetConfigFileName() {
+    TSettings& s = Settings();
+    QString folder = s.ConfigFolder;
+    QString name = QStringLiteral("mirex2_") + ConfigUserName() + QStringLiteral(".ini");
+    if (!QFileInfo::exists(folder + name)) {
+        // The folder must take a new file; else the shared file beside the program is used.
+        QFile probe(folder + name);
+        const bool ok = probe.open(QIODevice::NewOnly | QIODevice::WriteOnly) &&
+                        probe.write("Test tworzenia pliku konfiguracyjnego\n") > 0;
+        probe.close();
+        if (ok)
+            QFile::remove(folder + name);
+        else {
+            folder = s.ExeFolder;
+            name = QStringLiteral("mirex2.ini");
+        }
+    }
+    if (QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower() == QLatin1String("mirex"))
+        name = QStringLiteral("mirex.ini");
+    s.ConfigFolder = folder;
+    return folder + name;
+}
+
+QString CompanionFile(const QString& extension) {
+    const QString& ini = Settings().ConfigFileName;
+    const QFileInfo fi(ini);
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + extension;
+}
+
+TSettings DefaultSettings() {
+    const TSettings& now = Settings();
+    TSettings d;
+    d.ExeFolder = now.ExeFolder;
+    d.ConfigFolder = now.ConfigFolder;
+    d.ConfigFileName = now.ConfigFileName;
+    d.Version = TfrmMain::GetProgramVersion();
+    d.WorkPath = withSlash(QDir::currentPath());
+    d.TidyPath = QStandardPaths::findExecutable(QStringLiteral("tidy"));
+    if (d.TidyPath.isEmpty())
+        d.TidyPath = now.ExeFolder + QStringLiteral("tidy");
+    d.SciConfigFile = CompanionFile(QStringLiteral(".sci"));
+    d.UseTabs = now.UseTabs;
+    return d;
+}
+
+QString BuildDialogFilter(const IniFile& ini) {
+    QString text = QStringLiteral("|");
+    for (const auto& [key, def] : DialogExtKeys) {
+        const QString value = ini.ReadString(QStringLiteral("DialogExt"), S(key), S(def));
+        const qsizetype bar = value.indexOf(QLatin1Char('|'));
+        if (bar < 0)
+            continue;
+        const QString caption = value.left(bar);
+        const QString masks = value.mid(bar + 1);
+        for (TLanguageRow& row : LanguageTable())
+            if (row.Language.compare(caption, Qt::CaseInsensitive) == 0)
+                row.Extensions = QString(masks).remove(QLatin1Char('*'));
+        text = masks + QLatin1Char(';') + text;
+        text += caption + QStringLiteral(" (") + masks + QStringLiteral(")|") + masks + QLatin1Char('|');
+    }
+    text += QStringLiteral("Wszystkie pliki|*.*");
+    const QString all = text.left(text.indexOf(QLatin1Char('|')));
+    return QStringLiteral("Wszystkie obsługiwane (") + all + QStringLiteral(")|") + text;
+}
+
+QString ShortCutToText(const QKeySequence& key) {
+    if (key.isEmpty())
+        return {};
+    const QString text = QKeySequence(key[0]).toString(QKeySequence::PortableText);
+    // The key's name is the last part; "Ctrl++" names the plus key.
+    const qsizetype plus = text.lastIndexOf(QLatin1Char('+'), text.size() - 2);
+    QString mods = plus >= 0 ? text.left(plus + 1) : QString();
+    QString name = plus >= 0 ? text.mid(plus + 1) : text;
+    for (const auto& [ours, qt] : KeyNames)
+        if (name == QLatin1String(qt))
+            name = S(ours);
+    return mods + name;
+}
+
+QKeySequence TextToShortCut(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const qsizetype plus = t.lastIndexOf(QLatin1Char('+'), t.size() - 2);
+    const QString mods = plus >= 0 ? t.left(plus + 1) : QString();
+    QString name = plus >= 0 ? t.mid(plus + 1) : t;
+    for (const auto& [ours, qt] : KeyNames)
+        if (name.compare(QLatin1String(ours), Qt::CaseInsensitive) == 0)
+            name = S(qt);
+    return QKeySequence::fromString(mods + name, QKeySequence::PortableText);
+}
+
+void ReadSettings(const IniFile& ini, TSettings& s) {
+    const TSettings d = DefaultSettings();
+    const QString workPathBefore = s.WorkPath;
+    for (const Key& k : Keys) {
+        const QString sec = S(k.section), key = S(k.key);
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(s.*member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    s.*member = ini.ReadBool(sec, key, d.*member);
+                else if constexpr (std::is_same_v<T, int>)
+                    s.*member = ini.ReadInteger(sec, key, d.*member);
+                else
+                    s.*member = ini.ReadString(sec, key, d.*member);
+            },
+            k.field);
+    }
+    // The working folder comes from the file only at the first read of a run.
+    if (!workPathBefore.isEmpty())
+        s.WorkPath = workPathBefore;
+    s.LeaveAttributes = heldAttributes(s.LeaveAttributes);
+    s.TidyParams = s.TidyParams.trimmed();
+    if (s.ShowOnlyLabels)
+        s.ShowLabels = true;
+    if (s.DefaultCodePage < 0 || s.DefaultCodePage > 3)
+        s.DefaultCodePage = d.DefaultCodePage;
+
+    // [Templates]: a user template file NN.* beside the configuration takes the caption of its key.
+    const QDir templates(QFileInfo(s.ConfigFileName).path() + QStringLiteral("/templates"));
+    for (int i = 0; i < 8; ++i) {
+        const QString nn = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        const bool present = templates.exists() && !templates.entryList({nn + QStringLiteral(".*")}, QDir::Files).isEmpty();
+        s.Templates[size_t(i)] = present ? ini.ReadString(QStringLiteral("Templates"), QStringLiteral("Template") + nn,
+                                                          TemplateCaptions()[i])
+                                         : TemplateCaptions()[i];
+    }
+
+    // [Browsers]
+    const QString ownProgram = QCoreApplication::applicationFilePath();
+    for (int i = 0; i < 8; ++i) {
+        TExtBrowser& b = ExternalPrograms[size_t(i)];
+        const QString n = QString::number(i + 1);
+        const QString sec = QStringLiteral("Browsers");
+        b.Path = ini.ReadString(sec, QStringLiteral("Browser") + n, QString());
+        // The program itself as an outside program would start a second instance that hands over.
+        if (!b.Path.isEmpty() && QFileInfo(b.Path).absoluteFilePath() == QFileInfo(ownProgram).absoluteFilePath())
+            b.Path.clear();
+        b.Name = ini.ReadString(sec, QStringLiteral("Name") + n, QString());
+        if (b.Name.isEmpty() && !b.Path.isEmpty() && QFileInfo(b.Path).isFile())
+            b.Name = QFileInfo(b.Path).completeBaseName();
+        b.Params = ini.ReadString(sec, QStringLiteral("Params") + n, QStringLiteral("$FILENAME$"));
+        b.ShowMode = ini.ReadInteger(sec, QStringLiteral("ShowMode") + n, 2);
+        b.Reload = ini.ReadBool(sec, QStringLiteral("Reload") + n, false);
+    }
+
+    // [History]: existing files only, until a missing key.
+    s.RecentFiles.fill(QString());
+    size_t stored = 0;
+    for (int n = 1; stored < s.RecentFiles.size(); ++n) {
+        const QString v = ini.ReadString(QStringLiteral("History"), QStringLiteral("FileHistory%1").arg(n),
+                                         QStringLiteral(":"));
+        if (v == QLatin1String(":"))
+            break;
+        if (!v.isEmpty() && QFileInfo(v).isFile())
+            s.RecentFiles[stored++] = v;
+    }
+
+    DialogFilter() = BuildDialogFilter(ini);
+}
+
+void WriteSettings(IniFile& ini, const TSettings& s) {
+    TSettings w = s;
+    w.LeaveAttributes.replace(QLatin1Char('='), QLatin1Char(','));
+    const bool toolbars = ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true);
+    for (const Key& k : Keys) {
+        switch (k.written) {
+        case W::No: continue;
+        case W::Shell:
+            if (s.DontSaveShell)
+                continue;
+            break;
+        case W::SitePath:
+            if (s.DontSaveShell || s.AsExplorer)
+                continue;
+            break;
+        case W::Toolbars:
+            if (!toolbars)
+                continue;
+            break;
+        case W::Yes: break;
+        }
+        const QString sec = S(k.section), key = S(k.key);
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(w.*member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    ini.WriteBool(sec, key, w.*member);
+                else if constexpr (std::is_same_v<T, int>)
+                    ini.WriteInteger(sec, key, w.*member);
+                else
+                    ini.WriteString(sec, key, w.*member);
+            },
+            k.field);
+    }
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("Version"), TfrmMain::GetProgramVersion());
+    for (int i = 0; i < 8; ++i) {
+        const TExtBrowser& b = ExternalPrograms[size_t(i)];
+        const QString n = QString::number(i + 1);
+        const QString sec = QStringLiteral("Browsers");
+        ini.WriteString(sec, QStringLiteral("Browser") + n, b.Path);
+        ini.WriteString(sec, QStringLiteral("Name") + n, b.Name);
+        ini.WriteString(sec, QStringLiteral("Params") + n, b.Params);
+        ini.WriteInteger(sec, QStringLiteral("ShowMode") + n, b.ShowMode);
+        ini.WriteBool(sec, QStringLiteral("Reload") + n, b.Reload);
+    }
+    for (int n = 1; n <= 10; ++n)
+        ini.WriteString(QStringLiteral("History"), QStringLiteral("FileHistory%1").arg(n), s.RecentFiles[size_t(n - 1)]);
+}
+
+void ReadConfiguration(TfrmMain& form) {
+    TSettings& s = Settings();
+    const IniFile ini(s.ConfigFileName);
+
+    if (ini.existed()) {
+        const QString running = TfrmMain::GetProgramVersion();
+        const QString stored = ini.ReadString(QStringLiteral("Main"), QStringLiteral("Version"), running);
+        if (stored != running) {
+            const QFileInfo fi(s.ConfigFileName);
+            const QString backup = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('_') +
+                                   versionForFileName(QString(stored).remove(QLatin1Char('.'))) + QStringLiteral(".bak");
+            if (!QFileInfo::exists(backup)) {
+                const int answer = MessageBox(
+                    &form,
+                    QStringLiteral("Mirex wykrył, że korzystałeś ze starszej wersji programu. Jeśli chcesz,\n"
+                                   "zostanie utworzona kopia bezpieczeństwa pliku konfiguracyjnego:\n\n") +
+                        backup + QStringLiteral("\n\nCzy chcesz utworzyć tę kopię zapasową?"),
+                    QStringLiteral("Uwaga! Nowa wersja programu"), MsgIcon::Warning, MsgButtons::YesNo);
+                if (answer == platform::IDYES) {
+                    QFile::copy(s.ConfigFileName, backup);
+                    if (!QFileInfo::exists(backup))
+                        MessageBox(&form,
+                                   QStringLiteral("Niestety, utworzenie kopii zapasowej zakończyło się niepowodzeniem!"),
+                                   QStringLiteral("Błąd kopiowania"), MsgIcon::Error);
+                }
+            }
+        }
+    }
+
+    ReadSettings(ini, s);
+
+    // Window placement.
+    form.setWindowState(Qt::WindowNoState);
+    if (s.Width > 0 && s.Height > 0)
+        form.setGeometry(s.Left, s.Top, s.Width, s.Height);
+    if (s.Maximized)
+        form.setWindowState(Qt::WindowMaximized);
+
+    applyToEditor(form, s);
+    form.RefreshRecentActions();
+    static const char* const templateActions[] = {"tplHTML",    "tplXHTMLS", "tplXHTMLT", "tplXHTMLF",
+                                                  "tplXHTML11", "tplWML",    "tplCSS",    "tplRSS"};
+    for (int i = 0; i < 8; ++i)
+        if (QAction* a = form.Action(S(templateActions[i])))
+            a->setText(s.Templates[size_t(i)]);
+
+    // [ShortCuts]: "-" keeps the shortcut the action was made with; an empty value removes it.
+    if (s.UserShortCuts) {
+        for (QAction* a : form.Actions()) {
+            const QString v = ini.ReadString(QStringLiteral("ShortCuts"), a->objectName(), QStringLiteral("-"));
+            if (v != QLatin1String("-"))
+                a->setShortcut(TextToShortCut(v));
+        }
+    }
+
+    form.MultiDoc->DefaultExt = DefaultExtForLanguage(s.DefaultLanguage);
+    ResetEmptyDocument(form);
+
+    // The editor settings file.
+    QString sci = s.SciConfigFile;
+    if (!QFileInfo::exists(sci))
+        sci = CompanionFile(QStringLiteral(".sci"));
+    if (QFileInfo::exists(sci))
+        loadEditorSettings(form, sci);
+}
+
+bool WriteConfiguration(TfrmMain& form) {
+    TSettings& s = Settings();
+    errno = 0;
+    const bool sciOk = saveEditorSettings(form, CompanionFile(QStringLiteral(".sci")));
+    int sciErrno = sciOk ? 0 : errno;
+
+    IniFile ini(s.ConfigFileName);
+    const QRect normal = form.normalGeometry().isValid() ? form.normalGeometry() : form.geometry();
+    s.Left = normal.left();
+    s.Width = normal.width();
+    s.Height = normal.height();
+    s.Top = form.geometry().top();
+    s.Maximized = form.isMaximized();
+    s.UseTabs = form.SciEditor->indentationsUseTabs();
+    WriteSettings(ini, s);
+    for (QAction* a : form.Actions())
+        ini.WriteString(QStringLiteral("ShortCuts"), a->objectName(), ShortCutToText(a->shortcut()));
+
+    QString error;
+    errno = 0;
+    const bool iniOk = ini.UpdateFile(&error);
+    if (!sciOk || !iniOk) {
+        const int number = !iniOk ? errno : sciErrno;
+        MessageBox(&form,
+                   QStringLiteral("Podczas zapisu konfiguracji wystąpił błąd nr %1").arg(number) +
+                       (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error),
+                   QStringLiteral("Błąd zapisu konfiguracji"), MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace mirex

@@ -1,0 +1,47 @@
+// Where the companion's configuration lives and how every setting moves between the ini file and the
+// running program. The settings are declared once, in the key table of ini_man.cpp.
+#pragma once
+#include "ini_file.h"
+#include "settings.h"
+
+#include <QKeySequence>
+
+namespace mirex {
+
+class TfrmMain;
+
+// Sets ExeFolder and the configuration folder: $XDG_CONFIG_HOME/mirex2/ unless a "-INI:" parameter
+// (the last one) names an existing folder.
+void ParseConfigDirSwitch(const QStringList& arguments);
+// The ini file's full path in the configuration folder: "mirex2_" + user name + ".ini", or
+// ExeFolder + "mirex2.ini" when the folder cannot take a new file.
+QString GetConfigFileName();
+// The ini file's path with its extension replaced (".mirex", ".todo", ".menu", ".sci", ".bmp", ".ck").
+QString CompanionFile(const QString& extension);
+
+// Every key from the file into the program (missing keys take their defaults), and back.
+void ReadConfiguration(TfrmMain& form);
+// False when writing failed (the user has been told).
+bool WriteConfiguration(TfrmMain& form);
+
+// The parts that need no window: the key table between an ini file and the settings.
+// `first` marks the first read of a run (the working folder is read only then).
+void ReadSettings(const IniFile& ini, TSettings& s);
+void WriteSettings(IniFile& ini, const TSettings& s);
+// The default settings of this run (the running version, the current folder, the Tidy program found).
+TSettings DefaultSettings();
+
+// The open/save filter from [DialogExt]; changes the extension lists of the languages it names.
+QString BuildDialogFilter(const IniFile& ini);
+
+// Shortcut text as the configuration stores it ("Ctrl+Shift+O", "Ctrl+Enter", "BkSp") and back.
+QString ShortCutToText(const QKeySequence& key);
+QKeySequence TextToShortCut(const QString& text);
+
+// The user's name as the file name uses it (trimmed; "/" and NUL cannot appear in a file name).
+QString ConfigUserName();
+
+// The built-in captions of the eight template actions.
+const QStringList& TemplateCaptions();
+
+} // namespace mirex

@@ -1,0 +1,90 @@
+// The entry of mirex2: one instance per user. A later start hands its first parameter (as an absolute
+// path, when it names an existing file) to the running window and ends; the first start shows the
+// optional splash, builds the main window and runs the event loop.
+#include "main_form.h"
+#include "msg_box.h"
+
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSplashScreen>
+#include <QTranslator>
+#include <memory>
+
+namespace {
+
+// The splash picture, drawn rather than shipped.
+QPixmap splashPicture() {
+    QPixmap pm(420, 220);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 0, pm.height());
+    g.setColorAt(0, QColor(0x2B, 0x57, 0x97));
+    g.setColorAt(1, QColor(0x12, 0x2B, 0x4F));
+    p.fillRect(pm.rect(), g);
+    p.setPen(Qt::white);
+    QFont big(QStringLiteral("Sans Serif"), 40, QFont::Bold);
+    p.setFont(big);
+    p.drawText(QRect(0, 40, pm.width(), 80), Qt::AlignCenter, QStringLiteral("Mirex2"));
+    QFont small(QStringLiteral("Sans Serif"), 11);
+    p.setFont(small);
+    p.drawText(QRect(0, 120, pm.width(), 30), Qt::AlignCenter, QStringLiteral("Edytor stron WWW"));
+    p.drawText(QRect(0, 170, pm.width(), 30), Qt::AlignCenter,
+               QStringLiteral("wersja ") + mirex::TfrmMain::GetProgramVersion());
+    return pm;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mirex2"));
+    // Qt's own dialogs (file dialogs, input boxes) speak Polish like the rest of the program.
+    QTranslator qtPolish;
+    if (qtPolish.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtPolish);
+
+    const QStringList arguments = app.arguments().mid(1);
+
+    platform::SingleInstance instance(QStringLiteral("mirex2_xhtml_app"));
+    switch (instance.start()) {
+    case platform::SingleInstance::Role::Failed:
+        mirex::MessageBox(nullptr, instance.errorString(), QStringLiteral("Mirex"), mirex::MsgIcon::Error);
+        return 1;
+    case platform::SingleInstance::Role::Secondary: {
+        // Only an existing file crosses, as an absolute path; an empty message only brings the window
+        // forward.
+        QByteArray message;
+        if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
+            message = QFile::encodeName(QFileInfo(arguments.first()).absoluteFilePath());
+        instance.sendMessage(message);
+        return 0;
+    }
+    case platform::SingleInstance::Role::Primary: break;
+    }
+
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    std::unique_ptr<QSplashScreen> splash;
+    for (const QString& a : arguments)
+        if (a.toUpper() == QLatin1String("-S")) {
+            splash = std::make_unique<QSplashScreen>(splashPicture());
+            splash->setWindowTitle(QStringLiteral("Mirex2"));
+            splash->show();
+            app.processEvents();
+            break;
+        }
+
+    mirex::TfrmMain form(arguments);
+    QObject::connect(&instance, &platform::SingleInstance::messageReceived, &form,
+                     [&form](const QByteArray& m) { form.ReceiveInstanceMessage(m); });
+    form.show();
+    if (splash) {
+        splash->finish(&form);
+        splash.reset();
+    }
+    QApplication::restoreOverrideCursor();
+    return app.exec();
+}

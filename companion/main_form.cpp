@@ -1,0 +1,838 @@
+// The main window of mirex2: components, the action list and menus, tab switching over one editor,
+// and the life cycle from creation to close.
+#include "main_form.h"
+
+#include "files_man.h"
+#include "ini_man.h"
+#include "msg_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <Qsci/qscilexerbatch.h>
+#include <Qsci/qscilexercss.h>
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qscilexerperl.h>
+#include <Qsci/qscilexerproperties.h>
+#include <Qsci/qscilexerpython.h>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qscilexerxml.h>
+
+// Resources of a static library are linked in only when asked for by name.
+static void initMirexResources() { Q_INIT_RESOURCE(mirex2); }
+
+namespace mirex {
+
+namespace {
+TfrmMain* g_mainForm = nullptr;
+
+constexpr auto ProgramVersion = "2.1.0.0";
+
+QStringList localFiles(const QMimeData* data) {
+    QStringList out;
+    if (!data || !data->hasUrls())
+        return out;
+    for (const QUrl& u : data->urls())
+        if (u.isLocalFile())
+            out << u.toLocalFile();
+    return out;
+}
+
+// Tab icons: a page, the page with a red mark when modified, grey when read-only.
+QIcon tabIcon(int kind) {
+    static QIcon icons[3];
+    if (icons[kind].isNull()) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(QColor(90, 90, 90));
+        p.setBrush(kind == 2 ? QColor(200, 200, 200) : QColor(255, 255, 255));
+        p.drawRect(3, 1, 10, 13);
+        p.drawLine(5, 5, 11, 5);
+        p.drawLine(5, 8, 11, 8);
+        p.drawLine(5, 11, 9, 11);
+        if (kind == 1) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(210, 30, 30));
+            p.drawEllipse(8, 8, 7, 7);
+        }
+        icons[kind] = QIcon(pm);
+    }
+    return icons[kind];
+}
+
+// "Caption (*.a;*.b)|*.a;*.b|..." as Qt's "Caption (*.a *.b);;..." name filters.
+QString qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString caption = parts[i];
+        const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
+        if (open >= 0)
+            caption.truncate(open);
+        QString masks = parts[i + 1];
+        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << caption.trimmed() + QStringLiteral(" (") + masks.trimmed() + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+} // namespace
+
+TfrmMain* frmMain() { return g_mainForm; }
+
+// ---------------------------------------------------------------- editor
+
+TMirexEditor::TMirexEditor(QWidget* parent) : QsciScintilla(parent) {
+    setUtf8(true);
+    QFont font(QStringLiteral("Monospace"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    setFont(font);
+    setMarginsFont(font);
+    setMarginLineNumbers(0, true);
+    setMarginWidth(0, QStringLiteral("00000"));
+    setMarginWidth(1, 0);
+    setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    setCaretLineVisible(true);
+    setCaretLineBackgroundColor(QColor(0xF0, 0xF4, 0xFF));
+    viewport()->installEventFilter(this);
+}
+
+QString TMirexEditor::documentText() const {
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return data ? QString::fromUtf8(data, length) : QString();
+}
+
+void TMirexEditor::setDocumentText(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_GOTOPOS, 0L);
+}
+
+bool TMirexEditor::canInsertFromMimeData(const QMimeData* source) const {
+    if (!localFiles(source).isEmpty())
+        return false;
+    return QsciScintilla::canInsertFromMimeData(source);
+}
+
+void TMirexEditor::dragEnterEvent(QDragEnterEvent* e) {
+    if (!localFiles(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(e);
+}
+
+void TMirexEditor::dragMoveEvent(QDragMoveEvent* e) {
+    if (!localFiles(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragMoveEvent(e);
+}
+
+void TMirexEditor::dropEvent(QDropEvent* e) {
+    const QStringList files = localFiles(e->mimeData());
+    if (!files.isEmpty()) {
+        e->acceptProposedAction();
+        emit filesDropped(files);
+        return;
+    }
+    QsciScintilla::dropEvent(e);
+}
+
+bool TMirexEditor::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == viewport() && e->type() == QEvent::Paint)
+        emit painted();
+    return QsciScintilla::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- tabs
+
+TDocumentTabs::TDocumentTabs(QWidget* parent) : QTabBar(parent) {
+    setTabsClosable(true);
+    setMovable(false);
+    setExpanding(false);
+    setUsesScrollButtons(true);
+    setElideMode(Qt::ElideRight);
+    setDocumentMode(true);
+}
+
+void TDocumentTabs::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        const int i = tabAt(e->position().toPoint());
+        if (i >= 0)
+            setCurrentIndex(i);
+    }
+    QTabBar::mousePressEvent(e);
+}
+
+// ---------------------------------------------------------------- main window
+
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent), m_arguments(arguments) {
+    g_mainForm = this;
+    initMirexResources();
+    setObjectName(QStringLiteral("frmMain"));
+    CreateComponents();
+    CreateActionsAndMenus();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    // The editor may still show a document of a record; let it go before the records do.
+    SciEditor->setDocument(QsciDocument());
+    SciEditor->setLexer(nullptr);
+    m_worker->setDocument(QsciDocument());
+    qDeleteAll(m_lexers);
+    if (g_mainForm == this)
+        g_mainForm = nullptr;
+}
+
+QString TfrmMain::GetProgramVersion() { return QString::fromLatin1(ProgramVersion); }
+
+void TfrmMain::CreateComponents() {
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain->setTabPosition(QTabWidget::South);
+    pcMain->setDocumentMode(true);
+
+    tsCode = new QWidget;
+    tsCode->setObjectName(QStringLiteral("tsCode"));
+    auto* codeLayout = new QVBoxLayout(tsCode);
+    codeLayout->setContentsMargins(0, 0, 0, 0);
+    codeLayout->setSpacing(0);
+    MultiDoc = new TDocumentTabs(tsCode);
+    MultiDoc->setObjectName(QStringLiteral("MultiDoc"));
+    SciEditor = new TMirexEditor(tsCode);
+    SciEditor->setObjectName(QStringLiteral("SciEditor"));
+    codeLayout->addWidget(MultiDoc);
+    codeLayout->addWidget(SciEditor, 1);
+
+    tsPreview = new QWidget;
+    tsPreview->setObjectName(QStringLiteral("tsPreview"));
+    new QVBoxLayout(tsPreview);
+    tsPreview->layout()->setContentsMargins(0, 0, 0, 0);
+
+    pcMain->addTab(tsCode, QStringLiteral("Kod"));
+    pcMain->addTab(tsPreview, QStringLiteral("Podgląd"));
+    setCentralWidget(pcMain);
+
+    for (int i = 0; i < 6; ++i) {
+        StatusPanels[i] = new QLabel(this);
+        StatusPanels[i]->setTextFormat(Qt::PlainText);
+        statusBar()->addWidget(StatusPanels[i], i == 5 ? 1 : 0);
+    }
+
+    m_worker = new TMirexEditor;
+    m_worker->setParent(this);
+    m_worker->hide();
+
+    m_docs.push_back(std::make_unique<TMirexDocument>());
+    m_docs.back()->Caption = FreshCaption;
+    m_switching = true;
+    MultiDoc->addTab(DisplayCaption(FreshCaption));
+    m_switching = false;
+    m_shownTab = -1;
+    ActivateTab(0);
+
+    connect(MultiDoc, &QTabBar::currentChanged, this, &TfrmMain::onTabChanged);
+    connect(MultiDoc, &QTabBar::tabCloseRequested, this, [this](int i) {
+        ActivateTab(i);
+        actCloseFileExecute();
+    });
+    connect(SciEditor, &QsciScintilla::modificationChanged, this, &TfrmMain::onEditorModified);
+    connect(SciEditor, &TMirexEditor::filesDropped, this, [this](const QStringList& files) { OpenFilesFromOutside(files); });
+    connect(SciEditor, &TMirexEditor::painted, this, &TfrmMain::StartLoader);
+}
+
+QAction* TfrmMain::AddAction(const QString& name, const QString& caption, const QString& category,
+                             const QKeySequence& shortcut) {
+    Q_ASSERT(!m_actionByName.contains(name));
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setProperty("category", category);
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    m_actions.push_back(a);
+    m_actionByName.insert(name, a);
+    m_designShortcuts.insert(name, shortcut);
+    return a;
+}
+
+QAction* TfrmMain::Action(const QString& name) const { return m_actionByName.value(name, nullptr); }
+
+QKeySequence TfrmMain::DesignShortcut(const QString& name) const { return m_designShortcuts.value(name); }
+
+void TfrmMain::CreateActionsAndMenus() {
+    auto menu = [this](const QString& name, const QString& title) {
+        QMenu* m = menuBar()->addMenu(title);
+        m->setObjectName(name);
+        return m;
+    };
+    mnFile = menu(QStringLiteral("mnFile"), QStringLiteral("&Plik"));
+    mnEdit = menu(QStringLiteral("mnEdit"), QStringLiteral("&Edycja"));
+    mnSearching = menu(QStringLiteral("mnSearching"), QStringLiteral("&Szukaj"));
+    mnXHTML = menu(QStringLiteral("mnXHTML"), QStringLiteral("&XHTML"));
+    mnPHP = menu(QStringLiteral("mnPHP"), QStringLiteral("P&HP"));
+    mnJavaScript = menu(QStringLiteral("mnJavaScript"), QStringLiteral("&JavaScript"));
+    mnSettings = menu(QStringLiteral("mnSettings"), QStringLiteral("&Opcje"));
+    mnHelp = menu(QStringLiteral("mnHelp"), QStringLiteral("Po&moc"));
+
+    const QString file = QStringLiteral("File");
+    mnFile->addAction(AddAction(QStringLiteral("actNewFile"), QStringLiteral("Nowy plik"), file,
+                                QKeySequence(QStringLiteral("Ctrl+N"))));
+    mnFile->addAction(AddAction(QStringLiteral("actOpenFile"), QStringLiteral("Otwórz plik..."), file,
+                                QKeySequence(QStringLiteral("Ctrl+O"))));
+    QAction* recent = AddAction(QStringLiteral("actRecent"), QStringLiteral("Ostatnio używane"), file);
+    mnRecent = new QMenu(this);
+    mnRecent->setObjectName(QStringLiteral("mnRecent"));
+    recent->setMenu(mnRecent);
+    mnFile->addAction(recent);
+    for (int i = 0; i < 10; ++i) {
+        QAction* r = AddAction(QStringLiteral("recFile%1").arg(i + 1), QString(), QStringLiteral("RecentFile"));
+        r->setData(i);
+        r->setVisible(false);
+        mnRecent->addAction(r);
+        connect(r, &QAction::triggered, this, [this, i] { RecentFileExecute(i); });
+    }
+    mnFile->addSeparator();
+    mnFile->addAction(AddAction(QStringLiteral("actSaveFile"), QStringLiteral("Zapisz plik"), file,
+                                QKeySequence(QStringLiteral("Ctrl+S"))));
+    mnFile->addAction(AddAction(QStringLiteral("actSaveFileAs"), QStringLiteral("Zapisz plik jako..."), file));
+    mnFile->addSeparator();
+    mnFile->addAction(AddAction(QStringLiteral("actCloseFile"), QStringLiteral("Zamknij plik"), file,
+                                QKeySequence(QStringLiteral("Ctrl+W"))));
+    mnFile->addAction(AddAction(QStringLiteral("actCloseAllFiles"), QStringLiteral("Zamknij wszystkie pliki"), file,
+                                QKeySequence(QStringLiteral("Ctrl+Shift+W"))));
+    mnFile->addSeparator();
+    mnFile->addAction(AddAction(QStringLiteral("actCloseProgram"), QStringLiteral("Zamknij program"), file,
+                                QKeySequence(QStringLiteral("Alt+F4"))));
+
+    connect(Action(QStringLiteral("actNewFile")), &QAction::triggered, this, &TfrmMain::actNewFileExecute);
+    connect(Action(QStringLiteral("actOpenFile")), &QAction::triggered, this, &TfrmMain::actOpenFileExecute);
+    connect(Action(QStringLiteral("actSaveFile")), &QAction::triggered, this, &TfrmMain::actSaveFileExecute);
+    connect(Action(QStringLiteral("actSaveFileAs")), &QAction::triggered, this, &TfrmMain::actSaveFileAsExecute);
+    connect(Action(QStringLiteral("actCloseFile")), &QAction::triggered, this, &TfrmMain::actCloseFileExecute);
+    connect(Action(QStringLiteral("actCloseAllFiles")), &QAction::triggered, this,
+            &TfrmMain::actCloseAllFilesExecute);
+    connect(Action(QStringLiteral("actCloseProgram")), &QAction::triggered, this, &QWidget::close);
+
+    const QString edit = QStringLiteral("Edit");
+    struct EditAction {
+        const char* name;
+        const char* caption;
+        const char* key;
+        void (QsciScintilla::*slot)();
+    };
+    static const EditAction editActions[] = {
+        {"edtUndo", "Cofnij", "Ctrl+Z", &QsciScintilla::undo},
+        {"edtRedo", "Ponów", "Ctrl+Shift+Z", &QsciScintilla::redo},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"edtCut", "Wytnij", "Ctrl+X", &QsciScintilla::cut},
+        {"edtCopy", "Kopiuj", "Ctrl+C", &QsciScintilla::copy},
+        {"edtPaste", "Wklej", "Ctrl+V", &QsciScintilla::paste},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"edtSelectAll", "Zaznacz wszystko", "Ctrl+A", nullptr},
+    };
+    for (const EditAction& e : editActions) {
+        if (!e.name) {
+            mnEdit->addSeparator();
+            continue;
+        }
+        QAction* a = AddAction(QString::fromLatin1(e.name), QString::fromUtf8(e.caption), edit,
+                               QKeySequence(QString::fromLatin1(e.key)));
+        mnEdit->addAction(a);
+        if (e.slot)
+            connect(a, &QAction::triggered, SciEditor, e.slot);
+        else
+            connect(a, &QAction::triggered, SciEditor, [this] { SciEditor->selectAll(true); });
+    }
+}
+
+// ---------------------------------------------------------------- documents and tabs
+
+TMirexDocument* TfrmMain::Document(int tab) const {
+    return tab >= 0 && tab < int(m_docs.size()) ? m_docs[size_t(tab)].get() : nullptr;
+}
+
+int TfrmMain::ActiveTab() const { return MultiDoc->currentIndex(); }
+
+int TfrmMain::AddDocumentTab() {
+    auto doc = std::make_unique<TMirexDocument>();
+    doc->Caption = FreshCaption;
+    doc->CodePage = uint8_t(Settings().DefaultCodePage);
+    doc->Language = Settings().DefaultLanguage;
+    m_docs.push_back(std::move(doc));
+    m_switching = true;
+    const int index = MultiDoc->addTab(DisplayCaption(FreshCaption));
+    m_switching = false;
+    RepaintTabs();
+    return index;
+}
+
+void TfrmMain::SyncActiveDocument() {
+    TMirexDocument* doc = Document(m_shownTab);
+    if (!doc)
+        return;
+    SciEditor->getCursorPosition(&doc->CaretLine, &doc->CaretIndex);
+    doc->FirstVisibleLine = SciEditor->firstVisibleLine();
+}
+
+void TfrmMain::ActivateTab(int tab) {
+    TMirexDocument* doc = Document(tab);
+    if (!doc)
+        return;
+    if (tab == m_shownTab) {
+        if (MultiDoc->currentIndex() != tab) {
+            m_switching = true;
+            MultiDoc->setCurrentIndex(tab);
+            m_switching = false;
+        }
+        return;
+    }
+    SyncActiveDocument();
+    m_switching = true;
+    SciEditor->setDocument(doc->Doc);
+    m_shownTab = tab;
+    SetDocumentLanguage(tab, doc->Language); // sets the highlighter, built on first use
+    SciEditor->setReadOnly(doc->ReadOnly);
+    SciEditor->setEolMode(doc->EolMode);
+    SciEditor->setCursorPosition(doc->CaretLine, doc->CaretIndex);
+    SciEditor->setFirstVisibleLine(doc->FirstVisibleLine);
+    MultiDoc->setCurrentIndex(tab);
+    m_shownTab = tab;
+    m_switching = false;
+    setWindowTitle(WindowCaption());
+}
+
+void TfrmMain::RemoveDocumentTab(int tab) {
+    if (!Document(tab))
+        return;
+    if (m_docs.size() == 1) {
+        // The tab control always keeps one document: the last one becomes a fresh empty one.
+        auto fresh = std::make_unique<TMirexDocument>();
+        fresh->Caption = FreshCaption;
+        fresh->CodePage = uint8_t(Settings().DefaultCodePage);
+        fresh->Language = Settings().DefaultLanguage;
+        m_switching = true;
+        SciEditor->setDocument(fresh->Doc);
+        SciEditor->setReadOnly(false);
+        m_docs[0] = std::move(fresh);
+        m_switching = false;
+        m_shownTab = 0;
+        SetDocumentLanguage(0, m_docs[0]->Language);
+        RepaintTabs();
+        return;
+    }
+    if (tab == m_shownTab)
+        m_shownTab = -1;
+    else if (tab < m_shownTab)
+        --m_shownTab;
+    m_docs.erase(m_docs.begin() + tab);
+    m_switching = true;
+    MultiDoc->removeTab(tab);
+    m_switching = false;
+    // The tab now at the closed tab's position (or the last one) is shown.
+    ActivateTab(std::min(tab, DocumentCount() - 1));
+    RepaintTabs();
+}
+
+bool TfrmMain::CloseTabAsked(int tab) {
+    if (!Document(tab))
+        return false;
+    ActivateTab(tab);
+    const bool wasReadOnly = SciEditor->isReadOnly();
+    SciEditor->setReadOnly(false);
+    if (!QueryCloseDocument(*this, tab)) {
+        SciEditor->setReadOnly(wasReadOnly);
+        return false;
+    }
+    MultiDoc->OpeningTag = 0;
+    RemoveDocumentTab(tab);
+    if (DocumentCount() == 1)
+        ResetEmptyDocument(*this);
+    return true;
+}
+
+QString TfrmMain::DocumentText(int tab) const {
+    const TMirexDocument* doc = Document(tab);
+    if (!doc)
+        return {};
+    if (tab == m_shownTab)
+        return SciEditor->documentText();
+    m_worker->setDocument(doc->Doc);
+    const QString text = m_worker->documentText();
+    m_worker->setDocument(QsciDocument());
+    return text;
+}
+
+void TfrmMain::SetDocumentText(int tab, const QString& text) {
+    TMirexDocument* doc = Document(tab);
+    if (!doc)
+        return;
+    if (tab == m_shownTab) {
+        const bool ro = SciEditor->isReadOnly();
+        SciEditor->setReadOnly(false);
+        SciEditor->setDocumentText(text);
+        SciEditor->setReadOnly(ro);
+        return;
+    }
+    m_worker->setDocument(doc->Doc);
+    m_worker->setDocumentText(text);
+    m_worker->setDocument(QsciDocument());
+}
+
+void TfrmMain::SetDocumentSaved(int tab) {
+    TMirexDocument* doc = Document(tab);
+    if (!doc)
+        return;
+    if (tab == m_shownTab) {
+        SciEditor->setModified(false);
+    } else {
+        m_worker->setDocument(doc->Doc);
+        m_worker->setModified(false);
+        m_worker->setDocument(QsciDocument());
+    }
+    doc->Modified = false;
+}
+
+void TfrmMain::SetDocumentLanguage(int tab, const QString& language) {
+    TMirexDocument* doc = Document(tab);
+    if (!doc)
+        return;
+    doc->Language = language;
+    const QString key = language.toUpper();
+    if (!m_lexers.contains(key)) {
+        QsciLexer* lexer = nullptr;
+        if (key == QLatin1String("HTML") || key == QLatin1String("PHP") || key == QLatin1String("WML"))
+            lexer = new QsciLexerHTML;
+        else if (key == QLatin1String("XML"))
+            lexer = new QsciLexerXML;
+        else if (key == QLatin1String("CSS"))
+            lexer = new QsciLexerCSS;
+        else if (key == QLatin1String("JAVASCRIPT"))
+            lexer = new QsciLexerJavaScript;
+        else if (key == QLatin1String("SQL"))
+            lexer = new QsciLexerSQL;
+        else if (key == QLatin1String("PERL"))
+            lexer = new QsciLexerPerl;
+        else if (key == QLatin1String("PYTHON"))
+            lexer = new QsciLexerPython;
+        else if (key == QLatin1String("BATCH"))
+            lexer = new QsciLexerBatch;
+        else if (key == QLatin1String("PROPERTIES") || key == QLatin1String("APACHE CONFIG"))
+            lexer = new QsciLexerProperties;
+        if (lexer)
+            lexer->setDefaultFont(SciEditor->font());
+        m_lexers.insert(key, lexer);
+    }
+    if (tab == m_shownTab || (m_shownTab < 0 && tab == ActiveTab()))
+        SciEditor->setLexer(m_lexers.value(key));
+    LoadCallTips(language);
+}
+
+void TfrmMain::RepaintTabs() {
+    for (int i = 0; i < DocumentCount(); ++i) {
+        const TMirexDocument* d = Document(i);
+        MultiDoc->setTabText(i, DisplayCaption(d->Caption));
+        MultiDoc->setTabToolTip(i, d->FileName);
+        MultiDoc->setTabIcon(i, tabIcon(d->ReadOnly ? 2 : d->Modified ? 1 : 0));
+    }
+    setWindowTitle(WindowCaption());
+}
+
+QString TfrmMain::WindowCaption() const {
+    const TMirexDocument* d = ActiveDocument();
+    QString caption = QStringLiteral("Mirex ") + GetProgramVersion() + QStringLiteral(" - ");
+    caption += d && !d->FileName.isEmpty() ? d->FileName : UntitledName;
+    if (d && d->Modified)
+        caption += QStringLiteral(" *");
+    return caption;
+}
+
+void TfrmMain::onEditorModified(bool modified) {
+    if (m_switching)
+        return;
+    if (pcMain->currentIndex() != 0)
+        pcMain->setCurrentIndex(0);
+    TMirexDocument* doc = Document(m_shownTab);
+    if (doc && doc->Modified != modified) {
+        doc->Modified = modified;
+        RepaintTabs();
+    }
+}
+
+void TfrmMain::onTabChanged(int index) {
+    if (m_switching || index < 0)
+        return;
+    ActivateTab(index);
+    CheckDocumentChanged(*this, index);
+    if (const TMirexDocument* d = Document(index))
+        LoadCallTips(d->Language);
+    SyncPanelsWithDocument();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TfrmMain::FormCreate() {
+    TSettings& s = Settings();
+    // The configuration reads the working folder afresh.
+    s.WorkPath.clear();
+    ParseConfigDirSwitch(m_arguments);
+    s.ConfigFileName = GetConfigFileName();
+
+    // HTML Tidy defaults, before the configuration may replace them.
+    s.TidyPath = QStandardPaths::findExecutable(QStringLiteral("tidy"));
+    if (s.TidyPath.isEmpty())
+        s.TidyPath = s.ExeFolder + QStringLiteral("tidy");
+    s.TidyParams = QStringLiteral("-asxhtml -raw -e");
+    ChangeQuestionShowing = false;
+
+    ReadConfiguration(*this);
+
+    SciEditor->hide();
+    for (const QString& arg : m_arguments)
+        if (QFileInfo(arg).isFile())
+            OpenDocument(*this, arg, false, QStringLiteral(".html"), -1);
+    const QString lastDocuments = CompanionFile(QStringLiteral(".mirex"));
+    if (QFileInfo::exists(lastDocuments))
+        OpenDocument(*this, lastDocuments, false, QStringLiteral(".html"), -1);
+    SciEditor->show();
+    SyncPanelsWithDocument();
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            AppActivate();
+    });
+    setAcceptDrops(true);
+    RepaintTabs();
+}
+
+void TfrmMain::AppActivate() {
+    if (!m_closing)
+        CheckDocumentChanged(*this, ActiveTab());
+}
+
+void TfrmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!property("mi_shown").toBool()) {
+        setProperty("mi_shown", true);
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow() {
+    if (const TMirexDocument* d = ActiveDocument(); d && d->hasFile())
+        CheckDocumentChanged(*this, ActiveTab());
+    SciEditor->setFocus();
+}
+
+void TfrmMain::StartLoader() {
+    if (m_loaderStarted)
+        return;
+    m_loaderStarted = true;
+    // The steps run on this thread once the first paint is done, one after the other.
+    QTimer::singleShot(0, this, [this] {
+        for (const auto& step : LoaderSteps)
+            step();
+    });
+}
+
+void TfrmMain::OpenFilesFromOutside(const QStringList& paths) {
+    QString first;
+    for (const QString& p : paths) {
+        if (!QFileInfo(p).isFile())
+            continue;
+        OpenDocument(*this, p, false, QStringLiteral(".html"), -1);
+        if (first.isEmpty())
+            first = p;
+    }
+    SyncPanelsWithDocument();
+    if (Settings().TabsInSingleLine && !first.isEmpty()) {
+        // The first of the newly opened documents is the one shown.
+        const QString canonical = QFileInfo(first).canonicalFilePath();
+        for (int i = 0; i < DocumentCount(); ++i)
+            if (QFileInfo(Document(i)->FileName).canonicalFilePath() == canonical) {
+                ActivateTab(i);
+                break;
+            }
+    }
+}
+
+void TfrmMain::ReceiveInstanceMessage(const QByteArray& message) {
+    const QString path = QFile::decodeName(message);
+    if (!path.isEmpty() && QFileInfo(path).isAbsolute() && QFileInfo(path).isFile()) {
+        OpenDocument(*this, path, false, QStringLiteral(".html"), -1);
+        SyncPanelsWithDocument();
+    }
+    BringToFront();
+}
+
+void TfrmMain::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    if (!isVisible())
+        return;
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* e) {
+    if (!localFiles(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* e) {
+    const QStringList files = localFiles(e->mimeData());
+    if (files.isEmpty())
+        return;
+    e->acceptProposedAction();
+    OpenFilesFromOutside(files);
+}
+
+void TfrmMain::changeEvent(QEvent* e) { QMainWindow::changeEvent(e); }
+
+bool TfrmMain::FormCloseQuery() {
+    TSettings& s = Settings();
+    const QString lastDocuments = CompanionFile(QStringLiteral(".mirex"));
+    if (QFileInfo::exists(lastDocuments)) {
+        const QString workPath = s.WorkPath;
+        SaveProjectFile(*this, lastDocuments);
+        s.WorkPath = workPath;
+    }
+    actCloseAllFilesExecute();
+    return DocumentCount() == 1 && !Document(0)->Modified;
+}
+
+void TfrmMain::FormClose() {
+    TSettings& s = Settings();
+    hide();
+    if (!PreviewTempFile.isEmpty()) {
+        if (QFileInfo::exists(PreviewTempFile))
+            QFile::remove(PreviewTempFile);
+        const QString results = QFileInfo(PreviewTempFile).absolutePath() + QStringLiteral("/$mirex_res_file$.tmp");
+        if (QFileInfo::exists(results))
+            QFile::remove(results);
+    }
+    disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
+    if (s.AutoSaveINI) {
+        WriteConfiguration(*this);
+        if (s.AutoSaveToDo)
+            SaveNotesFile();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    if (m_closing) {
+        e->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    m_closing = true;
+    FormClose();
+    e->accept();
+}
+
+// ---------------------------------------------------------------- document actions
+
+void TfrmMain::actNewFileExecute() { OpenDocument(*this, QString(), true, QStringLiteral(".html"), -1); }
+
+void TfrmMain::actOpenFileExecute() {
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Otwórz plik"),
+                                                            Settings().WorkPath, qtFilter(DialogFilter()));
+    if (files.isEmpty())
+        return;
+    SciEditor->hide();
+    for (const QString& f : files)
+        OpenDocument(*this, f, false, QStringLiteral(".html"), -1);
+    SciEditor->show();
+    SciEditor->setFocus();
+    SyncPanelsWithDocument();
+}
+
+void TfrmMain::actSaveFileExecute() {
+    TMirexDocument* doc = ActiveDocument();
+    if (!doc)
+        return;
+    if (doc->hasFile())
+        SaveDocument(*this, doc->FileName, ActiveTab());
+    else
+        actSaveFileAsExecute();
+}
+
+void TfrmMain::actSaveFileAsExecute() {
+    TMirexDocument* doc = ActiveDocument();
+    if (!doc)
+        return;
+    const QString start = doc->hasFile() ? doc->FileName : Settings().WorkPath;
+    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz plik jako..."), start,
+                                                qtFilter(DialogFilter()), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return;
+    if (!QFileInfo::exists(name)) {
+        const QFileInfo fi(name);
+        if (fi.suffix().isEmpty())
+            name += DefaultExtForLanguage(doc->Language);
+        else
+            name = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + fi.suffix().toLower();
+    }
+    SaveDocument(*this, name, ActiveTab());
+}
+
+void TfrmMain::actCloseFileExecute() { CloseTabAsked(ActiveTab()); }
+
+void TfrmMain::actCloseAllFilesExecute() {
+    SciEditor->hide();
+    for (;;) {
+        const int before = DocumentCount();
+        const bool closed = CloseTabAsked(0);
+        if (before == 1 || !closed)
+            break;
+    }
+    ResetEmptyDocument(*this);
+    SciEditor->show();
+}
+
+void TfrmMain::RecentFileExecute(int index) {
+    const auto& recent = Settings().RecentFiles;
+    if (index < 0 || index >= int(recent.size()))
+        return;
+    const QString path = recent[size_t(index)];
+    if (!QFileInfo(path).isFile())
+        return;
+    OpenDocument(*this, path, false, QStringLiteral(".html"), -1);
+    SyncPanelsWithDocument();
+}
+
+void TfrmMain::RefreshRecentActions() {
+    const auto& recent = Settings().RecentFiles;
+    for (int i = 0; i < 10; ++i) {
+        QAction* a = Action(QStringLiteral("recFile%1").arg(i + 1));
+        if (!a)
+            continue;
+        QString caption = recent[size_t(i)];
+        a->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        a->setVisible(QFileInfo(recent[size_t(i)]).isFile());
+    }
+}
+
+} // namespace mirex

@@ -1,0 +1,199 @@
+// The companion's main window: the document tabs over the one editor, the action list, the menus, and the
+// window's life cycle (creation order, files arriving from outside, the close query and the close).
+// The file work is files_man's; the configuration is ini_man's. Other units add their actions and
+// menu entries through the action list and the menus declared here.
+#pragma once
+#include "docs.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace mirex {
+
+class TfrmMain;
+
+// The editor: QScintilla in UTF-8 mode. Files dropped on it go to the main window instead of being
+// inserted as text.
+class TMirexEditor : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit TMirexEditor(QWidget* parent = nullptr);
+
+    // The whole text, NUL characters included (QsciScintilla's own text()/setText() stop at a NUL).
+    QString documentText() const;
+    void setDocumentText(const QString& text);
+
+signals:
+    void painted();                          // the first paints start the deferred loader
+    void filesDropped(const QStringList& paths);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void dropEvent(QDropEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// The document-tab control: one tab per open document, each with its close button (tabCloseRequested).
+// A right-click activates the tab before its context menu opens.
+class TDocumentTabs : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TDocumentTabs(QWidget* parent = nullptr);
+
+    QString DefaultExt = QStringLiteral(".html"); // extension of new documents
+    int OpeningTag = 0;                            // 99 while a document is being opened
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // `arguments`: the command-line parameters without the program name.
+    explicit TfrmMain(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Components.
+    QTabWidget* pcMain = nullptr;   // page 0 "Kod" (tabs and editor), page 1 "Podgląd"
+    QWidget* tsCode = nullptr;
+    QWidget* tsPreview = nullptr;   // empty; the preview unit fills it
+    TDocumentTabs* MultiDoc = nullptr;
+    TMirexEditor* SciEditor = nullptr;
+    QLabel* StatusPanels[6] = {};   // status-bar panels 0..5
+
+    // Top-level menus, in menu-bar order.
+    QMenu* mnFile = nullptr;
+    QMenu* mnEdit = nullptr;
+    QMenu* mnSearching = nullptr;
+    QMenu* mnXHTML = nullptr;
+    QMenu* mnPHP = nullptr;
+    QMenu* mnJavaScript = nullptr;
+    QMenu* mnSettings = nullptr;
+    QMenu* mnHelp = nullptr;
+    QMenu* mnRecent = nullptr;      // "Ostatnio używane", holds recFile1..recFile10
+
+    // --- The action list ---
+    // Creates an action named `name` (its objectName) in `category`; the name must be new.
+    QAction* AddAction(const QString& name, const QString& caption, const QString& category,
+                       const QKeySequence& shortcut = {});
+    QAction* Action(const QString& name) const; // nullptr when there is none
+    const std::vector<QAction*>& Actions() const { return m_actions; }
+    // The shortcut an action had before the configuration changed it.
+    QKeySequence DesignShortcut(const QString& name) const;
+
+    // --- Documents (one per tab; index = tab position) ---
+    int DocumentCount() const { return int(m_docs.size()); }
+    TMirexDocument* Document(int tab) const;
+    TMirexDocument* ActiveDocument() const { return Document(ActiveTab()); }
+    int ActiveTab() const;
+    // Adds an empty untitled document in a new tab (not activated) and returns its index.
+    int AddDocumentTab();
+    // Shows the document of `tab` in the editor (keeps the view state of the one it replaces).
+    void ActivateTab(int tab);
+    // Closes a tab without asking; the last tab is never removed but reset to an empty document.
+    void RemoveDocumentTab(int tab);
+    // Closes a tab the way the user does: asks about unsaved changes first. True when it was closed.
+    bool CloseTabAsked(int tab);
+    // Refreshes every tab's text, icon state and the window caption.
+    void RepaintTabs();
+    // Puts the editor's state (modified flag, view) into the active record.
+    void SyncActiveDocument();
+    // The text of any tab's document, shown or not, and its replacement (undo history kept).
+    QString DocumentText(int tab) const;
+    void SetDocumentText(int tab, const QString& text);
+    // Marks a tab's document saved: not modified, its editor document at a save point.
+    void SetDocumentSaved(int tab);
+    // Gives a tab's document a language and its highlighter (and loads the language's call tips).
+    void SetDocumentLanguage(int tab, const QString& language);
+    // Loads the call tips of a language (the call-tip unit fills it in).
+    std::function<void(const QString& language)> LoadCallTips = [](const QString&) {};
+
+    // --- Life cycle, as the window runs it ---
+    void FormCreate();              // the constructor runs it; separate for readability
+    void FormShow();
+    // Opens the files of a later start or a drop; paths that are not existing files are skipped.
+    void OpenFilesFromOutside(const QStringList& paths);
+    // The single-instance hand-over: the bytes are a path.
+    void ReceiveInstanceMessage(const QByteArray& message);
+    // Close query: false keeps the window open.
+    bool FormCloseQuery();
+    void FormClose();
+
+    // The notes unit saves its list at exit through this (only with AutoSaveINI and AutoSaveToDo on).
+    std::function<void()> SaveNotesFile = [] {};
+    // Runs the side panels' follow-up after documents were opened (the side-panel unit fills it in).
+    std::function<void()> SyncPanelsWithDocument = [] {};
+    // Loader steps run once after the first paint (other units add theirs).
+    std::vector<std::function<void()>> LoaderSteps;
+    bool LoaderStarted() const { return m_loaderStarted; }
+
+    const QStringList& CommandLine() const { return m_arguments; }
+    // The file changed on disk question is showing.
+    bool ChangeQuestionShowing = false;
+    // Preview temporary file (capture of the last preview), removed at exit.
+    QString PreviewTempFile;
+
+    // Program version, four numbers joined by dots.
+    static QString GetProgramVersion();
+    // "Mirex", the version, the document's path (or "bez_nazwy") and " *" when modified.
+    QString WindowCaption() const;
+
+    // Bring the window forward (a later start or an opened document).
+    void BringToFront();
+
+    // Document actions of the File menu.
+    void actNewFileExecute();
+    void actOpenFileExecute();
+    void actSaveFileExecute();
+    void actSaveFileAsExecute();
+    void actCloseFileExecute();
+    void actCloseAllFilesExecute();
+    void RecentFileExecute(int index);
+    void RefreshRecentActions();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void CreateComponents();
+    void CreateActionsAndMenus();
+    void StartLoader();
+    void onEditorModified(bool modified);
+    void onTabChanged(int index);
+    void AppActivate();
+
+    TMirexEditor* m_worker = nullptr; // hidden: reads and writes documents no tab shows
+    QHash<QString, QsciLexer*> m_lexers;
+    QStringList m_arguments;
+    std::vector<std::unique_ptr<TMirexDocument>> m_docs;
+    std::vector<QAction*> m_actions;
+    QHash<QString, QAction*> m_actionByName;
+    QHash<QString, QKeySequence> m_designShortcuts;
+    int m_shownTab = -1;          // the tab whose document the editor shows
+    bool m_loaderStarted = false;
+    bool m_closing = false;
+    bool m_switching = false;
+};
+
+// The one main window of the running program (null before it exists and after it is gone).
+TfrmMain* frmMain();
+
+} // namespace mirex

@@ -1,0 +1,18 @@
+// The companion's one message-box helper: every box and question of mirex2 goes through it, with Polish
+// buttons and plain text. Under test the dialog seam answers instead, so nothing blocks.
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace mirex {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+// Shows a modal box and returns the button pressed, as platform::IDOK, IDYES, IDNO or IDCANCEL.
+// `defaultButton` is one of those ids (-1: the first button).
+int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+               MsgButtons buttons = MsgButtons::Ok, int defaultButton = -1);
+
+} // namespace mirex
