@@ -144,7 +144,7 @@ QByteArray Win1250ToIso(const QByteArray& bytes) { return mapPairs(bytes, false)
 
 bool isValidUtf8(const QByteArray& bytes) {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)dec.decode(bytes);
+    const QString decoded = dec.decode(bytes); // the decoder works only when its result is taken
     return !dec.hasError();
 }
 

@@ -87,7 +87,7 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
                        : sig == Signature::Utf32LE   ? QStringDecoder::Utf32LE
                                                      : QStringDecoder::Utf32BE;
         QStringDecoder dec(enc, QStringDecoder::Flag::Stateless);
-        out.Text = dec.decode(QByteArrayView(bytes).mid(sigLength));
+        out.Text = dec.decode(QByteArrayView(bytes).sliced(sigLength));
         out.CodePage = cpUtf16;
         out.FileSignature = sig;
         return out;

@@ -41,29 +41,11 @@ QString withSlash(QString folder) {
     return folder;
 }
 
-// When each key is written.
-enum class W {
-    No,           // read only
-    Yes,
-    Shell,        // unless DontSaveShell
-    SitePath,     // when the tree has a site root, unless DontSaveShell
-    Toolbars,     // with the tool bars, when ConfigureToolbars in the file is on
-};
-
-using Field = std::variant<bool TSettings::*, int TSettings::*, QString TSettings::*>;
-
-struct Key {
-    const char* section;
-    const char* key;
-    Field field;
-    W written;
-};
-
-#define B(sec, key, member, w) Key{sec, key, Field(&TSettings::member), W::w}
+#define B(sec, key, member, w) TConfigKey{sec, key, TSettingField(&TSettings::member), TWritten::w}
 
 // Every plain key, in the order the file lists them. Keys with rules of their own (templates,
 // browsers, history, shortcuts, [DialogExt]) follow in ReadSettings/WriteSettings.
-const Key Keys[] = {
+const TConfigKey Keys[] = {
     B("Main", "Version", Version, No), // written as the running version
     B("Main", "Left", Left, Yes),
     B("Main", "Top", Top, Yes),
@@ -262,6 +244,8 @@ void applyToEditor(TfrmMain& form, const TSettings& s) {
 
 } // namespace
 
+std::span<const TConfigKey> ConfigKeys() { return Keys; }
+
 const QStringList& TemplateCaptions() {
     static const QStringList captions = {
         QStringLiteral("HTML 4.01 Transitional"), QStringLiteral("XHTML 1.0 Strict"),
@@ -354,6 +338,7 @@ TSettings DefaultSettings() {
         d.TidyPath = now.ExeFolder + QStringLiteral("tidy");
     d.SciConfigFile = CompanionFile(QStringLiteral(".sci"));
     d.UseTabs = now.UseTabs;
+    d.LeaveAttributes = QStringLiteral("href,src,target,name,colspan,rowspan,id"); // as the file holds it
     return d;
 }
 
@@ -407,8 +392,8 @@ QKeySequence TextToShortCut(const QString& text) {
 void ReadSettings(const IniFile& ini, TSettings& s) {
     const TSettings d = DefaultSettings();
     const QString workPathBefore = s.WorkPath;
-    for (const Key& k : Keys) {
-        const QString sec = S(k.section), key = S(k.key);
+    for (const TConfigKey& k : Keys) {
+        const QString sec = S(k.Section), key = S(k.Key);
         std::visit(
             [&](auto member) {
                 using T = std::decay_t<decltype(s.*member)>;
@@ -419,7 +404,7 @@ void ReadSettings(const IniFile& ini, TSettings& s) {
                 else
                     s.*member = ini.ReadString(sec, key, d.*member);
             },
-            k.field);
+            k.Field);
     }
     // The working folder comes from the file only at the first read of a run.
     if (!workPathBefore.isEmpty())
@@ -478,24 +463,24 @@ void WriteSettings(IniFile& ini, const TSettings& s) {
     TSettings w = s;
     w.LeaveAttributes.replace(QLatin1Char('='), QLatin1Char(','));
     const bool toolbars = ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true);
-    for (const Key& k : Keys) {
-        switch (k.written) {
-        case W::No: continue;
-        case W::Shell:
+    for (const TConfigKey& k : Keys) {
+        switch (k.Written) {
+        case TWritten::No: continue;
+        case TWritten::Shell:
             if (s.DontSaveShell)
                 continue;
             break;
-        case W::SitePath:
+        case TWritten::SitePath:
             if (s.DontSaveShell || s.AsExplorer)
                 continue;
             break;
-        case W::Toolbars:
+        case TWritten::Toolbars:
             if (!toolbars)
                 continue;
             break;
-        case W::Yes: break;
+        case TWritten::Yes: break;
         }
-        const QString sec = S(k.section), key = S(k.key);
+        const QString sec = S(k.Section), key = S(k.Key);
         std::visit(
             [&](auto member) {
                 using T = std::decay_t<decltype(w.*member)>;
@@ -506,7 +491,7 @@ void WriteSettings(IniFile& ini, const TSettings& s) {
                 else
                     ini.WriteString(sec, key, w.*member);
             },
-            k.field);
+            k.Field);
     }
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("Version"), TfrmMain::GetProgramVersion());
     for (int i = 0; i < 8; ++i) {

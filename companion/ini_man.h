@@ -5,6 +5,8 @@
 #include "settings.h"
 
 #include <QKeySequence>
+#include <span>
+#include <variant>
 
 namespace mirex {
 
@@ -40,6 +42,25 @@ QKeySequence TextToShortCut(const QString& text);
 
 // The user's name as the file name uses it (trimmed; "/" and NUL cannot appear in a file name).
 QString ConfigUserName();
+
+// One plain key of the configuration: where it lives, the setting it fills, and when it is written.
+using TSettingField = std::variant<bool TSettings::*, int TSettings::*, QString TSettings::*>;
+enum class TWritten {
+    No,       // read only
+    Yes,
+    Shell,    // unless DontSaveShell
+    SitePath, // when the tree has a site root (AsExplorer off), unless DontSaveShell
+    Toolbars, // with the tool bars, when ConfigureToolbars in the file is on
+};
+struct TConfigKey {
+    const char* Section;
+    const char* Key;
+    TSettingField Field;
+    TWritten Written;
+};
+// Every plain key in file order ([Main] Version is written as the running version). Templates,
+// browsers, history, shortcuts and [DialogExt] have rules of their own.
+std::span<const TConfigKey> ConfigKeys();
 
 // The built-in captions of the eight template actions.
 const QStringList& TemplateCaptions();

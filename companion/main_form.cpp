@@ -108,6 +108,7 @@ TMirexEditor::TMirexEditor(QWidget* parent) : QsciScintilla(parent) {
     setCaretLineVisible(true);
     setCaretLineBackgroundColor(QColor(0xF0, 0xF4, 0xFF));
     viewport()->installEventFilter(this);
+    viewport()->setAcceptDrops(true);
 }
 
 QString TMirexEditor::documentText() const {
@@ -169,7 +170,6 @@ TDocumentTabs::TDocumentTabs(QWidget* parent) : QTabBar(parent) {
     setExpanding(false);
     setUsesScrollButtons(true);
     setElideMode(Qt::ElideRight);
-    setDocumentMode(true);
 }
 
 void TDocumentTabs::mousePressEvent(QMouseEvent* e) {
@@ -219,7 +219,7 @@ void TfrmMain::CreateComponents() {
     MultiDoc->setObjectName(QStringLiteral("MultiDoc"));
     SciEditor = new TMirexEditor(tsCode);
     SciEditor->setObjectName(QStringLiteral("SciEditor"));
-    codeLayout->addWidget(MultiDoc);
+    codeLayout->addWidget(MultiDoc, 0);
     codeLayout->addWidget(SciEditor, 1);
 
     tsPreview = new QWidget;
@@ -537,8 +537,10 @@ void TfrmMain::SetDocumentLanguage(int tab, const QString& language) {
             lexer = new QsciLexerBatch;
         else if (key == QLatin1String("PROPERTIES") || key == QLatin1String("APACHE CONFIG"))
             lexer = new QsciLexerProperties;
-        if (lexer)
+        if (lexer) {
             lexer->setDefaultFont(SciEditor->font());
+            lexer->setFont(SciEditor->font(), -1); // every style in the editor's fixed-width font
+        }
         m_lexers.insert(key, lexer);
     }
     if (tab == m_shownTab || (m_shownTab < 0 && tab == ActiveTab()))
@@ -553,6 +555,7 @@ void TfrmMain::RepaintTabs() {
         MultiDoc->setTabToolTip(i, d->FileName);
         MultiDoc->setTabIcon(i, tabIcon(d->ReadOnly ? 2 : d->Modified ? 1 : 0));
     }
+    MultiDoc->setMinimumHeight(MultiDoc->sizeHint().height());
     setWindowTitle(WindowCaption());
 }
 

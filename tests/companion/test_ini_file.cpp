@@ -1,0 +1,313 @@
+// The ini class and the configuration: the file semantics as a table, a Windows-made file, every key
+// written and read back, the folder and file-name rules, and the keys with rules of their own.
+#include "docs.h"
+#include "ext_programs.h"
+#include "ini_file.h"
+#include "ini_man.h"
+#include "main_form.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mirex;
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << "\"" << s.toStdString() << "\""; }
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile f(qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/companion/") + QString::fromLatin1(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+IniFile iniOf(const QByteArray& text) {
+    IniFile ini;
+    ini.loadFromBytes(text);
+    return ini;
+}
+
+} // namespace
+
+TEST(IniFile, ReadingSemantics) {
+    const IniFile ini = iniOf("top=no section\n"
+                              "; comment=not a key\n"
+                              "[Main]\n"
+                              "Key=first\n"
+                              "KEY=second\n"
+                              "  Spaced  =  padded value  \n"
+                              "Empty=\n"
+                              "Quoted=\"in quotes\"\n"
+                              "Single='x'\n"
+                              "Half=\"open\n"
+                              "NoEquals\n"
+                              "Hex=0x1F\n"
+                              "Dollar=$1F\n"
+                              "Neg=-16777201\n"
+                              "Colour=$FF000000\n"
+                              "Junk=12abc\n"
+                              "Big=99999999999\n"
+                              "Word=true\n"
+                              "[main]\n"
+                              "Key=third\n"
+                              "Later=from the repeated section\n");
+    struct Case {
+        const char* key;
+        const char* expected;
+    };
+    const Case strings[] = {
+        {"key", "first"}, {"spaced", "padded value"}, {"Empty", ""}, {"Quoted", "in quotes"}, {"Single", "x"},
+        {"Half", "\"open"}, {"NoEquals", "default"}, {"Missing", "default"}, {"Later", "from the repeated section"},
+    };
+    for (const Case& c : strings)
+        EXPECT_EQ(ini.ReadString("MAIN", c.key, "default"), QString::fromUtf8(c.expected)) << c.key;
+    EXPECT_EQ(ini.ReadString("", "top", "default"), "default"); // keys before any section belong to none
+    EXPECT_FALSE(ini.ValueExists("Main", "comment"));
+
+    const std::pair<const char*, int> integers[] = {
+        {"Hex", 31}, {"Dollar", 31}, {"Neg", -16777201}, {"Colour", int(0xFF000000)}, {"Junk", 7},
+        {"Big", 7}, {"Word", 7}, {"Empty", 7}, {"Missing", 7},
+    };
+    for (const auto& [key, expected] : integers)
+        EXPECT_EQ(ini.ReadInteger("Main", key, 7), expected) << key;
+    EXPECT_TRUE(ini.ReadBool("Main", "Hex", false));
+    EXPECT_TRUE(ini.ReadBool("Main", "Word", true)); // not a number: the default
+    EXPECT_FALSE(ini.ReadBool("Main", "Word", false));
+    EXPECT_EQ(ini.ReadSection("main"), QStringList({"Key", "Spaced", "Empty", "Quoted", "Single", "Half", "Hex",
+                                                    "Dollar", "Neg", "Colour", "Junk", "Big", "Word", "Later"}));
+}
+
+TEST(IniFile, WritingKeepsEverythingElse) {
+    IniFile ini = iniOf("; head comment\r\n[A]\r\nOne=1\r\n\r\n; about B\r\n[B]\r\nkeep=me\r\n");
+    ini.WriteString("a", "ONE", "uno");        // in place, the key keeps its spelling
+    ini.WriteString("A", "Two", "2");          // after the section's last key
+    ini.WriteInteger("C", "Three", -3);        // a new section at the end
+    ini.WriteBool("B", "Flag", true);
+    ini.WriteString("B", "Multi", "line\nbreak"); // cannot start a line of its own
+    EXPECT_EQ(ini.toBytes(), QByteArray("; head comment\r\n[A]\r\nOne=uno\r\nTwo=2\r\n\r\n; about B\r\n[B]\r\nkeep=me\r\n"
+                                        "Flag=1\r\nMulti=line break\r\n[C]\r\nThree=-3\r\n"));
+    ini.DeleteKey("A", "two");
+    ini.EraseSection("c");
+    EXPECT_FALSE(ini.SectionExists("C"));
+    EXPECT_FALSE(ini.ValueExists("A", "Two"));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B"}));
+}
+
+// A file written by hand on Windows: Windows-1250, CR LF, a repeated section, quotes, odd spacing.
+TEST(IniFile, WindowsMadeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/m.ini";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(fixture("windows-made.ini"));
+    f.close();
+
+    IniFile ini(path);
+    EXPECT_TRUE(ini.wasWindows1250());
+    EXPECT_EQ(ini.ReadString("Main", "SrcCharacters", ""), QStringLiteral("ąćęłńóśźż"));
+    EXPECT_EQ(ini.ReadInteger("Main", "TabWidth", 0), 4);
+    EXPECT_EQ(ini.ReadInteger("Main", "Width", 0), 1000);
+    EXPECT_EQ(ini.ReadInteger("Main", "InterfaceColor", 0), 0x00FF8000);
+    EXPECT_EQ(ini.ReadString("Main", "DefaultLanguage", "HTML"), "");
+    EXPECT_EQ(ini.ReadString("PATHS", "workpath", ""), QStringLiteral("C:\\Moje dokumenty\\strony\\"));
+
+    // Saved as UTF-8 with its own line breaks; comments, order and unknown keys stay.
+    ini.WriteString("Main", "TabWidth", "2");
+    ASSERT_TRUE(ini.UpdateFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    f.close();
+    EXPECT_TRUE(saved.startsWith("; konfiguracja zapisana w Windows\r\n[Main]\r\nSrcCharacters=ąćęłńóśźż\r\n TabWidth =2\r\n"));
+    EXPECT_TRUE(saved.contains("Unknown=zostaje\r\n"));
+    EXPECT_TRUE(saved.endsWith("[Main]\r\nWidth=1000\r\nTabWidth=7\r\n"));
+    EXPECT_FALSE(IniFile(path).wasWindows1250());
+}
+
+// Every plain key is read from the file, and exactly the keys meant to be written come back.
+TEST(Configuration, EveryKeyWrittenAndReadBack) {
+    TSettings written;
+    int n = 0;
+    for (const TConfigKey& k : ConfigKeys()) {
+        ++n;
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(written.*member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    written.*member = !(TSettings{}.*member);
+                else if constexpr (std::is_same_v<T, int>)
+                    written.*member = 1000 + n;
+                else
+                    written.*member = QStringLiteral("v%1 ż").arg(n);
+            },
+            k.Field);
+    }
+    written.DontSaveShell = false;
+    written.AsExplorer = false; // so SitePath is written
+    written.DefaultCodePage = 2;
+    written.ShowOnlyLabels = false; // on, it would turn ShowLabels on too
+    written.LeaveAttributes = "a=b=";
+    written.RecentFiles[0] = "/x/recent.html";
+
+    IniFile ini;
+    WriteSettings(ini, written);
+    const QString text = QString::fromUtf8(ini.toBytes());
+    EXPECT_TRUE(text.contains("LeaveAttributes=a,b,\n"));
+    EXPECT_TRUE(text.contains("Version=" + TfrmMain::GetProgramVersion() + "\n"));
+    EXPECT_TRUE(text.contains("[History]\nFileHistory1=/x/recent.html\nFileHistory2=\n"));
+
+    for (const TConfigKey& k : ConfigKeys()) {
+        const bool present = ini.ValueExists(k.Section, k.Key);
+        const bool expected = k.Written != TWritten::No || QByteArray(k.Key) == "Version";
+        EXPECT_EQ(present, expected) << k.Section << "/" << k.Key;
+    }
+
+    TSettings read;
+    ReadSettings(ini, read);
+    for (const TConfigKey& k : ConfigKeys()) {
+        if (k.Written == TWritten::No || QByteArray(k.Key) == "WorkPath")
+            continue;
+        std::visit([&](auto member) { EXPECT_EQ(read.*member, written.*member) << k.Section << "/" << k.Key; }, k.Field);
+    }
+    // The working folder is read only at a run's first read.
+    TSettings again;
+    again.WorkPath = "/kept/";
+    ReadSettings(ini, again);
+    EXPECT_EQ(again.WorkPath, "/kept/");
+    TSettings first;
+    ReadSettings(ini, first);
+    EXPECT_EQ(first.WorkPath, written.WorkPath);
+}
+
+TEST(Configuration, DefaultsAndTheirHeldForms) {
+    TSettings s;
+    ReadSettings(IniFile(), s);
+    EXPECT_EQ(s.LeaveAttributes, "href=src=target=name=colspan=rowspan=id=");
+    EXPECT_EQ(s.DefaultCodePage, 1);
+    EXPECT_EQ(s.Width, 740);
+    EXPECT_EQ(s.TidyParams, "-asxhtml -raw -e");
+    EXPECT_EQ(s.InsertDateTimeFormat, "ddd, dd mmm yyyy tt +0100");
+    EXPECT_EQ(s.SrcCharacters.size(), s.DstCharacters.size());
+    EXPECT_EQ(s.Version, TfrmMain::GetProgramVersion());
+    EXPECT_EQ(ExternalPrograms[0].Params, "$FILENAME$");
+
+    // The [Shell] placement keys are not written with DontSaveShell; SitePath not when rooted at drives.
+    IniFile ini;
+    s.DontSaveShell = true;
+    WriteSettings(ini, s);
+    EXPECT_FALSE(ini.ValueExists("Shell", "ShellWidth"));
+    EXPECT_TRUE(ini.ValueExists("Shell", "UserMasks"));
+    IniFile ini2;
+    s.DontSaveShell = false;
+    s.AsExplorer = true;
+    WriteSettings(ini2, s);
+    EXPECT_TRUE(ini2.ValueExists("Shell", "ShellWidth"));
+    EXPECT_FALSE(ini2.ValueExists("Shell", "SitePath"));
+
+    // A written LeaveAttributes reads back to the same held form.
+    TSettings back;
+    ReadSettings(ini2, back);
+    EXPECT_EQ(back.LeaveAttributes, s.LeaveAttributes);
+    EXPECT_EQ(ini2.ReadString("Main", "LeaveAttributes", ""), "href,src,target,name,colspan,rowspan,id,");
+
+    // Not numbers where numbers belong: the defaults.
+    TSettings bad;
+    ReadSettings(iniOf("[Main]\nWidth=wide\nDefaultCodePage=9\n"), bad);
+    EXPECT_EQ(bad.Width, 740);
+    EXPECT_EQ(bad.DefaultCodePage, 1);
+}
+
+TEST(Configuration, HistoryKeepsExistingFilesUntilAMissingKey) {
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/a.html", b = dir.path() + "/b.html", c = dir.path() + "/c.html";
+    for (const QString& p : {a, b, c}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray text = "[History]\nFileHistory1=" + a.toUtf8() + "\nFileHistory2=\nFileHistory3=/gone.html\n"
+                            "FileHistory4=" + b.toUtf8() + "\nFileHistory6=" + c.toUtf8() + "\n";
+    TSettings s;
+    ReadSettings(iniOf(text), s);
+    EXPECT_EQ(s.RecentFiles[0], a);
+    EXPECT_EQ(s.RecentFiles[1], b);
+    EXPECT_EQ(s.RecentFiles[2], ""); // FileHistory5 is missing: c is not reached
+}
+
+TEST(Configuration, DialogFilterAndLanguageRows) {
+    ResetLanguageTable();
+    const QString filter = BuildDialogFilter(IniFile());
+    EXPECT_TRUE(filter.startsWith("Wszystkie obsługiwane (*.mirex;*.txt;*.conf;*.bat;*.ini;*.vbs;*.sql;"
+                                  "*.xml;*.xsd;*.xsl;*.xslt;*.dtd;*.js;*.css;*.php;*.php3;*.php4;*.php5;*.phtml;*.inc;"
+                                  "*.htm;*.html;*.dhtml;*.xhtml;)|"));
+    EXPECT_TRUE(filter.contains("|XHTML (*.htm;*.html;*.dhtml;*.xhtml)|*.htm;*.html;*.dhtml;*.xhtml|PHP ("));
+    EXPECT_TRUE(filter.endsWith("|Projekty Mirex (*.mirex)|*.mirex|Wszystkie pliki|*.*"));
+    EXPECT_EQ(LanguageForFileExt("x.rss"), "NULL"); // the XML row now ends at ".dtd"
+    EXPECT_EQ(LanguageForFileExt("x.php5"), "PHP");
+    EXPECT_EQ(LanguageForFileExt("x.htd"), "HTML"); // caption "XHTML" is no language: HTML untouched
+    ResetLanguageTable();
+    // A value without "|" is skipped.
+    const QString custom = BuildDialogFilter(iniOf("[DialogExt]\nCSS=broken\nPHP=PHP|*.phpx\n"));
+    EXPECT_FALSE(custom.contains("CSS ("));
+    EXPECT_EQ(LanguageForFileExt("a.phpx"), "PHP");
+    ResetLanguageTable();
+}
+
+TEST(Configuration, ShortcutTexts) {
+    const std::pair<const char*, QKeySequence> cases[] = {
+        {"Ctrl+Shift+O", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {"Ctrl+Enter", QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {"Ctrl+,", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"Ctrl+'", QKeySequence(Qt::CTRL | Qt::Key_Apostrophe)},
+        {"Shift+F1", QKeySequence(Qt::SHIFT | Qt::Key_F1)},
+        {"Alt+F4", QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {"Ctrl+Space", QKeySequence(Qt::CTRL | Qt::Key_Space)},
+        {"BkSp", QKeySequence(Qt::Key_Backspace)},
+        {"Ctrl+PgDn", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {"Ctrl++", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"", QKeySequence()},
+    };
+    for (const auto& [text, key] : cases) {
+        EXPECT_EQ(TextToShortCut(QString::fromLatin1(text)), key) << text;
+        EXPECT_EQ(ShortCutToText(key), QString::fromLatin1(text)) << text;
+    }
+    EXPECT_EQ(TextToShortCut("Ctrl+Return"), QKeySequence(Qt::CTRL | Qt::Key_Return)); // Qt's names read too
+}
+
+TEST(ConfigurationFolder, IniSwitchAndFileName) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QDir().mkpath(root + "/conf");
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME") + "/mirex2/";
+    struct Case {
+        QStringList args;
+        QString folder;
+    };
+    const Case cases[] = {
+        {{}, xdg},
+        {{"-INI:" + root + "/conf/x.ini"}, root + "/conf/"},
+        {{"-ini:" + root + "/conf"}, root + "/"}, // the last part counts as a file name
+        {{"-INI:" + root + "/missing/"}, xdg},
+        {{"-INI:" + root + "/conf/", "-Ini:" + root + "/"}, root + "/"},
+        {{"-INI:C:\\x\\"}, xdg},
+    };
+    for (const Case& c : cases) {
+        ParseConfigDirSwitch(c.args);
+        EXPECT_EQ(Settings().ConfigFolder, c.folder) << c.args.join(' ').toStdString();
+    }
+    ParseConfigDirSwitch({"-INI:" + root + "/conf/"});
+    const QString name = GetConfigFileName();
+    EXPECT_EQ(name, root + "/conf/mirex2_" + ConfigUserName() + ".ini");
+    EXPECT_FALSE(QFile::exists(name)); // the writability probe is gone again
+    EXPECT_FALSE(ConfigUserName().contains('/'));
+    Settings().ConfigFileName = name;
+    EXPECT_EQ(CompanionFile(".mirex"), root + "/conf/mirex2_" + ConfigUserName() + ".mirex");
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,331 @@
+// The companion's main window for real (offscreen): start-up order, tab choice, files from outside, the
+// single-instance hand-over from a second mirex2 process, the change check, saving, and the close.
+#include "files_man.h"
+#include "ini_man.h"
+#include "main_form.h"
+
+#include "DialogSeam.h"
+#include "SingleInstance.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QLayout>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mirex;
+using platform::IDCANCEL;
+using platform::IDNO;
+using platform::IDOK;
+using platform::IDYES;
+using platform::ScriptedDialogs;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString dir() const { return m_dir->path(); }
+    QString file(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
+    QString iniPath() const { return file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".ini")); }
+
+    // A main window on a private configuration folder.
+    std::unique_ptr<TfrmMain> makeForm(QStringList args = {}) {
+        args.prepend(QStringLiteral("-INI:") + file(QStringLiteral("conf/")));
+        return std::make_unique<TfrmMain>(args);
+    }
+
+    static QStringList fileNames(const TfrmMain& f) {
+        QStringList out;
+        for (int i = 0; i < f.DocumentCount(); ++i)
+            out << QFileInfo(f.Document(i)->FileName).fileName();
+        return out;
+    }
+
+private slots:
+    void init() {
+        Settings() = TSettings{};
+        ResetLanguageTable();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(file(QStringLiteral("conf")));
+    }
+
+    void startsWithOneEmptyDocumentAndPolishMenus() {
+        auto form = makeForm();
+        QCOMPARE(form->DocumentCount(), 1);
+        QCOMPARE(form->Document(0)->FileName, QString());
+        QCOMPARE(form->MultiDoc->tabText(0), QStringLiteral("bez_nazwy (ISO)"));
+        QCOMPARE(form->mnFile->title(), QStringLiteral("&Plik"));
+        QVERIFY(form->Action(QStringLiteral("actCloseAllFiles")));
+        QCOMPARE(form->WindowCaption(), QStringLiteral("Mirex ") + TfrmMain::GetProgramVersion() +
+                                            QStringLiteral(" - bez_nazwy"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form->MultiDoc->isVisible());
+        QVERIFY(form->MultiDoc->height() > 0);
+    }
+
+    // Files named on the command line open before the documents of the last run.
+    void commandLineFilesOpenBeforeLastDocuments() {
+        writeFile(file(QStringLiteral("a.html")), "<p>a</p>");
+        writeFile(file(QStringLiteral("b.html")), "<p>b</p>");
+        writeFile(file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".mirex")), "../b.html\n");
+        auto form = makeForm({file(QStringLiteral("a.html")), QStringLiteral("-S")});
+        QCOMPARE(fileNames(*form), QStringList({"a.html", "b.html"}));
+        QCOMPARE(form->MultiDoc->OpeningTag, 0);
+    }
+
+    void openDocumentChoosesTheTab() {
+        writeFile(file(QStringLiteral("a.html")), "one");
+        writeFile(file(QStringLiteral("A.html")), "two");
+        auto form = makeForm();
+        // The single empty document takes the first file.
+        OpenDocument(*form, file(QStringLiteral("a.html")), false, QStringLiteral(".html"), -1);
+        QCOMPARE(form->DocumentCount(), 1);
+        // A name that differs only in letter case is another file, in its own tab.
+        OpenDocument(*form, file(QStringLiteral("A.html")), false, QStringLiteral(".html"), -1);
+        QCOMPARE(fileNames(*form), QStringList({"a.html", "A.html"}));
+        QCOMPARE(form->DocumentText(0), QStringLiteral("one"));
+        QCOMPARE(form->DocumentText(1), QStringLiteral("two"));
+
+        // The same file again: its own tab; with unsaved edits only after the user agrees.
+        form->ActivateTab(0);
+        form->SciEditor->insert(QStringLiteral("edit "));
+        QVERIFY(form->Document(0)->Modified);
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("porzucić zmiany"), IDNO);
+            OpenDocument(*form, file(QStringLiteral("a.html")), false, QStringLiteral(".html"), -1);
+        }
+        QCOMPARE(form->DocumentCount(), 2);
+        QCOMPARE(form->DocumentText(0), QStringLiteral("edit one"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("porzucić zmiany"), IDYES);
+            OpenDocument(*form, file(QStringLiteral("a.html")), false, QStringLiteral(".html"), -1);
+        }
+        QCOMPARE(form->DocumentText(0), QStringLiteral("one"));
+        QVERIFY(!form->Document(0)->Modified);
+    }
+
+    // A NUL inside a file is a character: nothing after it is lost through the editor.
+    void fileWithNulSavesBackWhole() {
+        const QByteArray bytes("ab\0cd\xb1\r\nlast", 12);
+        writeFile(file(QStringLiteral("nul.txt")), bytes);
+        auto form = makeForm();
+        OpenDocument(*form, file(QStringLiteral("nul.txt")), false, QStringLiteral(".html"), -1);
+        QCOMPARE(form->DocumentText(0).size(), 12);
+        QVERIFY(SaveDocument(*form, file(QStringLiteral("nul.txt")), 0));
+        QCOMPARE(readAll(file(QStringLiteral("nul.txt"))), bytes);
+    }
+
+    void laterStartHandsItsFileOver() {
+        writeFile(file(QStringLiteral("handed.html")), "<p>x</p>");
+        auto form = makeForm();
+        platform::SingleInstance first(QStringLiteral("mirex2_xhtml_app"));
+        QCOMPARE(first.start(), platform::SingleInstance::Role::Primary);
+        connect(&first, &platform::SingleInstance::messageReceived, form.get(), &TfrmMain::ReceiveInstanceMessage);
+        QSignalSpy spy(&first, &platform::SingleInstance::messageReceived);
+
+        const QString program = qEnvironmentVariable("MIREX2_PROGRAM_DIR") + QStringLiteral("/mirex2");
+        // A relative name: the later start makes it absolute against its own folder.
+        QProcess later;
+        later.setWorkingDirectory(dir());
+        later.start(program, {QStringLiteral("handed.html")});
+        QVERIFY(spy.wait(10000));
+        QVERIFY(later.waitForFinished(10000));
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(fileNames(*form), QStringList({"handed.html"}));
+
+        // A parameter that is no file hands nothing over: only the window comes forward.
+        QProcess again;
+        again.start(program, {file(QStringLiteral("missing.html"))});
+        QVERIFY(spy.wait(10000));
+        QVERIFY(again.waitForFinished(10000));
+        QCOMPARE(spy.last().at(0).toByteArray(), QByteArray());
+        QCOMPARE(form->DocumentCount(), 1);
+    }
+
+    void instanceMessagesAreCheckedPaths() {
+        writeFile(file(QStringLiteral("x.html")), "x");
+        auto form = makeForm();
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(dir());
+        form->ReceiveInstanceMessage("x.html"); // relative: not taken
+        QDir::setCurrent(cwd);
+        form->ReceiveInstanceMessage(QFile::encodeName(dir())); // a folder
+        QCOMPARE(form->Document(0)->FileName, QString());
+        form->ReceiveInstanceMessage(QFile::encodeName(file(QStringLiteral("x.html"))));
+        QCOMPARE(fileNames(*form), QStringList({"x.html"}));
+    }
+
+    void droppedFilesOpenAndTheFirstIsShown() {
+        writeFile(file(QStringLiteral("first.html")), "1");
+        writeFile(file(QStringLiteral("second.css")), "2");
+        writeFile(file(QStringLiteral("third.js")), "3");
+        writeFile(iniPath(), "[Main]\nTabsInSingleLine=1\n");
+        auto form = makeForm();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file(QStringLiteral("first.html"))),
+                      QUrl::fromLocalFile(file(QStringLiteral("missing.html"))),
+                      QUrl::fromLocalFile(file(QStringLiteral("second.css"))),
+                      QUrl::fromLocalFile(file(QStringLiteral("third.js")))});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->SciEditor->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->SciEditor->viewport(), &drop);
+        QCOMPARE(fileNames(*form), QStringList({"first.html", "second.css", "third.js"}));
+        QCOMPARE(form->ActiveTab(), 0);
+        QCOMPARE(form->Document(1)->Language, QStringLiteral("CSS"));
+        QCOMPARE(form->DocumentText(0), QStringLiteral("1")); // the URL was not typed into the text
+    }
+
+    void loaderStepsRunOnceAfterPaints() {
+        auto form = makeForm();
+        int runs = 0;
+        form->LoaderSteps.push_back([&runs] { ++runs; });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        for (int i = 0; i < 3; ++i) {
+            form->SciEditor->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(form->LoaderStarted());
+    }
+
+    void changedOnDiskIsAskedOnce() {
+        const QString path = file(QStringLiteral("c.html"));
+        writeFile(path, "old");
+        auto form = makeForm();
+        OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+        writeFile(path, "new");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        f.close();
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("został zmieniony przez inny program"), IDNO);
+            CheckDocumentChanged(*form, 0);
+            CheckDocumentChanged(*form, 0); // the same change is not asked about again
+        }
+        QVERIFY(form->Document(0)->Modified);
+        QCOMPARE(form->DocumentText(0), QStringLiteral("old"));
+
+        writeFile(path, "newer");
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+        f.close();
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("został zmieniony przez inny program"), IDYES);
+            CheckDocumentChanged(*form, 0);
+        }
+        QCOMPARE(form->DocumentText(0), QStringLiteral("newer"));
+        QCOMPARE(form->MultiDoc->OpeningTag, 0);
+    }
+
+    void readOnlyFileIsNeverOverwritten() {
+        const QString path = file(QStringLiteral("ro.html"));
+        writeFile(path, "keep");
+        auto form = makeForm();
+        OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        form->SciEditor->setReadOnly(false);
+        form->SciEditor->insert(QStringLiteral("x"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("Tylko do odczytu"), IDOK);
+            QVERIFY(!SaveDocument(*form, path, 0));
+        }
+        QCOMPARE(readAll(path), QByteArray("keep"));
+        QVERIFY(form->Document(0)->Modified);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void closeQueryFollowsTheAnswer_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addRow("cancel keeps the window") << int(IDCANCEL) << false;
+        QTest::addRow("no closes without saving") << int(IDNO) << true;
+    }
+
+    void closeQueryFollowsTheAnswer() {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        const QString path = file(QStringLiteral("m.html"));
+        writeFile(path, "saved");
+        auto form = makeForm();
+        OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+        form->show();
+        form->SciEditor->insert(QStringLiteral("changed "));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("był zmieniany"), answer);
+            QCOMPARE(form->close(), closes);
+        }
+        QCOMPARE(readAll(path), QByteArray("saved"));
+        if (!closes) {
+            QCOMPARE(form->DocumentCount(), 1);
+            QVERIFY(form->Document(0)->Modified);
+            QCOMPARE(form->DocumentText(0), QStringLiteral("changed saved"));
+        }
+    }
+
+    // With AutoSaveINI off neither the configuration nor the notes are written at exit.
+    void autoSaveOffWritesNothing() {
+        const QByteArray ini = "[Main]\nAutoSaveINI=0\nAutoSaveToDo=1\n";
+        writeFile(iniPath(), ini);
+        auto form = makeForm();
+        int notesSaved = 0;
+        form->SaveNotesFile = [&notesSaved] { ++notesSaved; };
+        form->show();
+        QVERIFY(form->close());
+        QCOMPARE(readAll(iniPath()), ini);
+        QCOMPARE(notesSaved, 0);
+    }
+
+    // With AutoSaveINI on the close writes the configuration, the notes and the last documents.
+    void closeWritesConfigurationAndLastDocuments() {
+        writeFile(file(QStringLiteral("p.html")), "p");
+        const QString last = file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".mirex"));
+        writeFile(last, "");
+        writeFile(iniPath(), "[Main]\nAutoSaveToDo=1\n");
+        auto form = makeForm({file(QStringLiteral("p.html"))});
+        int notesSaved = 0;
+        form->SaveNotesFile = [&notesSaved] { ++notesSaved; };
+        form->show();
+        QVERIFY(form->close());
+        QCOMPARE(readAll(last), QByteArray("../p.html\n"));
+        QCOMPARE(notesSaved, 1);
+        const IniFile written(iniPath());
+        QCOMPARE(written.ReadString("Main", "Version", ""), TfrmMain::GetProgramVersion());
+        QCOMPARE(written.ReadString("History", "FileHistory2", ""), file(QStringLiteral("p.html")));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "test_window.moc"
