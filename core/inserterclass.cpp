@@ -1,0 +1,79 @@
+// The inserter records and their defaults.
+#include "inserterclass.h"
+
+#include "Options.h"
+
+namespace {
+
+struct InserterDefault {
+    int32_t kind;
+    const char16_t* caption;
+    const char16_t* toolbarname;
+    const char16_t* key;
+    const char16_t* file;
+    int32_t top, left, width;
+};
+
+// In list order; the order is also the order of the View menu and the settings.
+constexpr InserterDefault kInserters[] = {
+    {inserterkind::Tag, u"Tag Inserter", u"TagInserterMenuSPX", u"TagInserter", u"taginsertercfg.txt", 100, 10, 300},
+    {inserterkind::CSS, u"CSS Inserter", u"CSSInserterMenuSPX", u"CSSInserter", u"cssinsertercfg.txt", 150, 20, 300},
+    {inserterkind::User, u"User Inserter", u"UserInserterMenuSPX", u"UserInserter", u"userinsertercfg.txt", 200, 30, 300},
+    {inserterkind::JavaScript, u"JavaScript Inserter", u"JavaScriptInserterMenuSPX", u"JavaScriptInserter",
+     u"javascriptinsertercfg.txt", 250, 40, 300},
+    {inserterkind::PHP, u"PHP Inserter", u"PHPInserterMenuSPX", u"PHPInserter", u"phpinsertercfg.txt", 300, 50, 300},
+};
+
+} // namespace
+
+inserterclass::inserterclass() = default;
+inserterclass::~inserterclass() = default;
+
+const char16_t* inserterclass::DefaultFileName() const {
+    for (const InserterDefault& d : kInserters)
+        if (d.kind == kind) return d.file;
+    return u"";
+}
+
+bool DeleteInserterItem(void* item) {
+    delete static_cast<inserterclass*>(item);
+    return true;
+}
+
+void CreateDefaultInserters(PointerArrayManagerW& list) {
+    if (!list.itemDeleter) list.itemDeleter = DeleteInserterItem;
+    for (const InserterDefault& d : kInserters) {
+        auto ins = std::make_unique<inserterclass>();
+        ins->kind = d.kind;
+        ins->caption = StrStoreW(d.caption);
+        ins->toolbarname = StrStoreW(d.toolbarname);
+        ins->key = StrStoreW(d.key);
+        ins->top = d.top;
+        ins->left = d.left;
+        ins->width = d.width;
+        if (list.addItem(ins.get()) >= 0) ins.release();
+    }
+}
+
+int SetInserterFileNames(PointerArrayManagerW* list, int flags) {
+    if (!list || !(flags & 1)) return 0;
+    QString folder;
+    if (theprogram && theprogram->volatileinfo) folder = theprogram->volatileinfo->appdatafolder.toQString();
+    for (uint32_t i = 0; i < list->count; ++i) {
+        auto* ins = static_cast<inserterclass*>(list->getItem(i));
+        if (!ins) continue;
+        const QString current = ins->configfile.toQString();
+        if (current.isEmpty() || current == QLatin1String("\\") || current == QLatin1String("/"))
+            ins->configfile = StrStoreW(folder + u'/' + QString::fromUtf16(ins->DefaultFileName()));
+    }
+    return 0;
+}
+
+inserterclass* FindInserterByKind(PointerArrayManagerW* list, int32_t kind, int flags) {
+    if (!list || !(flags & 1)) return nullptr;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        auto* ins = static_cast<inserterclass*>(list->getItem(i));
+        if (ins && ins->kind == kind) return ins;
+    }
+    return nullptr;
+}
