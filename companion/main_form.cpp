@@ -592,8 +592,15 @@ void TfrmMain::onTabChanged(int index) {
 
 // ---------------------------------------------------------------- life cycle
 
+std::vector<TfrmMain::TFormInstaller>& TfrmMain::Installers() {
+    static std::vector<TFormInstaller> installers;
+    return installers;
+}
+
 void TfrmMain::FormCreate() {
     TSettings& s = Settings();
+    for (TFormInstaller install : Installers())
+        install(*this);
     // The configuration reads the working folder afresh.
     s.WorkPath.clear();
     ParseConfigDirSwitch(m_arguments);
@@ -623,6 +630,10 @@ void TfrmMain::FormCreate() {
             AppActivate();
     });
     setAcceptDrops(true);
+    if (QFileInfo::exists(CompanionFile(QStringLiteral(".todo"))))
+        LoadNotesFile();
+    if (QFileInfo::exists(CompanionFile(QStringLiteral(".menu"))))
+        LoadMenuLayout();
     RepaintTabs();
 }
 

@@ -133,6 +133,15 @@ public:
     bool FormCloseQuery();
     void FormClose();
 
+    // Units that add actions, menus, panels or hooks to the window register an installer before the
+    // window is made (main() for the program, a test for itself). Installers run during creation, after
+    // the window's own actions exist and before the configuration is read, so [ShortCuts] reaches them.
+    using TFormInstaller = void (*)(TfrmMain&);
+    static std::vector<TFormInstaller>& Installers();
+
+    // Hooks of other units, called at their places in creation and close.
+    std::function<void()> LoadNotesFile = [] {};   // creation: the notes file exists
+    std::function<void()> LoadMenuLayout = [] {};  // creation: the menu-layout file exists
     // The notes unit saves its list at exit through this (only with AutoSaveINI and AutoSaveToDo on).
     std::function<void()> SaveNotesFile = [] {};
     // Runs the side panels' follow-up after documents were opened (the side-panel unit fills it in).

@@ -325,6 +325,156 @@ private slots:
         QCOMPARE(written.ReadString("Main", "Version", ""), TfrmMain::GetProgramVersion());
         QCOMPARE(written.ReadString("History", "FileHistory2", ""), file(QStringLiteral("p.html")));
     }
+
+    // [ShortCuts]: "-" keeps the action's own key, an empty value removes it, a text sets it; an
+    // installed unit's actions are reached too. Writing puts every action's key back as text.
+    void shortcutsFromTheConfiguration() {
+        writeFile(iniPath(), "[ShortCuts]\nactNewFile=-\nactOpenFile=\nactSaveFile=Ctrl+Shift+O\nunitAction=F11\n");
+        TfrmMain::Installers().push_back([](TfrmMain& f) {
+            f.AddAction(QStringLiteral("unitAction"), QStringLiteral("Z jednostki"), QStringLiteral("Test"));
+        });
+        auto form = makeForm();
+        TfrmMain::Installers().clear();
+        QCOMPARE(form->Action("actNewFile")->shortcut(), QKeySequence("Ctrl+N"));
+        QCOMPARE(form->Action("actOpenFile")->shortcut(), QKeySequence());
+        QCOMPARE(form->Action("actSaveFile")->shortcut(), QKeySequence("Ctrl+Shift+O"));
+        QCOMPARE(form->Action("unitAction")->shortcut(), QKeySequence("F11"));
+        QVERIFY(WriteConfiguration(*form));
+        const IniFile ini(iniPath());
+        QCOMPARE(ini.ReadString("ShortCuts", "actCloseAllFiles", "-"), QStringLiteral("Ctrl+Shift+W"));
+        QCOMPARE(ini.ReadString("ShortCuts", "actOpenFile", "-"), QString());
+        QCOMPARE(ini.ReadString("ShortCuts", "unitAction", "-"), QStringLiteral("F11"));
+    }
+
+    // A file of an older version offers a backup once; an existing backup means no question.
+    void olderVersionOffersABackup() {
+        writeFile(iniPath(), "[Main]\nVersion=2.0.1.0\n");
+        const QString backup = file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral("_2010.bak"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("kopia bezpieczeństwa"), IDYES);
+            auto form = makeForm();
+            QCOMPARE(script.seen().at(0).caption, QStringLiteral("Uwaga! Nowa wersja programu"));
+        }
+        QCOMPARE(readAll(backup), QByteArray("[Main]\nVersion=2.0.1.0\n"));
+        ScriptedDialogs none; // any box now fails the test
+        auto again = makeForm();
+        Q_UNUSED(again);
+    }
+
+    // A hand-edited version with a folder in it cannot put the backup elsewhere.
+    void backupNameStaysInTheFolder() {
+        writeFile(iniPath(), "[Main]\nVersion=../../x\n");
+        ScriptedDialogs script;
+        script.answerIf(QStringLiteral("kopia bezpieczeństwa"), IDNO);
+        auto form = makeForm();
+        QVERIFY(script.seen().at(0).text.contains(file(QStringLiteral("conf/mirex2_") + ConfigUserName() + "_x.bak")));
+    }
+
+    void templatesOpenUntitledInTheirDeclaredCodePage_data() {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("contains");
+        QTest::addRow("HTML") << "HTML" << 1 << "HTML" << "HTML 4.01 Transitional";
+        QTest::addRow("XHTML strict") << "XHTMLS" << 1 << "HTML" << "xhtml1-strict.dtd";
+        QTest::addRow("RSS") << "RSS" << 2 << "XML" << "tytuł wiadomości";
+        QTest::addRow("CSS, no declaration") << "CSS" << 255 << "CSS" << "a:hover";
+        QTest::addRow("missing") << "NOPE" << 1 << "HTML" << "";
+    }
+
+    void templatesOpenUntitledInTheirDeclaredCodePage() {
+        QFETCH(QString, resource);
+        QFETCH(int, codePage);
+        QFETCH(QString, language);
+        QFETCH(QString, contains);
+        auto form = makeForm();
+        const QString ext = language == "XML" ? ".xml" : language == "CSS" ? ".css" : ".html";
+        OpenDocument(*form, resource, true, ext, -1);
+        TMirexDocument* doc = form->ActiveDocument();
+        QCOMPARE(doc->FileName, QString());
+        QCOMPARE(int(doc->CodePage), codePage);
+        QCOMPARE(doc->Language, language);
+        QVERIFY(!doc->Modified);
+        QVERIFY(form->DocumentText(form->ActiveTab()).contains(contains));
+        if (contains.isEmpty())
+            QVERIFY(form->DocumentText(form->ActiveTab()).isEmpty());
+    }
+
+    // Characters the file's code page cannot hold: the user is asked before "?" goes into the file.
+    void unsavableCharactersAreAskedAbout() {
+        const QString path = file(QStringLiteral("iso.html"));
+        writeFile(path, "<meta charset=iso-8859-2></head>\xb1");
+        auto form = makeForm();
+        OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+        QCOMPARE(int(form->ActiveDocument()->CodePage), 1);
+        form->SciEditor->append(QStringLiteral("☃"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("których nie można zapisać"), IDNO);
+            QVERIFY(!SaveDocument(*form, path, 0));
+        }
+        QCOMPARE(readAll(path), QByteArray("<meta charset=iso-8859-2></head>\xb1"));
+        QVERIFY(form->ActiveDocument()->Modified);
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("których nie można zapisać"), IDYES);
+            QVERIFY(SaveDocument(*form, path, 0));
+        }
+        QCOMPARE(readAll(path), QByteArray("<meta charset=iso-8859-2></head>\xb1?"));
+        QVERIFY(!form->ActiveDocument()->Modified);
+    }
+
+    // Closing all stops at the first refusal; the documents before it are closed.
+    void closeAllStopsAtARefusal() {
+        QStringList names;
+        for (int i = 0; i < 5; ++i) {
+            names << file(QStringLiteral("d%1.html").arg(i));
+            writeFile(names.last(), "x");
+        }
+        auto form = makeForm(names);
+        form->ActivateTab(2);
+        form->SciEditor->insert(QStringLiteral("changed"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("był zmieniany"), IDCANCEL);
+            form->actCloseAllFilesExecute();
+        }
+        QCOMPARE(fileNames(*form), QStringList({"d2.html", "d3.html", "d4.html"}));
+        QVERIFY(form->SciEditor->isVisible() || !form->isVisible());
+    }
+
+    // A project opens its existing documents; a project inside it and missing entries are skipped.
+    void projectFileOpensItsDocuments() {
+        QDir().mkpath(file(QStringLiteral("site/css")));
+        writeFile(file(QStringLiteral("site/index.html")), "i");
+        writeFile(file(QStringLiteral("site/css/s.css")), "s");
+        writeFile(file(QStringLiteral("site/inner.mirex")), "index.html\n");
+        writeFile(file(QStringLiteral("site/p.MIREX")), "index.html\r\ncss\\s.css\r\ninner.mirex\r\nmissing.html\r\n");
+        auto form = makeForm();
+        OpenDocument(*form, file(QStringLiteral("site/p.MIREX")), false, QStringLiteral(".html"), -1);
+        QCOMPARE(fileNames(*form), QStringList({"index.html", "s.css"}));
+        QCOMPARE(Settings().RecentFiles[0], file(QStringLiteral("site/p.MIREX")));
+        // And saved back relative to the project's folder, untitled documents left out.
+        form->actNewFileExecute();
+        QVERIFY(SaveProjectFile(*form, file(QStringLiteral("site/q.mirex"))));
+        QCOMPARE(readAll(file(QStringLiteral("site/q.mirex"))), QByteArray("index.html\ncss/s.css\n"));
+    }
+
+    // Every tab's file compared at once (no question) marks the changed ones modified.
+    void changeCheckOfEveryTab() {
+        writeFile(file(QStringLiteral("a.html")), "a");
+        writeFile(file(QStringLiteral("b.html")), "b");
+        auto form = makeForm({file(QStringLiteral("a.html")), file(QStringLiteral("b.html"))});
+        QFile f(file(QStringLiteral("b.html")));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime));
+        f.close();
+        ScriptedDialogs none;
+        CheckDocumentChanged(*form, -1);
+        QVERIFY(!form->Document(0)->Modified);
+        QVERIFY(form->Document(1)->Modified);
+    }
 };
 
 QTEST_MAIN(WindowTest)
