@@ -226,9 +226,9 @@ void PointerArrayManagerW::sort(SlotCompareFunc compare) {
 bool PointerArrayManagerW::clear(bool destroy) {
     extra.reset();
     bool ok = true;
+    // Every slot, not only those below the count: an item a deleter refused earlier is still in its slot.
     if (destroy) {
-        uint32_t n = std::min(slotsInUse(), capacity);
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < capacity; ++i) {
             if (!items[i])
                 continue;
             if (altDeleter || itemDeleter) {
@@ -245,8 +245,7 @@ bool PointerArrayManagerW::clear(bool destroy) {
         current = -1;
         return ok;
     }
-    uint32_t n = std::min(slotsInUse(), capacity);
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < capacity; ++i) {
         if (!items[i])
             continue;
         if (!itemDeleter || itemDeleter(items[i]))

@@ -114,6 +114,8 @@ UConverter* converterFor(const CodePageInfo& info) {
     return it->second.get();
 }
 
+constexpr char16_t kUndefinedByteBase = 0xF700;
+
 // Tables of a single-byte page. toUnicode[b] == 0xFFFF marks a byte with no character (0xFFFF is a
 // non-character, so no real mapping uses it).
 struct SingleByteTable {
@@ -148,6 +150,13 @@ std::unique_ptr<SingleByteTable> buildSingleByteTable(const CodePageInfo& info) 
                 t->fromUnicode[out[0]] = uint8_t(b);
                 t->fromUnicodeSet[out[0]] = 1;
             }
+        } else if (info.codePage >= 1250 && info.codePage <= 1258) {
+            // The few holes of the Windows pages (Greek, Hebrew, Baltic) become private-use characters, so a
+            // legacy document in the ANSI page loads and saves back byte for byte.
+            char16_t keep = char16_t(kUndefinedByteBase + b);
+            t->toUnicode[b] = keep;
+            t->fromUnicode[keep] = uint8_t(b);
+            t->fromUnicodeSet[keep] = 1;
         } else {
             t->toUnicode[b] = 0xFFFF;
             t->complete = false;

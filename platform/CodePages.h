@@ -84,8 +84,10 @@ struct ConversionReport {
     int64_t firstIndex = -1;  // index of the first one in the input (units or bytes), -1 when none
 };
 
-// Decoding. Bytes that are not valid in the code page become U+FFFD and are counted in the report. The
-// result is false only for an unknown code page (out is then left empty).
+// Decoding. Bytes that are not valid in the code page become U+FFFD and are counted in the report; the few
+// undefined bytes of the Windows pages 1250-1258 are kept instead as the private-use characters U+F700 plus
+// the byte, so those pages round-trip every byte. The result is false only for an unknown code page (out is
+// then left empty).
 bool decodeToUtf16(int32_t codePage, const char* bytes, size_t count, std::u16string& out,
                    ConversionReport* report = nullptr);
 // The most UTF-16 units that decoding count bytes can give, for callers that decode into a buffer of their

@@ -47,7 +47,8 @@ TEST(CodePages, UnknownCodePagesFail) {
 }
 
 TEST(CodePages, WindowsPagesRoundTripEveryByte) {
-    // Undefined bytes of 1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D) must survive a load and save like the rest.
+    // Undefined bytes (0x81 of 1252, 0xD2 of 1253, 0xD9 of 1255...) must survive a load and save like the
+    // rest in the pages that can be the ANSI page.
     for (int32_t cp : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 28591, 28592}) {
         std::string all;
         for (int b = 0; b < 256; ++b)
@@ -62,10 +63,19 @@ TEST(CodePages, WindowsPagesRoundTripEveryByte) {
                 ++lost;
         // Bytes that are not characters of the page are reported on the way in; all others come back.
         EXPECT_EQ(lost, size_t(dr.substituted)) << cp;
-        if (cp == 1252 || cp == 1250 || cp == 1251 || cp == 28591) {
+        if ((cp >= 1250 && cp <= 1258) || cp == 874 || cp == 28591) {
             EXPECT_EQ(dr.substituted, 0) << cp;
         }
     }
+}
+
+TEST(CodePages, HolesOfWindowsPagesArePrivateUseCharacters) {
+    EXPECT_EQ(decode(1253, "\xD2"), u"\uF7D2");
+    EXPECT_EQ(encode(1253, u"\uF7D2"), "\xD2");
+    EXPECT_EQ(decode(1252, "\x81"), u"\u0081"); // a C1 control, as the page itself defines it
+    ConversionReport r;
+    EXPECT_EQ(decode(28596, "\xA1", &r), u"\uFFFD"); // ISO pages keep their holes
+    EXPECT_EQ(r.substituted, 1);
 }
 
 TEST(CodePages, KnownCharacters) {

@@ -205,6 +205,19 @@ TEST_F(TrackedTest, RefusingDeletersLeaveItemsInPlace) {
     EXPECT_TRUE(a.clear(true));
 }
 
+TEST_F(TrackedTest, ItemsKeptByARefusingDeleterAreDeletedLater) {
+    static bool refuse;
+    refuse = true;
+    PointerArrayManagerW a([](void* p) { return refuse ? false : deleteTracked(p); });
+    a.addItem(new Tracked(1));
+    a.addItem(new Tracked(2));
+    EXPECT_FALSE(a.clear(false));
+    EXPECT_EQ(a.count, 0u);
+    EXPECT_EQ(Tracked::alive, 2);
+    refuse = false;
+    EXPECT_TRUE(a.clear(true)); // reaches the slots past the count too; TearDown sees no leak
+}
+
 TEST_F(TrackedTest, AltDeleterTakesPrecedence) {
     static int altCalls;
     altCalls = 0;

@@ -159,7 +159,8 @@ TEST(StrStoreW, AppendingOperations) {
 }
 
 TEST(StrStoreW, QStringRoundTripIsLossless) {
-    QString q = QString::fromUtf16(u"za\u017C\u00F3\u0142\u0107 \U0001F600 \u0000end", 16);
+    static const char16_t units[] = u"za\u017C\u00F3\u0142\u0107 \U0001F600 \u0000end";
+    QString q = QString::fromUtf16(units, qsizetype(std::size(units) - 1)); // an embedded 0 included
     q.append(QChar(0xD800)); // even a lone surrogate survives: both sides hold the same units
     StrStoreW s(q);
     EXPECT_EQ(s.getStringLength(), q.size());
