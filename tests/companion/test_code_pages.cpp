@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -234,6 +235,14 @@ TEST(Files, AtomicWriteAndSmallHelpers) {
     EXPECT_EQ(BackslashesToSlashes("a\\b\\c"), "a/b/c");
     EXPECT_EQ(GetFileSize64(path), 3);
     EXPECT_EQ(GetFileSize64(dir.path() + "/none"), 0);
+    // Saving through a link writes the file it points to; the link stays a link.
+    const QString link = dir.path() + "/link.txt";
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(WriteFileAtomically(link, "three"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile target(path);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "three");
     QFile::setPermissions(path, QFile::ReadOwner);
     EXPECT_TRUE(IsReadOnlyFile(path));
 }

@@ -236,6 +236,38 @@ TEST(Configuration, HistoryKeepsExistingFilesUntilAMissingKey) {
     EXPECT_EQ(s.RecentFiles[2], ""); // FileHistory5 is missing: c is not reached
 }
 
+TEST(Configuration, BrowsersAndTemplates) {
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/Opera Next";
+    QFile(program).open(QIODevice::WriteOnly);
+    ExternalPrograms = {};
+    ExternalPrograms[3] = TExtBrowser{program, "", "-x \"$FILENAME$\"", 1, true};
+    ExternalPrograms[4] = TExtBrowser{QCoreApplication::applicationFilePath(), "Ja", "$FILENAME$", 2, false};
+    IniFile ini;
+    WriteSettings(ini, TSettings{});
+    EXPECT_EQ(ini.ReadString("Browsers", "Params4", ""), "-x \"$FILENAME$\"");
+    ExternalPrograms = {};
+    ReadSettings(ini, *std::make_unique<TSettings>());
+    EXPECT_EQ(ExternalPrograms[3].Path, program);
+    EXPECT_EQ(ExternalPrograms[3].Name, "Opera Next"); // from the program's file name
+    EXPECT_EQ(ExternalPrograms[3].Params, "-x \"$FILENAME$\""); // one pair of quotes only around the whole value goes
+    EXPECT_EQ(ExternalPrograms[3].ShowMode, 1);
+    EXPECT_TRUE(ExternalPrograms[3].Reload);
+    EXPECT_EQ(ExternalPrograms[4].Path, ""); // the program itself is no outside program
+    EXPECT_EQ(ExternalPrograms[0].Params, "$FILENAME$");
+    ExternalPrograms = {};
+
+    // A template caption is read only when its file "NN.*" lies in templates/ beside the ini file.
+    QDir().mkpath(dir.path() + "/templates");
+    QFile(dir.path() + "/templates/02.html").open(QIODevice::WriteOnly);
+    TSettings s;
+    s.ConfigFileName = dir.path() + "/m.ini";
+    ReadSettings(iniOf("[Templates]\nTemplate02=Mój szablon\nTemplate03=Nie ten\n"), s);
+    EXPECT_EQ(s.Templates[1], QStringLiteral("Mój szablon"));
+    EXPECT_EQ(s.Templates[2], "XHTML 1.0 Transitional");
+    EXPECT_EQ(s.Templates[7], QStringLiteral("Kanał RSS"));
+}
+
 TEST(Configuration, DialogFilterAndLanguageRows) {
     ResetLanguageTable();
     const QString filter = BuildDialogFilter(IniFile());
@@ -302,6 +334,9 @@ TEST(ConfigurationFolder, IniSwitchAndFileName) {
     EXPECT_EQ(name, root + "/conf/mirex2_" + ConfigUserName() + ".ini");
     EXPECT_FALSE(QFile::exists(name)); // the writability probe is gone again
     EXPECT_FALSE(ConfigUserName().contains('/'));
+    // A folder that cannot take the file: the shared file beside the program.
+    Settings().ConfigFolder = root + "/gone/";
+    EXPECT_EQ(GetConfigFileName(), Settings().ExeFolder + "mirex2.ini");
     Settings().ConfigFileName = name;
     EXPECT_EQ(CompanionFile(".mirex"), root + "/conf/mirex2_" + ConfigUserName() + ".mirex");
 }

@@ -475,6 +475,27 @@ private slots:
         QVERIFY(!form->Document(0)->Modified);
         QVERIFY(form->Document(1)->Modified);
     }
+
+    // Answering Yes to the close question saves first; the window placement comes from the file.
+    void closeQuestionYesSavesAndPlacementIsRead() {
+        const QString path = file(QStringLiteral("y.html"));
+        writeFile(path, "old");
+        writeFile(iniPath(), "[Main]\nLeft=50\nTop=60\nWidth=640\nHeight=480\n");
+        auto form = makeForm({path});
+        QCOMPARE(form->geometry().size(), QSize(640, 480));
+        form->SciEditor->selectAll(true);
+        form->SciEditor->replaceSelectedText(QStringLiteral("new"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("był zmieniany"), IDYES);
+            QVERIFY(QueryCloseDocument(*form, 0));
+        }
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QVERIFY(WriteConfiguration(*form));
+        const IniFile ini(iniPath());
+        QCOMPARE(ini.ReadInteger("Main", "Width", 0), 640);
+        QCOMPARE(ini.ReadInteger("Main", "Maximized", 9), 0);
+    }
 };
 
 QTEST_MAIN(WindowTest)
