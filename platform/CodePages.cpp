@@ -229,21 +229,6 @@ void U_CALLCONV fromUnicodeCallback(const void* context, UConverterFromUnicodeAr
 
 std::atomic<int32_t> g_ansiOverride{0};
 
-int32_t ansiFromEnvironmentOrLocale() {
-    if (const char* v = std::getenv(kAnsiCodePageVariable)) {
-        char* end = nullptr;
-        long n = std::strtol(v, &end, 10);
-        if (end != v && *end == 0 && n > 0 && n < INT32_MAX && isValidAnsiCodePage(int32_t(n)))
-            return int32_t(n);
-    }
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v && *v)
-            return ansiCodePageForLocale(v);
-    }
-    return codepage::Windows1252;
-}
-
 } // namespace
 
 const std::vector<CodePageInfo>& codePageTable() { return kTable; }
@@ -329,11 +314,25 @@ int32_t ansiCodePageForLocale(std::string_view localeName) {
     return it == byLanguage.end() ? codepage::Windows1252 : it->second;
 }
 
+int32_t ansiCodePageFrom(const char* variable, const char* lcAll, const char* lcCtype, const char* lang) {
+    if (variable && *variable) {
+        char* end = nullptr;
+        long n = std::strtol(variable, &end, 10);
+        if (end != variable && *end == 0 && n > 0 && n < INT32_MAX && isValidAnsiCodePage(int32_t(n)))
+            return int32_t(n);
+    }
+    for (const char* v : {lcAll, lcCtype, lang})
+        if (v && *v)
+            return ansiCodePageForLocale(v);
+    return codepage::Windows1252;
+}
+
 int32_t ansiCodePage() {
     int32_t o = g_ansiOverride.load(std::memory_order_relaxed);
     if (o)
         return o;
-    static const int32_t fromSystem = ansiFromEnvironmentOrLocale();
+    static const int32_t fromSystem = ansiCodePageFrom(std::getenv(kAnsiCodePageVariable), std::getenv("LC_ALL"),
+                                                       std::getenv("LC_CTYPE"), std::getenv("LANG"));
     return fromSystem;
 }
 

@@ -59,6 +59,9 @@ bool isSingleByteCodePage(int32_t codePage);
 // The system ANSI code page: the override when set, else the environment variable when valid, else the one
 // Windows gives the locale's language (LC_ALL, LC_CTYPE, LANG). Never UTF-8.
 int32_t ansiCodePage();
+// The choice ansiCodePage makes, from the variable's value and the locale variables (any may be null): a
+// valid variable wins, then the first locale variable that is set; 1252 when none is.
+int32_t ansiCodePageFrom(const char* variable, const char* lcAll, const char* lcCtype, const char* lang);
 // The ANSI code page Windows uses for a locale name such as "pl_PL.UTF-8" or "sr_RS@latin"; 1252 for
 // languages without a code page of their own and for "C"/"POSIX"/empty.
 int32_t ansiCodePageForLocale(std::string_view localeName);

@@ -2,7 +2,10 @@
 // follows the locale and the environment, byte-order marks are found, and losses are reported.
 #include "CodePages.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <string>
@@ -180,6 +183,46 @@ TEST(CodePages, AnsiCodePageFromLocale) {
     };
     for (const Row& r : rows)
         EXPECT_EQ(ansiCodePageForLocale(r.locale), r.cp) << r.locale;
+}
+
+TEST(CodePages, AnsiCodePageFromEnvironment) {
+    struct Row {
+        const char *variable, *lcAll, *lcCtype, *lang;
+        int32_t cp;
+    };
+    const Row rows[] = {
+        {"1251", "pl_PL.UTF-8", nullptr, nullptr, 1251}, // the variable wins over the locale
+        {"65001", nullptr, nullptr, "pl_PL", 1250},       // never UTF-8: ignored
+        {"1200", nullptr, nullptr, "ru_RU", 1251},
+        {"12x", nullptr, nullptr, "ja_JP", 932},
+        {"4242", nullptr, nullptr, nullptr, 1252},
+        {"", "el_GR", "pl_PL", "ru_RU", 1253},            // LC_ALL before LC_CTYPE before LANG
+        {nullptr, nullptr, "pl_PL", "ru_RU", 1250},
+        {nullptr, "", "", "tr_TR", 1254},
+        {nullptr, nullptr, nullptr, nullptr, 1252},
+        {"932", nullptr, nullptr, nullptr, 932},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ansiCodePageFrom(r.variable, r.lcAll, r.lcCtype, r.lang), r.cp) << (r.variable ? r.variable : "-");
+    EXPECT_STREQ(kAnsiCodePageVariable, "QUORIN_ANSI_CODEPAGE");
+}
+
+// The variable reaches a fresh process (and so the engine, which links its own copy of this table).
+TEST(CodePages, EnvironmentVariableSetsTheAnsiPageOfANewProcess) {
+    if (std::getenv("QUORIN_CODEPAGES_CHILD")) {
+        std::printf("ansi=%d\n", int(ansiCodePage()));
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORIN_CODEPAGES_CHILD", "1");
+    env.insert(kAnsiCodePageVariable, "1257");
+    env.insert("LC_ALL", "ja_JP.UTF-8");
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=CodePages.EnvironmentVariableSetsTheAnsiPageOfANewProcess")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_TRUE(child.readAllStandardOutput().contains("ansi=1257"));
 }
 
 TEST(CodePages, AnsiOverrideAcceptsOnlyLegacyPages) {
