@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -72,6 +73,22 @@ QIcon tabIcon(int kind) {
         icons[kind] = QIcon(pm);
     }
     return icons[kind];
+}
+
+// The program's icon: a page with the letter M.
+QIcon programIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x2B, 0x57, 0x97));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(1, 1, 30, 30, 6, 6);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("Sans Serif"), 16, QFont::Bold);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("M"));
+    return QIcon(pm);
 }
 
 // "Caption (*.a;*.b)|*.a;*.b|..." as Qt's "Caption (*.a *.b);;..." name filters.
@@ -205,6 +222,11 @@ TfrmMain::~TfrmMain() {
 QString TfrmMain::GetProgramVersion() { return QString::fromLatin1(ProgramVersion); }
 
 void TfrmMain::CreateComponents() {
+    setWindowIcon(programIcon());
+    ctTray = new QSystemTrayIcon(windowIcon(), this);
+    ctTray->setToolTip(QStringLiteral("Mirex"));
+    connect(ctTray, &QSystemTrayIcon::activated, this, [this] { BringToFront(); });
+
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setTabPosition(QTabWidget::South);
@@ -614,6 +636,7 @@ void TfrmMain::FormCreate() {
     ChangeQuestionShowing = false;
 
     ReadConfiguration(*this);
+    ApplyTraySetting();
 
     SciEditor->hide();
     for (const QString& arg : m_arguments)
@@ -698,7 +721,7 @@ void TfrmMain::ReceiveInstanceMessage(const QByteArray& message) {
 }
 
 void TfrmMain::BringToFront() {
-    if (isMinimized())
+    if (isMinimized() || (isHidden() && !m_closing && property("mi_shown").toBool()))
         showNormal();
     if (!isVisible())
         return;
@@ -719,7 +742,19 @@ void TfrmMain::dropEvent(QDropEvent* e) {
     OpenFilesFromOutside(files);
 }
 
-void TfrmMain::changeEvent(QEvent* e) { QMainWindow::changeEvent(e); }
+void TfrmMain::ApplyTraySetting() {
+    ctTray->setVisible(Settings().ShowInTray && QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void TfrmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // Minimising goes to the tray only where there is a tray to come back from.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && ctTray->isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hide();
+        });
+}
 
 bool TfrmMain::FormCloseQuery() {
     TSettings& s = Settings();

@@ -16,6 +16,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QSystemTrayIcon;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -74,6 +75,7 @@ public:
     TDocumentTabs* MultiDoc = nullptr;
     TMirexEditor* SciEditor = nullptr;
     QLabel* StatusPanels[6] = {};   // status-bar panels 0..5
+    QSystemTrayIcon* ctTray = nullptr; // shown with ShowInTray where the desktop has a tray
 
     // Top-level menus, in menu-bar order.
     QMenu* mnFile = nullptr;
@@ -161,8 +163,10 @@ public:
     // "Mirex", the version, the document's path (or "bez_nazwy") and " *" when modified.
     QString WindowCaption() const;
 
-    // Bring the window forward (a later start or an opened document).
+    // Bring the window forward (a later start or an opened document), also back from the tray.
     void BringToFront();
+    // Shows or hides the tray icon as ShowInTray says (only where the desktop has a tray).
+    void ApplyTraySetting();
 
     // Document actions of the File menu.
     void actNewFileExecute();
