@@ -40,6 +40,11 @@ constexpr int kLineMarkComment = 3;
 
 // Line breaks a document can be saved with (the text itself always holds CR LF).
 enum class LineBreak { CrLf, Lf, Cr };
+// The line break of the "SaveFileFormat" setting: 1 CR LF, 2 LF, 3 CR, anything else CR LF.
+constexpr LineBreak lineBreakFromSaveFileFormat(int format)
+{
+    return format == 2 ? LineBreak::Lf : format == 3 ? LineBreak::Cr : LineBreak::CrLf;
+}
 
 class EditDocument : public QObject {
     Q_OBJECT

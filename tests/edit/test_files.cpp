@@ -27,6 +27,7 @@ private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
     void lineBreaksRoundTrip_data();
     void lineBreaksRoundTrip();
+    void mixedLineBreaksSaveUniform();
     void codePagesRoundTrip_data();
     void codePagesRoundTrip();
     void detection_data();
@@ -41,17 +42,19 @@ private:
 void FilesTest::lineBreaksRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("lineBreak");
-    QTest::addRow("CR LF") << QByteArray("<p>\r\n  one\r\n</p>\r\n") << int(LineBreak::CrLf);
-    QTest::addRow("LF") << QByteArray("<p>\n  one\n</p>\n") << int(LineBreak::Lf);
-    QTest::addRow("CR") << QByteArray("<p>\r  one\r</p>") << int(LineBreak::Cr);
-    QTest::addRow("empty lines") << QByteArray("\n\n\nx\n\n") << int(LineBreak::Lf);
+    QTest::addColumn<int>("saveFileFormat");
+    QTest::addRow("CR LF") << QByteArray("<p>\r\n  one\r\n</p>\r\n") << 1;
+    QTest::addRow("LF") << QByteArray("<p>\n  one\n</p>\n") << 2;
+    QTest::addRow("CR") << QByteArray("<p>\r  one\r</p>") << 3;
+    QTest::addRow("empty lines") << QByteArray("\n\n\nx\n\n") << 2;
+    QTest::addRow("unknown setting 0 is CR LF") << QByteArray("a\r\nb") << 0;
+    QTest::addRow("unknown setting 4 is CR LF") << QByteArray("a\r\n") << 4;
 }
 
 void FilesTest::lineBreaksRoundTrip()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, lineBreak);
+    QFETCH(int, saveFileFormat);
     const QString in = dir_.filePath(QStringLiteral("in.html"));
     const QString out = dir_.filePath(QStringLiteral("out.html"));
     QVERIFY(writeAll(in, bytes));
@@ -61,8 +64,21 @@ void FilesTest::lineBreaksRoundTrip()
     // Inside, every line break is CR LF.
     QVERIFY(!doc.text().contains(QRegularExpression(QStringLiteral("\r(?!\n)|(?<!\r)\n"))));
     QVERIFY(!doc.isModified());
-    QVERIFY2(doc.saveToFile(out, doc.codePage(), doc.hasSignature(), LineBreak(lineBreak), &error), qPrintable(error));
+    QVERIFY2(doc.saveToFile(out, doc.codePage(), doc.hasSignature(), lineBreakFromSaveFileFormat(saveFileFormat), &error), qPrintable(error));
     QCOMPARE(readAll(out), bytes);
+}
+
+// A file with mixed line breaks saves with the one the setting names.
+void FilesTest::mixedLineBreaksSaveUniform()
+{
+    const QString in = dir_.filePath(QStringLiteral("mixed.txt"));
+    const QString out = dir_.filePath(QStringLiteral("mixed-out.txt"));
+    QVERIFY(writeAll(in, "a\rb\nc\r\nd"));
+    EditDocument doc;
+    QVERIFY(doc.loadFromFile(in, 0));
+    QCOMPARE(doc.lineCount(), 4);
+    QVERIFY(doc.saveToFile(out, doc.codePage(), false, LineBreak::Lf));
+    QCOMPARE(readAll(out), QByteArray("a\nb\nc\nd"));
 }
 
 void FilesTest::codePagesRoundTrip_data()
