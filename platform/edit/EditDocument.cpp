@@ -504,25 +504,6 @@ void EditDocument::clearLineMarks()
     }
 }
 
-void EditDocument::setFlashLine(int line)
-{
-    QsciScintillaBase *s = sci();
-    s->SendScintilla(SB::SCI_MARKERDELETEALL, kFlashMarker);
-    s->SendScintilla(SB::SCI_SETINDICATORCURRENT, kFlashTextIndicator);
-    s->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0ul, static_cast<long>(s->SendScintilla(SB::SCI_GETLENGTH)));
-    if (line < 0 || line >= lineCount())
-        return;
-    s->SendScintilla(SB::SCI_MARKERADD, line, kFlashMarker);
-    const intptr_t start = s->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
-    const intptr_t end = s->SendScintilla(SB::SCI_GETLINEENDPOSITION, line);
-    s->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), static_cast<long>(end - start));
-}
-
-int EditDocument::flashLine() const
-{
-    return static_cast<int>(sci()->SendScintilla(SB::SCI_MARKERNEXT, 0, 1u << kFlashMarker));
-}
-
 // --- files ---------------------------------------------------------------------------------------
 
 void EditDocument::setCodePage(int codePage, bool signature)

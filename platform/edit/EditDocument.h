@@ -28,9 +28,12 @@ constexpr int kBookmarkMarkerFirst = 0;   // bookmarks 0-9 use markers 0-9
 constexpr int kBookmarkCount = 10;
 constexpr int kLineMarkerFirst = 10;      // message line kind k (1-3) uses marker 9 + k
 constexpr int kLineMarkKinds = 3;
-constexpr int kFlashMarker = 14;
 constexpr int kLineTextIndicatorFirst = 8;  // text colour of message line kind k: indicator 7 + k
-constexpr int kFlashTextIndicator = 12;
+// The flashed line belongs to one view: each view flashes with a marker and text indicator of its own
+// slot, which only it draws (split views of one document do not flash each other's lines).
+constexpr int kFlashSlots = 4;
+constexpr int kFlashMarkerFirst = 14;         // markers 14-17
+constexpr int kFlashTextIndicatorFirst = 11;  // indicators 11-14
 
 // Kinds of message lines.
 constexpr int kLineMarkNone = 0;
@@ -96,6 +99,11 @@ public:
     // The Scintilla word-character set derived from the separators (for views and lexers).
     QByteArray wordCharacters() const;
 
+    // Lines longer than this (in bytes; 0: no limit) are left unstyled by our rule lexer, so typing in a
+    // huge single line never re-styles all of it. Scintilla's built-in lexers take no such limit.
+    void setMaxLineLengthToParse(int bytes) { maxLineLengthToParse_ = bytes; }
+    int maxLineLengthToParse() const { return maxLineLengthToParse_; }
+
     // Opaque back-pointer for the program's own document record.
     void setTag(void *tag) { tag_ = tag; }
     void *tag() const { return tag_; }
@@ -142,9 +150,6 @@ public:
     // Sets the line's kind (replacing another kind); kLineMarkNone removes it.
     bool setLineMarkKind(int line, int kind);
     void clearLineMarks();
-    // The flashed line: at most one per document; -1 clears it.
-    void setFlashLine(int line);
-    int flashLine() const;
 
     // --- files ------------------------------------------------------------------------------------
     // Loads a file: code page <= 0 detects it (signature, declared charset, UTF-8, the ANSI code page).
@@ -200,6 +205,7 @@ private:
     bool readOnly_ = false;
     QString wordSeparators_;
     void *tag_ = nullptr;
+    int maxLineLengthToParse_ = 0;
 
     SchemeCollection colorSchemes_{SchemeKind::Color};
     SchemeCollection syntaxSchemes_{SchemeKind::Syntax};

@@ -15,6 +15,7 @@ namespace {
 using SB = QsciScintillaBase;
 
 QPointer<EditView> g_worker;
+int g_nextFlashSlot = 0;
 bool g_workerGone = false;
 
 void deleteWorker()
@@ -44,11 +45,17 @@ EditView::EditView(QWidget *parent) : QsciScintilla(parent)
     setMarginMarkerMask(kFoldMargin, SC_MASK_FOLDERS);
 
     // Message lines and the flashed line: a line background and a text colour.
-    for (int k = 1; k <= kLineMarkKinds + 1; ++k) {
-        const int marker = k <= kLineMarkKinds ? kLineMarkerFirst + k - 1 : kFlashMarker;
-        const int indicator = k <= kLineMarkKinds ? kLineTextIndicatorFirst + k - 1 : kFlashTextIndicator;
-        SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(marker), static_cast<long>(SC_MARK_BACKGROUND));
-        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), static_cast<long>(INDIC_TEXTFORE));
+    for (int k = 0; k < kLineMarkKinds; ++k) {
+        SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(kLineMarkerFirst + k), static_cast<long>(SC_MARK_BACKGROUND));
+        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kLineTextIndicatorFirst + k), static_cast<long>(INDIC_TEXTFORE));
+    }
+    flashSlot_ = g_nextFlashSlot++ % kFlashSlots;
+    for (int slot = 0; slot < kFlashSlots; ++slot) {
+        const bool own = slot == flashSlot_;
+        SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(kFlashMarkerFirst + slot),
+                      static_cast<long>(own ? SC_MARK_BACKGROUND : SC_MARK_EMPTY));
+        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kFlashTextIndicatorFirst + slot),
+                      static_cast<long>(own ? INDIC_TEXTFORE : INDIC_HIDDEN));
     }
     setLineMarkColors(kLineMarkError, QColor(0xFF, 0xD0, 0xD0), Qt::black);
     setLineMarkColors(kLineMarkWarning, QColor(0xFF, 0xF0, 0xB0), Qt::black);
@@ -167,8 +174,28 @@ void EditView::setLineMarkColors(int kind, const QColor &background, const QColo
 
 void EditView::setFlashColors(const QColor &background, const QColor &text)
 {
-    SendScintilla(SCI_MARKERSETBACK, kFlashMarker, background);
-    SendScintilla(SCI_INDICSETFORE, kFlashTextIndicator, text);
+    SendScintilla(SCI_MARKERSETBACK, kFlashMarkerFirst + flashSlot_, background);
+    SendScintilla(SCI_INDICSETFORE, kFlashTextIndicatorFirst + flashSlot_, text);
+}
+
+void EditView::setFlashLine(int line)
+{
+    const int marker = kFlashMarkerFirst + flashSlot_;
+    const long length = SendScintilla(SCI_GETLENGTH);
+    SendScintilla(SCI_MARKERDELETEALL, marker);
+    SendScintilla(SCI_SETINDICATORCURRENT, kFlashTextIndicatorFirst + flashSlot_);
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0ul, length);
+    if (line < 0 || line >= SendScintilla(SCI_GETLINECOUNT))
+        return;
+    SendScintilla(SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(marker));
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+}
+
+int EditView::flashLine() const
+{
+    return static_cast<int>(SendScintilla(SCI_MARKERNEXT, 0, 1u << (kFlashMarkerFirst + flashSlot_)));
 }
 
 int64_t EditView::caretOffset() const

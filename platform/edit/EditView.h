@@ -55,6 +55,10 @@ public:
     // Background and text colour of message lines of a kind (kLineMark*) and of the flashed line.
     void setLineMarkColors(int kind, const QColor &background, const QColor &text);
     void setFlashColors(const QColor &background, const QColor &text);
+    // The line this view flashes (one at a time; -1 clears it). Other views of the document do not show it.
+    void setFlashLine(int line);
+    int flashLine() const;
+    int flashSlot() const { return flashSlot_; }
 
     // The caret as a UTF-16 offset and as (line, character), through the position adapter.
     int64_t caretOffset() const;
@@ -101,6 +105,7 @@ private:
     QPointer<EditDocument> document_;
     QMetaObject::Connection appearanceConnection_;
     bool worker_ = false;
+    int flashSlot_ = 0;
     QColor baseText_ = Qt::black;
     QColor baseBackground_ = Qt::white;
     QFont baseFont_;

@@ -1,6 +1,9 @@
 // Built-in lexers driven by our schemes, and the rule lexer for file types Scintilla has no lexer for.
 #include "SchemeLexer.h"
 
+#include "EditDocument.h"
+#include "EditView.h"
+
 #include <Qsci/qsciscintilla.h>
 
 namespace platform {
@@ -129,6 +132,8 @@ void SchemeLexer::styleText(int start, int end)
     const SyntaxScheme &s = *syntax_;
     const int firstLine = static_cast<int>(ed->SendScintilla(SB::SCI_LINEFROMPOSITION, start));
     const int lastLine = static_cast<int>(ed->SendScintilla(SB::SCI_LINEFROMPOSITION, end));
+    const auto *view = qobject_cast<EditView *>(ed);
+    const int maxLine = view && view->editDocument() ? view->editDocument()->maxLineLengthToParse() : 0;
     int state = firstLine > 0 ? static_cast<int>(ed->SendScintilla(SB::SCI_GETLINESTATE, firstLine - 1)) : 0;
     const int lineStartPos = static_cast<int>(ed->SendScintilla(SB::SCI_POSITIONFROMLINE, firstLine));
     startStyling(lineStartPos);
@@ -137,6 +142,13 @@ void SchemeLexer::styleText(int start, int end)
         const intptr_t from = ed->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
         const intptr_t to = ed->SendScintilla(SB::SCI_POSITIONFROMLINE, line + 1);
         const intptr_t len = (to > from ? to : ed->SendScintilla(SB::SCI_GETLENGTH)) - from;
+        if (maxLine > 0 && len > maxLine) {
+            // Too long to parse: one default run, and the fold level the line started with.
+            setStyling(static_cast<int>(len), 0);
+            ed->SendScintilla(SB::SCI_SETFOLDLEVEL, line, SB::SC_FOLDLEVELBASE + (state >> kDepthShift));
+            ed->SendScintilla(SB::SCI_SETLINESTATE, line, state);
+            continue;
+        }
         const char *bytes = len > 0 ? reinterpret_cast<const char *>(ed->SendScintilla(
                                           SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(len)))
                                     : "";

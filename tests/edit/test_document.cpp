@@ -141,12 +141,17 @@ void DocumentTest::twoViewsShareTextAndMarks()
 
     QVERIFY(doc.setBookmark(3, 2));
     QVERIFY(doc.setLineMarkKind(1, kLineMarkWarning));
-    doc.setFlashLine(3);
+    left.setFlashLine(3);
     for (EditView *v : {&left, &right}) {
         QCOMPARE(v->markersAtLine(2) & (1 << (kBookmarkMarkerFirst + 3)), 1 << (kBookmarkMarkerFirst + 3));
         QVERIFY(v->markersAtLine(1) & (1 << (kLineMarkerFirst + kLineMarkWarning - 1)));
-        QVERIFY(v->markersAtLine(3) & (1 << kFlashMarker));
     }
+    // The flash is the left view's own: the right view draws nothing for it.
+    QVERIFY(left.flashSlot() != right.flashSlot());
+    const unsigned long leftFlash = kFlashMarkerFirst + left.flashSlot();
+    QCOMPARE(left.SendScintilla(SB::SCI_MARKERSYMBOLDEFINED, leftFlash), long(SB::SC_MARK_BACKGROUND));
+    QCOMPARE(right.SendScintilla(SB::SCI_MARKERSYMBOLDEFINED, leftFlash), long(SB::SC_MARK_EMPTY));
+    QCOMPARE(right.flashLine(), -1);
     // Moving a bookmark, replacing a line kind; markers follow edits made in either view.
     QVERIFY(doc.setBookmark(3, 0));
     QCOMPARE(doc.bookmarkLine(3), 0);
@@ -156,7 +161,9 @@ void DocumentTest::twoViewsShareTextAndMarks()
     QTest::keyClick(&right, Qt::Key_Return);
     QCOMPARE(doc.bookmarkLine(3), 1);
     QCOMPARE(doc.lineMarkKind(2), kLineMarkError);
-    QCOMPARE(doc.flashLine(), 4);
+    QCOMPARE(left.flashLine(), 4);
+    left.setFlashLine(-1);
+    QCOMPARE(left.flashLine(), -1);
     QVERIFY(!doc.setBookmark(10, 0));
     QVERIFY(!doc.setBookmark(0, 99));
     doc.clearLineMarks();

@@ -139,6 +139,14 @@ void SchemesTest::ruleLexer()
     QCOMPARE(view.topFoldLine(6), 0);
     QCOMPARE(view.topFoldLine(7), -1);
     QVERIFY(view.SendScintilla(SB::SCI_GETFOLDLEVEL, 4) & SB::SC_FOLDLEVELHEADERFLAG);
+
+    // A line over the parse limit stays default; the lines after it are styled as before.
+    doc.setMaxLineLengthToParse(40);
+    doc.setText(QStringLiteral("object A\n'%1'\n'short'\nend").arg(QString(60, u'x')));
+    view.SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    QCOMPARE(classAt(1, 0), QStringLiteral("default"));
+    QCOMPARE(classAt(2, 0), QStringLiteral("string"));
+    QCOMPARE(view.topFoldLine(3), 0);
 }
 
 // The HTML lexer leaves style sheets plain; our indicators colour them and follow edits.
