@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace platform {
 
 QString commonButtonCaption(int id) {
@@ -98,19 +100,19 @@ QString taskDialogRichText(const QString& plain, bool links) {
 
 static QStyle::StandardPixmap pixmapForMainIcon(int icon) {
     switch (icon) {
-    case MB_ICON_ERROR: return QStyle::SP_MessageBoxCritical;
-    case MB_ICON_QUESTION: return QStyle::SP_MessageBoxQuestion;
-    case MB_ICON_WARNING: return QStyle::SP_MessageBoxWarning;
+    case MB_ICONERROR: return QStyle::SP_MessageBoxCritical;
+    case MB_ICONQUESTION: return QStyle::SP_MessageBoxQuestion;
+    case MB_ICONWARNING: return QStyle::SP_MessageBoxWarning;
     default: return QStyle::SP_MessageBoxInformation;
     }
 }
 
 static int mainIconForFooter(int footerIcon) {
     switch (footerIcon) {
-    case TD_ICON_WARNING: return MB_ICON_WARNING;
-    case TD_ICON_QUESTION: return MB_ICON_QUESTION;
-    case TD_ICON_ERROR: return MB_ICON_ERROR;
-    case TD_ICON_INFORMATION: return MB_ICON_INFORMATION;
+    case TD_ICON_WARNING: return MB_ICONWARNING;
+    case TD_ICON_QUESTION: return MB_ICONQUESTION;
+    case TD_ICON_ERROR: return MB_ICONERROR;
+    case TD_ICON_INFORMATION: return MB_ICONINFORMATION;
     default: return 0;
     }
 }
@@ -358,8 +360,18 @@ static int iconOfType(uint32_t type) {
     return bits >= 0x10 && bits <= 0x40 ? bits : 0;
 }
 
-TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, const QString& source, uint32_t type) {
-    TaskDialog dialog(model, parent);
+namespace {
+bool g_availableForTests = true;
+}
+
+bool taskDialogAvailable() {
+    return g_availableForTests && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void setTaskDialogAvailableForTesting(bool available) { g_availableForTests = available; }
+
+TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, const QString& source, uint32_t type,
+                               const std::function<void(TaskDialog&)>& prepare) {
     DialogRequest req;
     req.source = source;
     req.caption = model.title;
@@ -381,6 +393,22 @@ TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, co
     req.inputType = model.inputType;
     req.inputText = model.inputText;
     req.inputItems = model.inputItems;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No widgets in this process (a tool, or a test without them): the seam still answers; otherwise
+        // the box goes to standard error and the answer is the one closing it would give.
+        if (std::optional<DialogAnswer> a = DialogSeam::intercept(req))
+            return TaskDialogResult{a->button, a->verificationChecked.value_or(model.verificationChecked), -1,
+                                    a->inputText.value_or(model.inputText)};
+        std::fprintf(stderr, "%s\n", qPrintable(req.describe()));
+        int button = model.allowCancel ? model.escapeResult
+                     : !model.customButtons.empty() ? model.customButtons.front().first
+                     : !model.commonButtons.empty() ? model.commonButtons.front().first
+                                                    : IDOK;
+        return TaskDialogResult{button, model.verificationChecked, -1, model.inputText};
+    }
+    TaskDialog dialog(model, parent);
+    if (prepare)
+        prepare(dialog);
     req.dialog = &dialog;
     if (std::optional<DialogAnswer> a = DialogSeam::intercept(req)) {
         TaskDialogResult r = dialog.outcome();
@@ -391,7 +419,7 @@ TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, co
             r.inputText = *a->inputText;
         return r;
     }
-    if (type & 0x10000) { // MB_SETFOREGROUND
+    if (type & MB_SETFOREGROUND) {
         dialog.raise();
         dialog.activateWindow();
     }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -28,11 +29,24 @@ constexpr int TD_ICON_QUESTION = 2;
 constexpr int TD_ICON_ERROR = 3;
 constexpr int TD_ICON_INFORMATION = 4;
 
-// Main icons, as the message-box type word's bits 0xF0 give them.
-constexpr int MB_ICON_ERROR = 0x10;
-constexpr int MB_ICON_QUESTION = 0x20;
-constexpr int MB_ICON_WARNING = 0x30;
-constexpr int MB_ICON_INFORMATION = 0x40;
+// The message-box type word: buttons in the low four bits, the icon in 0xF0, the default button in
+// 0x300, and the foreground request.
+constexpr uint32_t MB_OK = 0x0;
+constexpr uint32_t MB_OKCANCEL = 0x1;
+constexpr uint32_t MB_ABORTRETRYIGNORE = 0x2;
+constexpr uint32_t MB_YESNOCANCEL = 0x3;
+constexpr uint32_t MB_YESNO = 0x4;
+constexpr uint32_t MB_RETRYCANCEL = 0x5;
+constexpr uint32_t MB_CANCELTRYCONTINUE = 0x6;
+constexpr uint32_t MB_TYPEMASK = 0xF;
+constexpr int MB_ICONERROR = 0x10;
+constexpr int MB_ICONQUESTION = 0x20;
+constexpr int MB_ICONWARNING = 0x30;
+constexpr int MB_ICONINFORMATION = 0x40;
+constexpr uint32_t MB_ICONMASK = 0xF0;
+constexpr uint32_t MB_DEFBUTTON2 = 0x100;
+constexpr uint32_t MB_DEFBUTTON3 = 0x200;
+constexpr uint32_t MB_SETFOREGROUND = 0x10000;
 
 // Input field kinds.
 constexpr int TD_INPUT_NONE = -1;
@@ -120,9 +134,16 @@ private:
     int m_chosen = -1;
 };
 
+// Whether a task dialog can be made here: a widget application runs, and no test has switched it off.
+bool taskDialogAvailable();
+// Tests of the fallback path make the task dialog unavailable for a while.
+void setTaskDialogAvailableForTesting(bool available);
+
 // Builds the dialog, asks the seam (source names the layer, type is the caller's type word) and shows it
 // modally when no test answers. The answer is the id of the button chosen.
-TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, const QString& source, uint32_t type);
+// prepare, when given, sees the dialog before it is offered to the seam or shown (to connect handlers).
+TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, const QString& source, uint32_t type,
+                               const std::function<void(TaskDialog&)>& prepare = {});
 
 // The plain message box: caption, text, a type word of MB_ flags; through the seam too.
 int runPlainMessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type,

@@ -44,7 +44,7 @@ TaskDialogModel questionModel() {
     m.title = "Tagsmith: Question";
     m.instruction = "Save the document?";
     m.content = "It has changes.";
-    m.mainIcon = MB_ICON_QUESTION;
+    m.mainIcon = MB_ICONQUESTION;
     m.customButtons = {{100, "&Save"}, {101, "Do&n't Save"}};
     m.commonButtons = {{IDCANCEL, {}}};
     m.allowCancel = true;
