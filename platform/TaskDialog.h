@@ -44,6 +44,11 @@ constexpr int MB_ICONQUESTION = 0x20;
 constexpr int MB_ICONWARNING = 0x30;
 constexpr int MB_ICONINFORMATION = 0x40;
 constexpr uint32_t MB_ICONMASK = 0xF0;
+// Earlier spellings of the icon bits, kept for the code already written with them.
+constexpr int MB_ICON_ERROR = MB_ICONERROR;
+constexpr int MB_ICON_QUESTION = MB_ICONQUESTION;
+constexpr int MB_ICON_WARNING = MB_ICONWARNING;
+constexpr int MB_ICON_INFORMATION = MB_ICONINFORMATION;
 constexpr uint32_t MB_DEFBUTTON2 = 0x100;
 constexpr uint32_t MB_DEFBUTTON3 = 0x200;
 constexpr uint32_t MB_SETFOREGROUND = 0x10000;
