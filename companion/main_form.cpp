@@ -2,6 +2,8 @@
 // and the life cycle from creation to close.
 #include "main_form.h"
 
+#include "main_commands.h"
+
 #include "files_man.h"
 #include "ini_man.h"
 #include "msg_box.h"
@@ -206,7 +208,10 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     setObjectName(QStringLiteral("frmMain"));
     CreateComponents();
     CreateActionsAndMenus();
+    // Hook: the document, preview, Tidy, external-program and insert commands (main_commands).
+    auto* commands = new TMainCommands(*this);
     FormCreate();
+    commands->ApplyConfiguration();
 }
 
 TfrmMain::~TfrmMain() {
@@ -828,6 +833,11 @@ void TfrmMain::actSaveFileExecute() {
 }
 
 void TfrmMain::actSaveFileAsExecute() {
+    // Hook: Save As with the chosen filter's extension and the replace question (main_commands).
+    if (TMainCommands* commands = TMainCommands::Of(*this)) {
+        commands->actSaveFileAsExecute();
+        return;
+    }
     TMirexDocument* doc = ActiveDocument();
     if (!doc)
         return;

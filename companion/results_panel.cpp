@@ -69,6 +69,20 @@ void ResultsPanel::InsertFirstLine(const QString &line)
     memValidResults_->setPlainText(rest.isEmpty() ? line : line + QLatin1Char('\n') + rest);
 }
 
+void ResultsPanel::ScrollToLineWith(const QString &text)
+{
+    const QTextCursor found = memValidResults_->document()->find(text);
+    if (found.isNull())
+        return;
+    QTextCursor end(memValidResults_->document());
+    end.movePosition(QTextCursor::End);
+    memValidResults_->setTextCursor(end); // from the end back, so the line lands at the top
+    memValidResults_->ensureCursorVisible();
+    QTextCursor at(found.block());
+    memValidResults_->setTextCursor(at);
+    memValidResults_->ensureCursorVisible();
+}
+
 QStringList ResultsPanel::Lines() const
 {
     const QString text = memValidResults_->toPlainText();

@@ -21,6 +21,8 @@ public:
     void SetText(const QString &text);
     void AppendText(const QString &text); // its line breaks make separate lines
     void InsertFirstLine(const QString &line);
+    // Scrolls so that the first line holding the text stands at the top (the results after a header).
+    void ScrollToLineWith(const QString &text);
     QStringList Lines() const;
     QString FirstLine() const;
     QString LineAt(int index) const;

@@ -61,6 +61,7 @@ bool RunTidyCheck(ResultsPanel &panel, const QString &documentPath, const TTidyS
         QApplication::restoreOverrideCursor();
     }
     panel.AppendText(output);
+    panel.ScrollToLineWith(QStringLiteral("Wyniki walidacji:"));
     return true;
 }
 

@@ -1,0 +1,852 @@
+// The main window's document, preview, Tidy, external-program and insert commands; see the header.
+#include "main_commands.h"
+
+#include "code_pages.h"
+#include "DialogSeam.h"
+#include "doc_commands.h"
+#include "ExclusiveFile.h"
+#include "ext_programs.h"
+#include "files_man.h"
+#include "input_box.h"
+#include "insert_actions.h"
+#include "main_form.h"
+#include "msg_box.h"
+#include "preview.h"
+#include "ProcessLauncher.h"
+#include "results_panel.h"
+#include "settings.h"
+#include "SingleInstance.h"
+#include "tidy_run.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cerrno>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <Qsci/qsciprinter.h>
+
+namespace mirex {
+
+namespace {
+
+// The author's pages; addresses of our own choosing.
+const QString kAuthorHomePage = QStringLiteral("https://mirex2.example.org/");
+const QString kAuthorMail = QStringLiteral("autor@mirex2.example.org");
+
+QHash<const TfrmMain *, TMainCommands *> &Instances()
+{
+    static QHash<const TfrmMain *, TMainCommands *> map;
+    return map;
+}
+
+QString WithTrailingSlash(QString path)
+{
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// The file-dialog filter in Qt's form: "Caption (*.a *.b);;..." from "Caption|*.a;*.b|...".
+QString QtFilterOf(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString masks = parts[i + 1];
+        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString caption = parts[i];
+        if (!caption.contains(QLatin1Char('(')))
+            caption += QStringLiteral(" (") + masks + QLatin1Char(')');
+        out << caption;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+// A private folder for files that have no document folder to go beside (the results file before any
+// capture).
+QString PrivateTempFolder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    if (!dir) {
+        const QString base = platform::SingleInstance::runtimeFolder();
+        dir = std::make_unique<QTemporaryDir>((base.isEmpty() ? QDir::tempPath() : base) +
+                                              QStringLiteral("/mirex2-XXXXXX"));
+    }
+    return dir->isValid() ? dir->path() : QString();
+}
+
+} // namespace
+
+TMainCommands::TMainCommands(TfrmMain &form) : QObject(&form), form_(form)
+{
+    Instances().insert(&form, this);
+    CreatePanels();
+    CreateActions();
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(kUpdateIntervalMs);
+    connect(updateTimer_, &QTimer::timeout, this, &TMainCommands::UpdateActions);
+    updateTimer_->start();
+    UpdateActions();
+}
+
+TMainCommands::~TMainCommands()
+{
+    Instances().remove(&form_);
+}
+
+TMainCommands *TMainCommands::Of(const TfrmMain &form)
+{
+    return Instances().value(&form, nullptr);
+}
+
+QAction *TMainCommands::Add(const QString &name, const QString &caption, const QString &category, const char *key)
+{
+    return form_.AddAction(name, caption, category, QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText));
+}
+
+void TMainCommands::CreatePanels()
+{
+    // The results panel below the editor.
+    pnValidator_ = new ResultsPanel(form_.tsCode);
+    if (auto *layout = qobject_cast<QVBoxLayout *>(form_.tsCode->layout()))
+        layout->addWidget(pnValidator_);
+    pnValidator_->setFixedHeight(resultsHeight_);
+    pnValidator_->hide();
+    connect(pnValidator_, &ResultsPanel::resultLineActivated, this, &TMainCommands::GoToResultLine);
+
+    // The preview page.
+    preview_ = new TPreviewPage(form_.tsPreview);
+    if (form_.tsPreview->layout())
+        form_.tsPreview->layout()->addWidget(preview_);
+    connect(preview_, &TPreviewPage::documentComplete, this, [this](bool, const QString &sizeText) {
+        if (form_.StatusPanels[5])
+            form_.StatusPanels[5]->setText(sizeText);
+    });
+    connect(preview_, &TPreviewPage::addressEntered, this, [this](const QString &) { actShowInIntExecute(); });
+    connect(form_.pcMain, &QTabWidget::currentChanged, this, &TMainCommands::onPageChanged);
+    // Any change of the text brings the code page back.
+    connect(form_.SciEditor, &QsciScintilla::textChanged, this, [this] {
+        if (form_.pcMain->currentIndex() == 1)
+            form_.pcMain->setCurrentIndex(0);
+    });
+}
+
+void TMainCommands::CreateActions()
+{
+    const QString file = QStringLiteral("File");
+    QMenu *mnFile = form_.mnFile;
+    QAction *before = nullptr; // new entries go above the file menu's last entry (quit)
+    const QList<QAction *> existing = mnFile->actions();
+    if (!existing.isEmpty())
+        before = existing.last();
+    auto put = [&](QMenu *menu, QAction *a) { menu == mnFile ? menu->insertAction(before, a) : menu->addAction(a); };
+    auto separator = [&] { before ? mnFile->insertSeparator(before) : mnFile->addSeparator(); };
+
+    // Templates.
+    auto *mnTemplates = new QMenu(QStringLiteral("Nowy z szablonu"), &form_);
+    mnTemplates->setObjectName(QStringLiteral("mnTemplates"));
+    static const char *const templateActions[] = {"tplHTML",  "tplXHTMLS", "tplXHTMLT", "tplXHTMLF",
+                                                  "tplXHTML11", "tplWML",  "tplCSS",    "tplRSS"};
+    static const char *const templateCaptions[] = {"HTML 4.01",        "XHTML 1.0 Strict", "XHTML 1.0 Transitional",
+                                                   "XHTML 1.0 Frameset", "XHTML 1.1",      "WML",
+                                                   "CSS",              "RSS"};
+    for (int i = 0; i < 8; ++i) {
+        QAction *a = Add(QString::fromLatin1(templateActions[i]), QString::fromLatin1(templateCaptions[i]), file);
+        a->setProperty("builtInCaption", a->text());
+        connect(a, &QAction::triggered, this, [this, i] { NewFromTemplate(i + 1); });
+        mnTemplates->addAction(a);
+    }
+    mnTemplates->addSeparator();
+    QAction *tplUser = Add(QStringLiteral("tplUSER"), QStringLiteral("Szablon użytkownika"), file);
+    connect(tplUser, &QAction::triggered, this, &TMainCommands::tplUSERExecute);
+    mnTemplates->addAction(tplUser);
+    mnFile->insertMenu(existing.size() > 1 ? existing.at(1) : before, mnTemplates);
+
+    separator();
+    QAction *reopen = Add(QStringLiteral("actReOpen"), QStringLiteral("Otwórz ponownie"), file, "Ctrl+Shift+O");
+    connect(reopen, &QAction::triggered, this, &TMainCommands::actReOpenExecute);
+    put(mnFile, reopen);
+    QAction *saveAll = Add(QStringLiteral("actSaveAllFiles"), QStringLiteral("Zapisz wszystkie pliki"), file,
+                           "Ctrl+Shift+S");
+    connect(saveAll, &QAction::triggered, this, &TMainCommands::actSaveAllFilesExecute);
+    put(mnFile, saveAll);
+    QAction *project = Add(QStringLiteral("actSaveAsProject"), QStringLiteral("Zapisz otwarte pliki jako projekt..."),
+                           file);
+    connect(project, &QAction::triggered, this, &TMainCommands::actSaveAsProjectExecute);
+    put(mnFile, project);
+    separator();
+    QAction *codePage = Add(QStringLiteral("actSetCodePage"), QStringLiteral("Zmień stronę kodową..."), file, "F4");
+    connect(codePage, &QAction::triggered, this, &TMainCommands::actSetCodePageExecute);
+    put(mnFile, codePage);
+    QAction *validate = Add(QStringLiteral("actValidate"), QStringLiteral("Sprawdź poprawność dokumentu..."), file,
+                            "Ctrl+Shift+V");
+    connect(validate, &QAction::triggered, this, &TMainCommands::ValidateWithTidy);
+    put(mnFile, validate);
+    QAction *print = Add(QStringLiteral("actPrintDoc"), QStringLiteral("Drukuj dokument..."), file);
+    connect(print, &QAction::triggered, this, &TMainCommands::actPrintDocExecute);
+    put(mnFile, print);
+
+    // The preview submenu.
+    auto *mnPreview = new QMenu(QStringLiteral("Podgląd"), &form_);
+    mnPreview->setObjectName(QStringLiteral("mnPreview"));
+    struct Entry {
+        const char *name;
+        const char *caption;
+        const char *key;
+        void (TMainCommands::*handler)();
+    };
+    static const Entry previewEntries[] = {
+        {"actToggleView", "Przełącz widok", "F6", &TMainCommands::actToggleViewExecute},
+        {"actShowInInt", "Pokaż we wbudowanej przeglądarce", "F8", &TMainCommands::actShowInIntExecute},
+        {"actShowInExt", "Wyślij do zewnętrznego programu", "F9", &TMainCommands::actShowInExtExecute},
+        {"actShowCode", "Pokaż kod dokumentu", "F7", &TMainCommands::actShowCodeExecute},
+        {"actRefreshPreview", "Odśwież podgląd dokumentu", "F5", nullptr},
+        {"usSetServerPath", "Ścieżka lokalnego serwera WWW...", "", &TMainCommands::usSetServerPathExecute},
+    };
+    for (const Entry &e : previewEntries) {
+        QAction *a = Add(QString::fromLatin1(e.name), QString::fromUtf8(e.caption), file, e.key);
+        if (e.handler)
+            connect(a, &QAction::triggered, this, e.handler);
+        mnPreview->addAction(a);
+    }
+    connect(form_.Action(QStringLiteral("actRefreshPreview")), &QAction::triggered, this, [this] {
+        if (form_.pcMain->currentIndex() == 1)
+            preview_->Refresh();
+    });
+    preview_->SetRefreshAction(form_.Action(QStringLiteral("actRefreshPreview")));
+    QAction *server = Add(QStringLiteral("usLocalServer"), QStringLiteral("Używaj lokalnego serwera WWW"), file);
+    server->setCheckable(true);
+    connect(server, &QAction::triggered, this, [](bool on) { Settings().UseServerPath = on; });
+    mnPreview->addAction(server);
+
+    // External programs: the actions exist always, visible while their program file exists.
+    auto *mnPrograms = new QMenu(QStringLiteral("Programy zewnętrzne"), &form_);
+    mnPrograms->setObjectName(QStringLiteral("mnPrograms"));
+    auto *mnResultsPrograms = new QMenu(&form_);
+    for (int slot = 0; slot < kExternalProgramCount; ++slot) {
+        QAction *b = Add(QStringLiteral("uBrowser%1").arg(slot + 1), QString(), QStringLiteral("Browsers"));
+        b->setData(slot);
+        connect(b, &QAction::triggered, this, [this, slot] { BrowserProgramExecute(slot); });
+        mnPrograms->addAction(b);
+        QAction *e = Add(QStringLiteral("uExternal%1").arg(slot + 1), QString(), QStringLiteral("Browsers"));
+        e->setData(slot);
+        connect(e, &QAction::triggered, this, [this, slot] { ResultsProgramExecute(slot); });
+        mnResultsPrograms->addAction(e);
+    }
+    separator();
+    mnFile->insertMenu(before, mnPreview);
+    mnFile->insertMenu(before, mnPrograms);
+    separator();
+
+    // The results panel's own commands.
+    QAction *showResults = Add(QStringLiteral("actShowResults"), QStringLiteral("Pole wyników"), QStringLiteral("Tidy"));
+    connect(showResults, &QAction::triggered, this, &TMainCommands::actShowResultsExecute);
+    QAction *saveResults = Add(QStringLiteral("actSaveResults"), QStringLiteral("Zapisz..."), QStringLiteral("Tidy"));
+    connect(saveResults, &QAction::triggered, this, &TMainCommands::actSaveResultsExecute);
+    pnValidator_->ConsoleToolbar()->insertAction(nullptr, showResults);
+    pnValidator_->ConsoleToolbar()->addAction(saveResults);
+    pnValidator_->SetValidateAction(validate);
+    auto *send = new QToolButton(pnValidator_->ConsoleToolbar());
+    send->setText(QStringLiteral("Wyślij"));
+    send->setToolTip(QStringLiteral("Wyślij zawartość pola wyników do programu zewnętrznego"));
+    send->setPopupMode(QToolButton::InstantPopup);
+    send->setMenu(mnResultsPrograms);
+    pnValidator_->ConsoleToolbar()->addWidget(send);
+    form_.mnSettings->addAction(showResults);
+
+    // Help.
+    QAction *help = Add(QStringLiteral("hlpMainHelp"), QStringLiteral("Pomoc dla programu..."), QStringLiteral("Help"),
+                        "F1");
+    connect(help, &QAction::triggered, this, [] {
+        const QString exe = QCoreApplication::applicationFilePath();
+        for (const QString &ext : {QStringLiteral(".html"), QStringLiteral(".chm")})
+            if (QFileInfo::exists(exe + ext)) {
+                platform::ProcessLauncher::OpenWithDesktop(exe + ext);
+                return;
+            }
+    });
+    QAction *home = Add(QStringLiteral("hlpHomePage"), QStringLiteral("Strona domowa..."), QStringLiteral("Help"));
+    connect(home, &QAction::triggered, this, [] { platform::ProcessLauncher::OpenWithDesktop(kAuthorHomePage); });
+    QAction *mail = Add(QStringLiteral("hlpSendEmail"), QStringLiteral("Wiadomość do autora..."), QStringLiteral("Help"));
+    connect(mail, &QAction::triggered, this, [] {
+        platform::ProcessLauncher::OpenWithDesktop(QStringLiteral("mailto:") + kAuthorMail +
+                                                   QStringLiteral("?subject=Mirex%20") +
+                                                   TfrmMain::GetProgramVersion());
+    });
+    form_.mnHelp->addAction(help);
+    form_.mnHelp->addAction(home);
+    form_.mnHelp->addAction(mail);
+
+    // Insert actions, one table, in the menus of their kind.
+    TInsertHost host;
+    host.editor = [this]() -> QsciScintilla * { return form_.SciEditor; };
+    host.editable = [this] {
+        const TMirexDocument *doc = form_.ActiveDocument();
+        return form_.pcMain->currentIndex() == 0 && doc && !doc->ReadOnly && !form_.SciEditor->isReadOnly();
+    };
+    host.askText = [this](const QString &caption, const QString &prompt, const QString &preset) {
+        return InputQuery(&form_, caption, prompt, preset);
+    };
+    host.pickColor = [this]() -> std::optional<QString> {
+        const QColor c = QColorDialog::getColor(Qt::white, &form_, QStringLiteral("Kolor"));
+        if (!c.isValid())
+            return std::nullopt;
+        return ColorToHtmlHex(uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16));
+    };
+    inserts_ = std::make_unique<TInsertActions>(
+        &form_, host, [this](const QString &name, const QString &caption, const QString &category,
+                             const QKeySequence &key) { return form_.AddAction(name, caption, category, key); });
+    QHash<QString, QMenu *> menus;
+    auto menuFor = [&](const QString &category) -> QMenu * {
+        if (QMenu *m = menus.value(category))
+            return m;
+        static const QHash<QString, QString> titles = {
+            {QStringLiteral("Marks"), QStringLiteral("Znaczniki")},     {QStringLiteral("Inserts"), QStringLiteral("Wstaw")},
+            {QStringLiteral("Table"), QStringLiteral("Tabela")},        {QStringLiteral("Forms"), QStringLiteral("Formularze")},
+            {QStringLiteral("Entities"), QStringLiteral("Encje")},      {QStringLiteral("Lines"), QStringLiteral("Linie")},
+            {QStringLiteral("Quotes"), QStringLiteral("Cudzysłowy i nawiasy")},
+            {QStringLiteral("Attributes"), QStringLiteral("Atrybuty")},
+        };
+        QMenu *m = nullptr;
+        if (category == QLatin1String("PHP"))
+            m = form_.mnPHP;
+        else if (category == QLatin1String("JavaScript"))
+            m = form_.mnJavaScript;
+        else
+            m = form_.mnXHTML->addMenu(titles.value(category, category));
+        menus.insert(category, m);
+        return m;
+    };
+    for (QAction *a : inserts_->Actions())
+        menuFor(a->property("category").toString())->addAction(a);
+}
+
+void TMainCommands::ApplyConfiguration()
+{
+    const TSettings &s = Settings();
+    static const char *const templateActions[] = {"tplHTML",  "tplXHTMLS", "tplXHTMLT", "tplXHTMLF",
+                                                  "tplXHTML11", "tplWML",  "tplCSS",    "tplRSS"};
+    for (int i = 0; i < 8; ++i)
+        if (QAction *a = form_.Action(QString::fromLatin1(templateActions[i])))
+            a->setText(s.Templates[size_t(i)].isEmpty() ? a->property("builtInCaption").toString()
+                                                        : s.Templates[size_t(i)]);
+    resultsHeight_ = s.TidyHeight > 0 ? s.TidyHeight : 200;
+    pnValidator_->setFixedHeight(resultsHeight_);
+    pnValidator_->setVisible(s.TidyVisible);
+    preview_->SetServer(s.ServerPath, s.ServerPrefix);
+    UpdateActions();
+}
+
+void TMainCommands::UpdateActions()
+{
+    const TMirexDocument *doc = form_.ActiveDocument();
+    const bool hasFile = doc && doc->hasFile();
+    const bool codeShown = form_.pcMain->currentIndex() == 0;
+    auto enable = [this](const char *name, bool on) {
+        if (QAction *a = form_.Action(QString::fromLatin1(name)))
+            a->setEnabled(on);
+    };
+    enable("actReOpen", hasFile);
+    enable("actSetCodePage", doc && !doc->ReadOnly);
+    enable("actValidate", hasFile && QFileInfo(Settings().TidyPath).isFile());
+    enable("actSaveResults", pnValidator_ && !pnValidator_->IsEmpty());
+    const QString exe = QCoreApplication::applicationFilePath();
+    enable("hlpMainHelp", QFileInfo::exists(exe + QStringLiteral(".html")) || QFileInfo::exists(exe + QStringLiteral(".chm")));
+    if (QAction *server = form_.Action(QStringLiteral("usLocalServer")))
+        server->setChecked(Settings().UseServerPath);
+    if (QAction *show = form_.Action(QStringLiteral("actShowResults"))) {
+        const bool visible = pnValidator_ && pnValidator_->isVisible();
+        show->setText(visible ? QStringLiteral("Ukryj pole wyników") : QStringLiteral("Wyświetl pole wyników"));
+    }
+    // ExternalProgramUpdate: a slot's actions are visible while its program file exists.
+    for (int slot = 0; slot < kExternalProgramCount; ++slot) {
+        const TExtBrowser &p = ExternalPrograms[size_t(slot)];
+        const bool exists = !p.Path.isEmpty() && QFileInfo(p.Path).isFile();
+        const QString caption = QString(p.Name.isEmpty() ? QFileInfo(p.Path).fileName() : p.Name)
+                                    .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        for (const QString &name : {QStringLiteral("uBrowser%1"), QStringLiteral("uExternal%1")})
+            if (QAction *a = form_.Action(name.arg(slot + 1))) {
+                a->setVisible(exists);
+                a->setText(caption);
+            }
+    }
+    (void)codeShown;
+    if (inserts_)
+        inserts_->UpdateActions();
+}
+
+// ---------------------------------------------------------------- document commands
+
+void TMainCommands::NewFromTemplate(int number)
+{
+    const QString folder = QFileInfo(Settings().ConfigFileName).absolutePath() + QStringLiteral("/templates");
+    const QString user = FindTemplateFile(folder, number);
+    if (!user.isEmpty()) {
+        OpenDocument(form_, user, true, QStringLiteral(".html"), -1);
+        return;
+    }
+    const TBuiltInTemplate builtIn = BuiltInTemplate(number);
+    if (!builtIn.Resource.isEmpty())
+        OpenDocument(form_, builtIn.Resource, true, builtIn.DefaultExt, -1);
+}
+
+void TMainCommands::tplUSERExecute()
+{
+    QString name = Settings().UserTemplate;
+    if (name.isEmpty() || !QFileInfo(name).isFile()) {
+        name = DocumentCommandHooks().chooseOpenName
+                   ? DocumentCommandHooks().chooseOpenName(QStringLiteral("Szablon użytkownika"), Settings().WorkPath,
+                                                           QtFilterOf(DialogFilter()))
+                   : QFileDialog::getOpenFileName(&form_, QStringLiteral("Szablon użytkownika"), Settings().WorkPath,
+                                                  QtFilterOf(DialogFilter()));
+        if (name.isEmpty())
+            return;
+    }
+    OpenDocument(form_, name, true, QStringLiteral(".html"), -1);
+}
+
+void TMainCommands::actReOpenExecute()
+{
+    const TMirexDocument *doc = form_.ActiveDocument();
+    if (doc && doc->hasFile())
+        OpenDocument(form_, doc->FileName, false, QString(), form_.ActiveTab());
+}
+
+void TMainCommands::actSaveFileAsExecute()
+{
+    TMirexDocument *doc = form_.ActiveDocument();
+    if (!doc)
+        return;
+    const QString start = doc->hasFile() ? doc->FileName : Settings().WorkPath;
+    const QString filter = QtFilterOf(DialogFilter());
+    TFileChoice choice;
+    if (DocumentCommandHooks().chooseSaveName) {
+        choice = DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz plik jako..."), start, filter);
+    } else {
+        QFileDialog dialog(&form_, QStringLiteral("Zapisz plik jako..."), start, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (doc->hasFile())
+            dialog.selectFile(doc->FileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        choice.FileName = dialog.selectedFiles().first();
+        choice.FilterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    }
+    if (choice.FileName.isEmpty())
+        return;
+    const QString target = SaveAsTargetName(choice.FileName, choice.FilterIndex, DefaultExtForLanguage(doc->Language));
+    // The dialog asked about the name typed; a name that only now gained its extension may be another
+    // existing file, which is not replaced without asking.
+    if (target != choice.FileName && QFileInfo::exists(target)) {
+        const int answer = MessageBox(&form_,
+                                      QStringLiteral("Plik ") + target + QStringLiteral(" już istnieje.\n\nCzy chcesz go zastąpić?"),
+                                      QStringLiteral("Zapisz plik jako"), MsgIcon::Warning, MsgButtons::YesNo,
+                                      platform::IDNO);
+        if (answer != platform::IDYES)
+            return;
+    }
+    SaveDocument(form_, target, form_.ActiveTab());
+}
+
+void TMainCommands::actSaveAllFilesExecute()
+{
+    const int active = form_.ActiveTab();
+    for (int tab = 0; tab < form_.DocumentCount(); ++tab) {
+        form_.ActivateTab(tab);
+        if (QAction *save = form_.Action(QStringLiteral("actSaveFile")))
+            save->trigger();
+    }
+    form_.ActivateTab(active);
+}
+
+void TMainCommands::actSaveAsProjectExecute()
+{
+    const QString filter = QStringLiteral("Projekt programu Mirex (*.mirex)");
+    QString name;
+    if (DocumentCommandHooks().chooseSaveName)
+        name = DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz otwarte pliki jako projekt..."),
+                                                     Settings().WorkPath, filter)
+                   .FileName;
+    else
+        name = QFileDialog::getSaveFileName(&form_, QStringLiteral("Zapisz otwarte pliki jako projekt..."),
+                                            Settings().WorkPath, filter);
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".mirex");
+    SaveProjectFile(form_, name);
+}
+
+void TMainCommands::actSetCodePageExecute()
+{
+    TMirexDocument *doc = form_.ActiveDocument();
+    if (!doc)
+        return;
+    TfrmConvert dialog(&form_);
+    dialog.cbSource->addItems(CodePageNames());
+    dialog.cbSource->addItem(QStringLiteral("niezdefiniowane"));
+    dialog.cbTarget->addItems(CodePageNames());
+    const bool known = doc->CodePage != cpUnknown;
+    dialog.chbChangeCharset->setEnabled(known);
+    dialog.chbChangeCharset->setChecked(known);
+    dialog.cbSource->setCurrentIndex(CodePageSourceIndex(doc->CodePage));
+    dialog.cbTarget->setCurrentIndex(CodePageTargetIndex(doc->CodePage));
+    const bool accepted = DocumentCommandHooks().runConvertDialog ? DocumentCommandHooks().runConvertDialog(dialog)
+                                                                  : dialog.exec() == QDialog::Accepted;
+    if (!accepted)
+        return;
+    const int source = dialog.cbSource->currentIndex();
+    ConvertDocumentCodePage(source == 4 ? cpUnknown : uint8_t(source), uint8_t(dialog.cbTarget->currentIndex()),
+                            dialog.chbChangeCharset->isChecked());
+    doc->Caption = DocumentTabCaption(*doc);
+    doc->Modified = true;
+    form_.SciEditor->setModified(true);
+    form_.RepaintTabs();
+}
+
+void TMainCommands::ConvertDocumentCodePage(uint8_t source, uint8_t target, bool changeDeclaration)
+{
+    TMirexDocument *doc = form_.ActiveDocument();
+    if (!doc || source == target)
+        return;
+    // The editor holds Unicode text whatever the file's code page, so what the user sees stays; only
+    // the declaration inside the text and the code page the file is written in change.
+    if (source != cpUnknown && changeDeclaration) {
+        QString text = form_.SciEditor->text();
+        if (!text.isEmpty()) {
+            text.replace(CodePageNames().at(source), CodePageNames().at(target), Qt::CaseInsensitive);
+            const qsizetype xml = text.indexOf(QStringLiteral("<?xml"));
+            if (xml > 0)
+                text.remove(0, xml);
+            form_.SciEditor->beginUndoAction();
+            form_.SciEditor->selectAll(true);
+            form_.SciEditor->replaceSelectedText(text);
+            form_.SciEditor->endUndoAction();
+        }
+    }
+    doc->CodePage = target;
+    doc->Modified = true;
+}
+
+void TMainCommands::actPrintDocExecute()
+{
+    QsciPrinter printer;
+    printer.setColorMode(Settings().PrintMono ? QPrinter::GrayScale : QPrinter::Color);
+    printer.setWrapMode(QsciScintilla::WrapWord);
+    QPrintDialog dialog(&printer, &form_);
+    if (dialog.exec() == QDialog::Accepted)
+        printer.printRange(form_.SciEditor);
+}
+
+// ---------------------------------------------------------------- Tidy and the results panel
+
+void TMainCommands::ValidateWithTidy()
+{
+    const TMirexDocument *doc = form_.ActiveDocument();
+    TTidySettings tidy;
+    tidy.TidyPath = Settings().TidyPath;
+    tidy.TidyParams = Settings().TidyParams;
+    tidy.TidyReOpenAfter = Settings().TidyReOpenAfter;
+    if (!doc || !doc->hasFile() || !QFileInfo(tidy.TidyPath).isFile())
+        return;
+    const QString path = doc->FileName;
+    const int tab = form_.ActiveTab();
+    pnValidator_->ShowValidateButton(true);
+    if (!pnValidator_->isVisible())
+        actShowResultsExecute();
+    TConsoleLimits limits;
+    limits.scriptDelayMs = Settings().ScriptDelay;
+    limits.owner = &form_;
+    RunTidyCheck(*pnValidator_, path, tidy, limits);
+    if (tidy.TidyReOpenAfter)
+        OpenDocument(form_, path, false, QString(), tab);
+    UpdateActions();
+}
+
+void TMainCommands::actShowResultsExecute()
+{
+    if (pnValidator_->isVisible()) {
+        resultsHeight_ = pnValidator_->height();
+        pnValidator_->hide();
+    } else {
+        pnValidator_->setFixedHeight(resultsHeight_);
+        pnValidator_->show();
+    }
+    Settings().TidyVisible = pnValidator_->isVisible();
+    Settings().TidyHeight = resultsHeight_;
+    UpdateActions();
+}
+
+void TMainCommands::actSaveResultsExecute()
+{
+    const TMirexDocument *doc = form_.ActiveDocument();
+    const QString start = doc && doc->hasFile() ? QFileInfo(doc->FileName).absolutePath() : Settings().WorkPath;
+    const QString filter = QStringLiteral("Pliki tekstowe (*.txt);;Wszystkie pliki (*)");
+    QString name = DocumentCommandHooks().chooseSaveName
+                       ? DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz..."), start, filter).FileName
+                       : QFileDialog::getSaveFileName(&form_, QStringLiteral("Zapisz..."), start, filter);
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".txt");
+    QByteArray bytes;
+    for (const QString &line : pnValidator_->Lines())
+        bytes += line.toUtf8() + "\r\n";
+    QString error;
+    if (!WriteFileAtomically(name, bytes, &error))
+        MessageBox(&form_, QStringLiteral("Podczas zapisu pliku wystąpił błąd.\n\n") + error,
+                   QStringLiteral("Błąd nr ") + QString::number(errno), MsgIcon::Error);
+}
+
+void TMainCommands::GoToResultLine(const QString &DocumentName, const QString &Line)
+{
+    const TResultJump jump = ParseResultLine(DocumentName, Line);
+    if (jump.kind == TResultJump::None)
+        return;
+    int found = -1;
+    for (int tab = 0; tab < form_.DocumentCount(); ++tab)
+        if (form_.Document(tab)->FileName == jump.documentName)
+            found = tab; // the last one in tab order wins
+    if (found >= 0) {
+        form_.ActivateTab(found);
+    } else {
+        const int answer = MessageBox(&form_, QStringLiteral("Plik został już zamknięty. Otworzyć go ponownie?"),
+                                      QStringLiteral("Przejdź do linii z błędem"), MsgIcon::Warning, MsgButtons::YesNo);
+        if (answer != platform::IDYES)
+            return;
+        OpenDocument(form_, jump.documentName, false, QStringLiteral(".html"), -1);
+        const TMirexDocument *doc = form_.ActiveDocument();
+        if (!doc || doc->FileName != jump.documentName)
+            return;
+    }
+    QsciScintilla *ed = form_.SciEditor;
+    if (jump.line >= 1 && jump.line <= ed->lines()) {
+        ed->setCursorPosition(jump.line - 1, 0);
+        ed->ensureLineVisible(jump.line - 1);
+    }
+    ed->setFocus();
+}
+
+// ---------------------------------------------------------------- preview and external programs
+
+bool TMainCommands::SaveFirstIfWanted()
+{
+    if (Settings().SaveBeforePreview)
+        if (QAction *save = form_.Action(QStringLiteral("actSaveFile")))
+            save->trigger();
+    return true;
+}
+
+void TMainCommands::actShowInIntExecute()
+{
+    const TMirexDocument *doc = form_.ActiveDocument();
+    if (!doc || !CanPreview(doc->FileName, Settings().DontPreviewExt))
+        return;
+    Settings().DontPreviewExt = NormalisedDontPreviewExt(Settings().DontPreviewExt);
+    SaveFirstIfWanted();
+    doc = form_.ActiveDocument();
+    PreviewDocument(doc->FileName, true, doc->hasFile(), -1);
+}
+
+void TMainCommands::actShowInExtExecute()
+{
+    SaveFirstIfWanted();
+    const TMirexDocument *doc = form_.ActiveDocument();
+    if (doc && doc->hasFile())
+        PreviewDocument(doc->FileName, false, true, -1);
+}
+
+void TMainCommands::actShowCodeExecute()
+{
+    form_.pcMain->setCurrentIndex(0);
+}
+
+void TMainCommands::actToggleViewExecute()
+{
+    if (form_.pcMain->currentIndex() == 0)
+        actShowInIntExecute();
+    else
+        actShowCodeExecute();
+}
+
+void TMainCommands::onPageChanged(int index)
+{
+    if (pageGuard_)
+        return;
+    if (index == 1) {
+        // The page switch is refused for documents that are not previewed.
+        const TMirexDocument *doc = form_.ActiveDocument();
+        if (!doc || !CanPreview(doc->FileName, Settings().DontPreviewExt)) {
+            pageGuard_ = true;
+            form_.pcMain->setCurrentIndex(shownPage_);
+            pageGuard_ = false;
+            return;
+        }
+        shownPage_ = 1;
+        pageGuard_ = true;
+        actShowInIntExecute();
+        pageGuard_ = false;
+    } else {
+        shownPage_ = index;
+    }
+}
+
+void TMainCommands::usSetServerPathExecute()
+{
+    const std::optional<QString> answer = InputQuery(&form_, QStringLiteral("Zmiana ścieżki"),
+                                                     QStringLiteral("Podaj ścieżkę lokalnego serwera WWW:"),
+                                                     Settings().ServerPath);
+    if (!answer)
+        return;
+    const QString path = WithTrailingSlash(*answer);
+    if (!path.isEmpty() && QFileInfo(path).isDir()) {
+        Settings().ServerPath = path;
+        Settings().UseServerPath = true;
+        preview_->SetServer(Settings().ServerPath, Settings().ServerPrefix);
+    } else {
+        MessageBox(&form_, QStringLiteral("Podana ścieżka jest niepoprawna (nie istnieje)"),
+                   QStringLiteral("Błędna ścieżka"), MsgIcon::Error);
+    }
+    UpdateActions();
+}
+
+void TMainCommands::PreviewDocument(const QString &FileName, bool Internal, bool FromFile, int Slot)
+{
+    if (!form_.PreviewTempFile.isEmpty())
+        QFile::remove(form_.PreviewTempFile);
+    TSettings &s = Settings();
+    if (s.UseServerPath && !IsLocalServerRunning(s.ServerName, s.ServerPrefix)) {
+        s.UseServerPath = false;
+        MessageBox(&form_, QStringLiteral("Nie znaleziono aktywnego lokalnego serwera WWW."),
+                   QStringLiteral("Brak lokalnego serwera WWW"), MsgIcon::Error);
+    }
+    QString address = FileName;
+    if (s.UseServerPath && !FileName.isEmpty())
+        address = LocalServerAddress(FileName, s.ServerPath, s.ServerPrefix, Internal);
+
+    if (Internal) {
+        if (form_.pcMain->currentIndex() == 0) {
+            pageGuard_ = true;
+            form_.pcMain->setCurrentIndex(1);
+            shownPage_ = 1;
+            pageGuard_ = false;
+        }
+        if (FromFile) {
+            preview_->Tag = 0;
+            preview_->ShowFile(address);
+        } else {
+            preview_->Tag = 1;
+            preview_->ShowText(form_.SciEditor->text());
+        }
+        return;
+    }
+    if (Slot < 0) {
+        platform::ProcessLauncher::OpenWithDesktop(address);
+        return;
+    }
+    if (Slot >= kExternalProgramCount)
+        return;
+    const TExtBrowser &program = ExternalPrograms[size_t(Slot)];
+    if (program.Path.isEmpty() || !QFileInfo(program.Path).isFile())
+        return;
+    const bool fromResults = QFileInfo(FileName).fileName() == kResultsFileName;
+    RunExternalProgram(program, address, FileName, fromResults);
+}
+
+void TMainCommands::RunExternalProgram(const TExtBrowser &program, const QString &address, const QString &fileRunOn,
+                                       bool fromResults)
+{
+    const QStringList args = ExternalProgramArguments(program.Params, address);
+    const QString folder = QFileInfo(fileRunOn).absolutePath();
+    switch (program.ShowMode) {
+    case smOwnWindow:
+        platform::ProcessLauncher::StartDetached(program.Path, args, folder);
+        break;
+    case smPreview:
+    case smResults:
+    case smNewDocument: {
+        form_.PreviewTempFile = CaptureFileFor(fileRunOn);
+        QByteArray output;
+        TConsoleLimits limits;
+        limits.scriptDelayMs = Settings().ScriptDelay;
+        limits.owner = &form_;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        RunConsoleProgram(program.Path, args, folder, output, limits);
+        QApplication::restoreOverrideCursor();
+        QFile::remove(form_.PreviewTempFile);
+        if (!output.isEmpty())
+            WriteCaptureFile(form_.PreviewTempFile, OutputAsTextLines(output));
+        if (!QFileInfo::exists(form_.PreviewTempFile))
+            break;
+        if (program.ShowMode == smPreview) {
+            preview_->Tag = 0;
+            if (form_.pcMain->currentIndex() == 0) {
+                pageGuard_ = true;
+                form_.pcMain->setCurrentIndex(1);
+                shownPage_ = 1;
+                pageGuard_ = false;
+            }
+            preview_->ShowFile(form_.PreviewTempFile);
+        } else if (program.ShowMode == smResults) {
+            pnValidator_->ShowValidateButton(false);
+            pnValidator_->SetText(DecodeProgramOutput(output));
+            // The document's own path, so that a double click on a finding jumps within it (an address
+            // of the local server names no open document).
+            pnValidator_->InsertFirstLine(fileRunOn);
+            if (!pnValidator_->isVisible())
+                actShowResultsExecute();
+        } else {
+            OpenDocument(form_, form_.PreviewTempFile, true, QStringLiteral(".html"), -1);
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    // A run on the results text reloads nothing: that file is no document, and reloading it into the
+    // active tab would replace the user's document.
+    if (program.Reload && !fromResults)
+        OpenDocument(form_, fileRunOn, false, QString(), form_.ActiveTab());
+    UpdateActions();
+}
+
+void TMainCommands::BrowserProgramExecute(int slot)
+{
+    SaveFirstIfWanted();
+    const TMirexDocument *doc = form_.ActiveDocument();
+    if (doc && doc->hasFile())
+        PreviewDocument(doc->FileName, false, true, slot);
+}
+
+void TMainCommands::ResultsProgramExecute(int slot)
+{
+    QString folder = form_.PreviewTempFile.isEmpty() ? PrivateTempFolder()
+                                                     : QFileInfo(form_.PreviewTempFile).absolutePath();
+    if (folder.isEmpty())
+        return;
+    const QString file = QDir(folder).filePath(kResultsFileName);
+    QByteArray bytes;
+    for (const QString &line : pnValidator_->Lines())
+        bytes += line.toUtf8() + "\r\n";
+    if (!WriteCaptureFile(file, bytes))
+        return;
+    PreviewDocument(file, false, true, slot);
+}
+
+} // namespace mirex

@@ -1,0 +1,315 @@
+// The companion's window commands for real: HTML Tidy's findings in the results panel and the jump to
+// their lines, the reopen question, Save As names, the external programs in each show mode, the
+// preview page, the insert actions on the window's editor, and screenshots of the whole window.
+#include "doc_commands.h"
+#include "ext_programs.h"
+#include "files_man.h"
+#include "insert_actions.h"
+#include "main_commands.h"
+#include "main_form.h"
+#include "preview.h"
+#include "results_panel.h"
+
+#include "DialogSeam.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <QtTest>
+
+using namespace mirex;
+using platform::IDNO;
+using platform::IDYES;
+using platform::ScriptedDialogs;
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes, bool executable = false)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+int CaretLine(const TfrmMain &form)
+{
+    int line = -1, index = -1;
+    form.SciEditor->getCursorPosition(&line, &index);
+    return line;
+}
+
+} // namespace
+
+class TestMainCommands : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString file(const QString &name) const { return dir_->filePath(name); }
+
+    std::unique_ptr<TfrmMain> MakeForm(QStringList args = {})
+    {
+        args.prepend(QStringLiteral("-INI:") + file(QStringLiteral("conf/")));
+        auto form = std::make_unique<TfrmMain>(args);
+        form->resize(900, 650);
+        return form;
+    }
+    TMainCommands &Commands(const TfrmMain &form) { return *TMainCommands::Of(form); }
+    QString Fixture() const
+    {
+        return QDir(qEnvironmentVariable("QUORIN_FIXTURES")).filePath(QStringLiteral("companion2/tidy-findings.html"));
+    }
+    QString CopyFixture(const QString &name)
+    {
+        const QString path = file(name);
+        QFile::remove(path);
+        QFile::copy(Fixture(), path);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        Settings() = TSettings{};
+        ResetLanguageTable();
+        DocumentCommandHooks() = TDocumentCommandHooks{};
+        ExternalPrograms = {};
+        dir_ = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(file(QStringLiteral("conf")));
+    }
+
+    void tidyFindingsAndTheJumpToTheirLines()
+    {
+        const QString doc = CopyFixture(QStringLiteral("strona.html"));
+        auto form = MakeForm({doc});
+        if (!QFileInfo(Settings().TidyPath).isExecutable())
+            QSKIP("the tidy program is not installed");
+        form->show();
+        QAction *validate = form->Action(QStringLiteral("actValidate"));
+        Commands(*form).UpdateActions();
+        QVERIFY(validate->isEnabled());
+        validate->trigger();
+        ResultsPanel *panel = Commands(*form).pnValidator();
+        QVERIFY(panel->isVisible());
+        const QStringList lines = panel->Lines();
+        QCOMPARE(lines.first(), doc);
+        const int row = int(lines.indexOf(QRegularExpression(QStringLiteral("^line 8 column 1 - Warning: <img> lacks.*"))));
+        QVERIFY2(row > 0, qPrintable(lines.join('\n')));
+
+        // A double click on the finding goes to line 8 of the document.
+        form->SciEditor->setCursorPosition(0, 0);
+        QPlainTextEdit *memo = panel->memValidResults();
+        const QTextCursor at(memo->document()->findBlockByNumber(row));
+        QTest::mouseDClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, memo->cursorRect(at).center());
+        QCOMPARE(CaretLine(*form), 7);
+
+        // An unsaved document is not checked; the panel keeps what it shows.
+        form->Action(QStringLiteral("actNewFile"))->trigger();
+        Commands(*form).UpdateActions();
+        QVERIFY(!validate->isEnabled());
+        Commands(*form).ValidateWithTidy();
+        QCOMPARE(panel->Lines(), lines);
+    }
+
+    void searchLineReopensAClosedDocument()
+    {
+        QByteArray text;
+        for (int i = 1; i <= 20; ++i)
+            text += "wiersz " + QByteArray::number(i) + "\n";
+        WriteFile(file("dlugi.txt"), text);
+        auto form = MakeForm();
+        ScriptedDialogs boxes;
+        boxes.answerIf(QStringLiteral("Plik został już zamknięty"), IDNO);
+        Commands(*form).GoToResultLine(QString(), file("dlugi.txt") + QStringLiteral(" -> Linia: 17"));
+        QCOMPARE(form->ActiveDocument()->FileName, QString());
+        boxes.answerIf(QStringLiteral("Plik został już zamknięty"), IDYES);
+        Commands(*form).GoToResultLine(QString(), file("dlugi.txt") + QStringLiteral(" -> Linia: 17"));
+        QCOMPARE(form->ActiveDocument()->FileName, file("dlugi.txt"));
+        QCOMPARE(CaretLine(*form), 16);
+        // Open now: no question, the exact name is found.
+        Commands(*form).GoToResultLine(QString(), file("dlugi.txt") + QStringLiteral(" -> Linia: 3"));
+        QCOMPARE(CaretLine(*form), 2);
+        QVERIFY(boxes.allUsed());
+    }
+
+    void saveAsNameAndTheReplaceQuestion()
+    {
+        auto form = MakeForm();
+        form->SciEditor->setText(QStringLiteral("<?php echo 1; ?>"));
+        DocumentCommandHooks().chooseSaveName = [&](const QString &, const QString &, const QString &) {
+            return TFileChoice{file("page"), 3};
+        };
+        form->Action(QStringLiteral("actSaveFileAs"))->trigger();
+        QCOMPARE(ReadAll(file("page.php")), QByteArray("<?php echo 1; ?>"));
+        QCOMPARE(form->ActiveDocument()->FileName, file("page.php"));
+
+        // "page" again, in another document: page.php exists, so the window asks first.
+        form->Action(QStringLiteral("actNewFile"))->trigger();
+        form->SciEditor->setText(QStringLiteral("other"));
+        ScriptedDialogs boxes;
+        boxes.answerIf(QStringLiteral("już istnieje"), IDNO).answerIf(QStringLiteral("już istnieje"), IDYES);
+        form->Action(QStringLiteral("actSaveFileAs"))->trigger();
+        QCOMPARE(ReadAll(file("page.php")), QByteArray("<?php echo 1; ?>"));
+        form->Action(QStringLiteral("actSaveFileAs"))->trigger();
+        QCOMPARE(ReadAll(file("page.php")), QByteArray("other"));
+
+        // Save through the File menu of an untitled document goes the same way.
+        form->Action(QStringLiteral("actNewFile"))->trigger();
+        form->SciEditor->setText(QStringLiteral("x"));
+        DocumentCommandHooks().chooseSaveName = [&](const QString &, const QString &, const QString &) {
+            return TFileChoice{file("Nowy.HTML"), 5};
+        };
+        form->Action(QStringLiteral("actSaveFile"))->trigger();
+        QCOMPARE(ReadAll(file("Nowy.html")), QByteArray("x"));
+    }
+
+    void externalProgramsInEachShowMode()
+    {
+        const QString doc = file("a b; $x.html");
+        WriteFile(doc, "<p>doc</p>\n");
+        // The program prints its arguments, a finding for the results panel and a page.
+        const QString prog = file("prog");
+        WriteFile(prog,
+                  "#!/bin/sh\nfor a in \"$@\"; do echo \"arg:$a\"; done\necho 'line 1 column 1 - Warning: test'\n"
+                  "echo '<html><body>captured</body></html>'\necho \"$@\" > \"$(dirname \"$1\")/ran.txt\"\n",
+                  true);
+        auto form = MakeForm({doc});
+        auto slot = [&](int mode, bool reload = false) {
+            ExternalPrograms[0] = TExtBrowser{prog, QStringLiteral("Program"), QStringLiteral("$FILENAME$"), mode, reload};
+            Commands(*form).UpdateActions();
+        };
+        slot(smResults);
+        QAction *run = form->Action(QStringLiteral("uBrowser1"));
+        QVERIFY(run->isVisible());
+        QCOMPARE(run->text(), QStringLiteral("Program"));
+        run->trigger();
+        ResultsPanel *panel = Commands(*form).pnValidator();
+        QCOMPARE(panel->FirstLine(), doc);
+        QCOMPARE(panel->LineAt(1), QStringLiteral("arg:") + doc);
+        QVERIFY(panel->Lines().contains(QStringLiteral("line 1 column 1 - Warning: test")));
+        const QString capture = file(QStringLiteral("$mirex_test_file$.html"));
+        QCOMPARE(form->PreviewTempFile, capture);
+        QVERIFY(ReadAll(capture).contains("captured</body></html>\r\n"));
+
+        // As a new document: untitled, holding the capture.
+        slot(smNewDocument);
+        const int before = form->DocumentCount();
+        run->trigger();
+        QCOMPARE(form->DocumentCount(), before + 1);
+        QCOMPARE(form->ActiveDocument()->FileName, QString());
+        QVERIFY(form->SciEditor->text().contains(QStringLiteral("captured")));
+
+        // In its own window: started detached with the file name as one argument.
+        form->ActivateTab(0);
+        QFile::remove(file("ran.txt"));
+        slot(smOwnWindow);
+        run->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return ReadAll(file("ran.txt")) == doc.toUtf8() + "\n"; }, 10000));
+
+        // The results text sent to a program with reload on: the user's unsaved edits stay.
+        slot(smResults, true);
+        form->SciEditor->setText(QStringLiteral("unsaved edit"));
+        QAction *send = form->Action(QStringLiteral("uExternal1"));
+        QVERIFY(send->isVisible());
+        send->trigger();
+        QCOMPARE(form->SciEditor->text(), QStringLiteral("unsaved edit"));
+        QVERIFY(panel->Lines().at(1).startsWith(QStringLiteral("arg:")));
+        QVERIFY(panel->Lines().at(1).endsWith(kResultsFileName));
+
+        // A missing program: its actions hide.
+        ExternalPrograms[0].Path = file("gone");
+        Commands(*form).UpdateActions();
+        QVERIFY(!run->isVisible());
+    }
+
+    void previewPageLoadsTheDocument()
+    {
+        const QString doc = file("podglad.html");
+        WriteFile(doc, "<html><head><title>Podgląd</title></head><body><p>Treść</p></body></html>");
+        WriteFile(file("styl.css"), "p { color: red }");
+        auto form = MakeForm({file("styl.css"), doc});
+        form->show();
+        TPreviewPage *page = Commands(*form).PreviewPage();
+        QSignalSpy complete(page, &TPreviewPage::documentComplete);
+        form->Action(QStringLiteral("actShowInInt"))->trigger();
+        QCOMPARE(form->pcMain->currentIndex(), 1);
+        QVERIFY(complete.wait(20000));
+        QCOMPARE(page->wBrowser()->url(), QUrl::fromLocalFile(doc));
+        QVERIFY(form->StatusPanels[5]->text().startsWith(QStringLiteral("Rozmiar całkowity: ")));
+        // Typing brings the code page back.
+        form->SciEditor->append(QStringLiteral("<!-- -->"));
+        QCOMPARE(form->pcMain->currentIndex(), 0);
+        // A style sheet is not previewed: the page switch is refused.
+        form->ActivateTab(0);
+        form->pcMain->setCurrentIndex(1);
+        QCOMPARE(form->pcMain->currentIndex(), 0);
+    }
+
+    void insertActionsWorkOnTheWindowsEditor()
+    {
+        auto form = MakeForm();
+        form->SciEditor->setText(QStringLiteral("abc"));
+        form->SciEditor->selectAll(true);
+        Commands(*form).UpdateActions();
+        form->Action(QStringLiteral("mkStrong"))->trigger();
+        QCOMPARE(form->SciEditor->text(), QStringLiteral("<strong>abc</strong>"));
+        QAction *repeat = form->Action(QStringLiteral("insLastInsert"));
+        Commands(*form).UpdateActions();
+        QVERIFY(repeat->isEnabled());
+        form->pcMain->setCurrentIndex(1);
+        Commands(*form).UpdateActions();
+        QVERIFY(!form->Action(QStringLiteral("mkStrong"))->isEnabled());
+    }
+
+    void screenshots()
+    {
+        // Under Xvfb (the screenshot test run) these show what a user sees; offscreen they still render.
+        const QString out = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/screenshots");
+        QDir().mkpath(out);
+        const QString doc = CopyFixture(QStringLiteral("strona.html"));
+        auto form = MakeForm({doc});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        if (QFileInfo(Settings().TidyPath).isExecutable())
+            form->Action(QStringLiteral("actValidate"))->trigger();
+        QVERIFY(form->grab().save(out + QStringLiteral("/mirex2-code-and-tidy-results.png")));
+        TPreviewPage *page = Commands(*form).PreviewPage();
+        QSignalSpy complete(page, &TPreviewPage::documentComplete);
+        form->Action(QStringLiteral("actShowInInt"))->trigger();
+        QVERIFY(complete.wait(20000));
+        // The browser paints a moment after it reports the page complete: wait for its text to show.
+        auto painted = [&] {
+            const QImage img = page->wBrowser()->grab().toImage();
+            for (int y = 0; y < img.height(); y += 2)
+                for (int x = 0; x < img.width(); x += 2)
+                    if (qGray(img.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        QTest::qWaitFor(painted, 5000);
+        QVERIFY(form->grab().save(out + QStringLiteral("/mirex2-preview.png")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestMainCommands t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_main_commands.moc"
