@@ -12,6 +12,8 @@
 #include "main_form.h"
 #include "msg_box.h"
 #include "preview.h"
+
+#include <QWebEngineView>
 #include "ProcessLauncher.h"
 #include "results_panel.h"
 #include "settings.h"
@@ -137,6 +139,8 @@ void TMainCommands::CreatePanels()
     connect(preview_, &TPreviewPage::documentComplete, this, [this](bool, const QString &sizeText) {
         if (form_.StatusPanels[5])
             form_.StatusPanels[5]->setText(sizeText);
+        if (form_.pcMain->currentIndex() == 1)
+            preview_->wBrowser()->setFocus();
     });
     connect(preview_, &TPreviewPage::addressEntered, this, [this](const QString &) { actShowInIntExecute(); });
     connect(form_.pcMain, &QTabWidget::currentChanged, this, &TMainCommands::onPageChanged);
@@ -546,8 +550,11 @@ void TMainCommands::ConvertDocumentCodePage(uint8_t source, uint8_t target, bool
 
 void TMainCommands::actPrintDocExecute()
 {
+    // The editor formats the pages; black on white is its own print mode, not the printer's.
+    form_.SciEditor->SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE,
+                                   Settings().PrintMono ? QsciScintillaBase::SC_PRINT_BLACKONWHITE
+                                                        : QsciScintillaBase::SC_PRINT_NORMAL);
     QsciPrinter printer;
-    printer.setColorMode(Settings().PrintMono ? QPrinter::GrayScale : QPrinter::Color);
     printer.setWrapMode(QsciScintilla::WrapWord);
     QPrintDialog dialog(&printer, &form_);
     if (dialog.exec() == QDialog::Accepted)

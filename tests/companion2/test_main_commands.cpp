@@ -13,6 +13,8 @@
 #include "DialogSeam.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -272,6 +274,61 @@ private slots:
         form->pcMain->setCurrentIndex(1);
         Commands(*form).UpdateActions();
         QVERIFY(!form->Action(QStringLiteral("mkStrong"))->isEnabled());
+    }
+
+    void templatesSaveAllCodePageAndServerPath()
+    {
+        // A user template 02.* replaces the built-in one; the new document stays untitled, as HTML.
+        QDir().mkpath(file("conf/templates"));
+        WriteFile(file("conf/templates/02.html"), "<p>mój szablon</p>\n");
+        auto form = MakeForm();
+        form->Action(QStringLiteral("tplXHTMLS"))->trigger();
+        QCOMPARE(form->SciEditor->text(), QStringLiteral("<p>mój szablon</p>\n"));
+        QCOMPARE(form->ActiveDocument()->FileName, QString());
+        QCOMPARE(form->ActiveDocument()->Language, QStringLiteral("HTML"));
+        form->Action(QStringLiteral("tplCSS"))->trigger(); // no user file: the built-in one
+        QVERIFY(!form->SciEditor->text().isEmpty());
+        QCOMPARE(form->ActiveDocument()->FileName, QString());
+
+        // Save All asks for a name for each untitled document and comes back to the active tab.
+        const int active = form->ActiveTab();
+        QVERIFY(form->DocumentCount() >= 2);
+        QStringList asked;
+        DocumentCommandHooks().chooseSaveName = [&](const QString &, const QString &, const QString &) {
+            asked << QStringLiteral("n%1").arg(asked.size());
+            return TFileChoice{file(asked.last()), 2};
+        };
+        form->ActivateTab(0);
+        form->Action(QStringLiteral("actSaveAllFiles"))->trigger();
+        QCOMPARE(asked.size(), form->DocumentCount());
+        QVERIFY(QFileInfo::exists(file("n0.html")) && QFileInfo::exists(file("n1.html")));
+        QCOMPARE(form->ActiveTab(), 0);
+        form->ActivateTab(active);
+
+        // Code page 0 to 1 with the declaration: the name inside the text changes, so does the label.
+        form->SciEditor->setText(QStringLiteral("<meta charset=\"WIN-1250\">zażółć"));
+        form->ActiveDocument()->CodePage = 0;
+        DocumentCommandHooks().runConvertDialog = [](TfrmConvert &dialog) {
+            return dialog.cbSource->currentIndex() == 0 && dialog.cbTarget->currentIndex() == 1 &&
+                   dialog.chbChangeCharset->isChecked() && dialog.cbSource->count() == 5;
+        };
+        form->Action(QStringLiteral("actSetCodePage"))->trigger();
+        QCOMPARE(form->SciEditor->text(), QStringLiteral("<meta charset=\"iso-8859-2\">zażółć"));
+        QCOMPARE(form->ActiveDocument()->CodePage, uint8_t(1));
+        QVERIFY(form->ActiveDocument()->Modified);
+        QVERIFY(form->ActiveDocument()->Caption.contains(QStringLiteral("(ISO)")));
+
+        // A local-server folder that does not exist is refused; an existing one turns the server on.
+        ScriptedDialogs boxes;
+        boxes.answer(platform::DialogAnswer{platform::IDOK, std::nullopt, file("nie-ma")})
+            .answerIf(QStringLiteral("niepoprawna"), platform::IDOK)
+            .answer(platform::DialogAnswer{platform::IDOK, std::nullopt, dir_->path()});
+        form->Action(QStringLiteral("usSetServerPath"))->trigger();
+        QVERIFY(!Settings().UseServerPath);
+        form->Action(QStringLiteral("usSetServerPath"))->trigger();
+        QVERIFY(Settings().UseServerPath);
+        QCOMPARE(Settings().ServerPath, dir_->path() + QLatin1Char('/'));
+        QVERIFY(boxes.allUsed());
     }
 
     void screenshots()
