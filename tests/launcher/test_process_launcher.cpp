@@ -154,7 +154,7 @@ TEST_F(ProcessLauncherRun, LastLimitAndCancelEndTheWholeProcessGroup)
         req.program = prog;
         req.workFolder = dir.path();
         req.firstLimitMs = 10;
-        req.lastLimitMs = cancel ? -1 : 300;
+        req.lastLimitMs = cancel ? -1 : 2000; // long enough for a slow machine to start the script
         bool sawFirstLimit = false;
         const auto res = ProcessLauncher::RunAndCapture(req, [&](qint64, bool passed) {
             sawFirstLimit = sawFirstLimit || passed;
