@@ -165,7 +165,7 @@ int main(int argc, char **argv)
     const double bLoad = bare[0].toDouble(), bTotal = bare[1].toDouble(), bPeak = bare[3].toDouble();
     std::printf("load (decode, line breaks, into Scintilla): edit document %6.0f ms   bare QScintilla %6.0f ms   ratio %.2f\n",
                 oLoad, bLoad, bLoad > 0 ? oLoad / bLoad : 0.0);
-    std::printf("load and style the whole document:         edit document %6.0f ms   bare QScintilla %6.0f ms   ratio %.2f\n",
+    std::printf("load and style the whole document (ours also folds): edit document %6.0f ms   bare QScintilla %6.0f ms   ratio %.2f\n",
                 oTotal, bTotal, bTotal > 0 ? oTotal / bTotal : 0.0);
     std::printf("peak memory:                               edit document %6.0f MB   bare QScintilla %6.0f MB   ratio %.2f\n",
                 oPeak / 1024, bPeak / 1024, bPeak > 0 ? oPeak / bPeak : 0.0);

@@ -71,10 +71,13 @@ QByteArray declaredCharset(const QByteArray &bytes)
 
 int systemAnsiCodePage() { return ansiCodePage(); }
 
-int detectCodePage(const QByteArray &bytes, bool *signature)
+namespace {
+int detect(const QByteArray &bytes, bool *signature, bool *validUtf8)
 {
     if (signature)
         *signature = false;
+    if (validUtf8)
+        *validUtf8 = false;
     const ByteOrderMark bom = detectByteOrderMark(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (bom.codePage != 0) {
         if (signature)
@@ -83,6 +86,8 @@ int detectCodePage(const QByteArray &bytes, bool *signature)
     }
     bool multiByte = false;
     const bool utf8 = isValidUtf8(bytes, multiByte);
+    if (validUtf8)
+        *validUtf8 = utf8;
     const QByteArray declared = declaredCharset(bytes);
     if (!declared.isEmpty()) {
         const int cp = codePageForIcuName(std::string_view(declared.constData(), static_cast<size_t>(declared.size())));
@@ -108,6 +113,12 @@ int detectCodePage(const QByteArray &bytes, bool *signature)
     if (utf8 && multiByte)
         return codepage::Utf8;
     return ansiCodePage();
+}
+}  // namespace
+
+int detectCodePage(const QByteArray &bytes, bool *signature)
+{
+    return detect(bytes, signature, nullptr);
 }
 
 bool decodeFileBytes(const QByteArray &bytes, int codePage, DecodedText &out, QString *error)
@@ -172,15 +183,16 @@ bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText
                               QString *error)
 {
     bool signature = false;
+    bool knownValid = false;  // detection found the bytes (without signature) valid UTF-8
     int cp = codePage;
     if (cp <= 0)
-        cp = detectCodePage(bytes, &signature);
+        cp = detect(bytes, &signature, &knownValid);
     cp = resolveCodePage(cp);
     if (cp == codepage::Utf8) {
         bool multiByte = false;
         const bool hasMark = bytes.startsWith("\xEF\xBB\xBF");
         const QByteArray body = hasMark ? bytes.mid(3) : bytes;
-        if (isValidUtf8(body, multiByte)) {
+        if ((knownValid && !hasMark) || isValidUtf8(body, multiByte)) {
             utf8 = crlfLineBreaks(body);
             out.text.clear();
             out.codePage = cp;
