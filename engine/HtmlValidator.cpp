@@ -10,10 +10,20 @@
 #include <tidy/tidybuffio.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace qengine {
 
 namespace {
+
+bool keepForLevel(int32_t kind, int32_t level, int32_t type)
+{
+    if (kind == 8 || level == 1)
+        return type == 1;
+    if (level == 2)
+        return type <= 2;
+    return true;
+}
 
 struct RawTidyMessage {
     TidyReportLevel level;
@@ -21,13 +31,27 @@ struct RawTidyMessage {
     std::u16string text;
 };
 
+int32_t typeForTidyLevel(TidyReportLevel level);
+
+struct TidySink {
+    std::vector<RawTidyMessage> messages;
+    size_t keep = 0;                     // enough to fill the list; later ones are not copied
+    std::function<bool(int32_t)> wanted;  // the level's filter
+};
+
 Bool TIDY_CALL collectTidyMessage(TidyMessage message)
 {
-    auto* sink = static_cast<std::vector<RawTidyMessage>*>(tidyGetAppData(tidyGetMessageDoc(message)));
+    auto* sink = static_cast<TidySink*>(tidyGetAppData(tidyGetMessageDoc(message)));
+    const TidyReportLevel level = tidyGetMessageLevel(message);
+    const int32_t type = typeForTidyLevel(level);
+    if (type == 0 || sink->messages.size() >= sink->keep || !sink->wanted(type))
+        return no;
+    const int line = tidyGetMessageLine(message);
+    if (line <= 0 && level == TidyInfo)
+        return no;  // "content looks like HTML5" and such: not about the text
     const char* text = tidyGetMessage(message);
     QString s = QString::fromUtf8(text ? text : "").trimmed();
-    sink->push_back({tidyGetMessageLevel(message), tidyGetMessageLine(message), tidyGetMessageColumn(message),
-                     s.toStdU16String()});
+    sink->messages.push_back({level, line, tidyGetMessageColumn(message), s.toStdU16String()});
     return no;  // we keep it; tidy prints nothing
 }
 
@@ -55,12 +79,16 @@ int32_t spanAt(std::u16string_view line, int32_t character)
 }
 
 void runTidy(const std::vector<std::u16string>& lines, const std::u16string& joined, const EngineSettings& settings,
-             std::vector<EngineMessage>& out)
+             const std::function<bool(int32_t)>& wanted, std::vector<EngineMessage>& out)
 {
     const QByteArray utf8 = QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toUtf8();
-    std::vector<RawTidyMessage> raw;
+    TidySink sink;
+    // Room for the list and for the style and script messages that sort in between; the rest is cut anyway.
+    sink.keep = 2 * static_cast<size_t>(std::max(1, settings.maxMessages)) + 1;
+    sink.wanted = wanted;
+    std::vector<RawTidyMessage>& raw = sink.messages;
     TidyDoc doc = tidyCreate();
-    tidySetAppData(doc, &raw);
+    tidySetAppData(doc, &sink);
     tidySetMessageCallback(doc, collectTidyMessage);
     tidyOptSetBool(doc, TidyQuiet, yes);
     tidyOptSetBool(doc, TidyShowWarnings, yes);
@@ -78,8 +106,6 @@ void runTidy(const std::vector<std::u16string>& lines, const std::u16string& joi
 
     for (RawTidyMessage& r : raw) {
         const int32_t type = typeForTidyLevel(r.level);
-        if (type == 0 || (r.line <= 0 && r.level == TidyInfo))  // "content looks like HTML5" and such
-            continue;
         EngineMessage m;
         m.type = type;
         m.flags = kMessageFromTidy;
@@ -158,15 +184,6 @@ void scanMarkup(const std::u16string& joined, const LineIndex& index, const Engi
         results.linkCount = static_cast<int32_t>(results.links.size());
 }
 
-bool keepForLevel(int32_t kind, int32_t level, int32_t type)
-{
-    if (kind == 8 || level == 1)
-        return type == 1;
-    if (level == 2)
-        return type <= 2;
-    return true;
-}
-
 }  // namespace
 
 const char16_t* levelName(int32_t level)
@@ -203,17 +220,18 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
 
     EngineResults results;
     const LineIndex index(joined);
+    const int32_t level = in.level >= 0 ? in.level : settings.defaultLevel;
     if (in.kind == 10) {
         checkStyleSheet(joined, 0, joined.size(), index, results.messages);
     } else if (in.kind == 14) {
         checkScript(joined, 0, joined.size(), index, results.messages);
     } else {
         if (settings.groupFlag(1029, 1))
-            runTidy(lines, joined, settings, results.messages);
+            runTidy(lines, joined, settings, [&](int32_t type) { return keepForLevel(in.kind, level, type); },
+                    results.messages);
         scanMarkup(joined, index, settings, results);
     }
 
-    const int32_t level = in.level >= 0 ? in.level : settings.defaultLevel;
     std::erase_if(results.messages, [&](const EngineMessage& m) { return !keepForLevel(in.kind, level, m.type); });
     std::stable_sort(results.messages.begin(), results.messages.end(), [](const EngineMessage& a, const EngineMessage& b) {
         return a.line != b.line ? a.line < b.line : a.character < b.character;
