@@ -69,6 +69,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     results_->header()->setStretchLastSection(true);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
+    split->setSizes({480, 160});
     setCentralWidget(split);
     connect(results_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* i, int) { GoToMessage(i); });
     connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int i) {
