@@ -239,7 +239,11 @@ int LoadDocumentFile(TfrmMain& form, const QString& path) {
     const TLoadedText loaded = DecodeDocumentBytes(bytes, path, Settings());
     TMirexDocument* doc = form.ActiveDocument();
     form.SciEditor->setReadOnly(false);
+    // A fresh load is no edit: nothing of it goes into the undo history.
+    form.SciEditor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     form.SciEditor->setDocumentText(loaded.Text);
+    form.SciEditor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+    form.SciEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     doc->FileSignature = loaded.FileSignature;
     doc->EolMode = detectEolMode(loaded.Text);
     form.SciEditor->setEolMode(doc->EolMode);

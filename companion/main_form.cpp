@@ -143,6 +143,17 @@ void TMirexEditor::setDocumentText(const QString& text) {
     SendScintilla(SCI_GOTOPOS, 0L);
 }
 
+void TMirexEditor::recolor(int start, int end) {
+    const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long lastVisible = firstVisible + SendScintilla(SCI_LINESONSCREEN) + 1;
+    const long lastLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastVisible));
+    const long visibleEnd = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastLine));
+    if (end < 0 || end > visibleEnd)
+        end = int(visibleEnd);
+    if (start <= end)
+        QsciScintilla::recolor(start, end);
+}
+
 bool TMirexEditor::canInsertFromMimeData(const QMimeData* source) const {
     if (!localFiles(source).isEmpty())
         return false;

@@ -35,6 +35,10 @@ public:
     QString documentText() const;
     void setDocumentText(const QString& text);
 
+    // Styles up to the end of what the window shows; Scintilla styles the rest when it comes into view.
+    // (Styling a whole large document at once would stall every open and every change of highlighter.)
+    void recolor(int start = 0, int end = -1) override;
+
 signals:
     void painted();                          // the first paints start the deferred loader
     void filesDropped(const QStringList& paths);

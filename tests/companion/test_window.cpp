@@ -496,6 +496,25 @@ private slots:
         QCOMPARE(ini.ReadInteger("Main", "Width", 0), 640);
         QCOMPARE(ini.ReadInteger("Main", "Maximized", 9), 0);
     }
+
+    // The highlighter styles what is shown at once and the rest when it comes into view.
+    void highlighterStylesWhatIsShown() {
+        QByteArray page = "<html>\n";
+        for (int i = 0; i < 5000; ++i)
+            page += "<p class=\"x\">text</p>\n";
+        page += "<b>end</b>\n";
+        writeFile(file(QStringLiteral("long.html")), page);
+        auto form = makeForm({file(QStringLiteral("long.html"))});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        using SB = QsciScintillaBase;
+        auto styleAt = [&](long pos) { return form->SciEditor->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)); };
+        QTRY_VERIFY(styleAt(1) != 0);
+        const long last = form->SciEditor->SendScintilla(SB::SCI_POSITIONFROMLINE, 5001UL) + 1;
+        form->SciEditor->setCursorPosition(5001, 1);
+        form->SciEditor->ensureLineVisible(5001);
+        QTRY_VERIFY(styleAt(last) != 0);
+    }
 };
 
 QTEST_MAIN(WindowTest)
