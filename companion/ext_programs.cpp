@@ -1,6 +1,7 @@
 // External programs and the console runner; see the header.
 #include "ext_programs.h"
 
+#include "code_pages.h"
 #include "ExclusiveFile.h"
 #include "ProcessLauncher.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QStringDecoder>
 
 #include <memory>
 
@@ -95,12 +95,7 @@ int RunConsoleProgram(const QString &Program, const QStringList &Arguments, cons
 
 QString DecodeProgramOutput(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1250("windows-1250");
-    return cp1250.isValid() ? QString(cp1250.decode(bytes)) : QString::fromLatin1(bytes);
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWin1250(bytes);
 }
 
 QByteArray OutputAsTextLines(const QByteArray &output)
