@@ -4,9 +4,12 @@
 
 #include "main_commands.h"
 
+#include "doc_commands.h"
 #include "files_man.h"
 #include "ini_man.h"
 #include "msg_box.h"
+
+#include "DialogSeam.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,6 +110,30 @@ QString qtFilter(const QString& filter) {
         out << caption.trimmed() + QStringLiteral(" (") + masks.trimmed() + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
+}
+// File dialogs go through the document commands' hooks when a test (or that unit) set them; a test that
+// reaches a file dialog it did not expect gets a Cancel instead of a window that would never close.
+QStringList chooseOpenNames(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+    if (const auto& hook = DocumentCommandHooks().chooseOpenName) {
+        const QString name = hook(caption, start, filter);
+        return name.isEmpty() ? QStringList() : QStringList{name};
+    }
+    if (platform::DialogSeam::underTest()) {
+        qWarning("unexpected open dialog: %s", qPrintable(caption));
+        return {};
+    }
+    return QFileDialog::getOpenFileNames(parent, caption, start, qtFilter(filter));
+}
+
+QString chooseSaveName(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+    if (const auto& hook = DocumentCommandHooks().chooseSaveName)
+        return hook(caption, start, filter).FileName;
+    if (platform::DialogSeam::underTest()) {
+        qWarning("unexpected save dialog: %s", qPrintable(caption));
+        return {};
+    }
+    return QFileDialog::getSaveFileName(parent, caption, start, qtFilter(filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 } // namespace
 
@@ -821,8 +848,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
 void TfrmMain::actNewFileExecute() { OpenDocument(*this, QString(), true, QStringLiteral(".html"), -1); }
 
 void TfrmMain::actOpenFileExecute() {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Otwórz plik"),
-                                                            Settings().WorkPath, qtFilter(DialogFilter()));
+    const QStringList files = chooseOpenNames(this, QStringLiteral("Otwórz plik"), Settings().WorkPath, DialogFilter());
     if (files.isEmpty())
         return;
     SciEditor->hide();
@@ -853,9 +879,7 @@ void TfrmMain::actSaveFileAsExecute() {
     if (!doc)
         return;
     const QString start = doc->hasFile() ? doc->FileName : Settings().WorkPath;
-    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz plik jako..."), start,
-                                                qtFilter(DialogFilter()), nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
+    QString name = chooseSaveName(this, QStringLiteral("Zapisz plik jako..."), start, DialogFilter());
     if (name.isEmpty())
         return;
     if (!QFileInfo::exists(name)) {

@@ -1,5 +1,6 @@
 // The companion's main window for real (offscreen): start-up order, tab choice, files from outside, the
 // single-instance hand-over from a second mirex2 process, the change check, saving, and the close.
+#include "doc_commands.h"
 #include "files_man.h"
 #include "ini_man.h"
 #include "main_form.h"
@@ -514,6 +515,36 @@ private slots:
         form->SciEditor->setCursorPosition(5001, 1);
         form->SciEditor->ensureLineVisible(5001);
         QTRY_VERIFY(styleAt(last) != 0);
+    }
+
+    // Yes on an untitled document asks for a name; without a name the document stays open.
+    void closingAnUntitledDocumentAsksForAName() {
+        auto form = makeForm();
+        form->actNewFileExecute();
+        form->SciEditor->insert(QStringLiteral("nowy"));
+        QString offered;
+        DocumentCommandHooks().chooseSaveName = [&](const QString&, const QString& start, const QString&) {
+            offered = start;
+            return TFileChoice{file(QStringLiteral("nowy")), 1};
+        };
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("bez_nazwy"), IDYES);
+            QVERIFY(QueryCloseDocument(*form, 0));
+        }
+        DocumentCommandHooks().chooseSaveName = nullptr;
+        QCOMPARE(readAll(file(QStringLiteral("nowy.html"))), QByteArray("nowy")); // the language's extension
+        QCOMPARE(form->ActiveDocument()->FileName, file(QStringLiteral("nowy.html")));
+        form->SciEditor->insert(QStringLiteral("więcej "));
+        DocumentCommandHooks().chooseSaveName = [](const QString&, const QString&, const QString&) { return TFileChoice{}; };
+        form->actNewFileExecute();
+        form->SciEditor->insert(QStringLiteral("x"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("bez_nazwy"), IDYES);
+            QVERIFY(!QueryCloseDocument(*form, form->ActiveTab())); // the name was refused
+        }
+        DocumentCommandHooks().chooseSaveName = nullptr;
     }
 };
 
