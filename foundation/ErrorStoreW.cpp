@@ -10,8 +10,7 @@ const char16_t kNoErrorText[] = u"(no error text)";
 }
 
 ErrorStoreW& ErrorStoreW::operator=(const ErrorStoreW& other) {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     options = other.options;
     code = other.code;
     hasError = code != 0;
@@ -21,17 +20,14 @@ ErrorStoreW& ErrorStoreW::operator=(const ErrorStoreW& other) {
 }
 
 bool ErrorStoreW::ensureMessage() {
-    if (!message)
-        message.reset(new (std::nothrow) StrStoreW());
+    if (!message) message.reset(new (std::nothrow) StrStoreW());
     return message != nullptr;
 }
 
 int32_t ErrorStoreW::setErrorFormatted(int32_t newCode, const char16_t* format, const char16_t* text1,
                                        int32_t number1, const char16_t* text2, int32_t number2) {
-    if ((options & KeepFirstError) && hasError)
-        return 1;
-    if (!ensureMessage())
-        return 0;
+    if ((options & KeepFirstError) && hasError) return 1;
+    if (!ensureMessage()) return 0;
     code = newCode;
     hasError = code != 0;
 
@@ -80,8 +76,7 @@ int32_t ErrorStoreW::setErrorFormatted(int32_t newCode, const char16_t* format, 
             ++p;
         } else {
             // Not a conversion this formatter knows: keep it as text.
-            if (*p)
-                ++p;
+            if (*p) ++p;
             out.appendString(spec, int32_t(p - spec));
         }
     }
@@ -90,8 +85,7 @@ int32_t ErrorStoreW::setErrorFormatted(int32_t newCode, const char16_t* format, 
 }
 
 int32_t ErrorStoreW::setError(int32_t newCode, const char16_t* text) {
-    if ((options & KeepFirstError) && hasError)
-        return 1;
+    if ((options & KeepFirstError) && hasError) return 1;
     StrStoreW composed(text && *text ? text : kNoErrorText);
     if (hasError) {
         StrStoreW held;
@@ -103,10 +97,9 @@ int32_t ErrorStoreW::setError(int32_t newCode, const char16_t* text) {
 }
 
 void ErrorStoreW::addErrorFrom(const ErrorStoreW& other) {
-    if (!other.hasError)
-        return;
-    const char16_t* text = (other.message && other.message->getStringLength()) ? other.message->getString()
-                                                                               : kNoErrorText;
+    if (!other.hasError) return;
+    const char16_t* text =
+        (other.message && other.message->getStringLength()) ? other.message->getString() : kNoErrorText;
     // Copy first: other may be this record.
     StrStoreW copy(text);
     setError(other.code, copy.getString());

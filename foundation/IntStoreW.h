@@ -16,7 +16,8 @@ public:
     int32_t& operator[](int32_t index);
     const int32_t& operator[](int32_t index) const;
 
-    // Grows to count items (new ones set to fill), never shrinks; returns the larger of the old and new count.
+    // Grows to count items (new ones set to fill), never shrinks; returns the larger of the old and new
+    // count.
     uint32_t resize(uint32_t newCount, int32_t fill);
     // Stores value at index; past the end only with grow (the gap filled with fill). False when not stored.
     bool setAt(int32_t index, int32_t value, bool grow = false, int32_t fill = 0);
@@ -32,7 +33,7 @@ public:
     // Forgets the items but keeps the block.
     void clearItems() { count = 0; }
 
-    uint32_t count = 0;    // items in use
-    uint32_t capacity = 0; // items allocated
+    uint32_t count = 0;               // items in use
+    uint32_t capacity = 0;            // items allocated
     std::unique_ptr<int32_t[]> items; // null while the capacity is 0
 };

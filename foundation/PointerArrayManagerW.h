@@ -25,9 +25,9 @@ void* CloneStrStoreItem(const void* item);
 
 class PointerArrayManagerW {
 public:
-    static constexpr int32_t NotFound = -1000000001;  // findSorted without an equal item
+    static constexpr int32_t NotFound = -1000000001; // findSorted without an equal item
     // Flags of setItem.
-    static constexpr int32_t SetKeepDense = 1;        // without it the array becomes sparse
+    static constexpr int32_t SetKeepDense = 1; // without it the array becomes sparse
     // Flags of addItemInFreeSlot, findFreeSlot, compact, removeItem, truncate.
     static constexpr int32_t SlotAny = 1;
     static constexpr int32_t CompactMakeDense = 1;

@@ -1,11 +1,12 @@
 // SpecificLocationW: copying rules, resets and the column counter; see SpecificLocationW.h.
 #include "SpecificLocationW.h"
 
-SpecificLocationW::SpecificLocationW(const SpecificLocationW& other) { *this = other; }
+SpecificLocationW::SpecificLocationW(const SpecificLocationW& other) {
+    *this = other;
+}
 
 SpecificLocationW& SpecificLocationW::operator=(const SpecificLocationW& other) {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     position = other.position;
     line = other.line;
     column = other.column;
@@ -20,10 +21,8 @@ void SpecificLocationW::reset(int32_t newOption) {
     column = -1;
     position = -1;
     aux1 = 1;
-    if (newOption > 0)
-        option = uint8_t(newOption);
-    if (text)
-        text->setString(nullptr);
+    if (newOption > 0) option = uint8_t(newOption);
+    if (text) text->setString(nullptr);
 }
 
 void SpecificLocationW::init() {
@@ -37,8 +36,7 @@ void SpecificLocationW::setColumn(int32_t newColumn) {
     int32_t c = newColumn > 0 ? newColumn : -1;
     if (position != -1 && c != -1 && column != -1) {
         position += column - c;
-        if (position < 1)
-            position = -1;
+        if (position < 1) position = -1;
     }
     column = c;
 }

@@ -4,8 +4,7 @@
 #include "WideText.h"
 
 StrStoreExW& StrStoreExW::operator=(const StrStoreExW& other) {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     clear(true);
     setString(other.getString(), other.getStringLength());
     copyIntegerList(other);
@@ -40,14 +39,12 @@ void StrStoreExW::copyIntegerList(const StrStoreExW& other) {
 }
 
 IntStoreW* StrStoreExW::createIntList() {
-    if (!intlist)
-        intlist = std::make_unique<IntStoreW>();
+    if (!intlist) intlist = std::make_unique<IntStoreW>();
     return intlist.get();
 }
 
 PointerArrayManagerW* StrStoreExW::createStringList() {
-    if (!stringlist)
-        stringlist = std::make_unique<PointerArrayManagerW>(DeleteStrStoreItem);
+    if (!stringlist) stringlist = std::make_unique<PointerArrayManagerW>(DeleteStrStoreItem);
     return stringlist.get();
 }
 
@@ -65,20 +62,16 @@ void StrStoreExW::clear(bool all) {
     intval1 = intval2 = intval3 = 0;
     readpos = 0;
     if (all) {
-        if (intlist)
-            intlist->clearItems();
-        if (stringlist)
-            stringlist->clear(false);
-        if (stringlist2)
-            stringlist2->clear(false);
+        if (intlist) intlist->clearItems();
+        if (stringlist) stringlist->clear(false);
+        if (stringlist2) stringlist2->clear(false);
     }
 }
 
 bool StrStoreExW::readLine(StrStoreW& target) {
     target.setString(nullptr);
     int32_t n = getStringLength();
-    if (n == 0 || readpos >= n || readpos < 0)
-        return false;
+    if (n == 0 || readpos >= n || readpos < 0) return false;
     const char16_t* s = getString();
     int32_t i = readpos;
     while (i < n && s[i] != u'\r' && s[i] != u'\n')
@@ -100,8 +93,7 @@ int32_t StrStoreExW::findDelimiter(char16_t delimiter, int32_t& state) {
     auto skipRun = [&](char16_t quote) {
         while (i < n && s[i] != quote)
             ++i;
-        if (i >= n)
-            return false;
+        if (i >= n) return false;
         ++i;
         return true;
     };
@@ -135,15 +127,13 @@ int32_t StrStoreExW::findDelimiter(char16_t delimiter, int32_t& state) {
 }
 
 const char16_t* StrStoreExW::getListString(int32_t index) const {
-    if (!stringlist)
-        return nullptr;
+    if (!stringlist) return nullptr;
     auto* s = stringlist->item<StrStoreW>(index);
     return s ? s->getString() : nullptr;
 }
 
 bool StrStoreExW::setListString(int32_t index, const char16_t* text) {
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     createStringList();
     auto fresh = std::make_unique<StrStoreW>(text);
     if (!stringlist->setItem(fresh.get(), index, true, true, 0))
@@ -170,8 +160,7 @@ int32_t StrStoreExW::readIntegerList(IntStoreW& target) const {
         const char16_t* after = p;
         value = platform::parseInt32(p, &after);
         p = after;
-        if (p >= end || *p != u',')
-            return false;
+        if (p >= end || *p != u',') return false;
         ++p;
         return true;
     };

@@ -40,9 +40,9 @@ public:
     int32_t intval1 = 0;
     int32_t intval2 = 0;
     std::unique_ptr<IntStoreW> intlist;
-    std::unique_ptr<PointerArrayManagerW> stringlist;  // of StrStoreW
+    std::unique_ptr<PointerArrayManagerW> stringlist; // of StrStoreW
     std::unique_ptr<PointerArrayManagerW> stringlist2;
-    std::unique_ptr<PointerArrayManagerW> locarray;    // of SpecificLocationW, one per character plus one
+    std::unique_ptr<PointerArrayManagerW> locarray; // of SpecificLocationW, one per character plus one
     int32_t intval3 = 0;
     int32_t readpos = 0;
 };

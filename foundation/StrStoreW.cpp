@@ -22,8 +22,8 @@ namespace {
 // Longest text a string can hold: the length is a signed 32-bit number and the terminator needs a place.
 constexpr int64_t kMaxLength = INT32_MAX - 1;
 constexpr uint32_t kInitialCapacity = 32;
-constexpr uint32_t kShrinkCapacity = 1024;   // a buffer above this is given back for short texts
-constexpr int32_t kShortText = 127;          // texts below this many characters count as short
+constexpr uint32_t kShrinkCapacity = 1024; // a buffer above this is given back for short texts
+constexpr int32_t kShortText = 127;        // texts below this many characters count as short
 // Above this length growth becomes geometric: fixed steps of 100000 would make building a long document
 // line by line quadratic (see bench/strings).
 constexpr int64_t kGeometricGrowthFrom = 1000000;
@@ -34,52 +34,41 @@ std::unique_ptr<char16_t[]> allocateUnits(size_t n) {
 
 // Extra room added when an append must grow the buffer, chosen by the old length.
 int64_t growthStep(int64_t oldLength) {
-    if (oldLength > kGeometricGrowthFrom)
-        return oldLength / 2;
-    if (oldLength > 100000)
-        return 100000;
-    if (oldLength > 10000)
-        return 10000;
-    if (oldLength > 1000)
-        return 1000;
+    if (oldLength > kGeometricGrowthFrom) return oldLength / 2;
+    if (oldLength > 100000) return 100000;
+    if (oldLength > 10000) return 10000;
+    if (oldLength > 1000) return 1000;
     return 0;
 }
 
 const char16_t kEmptyWide[1] = {0};
 
 bool matchesAt(const char16_t* text, const char16_t* pattern, size_t plen, bool noCase) {
-    if (!noCase)
-        return std::char_traits<char16_t>::compare(text, pattern, plen) == 0;
+    if (!noCase) return std::char_traits<char16_t>::compare(text, pattern, plen) == 0;
     for (size_t i = 0; i < plen; ++i)
-        if (!platform::equalNoCase(text[i], pattern[i]))
-            return false;
+        if (!platform::equalNoCase(text[i], pattern[i])) return false;
     return true;
 }
 
 // First match of pattern in text[0..tlen), -1 when none.
 int64_t findIn(const char16_t* text, size_t tlen, const char16_t* pattern, size_t plen, bool noCase) {
-    if (plen > tlen)
-        return -1;
+    if (plen > tlen) return -1;
     if (!noCase) {
         std::u16string_view t(text, tlen);
         size_t pos = t.find(std::u16string_view(pattern, plen));
         return pos == std::u16string_view::npos ? -1 : int64_t(pos);
     }
-    if (plen == 0)
-        return 0;
+    if (plen == 0) return 0;
     char16_t first = toLowerWide(pattern[0]);
     for (size_t i = 0; i + plen <= tlen; ++i)
-        if (toLowerWide(text[i]) == first && matchesAt(text + i, pattern, plen, true))
-            return int64_t(i);
+        if (toLowerWide(text[i]) == first && matchesAt(text + i, pattern, plen, true)) return int64_t(i);
     return -1;
 }
 
 int64_t findLastIn(const char16_t* text, size_t tlen, const char16_t* pattern, size_t plen, bool noCase) {
-    if (plen > tlen || plen == 0)
-        return -1;
+    if (plen > tlen || plen == 0) return -1;
     for (size_t i = tlen - plen + 1; i-- > 0;)
-        if (matchesAt(text + i, pattern, plen, noCase))
-            return int64_t(i);
+        if (matchesAt(text + i, pattern, plen, noCase)) return int64_t(i);
     return -1;
 }
 
@@ -88,38 +77,34 @@ int64_t findLastIn(const char16_t* text, size_t tlen, const char16_t* pattern, s
 // ---- construction -------------------------------------------------------------------------------------
 
 StrStoreW::StrStoreW() : buffer(allocateUnits(kInitialCapacity)), allocsize(kInitialCapacity) {
-    if (!buffer)
-        throw std::bad_alloc();
+    if (!buffer) throw std::bad_alloc();
     buffer[0] = 0;
 }
 
 StrStoreW::StrStoreW(const char16_t* text) {
     size_t n = wideLength(text);
-    if (int64_t(n) > kMaxLength)
-        throw Exception("StrStoreW::appendString(): can't allocate memory");
+    if (int64_t(n) > kMaxLength) throw Exception("StrStoreW::appendString(): can't allocate memory");
     allocsize = std::max<uint32_t>(uint32_t(n + 1), kInitialCapacity);
     buffer = allocateUnits(allocsize);
-    if (!buffer)
-        throw std::bad_alloc();
-    if (n)
-        std::memcpy(buffer.get(), text, n * sizeof(char16_t));
+    if (!buffer) throw std::bad_alloc();
+    if (n) std::memcpy(buffer.get(), text, n * sizeof(char16_t));
     setLength(int32_t(n));
 }
 
-StrStoreW::StrStoreW(const char* ansiText) : StrStoreW() { setStringA(ansiText); }
+StrStoreW::StrStoreW(const char* ansiText) : StrStoreW() {
+    setStringA(ansiText);
+}
 
-StrStoreW::StrStoreW(const QString& text) : StrStoreW(std::u16string_view(
-                                                platform::wideData(text), size_t(text.size()))) {}
+StrStoreW::StrStoreW(const QString& text)
+    : StrStoreW(std::u16string_view(platform::wideData(text), size_t(text.size()))) {}
 
 StrStoreW::StrStoreW(std::u16string_view text) {
     if (int64_t(text.size()) > kMaxLength)
         throw Exception("StrStoreW::appendString(): can't allocate memory");
     allocsize = std::max<uint32_t>(uint32_t(text.size() + 1), kInitialCapacity);
     buffer = allocateUnits(allocsize);
-    if (!buffer)
-        throw std::bad_alloc();
-    if (!text.empty())
-        std::memcpy(buffer.get(), text.data(), text.size() * sizeof(char16_t));
+    if (!buffer) throw std::bad_alloc();
+    if (!text.empty()) std::memcpy(buffer.get(), text.data(), text.size() * sizeof(char16_t));
     setLength(int32_t(text.size()));
 }
 
@@ -127,8 +112,7 @@ StrStoreW::StrStoreW(const StrStoreW& other) {
     // A copy of a mostly empty buffer is made exact, so copies of reused strings do not carry their slack.
     allocsize = (uint64_t(other.length) * 2 < other.allocsize) ? uint32_t(other.length + 1) : other.allocsize;
     buffer = allocateUnits(allocsize);
-    if (!buffer)
-        throw std::bad_alloc();
+    if (!buffer) throw std::bad_alloc();
     std::memcpy(buffer.get(), other.buffer.get(), size_t(other.length) * sizeof(char16_t));
     setLength(other.length);
 }
@@ -144,8 +128,7 @@ StrStoreW::StrStoreW(StrStoreW&& other) noexcept
 }
 
 StrStoreW& StrStoreW::operator=(const StrStoreW& other) {
-    if (this != &other)
-        setString(other.buffer.get(), other.length);
+    if (this != &other) setString(other.buffer.get(), other.length);
     return *this;
 }
 
@@ -161,11 +144,12 @@ StrStoreW& StrStoreW::operator=(StrStoreW&& other) noexcept {
 
 StrStoreW::~StrStoreW() = default;
 
-QString StrStoreW::toQString() const { return platform::toQString(buffer.get(), length); }
+QString StrStoreW::toQString() const {
+    return platform::toQString(buffer.get(), length);
+}
 
 void StrStoreW::setQString(const QString& text) {
-    if (text.size() > kMaxLength)
-        return;
+    if (text.size() > kMaxLength) return;
     setString(platform::wideData(text), int32_t(text.size()));
 }
 
@@ -173,10 +157,8 @@ void StrStoreW::setQString(const QString& text) {
 
 bool StrStoreW::reallocate(uint32_t newSize, int32_t keep) {
     auto fresh = allocateUnits(newSize);
-    if (!fresh)
-        return false;
-    if (keep > 0)
-        std::memcpy(fresh.get(), buffer.get(), size_t(keep) * sizeof(char16_t));
+    if (!fresh) return false;
+    if (keep > 0) std::memcpy(fresh.get(), buffer.get(), size_t(keep) * sizeof(char16_t));
     buffer = std::move(fresh);
     allocsize = newSize;
     return true;
@@ -185,8 +167,7 @@ bool StrStoreW::reallocate(uint32_t newSize, int32_t keep) {
 void StrStoreW::unAllocate(int32_t needed) {
     if (allocsize > kShrinkCapacity && needed < 128) {
         auto fresh = allocateUnits(kShrinkCapacity);
-        if (!fresh)
-            throw Exception("Can't allocate memory in StrStoreW::unAllocate()");
+        if (!fresh) throw Exception("Can't allocate memory in StrStoreW::unAllocate()");
         buffer = std::move(fresh);
         allocsize = kShrinkCapacity;
         setLength(0);
@@ -204,29 +185,24 @@ void StrStoreW::reserve(uint32_t capacity) {
 // ---- assigning ----------------------------------------------------------------------------------------
 
 void StrStoreW::setString(const char16_t* text, int32_t count) {
-    if (text == buffer.get() && (count < 0 || count == length))
-        return;
+    if (text == buffer.get() && (count < 0 || count == length)) return;
     if (!text) {
         text = kEmptyWide;
         count = 0;
     } else if (count < 0) {
         size_t n = wideLength(text);
-        if (int64_t(n) > kMaxLength)
-            return;
+        if (int64_t(n) > kMaxLength) return;
         count = int32_t(n);
     }
-    if (int64_t(count) > kMaxLength)
-        return;
+    if (int64_t(count) > kMaxLength) return;
     if (uint32_t(count) + 1 > allocsize) {
         auto fresh = allocateUnits(size_t(count) + 1);
-        if (!fresh)
-            return; // unchanged, as promised
+        if (!fresh) return; // unchanged, as promised
         std::memcpy(fresh.get(), text, size_t(count) * sizeof(char16_t));
         buffer = std::move(fresh);
         allocsize = uint32_t(count) + 1;
     } else {
-        if (allocsize > kShrinkCapacity && count < kShortText && !ownsPointer(text))
-            unAllocate(count + 1);
+        if (allocsize > kShrinkCapacity && count < kShortText && !ownsPointer(text)) unAllocate(count + 1);
         std::memmove(buffer.get(), text, size_t(count) * sizeof(char16_t));
     }
     setLength(count);
@@ -239,7 +215,8 @@ void StrStoreW::setStringA(const char* text, int32_t count) {
     }
     size_t n = count < 0 ? std::strlen(text) : size_t(count);
     std::u16string wide;
-    if (!platform::decodeToUtf16(platform::codepage::Ansi, text, n, wide) || int64_t(wide.size()) > kMaxLength) {
+    if (!platform::decodeToUtf16(platform::codepage::Ansi, text, n, wide) ||
+        int64_t(wide.size()) > kMaxLength) {
         setString(nullptr);
         return;
     }
@@ -263,8 +240,7 @@ void StrStoreW::setRange(const char16_t* first, const char16_t* last) {
         return;
     }
     int64_t count = int64_t(last - first) + 1;
-    if (count > kMaxLength)
-        return;
+    if (count > kMaxLength) return;
     if (ownsPointer(first)) {
         // A range of our own text: the copy moves it to the front of the buffer.
         count = std::min<int64_t>(count, int64_t(length) - (first - buffer.get()));
@@ -282,8 +258,7 @@ void StrStoreW::setRangeA(const char* first, const char* last) {
         return;
     }
     int64_t count = int64_t(last - first) + 1;
-    if (count > kMaxLength)
-        return;
+    if (count > kMaxLength) return;
     unAllocate(int32_t(std::min<int64_t>(count + 2, INT32_MAX)));
     setLength(0);
     appendStringA(first, int32_t(count));
@@ -291,10 +266,8 @@ void StrStoreW::setRangeA(const char* first, const char* last) {
 
 void StrStoreW::setSubString(const StrStoreW& source, int32_t first, int32_t last) {
     int32_t n = source.length;
-    if (first < 0)
-        first = 0;
-    if (last < 0 || last >= n)
-        last = n - 1;
+    if (first < 0) first = 0;
+    if (last < 0 || last >= n) last = n - 1;
     if (first >= n || last < first) {
         setString(nullptr);
         return;
@@ -302,17 +275,16 @@ void StrStoreW::setSubString(const StrStoreW& source, int32_t first, int32_t las
     setString(source.buffer.get() + first, last - first + 1);
 }
 
-bool StrStoreW::setBufferSize(uint32_t size) { return setBufferSize(size, 0); }
+bool StrStoreW::setBufferSize(uint32_t size) {
+    return setBufferSize(size, 0);
+}
 
 bool StrStoreW::setBufferSize(uint32_t size, char16_t fill) {
-    if (size == 0)
-        return true;
-    if (int64_t(size) > kMaxLength + 1)
-        return false;
+    if (size == 0) return true;
+    if (int64_t(size) > kMaxLength + 1) return false;
     if (allocsize < size) {
         auto fresh = allocateUnits(size);
-        if (!fresh)
-            return false;
+        if (!fresh) return false;
         buffer = std::move(fresh);
         allocsize = size;
     }
@@ -332,7 +304,8 @@ int64_t StrStoreW::setStringFromCodePage(const char* bytes, uint64_t count, int3
     if (!platform::isCodePageSupported(codePage)) {
         platform::showFailureNotice(
             QStringLiteral("Error"),
-            QStringLiteral("StrStoreW::setStringFromCodePage(): MultiByteToWideChar() failed with codepage %1")
+            QStringLiteral(
+                "StrStoreW::setStringFromCodePage(): MultiByteToWideChar() failed with codepage %1")
                 .arg(codePage));
         // The caller goes on with this text as the loaded document: make it the ANSI reading of exactly
         // these bytes, never what the string held before.
@@ -377,24 +350,20 @@ int64_t StrStoreW::setStringFromCodePage(const char* bytes, uint64_t count, int3
 // ---- appending ----------------------------------------------------------------------------------------
 
 void StrStoreW::appendString(const char16_t* text, int32_t count) {
-    if (!text || count == 0 || (count < 0 && !*text))
-        return;
+    if (!text || count == 0 || (count < 0 && !*text)) return;
     if (count < 0) {
         size_t n = wideLength(text);
-        if (int64_t(n) > kMaxLength)
-            throw Exception("StrStoreW::appendString(): can't allocate memory");
+        if (int64_t(n) > kMaxLength) throw Exception("StrStoreW::appendString(): can't allocate memory");
         count = int32_t(n);
     }
     int64_t needed = int64_t(length) + count + 1;
     if (needed <= int64_t(allocsize)) {
         std::memmove(buffer.get() + length, text, size_t(count) * sizeof(char16_t));
     } else {
-        if (needed - 1 > kMaxLength)
-            throw Exception("StrStoreW::appendString(): can't allocate memory");
+        if (needed - 1 > kMaxLength) throw Exception("StrStoreW::appendString(): can't allocate memory");
         int64_t newSize = std::min<int64_t>(needed + growthStep(length), kMaxLength + 1);
         auto fresh = allocateUnits(size_t(newSize));
-        if (!fresh)
-            throw Exception("StrStoreW::appendString(): can't allocate memory");
+        if (!fresh) throw Exception("StrStoreW::appendString(): can't allocate memory");
         std::memcpy(fresh.get(), buffer.get(), size_t(length) * sizeof(char16_t));
         // The text may be our own: copy it before the old buffer goes.
         std::memcpy(fresh.get() + length, text, size_t(count) * sizeof(char16_t));
@@ -405,12 +374,10 @@ void StrStoreW::appendString(const char16_t* text, int32_t count) {
 }
 
 void StrStoreW::appendStringA(const char* text, int32_t count) {
-    if (!text || count == 0 || (count < 0 && !*text))
-        return;
+    if (!text || count == 0 || (count < 0 && !*text)) return;
     size_t n = count < 0 ? std::strlen(text) : size_t(count);
     std::u16string wide;
-    if (!platform::decodeToUtf16(platform::codepage::Ansi, text, n, wide) || wide.empty())
-        return;
+    if (!platform::decodeToUtf16(platform::codepage::Ansi, text, n, wide) || wide.empty()) return;
     if (int64_t(wide.size()) > kMaxLength)
         throw Exception("StrStoreW::appendString(): can't allocate memory");
     appendString(wide.data(), int32_t(wide.size()));
@@ -422,8 +389,7 @@ StrStoreW& StrStoreW::appendNarrow(const char* text) {
 }
 
 StrStoreW& StrStoreW::appendCharacter(char16_t c) {
-    if (c)
-        appendString(&c, 1);
+    if (c) appendString(&c, 1);
     return *this;
 }
 
@@ -453,8 +419,7 @@ StrStoreW& StrStoreW::appendStore(const StrStoreW& other) {
 
 const char* StrStoreW::getStringA() {
     static const char emptyNarrow[1] = {0};
-    if (length == 0)
-        return emptyNarrow;
+    if (length == 0) return emptyNarrow;
     std::string bytes;
     if (!platform::encodeFromUtf16(platform::codepage::Ansi, buffer.get(), size_t(length), bytes))
         throw Exception("StrStoreW::getStringA(): WideCharToMultiByte() failed");
@@ -462,8 +427,7 @@ const char* StrStoreW::getStringA() {
         std::memcmp(narrowcopy.get(), bytes.data(), bytes.size()) == 0)
         return narrowcopy.get();
     std::unique_ptr<char[]> fresh(new (std::nothrow) char[bytes.size() + 1]);
-    if (!fresh)
-        throw Exception("StrStoreW::getStringA(): can't allocate memory");
+    if (!fresh) throw Exception("StrStoreW::getStringA(): can't allocate memory");
     std::memcpy(fresh.get(), bytes.data(), bytes.size());
     fresh[bytes.size()] = 0;
     narrowcopy = std::move(fresh);
@@ -481,8 +445,7 @@ int SwapByteOrder(void* data, size_t units) {
 
 int32_t StrStoreW::replaceCharacter(char16_t from, char16_t to) {
     int32_t n = 0;
-    if (!from)
-        return 0;
+    if (!from) return 0;
     for (int32_t i = 0; i < length; ++i)
         if (buffer[i] == from) {
             buffer[i] = to;
@@ -492,11 +455,9 @@ int32_t StrStoreW::replaceCharacter(char16_t from, char16_t to) {
 }
 
 int32_t StrStoreW::replaceAll(const char16_t* pattern, const char16_t* replacement, bool caseSensitive) {
-    if (!pattern)
-        return -1;
+    if (!pattern) return -1;
     size_t plen = wideLength(pattern);
-    if (length == 0 || plen == 0)
-        return 0;
+    if (length == 0 || plen == 0) return 0;
     size_t rlen = wideLength(replacement);
     std::u16string out;
     int32_t n = 0;
@@ -504,33 +465,26 @@ int32_t StrStoreW::replaceAll(const char16_t* pattern, const char16_t* replaceme
     const char16_t* text = buffer.get();
     while (pos < total) {
         int64_t hit = findIn(text + pos, total - pos, pattern, plen, !caseSensitive);
-        if (hit < 0)
-            break;
-        if (n == 0)
-            out.reserve(total);
+        if (hit < 0) break;
+        if (n == 0) out.reserve(total);
         out.append(text + pos, size_t(hit));
         out.append(replacement ? replacement : kEmptyWide, rlen);
         pos += size_t(hit) + plen;
         ++n;
     }
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     out.append(text + pos, total - pos);
-    if (int64_t(out.size()) > kMaxLength)
-        throw Exception("StrStoreW::appendString(): can't allocate memory");
+    if (int64_t(out.size()) > kMaxLength) throw Exception("StrStoreW::appendString(): can't allocate memory");
     setString(out.data(), int32_t(out.size()));
     return n;
 }
 
 int32_t StrStoreW::replaceLast(const char16_t* pattern, const char16_t* replacement) {
     size_t plen = wideLength(pattern);
-    if (!pattern || plen == 0)
-        return -1;
-    if (length == 0)
-        return 0;
+    if (!pattern || plen == 0) return -1;
+    if (length == 0) return 0;
     int64_t hit = findLastIn(buffer.get(), size_t(length), pattern, plen, true);
-    if (hit < 0)
-        return 0;
+    if (hit < 0) return 0;
     std::u16string out(buffer.get(), size_t(hit));
     out.append(replacement ? replacement : kEmptyWide, wideLength(replacement));
     out.append(buffer.get() + hit + plen, size_t(length) - size_t(hit) - plen);
@@ -546,19 +500,15 @@ void StrStoreW::trim(int32_t mode) {
     if (mode == TrimBoth || mode == TrimEnd)
         while (end > start && isWideSpace(buffer[end - 1]))
             --end;
-    if (start == 0 && end == length)
-        return;
-    if (start > 0)
-        std::memmove(buffer.get(), buffer.get() + start, size_t(end - start) * sizeof(char16_t));
+    if (start == 0 && end == length) return;
+    if (start > 0) std::memmove(buffer.get(), buffer.get() + start, size_t(end - start) * sizeof(char16_t));
     setLength(end - start);
 }
 
 bool StrStoreW::removeQuotes() {
-    if (length < 2 || buffer[0] != u'"')
-        return false;
+    if (length < 2 || buffer[0] != u'"') return false;
     int32_t second = FindCharacterFrom(buffer.get(), u'"', 1);
-    if (second < 0 || second >= length)
-        return false;
+    if (second < 0 || second >= length) return false;
     std::memmove(buffer.get(), buffer.get() + 1, size_t(second - 1) * sizeof(char16_t));
     setLength(second - 1);
     return true;
@@ -600,8 +550,7 @@ int32_t StrStoreW::takeFirstToken(StrStoreW& source, int32_t flags) {
         char16_t c = s[i];
         if ((flags & TokenQuotedSpaces) && c == u'"') {
             ++i;
-            if (inQuote)
-                break; // the closing quote ends the token and belongs to it
+            if (inQuote) break; // the closing quote ends the token and belongs to it
             inQuote = true;
             continue;
         }
@@ -609,13 +558,11 @@ int32_t StrStoreW::takeFirstToken(StrStoreW& source, int32_t flags) {
             ++i;
             continue;
         }
-        if (isWideSpace(c))
-            break;
+        if (isWideSpace(c)) break;
         ++i;
     }
     setString(s, i);
-    if (flags & TokenRemoveQuotes)
-        removeQuotes();
+    if (flags & TokenRemoveQuotes) removeQuotes();
     if (flags & TokenCutSource) {
         if (i >= n)
             source.setString(nullptr);
@@ -646,15 +593,13 @@ int32_t StrStoreW::removeCharacters(int32_t count, int32_t flags) {
         int32_t i = 0;
         while (i < length && (buffer[i] == u' ' || buffer[i] == u'|'))
             ++i;
-        if (i == 0 || i >= length)
-            return 0;
+        if (i == 0 || i >= length) return 0;
         std::memmove(buffer.get(), buffer.get() + i, size_t(length - i) * sizeof(char16_t));
         setLength(length - i);
         return i;
     }
     if (flags & RemoveFromStart) {
-        if (count <= 0)
-            return 0;
+        if (count <= 0) return 0;
         if (count >= length) {
             int32_t old = length;
             setLength(0);
@@ -668,8 +613,7 @@ int32_t StrStoreW::removeCharacters(int32_t count, int32_t flags) {
 }
 
 int32_t StrStoreW::removeEnding(const char16_t* ending, int32_t flags) {
-    if (!endsWith(ending, EndsNoCase))
-        return 0;
+    if (!endsWith(ending, EndsNoCase)) return 0;
     return removeCharacters(int32_t(wideLength(ending)), flags);
 }
 
@@ -711,17 +655,14 @@ int32_t StrStoreW::toUpperCount() {
 
 namespace {
 int32_t findWithFlags(const char16_t* text, size_t tlen, const char16_t* pattern, int32_t flags) {
-    if (!pattern || !text)
-        return -1;
+    if (!pattern || !text) return -1;
     size_t plen = wideLength(pattern);
     bool noCase = flags & StrStoreW::FindNoCase;
     if (flags & StrStoreW::FindAtEnd) {
-        if (plen > tlen)
-            return -1;
+        if (plen > tlen) return -1;
         return matchesAt(text + tlen - plen, pattern, plen, noCase) ? int32_t(tlen - plen) : -1;
     }
-    if (plen == 0)
-        return -1;
+    if (plen == 0) return -1;
     return int32_t(findIn(text, tlen, pattern, plen, noCase));
 }
 } // namespace
@@ -735,60 +676,49 @@ int32_t FindInText(const char16_t* text, const char16_t* pattern, int32_t flags)
 }
 
 int32_t FindSubString(const char16_t* text, const char16_t* pattern) {
-    if (!text || !pattern)
-        return -1;
+    if (!text || !pattern) return -1;
     return int32_t(findIn(text, wideLength(text), pattern, wideLength(pattern), false));
 }
 
 int32_t FindSubStringNoCase(const char16_t* text, const char16_t* pattern) {
-    if (!text || !pattern)
-        return -1;
+    if (!text || !pattern) return -1;
     return int32_t(findIn(text, wideLength(text), pattern, wideLength(pattern), true));
 }
 
 int32_t FindSubStringUpperFirst(const char16_t* text, const char16_t* pattern) {
-    if (!text || !pattern)
-        return -1;
+    if (!text || !pattern) return -1;
     size_t tlen = wideLength(text), plen = wideLength(pattern);
-    if (plen == 0)
-        return 0;
+    if (plen == 0) return 0;
     char16_t upperFirst = toUpperWide(pattern[0]);
     for (size_t i = 0; i + plen <= tlen; ++i)
-        if (text[i] == upperFirst && matchesAt(text + i + 1, pattern + 1, plen - 1, true))
-            return int32_t(i);
+        if (text[i] == upperFirst && matchesAt(text + i + 1, pattern + 1, plen - 1, true)) return int32_t(i);
     return -1;
 }
 
 int32_t FindLastSubString(const char16_t* text, const char16_t* pattern, int32_t flags) {
-    if (!text || !pattern || !*text || !*pattern)
-        return -1;
-    return int32_t(findLastIn(text, wideLength(text), pattern, wideLength(pattern),
-                              !(flags & StrStoreW::FindLastCase)));
+    if (!text || !pattern || !*text || !*pattern) return -1;
+    return int32_t(
+        findLastIn(text, wideLength(text), pattern, wideLength(pattern), !(flags & StrStoreW::FindLastCase)));
 }
 
 int32_t FindCharacterFrom(const char16_t* text, char16_t c, int32_t start) {
-    if (!text || start < 0)
-        return -1;
+    if (!text || start < 0) return -1;
     size_t n = wideLength(text);
     for (size_t i = size_t(start); i < n; ++i)
-        if (text[i] == c)
-            return int32_t(i);
+        if (text[i] == c) return int32_t(i);
     return -1;
 }
 
 const char16_t* FindLastCharacter(const char16_t* text, char16_t c) {
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     const char16_t* last = nullptr;
     for (const char16_t* p = text; *p; ++p)
-        if (*p == c)
-            last = p;
+        if (*p == c) last = p;
     return last;
 }
 
 int32_t StrStoreW::findInCommaList(const char16_t* list, int32_t flags) const {
-    if (!(flags & CommaListSearch) || length == 0 || !list)
-        return -1;
+    if (!(flags & CommaListSearch) || length == 0 || !list) return -1;
     std::u16string framedList = u"," + std::u16string(list) + u",";
     std::u16string framedText = u"," + std::u16string(view()) + u",";
     return int32_t(findIn(framedList.data(), framedList.size(), framedText.data(), framedText.size(), true));
@@ -800,27 +730,24 @@ bool StrStoreW::hasCharacter(char16_t c) const {
 
 char16_t StrStoreW::lastNonSpaceCharacter() const {
     for (int32_t i = length; i-- > 0;)
-        if (!isWideSpace(buffer[i]))
-            return buffer[i];
+        if (!isWideSpace(buffer[i])) return buffer[i];
     return 0;
 }
 
 bool StrStoreW::endsWith(const char16_t* ending, int32_t flags) const {
-    if (!ending)
-        return false;
+    if (!ending) return false;
     size_t elen = wideLength(ending);
-    if (elen > size_t(length))
-        return false;
+    if (elen > size_t(length)) return false;
     return matchesAt(buffer.get() + length - elen, ending, elen, flags & EndsNoCase);
 }
 
 bool TextEndsWith(const char16_t* text, const char16_t* ending, int32_t flags) {
-    if (!text || !ending)
-        return false;
+    if (!text || !ending) return false;
     size_t tlen = wideLength(text), elen = wideLength(ending);
-    if (elen > tlen)
-        return false;
+    if (elen > tlen) return false;
     return matchesAt(text + tlen - elen, ending, elen, flags & StrStoreW::EndsNoCase);
 }
 
-bool StrStoreW::endsWithSpace() const { return length > 0 && isWideSpace(buffer[length - 1]); }
+bool StrStoreW::endsWithSpace() const {
+    return length > 0 && isWideSpace(buffer[length - 1]);
+}

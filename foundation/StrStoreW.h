@@ -12,10 +12,10 @@
 class StrStoreW {
 public:
     // Flags of find / FindInText.
-    static constexpr int32_t FindAtEnd = 2;      // only a match that ends the text
-    static constexpr int32_t FindNoCase = 4;     // case-insensitive
+    static constexpr int32_t FindAtEnd = 2;  // only a match that ends the text
+    static constexpr int32_t FindNoCase = 4; // case-insensitive
     // Flags of FindLastSubString.
-    static constexpr int32_t FindLastCase = 2;   // case-sensitive (default: case-insensitive)
+    static constexpr int32_t FindLastCase = 2; // case-sensitive (default: case-insensitive)
     // Flags of endsWith / TextEndsWith.
     static constexpr int32_t EndsNoCase = 1;
     // Modes of trim.
@@ -25,12 +25,12 @@ public:
     // Flags of collapseWhitespace.
     static constexpr int32_t CollapseKeepQuoted = 1;
     // Flags of takeFirstToken.
-    static constexpr int32_t TokenCutSource = 1;     // the source keeps only what follows the token
-    static constexpr int32_t TokenQuotedSpaces = 2;  // a double-quoted run may hold plain spaces
-    static constexpr int32_t TokenRemoveQuotes = 4;  // removeQuotes on the token
+    static constexpr int32_t TokenCutSource = 1;    // the source keeps only what follows the token
+    static constexpr int32_t TokenQuotedSpaces = 2; // a double-quoted run may hold plain spaces
+    static constexpr int32_t TokenRemoveQuotes = 4; // removeQuotes on the token
     // Flags of removeCharacters / removeEnding.
     static constexpr int32_t RemoveFromEnd = 1;
-    static constexpr int32_t RemoveLeadingBars = 2;  // leading spaces and '|'
+    static constexpr int32_t RemoveLeadingBars = 2; // leading spaces and '|'
     static constexpr int32_t RemoveFromStart = 4;
     // Flags of findInCommaList.
     static constexpr int32_t CommaListSearch = 1;
@@ -45,7 +45,7 @@ public:
     using ReferenceNameFunc = bool (*)(const char16_t* name, int32_t length, void* data);
 
     StrStoreW();
-    StrStoreW(const char16_t* text);  // null counts as empty
+    StrStoreW(const char16_t* text); // null counts as empty
     explicit StrStoreW(const char* ansiText);
     explicit StrStoreW(const QString& text);
     explicit StrStoreW(std::u16string_view text);
@@ -163,9 +163,7 @@ public:
 private:
     // Replaces the buffer by one of exactly newSize characters holding the first keep characters.
     bool reallocate(uint32_t newSize, int32_t keep);
-    bool ownsPointer(const char16_t* p) const {
-        return p >= buffer.get() && p < buffer.get() + allocsize;
-    }
+    bool ownsPointer(const char16_t* p) const { return p >= buffer.get() && p < buffer.get() + allocsize; }
     void setLength(int32_t n) {
         length = n;
         buffer[size_t(n)] = 0;

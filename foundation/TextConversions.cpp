@@ -25,76 +25,74 @@ struct NamedReference {
 // The named character references of HTML 4.01 (its Latin-1, symbol and special sets) and "apos",
 // sorted by name (byte order) for the binary search.
 const NamedReference kReferences[] = {
-    {"AElig", 198},   {"Aacute", 193},  {"Acirc", 194},    {"Agrave", 192},  {"Alpha", 913},
-    {"Aring", 197},   {"Atilde", 195},  {"Auml", 196},     {"Beta", 914},    {"Ccedil", 199},
-    {"Chi", 935},     {"Dagger", 8225}, {"Delta", 916},    {"ETH", 208},     {"Eacute", 201},
-    {"Ecirc", 202},   {"Egrave", 200},  {"Epsilon", 917},  {"Eta", 919},     {"Euml", 203},
-    {"Gamma", 915},   {"Iacute", 205},  {"Icirc", 206},    {"Igrave", 204},  {"Iota", 921},
-    {"Iuml", 207},    {"Kappa", 922},   {"Lambda", 923},   {"Mu", 924},      {"Ntilde", 209},
-    {"Nu", 925},      {"OElig", 338},   {"Oacute", 211},   {"Ocirc", 212},   {"Ograve", 210},
-    {"Omega", 937},   {"Omicron", 927}, {"Oslash", 216},   {"Otilde", 213},  {"Ouml", 214},
-    {"Phi", 934},     {"Pi", 928},      {"Prime", 8243},   {"Psi", 936},     {"Rho", 929},
-    {"Scaron", 352},  {"Sigma", 931},   {"THORN", 222},    {"Tau", 932},     {"Theta", 920},
-    {"Uacute", 218},  {"Ucirc", 219},   {"Ugrave", 217},   {"Upsilon", 933}, {"Uuml", 220},
-    {"Xi", 926},      {"Yacute", 221},  {"Yuml", 376},     {"Zeta", 918},    {"aacute", 225},
-    {"acirc", 226},   {"acute", 180},   {"aelig", 230},    {"agrave", 224},  {"alefsym", 8501},
-    {"alpha", 945},   {"amp", 38},      {"and", 8743},     {"ang", 8736},    {"apos", 39},
-    {"aring", 229},   {"asymp", 8776},  {"atilde", 227},   {"auml", 228},    {"bdquo", 8222},
-    {"beta", 946},    {"brvbar", 166},  {"bull", 8226},    {"cap", 8745},    {"ccedil", 231},
-    {"cedil", 184},   {"cent", 162},    {"chi", 967},      {"circ", 710},    {"clubs", 9827},
-    {"cong", 8773},   {"copy", 169},    {"crarr", 8629},   {"cup", 8746},    {"curren", 164},
-    {"dArr", 8659},   {"dagger", 8224}, {"darr", 8595},    {"deg", 176},     {"delta", 948},
-    {"diams", 9830},  {"divide", 247},  {"eacute", 233},   {"ecirc", 234},   {"egrave", 232},
-    {"empty", 8709},  {"emsp", 8195},   {"ensp", 8194},    {"epsilon", 949}, {"equiv", 8801},
-    {"eta", 951},     {"eth", 240},     {"euml", 235},     {"euro", 8364},   {"exist", 8707},
-    {"fnof", 402},    {"forall", 8704}, {"frac12", 189},   {"frac14", 188},  {"frac34", 190},
-    {"frasl", 8260},  {"gamma", 947},   {"ge", 8805},      {"gt", 62},       {"hArr", 8660},
-    {"harr", 8596},   {"hearts", 9829}, {"hellip", 8230},  {"iacute", 237},  {"icirc", 238},
-    {"iexcl", 161},   {"igrave", 236},  {"image", 8465},   {"infin", 8734},  {"int", 8747},
-    {"iota", 953},    {"iquest", 191},  {"isin", 8712},    {"iuml", 239},    {"kappa", 954},
-    {"lArr", 8656},   {"lambda", 955},  {"lang", 9001},    {"laquo", 171},   {"larr", 8592},
-    {"lceil", 8968},  {"ldquo", 8220},  {"le", 8804},      {"lfloor", 8970}, {"lowast", 8727},
-    {"loz", 9674},    {"lrm", 8206},    {"lsaquo", 8249},  {"lsquo", 8216},  {"lt", 60},
-    {"macr", 175},    {"mdash", 8212},  {"micro", 181},    {"middot", 183},  {"minus", 8722},
-    {"mu", 956},      {"nabla", 8711},  {"nbsp", 160},     {"ndash", 8211},  {"ne", 8800},
-    {"ni", 8715},     {"not", 172},     {"notin", 8713},   {"nsub", 8836},   {"ntilde", 241},
-    {"nu", 957},      {"oacute", 243},  {"ocirc", 244},    {"oelig", 339},   {"ograve", 242},
-    {"oline", 8254},  {"omega", 969},   {"omicron", 959},  {"oplus", 8853},  {"or", 8744},
-    {"ordf", 170},    {"ordm", 186},    {"oslash", 248},   {"otilde", 245},  {"otimes", 8855},
-    {"ouml", 246},    {"para", 182},    {"part", 8706},    {"permil", 8240}, {"perp", 8869},
-    {"phi", 966},     {"pi", 960},      {"piv", 982},      {"plusmn", 177},  {"pound", 163},
-    {"prime", 8242},  {"prod", 8719},   {"prop", 8733},    {"psi", 968},     {"quot", 34},
-    {"rArr", 8658},   {"radic", 8730},  {"rang", 9002},    {"raquo", 187},   {"rarr", 8594},
-    {"rceil", 8969},  {"rdquo", 8221},  {"real", 8476},    {"reg", 174},     {"rfloor", 8971},
-    {"rho", 961},     {"rlm", 8207},    {"rsaquo", 8250},  {"rsquo", 8217},  {"sbquo", 8218},
-    {"scaron", 353},  {"sdot", 8901},   {"sect", 167},     {"shy", 173},     {"sigma", 963},
-    {"sigmaf", 962},  {"sim", 8764},    {"spades", 9824},  {"sub", 8834},    {"sube", 8838},
-    {"sum", 8721},    {"sup", 8835},    {"sup1", 185},     {"sup2", 178},    {"sup3", 179},
-    {"supe", 8839},   {"szlig", 223},   {"tau", 964},      {"there4", 8756}, {"theta", 952},
+    {"AElig", 198},    {"Aacute", 193},  {"Acirc", 194},   {"Agrave", 192},  {"Alpha", 913},
+    {"Aring", 197},    {"Atilde", 195},  {"Auml", 196},    {"Beta", 914},    {"Ccedil", 199},
+    {"Chi", 935},      {"Dagger", 8225}, {"Delta", 916},   {"ETH", 208},     {"Eacute", 201},
+    {"Ecirc", 202},    {"Egrave", 200},  {"Epsilon", 917}, {"Eta", 919},     {"Euml", 203},
+    {"Gamma", 915},    {"Iacute", 205},  {"Icirc", 206},   {"Igrave", 204},  {"Iota", 921},
+    {"Iuml", 207},     {"Kappa", 922},   {"Lambda", 923},  {"Mu", 924},      {"Ntilde", 209},
+    {"Nu", 925},       {"OElig", 338},   {"Oacute", 211},  {"Ocirc", 212},   {"Ograve", 210},
+    {"Omega", 937},    {"Omicron", 927}, {"Oslash", 216},  {"Otilde", 213},  {"Ouml", 214},
+    {"Phi", 934},      {"Pi", 928},      {"Prime", 8243},  {"Psi", 936},     {"Rho", 929},
+    {"Scaron", 352},   {"Sigma", 931},   {"THORN", 222},   {"Tau", 932},     {"Theta", 920},
+    {"Uacute", 218},   {"Ucirc", 219},   {"Ugrave", 217},  {"Upsilon", 933}, {"Uuml", 220},
+    {"Xi", 926},       {"Yacute", 221},  {"Yuml", 376},    {"Zeta", 918},    {"aacute", 225},
+    {"acirc", 226},    {"acute", 180},   {"aelig", 230},   {"agrave", 224},  {"alefsym", 8501},
+    {"alpha", 945},    {"amp", 38},      {"and", 8743},    {"ang", 8736},    {"apos", 39},
+    {"aring", 229},    {"asymp", 8776},  {"atilde", 227},  {"auml", 228},    {"bdquo", 8222},
+    {"beta", 946},     {"brvbar", 166},  {"bull", 8226},   {"cap", 8745},    {"ccedil", 231},
+    {"cedil", 184},    {"cent", 162},    {"chi", 967},     {"circ", 710},    {"clubs", 9827},
+    {"cong", 8773},    {"copy", 169},    {"crarr", 8629},  {"cup", 8746},    {"curren", 164},
+    {"dArr", 8659},    {"dagger", 8224}, {"darr", 8595},   {"deg", 176},     {"delta", 948},
+    {"diams", 9830},   {"divide", 247},  {"eacute", 233},  {"ecirc", 234},   {"egrave", 232},
+    {"empty", 8709},   {"emsp", 8195},   {"ensp", 8194},   {"epsilon", 949}, {"equiv", 8801},
+    {"eta", 951},      {"eth", 240},     {"euml", 235},    {"euro", 8364},   {"exist", 8707},
+    {"fnof", 402},     {"forall", 8704}, {"frac12", 189},  {"frac14", 188},  {"frac34", 190},
+    {"frasl", 8260},   {"gamma", 947},   {"ge", 8805},     {"gt", 62},       {"hArr", 8660},
+    {"harr", 8596},    {"hearts", 9829}, {"hellip", 8230}, {"iacute", 237},  {"icirc", 238},
+    {"iexcl", 161},    {"igrave", 236},  {"image", 8465},  {"infin", 8734},  {"int", 8747},
+    {"iota", 953},     {"iquest", 191},  {"isin", 8712},   {"iuml", 239},    {"kappa", 954},
+    {"lArr", 8656},    {"lambda", 955},  {"lang", 9001},   {"laquo", 171},   {"larr", 8592},
+    {"lceil", 8968},   {"ldquo", 8220},  {"le", 8804},     {"lfloor", 8970}, {"lowast", 8727},
+    {"loz", 9674},     {"lrm", 8206},    {"lsaquo", 8249}, {"lsquo", 8216},  {"lt", 60},
+    {"macr", 175},     {"mdash", 8212},  {"micro", 181},   {"middot", 183},  {"minus", 8722},
+    {"mu", 956},       {"nabla", 8711},  {"nbsp", 160},    {"ndash", 8211},  {"ne", 8800},
+    {"ni", 8715},      {"not", 172},     {"notin", 8713},  {"nsub", 8836},   {"ntilde", 241},
+    {"nu", 957},       {"oacute", 243},  {"ocirc", 244},   {"oelig", 339},   {"ograve", 242},
+    {"oline", 8254},   {"omega", 969},   {"omicron", 959}, {"oplus", 8853},  {"or", 8744},
+    {"ordf", 170},     {"ordm", 186},    {"oslash", 248},  {"otilde", 245},  {"otimes", 8855},
+    {"ouml", 246},     {"para", 182},    {"part", 8706},   {"permil", 8240}, {"perp", 8869},
+    {"phi", 966},      {"pi", 960},      {"piv", 982},     {"plusmn", 177},  {"pound", 163},
+    {"prime", 8242},   {"prod", 8719},   {"prop", 8733},   {"psi", 968},     {"quot", 34},
+    {"rArr", 8658},    {"radic", 8730},  {"rang", 9002},   {"raquo", 187},   {"rarr", 8594},
+    {"rceil", 8969},   {"rdquo", 8221},  {"real", 8476},   {"reg", 174},     {"rfloor", 8971},
+    {"rho", 961},      {"rlm", 8207},    {"rsaquo", 8250}, {"rsquo", 8217},  {"sbquo", 8218},
+    {"scaron", 353},   {"sdot", 8901},   {"sect", 167},    {"shy", 173},     {"sigma", 963},
+    {"sigmaf", 962},   {"sim", 8764},    {"spades", 9824}, {"sub", 8834},    {"sube", 8838},
+    {"sum", 8721},     {"sup", 8835},    {"sup1", 185},    {"sup2", 178},    {"sup3", 179},
+    {"supe", 8839},    {"szlig", 223},   {"tau", 964},     {"there4", 8756}, {"theta", 952},
     {"thetasym", 977}, {"thinsp", 8201}, {"thorn", 254},   {"tilde", 732},   {"times", 215},
-    {"trade", 8482},  {"uArr", 8657},   {"uacute", 250},   {"uarr", 8593},   {"ucirc", 251},
-    {"ugrave", 249},  {"uml", 168},     {"upsih", 978},    {"upsilon", 965}, {"uuml", 252},
-    {"weierp", 8472}, {"xi", 958},      {"yacute", 253},   {"yen", 165},     {"yuml", 255},
-    {"zeta", 950},    {"zwj", 8205},    {"zwnj", 8204},
+    {"trade", 8482},   {"uArr", 8657},   {"uacute", 250},  {"uarr", 8593},   {"ucirc", 251},
+    {"ugrave", 249},   {"uml", 168},     {"upsih", 978},   {"upsilon", 965}, {"uuml", 252},
+    {"weierp", 8472},  {"xi", 958},      {"yacute", 253},  {"yen", 165},     {"yuml", 255},
+    {"zeta", 950},     {"zwj", 8205},    {"zwnj", 8204},
 };
 
 constexpr size_t kLongestReferenceName = 8; // "thetasym"
 
 // The value of a named reference (name of n units, case-sensitive), 0 when the table has none.
 char16_t lookupReference(const char16_t* name, size_t n) {
-    if (n == 0 || n > kLongestReferenceName)
-        return 0;
+    if (n == 0 || n > kLongestReferenceName) return 0;
     char key[kLongestReferenceName + 1];
     for (size_t i = 0; i < n; ++i) {
-        if (name[i] > 0x7F)
-            return 0;
+        if (name[i] > 0x7F) return 0;
         key[i] = char(name[i]);
     }
     key[n] = 0;
-    auto it = std::lower_bound(std::begin(kReferences), std::end(kReferences), key,
-                               [](const NamedReference& r, const char* k) { return std::strcmp(r.name, k) < 0; });
-    if (it == std::end(kReferences) || std::strcmp(it->name, key) != 0)
-        return 0;
+    auto it =
+        std::lower_bound(std::begin(kReferences), std::end(kReferences), key,
+                         [](const NamedReference& r, const char* k) { return std::strcmp(r.name, k) < 0; });
+    if (it == std::end(kReferences) || std::strcmp(it->name, key) != 0) return 0;
     return it->value;
 }
 
@@ -113,17 +111,17 @@ struct CharsetEntry {
     int32_t codePage;
 };
 const CharsetEntry kCharsets[] = {
-    {u"utf-8", 65001},        {u"utf-16", 1201},        {u"utf-16be", 1201},     {u"utf-16le", 1200},
-    {u"iso-8859-1", 28591},   {u"us-ascii", 20127},     {u"iso-8859-2", 28592},  {u"iso-8859-3", 28593},
-    {u"iso-8859-4", 28594},   {u"iso-8859-5", 28595},   {u"iso-8859-6", 28596},  {u"iso-8859-7", 28597},
-    {u"iso-8859-8", 28598},   {u"iso-8859-9", 28599},   {u"iso-8859-15", 28605}, {u"shift-jis", 932},
-    {u"shift_jis", 932},      {u"utf-32", 12001},       {u"utf-32be", 12001},    {u"utf-32le", 12000},
-    {u"utf-7", 65000},        {u"windows-874", 874},    {u"windows-1250", 1250}, {u"windows-1251", 1251},
-    {u"windows-1252", 1252},  {u"windows-1253", 1253},  {u"windows-1257", 1257}, {u"windows-1258", 1258},
+    {u"utf-8", 65001},       {u"utf-16", 1201},       {u"utf-16be", 1201},     {u"utf-16le", 1200},
+    {u"iso-8859-1", 28591},  {u"us-ascii", 20127},    {u"iso-8859-2", 28592},  {u"iso-8859-3", 28593},
+    {u"iso-8859-4", 28594},  {u"iso-8859-5", 28595},  {u"iso-8859-6", 28596},  {u"iso-8859-7", 28597},
+    {u"iso-8859-8", 28598},  {u"iso-8859-9", 28599},  {u"iso-8859-15", 28605}, {u"shift-jis", 932},
+    {u"shift_jis", 932},     {u"utf-32", 12001},      {u"utf-32be", 12001},    {u"utf-32le", 12000},
+    {u"utf-7", 65000},       {u"windows-874", 874},   {u"windows-1250", 1250}, {u"windows-1251", 1251},
+    {u"windows-1252", 1252}, {u"windows-1253", 1253}, {u"windows-1257", 1257}, {u"windows-1258", 1258},
 };
 
 const char16_t* const kLanguageSuffixes[] = {
-    u"dk", u"nl", u"en", u"ee", u"fr", u"de", u"el", u"he", u"it", u"ja", u"kr", u"nn",
+    u"dk", u"nl", u"en", u"ee",    u"fr", u"de", u"el", u"he", u"it", u"ja", u"kr", u"nn",
     u"no", u"po", u"pt", u"pt-br", u"lu", u"ca", u"es", u"se", u"cz", u"ru", u"tw",
 };
 
@@ -132,27 +130,24 @@ const char16_t* const kLanguageSuffixes[] = {
 size_t extensionDot(std::u16string_view path, size_t end, int32_t flags) {
     for (size_t i = end; i-- > 0;) {
         char16_t c = path[i];
-        if (c == u'.')
-            return i;
-        if ((flags & (ExtStopAtBackslash | ExtStopAtSlash)) && c == u'\\')
-            return std::u16string_view::npos;
-        if ((flags & ExtStopAtSlash) && c == u'/')
-            return std::u16string_view::npos;
+        if (c == u'.') return i;
+        if ((flags & (ExtStopAtBackslash | ExtStopAtSlash)) && c == u'\\') return std::u16string_view::npos;
+        if ((flags & ExtStopAtSlash) && c == u'/') return std::u16string_view::npos;
     }
     return std::u16string_view::npos;
 }
 
-bool isSpaceOrEnd(char16_t c) { return c == 0 || isWideSpace(c); }
+bool isSpaceOrEnd(char16_t c) {
+    return c == 0 || isWideSpace(c);
+}
 
 } // namespace
 
 // ---- character references -----------------------------------------------------------------------------
 
 char32_t StrStoreW::decodeReference(const char16_t* text, int32_t* spanLength) {
-    if (spanLength)
-        *spanLength = 0;
-    if (!text)
-        return 0;
+    if (spanLength) *spanLength = 0;
+    if (!text) return 0;
     size_t i = 0;
     char32_t value = 0;
     if (text[0] == u'#') {
@@ -174,34 +169,27 @@ char32_t StrStoreW::decodeReference(const char16_t* text, int32_t* spanLength) {
             // Stop accumulating once out of range, so long digit runs cannot wrap into a character.
             if (!tooBig) {
                 value = value * (hex ? 16 : 10) + d;
-                if (value > 0x10FFFF)
-                    tooBig = true;
+                if (value > 0x10FFFF) tooBig = true;
             }
         }
-        if (i == digitsStart || text[i] != u';' || tooBig)
-            return 0;
+        if (i == digitsStart || text[i] != u';' || tooBig) return 0;
         // 0 and surrogate halves are not characters a text may hold.
-        if (value == 0 || (value >= 0xD800 && value <= 0xDFFF))
-            return 0;
+        if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return 0;
     } else {
         while (i <= kLongestReferenceName && ((text[i] >= u'a' && text[i] <= u'z') ||
-                                               (text[i] >= u'A' && text[i] <= u'Z') || isWideDigit(text[i])))
+                                              (text[i] >= u'A' && text[i] <= u'Z') || isWideDigit(text[i])))
             ++i;
-        if (text[i] != u';')
-            return 0;
+        if (text[i] != u';') return 0;
         value = lookupReference(text, i);
-        if (!value)
-            return 0;
+        if (!value) return 0;
     }
-    if (spanLength)
-        *spanLength = int32_t(i + 1);
+    if (spanLength) *spanLength = int32_t(i + 1);
     return value;
 }
 
 int32_t StrStoreW::decodeCharacterReferences(int32_t flags, ReferenceNameFunc callback, void* data) {
     const bool countUnknown = flags & DecodeCountUnknown;
-    if (!hasCharacter(u'&'))
-        return countUnknown ? 0 : 1;
+    if (!hasCharacter(u'&')) return countUnknown ? 0 : 1;
     const char16_t* s = getString();
     const int32_t n = length;
     std::u16string out;
@@ -230,11 +218,9 @@ int32_t StrStoreW::decodeCharacterReferences(int32_t flags, ReferenceNameFunc ca
                         break;
                     }
             }
-            if (nextSemicolon < n)
-                known = callback(s + i + 1, nextSemicolon - i - 1, data);
+            if (nextSemicolon < n) known = callback(s + i + 1, nextSemicolon - i - 1, data);
         }
-        if (!known)
-            ++unknown;
+        if (!known) ++unknown;
         out.push_back(u'&');
         ++i;
     }
@@ -244,15 +230,16 @@ int32_t StrStoreW::decodeCharacterReferences(int32_t flags, ReferenceNameFunc ca
 
 StrStoreW DecodeBasicEntities(const char16_t* text, int32_t flags) {
     StrStoreW result;
-    if (!text)
-        return result;
+    if (!text) return result;
     struct Basic {
         int32_t flag;
         std::u16string_view entity;
         char16_t c;
     };
-    static const Basic kBasic[] = {
-        {DecodeAmp, u"&amp;", u'&'}, {DecodeLt, u"&lt;", u'<'}, {DecodeGt, u"&gt;", u'>'}, {DecodeQuot, u"&quot;", u'"'}};
+    static const Basic kBasic[] = {{DecodeAmp, u"&amp;", u'&'},
+                                   {DecodeLt, u"&lt;", u'<'},
+                                   {DecodeGt, u"&gt;", u'>'},
+                                   {DecodeQuot, u"&quot;", u'"'}};
     std::u16string_view t(text);
     std::u16string out;
     out.reserve(t.size());
@@ -267,8 +254,7 @@ StrStoreW DecodeBasicEntities(const char16_t* text, int32_t flags) {
                     break;
                 }
         }
-        if (!replaced)
-            out.push_back(t[i++]);
+        if (!replaced) out.push_back(t[i++]);
     }
     result.setString(out.data(), int32_t(out.size()));
     return result;
@@ -297,8 +283,7 @@ const char16_t* StrStoreW::encodeEntities(const StrStoreW& source, int32_t* coun
         }
     }
     setString(out.data(), int32_t(out.size())); // out is a copy, so source may be this string
-    if (count)
-        *count = n;
+    if (count) *count = n;
     return getString();
 }
 
@@ -317,8 +302,7 @@ StrStoreW EncodeNumericReferences(const StrStoreW& source, int32_t* count) {
         result.appendUnsigned(uint32_t(cp)).appendCharacter(u';');
         ++n;
     }
-    if (count)
-        *count = n;
+    if (count) *count = n;
     return result;
 }
 
@@ -338,8 +322,7 @@ int32_t StrStoreW::removeTags() {
         while (i < n) {
             char16_t c = s[i++];
             if (quote) {
-                if (c == quote)
-                    quote = 0;
+                if (c == quote) quote = 0;
             } else if (c == u'"' || c == u'\'') {
                 quote = c;
             } else if (c == u'>') {
@@ -347,35 +330,29 @@ int32_t StrStoreW::removeTags() {
             }
         }
     }
-    if (removed)
-        setString(out.data(), int32_t(out.size()));
+    if (removed) setString(out.data(), int32_t(out.size()));
     return removed;
 }
 
 // ---- charsets and file names --------------------------------------------------------------------------
 
 int32_t CharsetToCodePage(const char16_t* charset) {
-    if (!charset)
-        return -1;
+    if (!charset) return -1;
     for (const CharsetEntry& e : kCharsets)
-        if (platform::compareWideNoCase(e.name, charset) == 0)
-            return e.codePage;
+        if (platform::compareWideNoCase(e.name, charset) == 0) return e.codePage;
     return -1;
 }
 
 bool IsLanguageSuffix(const char16_t* extension) {
-    if (!extension)
-        return false;
+    if (!extension) return false;
     for (const char16_t* s : kLanguageSuffixes)
-        if (platform::compareWideNoCase(s, extension) == 0)
-            return true;
+        if (platform::compareWideNoCase(s, extension) == 0) return true;
     return false;
 }
 
 StrStoreW GetFileExtension(const char16_t* path, int32_t flags) {
     StrStoreW result;
-    if (!path)
-        return result;
+    if (!path) return result;
     StrStoreW reduced;
     std::u16string_view p(path);
     if (flags & ExtFromUrl) {
@@ -383,13 +360,11 @@ StrStoreW GetFileExtension(const char16_t* path, int32_t flags) {
         p = reduced.view();
     }
     size_t dot = extensionDot(p, p.size(), flags);
-    if (dot == std::u16string_view::npos)
-        return result;
+    if (dot == std::u16string_view::npos) return result;
     std::u16string ext(p.substr(dot + 1));
     if ((flags & ExtSkipLanguage) && IsLanguageSuffix(ext.c_str())) {
         size_t before = extensionDot(p, dot, flags);
-        if (before != std::u16string_view::npos)
-            ext = std::u16string(p.substr(before + 1, dot - before - 1));
+        if (before != std::u16string_view::npos) ext = std::u16string(p.substr(before + 1, dot - before - 1));
     }
     result.setString(ext.data(), int32_t(ext.size()));
     return result;
@@ -397,16 +372,12 @@ StrStoreW GetFileExtension(const char16_t* path, int32_t flags) {
 
 StrStoreW AddDefaultExtension(const char16_t* path, const char16_t* extension, int32_t flags) {
     StrStoreW result(path);
-    if (!extension || !*extension)
-        return result;
+    if (!extension || !*extension) return result;
     // A dot in a folder name is no extension of the file.
-    if (GetFileExtension(path, ExtStopAtSlash).getStringLength() > 0)
+    if (GetFileExtension(path, ExtStopAtSlash).getStringLength() > 0) return result;
+    if ((flags & ExtOnlyWhenNoSuchFile) && result.getStringLength() && QFileInfo::exists(result.toQString()))
         return result;
-    if ((flags & ExtOnlyWhenNoSuchFile) && result.getStringLength() &&
-        QFileInfo::exists(result.toQString()))
-        return result;
-    if (result.endsWith(u"."))
-        result.removeCharacters(1, StrStoreW::RemoveFromEnd);
+    if (result.endsWith(u".")) result.removeCharacters(1, StrStoreW::RemoveFromEnd);
     result.appendCharacter(u'.');
     result.appendString(extension);
     return result;
@@ -416,8 +387,7 @@ StrStoreW AddDefaultExtension(const char16_t* path, const char16_t* extension, i
 
 StrStoreW UrlEncodeText(const char16_t* text) {
     StrStoreW result;
-    if (!text)
-        return result;
+    if (!text) return result;
     static const char16_t hex[] = u"0123456789abcdef";
     auto percent = [&](uint32_t byte) {
         char16_t e[3] = {u'%', hex[(byte >> 4) & 15], hex[byte & 15]};
@@ -458,53 +428,44 @@ StrStoreW UrlEncodeText(const char16_t* text) {
 }
 
 int32_t FindDelimitedWord(const char16_t* text, const char16_t* word, char16_t delimiter, int32_t flags) {
-    if (!text || !word || !*word)
-        return -1;
+    if (!text || !word || !*word) return -1;
     size_t wlen = wideLength(word);
     for (const char16_t* from = text; *from;) {
         int32_t hit = (flags & DelimitedUpperFirst) ? FindSubStringUpperFirst(from, word)
                                                     : FindSubStringNoCase(from, word);
-        if (hit < 0)
-            return -1;
+        if (hit < 0) return -1;
         const char16_t* at = from + hit;
         bool before = at == text || at[-1] == delimiter;
         char16_t next = at[wlen];
         bool after = next == 0 || next == delimiter;
-        if (before && after)
-            return int32_t(at - text);
+        if (before && after) return int32_t(at - text);
         from = at + 1;
     }
     return -1;
 }
 
 int32_t HasSwitch(const char16_t* line, const char16_t* switchText) {
-    if (!line || !switchText || !*line || !*switchText)
-        return 0;
+    if (!line || !switchText || !*line || !*switchText) return 0;
     size_t slen = wideLength(switchText);
     // Every occurrence counts, not only the first: "page-b.htm -b" holds the switch -b.
     for (const char16_t* from = line; *from;) {
         int32_t hit = FindSubStringNoCase(from, switchText);
-        if (hit < 0)
-            break;
+        if (hit < 0) break;
         const char16_t* at = from + hit;
-        if ((at == line || isWideSpace(at[-1])) && isSpaceOrEnd(at[slen]))
-            return 1;
+        if ((at == line || isWideSpace(at[-1])) && isSpaceOrEnd(at[slen])) return 1;
         from = at + 1;
     }
     return FindDelimitedWord(line, switchText, u'"', 0) >= 0 ? 1 : 0;
 }
 
 int32_t StrStoreW::removeSwitch(const char16_t* switchText, int32_t flags) {
-    if (!switchText || !*switchText || length == 0)
-        return 1;
+    if (!switchText || !*switchText || length == 0) return 1;
     int32_t at = FindSubStringNoCase(getString(), switchText);
-    if (at < 0)
-        return 1;
+    if (at < 0) return 1;
     const char16_t* s = getString();
     int32_t n = length;
     int32_t start = at;
-    if (start > 0 && s[start - 1] == u'"')
-        --start;
+    if (start > 0 && s[start - 1] == u'"') --start;
     int32_t i = at;
     while (i < n && !isWideSpace(s[i]))
         ++i;
@@ -515,8 +476,7 @@ int32_t StrStoreW::removeSwitch(const char16_t* switchText, int32_t flags) {
             ++i;
             while (i < n && s[i] != u'"')
                 ++i;
-            if (i < n)
-                ++i;
+            if (i < n) ++i;
         } else {
             while (i < n && !isWideSpace(s[i]))
                 ++i;
@@ -531,7 +491,9 @@ int32_t StrStoreW::removeSwitch(const char16_t* switchText, int32_t flags) {
     return 2;
 }
 
-int32_t ParseInteger(const char16_t* text, const char16_t** end) { return platform::parseInt32(text, end); }
+int32_t ParseInteger(const char16_t* text, const char16_t** end) {
+    return platform::parseInt32(text, end);
+}
 
 int32_t CheckNumberText(const char16_t* text, int32_t flags) {
     const char16_t* p = text ? text : u"";
@@ -570,24 +532,16 @@ int32_t CheckNumberText(const char16_t* text, int32_t flags) {
     if (flags & NumSkipTrailingSpace)
         while (isWideSpace(*p))
             ++p;
-    if ((flags & NumRequireMinus) && !minus)
-        code = -4;
-    if ((flags & NumRequirePoint) && points != 1)
-        code = -5;
-    if ((flags & NumRequirePercent) && !percent)
-        code = -6;
-    if (!digits)
-        code = -8;
-    if (*p)
-        code = -7;
-    if (!(flags & NumReturnCode))
-        return code == 0 ? 1 : 0;
-    if (code)
-        return code;
+    if ((flags & NumRequireMinus) && !minus) code = -4;
+    if ((flags & NumRequirePoint) && points != 1) code = -5;
+    if ((flags & NumRequirePercent) && !percent) code = -6;
+    if (!digits) code = -8;
+    if (*p) code = -7;
+    if (!(flags & NumReturnCode)) return code == 0 ? 1 : 0;
+    if (code) return code;
     if (percent && (flags & NumFlagAbove100)) {
         double v = QString::fromUtf16(numberStart, numberEnd - numberStart).toDouble();
-        if (v > 100.0)
-            return 1;
+        if (v > 100.0) return 1;
     }
     return 0;
 }
@@ -595,39 +549,32 @@ int32_t CheckNumberText(const char16_t* text, int32_t flags) {
 bool CheckNameOrNumber(const char16_t* text, int32_t kind) {
     const char16_t* p = text ? text : u"";
     if (kind == 1) {
-        if (!platform::isWideLetter(*p))
-            return true;
+        if (!platform::isWideLetter(*p)) return true;
         for (++p; *p; ++p)
-            if (!platform::isWideLetter(*p) && !isWideDigit(*p) && *p != u'-')
-                return true;
+            if (!platform::isWideLetter(*p) && !isWideDigit(*p) && *p != u'-') return true;
         return false;
     }
     if (kind == 2) {
         for (; *p; ++p)
-            if (!isWideDigit(*p))
-                return false;
+            if (!isWideDigit(*p)) return false;
         return true;
     }
     return false;
 }
 
 bool IsInStringList(const char16_t* text, const char16_t* const* list, int32_t flags) {
-    if (!text || !list)
-        return false;
+    if (!text || !list) return false;
     for (; *list && **list; ++list) {
         int c = (flags & 1) ? platform::compareWide(text, *list) : platform::compareWideNoCase(text, *list);
-        if (c == 0)
-            return true;
+        if (c == 0) return true;
     }
     return false;
 }
 
 StrStoreW MakePlural(const char16_t* word, int32_t count) {
     StrStoreW result;
-    if (!word)
-        return result;
+    if (!word) return result;
     result.setString(word);
-    if (count != 1)
-        result.appendCharacter(u's');
+    if (count != 1) result.appendCharacter(u's');
     return result;
 }

@@ -23,9 +23,9 @@ int32_t CharsetToCodePage(const char16_t* charset);
 
 // Flags of GetFileExtension.
 inline constexpr int32_t ExtStopAtBackslash = 1;
-inline constexpr int32_t ExtStopAtSlash = 2;   // at a slash or a backslash
-inline constexpr int32_t ExtFromUrl = 4;       // reduce a URL to its file name first
-inline constexpr int32_t ExtSkipLanguage = 8;  // index.html.en gives html
+inline constexpr int32_t ExtStopAtSlash = 2;  // at a slash or a backslash
+inline constexpr int32_t ExtFromUrl = 4;      // reduce a URL to its file name first
+inline constexpr int32_t ExtSkipLanguage = 8; // index.html.en gives html
 StrStoreW GetFileExtension(const char16_t* path, int32_t flags);
 // Whether the last extension names the language of a content-negotiated page ("en" of index.html.en).
 bool IsLanguageSuffix(const char16_t* extension);

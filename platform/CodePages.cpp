@@ -1,7 +1,7 @@
 // The code-page table and conversions; see CodePages.h. Single-byte pages convert through 256-entry tables
-// taken once from ICU (the bulk of legacy documents are single-byte, and a table lookup per byte is what makes
-// loading them cheap); every other page goes through an ICU converter, kept per thread because converters
-// hold state.
+// taken once from ICU (the bulk of legacy documents are single-byte, and a table lookup per byte is what
+// makes loading them cheap); every other page goes through an ICU converter, kept per thread because
+// converters hold state.
 #include "CodePages.h"
 
 #include <unicode/ucnv.h>
@@ -106,8 +106,7 @@ UConverter* converterFor(const CodePageInfo& info) {
     if (it == cache.end()) {
         UErrorCode err = U_ZERO_ERROR;
         ConverterPtr c(ucnv_open(info.icuName, &err));
-        if (U_FAILURE(err) || !c)
-            return nullptr;
+        if (U_FAILURE(err) || !c) return nullptr;
         it = cache.emplace(info.codePage, std::move(c)).first;
     }
     ucnv_reset(it->second.get());
@@ -120,7 +119,7 @@ constexpr char16_t kUndefinedByteBase = 0xF700;
 // non-character, so no real mapping uses it).
 struct SingleByteTable {
     std::array<char16_t, 256> toUnicode{};
-    bool complete = true; // every byte is a character
+    bool complete = true;                // every byte is a character
     std::vector<uint8_t> fromUnicode;    // 65536 entries; 0 = no mapping (U+0000 handled apart)
     std::vector<uint8_t> fromUnicodeSet; // 1 where fromUnicode holds a mapping
 };
@@ -128,11 +127,9 @@ struct SingleByteTable {
 std::unique_ptr<SingleByteTable> buildSingleByteTable(const CodePageInfo& info) {
     UErrorCode err = U_ZERO_ERROR;
     ConverterPtr c(ucnv_open(info.icuName, &err));
-    if (U_FAILURE(err) || !c || ucnv_getMaxCharSize(c.get()) != 1)
-        return nullptr;
+    if (U_FAILURE(err) || !c || ucnv_getMaxCharSize(c.get()) != 1) return nullptr;
     UConverterType type = ucnv_getType(c.get());
-    if (type != UCNV_SBCS && type != UCNV_LATIN_1 && type != UCNV_US_ASCII)
-        return nullptr;
+    if (type != UCNV_SBCS && type != UCNV_LATIN_1 && type != UCNV_US_ASCII) return nullptr;
     auto t = std::make_unique<SingleByteTable>();
     t->fromUnicode.assign(65536, 0);
     t->fromUnicodeSet.assign(65536, 0);
@@ -173,10 +170,8 @@ const SingleByteTable* singleByteTable(const CodePageInfo& info) {
     static std::map<int32_t, bool> notSingle;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = tables.find(info.codePage);
-    if (it != tables.end())
-        return it->second.get();
-    if (notSingle.count(info.codePage))
-        return nullptr;
+    if (it != tables.end()) return it->second.get();
+    if (notSingle.count(info.codePage)) return nullptr;
     auto t = buildSingleByteTable(info);
     if (!t) {
         notSingle[info.codePage] = true;
@@ -194,17 +189,14 @@ struct CallbackContext {
 };
 
 void noteSubstitution(ConversionReport* r, int64_t index) {
-    if (!r)
-        return;
-    if (r->substituted == 0)
-        r->firstIndex = index < 0 ? 0 : index;
+    if (!r) return;
+    if (r->substituted == 0) r->firstIndex = index < 0 ? 0 : index;
     ++r->substituted;
 }
 
 void U_CALLCONV toUnicodeCallback(const void* context, UConverterToUnicodeArgs* args, const char* codeUnits,
                                   int32_t length, UConverterCallbackReason reason, UErrorCode* err) {
-    if (reason > UCNV_IRREGULAR)
-        return; // reset, close, clone
+    if (reason > UCNV_IRREGULAR) return; // reset, close, clone
     auto* ctx = static_cast<const CallbackContext*>(context);
     noteSubstitution(ctx->report, int64_t(args->source - ctx->byteBase) - length);
     static const UChar replacement = 0xFFFD;
@@ -215,8 +207,7 @@ void U_CALLCONV toUnicodeCallback(const void* context, UConverterToUnicodeArgs* 
 void U_CALLCONV fromUnicodeCallback(const void* context, UConverterFromUnicodeArgs* args,
                                     const UChar* codeUnits, int32_t length, UChar32 codePoint,
                                     UConverterCallbackReason reason, UErrorCode* err) {
-    if (reason > UCNV_IRREGULAR)
-        return;
+    if (reason > UCNV_IRREGULAR) return;
     auto* ctx = static_cast<const CallbackContext*>(context);
     noteSubstitution(ctx->report, int64_t(args->source - ctx->unitBase) - length);
     if (ctx->unicodePage) {
@@ -231,11 +222,12 @@ std::atomic<int32_t> g_ansiOverride{0};
 
 } // namespace
 
-const std::vector<CodePageInfo>& codePageTable() { return kTable; }
+const std::vector<CodePageInfo>& codePageTable() {
+    return kTable;
+}
 
 int32_t resolveCodePage(int32_t codePage) {
-    if (codePage == codepage::Ansi || codePage == codepage::ThreadAnsi)
-        return ansiCodePage();
+    if (codePage == codepage::Ansi || codePage == codepage::ThreadAnsi) return ansiCodePage();
     return codePage;
 }
 
@@ -243,12 +235,13 @@ const CodePageInfo* findCodePage(int32_t codePage) {
     codePage = resolveCodePage(codePage);
     auto it = std::lower_bound(kTable.begin(), kTable.end(), codePage,
                                [](const CodePageInfo& e, int32_t cp) { return e.codePage < cp; });
-    if (it == kTable.end() || it->codePage != codePage)
-        return nullptr;
+    if (it == kTable.end() || it->codePage != codePage) return nullptr;
     return &*it;
 }
 
-bool isCodePageSupported(int32_t codePage) { return findCodePage(codePage) != nullptr; }
+bool isCodePageSupported(int32_t codePage) {
+    return findCodePage(codePage) != nullptr;
+}
 
 bool isSingleByteCodePage(int32_t codePage) {
     const CodePageInfo* info = findCodePage(codePage);
@@ -260,20 +253,17 @@ int32_t codePageForIcuName(std::string_view name) {
     // Alias 0 is the converter's own name; every alias of one converter leads to it.
     UErrorCode err = U_ZERO_ERROR;
     const char* canonical = ucnv_getAlias(n.c_str(), 0, &err);
-    if (U_FAILURE(err) || !canonical)
-        return -1;
+    if (U_FAILURE(err) || !canonical) return -1;
     for (const CodePageInfo& e : kTable) {
         UErrorCode e2 = U_ZERO_ERROR;
         const char* c2 = ucnv_getAlias(e.icuName, 0, &e2);
-        if (U_SUCCESS(e2) && c2 && ucnv_compareNames(c2, canonical) == 0)
-            return e.codePage;
+        if (U_SUCCESS(e2) && c2 && ucnv_compareNames(c2, canonical) == 0) return e.codePage;
     }
     return -1;
 }
 
 bool isValidAnsiCodePage(int32_t codePage) {
-    if (codePage <= 0 || isUnicodePage(codePage))
-        return false;
+    if (codePage <= 0 || isUnicodePage(codePage)) return false;
     return findCodePage(codePage) != nullptr;
 }
 
@@ -294,22 +284,54 @@ int32_t ansiCodePageForLocale(std::string_view localeName) {
 
     static const std::map<std::string, int32_t> byLanguage = {
         // Central European
-        {"pl", 1250}, {"cs", 1250}, {"sk", 1250}, {"hu", 1250}, {"sl", 1250}, {"hr", 1250}, {"ro", 1250},
-        {"sq", 1250}, {"bs", 1250}, {"dsb", 1250}, {"hsb", 1250}, {"tk", 1250},
+        {"pl", 1250},
+        {"cs", 1250},
+        {"sk", 1250},
+        {"hu", 1250},
+        {"sl", 1250},
+        {"hr", 1250},
+        {"ro", 1250},
+        {"sq", 1250},
+        {"bs", 1250},
+        {"dsb", 1250},
+        {"hsb", 1250},
+        {"tk", 1250},
         // Cyrillic
-        {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251}, {"kk", 1251}, {"ky", 1251},
-        {"tt", 1251}, {"mn", 1251}, {"ba", 1251}, {"sah", 1251}, {"tg", 1251},
+        {"ru", 1251},
+        {"uk", 1251},
+        {"be", 1251},
+        {"bg", 1251},
+        {"mk", 1251},
+        {"kk", 1251},
+        {"ky", 1251},
+        {"tt", 1251},
+        {"mn", 1251},
+        {"ba", 1251},
+        {"sah", 1251},
+        {"tg", 1251},
         // the rest
-        {"el", 1253}, {"tr", 1254}, {"he", 1255}, {"iw", 1255}, {"yi", 1255}, {"ar", 1256}, {"fa", 1256},
-        {"ur", 1256}, {"ps", 1256}, {"ug", 1256}, {"et", 1257}, {"lv", 1257}, {"lt", 1257}, {"vi", 1258},
-        {"th", 874}, {"ja", 932}, {"ko", 949},
+        {"el", 1253},
+        {"tr", 1254},
+        {"he", 1255},
+        {"iw", 1255},
+        {"yi", 1255},
+        {"ar", 1256},
+        {"fa", 1256},
+        {"ur", 1256},
+        {"ps", 1256},
+        {"ug", 1256},
+        {"et", 1257},
+        {"lv", 1257},
+        {"lt", 1257},
+        {"vi", 1258},
+        {"th", 874},
+        {"ja", 932},
+        {"ko", 949},
     };
-    if (lang == "zh")
-        return (region == "TW" || region == "HK" || region == "MO") ? 950 : 936;
+    if (lang == "zh") return (region == "TW" || region == "HK" || region == "MO") ? 950 : 936;
     if (lang == "sr") // glibc's plain Serbian locales are Cyrillic
         return modifier == "latin" ? 1250 : 1251;
-    if (lang == "uz" || lang == "az")
-        return modifier == "cyrillic" ? 1251 : 1254;
+    if (lang == "uz" || lang == "az") return modifier == "cyrillic" ? 1251 : 1254;
     auto it = byLanguage.find(lang);
     return it == byLanguage.end() ? codepage::Windows1252 : it->second;
 }
@@ -322,41 +344,33 @@ int32_t ansiCodePageFrom(const char* variable, const char* lcAll, const char* lc
             return int32_t(n);
     }
     for (const char* v : {lcAll, lcCtype, lang})
-        if (v && *v)
-            return ansiCodePageForLocale(v);
+        if (v && *v) return ansiCodePageForLocale(v);
     return codepage::Windows1252;
 }
 
 int32_t ansiCodePage() {
     int32_t o = g_ansiOverride.load(std::memory_order_relaxed);
-    if (o)
-        return o;
-    static const int32_t fromSystem = ansiCodePageFrom(std::getenv(kAnsiCodePageVariable), std::getenv("LC_ALL"),
-                                                       std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    if (o) return o;
+    static const int32_t fromSystem =
+        ansiCodePageFrom(std::getenv(kAnsiCodePageVariable), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                         std::getenv("LANG"));
     return fromSystem;
 }
 
 bool setAnsiCodePageOverride(int32_t codePage) {
-    if (codePage != 0 && !isValidAnsiCodePage(codePage))
-        return false;
+    if (codePage != 0 && !isValidAnsiCodePage(codePage)) return false;
     g_ansiOverride.store(codePage, std::memory_order_relaxed);
     return true;
 }
 
 ByteOrderMark detectByteOrderMark(const void* bytes, size_t count) {
     const auto* b = static_cast<const unsigned char*>(bytes);
-    if (!b)
-        return {};
-    if (count >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return {codepage::Utf8, 3};
-    if (count >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)
-        return {codepage::Utf32LE, 4};
-    if (count >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF)
-        return {codepage::Utf32BE, 4};
-    if (count >= 2 && b[0] == 0xFF && b[1] == 0xFE)
-        return {codepage::Utf16LE, 2};
-    if (count >= 2 && b[0] == 0xFE && b[1] == 0xFF)
-        return {codepage::Utf16BE, 2};
+    if (!b) return {};
+    if (count >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return {codepage::Utf8, 3};
+    if (count >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return {codepage::Utf32LE, 4};
+    if (count >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return {codepage::Utf32BE, 4};
+    if (count >= 2 && b[0] == 0xFF && b[1] == 0xFE) return {codepage::Utf16LE, 2};
+    if (count >= 2 && b[0] == 0xFE && b[1] == 0xFF) return {codepage::Utf16BE, 2};
     return {};
 }
 
@@ -388,12 +402,9 @@ size_t maxDecodedLength(int32_t codePage, size_t count) {
 int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* out, size_t capacity,
                    ConversionReport* report) {
     const CodePageInfo* info = findCodePage(codePage);
-    if (!info || capacity < maxDecodedLength(codePage, count))
-        return -1;
-    if (report)
-        *report = {};
-    if (count == 0 || !bytes)
-        return 0;
+    if (!info || capacity < maxDecodedLength(codePage, count)) return -1;
+    if (report) *report = {};
+    if (count == 0 || !bytes) return 0;
 
     if (const SingleByteTable* t = singleByteTable(*info)) {
         const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -417,8 +428,8 @@ int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* 
     if (info->codePage == codepage::Utf8 && count < size_t(INT32_MAX) && capacity < size_t(INT32_MAX)) {
         UErrorCode err = U_ZERO_ERROR;
         int32_t written = 0, subs = 0;
-        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out), int32_t(capacity), &written, bytes, int32_t(count),
-                             0xFFFD, &subs, &err);
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out), int32_t(capacity), &written, bytes,
+                             int32_t(count), 0xFFFD, &subs, &err);
         if (U_SUCCESS(err) || err == U_STRING_NOT_TERMINATED_WARNING) {
             if (subs && report) {
                 // Rare: find where the first bad sequence starts for the report.
@@ -427,8 +438,7 @@ int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* 
                     start = i;
                     UChar32 c;
                     U8_NEXT(bytes, i, len, c);
-                    if (c < 0)
-                        break;
+                    if (c < 0) break;
                 }
                 report->substituted = subs;
                 report->firstIndex = start;
@@ -439,8 +449,7 @@ int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* 
     }
 
     UConverter* conv = converterFor(*info);
-    if (!conv)
-        return -1;
+    if (!conv) return -1;
     CallbackContext ctx{report, bytes, nullptr, '?', isUnicodePage(info->codePage)};
     UErrorCode err = U_ZERO_ERROR;
     ucnv_setToUCallBack(conv, toUnicodeCallback, &ctx, nullptr, nullptr, &err);
@@ -450,16 +459,14 @@ int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* 
     const char* sourceLimit = bytes + count;
     err = U_ZERO_ERROR;
     ucnv_toUnicode(conv, &target, targetLimit, &source, sourceLimit, nullptr, true, &err);
-    if (U_FAILURE(err))
-        return -1;
+    if (U_FAILURE(err)) return -1;
     return int64_t(target - reinterpret_cast<UChar*>(out));
 }
 
 bool decodeToUtf16(int32_t codePage, const char* bytes, size_t count, std::u16string& out,
                    ConversionReport* report) {
     out.clear();
-    if (!findCodePage(codePage))
-        return false;
+    if (!findCodePage(codePage)) return false;
     size_t cap = maxDecodedLength(codePage, count);
     out.resize(cap);
     int64_t n = decodeInto(codePage, bytes, count, out.data(), cap, report);
@@ -475,12 +482,9 @@ bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::
                      ConversionReport* report, char defaultChar) {
     out.clear();
     const CodePageInfo* info = findCodePage(codePage);
-    if (!info)
-        return false;
-    if (report)
-        *report = {};
-    if (!text || count == 0)
-        return true;
+    if (!info) return false;
+    if (report) *report = {};
+    if (!text || count == 0) return true;
 
     if (const SingleByteTable* t = singleByteTable(*info)) {
         out.reserve(count);
@@ -499,8 +503,7 @@ bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::
     }
 
     UConverter* conv = converterFor(*info);
-    if (!conv)
-        return false;
+    if (!conv) return false;
     CallbackContext ctx{report, nullptr, reinterpret_cast<const UChar*>(text), defaultChar,
                         isUnicodePage(info->codePage)};
     UErrorCode err = U_ZERO_ERROR;
@@ -539,8 +542,7 @@ bool canEncode(int32_t codePage, const char16_t* text, size_t count) {
 
 QString decodeToQString(int32_t codePage, const QByteArray& bytes, ConversionReport* report) {
     QString s;
-    if (!findCodePage(codePage))
-        return s;
+    if (!findCodePage(codePage)) return s;
     size_t cap = maxDecodedLength(codePage, size_t(bytes.size()));
     s.resize(qsizetype(cap));
     int64_t n = decodeInto(codePage, bytes.constData(), size_t(bytes.size()),

@@ -20,8 +20,8 @@ inline constexpr const char* kAnsiCodePageVariable = "QUORIN_ANSI_CODEPAGE";
 
 // Code page numbers that callers name directly.
 namespace codepage {
-inline constexpr int32_t Ansi = 0;        // the system ANSI code page (CP_ACP)
-inline constexpr int32_t ThreadAnsi = 3;  // treated as Ansi
+inline constexpr int32_t Ansi = 0;       // the system ANSI code page (CP_ACP)
+inline constexpr int32_t ThreadAnsi = 3; // treated as Ansi
 inline constexpr int32_t Windows874 = 874;
 inline constexpr int32_t ShiftJis = 932;
 inline constexpr int32_t Utf16LE = 1200;
@@ -83,8 +83,8 @@ std::string_view byteOrderMark(int32_t codePage);
 
 // What a conversion could not carry over exactly.
 struct ConversionReport {
-    int64_t substituted = 0;  // characters (encoding) or byte sequences (decoding) replaced
-    int64_t firstIndex = -1;  // index of the first one in the input (units or bytes), -1 when none
+    int64_t substituted = 0; // characters (encoding) or byte sequences (decoding) replaced
+    int64_t firstIndex = -1; // index of the first one in the input (units or bytes), -1 when none
 };
 
 // Decoding. Bytes that are not valid in the code page become U+FFFD and are counted in the report; the few

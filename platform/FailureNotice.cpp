@@ -31,8 +31,7 @@ void defaultNotice(const QString& caption, const QString& text) {
     request.defaultButton = IDOK;
     request.escapeAllowed = true;
     request.escapeResult = IDOK;
-    if (DialogSeam::intercept(request))
-        return;
+    if (DialogSeam::intercept(request)) return;
     // A box only where someone can answer it: never offscreen and never off the GUI thread.
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app && QThread::currentThread() == app->thread() &&

@@ -16,14 +16,18 @@ size_t wideLength(const char16_t* text);
 // Unicode space separators (no-break space, ideographic space, line and paragraph separators...).
 bool isWideSpace(char16_t c);
 // ASCII decimal digit.
-inline bool isWideDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isWideDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 // Letter of any script (one UTF-16 unit; surrogates are not letters).
 bool isWideLetter(char16_t c);
 
 // Simple per-unit case mapping; characters without a single-unit mapping stay as they are.
 char16_t toLowerWide(char16_t c);
 char16_t toUpperWide(char16_t c);
-inline bool equalNoCase(char16_t a, char16_t b) { return a == b || toLowerWide(a) == toLowerWide(b); }
+inline bool equalNoCase(char16_t a, char16_t b) {
+    return a == b || toLowerWide(a) == toLowerWide(b);
+}
 
 // Code-unit order, as the C library's wide comparison. Null counts as the empty text.
 int compareWide(const char16_t* a, const char16_t* b);
@@ -46,6 +50,8 @@ int32_t parseInt32(const char16_t* text, const char16_t** end = nullptr);
 inline QString toQString(const char16_t* text, qsizetype count) {
     return QString(reinterpret_cast<const QChar*>(text), count);
 }
-inline const char16_t* wideData(const QString& s) { return reinterpret_cast<const char16_t*>(s.utf16()); }
+inline const char16_t* wideData(const QString& s) {
+    return reinterpret_cast<const char16_t*>(s.utf16());
+}
 
 } // namespace platform

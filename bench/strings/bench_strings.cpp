@@ -18,8 +18,8 @@ constexpr size_t kDocumentUnits = 25u * 1024 * 1024; // 50 MB of UTF-16
 constexpr size_t kDocumentBytes = 50u * 1024 * 1024;
 
 const std::u16string& sampleLine() {
-    static const std::u16string line =
-        u"    <p class=\"note\">Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144 &amp; more text</p>\r\n";
+    static const std::u16string line = u"    <p class=\"note\">Za\u017C\u00F3\u0142\u0107 "
+                                       u"g\u0119\u015Bl\u0105 ja\u017A\u0144 &amp; more text</p>\r\n";
     return line;
 }
 
@@ -61,8 +61,9 @@ const std::string& bytes1252() {
 const std::string& bytesUtf8() {
     static const std::string b = [] {
         std::string s;
-        const char* line = "<p>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84 "
-                           "and plain ASCII text of a page</p>\r\n";
+        const char* line =
+            "<p>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84 "
+            "and plain ASCII text of a page</p>\r\n";
         while (s.size() < kDocumentBytes)
             s += line;
         return s;
@@ -86,7 +87,8 @@ void decodeWithIcu(benchmark::State& state, const std::string& bytes, const char
         std::unique_ptr<UChar[]> out(new UChar[bytes.size() + 2]);
         err = U_ZERO_ERROR;
         ucnv_reset(c);
-        int32_t n = ucnv_toUChars(c, out.get(), int32_t(bytes.size() + 2), bytes.data(), int32_t(bytes.size()), &err);
+        int32_t n =
+            ucnv_toUChars(c, out.get(), int32_t(bytes.size() + 2), bytes.data(), int32_t(bytes.size()), &err);
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(out.get());
     }
@@ -94,10 +96,18 @@ void decodeWithIcu(benchmark::State& state, const std::string& bytes, const char
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-void BM_Decode1252_StrStoreW(benchmark::State& s) { decodeWithStrStoreW(s, bytes1252(), 1252); }
-void BM_Decode1252_Icu(benchmark::State& s) { decodeWithIcu(s, bytes1252(), "windows-1252"); }
-void BM_DecodeUtf8_StrStoreW(benchmark::State& s) { decodeWithStrStoreW(s, bytesUtf8(), 65001); }
-void BM_DecodeUtf8_Icu(benchmark::State& s) { decodeWithIcu(s, bytesUtf8(), "UTF-8"); }
+void BM_Decode1252_StrStoreW(benchmark::State& s) {
+    decodeWithStrStoreW(s, bytes1252(), 1252);
+}
+void BM_Decode1252_Icu(benchmark::State& s) {
+    decodeWithIcu(s, bytes1252(), "windows-1252");
+}
+void BM_DecodeUtf8_StrStoreW(benchmark::State& s) {
+    decodeWithStrStoreW(s, bytesUtf8(), 65001);
+}
+void BM_DecodeUtf8_Icu(benchmark::State& s) {
+    decodeWithIcu(s, bytesUtf8(), "UTF-8");
+}
 BENCHMARK(BM_Decode1252_StrStoreW)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Decode1252_Icu)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DecodeUtf8_StrStoreW)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -128,8 +138,10 @@ int main(int argc, char** argv) {
     std::printf("\nratios (StrStoreW time / reference time):\n");
     ratio("append 50 MB line by line vs std::u16string", "BM_AppendLines_StrStoreW/iterations:3",
           "BM_AppendLines_U16String/iterations:3");
-    ratio("decode 50 MB Windows-1252 vs ICU", "BM_Decode1252_StrStoreW/iterations:5", "BM_Decode1252_Icu/iterations:5");
-    ratio("decode 50 MB UTF-8 vs ICU", "BM_DecodeUtf8_StrStoreW/iterations:5", "BM_DecodeUtf8_Icu/iterations:5");
+    ratio("decode 50 MB Windows-1252 vs ICU", "BM_Decode1252_StrStoreW/iterations:5",
+          "BM_Decode1252_Icu/iterations:5");
+    ratio("decode 50 MB UTF-8 vs ICU", "BM_DecodeUtf8_StrStoreW/iterations:5",
+          "BM_DecodeUtf8_Icu/iterations:5");
     benchmark::Shutdown();
     return 0;
 }

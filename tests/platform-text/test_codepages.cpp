@@ -62,8 +62,7 @@ TEST(CodePages, WindowsPagesRoundTripEveryByte) {
         std::string back = encode(cp, text);
         size_t lost = 0;
         for (int b = 0; b < 256; ++b)
-            if (back[size_t(b)] != all[size_t(b)])
-                ++lost;
+            if (back[size_t(b)] != all[size_t(b)]) ++lost;
         // Bytes that are not characters of the page are reported on the way in; all others come back.
         EXPECT_EQ(lost, size_t(dr.substituted)) << cp;
         if ((cp >= 1250 && cp <= 1258) || cp == 874 || cp == 28591) {
@@ -89,7 +88,8 @@ TEST(CodePages, KnownCharacters) {
     };
     const Row rows[] = {
         {1252, "\x80\xE9", u"\u20AC\u00E9"},
-        {1250, "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF", u"\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017A\u017C"},
+        {1250, "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF",
+         u"\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017A\u017C"},
         {1251, "\xCF\xF0\xE8", u"\u041F\u0440\u0438"},
         {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},
         {65001, "\xC5\xBC\xF0\x9F\x98\x80", u"\u017C\U0001F600"},
@@ -107,7 +107,11 @@ TEST(CodePages, KnownCharacters) {
 
 TEST(CodePages, DecodingReportsInvalidBytes) {
     ConversionReport r;
-    EXPECT_EQ(decode(65001, "ab\xFF" "c\xC3", &r), u"ab\uFFFDc\uFFFD");
+    EXPECT_EQ(decode(65001,
+                     "ab\xFF"
+                     "c\xC3",
+                     &r),
+              u"ab\uFFFDc\uFFFD");
     EXPECT_EQ(r.substituted, 2);
     EXPECT_EQ(r.firstIndex, 2);
     EXPECT_EQ(decode(20127, "a\xE9", &r), u"a\uFFFD");
@@ -174,12 +178,30 @@ TEST(CodePages, AnsiCodePageFromLocale) {
         int32_t cp;
     };
     const Row rows[] = {
-        {"pl_PL.UTF-8", 1250}, {"cs_CZ", 1250},       {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},
-        {"el_GR.UTF-8", 1253}, {"tr_TR", 1254},       {"he_IL", 1255},       {"ar_EG", 1256},
-        {"lt_LT", 1257},       {"vi_VN", 1258},       {"th_TH", 874},        {"ja_JP.UTF-8", 932},
-        {"ko_KR", 949},        {"zh_CN.UTF-8", 936},  {"zh_TW.UTF-8", 950},  {"zh_HK", 950},
-        {"sr_RS", 1251},       {"sr_RS@latin", 1250}, {"en_US.UTF-8", 1252}, {"de_DE", 1252},
-        {"C", 1252},           {"POSIX", 1252},       {"", 1252},            {"C.UTF-8", 1252},
+        {"pl_PL.UTF-8", 1250},
+        {"cs_CZ", 1250},
+        {"ru_RU.UTF-8", 1251},
+        {"uk_UA", 1251},
+        {"el_GR.UTF-8", 1253},
+        {"tr_TR", 1254},
+        {"he_IL", 1255},
+        {"ar_EG", 1256},
+        {"lt_LT", 1257},
+        {"vi_VN", 1258},
+        {"th_TH", 874},
+        {"ja_JP.UTF-8", 932},
+        {"ko_KR", 949},
+        {"zh_CN.UTF-8", 936},
+        {"zh_TW.UTF-8", 950},
+        {"zh_HK", 950},
+        {"sr_RS", 1251},
+        {"sr_RS@latin", 1250},
+        {"en_US.UTF-8", 1252},
+        {"de_DE", 1252},
+        {"C", 1252},
+        {"POSIX", 1252},
+        {"", 1252},
+        {"C.UTF-8", 1252},
     };
     for (const Row& r : rows)
         EXPECT_EQ(ansiCodePageForLocale(r.locale), r.cp) << r.locale;
@@ -192,18 +214,19 @@ TEST(CodePages, AnsiCodePageFromEnvironment) {
     };
     const Row rows[] = {
         {"1251", "pl_PL.UTF-8", nullptr, nullptr, 1251}, // the variable wins over the locale
-        {"65001", nullptr, nullptr, "pl_PL", 1250},       // never UTF-8: ignored
+        {"65001", nullptr, nullptr, "pl_PL", 1250},      // never UTF-8: ignored
         {"1200", nullptr, nullptr, "ru_RU", 1251},
         {"12x", nullptr, nullptr, "ja_JP", 932},
         {"4242", nullptr, nullptr, nullptr, 1252},
-        {"", "el_GR", "pl_PL", "ru_RU", 1253},            // LC_ALL before LC_CTYPE before LANG
+        {"", "el_GR", "pl_PL", "ru_RU", 1253}, // LC_ALL before LC_CTYPE before LANG
         {nullptr, nullptr, "pl_PL", "ru_RU", 1250},
         {nullptr, "", "", "tr_TR", 1254},
         {nullptr, nullptr, nullptr, nullptr, 1252},
         {"932", nullptr, nullptr, nullptr, 932},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(ansiCodePageFrom(r.variable, r.lcAll, r.lcCtype, r.lang), r.cp) << (r.variable ? r.variable : "-");
+        EXPECT_EQ(ansiCodePageFrom(r.variable, r.lcAll, r.lcCtype, r.lang), r.cp)
+            << (r.variable ? r.variable : "-");
     EXPECT_STREQ(kAnsiCodePageVariable, "QUORIN_ANSI_CODEPAGE");
 }
 

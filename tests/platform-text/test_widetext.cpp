@@ -45,8 +45,8 @@ TEST(WideText, NumberFormatting) {
         int32_t v;
         std::u16string s;
     };
-    for (const Row& r : {Row{0, u"0"}, Row{-7, u"-7"}, Row{INT32_MAX, u"2147483647"},
-                         Row{INT32_MIN, u"-2147483648"}}) {
+    for (const Row& r :
+         {Row{0, u"0"}, Row{-7, u"-7"}, Row{INT32_MAX, u"2147483647"}, Row{INT32_MIN, u"-2147483648"}}) {
         int n = formatInt32(buf, r.v);
         EXPECT_EQ(std::u16string(buf, size_t(n)), r.s);
     }

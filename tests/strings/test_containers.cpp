@@ -30,15 +30,21 @@ bool deleteTracked(void* p) {
     delete static_cast<Tracked*>(p);
     return true;
 }
-bool refuseDelete(void*) { return false; }
-void* cloneTracked(const void* p) { return new Tracked(*static_cast<const Tracked*>(p)); }
+bool refuseDelete(void*) {
+    return false;
+}
+void* cloneTracked(const void* p) {
+    return new Tracked(*static_cast<const Tracked*>(p));
+}
 int compareTracked(const void* key, const void* item) {
     return static_cast<const Tracked*>(key)->value - static_cast<const Tracked*>(item)->value;
 }
 int compareSlots(const void* a, const void* b) {
     return compareTracked(*static_cast<void* const*>(a), *static_cast<void* const*>(b));
 }
-int valueAt(const PointerArrayManagerW& a, int i) { return a.item<Tracked>(i)->value; }
+int valueAt(const PointerArrayManagerW& a, int i) {
+    return a.item<Tracked>(i)->value;
+}
 
 struct TrackedTest : ::testing::Test {
     void SetUp() override { Tracked::alive = Tracked::deleted = 0; }
@@ -280,7 +286,7 @@ TEST_F(TrackedTest, CopyFromWithAndWithoutCloner) {
         PointerArrayManagerW partial(deleteTracked);
         partial.addItem(new Tracked(99)); // replaced by the copy
         ASSERT_TRUE(partial.copyFrom(src, 2));
-        EXPECT_EQ(partial.count, 2u); // never more than the copied slots
+        EXPECT_EQ(partial.count, 2u);   // never more than the copied slots
         ASSERT_TRUE(src.copyFrom(src)); // a copy onto itself changes nothing
         EXPECT_EQ(src.count, 3u);
     } // every array destroyed: each item deleted exactly once (TearDown checks none leaked)

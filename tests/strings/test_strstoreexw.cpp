@@ -29,8 +29,8 @@ TEST(StrStoreExW, ReadIntegerList) {
         {u"1,0,", 0, {}},
         {u"1,2, 5,,", 2, {5, 0}},
         {u"1,-1,", -1, {}},
-        {u"1,2000000000,1,", -1, {}},              // a huge stored count with too few values
-        {u"1,1,99999999999,", 1, {INT32_MAX}},     // clamped as the 32-bit reader does
+        {u"1,2000000000,1,", -1, {}},          // a huge stored count with too few values
+        {u"1,1,99999999999,", 1, {INT32_MAX}}, // clamped as the 32-bit reader does
         {u"1,1,+7,", 1, {7}},
         {u"1,1,x,", -1, {}},
         {u"", -1, {}},
@@ -198,8 +198,8 @@ TEST(SpecificLocationW, SetColumn) {
         int32_t position, column, set, newPosition, newColumn;
     };
     const Row rows[] = {
-        {20, 3, 5, 18, 5}, {20, 3, 0, 20, -1}, {-1, 3, 5, -1, 5}, {20, -1, 5, 20, 5},
-        {2, 1, 9, -1, 9},  {10, 8, 2, 16, 2},
+        {20, 3, 5, 18, 5},  {20, 3, 0, 20, -1}, {-1, 3, 5, -1, 5},
+        {20, -1, 5, 20, 5}, {2, 1, 9, -1, 9},   {10, 8, 2, 16, 2},
     };
     for (const Row& r : rows) {
         SpecificLocationW l;

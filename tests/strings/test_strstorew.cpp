@@ -3,8 +3,8 @@
 #include "StrStoreW.h"
 
 #include "CodePages.h"
-#include "Exception.h"
 #include "DialogSeam.h"
+#include "Exception.h"
 #include "FailureNotice.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,17 @@
 #include <vector>
 
 namespace {
-std::u16string str(const StrStoreW& s) { return std::u16string(s.view()); }
-std::u16string repeat(char16_t c, size_t n) { return std::u16string(n, c); }
+std::u16string str(const StrStoreW& s) {
+    return std::u16string(s.view());
+}
+std::u16string repeat(char16_t c, size_t n) {
+    return std::u16string(n, c);
+}
 
 // Fills a string with n characters while keeping the capacity exact (through the constructor).
-StrStoreW sized(size_t n) { return StrStoreW(repeat(u'x', n).c_str()); }
+StrStoreW sized(size_t n) {
+    return StrStoreW(repeat(u'x', n).c_str());
+}
 
 // ANSI tests run with a known ANSI code page, whatever the machine's locale.
 struct AnsiPage {
@@ -124,8 +130,8 @@ TEST(StrStoreW, AssigningOperations) {
         int32_t first, last;
         std::u16string expect;
     };
-    for (const Row& r : {Row{0, 0, u"a"}, Row{1, 3, u"bcd"}, Row{4, 99, u"ef"}, Row{6, -1, u""},
-                         Row{3, 2, u""}}) {
+    for (const Row& r :
+         {Row{0, 0, u"a"}, Row{1, 3, u"bcd"}, Row{4, 99, u"ef"}, Row{6, -1, u""}, Row{3, 2, u""}}) {
         s.setSubString(src, r.first, r.last);
         EXPECT_EQ(str(s), r.expect) << r.first << "," << r.last;
     }
@@ -174,7 +180,8 @@ TEST(StrStoreW, AnsiConversions) {
     AnsiPage page(1250);
     StrStoreW s("za\xBF\xF3\xB3\xE6");
     EXPECT_EQ(str(s), u"za\u017C\u00F3\u0142\u0107");
-    s.appendNarrow(" \xA3\xF3" "d\x9F");
+    s.appendNarrow(" \xA3\xF3"
+                   "d\x9F");
     EXPECT_EQ(str(s), u"za\u017C\u00F3\u0142\u0107 \u0141\u00F3d\u017A");
     s.setStringA("abcdef", 3);
     EXPECT_EQ(str(s), u"abc");
@@ -217,7 +224,11 @@ TEST(StrStoreW, SetStringFromCodePage) {
         {"\x80\x81\x8D\x8F\x90\x9D", 1252, u"\u20AC\u0081\u008D\u008F\u0090\u009D"},
         {std::string("a\0b", 3), 1252, std::u16string(u"a\0b", 3)}, // the count rules, not a terminator
         {"\x93\xFA\x96\x7B", 932, u"\u65E5\u672C"},
-        {std::string("\xFF\xFE" "A\0", 4).substr(2), 1200, u"A"},
+        {std::string("\xFF\xFE"
+                     "A\0",
+                     4)
+             .substr(2),
+         1200, u"A"},
     };
     for (const Row& r : rows) {
         int64_t n = s.setStringFromCodePage(r.bytes.data(), r.bytes.size(), r.cp);
@@ -236,7 +247,8 @@ TEST(StrStoreW, UnknownCodePageShowsTheNoticeAndKeepsOnlyTheBytes) {
     ASSERT_EQ(rec.notices.size(), 1u);
     EXPECT_EQ(rec.notices[0].first, QStringLiteral("Error"));
     EXPECT_EQ(rec.notices[0].second,
-              QStringLiteral("StrStoreW::setStringFromCodePage(): MultiByteToWideChar() failed with codepage 4242"));
+              QStringLiteral(
+                  "StrStoreW::setStringFromCodePage(): MultiByteToWideChar() failed with codepage 4242"));
     EXPECT_EQ(str(s), u"new\u00E9"); // exactly the given bytes, read as ANSI; nothing of the old text
 }
 
@@ -277,8 +289,8 @@ TEST(StrStoreW, Trim) {
         std::u16string expect;
     };
     const Row rows[] = {
-        {u"   ", 2, u""},        {u" a ", 2, u" a"},         {u" a ", 1, u"a "},      {u" a ", 0, u"a"},
-        {u"\t\r\n", 1, u""},     {u"\u00A0x\u3000", 0, u"x"}, {u"none", 0, u"none"},   {u"", 0, u""},
+        {u"   ", 2, u""},    {u" a ", 2, u" a"},          {u" a ", 1, u"a "},    {u" a ", 0, u"a"},
+        {u"\t\r\n", 1, u""}, {u"\u00A0x\u3000", 0, u"x"}, {u"none", 0, u"none"}, {u"", 0, u""},
     };
     for (const Row& r : rows) {
         StrStoreW s(r.text.c_str());
@@ -302,9 +314,9 @@ TEST(StrStoreW, TakeFirstToken) {
         {u"  open \"a b.htm\" x", 2 | 1, u"open", u" \"a b.htm\" x"},
         {u"\"a b.htm\" x", 2 | 4, u"a b.htm", u"\"a b.htm\" x"},
         {u"\"a b.htm\" x", 2 | 1, u"\"a b.htm\"", u" x"},
-        {u"\"a b\"", 0, u"\"a", u"\"a b\""},               // without flag 2 a quote does not group
+        {u"\"a b\"", 0, u"\"a", u"\"a b\""}, // without flag 2 a quote does not group
         {u"x\"y z\" w", 2 | 1, u"x\"y z\"", u" w"},
-        {u"\"a\tb\" c", 2 | 1, u"\"a", u"\tb\" c"},        // only plain spaces join a quoted run
+        {u"\"a\tb\" c", 2 | 1, u"\"a", u"\tb\" c"}, // only plain spaces join a quoted run
         {u"   ", 1, u"", u""},
         {u"one\ttwo", 1, u"one", u"\ttwo"},
     };
@@ -358,9 +370,9 @@ TEST(StrStoreW, CuttingOperations) {
         std::u16string expect;
     };
     const Row rows[] = {
-        {u"abcdef", 2, 1, 2, u"abcd"},   {u"abc", 4, 1, 0, u"abc"},      {u"abc", 0, 1, 0, u"abc"},
-        {u" | |x", 0, 2, 4, u"x"},       {u" | ", 0, 2, 0, u" | "},      {u"x", 0, 2, 0, u"x"},
-        {u"abcdef", 2, 4, 2, u"cdef"},   {u"abc", 5, 4, 3, u""},         {u"abc", 2, 0, 0, u"abc"},
+        {u"abcdef", 2, 1, 2, u"abcd"}, {u"abc", 4, 1, 0, u"abc"}, {u"abc", 0, 1, 0, u"abc"},
+        {u" | |x", 0, 2, 4, u"x"},     {u" | ", 0, 2, 0, u" | "}, {u"x", 0, 2, 0, u"x"},
+        {u"abcdef", 2, 4, 2, u"cdef"}, {u"abc", 5, 4, 3, u""},    {u"abc", 2, 0, 0, u"abc"},
         {u"abc", 3, 1 | 4, 3, u""},
     };
     for (const Row& r : rows) {
@@ -394,9 +406,18 @@ TEST(StrStoreW, Find) {
         int32_t flags, result;
     };
     const Row rows[] = {
-        {u".html", 4 | 2, 5}, {u".html", 2, -1},   {u".HTML", 2, 5},  {u".html", 4, 5}, {u".html", 0, -1},
-        {u"x", 0, 4},         {u"I", 4, 0},        {u"", 2, 10},      {u"", 0, -1},     {nullptr, 0, -1},
-        {u"Index.HTMLx", 0, -1}, {u"index", 2 | 4, -1},
+        {u".html", 4 | 2, 5},
+        {u".html", 2, -1},
+        {u".HTML", 2, 5},
+        {u".html", 4, 5},
+        {u".html", 0, -1},
+        {u"x", 0, 4},
+        {u"I", 4, 0},
+        {u"", 2, 10},
+        {u"", 0, -1},
+        {nullptr, 0, -1},
+        {u"Index.HTMLx", 0, -1},
+        {u"index", 2 | 4, -1},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(s.find(r.pattern, r.flags), r.result) << r.flags;
@@ -546,7 +567,8 @@ TEST(StrStoreW, BehavesLikeAPlainStringUnderRandomEdits) {
             }
             break;
         case 6:
-            EXPECT_EQ(s.find(u"XY"), int32_t(model.find(u"XY") == std::u16string::npos ? -1 : model.find(u"XY")));
+            EXPECT_EQ(s.find(u"XY"),
+                      int32_t(model.find(u"XY") == std::u16string::npos ? -1 : model.find(u"XY")));
             break;
         }
         ASSERT_EQ(str(s), model) << "step " << step;

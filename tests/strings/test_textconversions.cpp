@@ -10,14 +10,17 @@
 #include <string>
 
 namespace {
-std::u16string str(const StrStoreW& s) { return std::u16string(s.view()); }
-std::string narrow(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
+std::u16string str(const StrStoreW& s) {
+    return std::u16string(s.view());
+}
+std::string narrow(const std::u16string& s) {
+    return QString::fromStdU16String(s).toStdString();
+}
 
 std::u16string decoded(const std::u16string& text, int32_t flags = 0, int32_t* result = nullptr) {
     StrStoreW s(text.c_str());
     int32_t r = s.decodeCharacterReferences(flags);
-    if (result)
-        *result = r;
+    if (result) *result = r;
     return str(s);
 }
 } // namespace
@@ -27,18 +30,21 @@ TEST(TextConversions, DecodeCharacterReferences) {
         std::u16string text, expect;
     };
     const Row rows[] = {
-        {u"&#65;&#x41;&#X41;&amp;", u"A" u"A" u"A" u"&"},
+        {u"&#65;&#x41;&#X41;&amp;", u"A"
+                                    u"A"
+                                    u"A"
+                                    u"&"},
         {u"&#0;", u"&#0;"},
         {u"&#12a;", u"&#12a;"},
         {u"a & b", u"a & b"},
         {u"&nbsp;&apos;", u"\u00A0'"},
-        {u"&AMP;", u"&AMP;"},                        // names are case-sensitive
-        {u"&amp", u"&amp"},                          // the ";" is required
-        {u"&#65536;", u"\U00010000"},                // beyond U+FFFF: one character, as a pair
+        {u"&AMP;", u"&AMP;"},         // names are case-sensitive
+        {u"&amp", u"&amp"},           // the ";" is required
+        {u"&#65536;", u"\U00010000"}, // beyond U+FFFF: one character, as a pair
         {u"&#x10FFFF;", u"\U0010FFFF"},
         {u"&#x110000;", u"&#x110000;"},
-        {u"&#xD800;&#56320;", u"&#xD800;&#56320;"},  // surrogate halves are no characters
-        {u"&#4294967361;", u"&#4294967361;"},        // does not wrap round to "A"
+        {u"&#xD800;&#56320;", u"&#xD800;&#56320;"}, // surrogate halves are no characters
+        {u"&#4294967361;", u"&#4294967361;"},       // does not wrap round to "A"
         {u"&&lt;&", u"&<&"},
         {u"&thetasym;&euro;&Omega;", u"\u03D1\u20AC\u03A9"},
         {u"&#;&#x;", u"&#;&#x;"},
@@ -143,14 +149,14 @@ TEST(TextConversions, CharsetToCodePage) {
         int32_t cp;
     };
     const Row rows[] = {
-        {u"utf-8", 65001},       {u"UTF-8", 65001},        {u"utf-16", 1201},       {u"utf-16be", 1201},
-        {u"utf-16le", 1200},     {u"iso-8859-1", 28591},   {u"us-ascii", 20127},    {u"ISO-8859-2", 28592},
-        {u"iso-8859-3", 28593},  {u"iso-8859-4", 28594},   {u"iso-8859-5", 28595},  {u"iso-8859-6", 28596},
-        {u"iso-8859-7", 28597},  {u"iso-8859-8", 28598},   {u"iso-8859-9", 28599},  {u"iso-8859-15", 28605},
-        {u"Shift-JIS", 932},     {u"shift_jis", 932},      {u"utf-32", 12001},      {u"utf-32be", 12001},
-        {u"utf-32le", 12000},    {u"utf-7", 65000},        {u"windows-874", 874},   {u"Windows-1250", 1250},
-        {u"windows-1251", 1251}, {u"windows-1252", 1252},  {u"windows-1253", 1253}, {u"windows-1257", 1257},
-        {u"windows-1258", 1258}, {u"windows-1254", -1},    {u"latin2", -1},         {u"", -1},
+        {u"utf-8", 65001},       {u"UTF-8", 65001},       {u"utf-16", 1201},       {u"utf-16be", 1201},
+        {u"utf-16le", 1200},     {u"iso-8859-1", 28591},  {u"us-ascii", 20127},    {u"ISO-8859-2", 28592},
+        {u"iso-8859-3", 28593},  {u"iso-8859-4", 28594},  {u"iso-8859-5", 28595},  {u"iso-8859-6", 28596},
+        {u"iso-8859-7", 28597},  {u"iso-8859-8", 28598},  {u"iso-8859-9", 28599},  {u"iso-8859-15", 28605},
+        {u"Shift-JIS", 932},     {u"shift_jis", 932},     {u"utf-32", 12001},      {u"utf-32be", 12001},
+        {u"utf-32le", 12000},    {u"utf-7", 65000},       {u"windows-874", 874},   {u"Windows-1250", 1250},
+        {u"windows-1251", 1251}, {u"windows-1252", 1252}, {u"windows-1253", 1253}, {u"windows-1257", 1257},
+        {u"windows-1258", 1258}, {u"windows-1254", -1},   {u"latin2", -1},         {u"", -1},
         {nullptr, -1},
     };
     for (const Row& r : rows)
@@ -167,7 +173,7 @@ TEST(TextConversions, GetFileExtension) {
         {u"index.html.en", 8, u"html"},
         {u"index.html.en", 0, u"en"},
         {u"index.html.PT-BR", 8, u"html"},
-        {u"index.en", 8, u"en"},                              // no extension before the suffix
+        {u"index.en", 8, u"en"}, // no extension before the suffix
         {u"C:\\my.dir\\file", 1, u""},
         {u"C:\\my.dir\\file", 0, u"dir\\file"},
         {u"/home/me/my.dir/file", 2, u""},
@@ -227,7 +233,7 @@ TEST(TextConversions, Switches) {
         {u"-quietstart a.htm", u"-quietstart", 1},
         {u"a.htm -QuietStart", u"-quietstart", 1},
         {u"-b0", u"-b", 0},
-        {u"page-b.htm -b", u"-b", 1},            // a later occurrence counts too
+        {u"page-b.htm -b", u"-b", 1}, // a later occurrence counts too
         {u"x \"-b\" y", u"-b", 1},
         {u"x-b", u"-b", 0},
         {u"", u"-b", 0},
@@ -268,13 +274,32 @@ TEST(TextConversions, CheckNumberText) {
         int32_t flags, result;
     };
     const Row rows[] = {
-        {u"123", 0, 1},           {u"", 0, 0},                {u"12a", 0, 0},          {u"-1", 0, 0},
-        {u"1.5", 0, 0},           {u" 12 ", 1 | 2, 1},        {u" 12", 0, 0},          {u"-12", 4, 1},
-        {u"12", 8, 0},            {u"1-2", 4, 0},             {u"1.5", 0x10, 1},       {u"1.2.3", 0x10, 0},
-        {u"15", 0x20, 0},         {u"50%", 0x40, 1},          {u"50", 0x80, 0},        {u"50%", 0, 0},
-        {u"12", 0x100, 0},        {u"12", 8 | 0x100, -4},     {u"12", 0x20 | 0x100, -5},
-        {u"12", 0x80 | 0x100, -6}, {u"", 0x100, -8},          {u"12x", 0x100, -7},     {u"1.2.3", 0x10 | 0x100, -7},
-        {u"150%", 0x40 | 0x100 | 0x200, 1}, {u"99.5%", 0x50 | 0x100 | 0x200, 0}, {u"150%", 0x40 | 0x100, 0},
+        {u"123", 0, 1},
+        {u"", 0, 0},
+        {u"12a", 0, 0},
+        {u"-1", 0, 0},
+        {u"1.5", 0, 0},
+        {u" 12 ", 1 | 2, 1},
+        {u" 12", 0, 0},
+        {u"-12", 4, 1},
+        {u"12", 8, 0},
+        {u"1-2", 4, 0},
+        {u"1.5", 0x10, 1},
+        {u"1.2.3", 0x10, 0},
+        {u"15", 0x20, 0},
+        {u"50%", 0x40, 1},
+        {u"50", 0x80, 0},
+        {u"50%", 0, 0},
+        {u"12", 0x100, 0},
+        {u"12", 8 | 0x100, -4},
+        {u"12", 0x20 | 0x100, -5},
+        {u"12", 0x80 | 0x100, -6},
+        {u"", 0x100, -8},
+        {u"12x", 0x100, -7},
+        {u"1.2.3", 0x10 | 0x100, -7},
+        {u"150%", 0x40 | 0x100 | 0x200, 1},
+        {u"99.5%", 0x50 | 0x100 | 0x200, 0},
+        {u"150%", 0x40 | 0x100, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(CheckNumberText(r.text, r.flags), r.result) << narrow(r.text) << " flags " << r.flags;
@@ -294,8 +319,9 @@ TEST(TextConversions, NumbersNamesListsAndPlurals) {
         bool result;
     };
     const NameRow names[] = {
-        {u"my-name2", 1, false}, {u"2name", 1, true}, {u"na_me", 1, true}, {u"", 1, true},
-        {u"\u017Ca\u0142", 1, false}, {u"123", 2, true}, {u"", 2, true}, {u"12a", 2, false}, {u"x", 3, false},
+        {u"my-name2", 1, false}, {u"2name", 1, true},          {u"na_me", 1, true},
+        {u"", 1, true},          {u"\u017Ca\u0142", 1, false}, {u"123", 2, true},
+        {u"", 2, true},          {u"12a", 2, false},           {u"x", 3, false},
     };
     for (const NameRow& r : names)
         EXPECT_EQ(CheckNameOrNumber(r.text, r.kind), r.result) << narrow(r.text) << " " << r.kind;
