@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -125,10 +126,23 @@ QAction *TMainCommands::Add(const QString &name, const QString &caption, const Q
 void TMainCommands::CreatePanels()
 {
     // The results panel below the editor.
-    pnValidator_ = new ResultsPanel(form_.tsCode);
-    if (auto *layout = qobject_cast<QVBoxLayout *>(form_.tsCode->layout()))
-        layout->addWidget(pnValidator_);
-    pnValidator_->setFixedHeight(resultsHeight_);
+    // The results panel below the editor, with a splitter between them so the user can size it.
+    splitter_ = new QSplitter(Qt::Vertical, form_.tsCode);
+    splitter_->setObjectName(QStringLiteral("splValidator"));
+    splitter_->setChildrenCollapsible(false);
+    pnValidator_ = new ResultsPanel(splitter_);
+    if (auto *layout = qobject_cast<QVBoxLayout *>(form_.tsCode->layout())) {
+        const int at = layout->indexOf(form_.SciEditor);
+        layout->insertWidget(at < 0 ? layout->count() : at, splitter_, 1);
+    }
+    splitter_->addWidget(form_.SciEditor);
+    splitter_->addWidget(pnValidator_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        if (pnValidator_->isVisible())
+            Settings().TidyHeight = resultsHeight_ = pnValidator_->height();
+    });
     pnValidator_->hide();
     connect(pnValidator_, &ResultsPanel::resultLineActivated, this, &TMainCommands::GoToResultLine);
 
@@ -351,8 +365,8 @@ void TMainCommands::ApplyConfiguration()
             a->setText(s.Templates[size_t(i)].isEmpty() ? a->property("builtInCaption").toString()
                                                         : s.Templates[size_t(i)]);
     resultsHeight_ = s.TidyHeight > 0 ? s.TidyHeight : 200;
-    pnValidator_->setFixedHeight(resultsHeight_);
     pnValidator_->setVisible(s.TidyVisible);
+    ApplyResultsHeight();
     preview_->SetServer(s.ServerPath, s.ServerPrefix);
     UpdateActions();
 }
@@ -592,12 +606,19 @@ void TMainCommands::actShowResultsExecute()
         resultsHeight_ = pnValidator_->height();
         pnValidator_->hide();
     } else {
-        pnValidator_->setFixedHeight(resultsHeight_);
         pnValidator_->show();
+        ApplyResultsHeight();
     }
     Settings().TidyVisible = pnValidator_->isVisible();
     Settings().TidyHeight = resultsHeight_;
     UpdateActions();
+}
+
+void TMainCommands::ApplyResultsHeight()
+{
+    const int total = splitter_->height() > 0 ? splitter_->height() : form_.tsCode->height();
+    const int panel = std::min(resultsHeight_, std::max(total - 80, 60));
+    splitter_->setSizes({std::max(total - panel, 1), panel});
 }
 
 void TMainCommands::actSaveResultsExecute()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QSplitter;
 class QTimer;
 
 namespace mirex {
@@ -78,9 +79,11 @@ private:
                             bool fromResults);
     bool SaveFirstIfWanted();
     void onPageChanged(int index);
+    void ApplyResultsHeight();
 
     TfrmMain &form_;
     ResultsPanel *pnValidator_ = nullptr; // owned by the code page
+    QSplitter *splitter_ = nullptr;        // editor above, results panel below
     TPreviewPage *preview_ = nullptr;     // owned by the preview page
     std::unique_ptr<TInsertActions> inserts_;
     QTimer *updateTimer_ = nullptr;
