@@ -8,7 +8,8 @@ set(targets fuzz_nodetree fuzz_detection)
 
 if(NOT EXISTS ${FUZZ_BUILD}/CMakeCache.txt)
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${FUZZ_SOURCE} -B ${FUZZ_BUILD} -G ${GENERATOR}
-                          -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                          -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_BUILD_TYPE=Fuzz
+                          "-DCMAKE_CXX_FLAGS_FUZZ=-O1 -gline-tables-only"
                   RESULT_VARIABLE rc)
   if(rc)
     file(REMOVE ${FUZZ_BUILD}/CMakeCache.txt)
