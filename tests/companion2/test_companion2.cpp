@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -65,6 +67,7 @@ private slots:
     void argumentsKeepAFileNameWhole();
     void consoleRunPastScriptDelayKeepsWholeOutput();
     void consoleRunLargeOutputAndOddBytes();
+    void stillRunningWindowCancelsTheRun();
     void captureFileNeverWritesThroughALink();
     void tidyFindingsFillTheResultsPanel();
     void insertOps_data();
@@ -146,6 +149,34 @@ void TestCompanion2::consoleRunPastScriptDelayKeepsWholeOutput()
     out.clear();
     QCOMPARE(RunConsoleProgram(dir.filePath("missing"), {}, dir.path(), out, {}), kNotStarted);
     QVERIFY(out.startsWith(QStringLiteral("Nie można uruchomić programu")));
+}
+
+void TestCompanion2::stillRunningWindowCancelsTheRun()
+{
+    // Past the script delay a window with a cancel button appears; cancelling ends the program.
+    QTemporaryDir dir;
+    const QString stuck = WriteScript(dir, "stuck", "echo started; exec sleep 30");
+    QWidget owner;
+    owner.show();
+    TConsoleLimits limits;
+    limits.scriptDelayMs = 50;
+    limits.lastLimitMs = 20000;
+    limits.owner = &owner;
+    QString seenLabel;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *dialog = owner.findChild<QProgressDialog *>()) {
+            seenLabel = dialog->labelText();
+            dialog->cancel();
+        }
+    });
+    poll.start();
+    QString out;
+    QCOMPARE(RunConsoleProgram(stuck, {}, dir.path(), out, limits), kNotStarted);
+    QCOMPARE(seenLabel, QStringLiteral("Program stuck nadal działa..."));
+    QVERIFY(out.startsWith(QStringLiteral("started\n")));
+    QVERIFY(out.contains(QStringLiteral("Przerwano działanie programu."))); // cancelled, not timed out
 }
 
 void TestCompanion2::consoleRunLargeOutputAndOddBytes()
