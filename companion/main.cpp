@@ -68,14 +68,12 @@ int main(int argc, char** argv) {
 
     QApplication::setOverrideCursor(Qt::BusyCursor);
     std::unique_ptr<QSplashScreen> splash;
-    for (const QString& a : arguments)
-        if (a.toUpper() == QLatin1String("-S")) {
-            splash = std::make_unique<QSplashScreen>(splashPicture());
-            splash->setWindowTitle(QStringLiteral("Mirex2"));
-            splash->show();
-            app.processEvents();
-            break;
-        }
+    if (mirex::TfrmMain::SplashRequested(arguments)) {
+        splash = std::make_unique<QSplashScreen>(splashPicture());
+        splash->setWindowTitle(QStringLiteral("Mirex2"));
+        splash->show();
+        app.processEvents();
+    }
 
     mirex::TfrmMain form(arguments);
     QObject::connect(&instance, &platform::SingleInstance::messageReceived, &form,

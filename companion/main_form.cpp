@@ -262,6 +262,11 @@ TfrmMain::~TfrmMain() {
         g_mainForm = nullptr;
 }
 
+bool TfrmMain::SplashRequested(const QStringList& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const QString& a) { return a.toUpper() == QLatin1String("-S"); });
+}
+
 QString TfrmMain::GetProgramVersion() { return QString::fromLatin1(ProgramVersion); }
 
 void TfrmMain::CreateComponents() {

@@ -162,6 +162,9 @@ public:
     // Preview temporary file (capture of the last preview), removed at exit.
     QString PreviewTempFile;
 
+    // A parameter equal to "-S" in any letter case asks for the splash window.
+    static bool SplashRequested(const QStringList& arguments);
+
     // Program version, four numbers joined by dots.
     static QString GetProgramVersion();
     // "Mirex", the version, the document's path (or "bez_nazwy") and " *" when modified.

@@ -119,6 +119,7 @@ private slots:
         }
         QCOMPARE(form->DocumentCount(), 2);
         QCOMPARE(form->DocumentText(0), QStringLiteral("edit one"));
+        QCOMPARE(form->MultiDoc->OpeningTag, 0); // an open that stopped early is over all the same
         {
             ScriptedDialogs script;
             script.answerIf(QStringLiteral("porzucić zmiany"), IDYES);
@@ -545,6 +546,21 @@ private slots:
             QVERIFY(!QueryCloseDocument(*form, form->ActiveTab())); // the name was refused
         }
         DocumentCommandHooks().chooseSaveName = nullptr;
+    }
+
+    void splashSwitch_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("splash");
+        QTest::addRow("upper") << QStringList{"a.html", "-S"} << true;
+        QTest::addRow("lower") << QStringList{"-s"} << true;
+        QTest::addRow("inside another word") << QStringList{"x-S"} << false;
+        QTest::addRow("longer") << QStringList{"-SS"} << false;
+        QTest::addRow("none") << QStringList{} << false;
+    }
+    void splashSwitch() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, splash);
+        QCOMPARE(TfrmMain::SplashRequested(args), splash);
     }
 };
 
