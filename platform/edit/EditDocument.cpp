@@ -251,7 +251,12 @@ void EditDocument::appendLine(const QString &line)
     QByteArray bytes = normaliseLineBreaks(line, LineBreak::CrLf).toUtf8();
     if (s->SendScintilla(SB::SCI_GETLENGTH) > 0 || s->SendScintilla(SB::SCI_GETLINECOUNT) > 1)
         bytes.prepend("\r\n");
+    // Filled by the program like a load, so a read-only document (a tool's output) takes it too.
+    if (readOnly_)
+        s->SendScintilla(SB::SCI_SETREADONLY, 0);
     s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    if (readOnly_)
+        s->SendScintilla(SB::SCI_SETREADONLY, 1);
 }
 
 int EditDocument::lineCount() const

@@ -64,7 +64,8 @@ public:
     void setText(const QString &text);
     // Replaces the text as one undoable edit that marks the document modified (tool output).
     void replaceText(const QString &text);
-    // Appends one line (a line break goes between it and the text before, none after).
+    // Appends one line (a line break goes between it and the text before, none after); also to a
+    // read-only document, as loading does.
     void appendLine(const QString &line);
     void clear() { setText(QString()); }
     int lineCount() const;

@@ -228,8 +228,9 @@ void DocumentTest::readOnlyHoldsInEveryView()
     QTest::keyClicks(&two, QStringLiteral("y"));
     QCOMPARE(doc.text(), QStringLiteral("fixed"));
     QVERIFY(two.isReadOnly());
-    doc.setText(QStringLiteral("reloaded"));  // loading still replaces the text
-    QCOMPARE(doc.text(), QStringLiteral("reloaded"));
+    doc.setText(QStringLiteral("reloaded"));  // loading and tool output still fill it
+    doc.appendLine(QStringLiteral("output"));
+    QCOMPARE(doc.text(), QStringLiteral("reloaded\r\noutput"));
     QVERIFY(doc.isReadOnly());
     doc.setReadOnly(false);
     QTest::keyClicks(&one, QStringLiteral("z"));
