@@ -189,12 +189,13 @@ int32_t ReadParsers(PointerArrayManagerW *list, const char16_t *key)
         }
         // A value present replaces the member; a missing one is written back from it.
         constexpr int32_t writeBack = KvexRegistryExW::WriteBackMissing;
-        const bool ok = reg.ReadIntegerEx(u"ParserFlags", entry->parserflags, writeBack) &&
-                        reg.ReadIntegerEx(u"FileType", entry->filetype, writeBack) &&
-                        reg.ReadStringEx(u"Delimiters", entry->delimiters, writeBack) &&
-                        reg.ReadStringEx(u"Description", entry->description, writeBack) &&
-                        reg.ReadStringEx(u"FileExtensions", entry->fileextensions, writeBack) &&
-                        reg.ReadStringEx(u"SchemeFile", entry->schemefile, writeBack);
+        // Every value is read even when one fails.
+        bool ok = reg.ReadIntegerEx(u"ParserFlags", entry->parserflags, writeBack);
+        ok &= reg.ReadIntegerEx(u"FileType", entry->filetype, writeBack);
+        ok &= reg.ReadStringEx(u"Delimiters", entry->delimiters, writeBack);
+        ok &= reg.ReadStringEx(u"Description", entry->description, writeBack);
+        ok &= reg.ReadStringEx(u"FileExtensions", entry->fileextensions, writeBack);
+        ok &= reg.ReadStringEx(u"SchemeFile", entry->schemefile, writeBack);
         if (!ok)
             result = -2;
         reg.CloseKey();
@@ -218,12 +219,12 @@ int32_t WriteParsers(PointerArrayManagerW *list, const char16_t *key)
             result = -2;
             continue;
         }
-        const bool ok = reg.WriteIntegerEx(u"ParserFlags", entry->parserflags) &&
-                        reg.WriteIntegerEx(u"FileType", entry->filetype) &&
-                        reg.WriteStringEx(u"Delimiters", entry->delimiters) &&
-                        reg.WriteStringEx(u"Description", entry->description) &&
-                        reg.WriteStringEx(u"FileExtensions", entry->fileextensions) &&
-                        reg.WriteStringEx(u"SchemeFile", entry->schemefile);
+        bool ok = reg.WriteIntegerEx(u"ParserFlags", entry->parserflags);
+        ok &= reg.WriteIntegerEx(u"FileType", entry->filetype);
+        ok &= reg.WriteStringEx(u"Delimiters", entry->delimiters);
+        ok &= reg.WriteStringEx(u"Description", entry->description);
+        ok &= reg.WriteStringEx(u"FileExtensions", entry->fileextensions);
+        ok &= reg.WriteStringEx(u"SchemeFile", entry->schemefile);
         if (!ok)
             result = -2;
         reg.CloseKey();
