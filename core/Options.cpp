@@ -2,6 +2,7 @@
 #include "Options.h"
 
 #include "AccessControlW.h"
+#include "Htmlquick.h"
 #include "KvexRegistryExW.h"
 #include "Settings.h"
 #include "inserterclass.h"
@@ -17,6 +18,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibrary>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -119,6 +121,24 @@ void interfaceclass::BuildFileFilterText() {
         if (pairs.last().contains(QLatin1String("Web Files"))) webfilesfilterindex = int32_t(pairs.size());
     }
     filefilter = StrStoreW(pairs.join(u'|'));
+}
+
+QString interfaceclass::FileDialogFilter() const {
+    const QStringList parts = filefilter.toQString().split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString label = parts[i];
+        const int open = label.indexOf(u'(');
+        if (open > 0) label = label.left(open).trimmed();
+        QStringList patterns;
+        for (QString p : parts[i + 1].split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+            if (!p.isEmpty()) patterns << p;
+        }
+        out << label + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return out.join(QStringLiteral(";;"));
 }
 
 // ---------------------------------------------------------------------------------------------------------

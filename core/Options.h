@@ -3,7 +3,6 @@
 // Loading and saving the stored members is Settings.h; this file holds only the state and its defaults.
 #pragma once
 
-#include "Htmlquick.h"
 #include "NetworkConfigClassW.h"
 #include "PointerArrayManagerW.h"
 #include "StrStoreExW.h"
@@ -24,6 +23,7 @@
 
 class QLibrary;
 class AccessControlW;
+struct EngineRuntime;
 class fileinfoextraclass;
 
 // The settings key of quorin below HKEY_CURRENT_USER.
@@ -126,6 +126,9 @@ public:
     void BuildFileFilters();
     // Only the text and index, from the list as it stands.
     void BuildFileFilterText();
+    // `filefilter` in the form of Qt's file dialogs ("Text (*.a *.b);;..."): patterns split at ";" and ","
+    // (a stored list may hold either), and "*.*" as "*" so that names without a dot are listed too.
+    QString FileDialogFilter() const;
 };
 
 // Editor configuration; the editor-options dialog edits a copy and assigns it back.

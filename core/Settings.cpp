@@ -9,6 +9,7 @@
 #include "WideText.h"
 
 #include "DateTimeHelpers.h"
+#include "KvexTDInfo.h"
 
 #include <QFontDatabase>
 
@@ -289,7 +290,7 @@ bool ReadSettings(prgclass& p, const SettingsEnvironment& env) {
         vol.programfolder = StrStoreW(DropTrailingSeparator(vol.programfolder.toQString()));
         vol.DeriveFolders();
         for (inserterclass* ins : Inserters(p)) vol.ProvideUserDataFile(QString::fromUtf16(ins->DefaultFileName()));
-        SetInserterFileNames(vol.inserters.get(), 1);
+        SetInserterFileNames(vol.inserters.get(), 1, vol.appdatafolder.toQString());
         reg.ReadBoolEx(u"FirstTimeAfterInstallEditorV90", firsttime);
     }
     reg.CloseKey();
@@ -320,7 +321,7 @@ bool ReadSettings(prgclass& p, const SettingsEnvironment& env) {
     vol.geometryread = 1;
     cfg.SetEditorFont(fontname.toQString(), fontsize, fontstyle, fontinstalled);
     // The configuration file values may have been read: fill in the ones still empty.
-    SetInserterFileNames(vol.inserters.get(), 1);
+    SetInserterFileNames(vol.inserters.get(), 1, vol.appdatafolder.toQString());
 
     // Update reminder.
     if (p.accesscontrol) {
@@ -379,4 +380,19 @@ bool WriteSettings(prgclass& p) {
     // The file-type table goes into the same batch; its failure is reported, the settings still land.
     const bool parsers = !settingsHooks().writeparsers || settingsHooks().writeparsers();
     return batch.commit() == platform::ERROR_SUCCESS && parsers;
+}
+
+bool WriteSettingsAtShutdown(QWidget* owner) {
+    static bool told = false;
+    const bool ok = WriteSettings();
+    if (!ok && !told) {
+        told = true;
+        QString detail = platform::Registry::lastErrorText();
+        QString text = QStringLiteral("Some settings could not be saved, so changes made in this session may be "
+                                      "missing at the next start.");
+        if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
+        TaskMessageBox(owner, platform::wideData(text), u"Tagsmith: Settings Not Saved", 0x10010,
+                       u"Settings not saved.", nullptr);
+    }
+    return ok;
 }

@@ -65,6 +65,9 @@ bool ReadSettings(prgclass& program, const SettingsEnvironment& env = {});
 bool WriteSettings();
 bool WriteSettings(prgclass& program);
 
+// WriteSettings for the shutdown: a failure is told to the user once per run (the close goes on).
+bool WriteSettingsAtShutdown(QWidget* owner);
+
 // Things WriteSettings needs from parts of the program built elsewhere; unset hooks are skipped.
 struct SettingsHooks {
     // Stores the file-type table under "FileTypesAndParsers"; false when that failed.

@@ -56,9 +56,13 @@ void CreateDefaultInserters(PointerArrayManagerW& list) {
 }
 
 int SetInserterFileNames(PointerArrayManagerW* list, int flags) {
-    if (!list || !(flags & 1)) return 0;
     QString folder;
     if (theprogram && theprogram->volatileinfo) folder = theprogram->volatileinfo->appdatafolder.toQString();
+    return SetInserterFileNames(list, flags, folder);
+}
+
+int SetInserterFileNames(PointerArrayManagerW* list, int flags, const QString& folder) {
+    if (!list || !(flags & 1)) return 0;
     for (uint32_t i = 0; i < list->count; ++i) {
         auto* ins = static_cast<inserterclass*>(list->getItem(i));
         if (!ins) continue;

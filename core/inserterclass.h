@@ -48,6 +48,9 @@ void CreateDefaultInserters(PointerArrayManagerW& list);
 // Flag 1: every inserter whose configuration file is empty or "\" gets the per-user data folder and its
 // default file name. Returns 0. (Toolbar flags belong to the main window's part.)
 int SetInserterFileNames(PointerArrayManagerW* list, int flags);
+// The same with the per-user data folder given (the settings reader of a program object other than
+// `theprogram`).
+int SetInserterFileNames(PointerArrayManagerW* list, int flags, const QString& datafolder);
 
 // With flag 1, the first inserter of that kind; null otherwise.
 inserterclass* FindInserterByKind(PointerArrayManagerW* list, int32_t kind, int flags);

@@ -9,13 +9,16 @@
 #include "Registry.h"
 #include "SecretStore.h"
 #include "Settings.h"
+#include "WebLogins.h"
 #include "inserterclass.h"
 
 #include <QFontDatabase>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -120,9 +123,15 @@ private slots:
     void shippedUserFilesAreCopiedOnce();
     void installDirDecidesFolders();
     void fileFiltersKeepOlderSpelling();
+    void resultsRowForgottenWhenListRefilled();
     void assignCopiesAndKeepsOwnFont();
     void temporaryFolderIsPrivate();
+    void temporaryFolderOfAnotherUserIsNotUsed();
     void temporaryFileReplacesLink();
+    void deleteWebLogins();
+    void deleteWebLoginsMissingKeysReportsFailure();
+    void passwordNotStoredIsToldOnce();
+    void shutdownWriteFailureToldOnce();
 
 private:
     std::unique_ptr<prgclass> NewProgram();
@@ -138,6 +147,7 @@ void SettingsTest::init() {
     qputenv(Registry::MachineDbVariable, QFile::encodeName(m_dir->filePath("machine.db")));
     Registry::reset();
     installSecretStore(std::make_unique<MemorySecretStore>());
+    ResetSecretStoreNotice();
     settingsHooks() = SettingsHooks();
     m_clock = std::make_unique<platform::ScopedClock>(kNow);
     // Any box a test does not script fails it.
@@ -493,8 +503,24 @@ void SettingsTest::fileFiltersKeepOlderSpelling() {
     QCOMPARE(parts.value(0), QString("All Files (*.*)"));
     QCOMPARE(parts.value(1), QString("*.*"));
     QVERIFY(parts.value((ui.webfilesfilterindex - 1) * 2).startsWith("Web Files"));
+    // The dialog form: every pattern separate, "*.*" matching names without a dot.
+    const QStringList dialog = ui.FileDialogFilter().split(";;");
+    QCOMPARE(dialog.value(0), QString("All Files (*)"));
+    QVERIFY(dialog.contains("Perl Files (*.perl *.pl *.pls *.plx *.pm *.cgi)"));
     // Saved back for the next start.
     QVERIFY(UserValue(key, QStringLiteral("String%1").arg(ui.filefilters.count - 1)).has_value());
+}
+
+void SettingsTest::resultsRowForgottenWhenListRefilled() {
+    auto p = NewProgram();
+    QStandardItemModel results;
+    results.appendRow(new QStandardItem("error 1"));
+    results.appendRow(new QStandardItem("error 2"));
+    p->volatileinfo->lastresultsitem = results.index(1, 0);
+    QVERIFY(p->volatileinfo->lastresultsitem.isValid());
+    results.clear(); // the list is filled anew after each validation
+    results.appendRow(new QStandardItem("warning 1"));
+    QVERIFY(!p->volatileinfo->lastresultsitem.isValid());
 }
 
 void SettingsTest::assignCopiesAndKeepsOwnFont() {
@@ -529,6 +555,21 @@ void SettingsTest::temporaryFolderIsPrivate() {
     QCOMPARE(int(st.st_mode & 0777), 0700);
 }
 
+void SettingsTest::temporaryFolderOfAnotherUserIsNotUsed() {
+    if (geteuid() != 0) QSKIP("needs to give a folder to another user");
+    const QString usual = m_dir->filePath(QStringLiteral("quorin-%1").arg(geteuid()));
+    QVERIFY(QDir().mkpath(usual));
+    QVERIFY(chown(QFile::encodeName(usual).constData(), 65534, 65534) == 0);
+    auto p = NewProgram();
+    const QString folder = p->volatileinfo->tempfolder.toQString();
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(folder != usual);
+    struct stat st {};
+    QCOMPARE(lstat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_uid, geteuid());
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+}
+
 void SettingsTest::temporaryFileReplacesLink() {
     auto p = NewProgram();
     const QString folder = p->volatileinfo->tempfolder.toQString();
@@ -546,6 +587,79 @@ void SettingsTest::temporaryFileReplacesLink() {
     QVERIFY(v.open(QIODevice::ReadOnly));
     QCOMPARE(v.readAll(), QByteArray("keep"));
     QVERIFY(p->volatileinfo->WriteTempFile("../escape.txt", "x").isEmpty());
+}
+
+void SettingsTest::deleteWebLogins() {
+    auto store = std::make_unique<MemorySecretStore>();
+    MemorySecretStore* mem = store.get();
+    installSecretStore(std::move(store));
+    auto p = NewProgram();
+
+    // Store one password the way the open-from-the-web dialog does.
+    QString reference;
+    bool done = false;
+    StoreWebPassword("hunter2", nullptr, nullptr, [&](const QString& r) { reference = r; done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
+    QVERIFY(IsSecretReference(reference));
+    QCOMPARE(mem->entries().size(), size_t(1));
+    SetValue(HKEY_CURRENT_USER, Sub(u"Editor\\OpenFromWebUsernames"), "String0", RegValue::fromString("me"));
+    SetValue(HKEY_CURRENT_USER, Sub(u"Editor\\OpenFromWebPasswords"), "String0", RegValue::fromString(reference));
+    // Nothing of the password is in the settings database.
+    QFile db(m_dir->filePath("user.db"));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    const QByteArray bytes = db.readAll();
+    QVERIFY(!bytes.contains("hunter2") && !bytes.contains(QByteArray("h\0u\0n\0t\0e\0r\0002", 14)));
+
+    // Kind 2 (shutdown, options): passwords only, no box.
+    QCOMPARE(DeleteStoredWebLogins(nullptr, 2, 0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(mem->entries().empty(), 2000);
+    QVERIFY(!UserValue(Sub(u"Editor\\OpenFromWebPasswords"), "String0"));
+    QVERIFY(UserValue(Sub(u"Editor\\OpenFromWebUsernames"), "String0"));
+
+    // Kind 1 with flag 1: both lists, the success box.
+    SetValue(HKEY_CURRENT_USER, Sub(u"Editor\\OpenFromWebPasswords"), "String0", RegValue::fromString("old plain"));
+    ScriptedDialogs boxes;
+    boxes.answerIf("deleted successfully", IDOK);
+    QCOMPARE(DeleteStoredWebLogins(nullptr, 1, 1), 0);
+    QVERIFY(boxes.allUsed());
+    QCOMPARE(boxes.seen().front().caption, QString("Tagsmith: Success"));
+    QVERIFY(!UserValue(Sub(u"Editor\\OpenFromWebUsernames"), "String0"));
+}
+
+void SettingsTest::deleteWebLoginsMissingKeysReportsFailure() {
+    auto p = NewProgram();
+    ScriptedDialogs boxes;
+    boxes.answerIf("An error occurred deleting", IDOK);
+    QCOMPARE(DeleteStoredWebLogins(nullptr, 1, 1), -1);
+    QVERIFY(boxes.allUsed());
+    QCOMPARE(boxes.seen().front().caption, QString("Tagsmith: Error Occurred"));
+}
+
+void SettingsTest::passwordNotStoredIsToldOnce() {
+    auto store = std::make_unique<MemorySecretStore>();
+    store->setAvailable(false);
+    installSecretStore(std::move(store));
+    ScriptedDialogs boxes;
+    boxes.answerIf("session only", IDOK);
+    int finished = 0;
+    QStringList refs;
+    for (int i = 0; i < 2; ++i)
+        StoreWebPassword("pw", nullptr, nullptr, [&](const QString& r) { refs << r; ++finished; });
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 2000);
+    QCOMPARE(refs, QStringList({QString(), QString()}));
+    QCOMPARE(int(boxes.seen().size()), 1);
+}
+
+void SettingsTest::shutdownWriteFailureToldOnce() {
+    auto p = NewProgram();
+    // A settings database that cannot be created.
+    qputenv(Registry::UserDbVariable, "/proc/quorin-no-such-folder/user.db");
+    Registry::reset();
+    ScriptedDialogs boxes;
+    boxes.answerIf("could not be saved", IDOK);
+    QVERIFY(!WriteSettingsAtShutdown(nullptr));
+    QVERIFY(!WriteSettingsAtShutdown(nullptr));
+    QCOMPARE(int(boxes.seen().size()), 1);
 }
 
 QTEST_MAIN(SettingsTest)
