@@ -1,0 +1,187 @@
+// Focus, window state and file-dialog helpers.
+#include "WindowHelpers.h"
+
+#include "Exception.h"
+#include "Options.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+QPointer<QWidget> mainformwindow;
+QPointer<QWidget> splashwindow;
+
+namespace {
+// Focus and state changes wait until the main window stands and stop once shutdown begins.
+bool programAllowsFocus() {
+    if (!theprogram || !theprogram->volatileinfo)
+        return false;
+    const volatileclass& v = *theprogram->volatileinfo;
+    if (v.shuttingdown || (v.stateflags & stateflag::BuildingMainWindow))
+        return false;
+    return !QCoreApplication::closingDown();
+}
+
+bool canTakeFocus(const QWidget* c) {
+    return c && c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus;
+}
+} // namespace
+
+int SafeSetActiveControl(QWidget* form, QWidget* control) {
+    if (!form || !programAllowsFocus() || !canTakeFocus(control))
+        return 0;
+    try {
+        control->setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+    }
+    return 1;
+}
+
+int SafeSetFocus(QWidget* control) {
+    if (!control)
+        return -1;
+    if (!programAllowsFocus() || !canTakeFocus(control))
+        return 0;
+    if (control == splashwindow.data())
+        return 2;
+    try {
+        control->setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+    }
+    return 1;
+}
+
+bool IsFocusInside(const QWidget* window) {
+    const QWidget* f = QApplication::focusWidget();
+    return window && f && (f == window || window->isAncestorOf(f));
+}
+
+std::vector<int32_t> BringFormToFrontSteps(int32_t flags) {
+    using namespace bringflag;
+    if (flags & All) {
+        flags |= Show | Focus | Foreground | RestoreForm;
+        if (flags & KeepApplication)
+            flags &= ~RestoreApplication;
+        else
+            flags |= RestoreApplication;
+    }
+    std::vector<int32_t> steps;
+    for (int32_t step : {RestoreApplication, RestoreForm, Show, Foreground, Focus, Activate})
+        if (flags & step)
+            steps.push_back(step);
+    return steps;
+}
+
+int BringFormToFront(QWidget* form, int32_t flags) {
+    if (!form)
+        return -1;
+    for (int32_t step : BringFormToFrontSteps(flags)) {
+        switch (step) {
+        case bringflag::RestoreApplication:
+            if (QWidget* main = mainformwindow.data(); main && main->isMinimized())
+                main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+            break;
+        case bringflag::RestoreForm:
+            if (form->isMinimized())
+                ChangeWindowState(form, 0);
+            break;
+        case bringflag::Show:
+            form->show();
+            break;
+        case bringflag::Foreground:
+            form->raise();
+            form->activateWindow();
+            break;
+        case bringflag::Focus:
+            form->setFocus(Qt::ActiveWindowFocusReason);
+            break;
+        case bringflag::Activate:
+            form->activateWindow();
+            break;
+        }
+    }
+    return 0;
+}
+
+int ChangeWindowState(QWidget* form, int32_t state) {
+    if (!theprogram || !theprogram->volatileinfo || theprogram->volatileinfo->shuttingdown)
+        return 0;
+    if (!form)
+        return -1;
+    switch (state) {
+    case 0:
+        if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+            form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        break;
+    case 1:
+        form->setWindowState(form->windowState() | Qt::WindowMinimized);
+        break;
+    case 2:
+        form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool KeepOnTop(QWidget* window, bool on, bool show) {
+    if (!window)
+        return true;
+    const bool wasVisible = window->isVisible();
+    const QRect geometry = window->geometry();
+    if (window->testAttribute(Qt::WA_WState_Created) || on != bool(window->windowFlags() & Qt::WindowStaysOnTopHint)) {
+        // Changing the flags hides the window: it comes back where it was, without taking the focus.
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        window->setGeometry(geometry);
+    }
+    if (wasVisible || show) {
+        const bool keep = window->testAttribute(Qt::WA_ShowWithoutActivating);
+        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, keep);
+    }
+    return true;
+}
+
+void EnableMainForm(bool enable) {
+    if (QWidget* main = mainformwindow.data())
+        main->setEnabled(enable);
+}
+
+QWidget* GetMainFormHandle(void*, int32_t flags) { return (flags & 1) ? mainformwindow.data() : nullptr; }
+
+void SetFileDialogPath(QWidget* dialog, const StrStoreW& path) {
+    auto* d = qobject_cast<QFileDialog*>(dialog);
+    if (!d)
+        return;
+    const QString p = path.toQString();
+    if (p.isEmpty()) {
+        d->setDirectory(QString());
+        d->selectFile(QString());
+        // Selecting nothing keeps the name typed before; the name field itself is emptied.
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->clear();
+        return;
+    }
+    // A local path: its file name follows the last "/" (a ":" or "\" is part of a name here).
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    d->setDirectory(slash > 0 ? p.left(slash) : slash == 0 ? QStringLiteral("/") : QString());
+    d->selectFile(p.mid(slash + 1));
+}
+
+void BuildSaveErrorText(StrStoreW& text, const char16_t* fileName, KvexTDInfo* info, const Exception* error) {
+    text.setString(u"Error saving ");
+    text.appendString(fileName ? fileName : u"");
+    text.appendString(u".");
+    if (error && !error->Message().isEmpty()) {
+        text.appendString(u"\n\nMore info: ");
+        text.appendString(reinterpret_cast<const char16_t*>(error->Message().utf16()));
+    }
+    if (info)
+        info->SetFooterInfo(u"Check the path, filename, and disk access rights (is the file read-only?, is it in use "
+                            u"by another process?).");
+}
+
+void ReplacePngImageLists(QObject*) {}
