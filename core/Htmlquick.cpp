@@ -4,7 +4,7 @@
 #include "MainWindowLink.h"
 #include "NetworkConfigClassW.h"
 
-#include <TaskDialog.h>
+#include "KvexTDInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,24 +42,15 @@ QStringList& missingSlot()
 
 constexpr uint32_t kErrorBox = 0x10010;  // error icon, to the foreground
 
-// Every box of the binding goes through the task dialog layer and its test seam.
+// Every box of the binding is the program's one message box.
 int ShowEngineBox(QWidget* owner, const QString& text, const QString& caption, uint32_t type,
                   const QString& instruction, const QString& footer = QString())
 {
-    platform::TaskDialogModel model;
-    model.title = caption;
-    model.content = text;
-    model.instruction = instruction;
-    model.mainIcon = static_cast<int>(type & 0xF0);
-    if (!footer.isEmpty()) {
-        model.footer = footer;
-        model.footerIcon = platform::TD_ICON_INFORMATION;
-        model.hyperlinks = true;
-    }
-    model.commonButtons = {{platform::IDOK, platform::commonButtonCaption(platform::IDOK)}};
-    model.allowCancel = true;
-    model.escapeResult = platform::IDOK;
-    return platform::runTaskDialog(model, owner, QStringLiteral("TaskMessageBox"), type).button;
+    KvexTDInfo info;
+    if (!footer.isEmpty())
+        info.SetFooterInfo(reinterpret_cast<const char16_t*>(footer.utf16()), KvexTDInfo::TextLinks);
+    return TaskMessageBox(owner, StrStoreW(text), reinterpret_cast<const char16_t*>(caption.utf16()), type,
+                          reinterpret_cast<const char16_t*>(instruction.utf16()), &info);
 }
 
 QString EngineFooter()

@@ -4,11 +4,16 @@
 #include "MainWindowLink.h"
 #include "TextConversions.h"
 
+#include "AccessControlW.h"
+#include "KvexTDInfo.h"
+#include "Settings.h"
+
 #include <SingleInstance.h>
-#include <TaskDialog.h>
 #include <abi/EngineOptionsLock.h>
 
 #include <QDir>
+
+#include <cstdio>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -18,31 +23,11 @@ constexpr uint32_t kInformationBox = 0x10040;
 constexpr uint32_t kQuestionBox = 0x10024;
 constexpr char kHandOverMagic[] = "quorin-handover-1\n";
 
-int AskQuestion(const QString& text, const QString& caption, const QString& instruction, const QString& footer)
+int AskQuestion(const char16_t* text, const char16_t* caption, const char16_t* instruction, const char16_t* footer)
 {
-    platform::TaskDialogModel model;
-    model.title = caption;
-    model.content = text;
-    model.instruction = instruction;
-    model.footer = footer;
-    model.footerIcon = footer.isEmpty() ? platform::TD_ICON_NONE : platform::TD_ICON_INFORMATION;
-    model.mainIcon = platform::MB_ICON_QUESTION;
-    model.commonButtons = {{platform::IDYES, platform::commonButtonCaption(platform::IDYES)},
-                           {platform::IDNO, platform::commonButtonCaption(platform::IDNO)}};
-    return platform::runTaskDialog(model, nullptr, QStringLiteral("TaskMessageBox"), kQuestionBox).button;
-}
-
-void Inform(const QString& text, const QString& caption, const QString& instruction)
-{
-    platform::TaskDialogModel model;
-    model.title = caption;
-    model.content = text;
-    model.instruction = instruction;
-    model.mainIcon = platform::MB_ICON_INFORMATION;
-    model.commonButtons = {{platform::IDOK, platform::commonButtonCaption(platform::IDOK)}};
-    model.allowCancel = true;
-    model.escapeResult = platform::IDOK;
-    platform::runTaskDialog(model, nullptr, QStringLiteral("TaskMessageBox"), kInformationBox);
+    KvexTDInfo info;
+    info.SetFooterInfo(footer);
+    return TaskMessageBox(nullptr, text, caption, kQuestionBox, instruction, &info);
 }
 
 bool IsSwitchStart(QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('/'); }
@@ -94,9 +79,9 @@ void PreprocessCommandLine(StartupContext& c)
 {
     if (HasSwitch(c.commandline.getString(), u"-quietstart")) {
         c.commandline.removeSwitch(u"-quietstart");
-        *c.stateflags |= stateflag::QuietOrBatch;
+        *c.stateflags |= stateflag::QuietStart;
     }
-    if (!c.commandline.isEmpty() && !(*c.stateflags & stateflag::QuietOrBatch)) {
+    if (!c.commandline.isEmpty() && !(*c.stateflags & stateflag::QuietStart)) {
         *c.hascommandline = 1;
         if (c.commandline.toQString().contains(QLatin1String("-b"), Qt::CaseInsensitive)) {
             bool batch = HasSwitch(c.commandline.getString(), u"-b") != 0;
@@ -105,7 +90,7 @@ void PreprocessCommandLine(StartupContext& c)
                 batch = HasSwitch(c.commandline.getString(), sw) != 0;
             }
             if (batch)
-                *c.stateflags |= stateflag::QuietOrBatch;
+                *c.stateflags |= stateflag::QuietStart;
         }
     }
 }
@@ -157,13 +142,11 @@ int PrepareStartup(StartupContext& c, bool& stop)
             const bool read = c.readflags2v45 && c.readflags2v45(flags2v45);
             if (read && (flags2v45 & kAskRunAnotherInstance)) {
                 const int answer = AskQuestion(
-                    QStringLiteral("Another instance of Tagsmith is already running.\n\nNote that running another "
-                                   "instance is not recommended due to potential conflicts among running instances "
-                                   "when changing program options and/or disabling/enabling flags.\n\nDo you still "
-                                   "want to run another instance?"),
-                    QStringLiteral("Tagsmith: Run Another Instance?"), QStringLiteral("Run another instance?"),
-                    QStringLiteral("This question can be disabled in the 'General 1' tab at 'Options->Editor "
-                                   "Options'."));
+                    u"Another instance of Tagsmith is already running.\n\nNote that running another instance is "
+                    u"not recommended due to potential conflicts among running instances when changing program "
+                    u"options and/or disabling/enabling flags.\n\nDo you still want to run another instance?",
+                    u"Tagsmith: Run Another Instance?", u"Run another instance?",
+                    u"This question can be disabled in the 'General 1' tab at 'Options->Editor Options'.");
                 if (answer == platform::IDNO) {
                     if (PassCommandLineToInstance(c.instance, line))
                         return exitcode::HandedOver;
@@ -178,9 +161,9 @@ int PrepareStartup(StartupContext& c, bool& stop)
     }
 
     if (EngineWindowOpen(false)) {
-        Inform(QStringLiteral("Before running Tagsmith Lite, both the options dialog box and Configuration Editor "
-                              "must be closed."),
-               QStringLiteral("Tagsmith: Close Window First"), QStringLiteral("Please close window."));
+        TaskMessageBox(nullptr, u"Before running Tagsmith Lite, both the options dialog box and Configuration Editor "
+                                u"must be closed.",
+                       u"Tagsmith: Close Window First", kInformationBox, u"Please close window.");
         EngineWindowOpen(true);
         return exitcode::EngineWindowOpen;
     }
@@ -247,11 +230,25 @@ void ReceiveHandOver(StartupContext& c, const QByteArray& message)
 
 intptr_t SpellCheckCallback(const char16_t*, int32_t) { return 0; }
 
-int ConnectEngineCallbacks(NetworkConfigClassW* networkconfig, bool& stop)
+int ConnectEngineCallbacks(prgclass& program, bool& stop)
 {
     stop = true;
     engine::QuorinSetPointer(quorinid::kSpellCallback, reinterpret_cast<void*>(&SpellCheckCallback));
-    LoadNetworkConfig(networkconfig, 2);
+    LoadNetworkConfig(&program.volatileinfo->networkconfig, 2);
+    program.accesscontrol->networkconfig = &program.volatileinfo->networkconfig;
     stop = false;
     return 0;
+}
+
+int ShutDownEditor(prgclass& program, QWidget* mainwindow)
+{
+    volatileclass& v = *program.volatileinfo;
+    v.shuttingdown = 1;
+    if (!WriteSettings(program))
+        std::fprintf(stderr, "quorin: the settings could not be written\n");
+    if (v.enginehandle >= 0 && engine::QuorinWriteToRegistry)
+        engine::QuorinWriteToRegistry(EngineOwner(mainwindow), v.enginehandle, 0);
+    SpellCheckCallback(nullptr, 0x10);
+    v.ClearDocuments(3);
+    return 1;
 }

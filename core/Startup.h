@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Htmlquick.h"
+#include "Options.h"
 #include "StrStoreW.h"
 
 #include <QByteArray>
@@ -32,14 +33,6 @@ inline constexpr int EngineWindowOpen = 10;
 inline constexpr int EngineTooOld = 11;
 }  // namespace exitcode
 
-// Bits of the run-time state's stateflags that start-up uses.
-namespace stateflag {
-inline constexpr uint32_t FirstRun = 0x1;
-inline constexpr uint32_t UpdateReminderDue = 0x2;
-inline constexpr uint32_t QuitRequested = 0x8;
-inline constexpr uint32_t BuildingMainWindow = 0x10;
-inline constexpr uint32_t QuietOrBatch = 0x40;
-}  // namespace stateflag
 
 // The name of the main program's per-user instance socket.
 inline constexpr const char* kInstanceName = "quorin-editor";
@@ -93,5 +86,9 @@ void ReceiveHandOver(StartupContext& context, const QByteArray& message);
 // The engine's spell-check entry point (identifier 30002). No spell checker is connected yet: every
 // request answers "nothing to do" (0), which the engine takes as no spell checking.
 intptr_t SpellCheckCallback(const char16_t* text, int32_t flags);
-// Hands the callback to the engine and fills the network settings from it.
-int ConnectEngineCallbacks(NetworkConfigClassW* networkconfig, bool& stop);
+// Hands the callback to the engine and fills the run-time state's network settings from it, which the
+// update check then shares.
+int ConnectEngineCallbacks(prgclass& program, bool& stop);
+// The close of the main window: settings written, the engine's own settings saved, documents freed.
+// 1 when shutdown went through. (The steps of windows and features not built yet are left out.)
+int ShutDownEditor(prgclass& program, QWidget* mainwindow);

@@ -2,9 +2,10 @@
 #include "QuorinQEForm.h"
 
 #include "Htmlquick.h"
+#include "KvexTDInfo.h"
+#include "Options.h"
 
 #include <CodePages.h>
-#include <TaskDialog.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -116,19 +117,12 @@ int TQuorinQEForm::ShowMessageBox(const QString& text, const QString& caption, i
 {
     if (flags & 1)
         ShowStatusMessage(text, 2);
-    platform::TaskDialogModel model;
-    model.title = caption;
-    model.content = text;
-    model.instruction = instruction;
-    model.footer = footer;
-    model.hyperlinks = !footer.isEmpty();
-    model.footerIcon = footer.isEmpty() ? platform::TD_ICON_NONE : platform::TD_ICON_INFORMATION;
-    model.mainIcon = (flags & 1) ? platform::MB_ICON_ERROR : (flags & 2) ? platform::MB_ICON_INFORMATION : 0;
-    model.commonButtons = {{platform::IDOK, platform::commonButtonCaption(platform::IDOK)}};
-    model.allowCancel = true;
-    model.escapeResult = platform::IDOK;
+    KvexTDInfo info;
+    if (!footer.isEmpty())
+        info.SetFooterInfo(reinterpret_cast<const char16_t*>(footer.utf16()), KvexTDInfo::TextLinks);
     const uint32_t type = (flags & 1) ? 0x10010 : (flags & 2) ? 0x10040 : 0x10000;
-    const int button = platform::runTaskDialog(model, this, QStringLiteral("TaskMessageBox"), type).button;
+    const int button = TaskMessageBox(this, StrStoreW(text), reinterpret_cast<const char16_t*>(caption.utf16()), type,
+                                      reinterpret_cast<const char16_t*>(instruction.utf16()), &info);
     return (flags & 0x400) ? button : 0;
 }
 
@@ -149,28 +143,39 @@ void TQuorinQEForm::RefreshCaption(int)
 
 void TQuorinQEForm::QueueCommand(const QString& line, bool atFront)
 {
-    if (atFront)
-        queue_.prepend(line);
-    else
-        queue_.append(line);
-    if (startupcomplete_)
+    if (!theprogram)
+        return;
+    const std::u16string text = line.toStdU16String();
+    theprogram->volatileinfo->commandqueue.addString(text.c_str(), nullptr, atFront ? 0 : StringArrayStoreW::AddAtEnd);
+    QueueChanged();
+}
+
+void TQuorinQEForm::QueueChanged()
+{
+    if (theprogram && theprogram->volatileinfo->startupcomplete)
         QTimer::singleShot(0, this, &TQuorinQEForm::DrainQueue);
 }
 
 void TQuorinQEForm::FirstIdle()
 {
     // Start-up is complete only once the message loop runs: work queued earlier waits until then.
-    startupcomplete_ = true;
+    if (!theprogram)
+        return;
+    theprogram->volatileinfo->startupcomplete = 1;
     DrainQueue();
 }
 
 void TQuorinQEForm::DrainQueue()
 {
-    if (draining_ || shutdown_)
+    if (draining_ || shutdown_ || !theprogram)
         return;
     draining_ = true;
-    while (!queue_.isEmpty() && !shutdown_)
-        RunLine(queue_.takeFirst());
+    StringArrayStoreW& queue = theprogram->volatileinfo->commandqueue;
+    while (queue.count > 0 && !shutdown_ && !theprogram->volatileinfo->shuttingdown) {
+        const QString line = QString::fromUtf16(queue.getText(0));
+        queue.removeAt(0, true);
+        RunLine(line);
+    }
     draining_ = false;
 }
 

@@ -27,8 +27,11 @@ public:
     void ShowStatusMessage(const QString& text, int flags) override;
     void RefreshCaption(int flags);
 
-    // The command queue: lines from the command line and from later starts, run at the next idle time.
+    // The command queue (the run-time state's): lines from the command line and from later starts, run at
+    // the next idle time once start-up is complete.
     void QueueCommand(const QString& line, bool atFront);
+    // Something was added to the queue behind the window's back.
+    void QueueChanged();
     // Opens a file in a new tab; false (with a status notice) when it cannot be read.
     bool OpenDocument(const QString& path);
     // Validates the current document; false when there is none or the engine refused.
@@ -51,9 +54,7 @@ private:
 
     QTabWidget* tabs_ = nullptr;
     QTreeWidget* results_ = nullptr;
-    QStringList queue_;
     bool draining_ = false;
     bool shutdown_ = false;
-    bool startupcomplete_ = false;
     int32_t resulthandle_ = -1;
 };

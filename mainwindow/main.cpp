@@ -2,20 +2,23 @@
 // settings, the validator engine, the main window), the message loop, and the shutdown order in which
 // every window is gone before the engine library is released. The process ends with the exit codes
 // the program documents (0, 1, 6, 7, 8, 9, 10, 11).
+#include "AccessControlW.h"
 #include "Htmlquick.h"
 #include "KvexRegistryExW.h"
-#include "NetworkConfigClassW.h"
+#include "KvexTDInfo.h"
+#include "Options.h"
 #include "QuorinQEForm.h"
+#include "Settings.h"
 #include "Startup.h"
 
 #include <DialogSeam.h>
 #include <Registry.h>
 #include <SingleInstance.h>
-#include <TaskDialog.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPainter>
 #include <QPointer>
@@ -85,16 +88,17 @@ bool ReadFlags2V45(uint32_t& value)
     return registry.ReadIntegerEx(u"Flags2V45", value);
 }
 
-// Until the settings are read here in full, reading them means the registry can be read at all.
-bool ReadSettingsStandIn()
+// The settings; a registry that cannot be read is named to the user (the damaged file is left alone).
+bool ReadAllSettings()
 {
     QString why;
-    if (platform::Registry::checkDatabases(&why) == platform::ERROR_SUCCESS)
-        return true;
-    std::fprintf(stderr, "quorin: the settings cannot be read: %s\n", why.toLocal8Bit().constData());
-    platform::runPlainMessageBox(nullptr, QStringLiteral("The settings cannot be read:\n\n") + why,
-                                 QStringLiteral("Tagsmith: Settings Error"), 0x10010);
-    return false;
+    if (platform::Registry::checkDatabases(&why) != platform::ERROR_SUCCESS) {
+        std::fprintf(stderr, "quorin: the settings cannot be read: %s\n", why.toLocal8Bit().constData());
+        const std::u16string text = (QStringLiteral("The settings cannot be read:\n\n") + why).toStdU16String();
+        TaskMessageBox(nullptr, text.c_str(), u"Tagsmith: Settings Error", 0x10010, u"Can't read the settings.");
+        return false;
+    }
+    return ReadSettings();
 }
 
 QPixmap SplashPicture()
@@ -121,32 +125,30 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(true);
     std::unique_ptr<platform::ScriptedDialogs> dialoglog = InstallDialogLog();
 
-    // The run-time state that start-up fills. It outlives every window; the engine goes last.
-    uint32_t stateflags = stateflag::BuildingMainWindow;
-    uint8_t hascommandline = 0, shuttingdown = 0;
-    int32_t programruns = 0, enginehandle = -1, engineversion = 0;
-    std::unique_ptr<QLibrary> enginelibrary;
-    StrStoreW configversion;
-    NetworkConfigClassW networkconfig;
-    QStringList pending;  // queued before the main window exists
+    // The program object comes after the application: its defaults ask the screen and the fonts.
+    theprogram = new prgclass();
+    volatileclass& v = *theprogram->volatileinfo;
     QPointer<TQuorinQEForm> form;
 
     StartupContext context;
     QStringList refused;
     context.commandline = StrStoreW(BuildCommandLine(QCoreApplication::arguments().mid(1), &refused));
-    context.stateflags = &stateflags;
-    context.hascommandline = &hascommandline;
-    context.programruns = &programruns;
-    context.shuttingdown = &shuttingdown;
-    context.readsettings = ReadSettingsStandIn;
-    context.readflags2v45 = ReadFlags2V45;
+    context.stateflags = &v.stateflags;
+    context.hascommandline = &v.hascommandline;
+    context.programruns = &v.programruns;
+    context.shuttingdown = &v.shuttingdown;
+    context.readsettings = ReadAllSettings;
+    context.readflags2v45 = [](uint32_t& value) {
+        if (!ReadFlags2V45(value))
+            return false;
+        theprogram->interfaceinfo->flags2v45 = value;
+        return true;
+    };
     context.queue = [&](const QString& line, bool atFront) {
+        const std::u16string text = line.toStdU16String();
+        v.commandqueue.addString(text.c_str(), nullptr, atFront ? 0 : StringArrayStoreW::AddAtEnd);
         if (form)
-            form->QueueCommand(line, atFront);
-        else if (atFront)
-            pending.prepend(line);
-        else
-            pending.append(line);
+            form->QueueChanged();
     };
 
     int exitCode = exitcode::Normal;
@@ -155,10 +157,11 @@ int main(int argc, char** argv)
     bool loopRan = false;
     try {
         if (!refused.isEmpty())
-            platform::runPlainMessageBox(nullptr,
-                                         QStringLiteral("These command-line arguments hold a double quote and were "
-                                                        "left out:\n\n") + refused.join(QLatin1Char('\n')),
-                                         QStringLiteral("Tagsmith: Command Line"), 0x10040);
+        {
+            const std::u16string text = (QStringLiteral("These command-line arguments hold a double quote and were "
+                                                        "left out:\n\n") + refused.join(QLatin1Char('\n'))).toStdU16String();
+            TaskMessageBox(nullptr, text.c_str(), u"Tagsmith: Command Line", 0x10040, u"Arguments left out.");
+        }
         PreprocessCommandLine(context);
 
         instance = std::make_unique<platform::SingleInstance>(QString::fromLatin1(kInstanceName));
@@ -189,42 +192,30 @@ int main(int argc, char** argv)
         bool stop = true;
         exitCode = PrepareStartup(context, stop);
         if (!stop) {
-            EngineRuntime runtime;
-            runtime.library = &enginelibrary;
-            runtime.handle = &enginehandle;
-            runtime.version = &engineversion;
-            runtime.configversion = &configversion;
-            runtime.folder = QCoreApplication::applicationDirPath();
+            EngineRuntime runtime = v.Engine();
+            runtime.configversion = &theprogram->accesscontrol->configversion;
+            // The engine comes only from the executable's own folder, whatever the settings name as the
+            // program folder: a library is code, and nothing a setting says should choose it.
+            runtime.folder = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
             const int loaded = LoadValidatorEngine(runtime, nullptr, 0);
             exitCode = ExitCodeForEngineResult(loaded, stop);
             if (loaded == kEngineNoSession) {
                 // The program cannot validate without a session: say so rather than end without a word.
-                platform::TaskDialogModel model;
-                model.title = QStringLiteral("Tagsmith: Validator Engine Error");
-                model.instruction = QStringLiteral("The validator engine could not start.");
-                model.content = QStringLiteral("The validator engine refused to open a session, so Tagsmith "
-                                               "cannot run. Reinstalling may help.");
-                model.mainIcon = platform::MB_ICON_ERROR;
-                model.commonButtons = {{platform::IDOK, platform::commonButtonCaption(platform::IDOK)}};
-                platform::runTaskDialog(model, nullptr, QStringLiteral("TaskMessageBox"), 0x10010);
+                TaskMessageBox(nullptr,
+                               u"The validator engine refused to open a session, so Tagsmith cannot run. "
+                               u"Reinstalling may help.",
+                               u"Tagsmith: Validator Engine Error", 0x10010, u"The validator engine could not start.");
             }
         }
         if (!stop)
-            ConnectEngineCallbacks(&networkconfig, stop);
+            ConnectEngineCallbacks(*theprogram, stop);
         if (!stop) {
             SetSplashStatus(QStringLiteral("Creating main editor form..."));
             form = new TQuorinQEForm;
             form->setAttribute(Qt::WA_DeleteOnClose, false);
-            form->onshutdown = [&] {
-                shuttingdown = 1;
-                if (enginehandle >= 0)
-                    engine::QuorinWriteToRegistry(EngineOwner(form), enginehandle, 0);
-            };
+            form->onshutdown = [&] { ShutDownEditor(*theprogram, form); };
             engine::QuorinSetInteger3(quorinid::kApplicationWindow, EngineOwner(form));
-            for (const QString& line : pending)
-                form->QueueCommand(line, false);
-            pending.clear();
-            stateflags &= ~stateflag::BuildingMainWindow;
+            v.stateflags &= ~stateflag::BuildingMainWindow;
             form->RefreshCaption(0);
             form->setAcceptDrops(true);
             SetSplashStatus(QStringLiteral("Running..."));
@@ -250,12 +241,11 @@ int main(int argc, char** argv)
     for (QWidget* w : QApplication::topLevelWidgets())
         delete w;
     instance.reset();
-    if (enginelibrary && enginehandle >= 0 && engine::QuorinFreeHandle)
-        engine::QuorinFreeHandle(enginehandle, 0);
-    if (enginelibrary) {
-        enginelibrary->unload();
-        enginelibrary.reset();
-    }
+    if (v.enginelibrary && v.enginehandle >= 0 && engine::QuorinFreeHandle)
+        engine::QuorinFreeHandle(v.enginehandle, 0);  // the engine closes what it still has open
+    // The program object goes last; its run-time state releases the engine library.
+    delete theprogram;
+    theprogram = nullptr;
     dialoglog.reset();
     return exitCode;
 }

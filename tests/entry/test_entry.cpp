@@ -121,7 +121,7 @@ private slots:
         c.hascommandline = &has;
         PreprocessCommandLine(c);
         QCOMPARE(c.commandline.toQString().trimmed(), after);
-        QCOMPARE((flags & stateflag::QuietOrBatch) != 0, quiet);
+        QCOMPARE((flags & stateflag::QuietStart) != 0, quiet);
         QCOMPARE(has != 0, process);
     }
 

@@ -1,6 +1,7 @@
 // The main window validates the current document through the real engine, lists the messages, puts
 // the caret on the first one and runs queued lines (documents, -Quit) only once start-up is complete.
 #include "Htmlquick.h"
+#include "Options.h"
 #include "QuorinQEForm.h"
 
 #include <QLibrary>
@@ -25,11 +26,17 @@ class MainWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QCOMPARE(LoadValidatorEngine(runtime(), nullptr, 0), kEngineLoaded); }
+    void initTestCase()
+    {
+        theprogram = new prgclass();
+        QCOMPARE(LoadValidatorEngine(runtime(), nullptr, 0), kEngineLoaded);
+    }
     void cleanupTestCase()
     {
         engine::QuorinFreeHandle(handle, 0);
         FreeValidatorLibrary(runtime());
+        delete theprogram;
+        theprogram = nullptr;
     }
 
     void validatesAndGoesToTheFirstMessage()
