@@ -3,6 +3,7 @@
 
 #include "AccessControlW.h"
 #include "Htmlquick.h"
+#include "Parsers.h"
 #include "KvexRegistryExW.h"
 #include "Settings.h"
 #include "inserterclass.h"
@@ -233,11 +234,6 @@ bool DeleteQObjectItem(void* item) {
     return true;
 }
 
-bool DeleteEtcItem(void* item) {
-    delete static_cast<etcclass*>(item);
-    return true;
-}
-
 } // namespace
 
 volatileclass::volatileclass(const FolderSources& sources)
@@ -280,8 +276,8 @@ volatileclass::volatileclass(const FolderSources& sources)
 
     tabinfos = std::make_unique<PointerArrayManagerW>();
     documents = std::make_unique<PointerArrayManagerW>();
-    parsers = std::make_unique<PointerArrayManagerW>();
-    // The document, tab and file-type classes install their deleters on these lists where they are defined.
+    parsers = std::make_unique<PointerArrayManagerW>(DeleteParserItem);
+    // The document and tab classes install their deleters on their lists where they are defined.
     shuttingdown = 0;
     selectingresult = 0;
 
@@ -292,7 +288,7 @@ volatileclass::volatileclass(const FolderSources& sources)
     CreateDefaultInserters(*inserters);
 
     osversion = QSysInfo::prettyProductName();
-    tagnames.itemDeleter = DeleteEtcItem;
+    tagnames.itemDeleter = DeleteTagNameItem;
     deferredfree.itemDeleter = DeleteQObjectItem;
 
     programfolder = StrStoreW(sources.programfolder.isEmpty() ? ProgramFolderOfExecutable()

@@ -5,6 +5,7 @@
 #include "KvexRegistryExW.h"
 #include "Registry.h"
 #include "Options.h"
+#include "Parsers.h"
 #include "inserterclass.h"
 #include "WideText.h"
 
@@ -378,7 +379,9 @@ bool WriteSettings(prgclass& p) {
         return false;
     }
     // The file-type table goes into the same batch; its failure is reported, the settings still land.
-    const bool parsers = !settingsHooks().writeparsers || settingsHooks().writeparsers();
+    const bool parsers = settingsHooks().writeparsers
+                             ? settingsHooks().writeparsers()
+                             : WriteParsers(p.volatileinfo->parsers.get(), kFileTypesAndParsersKey) == 0;
     return batch.commit() == platform::ERROR_SUCCESS && parsers;
 }
 

@@ -70,7 +70,8 @@ bool WriteSettingsAtShutdown(QWidget* owner);
 
 // Things WriteSettings needs from parts of the program built elsewhere; unset hooks are skipped.
 struct SettingsHooks {
-    // Stores the file-type table under "FileTypesAndParsers"; false when that failed.
+    // Replaces the store of the file-type table ("FileTypesAndParsers", WriteParsers) when set; tests use
+    // it to make that store fail.
     std::function<bool()> writeparsers;
     // The state of the open-from-the-web window's "use user name and password" box, while that window
     // exists.

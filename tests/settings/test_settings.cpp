@@ -6,6 +6,7 @@
 #include "DateTimeHelpers.h"
 #include "DialogSeam.h"
 #include "Options.h"
+#include "Parsers.h"
 #include "Registry.h"
 #include "SecretStore.h"
 #include "Settings.h"
@@ -230,8 +231,19 @@ void SettingsTest::writeFailsWhenParserTableFails() {
     settingsHooks().writeparsers = [&] { called = true; return false; };
     QVERIFY(!WriteSettings(*p));
     QVERIFY(called);
-    settingsHooks().writeparsers = [] { return true; };
+    // Without the hook the program's own file-type table is stored with the settings.
+    settingsHooks().writeparsers = nullptr;
+    QCOMPARE(AddDefaultParsers(p->volatileinfo->parsers.get()), 0);
+    {
+        RegKey settings;
+        QCOMPARE(RegKey::openKey(HKEY_CURRENT_USER, kKey, KEY_ALL_ACCESS, settings), ERROR_SUCCESS);
+        settings.deleteTree(QStringLiteral("FileTypesAndParsers")); // reading the defaults may have made it
+    }
     QVERIFY(WriteSettings(*p));
+    RegKey table;
+    QCOMPARE(RegKey::openKey(HKEY_CURRENT_USER, QString::fromUtf16(kFileTypesAndParsersKey), KEY_READ, table),
+             ERROR_SUCCESS);
+    QVERIFY(table.hasSubKeys());
 }
 
 void SettingsTest::firstRunCreatesEveryValue() {
