@@ -386,8 +386,12 @@ bool WriteSettings(prgclass& p) {
 }
 
 bool WriteSettingsAtShutdown(QWidget* owner) {
+    return theprogram && WriteSettingsAtShutdown(*theprogram, owner);
+}
+
+bool WriteSettingsAtShutdown(prgclass& program, QWidget* owner) {
     static bool told = false;
-    const bool ok = WriteSettings();
+    const bool ok = WriteSettings(program);
     if (!ok && !told) {
         told = true;
         QString detail = platform::Registry::lastErrorText();

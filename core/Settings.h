@@ -67,6 +67,7 @@ bool WriteSettings(prgclass& program);
 
 // WriteSettings for the shutdown: a failure is told to the user once per run (the close goes on).
 bool WriteSettingsAtShutdown(QWidget* owner);
+bool WriteSettingsAtShutdown(prgclass& program, QWidget* owner);
 
 // Things WriteSettings needs from parts of the program built elsewhere; unset hooks are skipped.
 struct SettingsHooks {

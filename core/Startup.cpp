@@ -7,6 +7,7 @@
 #include "AccessControlW.h"
 #include "KvexTDInfo.h"
 #include "Settings.h"
+#include "WebLogins.h"
 
 #include <SingleInstance.h>
 #include <abi/EngineOptionsLock.h>
@@ -244,7 +245,9 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
 {
     volatileclass& v = *program.volatileinfo;
     v.shuttingdown = 1;
-    if (!WriteSettings(program))
+    if (program.interfaceinfo->flags3 & interfaceflag::KeepNoPasswords)
+        DeleteStoredWebLogins(mainwindow, 2, 0);
+    if (!WriteSettingsAtShutdown(program, mainwindow))
         std::fprintf(stderr, "quorin: the settings could not be written\n");
     if (v.enginehandle >= 0 && engine::QuorinWriteToRegistry)
         engine::QuorinWriteToRegistry(EngineOwner(mainwindow), v.enginehandle, 0);
