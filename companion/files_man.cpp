@@ -149,8 +149,9 @@ QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature s
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
-    // A folder we may write files in but not create new ones: write in place rather than fail.
-    file.setDirectWriteFallback(true);
+    // Never fall back to writing in place: a failure part-way would leave the user's file cut short.
+    // Where no new file can be made beside it, the save fails with a message and the old file stays whole.
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
