@@ -44,7 +44,7 @@ int32_t ErrorStoreW::setErrorFormatted(int32_t newCode, const char16_t* format, 
             out.appendString(run, int32_t(p - run));
             continue;
         }
-        const char16_t* spec = p++;
+        const char16_t* conversion = p++;
         if (*p == u'%') {
             out.appendCharacter(u'%');
             ++p;
@@ -77,7 +77,7 @@ int32_t ErrorStoreW::setErrorFormatted(int32_t newCode, const char16_t* format, 
         } else {
             // Not a conversion this formatter knows: keep it as text.
             if (*p) ++p;
-            out.appendString(spec, int32_t(p - spec));
+            out.appendString(conversion, int32_t(p - conversion));
         }
     }
     message->setString(out.getString(), out.getStringLength());
