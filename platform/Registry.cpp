@@ -1193,22 +1193,21 @@ RegResult RegKey::deleteTree(const QString& path) {
     return t->store->deleteKey(t->id, false);
 }
 
-RegResult RegKey::subKeyNames(QStringList& names) const {
-    names.clear();
-    if (!isOpen())
-        return ERROR_INVALID_HANDLE;
-    if (!(m_access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    QStringList merged;
+namespace {
+
+// Names of one kind from the user's and the machine's side of a key (both only in the merged classes
+// view), each name once whatever its case; `list` reads one side's names from its store.
+template <class ListFn>
+RegResult mergedNames(std::initializer_list<const KeyRef*> refs, QStringList& merged, ListFn list) {
     QSet<QString> seen;
-    for (const KeyRef* ref : {m_user.get(), m_machine.get()}) {
+    for (const KeyRef* ref : refs) {
         if (!ref)
             continue;
         std::lock_guard<std::recursive_mutex> lock(ref->store->mutex());
         QStringList part;
         RegResult r = ref->store->ensureOpen(false);
         if (r == ERROR_SUCCESS)
-            r = ref->store->listKeys(ref->id, part);
+            r = list(*ref, part);
         if (r != ERROR_SUCCESS)
             return r;
         for (const QString& n : part)
@@ -1217,6 +1216,22 @@ RegResult RegKey::subKeyNames(QStringList& names) const {
                 merged.append(n);
             }
     }
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+RegResult RegKey::subKeyNames(QStringList& names) const {
+    names.clear();
+    if (!isOpen())
+        return ERROR_INVALID_HANDLE;
+    if (!(m_access & KEY_ENUMERATE_SUB_KEYS))
+        return ERROR_ACCESS_DENIED;
+    QStringList merged;
+    RegResult r = mergedNames({m_user.get(), m_machine.get()}, merged,
+                              [](const KeyRef& ref, QStringList& part) { return ref.store->listKeys(ref.id, part); });
+    if (r != ERROR_SUCCESS)
+        return r;
     if (m_user && m_machine)
         std::sort(merged.begin(), merged.end(), [](const QString& a, const QString& b) { return fold(a) < fold(b); });
     names = merged;
@@ -1229,24 +1244,9 @@ RegResult RegKey::valueNames(QStringList& names) const {
         return ERROR_INVALID_HANDLE;
     if (!(m_access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
-    QSet<QString> seen;
-    for (const KeyRef* ref : {m_user.get(), m_machine.get()}) {
-        if (!ref)
-            continue;
-        std::lock_guard<std::recursive_mutex> lock(ref->store->mutex());
-        QStringList part;
-        RegResult r = ref->store->ensureOpen(false);
-        if (r == ERROR_SUCCESS)
-            r = ref->store->listValues(ref->id, part, nullptr);
-        if (r != ERROR_SUCCESS)
-            return r;
-        for (const QString& n : part)
-            if (!seen.contains(fold(n))) {
-                seen.insert(fold(n));
-                names.append(n);
-            }
-    }
-    return ERROR_SUCCESS;
+    return mergedNames({m_user.get(), m_machine.get()}, names, [](const KeyRef& ref, QStringList& part) {
+        return ref.store->listValues(ref.id, part, nullptr);
+    });
 }
 
 RegResult RegKey::enumKey(uint32_t index, QString& name) const {
