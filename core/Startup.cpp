@@ -8,7 +8,9 @@
 #include "KvexTDInfo.h"
 #include "Settings.h"
 #include "WebLogins.h"
+#include "WindowControl.h"
 
+#include <CrashReport.h>
 #include <SingleInstance.h>
 #include <abi/EngineOptionsLock.h>
 
@@ -78,11 +80,13 @@ QString BuildCommandLine(const QStringList& arguments, QStringList* refused)
 
 void PreprocessCommandLine(StartupContext& c)
 {
+    // Only the switch goes: a document named after it is still opened, quietly.
     if (HasSwitch(c.commandline.getString(), u"-quietstart")) {
-        c.commandline.removeSwitch(u"-quietstart");
+        c.commandline.removeSwitch(u"-quietstart", StrStoreW::SwitchWithoutValue);
+        c.commandline.trim();
         *c.stateflags |= stateflag::QuietStart;
     }
-    if (!c.commandline.isEmpty() && !(*c.stateflags & stateflag::QuietStart)) {
+    if (!c.commandline.isEmpty()) {
         *c.hascommandline = 1;
         if (c.commandline.toQString().contains(QLatin1String("-b"), Qt::CaseInsensitive)) {
             bool batch = HasSwitch(c.commandline.getString(), u"-b") != 0;
@@ -229,6 +233,15 @@ void ReceiveHandOver(StartupContext& c, const QByteArray& message)
         c.queue(ResolveHandedOverLine(line, folder), false);
 }
 
+void FilterCrashReport(const platform::CrashRecord& record, bool& handled)
+{
+    if (record.hasexception && (record.message == QLatin1String("There is no default printer currently selected.") ||
+                                record.message == QLatin1String("Cannot open clipboard.")))
+        handled = false;
+}
+
+void InstallCrashFilter() { platform::installCrashNotifyFilter(FilterCrashReport); }
+
 intptr_t SpellCheckCallback(const char16_t*, int32_t) { return 0; }
 
 int ConnectEngineCallbacks(prgclass& program, bool& stop)
@@ -241,17 +254,134 @@ int ConnectEngineCallbacks(prgclass& program, bool& stop)
     return 0;
 }
 
-int ShutDownEditor(prgclass& program, QWidget* mainwindow)
+ShutdownSteps shutdownsteps;
+
+namespace {
+
+void ShowNotice(const QString& text, int flags)
+{
+    if (mainwindowlink)
+        mainwindowlink->ShowStatusMessage(text, flags);
+}
+
+// A list saved at shutdown that cannot be written is named once on the console; the settings write that
+// follows tells the user when the registry itself fails.
+void SaveShutdownList(StringArrayStoreW& list, const QString& subkey, int32_t count)
+{
+    const std::u16string path = (QString::fromStdU16String(kSettingsKey) + QStringLiteral("\\Editor\\") + subkey).toStdU16String();
+    if (!list.saveStringArray(platform::HKEY_CURRENT_USER, path.c_str(), count))
+        std::fprintf(stderr, "quorin: the list \"%s\" could not be saved\n", subkey.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int ShutDownEditor(prgclass& program, QWidget* mainwindow, const ShutdownSteps& steps)
 {
     volatileclass& v = *program.volatileinfo;
+    interfaceclass& ui = *program.interfaceinfo;
+    const bool quit = (v.stateflags & stateflag::QuitRequested) != 0;
+
+    if (quit)
+        ShowNotice(QStringLiteral("Quit signal received--exiting--unsaved changes will be lost."), 2);
+    v.lastopenfiles.clear(true);
+    if (steps.closeallfiles && steps.closeallfiles(quit ? 11 : 9) == 1)
+        return 0;
+
+    WindowControl busy(WindowControl::GuardScreenCursor, mainwindow);
+    busy.SetBusyCursor();
+
+    if (steps.searchoptions) {
+        const std::array<int32_t, 4> values = steps.searchoptions();
+        IntStoreW list;
+        for (int32_t value : values)
+            list.append(value);
+        ui.editorsearchdlgoptions.writeIntegerList(list);
+    }
+    if (steps.savetoolbarlayout)
+        steps.savetoolbarlayout(1);
+
     v.shuttingdown = 1;
-    if (program.interfaceinfo->flags3 & interfaceflag::KeepNoPasswords)
+    if (steps.freedeferredobjects)
+        steps.freedeferredobjects();
+    if (steps.saveprinteroptions)
+        steps.saveprinteroptions();
+
+    ShowNotice(QStringLiteral("Exiting..."), 4);
+    if (mainwindow) {
+        mainwindow->setWindowTitle(QStringLiteral("Tagsmith - Exiting..."));
+        mainwindow->setEnabled(false);
+    }
+    if (steps.detachwindow)
+        steps.detachwindow();
+    if (steps.freewindowobjects)
+        steps.freewindowobjects();
+    if (steps.freemajorchangecopies)
+        steps.freemajorchangecopies();
+
+    if (program.prgconfig->configflags40 & kReopenLastSession)
+        SaveShutdownList(v.lastopenfiles, QStringLiteral("LastOpenFiles"), StringArrayStoreW::CountStored);
+    if (steps.resultspanelheight)
+        if (const std::optional<int32_t> height = steps.resultspanelheight())
+            ui.horzsplit1position = *height;
+    if (ui.flags3 & interfaceflag::KeepNoPasswords)
         DeleteStoredWebLogins(mainwindow, 2, 0);
-    if (!WriteSettingsAtShutdown(program, mainwindow))
-        std::fprintf(stderr, "quorin: the settings could not be written\n");
+
+    if (steps.editviewfont)
+        if (const std::optional<QFont> font = steps.editviewfont()) {
+            if (program.prgconfig->editorfont)
+                *program.prgconfig->editorfont = *font;
+            else
+                program.prgconfig->editorfont = std::make_unique<QFont>(*font);
+        }
+    if (steps.savenormalwindowbounds)
+        steps.savenormalwindowbounds();
+
+    if (mainwindow) {
+        const bool maximized = mainwindow->isMaximized();
+        if (maximized || (ui.interfaceflags40 & kKeepInitialGeometry)) {
+            if (v.geometryread == 1) {
+                ui.mainformleft = v.initialgeometry[0];
+                ui.mainformtop = v.initialgeometry[1];
+                ui.mainformwidth = v.initialgeometry[2];
+                ui.mainformheight = v.initialgeometry[3];
+            }
+        } else {
+            ui.mainformleft = mainwindow->x();
+            ui.mainformtop = mainwindow->y();
+            ui.mainformheight = mainwindow->height();
+            ui.mainformwidth = mainwindow->width();
+        }
+        if (maximized)
+            ui.interfaceflags40 |= kMainFormMaximized;
+        else
+            ui.interfaceflags40 &= ~kMainFormMaximized;
+    }
+    if (steps.dragdropwindow && (ui.interfaceflags40 & kKeepDragDropPosition))
+        if (QWidget* dragdrop = steps.dragdropwindow()) {
+            ui.dragdropwindowtop = dragdrop->y();
+            ui.dragdropwindowleft = dragdrop->x();
+        }
+
+    SaveShutdownList(ui.reopenfiles, QStringLiteral("Reopen"), 15);
+    SaveShutdownList(ui.reopenfolders, QStringLiteral("ReopenFolders"), 15);
+    // The inserters go before the settings are written, so their toolbar values are not stored.
+    if (v.inserters)
+        v.inserters->clear(true);
+    WriteSettingsAtShutdown(program, mainwindow);
     if (v.enginehandle >= 0 && engine::QuorinWriteToRegistry)
         engine::QuorinWriteToRegistry(EngineOwner(mainwindow), v.enginehandle, 0);
-    SpellCheckCallback(nullptr, 0x10);
+
+    if (steps.freeeditoroptionsform)
+        steps.freeeditoroptionsform();
+    if (steps.endspellsession)
+        steps.endspellsession();
+    else
+        SpellCheckCallback(nullptr, 0x10);
     v.ClearDocuments(3);
+    if (v.enginelibrary && engine::QuorinGetInteger3EZ) {
+        const int32_t cookie = engine::QuorinGetInteger3EZ(quorinid::kHelpCookie);
+        if (cookie != 0 && steps.endhelp)
+            steps.endhelp(cookie);
+    }
     return 1;
 }

@@ -9,14 +9,18 @@
 #include "StrStoreW.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace platform {
 class SingleInstance;
+struct CrashRecord;
 }
 class NetworkConfigClassW;
 class QWidget;
@@ -51,7 +55,9 @@ struct StartupContext {
     std::function<bool()> readsettings;                              // false: exit code 1
     std::function<void(const QString& line, bool atFront)> queue;    // the command queue
     std::function<bool(uint32_t& value)> readflags2v45;             // the one value read before the settings
-    std::function<void(QWidget* owner)> removeassociations;          // "-x" on the command line
+    // "-x" on the command line. Shell registration fills it; until it does, "-x" removes nothing and the
+    // program still ends with exit code 6.
+    std::function<void(QWidget* owner)> removeassociations;
     std::function<void()> showsplash;
 };
 
@@ -83,12 +89,57 @@ QString ResolveHandedOverLine(const QString& line, const QString& workingFolder)
 // The receiver: decodes, resolves and queues (at the end) unless the program is shutting down.
 void ReceiveHandOver(StartupContext& context, const QByteArray& message);
 
+// The crash reporter's notify filter: an exception whose message is exactly "There is no default printer
+// currently selected." or "Cannot open clipboard." is no crash; handled is cleared so it takes the ordinary
+// handling. All others are left to the reporter.
+void FilterCrashReport(const platform::CrashRecord& record, bool& handled);
+// Step 3 of the entry: FilterCrashReport becomes the crash reporter's notify filter.
+void InstallCrashFilter();
+
 // The engine's spell-check entry point (identifier 30002). No spell checker is connected yet: every
 // request answers "nothing to do" (0), which the engine takes as no spell checking.
 intptr_t SpellCheckCallback(const char16_t* text, int32_t flags);
 // Hands the callback to the engine and fills the run-time state's network settings from it, which the
 // update check then shares.
 int ConnectEngineCallbacks(prgclass& program, bool& stop);
-// The close of the main window: settings written, the engine's own settings saved, documents freed.
-// 1 when shutdown went through. (The steps of windows and features not built yet are left out.)
-int ShutDownEditor(prgclass& program, QWidget* mainwindow);
+// The steps of the shutdown that belong to the main window and to other parts of the program.
+// ShutDownEditor runs them in its one order; a step left unset is skipped (tests, parts not built yet).
+struct ShutdownSteps {
+    // Closes every document: flags 9, or 11 when a quit was requested (no questions). 1 when the user
+    // cancelled, which stops the shutdown with nothing written.
+    std::function<int(int flags)> closeallfiles;
+    // The search dialog's four option values, in its order.
+    std::function<std::array<int32_t, 4>()> searchoptions;
+    std::function<void(int flags)> savetoolbarlayout;  // called with flag 1
+    std::function<void()> freedeferredobjects;         // finished web requests, closed progress windows
+    std::function<void()> saveprinteroptions;
+    // The window's part of "Exiting...": its main menu disabled and its handlers detached from the edit
+    // views (the notice, the caption and the disabled window are done here).
+    std::function<void()> detachwindow;
+    // Flash lines, the tip window, the update checks' clients and their timer.
+    std::function<void()> freewindowobjects;
+    std::function<void()> freemajorchangecopies;       // the undo and redo copies of every document
+    // The results panel's height while it is visible, else nothing.
+    std::function<std::optional<int32_t>()> resultspanelheight;
+    std::function<std::optional<QFont>()> editviewfont; // the edit view's font, copied into the options
+    std::function<void()> savenormalwindowbounds;
+    std::function<QWidget*()> dragdropwindow;           // null when there is none
+    std::function<void()> freeeditoroptionsform;
+    // Ends the spell-check session; unset: the engine's callback is told with a null text and flag 0x10.
+    std::function<void()> endspellsession;
+    // Ends the help system with the engine's cookie (called only when the cookie is not 0).
+    std::function<void(intptr_t cookie)> endhelp;
+};
+// The steps the main window fills in; ShutDownEditor uses them unless it is given others.
+extern ShutdownSteps shutdownsteps;
+
+// Bits the shutdown reads.
+inline constexpr uint32_t kReopenLastSession = 0x400000;   // prgconfigclass::configflags40
+inline constexpr uint32_t kKeepInitialGeometry = 0x800;    // interfaceclass::interfaceflags40
+inline constexpr uint32_t kKeepDragDropPosition = 0x1000;  // interfaceclass::interfaceflags40
+inline constexpr uint32_t kMainFormMaximized = 0x4000;     // interfaceclass::interfaceflags40
+
+// The close of the main window, run from its close query: documents closed (the user may cancel), the
+// window's state, the lists and all settings written, the engine's own settings saved, documents freed.
+// 1 when shutdown went through, 0 when the user cancelled while documents were being closed.
+int ShutDownEditor(prgclass& program, QWidget* mainwindow, const ShutdownSteps& steps = shutdownsteps);

@@ -100,7 +100,10 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("quiet");
         QTest::addColumn<bool>("process");
-        QTest::addRow("quiet start drops the next word") << "-quietstart \"a b.htm\"" << "" << true << false;
+        QTest::addRow("quiet start keeps the next word") << "-quietstart \"a b.htm\"" << "\"a b.htm\"" << true << true;
+        QTest::addRow("quiet start in any case, after a name") << "a.htm -QuietStart b.htm" << "a.htm b.htm" << true << true;
+        QTest::addRow("quiet start alone") << "-quietstart" << "" << true << false;
+        QTest::addRow("quiet start inside a word is no switch") << "-quietstarted" << "-quietstarted" << false << true;
         QTest::addRow("batch switch keeps the line") << "-b3 page.htm" << "-b3 page.htm" << true << true;
         QTest::addRow("-b alone") << "-b" << "-b" << true << true;
         QTest::addRow("-b inside a word is no switch") << "-bx page.htm" << "-bx page.htm" << false << true;

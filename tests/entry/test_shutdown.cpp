@@ -1,0 +1,345 @@
+// The close of the main program and the items of features this edition lacks. The shutdown runs against
+// a program object on a registry of its own, with the window's steps recorded by the hooks, so its order,
+// its cancel and what it stores are checked as the user would meet them at the next start.
+#include "MainWindowLink.h"
+#include "Startup.h"
+#include "UnavailableItems.h"
+
+#include "KvexRegistryExW.h"
+
+#include <DialogSeam.h>
+#include <Registry.h>
+#include <SecretStore.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+class RecordingLink : public MainWindowLink {
+public:
+    int ShowMessageBox(const QString&, const QString&, int, const QString&, const QString&) override { return 0; }
+    void ShowStatusMessage(const QString& text, int flags) override
+    {
+        log << QStringLiteral("notice %1 %2").arg(flags).arg(text);
+    }
+    QStringList& log;
+    explicit RecordingLink(QStringList& l) : log(l) {}
+};
+
+// Every step the window would do, writing its name into the log.
+ShutdownSteps RecordingSteps(QStringList& log, int closeResult)
+{
+    ShutdownSteps s;
+    s.closeallfiles = [&log, closeResult](int flags) {
+        log << QStringLiteral("close %1").arg(flags);
+        return closeResult;
+    };
+    s.searchoptions = [&log] {
+        log << QStringLiteral("search options");
+        return std::array<int32_t, 4>{3, -1, 0, 42};
+    };
+    s.savetoolbarlayout = [&log](int flags) { log << QStringLiteral("toolbar %1").arg(flags); };
+    s.freedeferredobjects = [&log] { log << QStringLiteral("deferred"); };
+    s.saveprinteroptions = [&log] { log << QStringLiteral("printer"); };
+    s.detachwindow = [&log] { log << QStringLiteral("detach"); };
+    s.freewindowobjects = [&log] { log << QStringLiteral("window objects"); };
+    s.freemajorchangecopies = [&log] { log << QStringLiteral("major changes"); };
+    s.resultspanelheight = [&log]() -> std::optional<int32_t> {
+        log << QStringLiteral("results height");
+        return 222;
+    };
+    s.editviewfont = [&log]() -> std::optional<QFont> {
+        log << QStringLiteral("font");
+        return QFont(QStringLiteral("Monospace"), 13);
+    };
+    s.savenormalwindowbounds = [&log] { log << QStringLiteral("normal bounds"); };
+    s.dragdropwindow = [&log]() -> QWidget* {
+        log << QStringLiteral("drag-drop window");
+        return nullptr;
+    };
+    s.freeeditoroptionsform = [&log] { log << QStringLiteral("options form"); };
+    s.endspellsession = [&log] { log << QStringLiteral("spell end"); };
+    s.endhelp = [&log](intptr_t) { log << QStringLiteral("help end"); };
+    return s;
+}
+
+int StoredCount(const QString& subkey)
+{
+    StringArrayStoreW list;
+    const std::u16string path = (QStringLiteral("Software\\Orvane\\Tagsmith Lite v6\\Editor\\") + subkey).toStdU16String();
+    if (!list.loadStringArray(platform::HKEY_CURRENT_USER, path.c_str(), StringArrayStoreW::CountStored))
+        return -1;
+    return int(list.getCount());
+}
+
+bool KeyExists(const QString& subkey)
+{
+    KvexRegistryExW reg(0);
+    const std::u16string path = (QStringLiteral("Software\\Orvane\\Tagsmith Lite v6\\Editor\\") + subkey).toStdU16String();
+    return reg.OpenKeyReadOnlyEx(path.c_str());
+}
+
+}  // namespace
+
+class ShutdownTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<platform::ScriptedDialogs> noBoxes_;
+
+    std::unique_ptr<prgclass> NewProgram()
+    {
+        FolderSources src;
+        src.programfolder = dir_->filePath("program");
+        src.appdataroot = dir_->filePath("data");
+        src.temproot = dir_->path();
+        auto p = std::make_unique<prgclass>(src, ScreenInfo{QSize(1280, 1024), QRect(0, 0, 1280, 994)});
+        p->interfaceinfo->flags3 &= ~interfaceflag::KeepNoPasswords;
+        theprogram = p.get();
+        return p;
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        qputenv(platform::Registry::UserDbVariable, QFile::encodeName(dir_->filePath("user.db")));
+        qputenv(platform::Registry::MachineDbVariable, QFile::encodeName(dir_->filePath("machine.db")));
+        platform::Registry::reset();
+        platform::installSecretStore(std::make_unique<platform::MemorySecretStore>());
+        noBoxes_ = std::make_unique<platform::ScriptedDialogs>();
+    }
+    void cleanup()
+    {
+        noBoxes_.reset();
+        mainwindowlink = nullptr;
+        theprogram = nullptr;
+        platform::Registry::reset();
+        dir_.reset();
+    }
+
+    void cancelWhileClosingLeavesEverythingUnwritten()
+    {
+        auto program = NewProgram();
+        program->interfaceinfo->reopenfiles.addString(u"/tmp/a.htm");
+        QStringList log;
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Tagsmith"));
+        QCOMPARE(ShutDownEditor(*program, &window, RecordingSteps(log, 1)), 0);
+        QCOMPARE(log, QStringList{QStringLiteral("close 9")});
+        QCOMPARE(program->volatileinfo->shuttingdown, uint8_t(0));
+        QVERIFY(window.isEnabled());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tagsmith"));
+        QVERIFY(!KeyExists(QStringLiteral("Reopen")));
+        QVERIFY(!KeyExists(QStringLiteral("Interface")));
+    }
+
+    void stepsRunInTheirOrder()
+    {
+        auto program = NewProgram();
+        volatileclass& v = *program->volatileinfo;
+        v.stateflags |= stateflag::QuitRequested;
+        program->prgconfig->configflags40 |= kReopenLastSession;
+        program->interfaceinfo->interfaceflags40 |= kKeepDragDropPosition;
+        v.lastopenfiles.addString(u"/tmp/left-over.htm");  // emptied before the documents are closed
+        QStringList log;
+        RecordingLink link(log);
+        mainwindowlink = &link;
+        ShutdownSteps steps = RecordingSteps(log, 0);
+        steps.closeallfiles = [&](int flags) {
+            log << QStringLiteral("close %1").arg(flags);
+            v.lastopenfiles.addString(u"/tmp/open.htm");
+            return 0;
+        };
+        QWidget window;
+        QCOMPARE(ShutDownEditor(*program, &window, steps), 1);
+        const QStringList expected = {
+            QStringLiteral("notice 2 Quit signal received--exiting--unsaved changes will be lost."),
+            QStringLiteral("close 11"),
+            QStringLiteral("search options"),
+            QStringLiteral("toolbar 1"),
+            QStringLiteral("deferred"),
+            QStringLiteral("printer"),
+            QStringLiteral("notice 4 Exiting..."),
+            QStringLiteral("detach"),
+            QStringLiteral("window objects"),
+            QStringLiteral("major changes"),
+            QStringLiteral("results height"),
+            QStringLiteral("font"),
+            QStringLiteral("normal bounds"),
+            QStringLiteral("drag-drop window"),
+            QStringLiteral("options form"),
+            QStringLiteral("spell end"),
+        };
+        QCOMPARE(log.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
+        QCOMPARE(v.shuttingdown, uint8_t(1));
+        QVERIFY(!window.isEnabled());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tagsmith - Exiting..."));
+        QCOMPARE(program->interfaceinfo->editorsearchdlgoptions.toQString(), QStringLiteral("1,4,3,-1,0,42,"));
+        QCOMPARE(program->interfaceinfo->horzsplit1position, 222);
+        QCOMPARE(program->prgconfig->editorfont->pointSize(), 13);
+        QCOMPARE(StoredCount(QStringLiteral("LastOpenFiles")), 1);
+        // The settings themselves were written (the search options among them).
+        KvexRegistryExW reg(0);
+        QVERIFY(reg.OpenKeyReadOnlyEx(u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface"));
+        StrStoreW stored;
+        QVERIFY(reg.ReadStringEx(u"EditorSearchDlgOptions", stored));
+        QCOMPARE(stored.toQString(), QStringLiteral("1,4,3,-1,0,42,"));
+    }
+
+    void listsStoredAtShutdown()
+    {
+        auto program = NewProgram();
+        for (int i = 0; i < 20; ++i) {
+            const std::u16string name = QStringLiteral("/tmp/file%1.htm").arg(i).toStdU16String();
+            program->interfaceinfo->reopenfiles.addString(name.c_str());
+        }
+        program->interfaceinfo->reopenfolders.addString(u"/tmp");
+        program->volatileinfo->lastopenfiles.addString(u"/tmp/x.htm");
+        program->prgconfig->configflags40 &= ~kReopenLastSession;
+        QCOMPARE(ShutDownEditor(*program, nullptr, ShutdownSteps()), 1);
+        // The reopen lists keep 15 places; the open documents of this run are kept only when the next start
+        // is to reopen them.
+        StringArrayStoreW reopen;
+        QVERIFY(reopen.loadStringArray(platform::HKEY_CURRENT_USER,
+                                       u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Reopen", 20));
+        QVERIFY(reopen.getText(14) != nullptr);
+        QVERIFY(reopen.getText(15) == nullptr);
+        QVERIFY(KeyExists(QStringLiteral("ReopenFolders")));
+        QVERIFY(!KeyExists(QStringLiteral("LastOpenFiles")));
+    }
+
+    void windowGeometry_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("keepInitial");
+        QTest::addColumn<bool>("geometryRead");
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("maximizedBit");
+        const QRect initial(10, 20, 800, 600);
+        const QRect current(50, 60, 700, 500);
+        const QRect before(1, 2, 3, 4);
+        QTest::addRow("normal window: where it is") << false << false << true << current << false;
+        QTest::addRow("maximised: the bounds it started with") << true << false << true << initial << true;
+        QTest::addRow("kept bounds asked for") << false << true << true << initial << false;
+        QTest::addRow("maximised, nothing read at start") << true << false << false << before << true;
+    }
+    void windowGeometry()
+    {
+        QFETCH(bool, maximized);
+        QFETCH(bool, keepInitial);
+        QFETCH(bool, geometryRead);
+        QFETCH(QRect, stored);
+        QFETCH(bool, maximizedBit);
+        auto program = NewProgram();
+        interfaceclass& ui = *program->interfaceinfo;
+        volatileclass& v = *program->volatileinfo;
+        ui.mainformleft = 1, ui.mainformtop = 2, ui.mainformwidth = 3, ui.mainformheight = 4;
+        const int32_t initial[4] = {10, 20, 800, 600};
+        std::copy(initial, initial + 4, v.initialgeometry);
+        v.geometryread = geometryRead ? 1 : 0;
+        ui.interfaceflags40 = keepInitial ? kKeepInitialGeometry : kMainFormMaximized;
+        QWidget window;
+        window.move(50, 60);
+        window.resize(700, 500);
+        if (maximized)
+            window.setWindowState(Qt::WindowMaximized);
+        QCOMPARE(ShutDownEditor(*program, &window, ShutdownSteps()), 1);
+        QCOMPARE(QRect(ui.mainformleft, ui.mainformtop, ui.mainformwidth, ui.mainformheight), stored);
+        QCOMPARE((ui.interfaceflags40 & kMainFormMaximized) != 0, maximizedBit);
+    }
+
+    void dragDropWindowPositionOnlyWhenAskedFor()
+    {
+        for (const bool keep : {false, true}) {
+            auto program = NewProgram();
+            interfaceclass& ui = *program->interfaceinfo;
+            ui.dragdropwindowtop = ui.dragdropwindowleft = 5;
+            ui.interfaceflags40 = keep ? kKeepDragDropPosition : 0;
+            QWidget dragdrop;
+            dragdrop.move(70, 80);
+            ShutdownSteps steps;
+            steps.dragdropwindow = [&] { return &dragdrop; };
+            QCOMPARE(ShutDownEditor(*program, nullptr, steps), 1);
+            QCOMPARE(ui.dragdropwindowleft, keep ? 70 : 5);
+            QCOMPARE(ui.dragdropwindowtop, keep ? 80 : 5);
+        }
+    }
+
+    void unavailableItems_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<bool>("withDragDropWindow");
+        QTest::addColumn<QList<int>>("hiddenGroups");
+        QTest::addRow("the main window's groups") << 0x1 + 0x2 + 0x8 << true << QList<int>{0x1, 0x2, 0x8};
+        QTest::addRow("drag-and-drop window") << 0x20 << true << QList<int>{0x20};
+        QTest::addRow("drag-and-drop window not there") << 0x20 << false << QList<int>{};
+        QTest::addRow("shell buttons only") << 0x8 << true << QList<int>{0x8};
+        QTest::addRow("no group") << 0 << true << QList<int>{};
+    }
+    void unavailableItems()
+    {
+        QFETCH(int, groups);
+        QFETCH(bool, withDragDropWindow);
+        QFETCH(QList<int>, hiddenGroups);
+        QMainWindow window;
+        QMainWindow dragdrop;
+        auto* toolbar = window.addToolBar(QStringLiteral("Main"));
+        auto* kept = new QAction(QStringLiteral("Open"), &window);
+        kept->setObjectName(QStringLiteral("FileOpen"));
+        toolbar->addAction(kept);
+        for (int group : {0x1, 0x8, 0x20}) {
+            for (const QString& name : UnavailableItemNames(group)) {
+                QWidget* owner = group == 0x20 ? static_cast<QWidget*>(&dragdrop) : &window;
+                auto* a = new QAction(name, owner);
+                a->setObjectName(name);
+                if (name.endsWith(QLatin1String("Sep")) || name.contains(QLatin1String("Separator")))
+                    a->setSeparator(true);
+                toolbar->addAction(a);
+            }
+        }
+        auto* pages = new QTabWidget(&window);
+        pages->setObjectName(QStringLiteral("ResultsPageControl"));
+        pages->addTab(new QWidget, QStringLiteral("Links"));
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QStringLiteral("MessagesSheet"));
+        sheet->setEnabled(false);
+        pages->addTab(sheet, QStringLiteral("Messages"));
+        auto* tips = new QToolButton(sheet);
+        tips->setObjectName(QStringLiteral("ResultsWindowShowToolTips"));
+        window.setCentralWidget(pages);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(HideUnavailableItems(groups, OwnersByObjectName(&window, withDragDropWindow ? &dragdrop : nullptr)), 0);
+
+        for (int group : {0x1, 0x8, 0x20}) {
+            QWidget* owner = group == 0x20 ? static_cast<QWidget*>(&dragdrop) : &window;
+            const bool hidden = hiddenGroups.contains(group);
+            for (const QString& name : UnavailableItemNames(group)) {
+                auto* a = owner->findChild<QAction*>(name);
+                QVERIFY2(a->isVisible() != hidden && a->isEnabled() != hidden, qPrintable(name));
+            }
+        }
+        QVERIFY(kept->isVisible() && kept->isEnabled());
+        const bool reduced = hiddenGroups.contains(0x2);
+        QCOMPARE(pages->tabBar()->isVisible(), !reduced);
+        QCOMPARE(pages->currentWidget() == sheet, reduced);
+        QCOMPARE(sheet->isEnabled(), reduced);
+        if (reduced) {
+            QVERIFY(sheet->isVisible());
+            QVERIFY(!tips->isVisible() && !tips->isEnabled());
+        }
+        HideItem(nullptr);  // an item the window does not have is ignored
+    }
+};
+
+QTEST_MAIN(ShutdownTest)
+#include "test_shutdown.moc"
