@@ -4,7 +4,9 @@
 #include "MainWindowLink.h"
 #include "NetworkConfigClassW.h"
 
+#include "KvexRegistryExW.h"
 #include "KvexTDInfo.h"
+#include "Options.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +20,6 @@ QUORIN_ENGINE_EXPORTS(QUORIN_ENGINE_DEFINE_POINTER)
 
 MainWindowLink* mainwindowlink = nullptr;
 std::function<void(const QString&)> splashstatus;
-QString supportformaddress = QStringLiteral("https://www.orvane.com/support/");
 
 void SetSplashStatus(const QString& text)
 {
@@ -57,12 +58,22 @@ QString EngineFooter()
 {
     return QStringLiteral("Please <a href=\"%1\">contact Orvane</a> if you believe that you've found a bug or need "
                           "assistance.")
-        .arg(supportformaddress.toHtmlEscaped());
+        .arg(SupportFormAddress().toHtmlEscaped());
 }
 
 QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 }  // namespace
+
+QString SupportFormAddress()
+{
+    KvexRegistryExW registry(KvexRegistryExW::UseDefaultUser);
+    StrStoreW address;
+    if (registry.OpenKeyReadOnlyEx(kSettingsKey) && registry.ReadStringEx(u"SupportFormAddress", address) &&
+        !address.toQString().trimmed().isEmpty())
+        return address.toQString().trimmed();
+    return QString::fromUtf16(kDefaultSupportFormAddress);
+}
 
 void SetEngineRuntime(const EngineRuntime& runtime) { runtimeSlot() = runtime; }
 const EngineRuntime& CurrentEngineRuntime() { return runtimeSlot(); }

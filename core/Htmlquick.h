@@ -93,5 +93,7 @@ int CheckLogFileExists(QWidget* owner, const QString& path);
 StrStoreW EngineText(QuorinWideText text);
 intptr_t EngineOwner(QWidget* owner);
 
-// The address of the maker's support form, named in the footer of every engine error report.
-extern QString supportformaddress;
+// The address of the maker's support form, named in the footer of every engine error report: the value
+// "SupportFormAddress" of the settings key, else this default.
+inline constexpr const char16_t* kDefaultSupportFormAddress = u"https://www.orvane.com/support/";
+QString SupportFormAddress();

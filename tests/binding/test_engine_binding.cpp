@@ -5,6 +5,8 @@
 #include "MainWindowLink.h"
 #include "NetworkConfigClassW.h"
 
+#include "KvexRegistryExW.h"
+
 #include <DialogSeam.h>
 
 #include <gtest/gtest.h>
@@ -232,6 +234,31 @@ TEST_F(Wrappers, ReportBeforeTheMainWindowUsesTheTaskDialog)
         platform::DialogAnswer{platform::IDOK, {}, {}}, "the RunJob report");
     ReportEngineError(engineerror::RunJob);
     EXPECT_EQ(ReportEngineError(0x1000), 0);  // no bit of ours: nothing shown
+}
+
+TEST_F(Wrappers, SupportAddressInTheFooterIsASetting)
+{
+    RecordingWindow window;
+    mainwindowlink = &window;
+    ReportEngineError(engineerror::RunJob);
+    {
+        KvexRegistryExW reg(0);
+        ASSERT_TRUE(reg.OpenKeyEx(u"Software\\Orvane\\Tagsmith Lite v6", true));
+        ASSERT_TRUE(reg.WriteStringEx(u"SupportFormAddress", StrStoreW(u"https://support.example.test/form?a=1&b=2")));
+    }
+    ReportEngineError(engineerror::RunJob);
+    {
+        KvexRegistryExW reg(0);
+        ASSERT_TRUE(reg.OpenKeyEx(u"Software\\Orvane\\Tagsmith Lite v6", true));
+        ASSERT_TRUE(reg.WriteStringEx(u"SupportFormAddress", StrStoreW(u"  ")));  // blank: the default again
+    }
+    ReportEngineError(engineerror::RunJob);
+    mainwindowlink = nullptr;
+    ASSERT_EQ(window.footers.size(), 3);
+    EXPECT_TRUE(window.footers[0].contains("href=\"https://www.orvane.com/support/\"")) << window.footers[0].toStdString();
+    EXPECT_TRUE(window.footers[1].contains("href=\"https://support.example.test/form?a=1&amp;b=2\""))
+        << window.footers[1].toStdString();
+    EXPECT_EQ(window.footers[2], window.footers[0]);
 }
 
 TEST_F(Wrappers, NetworkSettingsFromTheEngine)
