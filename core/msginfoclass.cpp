@@ -2,11 +2,14 @@
 // results list.
 #include "msginfoclass.h"
 
+#include "EditDocument.h"
 #include "Htmlquick.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+msginfoclass::~msginfoclass() = default;
 
 void msginfoclass::AppendText(StrStoreW& output, int flags) const
 {
@@ -125,37 +128,144 @@ uint32_t SortKeyAfterClick(uint32_t key, int column)
     return key | sortkey::Sorted;
 }
 
-void SortMessageRows(std::vector<msginfoclass*>& rows, uint32_t key)
+MessageRowKey MessageRowKeyOf(const QString& caption, const QString& linetext, const QString& text)
 {
+    return {MessageTypeOrder(caption), linetext.isEmpty() ? 999999999 : linetext.toLongLong(), text};
+}
+
+std::vector<size_t> MessageRowOrder(const std::vector<MessageRowKey>& rows, uint32_t key)
+{
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     if (!(key & sortkey::Sorted) || !(key & (sortkey::ByType | sortkey::ByLine | sortkey::ByText)))
-        return;
+        return order;
     const bool ascending = key & sortkey::Ascending;
-    // Keys are worked out once per row, not in every comparison.
-    struct Row {
-        msginfoclass* m;
-        int type;
-        int64_t line;
-        QString text;
-    };
-    std::vector<Row> keyed;
-    keyed.reserve(rows.size());
-    for (msginfoclass* m : rows)
-        keyed.push_back({m, MessageTypeOrder(m->typename_.toQString()),
-                         m->linetext.isEmpty() ? 999999999 : m->linetext.toQString().toLongLong(),
-                         m->text.toQString()});
-    auto byLine = [](const Row& a, const Row& b) { return a.line < b.line; };
-    std::function<bool(const Row&, const Row&)> less;
+    auto byLine = [](const MessageRowKey& a, const MessageRowKey& b) { return a.line < b.line; };
+    std::function<bool(const MessageRowKey&, const MessageRowKey&)> less;
     if (key & sortkey::ByType)
-        less = [](const Row& a, const Row& b) { return a.type < b.type; };
+        less = [](const MessageRowKey& a, const MessageRowKey& b) { return a.type < b.type; };
     else if (key & sortkey::ByText)
-        less = [byLine](const Row& a, const Row& b) {
+        less = [byLine](const MessageRowKey& a, const MessageRowKey& b) {
             const int c = a.text.compare(b.text);
             return c != 0 ? c < 0 : byLine(a, b);
         };
     else
         less = byLine;
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [&](const Row& a, const Row& b) { return ascending ? less(a, b) : less(b, a); });
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = keyed[i].m;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return ascending ? less(rows[a], rows[b]) : less(rows[b], rows[a]);
+    });
+    return order;
+}
+
+void SortMessageRows(std::vector<msginfoclass*>& rows, uint32_t key)
+{
+    std::vector<MessageRowKey> keys;
+    keys.reserve(rows.size());
+    for (const msginfoclass* m : rows)
+        keys.push_back(MessageRowKeyOf(m->typename_.toQString(), m->linetext.toQString(), m->text.toQString()));
+    const std::vector<size_t> order = MessageRowOrder(keys, key);
+    std::vector<msginfoclass*> sorted;
+    sorted.reserve(rows.size());
+    for (size_t i : order)
+        sorted.push_back(rows[i]);
+    rows.swap(sorted);
+}
+
+MessageRunFlags& messagerunflags()
+{
+    static MessageRunFlags flags;
+    return flags;
+}
+
+int PlaceMessageBookmarks(platform::EditDocument& document, PointerArrayManagerW& list,
+                          const std::function<void()>& notice)
+{
+    document.clearMarks();
+    const platform::EditPositions& positions = document.positions();
+    const int lines = document.lineCount();
+    int32_t counter = 0;
+    for (uint32_t i = 0; i < list.slotsInUse(); ++i) {
+        msginfoclass* m = list.item<msginfoclass>(int32_t(i));
+        if (!m)
+            continue;
+        if (counter > kBookmarkNoticeAfter && !messagerunflags().bookmarknoticeshown) {
+            messagerunflags().bookmarknoticeshown = true;
+            if (notice)
+                notice();
+        }
+        m->bookmark = -1;
+        if (m->line <= 0 || counter > kLastMessageBookmark || m->line > lines)
+            continue;
+        const int line = m->line - 1;
+        int64_t offset = positions.lineStartOffset(line);
+        const int64_t length = positions.lineLength(line);
+        if (offset < 0 || length < 0)
+            continue;
+        if (m->character > 0)
+            offset += std::min<int64_t>(m->character - 1, length);
+        if (!document.setMark(counter, offset))
+            continue;
+        m->bookmark = counter++;
+    }
+    return counter;
+}
+
+int FindMessageBookmarkLine(platform::EditDocument& document, int32_t number, int flags)
+{
+    const int64_t offset = document.markOffset(number);
+    if (offset < 0)
+        return -1;
+    const int line = document.positions().lineCharacterFromOffset(offset).line;
+    if (flags & 1)
+        document.removeMark(number);
+    return line < 0 ? -1 : line + 1;
+}
+
+int MarkMessageLines(platform::EditDocument& document, const PointerArrayManagerW& list, uint32_t configflags)
+{
+    document.clearLineMarks();
+    if (!(configflags & linemarkflag::MarkLines))
+        return 0;
+    const int lines = document.lineCount();
+    int marked = 0;
+    for (uint32_t i = 0; i < list.slotsInUse(); ++i) {
+        const msginfoclass* m = list.item<msginfoclass>(int32_t(i));
+        if (!m || m->line <= 0 || m->line > lines)
+            continue;
+        const int line = m->line - 1;
+        const int had = document.lineMarkKind(line);
+        int kind = had;
+        if (m->type == quorinid::kTypeError && (configflags & linemarkflag::Errors))
+            kind = platform::kLineMarkError;
+        else if (m->type == quorinid::kTypeWarning && (configflags & linemarkflag::Warnings) &&
+                 had != platform::kLineMarkError)
+            kind = platform::kLineMarkWarning;
+        else if (m->type == quorinid::kTypeComment && (configflags & linemarkflag::Comments) &&
+                 had != platform::kLineMarkError && had != platform::kLineMarkWarning)
+            kind = platform::kLineMarkComment;
+        if (kind != had && document.setLineMarkKind(line, kind) && had == platform::kLineMarkNone)
+            ++marked;
+    }
+    return marked;
+}
+
+int FollowMessageBookmarks(platform::EditDocument& document, PointerArrayManagerW& list,
+                           const std::function<void(msginfoclass&)>& moved)
+{
+    int count = 0;
+    for (uint32_t i = 0; i < list.slotsInUse(); ++i) {
+        msginfoclass* m = list.item<msginfoclass>(int32_t(i));
+        if (!m || m->bookmark < 0)
+            continue;
+        const int line = FindMessageBookmarkLine(document, m->bookmark, 0);
+        if (line < 0 || line == m->line)
+            continue;
+        m->line = line;
+        SetMessageLineText(*m);
+        ++count;
+        if (moved)
+            moved(*m);
+    }
+    return count;
 }

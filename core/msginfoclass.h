@@ -1,6 +1,8 @@
 // One validator message of a document (msginfoclass), the loading of a document's messages from the
-// engine's results handle with the counters kept beside the list, the order of the results list and the
-// text of the clipboard export. The results list widget, bookmarks and line marks live elsewhere.
+// engine's results handle with the counters kept beside the list, the order of the results list, the
+// text of the clipboard export, and the message bookmarks and line marks in an edit document. The
+// document's own operations on its messages are in fileinfomessages.cpp; the list model in
+// ResultsListModel.h.
 #pragma once
 
 #include "PointerArrayManagerW.h"
@@ -9,9 +11,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class fileinfoclass;
+namespace platform {
+class EditDocument;
+}
 
 // Image indexes of the results list.
 inline constexpr int32_t kMessageImageError = 0;
@@ -41,6 +47,8 @@ inline constexpr uint32_t ByText = 0x10;
 class msginfoclass {
 public:
     msginfoclass() = default;
+    // Deletes the message's bookmark in its owner's edit document.
+    ~msginfoclass();
     msginfoclass(const msginfoclass&) = delete;
     msginfoclass& operator=(const msginfoclass&) = delete;
 
@@ -87,5 +95,54 @@ int MessageTypeOrder(const QString& caption);
 // The key after a click on results column 0 (type), 1 (line) or 2 (text): the same column toggles the
 // direction, another one sorts ascending by it.
 uint32_t SortKeyAfterClick(uint32_t key, int column);
-// Puts the rows into the order of the key (a stable sort; no key bit or no Sorted bit keeps the order).
+// What the results order looks at in one row, worked out once per row from the row's texts: the type
+// caption's order value, the line column as a number (an empty one counts as 999999999) and the text.
+struct MessageRowKey {
+    int type = -1;
+    int64_t line = 999999999;
+    QString text;
+};
+MessageRowKey MessageRowKeyOf(const QString& caption, const QString& linetext, const QString& text);
+// The row indexes in the order of the key (a stable sort; no key bit or no Sorted bit keeps the order).
+std::vector<size_t> MessageRowOrder(const std::vector<MessageRowKey>& rows, uint32_t key);
+// Puts the rows into the order of the key.
 void SortMessageRows(std::vector<msginfoclass*>& rows, uint32_t key);
+
+// --- bookmarks and line marks -------------------------------------------------------------------------
+
+// Message bookmarks are numbered from 0; at most kLastMessageBookmark + 1 messages get one. Once more than
+// kBookmarkNoticeAfter were placed, the user is told (once per run) that later ones may be missing.
+inline constexpr int32_t kLastMessageBookmark = 0x8000;
+inline constexpr int32_t kBookmarkNoticeAfter = 10000;
+
+// Bits of prgconfigclass::configflags40 that choose the message line marks.
+namespace linemarkflag {
+inline constexpr uint32_t MarkLines = 0x20000000;  // mark message lines at all
+inline constexpr uint32_t Errors = 0x01000000;
+inline constexpr uint32_t Warnings = 0x02000000;
+inline constexpr uint32_t Comments = 0x00100000;
+}  // namespace linemarkflag
+
+// The notices that are shown once per run.
+struct MessageRunFlags {
+    bool bookmarknoticeshown = false;
+    bool phptipqueued = false;
+};
+MessageRunFlags& messagerunflags();
+
+// Removes every message bookmark of the document and places one for each message of the list that lies in
+// the text: at its line's start plus `character` - 1, not beyond the line's end. Messages on no line, past
+// the text or past the last bookmark number get bookmark -1. `notice` runs (once per run) when a message is
+// reached after more than kBookmarkNoticeAfter bookmarks were placed. Returns the number placed.
+int PlaceMessageBookmarks(platform::EditDocument& document, PointerArrayManagerW& list,
+                          const std::function<void()>& notice);
+// The 1-based line of message bookmark `number`, -1 when it does not exist; flag 1 also deletes it.
+int FindMessageBookmarkLine(platform::EditDocument& document, int32_t number, int flags);
+// Removes every line mark, then marks the lines of the list's messages by the bits of `configflags`
+// (an error mark wins over a warning mark, which wins over a comment mark; type-3 messages never mark).
+// Nothing is marked without linemarkflag::MarkLines. Returns the number of lines marked.
+int MarkMessageLines(platform::EditDocument& document, const PointerArrayManagerW& list, uint32_t configflags);
+// Brings each bookmarked message's line in step with its bookmark after edits; `moved` is told the message
+// whose line changed (after `line` and `linetext` were set). Returns the number of messages moved.
+int FollowMessageBookmarks(platform::EditDocument& document, PointerArrayManagerW& list,
+                           const std::function<void(msginfoclass&)>& moved);

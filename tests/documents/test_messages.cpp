@@ -94,6 +94,19 @@ TEST_F(Messages, LoadReadsEveryMessageAndCountsByType)
     EXPECT_EQ((*list.extra)[messageextra::Sum], 0);
 }
 
+TEST_F(Messages, MarkLengthAndFlagsComeFromTheResults)
+{
+    PointerArrayManagerW list;
+    PrepareMessageList(list);
+    ASSERT_EQ(LoadMessagesFromResults(list, results("messagex=1|3|5|4|2|Bad tag\nmessage=2|1|1|Old form\n"), nullptr), 0);
+    ASSERT_EQ(list.getCount(), 2u);
+    EXPECT_EQ(list.item<msginfoclass>(0)->marklength, 4);
+    EXPECT_EQ(list.item<msginfoclass>(0)->flags, 2u);
+    EXPECT_EQ(list.item<msginfoclass>(0)->text.toQString(), QStringLiteral("Bad tag"));
+    EXPECT_EQ(list.item<msginfoclass>(1)->marklength, 0);
+    EXPECT_EQ(list.item<msginfoclass>(1)->flags, 0u);
+}
+
 TEST_F(Messages, ExportText)
 {
     PointerArrayManagerW list;

@@ -10,7 +10,10 @@
 //   config=-1              answer of QuorinHTMLConfiguration
 //   fail=QuorinSetFlag     that export answers -1 (may repeat)
 //   runjob=-10             answer of QuorinRunJob instead of a results handle
-//   message=1|3|5|text     a message of every result: type|line|character|text (may repeat)
+//   message=1|3|5|text     a message of every result: type|line|character|text (may repeat); its
+//                          mark length (15003) and flags (15013) answer 0
+//   messagex=1|3|5|4|2|text  the same with mark length and flags: type|line|character|length|flags|text
+//   resultflags=32         the result flag word (QuorinGetFlag with 3002, mask 0) of every result
 //   string.7001=v1         the session string of that identifier
 //   integer.4003=1         the session integer of that identifier
 //   log=/path              also append each call to this file
@@ -33,6 +36,7 @@ namespace {
 struct FakeMessage {
     int32_t type, line, character;
     std::u16string text;
+    int32_t length = 0, flags = 0;
 };
 
 struct Config {
@@ -47,6 +51,7 @@ struct Config {
     std::map<int32_t, std::u16string> strings;
     std::map<int32_t, int32_t> integers;
     std::string logPath;
+    int32_t resultFlags = 0;
 };
 
 struct State {
@@ -99,19 +104,26 @@ Config parse(const std::string& text)
         else if (key == "runjob") { c.hasRunJob = true; c.runJob = number; }
         else if (key == "fail") c.failing.insert(value);
         else if (key == "log") c.logPath = value;
+        else if (key == "resultflags") c.resultFlags = number;
         else if (key.rfind("string.", 0) == 0) c.strings[std::atoi(key.c_str() + 7)] = widen(value);
         else if (key.rfind("integer.", 0) == 0) c.integers[std::atoi(key.c_str() + 8)] = number;
-        else if (key == "message") {
+        else if (key == "message" || key == "messagex") {
             FakeMessage m{};
             std::istringstream parts(value);
-            std::string t, l, ch, rest;
+            std::string t, l, ch, len, fl, rest;
             std::getline(parts, t, '|');
             std::getline(parts, l, '|');
             std::getline(parts, ch, '|');
+            if (key == "messagex") {
+                std::getline(parts, len, '|');
+                std::getline(parts, fl, '|');
+            }
             std::getline(parts, rest);
             m.type = std::atoi(t.c_str());
             m.line = std::atoi(l.c_str());
             m.character = std::atoi(ch.c_str());
+            m.length = std::atoi(len.c_str());
+            m.flags = std::atoi(fl.c_str());
             m.text = widen(rest);
             c.messages.push_back(m);
         }
@@ -279,8 +291,8 @@ FAKE_API int32_t QuorinGetInteger2EZ(int32_t results, int32_t id, int32_t index)
     case 15000: return m->type;
     case 15001: return m->line;
     case 15002: return m->character;
-    case 15003:
-    case 15013: return 0;
+    case 15003: return m->length;
+    case 15013: return m->flags;
     default: return -1;
     }
 }
@@ -300,7 +312,9 @@ FAKE_API int32_t QuorinGetInteger4EZW(int32_t results, int32_t id, QuorinWideTex
 
 FAKE_API int32_t QuorinGetFlag(int32_t handle, int32_t group, int32_t mask)
 {
-    return call("QuorinGetFlag", join({handle, group, mask})) ? -1 : 0;
+    if (call("QuorinGetFlag", join({handle, group, mask})))
+        return -1;
+    return isKind(handle, 100) && group == 3002 && mask == 0 ? state().config.resultFlags : 0;
 }
 
 FAKE_API int32_t QuorinGetFlag2(int32_t group, int32_t mask)
