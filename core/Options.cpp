@@ -7,6 +7,8 @@
 #include "KvexRegistryExW.h"
 #include "Settings.h"
 #include "inserterclass.h"
+#include "fileinfoclass.h"
+#include "fileinfoextraclass.h"
 
 #include "DateTimeHelpers.h"
 #include "ExclusiveFile.h"
@@ -275,7 +277,8 @@ volatileclass::volatileclass(const FolderSources& sources)
     engineversion = 0;
 
     tabinfos = std::make_unique<PointerArrayManagerW>();
-    documents = std::make_unique<PointerArrayManagerW>();
+    documents = std::make_unique<PointerArrayManagerW>(DeleteFileInfoItem);
+    finishedwebdata.itemDeleter = DeleteFileInfoExtraItem;
     parsers = std::make_unique<PointerArrayManagerW>(DeleteParserItem);
     // The document and tab classes install their deleters on their lists where they are defined.
     shuttingdown = 0;

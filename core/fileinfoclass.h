@@ -1,0 +1,271 @@
+// One open document of quorin (fileinfoclass): its names and web origin, its encoding, its edit document
+// with the message bookmarks and line marks, its file type, its saved and changed state, the copies kept
+// for undoing major changes, and its link to the validator engine's results handle. The validator messages
+// operations are declared here too but live in fileinfomessages.cpp; validation jobs and tabs are elsewhere.
+//
+// The sources are split by theme: fileinfoclass.cpp (life cycle, names, queries, state),
+// fileinfoclass_files.cpp (load, save, reload, file times, tool output), fileinfoclass_copies.cpp
+// (major-change copies) and fileinfoclass_filetype.cpp (file-type detection and schemes).
+#pragma once
+
+#include "PointerArrayManagerW.h"
+#include "StrStoreW.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class FileStoreW;
+class fileinfoextraclass;
+class msginfoclass;
+class parserclass;
+class QAbstractItemView;
+class QTabWidget;
+
+namespace platform {
+class EditDocument;
+class EditView;
+}  // namespace platform
+
+class fileinfoclass;
+
+// Bits of fileinfoclass::stateflags.
+namespace docstate {
+inline constexpr uint32_t Placeholder = 0x1;          // opened as a placeholder document
+inline constexpr uint32_t RetypeOnSave = 0x2;         // determine the file type again at the next save
+inline constexpr uint32_t KeepTypeWithoutFile = 0x4;  // a document without file keeps its type
+inline constexpr uint32_t NothingToReload = 0x8;      // cleared by a save
+}  // namespace docstate
+
+// Bits of fileinfoclass::docflags.
+namespace docflag {
+inline constexpr uint32_t XhtmlDoctype = 0x1;  // one of the first two lines is an XHTML DOCTYPE
+}  // namespace docflag
+
+// Flags of fileinfoclass::BuildDocumentName.
+namespace docname {
+inline constexpr int32_t FileNamePart = 0x1;     // the file-name part of the flag-2 name
+inline constexpr int32_t FullName = 0x2;         // filename, or "[Untitled]"
+inline constexpr int32_t WebAddress = 0x8;       // a web document's address (url, or final with 0x20)
+inline constexpr int32_t TabCaption = 0x10;      // the tab caption, with "**" when modified
+inline constexpr int32_t FinalAddress = 0x20;    // with 0x8: the address after redirects
+inline constexpr int32_t WorkingName = 0x40;     // filename, or the temporary name of an untitled document
+inline constexpr int32_t Extension = 0x80;       // the extension without the dot
+inline constexpr int32_t NoModifiedMark = 0x100; // no "**"
+inline constexpr int32_t NameOrAddress = 0x200;  // the same as 0x8 | 0x2
+inline constexpr int32_t NoUntitled = 0x400;     // no "[Untitled]" for an empty name
+inline constexpr int32_t Folder = 0x800;         // the folder of filename
+}  // namespace docname
+
+// Line-break settings ("SaveFileFormat") as stored.
+namespace savefileformat {
+inline constexpr int32_t CrLf = 1;
+inline constexpr int32_t Lf = 2;
+inline constexpr int32_t Cr = 3;
+}  // namespace savefileformat
+
+// What a document needs of the main window and of services built elsewhere. Each hook may be empty (no
+// main window, tests): the document then does without. The main window sets them once it exists.
+struct DocumentHooks {
+    // The edit document whose scheme collections every new document copies (the main window's master).
+    std::function<platform::EditDocument*()> masterdocument;
+    // A new document's edit document was created: the main window connects its change notices.
+    std::function<void(fileinfoclass*)> documentcreated;
+    // The edit view that last had the focus (its caret and scroll position survive a reload of its text).
+    std::function<platform::EditView*()> activeview;
+    // The main window's current document.
+    std::function<fileinfoclass*()> currentdocument;
+    // Before an edit document is freed: the views that show it show the master document instead.
+    std::function<void(platform::EditDocument*)> detachviews;
+    // Before a document's text is replaced: its flashed lines go.
+    std::function<void(platform::EditDocument*)> removeflashlines;
+    // The document's caption in every tab control that shows it (flags as tabinfoclass::UpdateTabCaption).
+    std::function<void(fileinfoclass*, int)> updatetabcaptions;
+    // The main window's interface refresh with its flag word.
+    std::function<void(uint32_t)> updateinterface;
+    // The main window's short notices by number (1: "There are no messages available.").
+    std::function<void(int)> shownotice;
+    // Fetches a web document again and waits for it: the record's url into its localfile, with the request
+    // flag Synchronous set by the caller. 0 on success, else the record's failure result.
+    std::function<int(fileinfoextraclass&)> fetchfromweb;
+};
+extern DocumentHooks documenthooks;
+
+// The delete callback of document lists.
+bool DeleteFileInfoItem(void* item);
+// Installs the delete callback on a list of documents.
+void PrepareDocumentList(PointerArrayManagerW& list);
+
+// A new edit document as every document gets it (owned by the caller).
+std::unique_ptr<platform::EditDocument> CreateEditDocument();
+// Flag 0x40 lets the main window connect the document's change notices; then copies both scheme
+// collections from the master edit document and sets the longest parsed line. -1 for a null document.
+int SetupDocumentSchemes(platform::EditDocument* document, int flags, fileinfoclass* owner = nullptr);
+// Loads a file into an edit document (a negative code page detects); the caret and scroll position of the
+// active view survive when it shows the document. -2 without document, -3 no such file, -1 failed (the
+// reason in `error`; the text stays as it was), else 0.
+int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, int32_t codepage, StrStoreW& error);
+// Unless it is the master edit document: detaches it from the edit views and frees it; the holder is null.
+void FreeEditDocument(std::unique_ptr<platform::EditDocument>& holder);
+
+class fileinfoclass {
+public:
+    // `documentlist` is the list the document will belong to (not owned; may be null).
+    explicit fileinfoclass(PointerArrayManagerW* documentlist);
+    ~fileinfoclass();
+    fileinfoclass(const fileinfoclass&) = delete;
+    fileinfoclass& operator=(const fileinfoclass&) = delete;
+
+    // --- Names and captions -------------------------------------------------------------------------
+    // The name the flags ask for (docname), into `output` (or `displayname` when null); returns its text.
+    const char16_t* BuildDocumentName(StrStoreW* output, int32_t flags);
+    QString DocumentName(int32_t flags);  // the same as a QString, leaving displayname alone
+    // The name of a code page (flag 4: codepage, else loadcodepage); flag 1 " [name]", flag 2 appends,
+    // flag 8 appends a closing ".". Returns the output's text.
+    const char16_t* GetEncodingName(StrStoreW& output, int32_t flags) const;
+    // 1 "%02de,%02dw"; 4, 8, 0x10 the request's username, password, url; 0x20 the base address; with 2
+    // never null. The password is for requests only: never show it.
+    const char16_t* GetInfoText(int32_t flags);
+
+    // --- Queries --------------------------------------------------------------------------------------
+    int32_t GetInteger(int32_t code);
+    int32_t GetStatus(int32_t what);
+    // Flag 1 and no type yet, or flag 2 and type 7: determine it first.
+    int32_t GetFileType(int32_t flags);
+    bool IsWritable() const;
+    bool IsHtmlOrPhp() const;
+    bool HasFileOrUrl() const;
+
+    // --- Loading and saving ---------------------------------------------------------------------------
+    // Flag 1 loads (with loadcodepage); 0 or -1 with the reason in lasterror.
+    int LoadFromFile(const StrStoreW& name, int32_t flags);
+    int Save();
+    // Flag 2 saves a copy (the document's state does not change; a failure shows its own box).
+    int SaveToFile(const StrStoreW& name, int32_t codepage, uint8_t bom, int32_t flags);
+    // The load code page becomes the document's code page when it has none.
+    void AdoptLoadCodePage();
+    int SetFileTime(const StrStoreW& name);
+    // 0 unchanged or no file, 1 changed, 2 gone (flag 1: then counted modified), -1 unreadable.
+    int CheckFileChanged(int32_t flags);
+    // 1 reloaded from the file, 2 from the web, 0 nothing to reload, -1 / -2 failures.
+    int8_t Reload();
+    // The engine's output lines as the text (flag 4: appended); flag 1 reports the document modified.
+    int LoadToolOutput(int32_t results, int32_t flags);
+    // Appends the lines to a text store (flag 1: at most the first 25); -1 without edit document.
+    int CopyLinesToFileStore(FileStoreW& store, int32_t flags) const;
+
+    // --- Web data and the engine --------------------------------------------------------------------
+    // Takes the record from the holder (which becomes null); unless flag 2 its charset sets loadcodepage.
+    int SetWebData(std::unique_ptr<fileinfoextraclass>& holder, int32_t flags);
+    // Flag 1 and a new handle: the old results are cleared, the handle kept, the file type determined.
+    int SetEngineHandle(int32_t handle, int32_t flags);
+    // The load code page, the Unicode flag and the web headers for a job. 0.
+    int PassSettingsToEngine(int32_t job);
+    // The text, line by line; -1 when the lines are unavailable.
+    int PassTextLines(int32_t job);
+
+    // --- State flags and modified state -------------------------------------------------------------
+    void SetStateFlags(uint32_t bits, bool on);
+    // 1 unmodified, 2 modified, 4 read from the edit document, 8 also sets modifiedatsave.
+    void UpdateModifiedState(int32_t flags);
+    void UpdateTabCaption(int32_t flags);
+
+    // --- Major-change copies ------------------------------------------------------------------------
+    // This new version takes the older one's state (flag 2: its own results cleared; flag 4: keeps its list).
+    int TakeStateFrom(fileinfoclass* older, int32_t flags);
+    // The older version becomes the undo copy (owned from now on); at most three undo copies are kept.
+    void SetUndoCopy(fileinfoclass* older, const char16_t* description);
+    // After undoing a major change: this restored version keeps `current` as its redo copy (owned).
+    void SetRedoCopy(fileinfoclass* current);
+    void FreeMajorChangeCopies();
+
+    // --- File type ------------------------------------------------------------------------------------
+    // Determines the file type and applies its schemes and word separators; 1 without edit document, 0.
+    int ApplyFileType();
+
+    // --- Validator messages (defined in fileinfomessages.cpp) ---
+    // The operations below are called by the document's own code; they are defined with the rest of the
+    // message operations.
+    int LoadMessages(int32_t flags);
+    int ClearResults(int32_t flags);
+    int UpdateLineMarks();
+    // --- end of validator messages ---
+
+    // --- Members, in the order of the record --------------------------------------------------------
+    StrStoreW displayname;
+    StrStoreW infotext;
+    StrStoreW copyfilename;
+    int32_t codepage = -1;
+    uint8_t bom = 0;
+    int32_t hasfilename = 0;
+    std::unique_ptr<platform::EditDocument> editdocument;
+    // The bookmark and line-mark collections belong to the edit document; these point at it while it
+    // exists (null: no collection).
+    platform::EditDocument* marks = nullptr;
+    platform::EditDocument* linemarks = nullptr;
+    StrStoreW linemarkname;
+    QPointer<QAbstractItemView> resultslist;
+    QPointer<QTabWidget> resultspages;
+    int32_t filetype = 0;
+    uint32_t docflags = 0;
+    uint32_t stateflags = 0;
+    std::unique_ptr<PointerArrayManagerW> messages;  // msginfoclass, owned
+    PointerArrayManagerW* filearray = nullptr;        // not owned
+    int32_t forcedfiletype = -1;
+    uint32_t sortorder = 0;
+    std::unique_ptr<fileinfoclass> undocopy;
+    std::unique_ptr<fileinfoclass> redocopy;
+    StrStoreW changedescription;
+    int32_t messagelinecount = -1;
+    uint32_t resultflags = 0;
+    int32_t loadcodepage = -1;
+    uint8_t loadbom = 0;
+    msginfoclass* currentmessage = nullptr;
+    StrStoreW lasterror;
+    int32_t resulthandle = -1;
+    std::unique_ptr<fileinfoextraclass> webdata;
+    uint64_t filetime = 0;
+    uint8_t filetimevalid = 0;
+    int32_t filesize = 0;
+    int32_t lastmodifiedstate = -1;
+    uint8_t modifiedatsave = 0;
+    StrStoreW filename;
+
+    // A number unique to this open document (the temporary name of an untitled document).
+    const uint32_t documentnumber;
+};
+
+// "\"name\"" (flag 1), with " [address]" for a web document; empty without flag 1.
+StrStoreW DescribeDocument(fileinfoclass* document, int32_t flags);
+// The file type of a name (flag 2: the name is an address; flag 1: a name without extension takes the
+// no-extension type); an empty name gives 7. The matching parser is handed out when asked for.
+int32_t GetFileTypeOfName(const char16_t* name, parserclass** parser, int32_t flags);
+int32_t GetFileTypeOfFileName(const StrStoreW& name, parserclass** parser, int32_t flags);
+// The engine's "links" part: its item count (flag 4 needed, else -1); 0 without results or part.
+int32_t GetLinkCount(int32_t results, int32_t flags);
+bool IsUnicodeCodePage(const fileinfoclass* document);
+bool HasWebOrigin(const fileinfoclass* document);
+bool AreAllDocumentsSaved(const PointerArrayManagerW* list);
+bool IsEditDocumentEmpty(const platform::EditDocument* document);
+fileinfoclass* FindDocumentByEditDocument(const PointerArrayManagerW* list, const platform::EditDocument* document,
+                                          int32_t flags);
+// 0: the file type of every document (true when any failed); 2: every document's line marks, then the
+// main window's interface.
+bool UpdateAllDocuments(PointerArrayManagerW* list, int32_t flags);
+void FreeAllMajorChangeCopies(PointerArrayManagerW* list);
+// The scheme error box of ApplyFileType shows once per run; this lets it show again (tests).
+void ResetSchemeErrorNotice();
+
+// File types of the parser table that the document code names.
+namespace filetypes {
+inline constexpr int32_t Html = 1;
+inline constexpr int32_t Other = 7;
+inline constexpr int32_t NoSyntax = 8;
+inline constexpr int32_t NoExtension = 10;
+inline constexpr int32_t Css = 11;
+inline constexpr int32_t JavaScript = 13;
+inline constexpr int32_t Php = 33;
+}  // namespace filetypes

@@ -1,0 +1,320 @@
+// A document and its file: loading with a code page (the caret of the view that shows it survives), saving
+// with the configured line break (always through a temporary file beside the target, so a failed save
+// leaves the old file whole), saving a copy, file times for noticing outside changes, reloading from the
+// file or the web, and the text a tool run gives back.
+#include "fileinfoclass.h"
+
+#include "DateTimeHelpers.h"
+#include "EditDocument.h"
+#include "EditView.h"
+#include "Exception.h"
+#include "FileStoreW.h"
+#include "Htmlquick.h"
+#include "KvexTDInfo.h"
+#include "MainWindowLink.h"
+#include "Options.h"
+#include "WindowHelpers.h"
+#include "fileinfoextraclass.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+platform::LineBreak configuredLineBreak()
+{
+    const int32_t format = theprogram && theprogram->prgconfig ? theprogram->prgconfig->savefileformat : 1;
+    return platform::lineBreakFromSaveFileFormat(format);
+}
+
+void showSaveCopyError(const StrStoreW& name, const QString& reason)
+{
+    StrStoreW quoted(u"\"");
+    quoted.appendStore(name);
+    quoted.appendString(u"\"");
+    KvexTDInfo info;
+    const Exception error(reason.toStdString());
+    StrStoreW text;
+    BuildSaveErrorText(text, quoted.getString(), &info, &error);
+    if (mainwindowlink) {
+        mainwindowlink->ShowMessageBox(text.toQString(), QStringLiteral("Tagsmith: Save Failed"), 1,
+                                       QStringLiteral("Can't save."),
+                                       info.footer.toQString());
+    } else {
+        info.ownerwindow = mainformwindow;
+        info.useownerwindow = 1;
+        TaskMessageBox(nullptr, text, u"Tagsmith: Save Failed", 0x10010, u"Can't save.", &info);
+    }
+}
+
+}  // namespace
+
+int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, int32_t codepage, StrStoreW& error)
+{
+    if (!document)
+        return -2;
+    const QString path = name.toQString();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        error = StrStoreW(QStringLiteral("The file \"%1\" does not exist.").arg(path));
+        return -3;
+    }
+    platform::EditView* view = documenthooks.activeview ? documenthooks.activeview() : nullptr;
+    const bool keepview = view && view->editDocument() == document;
+    platform::EditViewState state;
+    if (keepview) {
+        state = view->saveState();
+        view->setUpdatesEnabled(false);
+    }
+    if (documenthooks.removeflashlines)
+        documenthooks.removeflashlines(document);
+    for (const QPointer<platform::EditView>& shown : document->views())
+        if (shown)
+            shown->setFlashLine(-1);
+    QString why;
+    bool ok = false;
+    try {
+        ok = document->loadFromFile(path, codepage < 0 ? 0 : codepage, &why);
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (keepview) {
+        view->restoreState(state);
+        view->setUpdatesEnabled(true);
+    }
+    if (!ok) {
+        error = StrStoreW(why);
+        return -1;
+    }
+    return 0;
+}
+
+int fileinfoclass::LoadFromFile(const StrStoreW& name, int32_t flags)
+{
+    lasterror.setString(u"");
+    if (!(flags & 1))
+        return 0;
+    StrStoreW error;
+    if (LoadEditDocument(name, editdocument.get(), loadcodepage, error) != 0) {
+        lasterror = error;
+        return -1;
+    }
+    codepage = loadcodepage = editdocument->codePage();
+    bom = loadbom = editdocument->hasSignature() ? 1 : 0;
+    UpdateModifiedState(9);
+    SetFileTime(name);
+    return 0;
+}
+
+void fileinfoclass::AdoptLoadCodePage()
+{
+    if (loadcodepage >= 0 && codepage < 0) {
+        codepage = loadcodepage;
+        bom = loadbom;
+    }
+}
+
+int fileinfoclass::Save()
+{
+    const int result = SaveToFile(filename, loadcodepage, loadbom, 0);
+    if (result == 0)
+        AdoptLoadCodePage();
+    return result;
+}
+
+int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signature, int32_t flags)
+{
+    if (!editdocument)
+        return -2;
+    lasterror.setString(u"");
+    const platform::LineBreak linebreak = configuredLineBreak();
+    QString why;
+    if (flags & 2) {
+        if (name.isEmpty())
+            return -3;
+        // The document itself is only read: its state stays as it is, whatever happens to the copy.
+        bool ok = false;
+        try {
+            ok = editdocument->saveToFile(name.toQString(), cp, signature != 0, linebreak, &why);
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what());
+        }
+        if (!ok) {
+            showSaveCopyError(name, why);
+            return -1;
+        }
+        return 0;
+    }
+    if (name.isEmpty()) {
+        lasterror = StrStoreW(u"No file name to save to.");
+        return -1;
+    }
+    bool ok = false;
+    try {
+        ok = editdocument->saveToFile(name.toQString(), cp, signature != 0, linebreak, &why);
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (!ok) {
+        if (!lasterror.isEmpty())
+            lasterror.appendString(u", ");
+        lasterror.appendStore(StrStoreW(why));
+        return -1;
+    }
+    UpdateModifiedState(9);
+    SetStateFlags(docstate::RetypeOnSave | docstate::NothingToReload, false);
+    uint32_t size = 0;
+    bool read = false;
+    const FILETIME time = GetFileWriteTime(name.getString(), &size, &read);
+    if (read) {
+        filetime = FileTimeToInt64(time);
+        filesize = static_cast<int32_t>(size);
+        filetimevalid = 1;
+    }
+    return 0;
+}
+
+int fileinfoclass::SetFileTime(const StrStoreW& name)
+{
+    uint32_t size = 0;
+    bool read = false;
+    const FILETIME time = GetFileWriteTime(name.getString(), &size, &read);
+    if (!read) {
+        if (mainwindowlink)
+            mainwindowlink->ShowStatusMessage(QStringLiteral("fileinfoclass::SetFileTime() failed"), 2);
+        filetime = 0;
+        filesize = 0;
+        filetimevalid = 0;
+        return -1;
+    }
+    filetime = FileTimeToInt64(time);
+    filesize = static_cast<int32_t>(size);
+    filetimevalid = 1;
+    return 0;
+}
+
+int fileinfoclass::CheckFileChanged(int32_t flags)
+{
+    if (!hasfilename || filename.isEmpty())
+        return 0;
+    if (QFileInfo::exists(filename.toQString())) {
+        uint32_t size = 0;
+        bool read = false;
+        const FILETIME time = GetFileWriteTime(filename.getString(), &size, &read);
+        if (!read)
+            return -1;
+        return (FileTimeToInt64(time) != filetime || static_cast<int32_t>(size) != filesize) ? 1 : 0;
+    }
+    if (!(flags & 1))
+        return 2;
+    if (!filetimevalid)
+        return 0;
+    filetime = 0;
+    filesize = 0;
+    filetimevalid = 0;
+    UpdateModifiedState(10);
+    return 2;
+}
+
+int8_t fileinfoclass::Reload()
+{
+    int8_t result = 0;
+    if (!filename.isEmpty()) {
+        try {
+            result = LoadFromFile(filename, 1) == 0 ? 1 : -1;
+        } catch (const std::exception&) {
+            result = -1;
+        }
+    } else if (webdata && !webdata->url.isEmpty()) {
+        result = 2;
+        // A private, unique file for the body, removed in every case when this scope ends.
+        QString folder;
+        if (theprogram && theprogram->volatileinfo)
+            folder = theprogram->volatileinfo->EnsureTempFolder();
+        if (folder.isEmpty())
+            folder = QDir::tempPath();
+        QTemporaryFile body(folder + QStringLiteral("/QuorinReloadFromWeb-XXXXXX.txt"));
+        if (!body.open() || !documenthooks.fetchfromweb) {
+            result = -2;
+        } else {
+            body.close();
+            const StrStoreW oldlocal = webdata->localfile;
+            const int32_t oldrequest = webdata->requestflags;
+            webdata->localfile = StrStoreW(body.fileName());
+            webdata->requestflags |= webrequest::Synchronous;
+            int fetched = -1;
+            try {
+                fetched = documenthooks.fetchfromweb(*webdata);
+            } catch (const std::exception&) {
+                fetched = -1;
+            }
+            webdata->localfile = oldlocal;
+            webdata->requestflags = oldrequest;
+            if (fetched != 0) {
+                result = -2;
+            } else {
+                loadcodepage = webdata->GetCharsetCodePage(loadcodepage);
+                AdoptLoadCodePage();
+                try {
+                    if (LoadFromFile(StrStoreW(body.fileName()), 1) != 0)
+                        result = -2;
+                } catch (const std::exception&) {
+                    result = -2;
+                }
+                // The body's file is gone in a moment; its time says nothing about the document.
+                filetime = 0;
+                filesize = 0;
+                filetimevalid = 0;
+            }
+        }
+    }
+    if (result >= 0)
+        ClearResults(3);
+    return result;
+}
+
+int fileinfoclass::LoadToolOutput(int32_t results, int32_t flags)
+{
+    if (!editdocument)
+        return -1;
+    const int32_t n = engine::QuorinGetIntegerEZ ? engine::QuorinGetIntegerEZ(results, quorinid::kToolOutputLineCount) : -1;
+    if (n < 0)
+        return -2;
+    // Every line is read before the text is touched, so output that cannot be read whole leaves the
+    // document as it was.
+    QString text;
+    for (int32_t i = 0; i < n; ++i) {
+        const char16_t* line =
+            engine::QuorinGetString2W ? engine::QuorinGetString2W(results, quorinid::kToolOutputLine, i) : nullptr;
+        if (!line)
+            return -1;
+        if (i > 0)
+            text += QStringLiteral("\r\n");
+        text += QString::fromUtf16(line);
+    }
+    if (documenthooks.removeflashlines)
+        documenthooks.removeflashlines(editdocument.get());
+    if (!(flags & 4) || editdocument->isEmpty())
+        editdocument->setText(text);
+    else if (n > 0)
+        editdocument->appendLine(text);
+    if (loadcodepage >= 0)
+        editdocument->setCodePage(loadcodepage, loadbom != 0);
+    if (flags & 1)
+        UpdateModifiedState(10);
+    return 0;
+}
+
+int fileinfoclass::CopyLinesToFileStore(FileStoreW& store, int32_t flags) const
+{
+    if (!editdocument)
+        return -1;
+    int lines = editdocument->lineCount();
+    if (flags & 1)
+        lines = std::min(lines, 25);
+    for (int i = 0; i < lines; ++i) {
+        auto line = std::make_unique<StrStoreW>(editdocument->lineText(i));
+        store.addLine(line, 0);
+    }
+    return 0;
+}

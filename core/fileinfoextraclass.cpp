@@ -1,0 +1,112 @@
+// The web request record: copying, the texts by selector, the charset's code page and the parsing of the
+// response headers it keeps. No network here.
+#include "fileinfoextraclass.h"
+
+#include "Htmlquick.h"
+#include "NetworkConfigClassW.h"
+#include "TextConversions.h"
+#include "fileinfoclass.h"
+
+fileinfoextraclass::fileinfoextraclass() : useragent(NetworkConfigClassW::GetUserAgent(1)) {}
+
+fileinfoextraclass::~fileinfoextraclass() = default;
+
+void fileinfoextraclass::Assign(const fileinfoextraclass& other)
+{
+    url = other.url;
+    useragent = other.useragent;
+    acceptlanguage = other.acceptlanguage;
+    contenttype = other.contenttype;
+    localfile = other.localfile;
+    flags = other.flags;
+    requestflags = other.requestflags;
+    result = other.result;
+    mimetype = other.mimetype;
+    username = other.username;
+    password = other.password;
+    location = other.location;
+    requesturl = other.requesturl;
+    httpclient.reset();
+    progresswindow.clear();
+}
+
+const char16_t* fileinfoextraclass::GetText(int32_t selector) const
+{
+    if (selector & webtext::UserName)
+        return username.getString();
+    if (selector & webtext::Password)
+        return password.getString();
+    if (selector & webtext::Url)
+        return url.getString();
+    if (selector & webtext::UserAgent)
+        return useragent.getString();
+    if (selector & webtext::FinalAddress)
+        return ((flags & webflag::Redirected) && !location.isEmpty() ? location : url).getString();
+    if (selector & webtext::MimeType)
+        return mimetype.getString();
+    if (selector & webtext::AcceptLanguage)
+        return acceptlanguage.getString();
+    return nullptr;
+}
+
+int32_t fileinfoextraclass::GetCharsetCodePage(int32_t fallback) const
+{
+    if (charset.isEmpty())
+        return fallback;
+    const int32_t cp = CharsetToCodePage(charset.getString());
+    return cp < 0 ? fallback : cp;
+}
+
+void fileinfoextraclass::ClearResponse()
+{
+    flags &= ~webflag::Redirected;
+    location = StrStoreW();
+    requesturl = StrStoreW();
+    contenttype = StrStoreW();
+    mimetype = StrStoreW();
+    charset = StrStoreW();
+}
+
+int fileinfoextraclass::ParseHeaderValue(int kind, const StrStoreW& value)
+{
+    const QString text = value.toQString();
+    if (kind == 1) {
+        contenttype = value;
+        const int semicolon = text.indexOf(QLatin1Char(';'));
+        mimetype = StrStoreW((semicolon < 0 ? text : text.left(semicolon)).trimmed());
+    } else if (kind == 2) {
+        const int at = text.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            int end = at + 8;
+            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('-')) &&
+                   text[end].unicode() < 0x80)
+                ++end;
+            charset = StrStoreW(text.mid(at + 8, end - at - 8));
+        }
+    }
+    return 0;
+}
+
+int fileinfoextraclass::PassHeadersToEngine(int32_t job) const
+{
+    if (!charset.isEmpty()) {
+        if (engine::QuorinSetString8W)
+            engine::QuorinSetString8W(job, quorinid::kJobNamedText, u"httpheadercharset", charset.getString());
+        if (engine::QuorinSetStringW)
+            engine::QuorinSetStringW(job, quorinid::kJobCharset, charset.getString());
+    }
+    if (!contenttype.isEmpty() && engine::QuorinSetStringW)
+        engine::QuorinSetStringW(job, quorinid::kJobContentType, contenttype.getString());
+    return 0;
+}
+
+bool DeleteFileInfoExtraItem(void* item)
+{
+    delete static_cast<fileinfoextraclass*>(item);
+    return true;
+}
+
+int32_t GetFileTypeOfUrl(const char16_t* address)
+{
+    return GetFileTypeOfName(address, nullptr, 2);
+}

@@ -1,0 +1,756 @@
+// Documents: names and captions, loading and saving with code pages, signatures and line breaks, saves that
+// must never cut the user's file, change checks on disk, reloads from the file and from the web, file-type
+// detection and the chain of major-change copies.
+#include "CodePages.h"
+#include "DialogSeam.h"
+#include "EditDocument.h"
+#include "EditView.h"
+#include "Options.h"
+#include "Parsers.h"
+#include "fileinfoclass.h"
+#include "fileinfoextraclass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+std::unique_ptr<fileinfoextraclass> web(const QString& url, const QString& location = QString(),
+                                        const QString& mime = QString())
+{
+    auto record = std::make_unique<fileinfoextraclass>();
+    record->url = StrStoreW(url);
+    if (!location.isEmpty()) {
+        record->location = StrStoreW(location);
+        record->flags |= webflag::Redirected;
+    }
+    record->mimetype = StrStoreW(mime);
+    return record;
+}
+
+// The list shows the new version in place of the old one, which lives on as a copy of the new one.
+void replaceInList(PointerArrayManagerW& list, fileinfoclass* old, fileinfoclass* now)
+{
+    const int32_t at = list.indexOfItem(old);
+    QVERIFY(at >= 0);
+    QVERIFY(list.removeAt(at, false));
+    QVERIFY(list.insertItem(now, at) >= 0);
+}
+
+}  // namespace
+
+class FileInfoTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void buildDocumentName_data();
+    void buildDocumentName();
+    void describeAndEncodingNames();
+    void untitledCaptionFollowsEdits();
+
+    void saveRoundTrip_data();
+    void saveRoundTrip();
+    void signatureSurvivesLoadAndSave();
+    void saveFollowsLinkAndKeepsPermissions();
+    void saveIntoUnwritableFolderKeepsEverything();
+    void saveFailingPartWayLeavesOldFileWhole();
+    void saveCopyLeavesDocumentAlone();
+    void failedLoadKeepsText();
+    void reloadKeepsCaretOfActiveView();
+
+    void checkFileChanged_data();
+    void checkFileChanged();
+
+    void reloadFromWeb();
+    void reloadFromWebFailureKeepsResults();
+
+    void applyFileType_data();
+    void applyFileType();
+
+    void undoChainKeepsThree();
+    void undoAndRedoMoveDescriptions();
+    void toolRunKeepsWebAddress();
+    void badIntegerCodeIsRefused();
+
+private:
+    std::unique_ptr<fileinfoclass> loaded(const QString& path, int codepage = -1);
+
+    std::unique_ptr<prgclass> program_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void FileInfoTest::initTestCase()
+{
+    FolderSources sources;
+    sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
+    program_ = std::make_unique<prgclass>(sources);
+    theprogram = program_.get();
+    if (theprogram->volatileinfo->parsers->getCount() == 0)
+        AddDefaultParsers(theprogram->volatileinfo->parsers.get());
+}
+
+void FileInfoTest::cleanupTestCase()
+{
+    theprogram = nullptr;
+    program_.reset();
+}
+
+void FileInfoTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    theprogram->prgconfig->savefileformat = 1;
+    theprogram->prgconfig->noextensionfiletype = StrStoreW();
+    theprogram->prgconfig->configflags40 &= ~0x200000u;
+    documenthooks = DocumentHooks();
+}
+
+void FileInfoTest::cleanup()
+{
+    documenthooks = DocumentHooks();
+    dir_.reset();
+}
+
+std::unique_ptr<fileinfoclass> FileInfoTest::loaded(const QString& path, int codepage)
+{
+    auto doc = std::make_unique<fileinfoclass>(nullptr);
+    doc->filename = StrStoreW(path);
+    doc->hasfilename = 1;
+    doc->loadcodepage = codepage;
+    if (doc->LoadFromFile(doc->filename, 1) != 0)
+        qWarning() << "load failed:" << doc->lasterror.toQString();
+    return doc;
+}
+
+// --- names ----------------------------------------------------------------------------------------------
+
+void FileInfoTest::buildDocumentName_data()
+{
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("expected");
+
+    const QString file = QStringLiteral("/home/ann/site/index.html");
+    QTest::addRow("full name") << file << "" << "" << false << 2 << file;
+    QTest::addRow("untitled") << "" << "" << "" << false << 2 << "[Untitled]";
+    QTest::addRow("untitled, no placeholder") << "" << "" << "" << false << 0x402 << "";
+    QTest::addRow("file-name part") << file << "" << "" << false << 1 << "index.html";
+    QTest::addRow("file-name part untitled") << "" << "" << "" << false << 1 << "[Untitled]";
+    QTest::addRow("extension") << file << "" << "" << false << 0x80 << "html";
+    QTest::addRow("folder") << file << "" << "" << false << 0x800 << "/home/ann/site";
+    QTest::addRow("name or address, file") << file << "" << "" << false << 10 << file;
+    QTest::addRow("0x200 as 10, web") << "" << "http://a.example/x/page.php?q=1" << "" << false << 0x200
+                                      << "http://a.example/x/page.php?q=1";
+    QTest::addRow("address wins for web") << "" << "http://a.example/p" << "http://b.example/q" << false << 10
+                                          << "http://a.example/p";
+    QTest::addRow("final address") << "" << "http://a.example/p" << "http://b.example/q" << false << 0x2a
+                                   << "http://b.example/q";
+    QTest::addRow("short name or address") << "" << "http://a.example/p" << "" << false << 0x10a
+                                           << "http://a.example/p";
+    QTest::addRow("tab, file") << file << "" << "" << false << 0x10 << "index.html";
+    QTest::addRow("tab, file, modified") << file << "" << "" << true << 0x10 << "index.html**";
+    QTest::addRow("tab, modified, no mark") << file << "" << "" << true << 0x110 << "index.html";
+    QTest::addRow("tab, untitled") << "" << "" << "" << false << 0x10 << "[Untitled]";
+    QTest::addRow("tab, untitled, modified") << "" << "" << "" << true << 0x10 << "[Untitled]**";
+    QTest::addRow("tab, web segment without query and fragment")
+        << "" << "http://a.example/dir/page.html?x=1#top" << "" << false << 0x10 << "page.html";
+    const QString seg25 = QStringLiteral("abcdefghijklmnopqrstu.htm");   // 25 characters
+    const QString seg26 = QStringLiteral("abcdefghijklmnopqrstuv.htm");  // 26 characters
+    QTest::addRow("tab, segment of 25") << "" << "http://a.example/" + seg25 << "" << false << 0x10 << seg25;
+    QTest::addRow("tab, segment of 26") << "" << "http://a.example/" + seg26 << "" << false << 0x10
+                                        << "..." + ("http://a.example/" + seg26).right(25);
+    QTest::addRow("tab, empty segment") << "" << "http://a.example/dir/" << "" << false << 0x10
+                                        << "...http://a.example/dir/";
+    QTest::addRow("tab, web, modified") << "" << "http://a.example/p.css" << "" << true << 0x10 << "p.css**";
+}
+
+void FileInfoTest::buildDocumentName()
+{
+    QFETCH(QString, filename);
+    QFETCH(QString, url);
+    QFETCH(QString, location);
+    QFETCH(bool, modified);
+    QFETCH(int, flags);
+    QFETCH(QString, expected);
+
+    fileinfoclass doc(nullptr);
+    doc.filename = StrStoreW(filename);
+    doc.hasfilename = filename.isEmpty() ? 0 : 1;
+    if (!url.isEmpty())
+        doc.webdata = web(url, location);
+    if (modified)
+        doc.editdocument->insertText(0, QStringLiteral("x"));
+    StrStoreW out(u"old text");
+    QCOMPARE(QString::fromUtf16(doc.BuildDocumentName(&out, flags)), expected);
+    QCOMPARE(out.toQString(), expected);
+}
+
+void FileInfoTest::describeAndEncodingNames()
+{
+    fileinfoclass doc(nullptr);
+    doc.filename = StrStoreW(u"/srv/a b/page.html");
+    doc.hasfilename = 1;
+    QCOMPARE(DescribeDocument(&doc, 1).toQString(), QStringLiteral("\"page.html\""));
+    QCOMPARE(DescribeDocument(&doc, 0).toQString(), QString());
+
+    fileinfoclass webdoc(nullptr);
+    webdoc.webdata = web(QStringLiteral("http://w.example/news/today.html"));
+    QCOMPARE(DescribeDocument(&webdoc, 1).toQString(),
+             QStringLiteral("\"today.html\" [http://w.example/news/today.html]"));
+
+    doc.loadcodepage = 65001;
+    doc.codepage = 1250;
+    const QString utf8 = QString::fromUtf8(platform::findCodePage(65001)->displayName);
+    const QString ce = QString::fromUtf8(platform::findCodePage(1250)->displayName);
+    StrStoreW name(u"Saved");
+    QCOMPARE(QString::fromUtf16(doc.GetEncodingName(name, 0)), utf8);
+    name = StrStoreW(u"Saved");
+    QCOMPARE(QString::fromUtf16(doc.GetEncodingName(name, 11)), QStringLiteral("Saved [") + utf8 + "].");
+    name = StrStoreW(u"x");
+    QCOMPARE(QString::fromUtf16(doc.GetEncodingName(name, 4 | 1)), QStringLiteral(" [") + ce + "]");
+}
+
+void FileInfoTest::untitledCaptionFollowsEdits()
+{
+    std::vector<std::pair<fileinfoclass*, int>> refreshed;
+    documenthooks.updatetabcaptions = [&](fileinfoclass* d, int f) { refreshed.emplace_back(d, f); };
+    PointerArrayManagerW list;
+    fileinfoclass doc(&list);
+    QCOMPARE(doc.DocumentName(0x10), QStringLiteral("[Untitled]"));
+    doc.editdocument->insertText(0, QStringLiteral("<p>"));
+    doc.UpdateModifiedState(4);
+    QCOMPARE(doc.DocumentName(0x10), QStringLiteral("[Untitled]**"));
+    QCOMPARE(refreshed.size(), size_t(1));
+    doc.UpdateModifiedState(4);  // no change of state: no second refresh
+    QCOMPARE(refreshed.size(), size_t(1));
+    doc.UpdateModifiedState(9);
+    QCOMPARE(doc.DocumentName(0x10), QStringLiteral("[Untitled]"));
+    QCOMPARE(refreshed.size(), size_t(2));
+    QCOMPARE(doc.modifiedatsave, uint8_t(0));
+    doc.UpdateModifiedState(10);
+    QVERIFY(doc.editdocument->isModified());
+    QCOMPARE(doc.modifiedatsave, uint8_t(1));
+}
+
+// --- saving and loading ---------------------------------------------------------------------------------
+
+void FileInfoTest::saveRoundTrip_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("codepage");
+    QTest::addColumn<bool>("signature");
+    QTest::addColumn<QString>("text");
+
+    const QString unicode = QStringLiteral("Za\u017c\u00f3\u0142\u0107 \u20ac \u041f\u0440\u0438");
+    struct Encoding {
+        int codepage;
+        bool signature;
+        QString text;
+    };
+    const Encoding encodings[] = {
+        {65001, false, unicode}, {65001, true, unicode}, {1200, false, unicode}, {1200, true, unicode},
+        {1201, false, unicode},  {1201, true, unicode},  {12000, true, unicode}, {1250, false, QStringLiteral("Za\u017c\u00f3\u0142\u0107")},
+        {1251, false, QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442")},
+        {1252, false, QStringLiteral("Caf\u00e9 \u20ac")},
+    };
+    for (int format : {0, 1, 2, 3, 4})
+        for (const Encoding& e : encodings)
+            QTest::addRow("format %d, cp %d%s", format, e.codepage, e.signature ? " with signature" : "")
+                << format << e.codepage << e.signature << e.text;
+}
+
+void FileInfoTest::saveRoundTrip()
+{
+    QFETCH(int, format);
+    QFETCH(int, codepage);
+    QFETCH(bool, signature);
+    QFETCH(QString, text);
+
+    theprogram->prgconfig->savefileformat = format;
+    const QString path = dir_->filePath(QStringLiteral("out.html"));
+    fileinfoclass doc(nullptr);
+    doc.editdocument->setText(QStringLiteral("first\n") + text + QStringLiteral("\r\nlast"));
+    doc.editdocument->insertText(0, QStringLiteral("<"));
+    QVERIFY(doc.editdocument->isModified());
+    doc.filename = StrStoreW(path);
+    doc.hasfilename = 1;
+    doc.loadcodepage = codepage;
+    doc.loadbom = signature;
+    doc.stateflags = docstate::NothingToReload;
+    QCOMPARE(doc.Save(), 0);
+    QVERIFY(!doc.editdocument->isModified());
+    QCOMPARE(doc.codepage, codepage);
+    QCOMPARE(doc.stateflags & docstate::NothingToReload, 0u);
+    QCOMPARE(doc.filetimevalid, uint8_t(1));
+    QCOMPARE(doc.filesize, int32_t(QFileInfo(path).size()));
+
+    const QString lb = format == 2 ? QStringLiteral("\n") : format == 3 ? QStringLiteral("\r") : QStringLiteral("\r\n");
+    const QString expected = QStringLiteral("<first") + lb + text + lb + QStringLiteral("last");
+    QByteArray bytes = readAll(path);
+    const QByteArray mark(platform::byteOrderMark(codepage).data(), int(platform::byteOrderMark(codepage).size()));
+    if (signature && !mark.isEmpty()) {
+        QVERIFY2(bytes.startsWith(mark), "signature missing");
+        bytes.remove(0, mark.size());
+    } else if (!mark.isEmpty()) {
+        QVERIFY2(!bytes.startsWith(mark), "unexpected signature");
+    }
+    QCOMPARE(platform::decodeToQString(codepage, bytes), expected);
+
+    // And back: loading with that code page gives the same text.
+    auto again = loaded(path, codepage);
+    QCOMPARE(again->codepage, codepage);
+    QCOMPARE(again->editdocument->text(), QStringLiteral("<first\r\n") + text + QStringLiteral("\r\nlast"));
+    QVERIFY(!again->editdocument->isModified());
+}
+
+void FileInfoTest::signatureSurvivesLoadAndSave()
+{
+    const QString path = dir_->filePath(QStringLiteral("bom.html"));
+    const QByteArray original = QByteArray("\xEF\xBB\xBF<p>gr\xC3\xBC\xC3\x9F</p>\r\n<p>2</p>", 25);
+    QVERIFY(writeAll(path, original));
+    auto doc = loaded(path);
+    QCOMPARE(doc->codepage, 65001);
+    QCOMPARE(doc->bom, uint8_t(1));
+    QCOMPARE(doc->loadbom, uint8_t(1));
+    doc->editdocument->insertText(0, QStringLiteral(" "));
+    QCOMPARE(doc->Save(), 0);
+    QCOMPARE(readAll(path), QByteArray("\xEF\xBB\xBF ", 4) + original.mid(3));
+}
+
+void FileInfoTest::saveFollowsLinkAndKeepsPermissions()
+{
+    const QString target = dir_->filePath(QStringLiteral("real.html"));
+    const QString link = dir_->filePath(QStringLiteral("link.html"));
+    QVERIFY(writeAll(target, "old"));
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link(target, link));
+
+    auto doc = loaded(link);
+    doc->editdocument->setText(QStringLiteral("new text"));
+    QCOMPARE(doc->Save(), 0);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readAll(target), QByteArray("new text"));
+    QCOMPARE(QFileInfo(target).permissions() & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::System).size(), 2);  // no temporary file left
+}
+
+void FileInfoTest::saveIntoUnwritableFolderKeepsEverything()
+{
+    // A path whose "folder" is a regular file can never be written, even by root.
+    const QString blocker = dir_->filePath(QStringLiteral("plainfile"));
+    QVERIFY(writeAll(blocker, "keep me"));
+    fileinfoclass doc(nullptr);
+    doc.editdocument->setText(QStringLiteral("unsaved work"));
+    doc.editdocument->insertText(0, QStringLiteral("!"));
+    doc.filename = StrStoreW(blocker + QStringLiteral("/page.html"));
+    doc.hasfilename = 1;
+    doc.stateflags = docstate::NothingToReload;
+    QCOMPARE(doc.Save(), -1);
+    QVERIFY(!doc.lasterror.isEmpty());
+    QVERIFY(doc.editdocument->isModified());
+    QCOMPARE(doc.editdocument->text(), QStringLiteral("!unsaved work"));
+    QCOMPARE(doc.stateflags, docstate::NothingToReload);
+    QCOMPARE(doc.filetimevalid, uint8_t(0));
+    QCOMPARE(readAll(blocker), QByteArray("keep me"));
+
+    // A second failure lists both reasons? No: each save starts with an empty error text.
+    QCOMPARE(doc.Save(), -1);
+    QVERIFY(!doc.lasterror.toQString().contains(QStringLiteral(", ")));
+}
+
+void FileInfoTest::saveFailingPartWayLeavesOldFileWhole()
+{
+    const QString path = dir_->filePath(QStringLiteral("big.html"));
+    const QByteArray original(4096, 'o');
+    QVERIFY(writeAll(path, original));
+    auto doc = loaded(path);
+    doc->editdocument->replaceText(QString(200000, QLatin1Char('n')));
+
+    // The child may write at most 64 KB: the write stops part-way with EFBIG.
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int result = doc->Save();
+        const bool reported = !doc->lasterror.isEmpty() && doc->editdocument->isModified();
+        _exit(result == -1 && reported ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readAll(path), original);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 1);
+}
+
+void FileInfoTest::saveCopyLeavesDocumentAlone()
+{
+    const QString path = dir_->filePath(QStringLiteral("doc.html"));
+    QVERIFY(writeAll(path, "one"));
+    auto doc = loaded(path);
+    doc->editdocument->insertText(3, QStringLiteral(" two"));
+    const uint64_t time = doc->filetime;
+    const QString copy = dir_->filePath(QStringLiteral("copy.txt"));
+    QCOMPARE(doc->SaveToFile(StrStoreW(copy), 1200, 1, 2), 0);
+    QCOMPARE(readAll(copy), QByteArray("\xFF\xFEo\0n\0e\0 \0t\0w\0o\0", 16));
+    QVERIFY(doc->editdocument->isModified());
+    QCOMPARE(doc->filename.toQString(), path);
+    QCOMPARE(doc->filetime, time);
+    QCOMPARE(readAll(path), QByteArray("one"));
+    QCOMPARE(doc->SaveToFile(StrStoreW(), 1200, 1, 2), -3);
+
+    platform::ScriptedDialogs seam;
+    seam.answer(platform::IDOK);
+    const QString bad = dir_->filePath(QStringLiteral("doc.html/copy.html"));
+    QCOMPARE(doc->SaveToFile(StrStoreW(bad), -1, 0, 2), -1);
+    QCOMPARE(seam.seen().size(), size_t(1));
+    const platform::DialogRequest& box = seam.seen().front();
+    QCOMPARE(box.caption, QStringLiteral("Tagsmith: Save Failed"));
+    QCOMPARE(box.instruction, QStringLiteral("Can't save."));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Error saving \"") + bad + "\"."), qPrintable(box.text));
+    QVERIFY(doc->editdocument->isModified());
+}
+
+void FileInfoTest::failedLoadKeepsText()
+{
+    fileinfoclass doc(nullptr);
+    doc.editdocument->setText(QStringLiteral("keep"));
+    QCOMPARE(doc.LoadFromFile(StrStoreW(dir_->filePath(QStringLiteral("missing.html"))), 1), -1);
+    QVERIFY(!doc.lasterror.isEmpty());
+    QCOMPARE(doc.editdocument->text(), QStringLiteral("keep"));
+
+    const QString path = dir_->filePath(QStringLiteral("a.html"));
+    QVERIFY(writeAll(path, "abc"));
+    doc.loadcodepage = 99999;  // a code page nobody knows
+    QCOMPARE(doc.LoadFromFile(StrStoreW(path), 1), -1);
+    QCOMPARE(doc.editdocument->text(), QStringLiteral("keep"));
+    QCOMPARE(doc.LoadFromFile(StrStoreW(path), 0), 0);  // without flag 1 nothing is loaded
+    QVERIFY(doc.lasterror.isEmpty());
+}
+
+void FileInfoTest::reloadKeepsCaretOfActiveView()
+{
+    const QString path = dir_->filePath(QStringLiteral("r.html"));
+    QByteArray body;
+    for (int i = 0; i < 200; ++i)
+        body += "line " + QByteArray::number(i) + "\n";
+    QVERIFY(writeAll(path, body));
+    auto doc = loaded(path);
+    platform::EditView view;
+    view.resize(400, 200);
+    view.setEditDocument(doc->editdocument.get());
+    view.show();
+    documenthooks.activeview = [&] { return &view; };
+    view.setCaretOffset(1234);
+    view.setFirstVisibleLine(120);
+    QVERIFY(writeAll(path, body + "tail\n"));
+    QCOMPARE(doc->Reload(), int8_t(1));
+    QCOMPARE(view.caretOffset(), int64_t(1234));
+    QCOMPARE(view.firstVisibleLine(), 120);
+    QVERIFY(doc->editdocument->text().endsWith(QStringLiteral("tail\r\n")));
+    QVERIFY(!doc->editdocument->isModified());
+}
+
+// --- change checks --------------------------------------------------------------------------------------
+
+void FileInfoTest::checkFileChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("modifiedAfter");
+
+    QTest::addRow("unchanged") << "none" << 0 << 0 << false;
+    QTest::addRow("touched") << "touch" << 0 << 1 << false;
+    QTest::addRow("same time, other size") << "size" << 0 << 1 << false;
+    QTest::addRow("deleted") << "delete" << 0 << 2 << false;
+    QTest::addRow("deleted, flag 1") << "delete" << 1 << 2 << true;
+    QTest::addRow("deleted, flag 1, nothing stored") << "delete-unstored" << 1 << 0 << false;
+    QTest::addRow("no file") << "nofile" << 0 << 0 << false;
+}
+
+void FileInfoTest::checkFileChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(int, flags);
+    QFETCH(int, expected);
+    QFETCH(bool, modifiedAfter);
+
+    const QString path = dir_->filePath(QStringLiteral("c.html"));
+    QVERIFY(writeAll(path, "12345"));
+    auto doc = loaded(path);
+    QCOMPARE(doc->filetimevalid, uint8_t(1));
+    const QFileInfo before(path);
+    if (change == QLatin1String("touch")) {
+        utimbuf times{before.lastModified().toSecsSinceEpoch() + 10, before.lastModified().toSecsSinceEpoch() + 10};
+        QCOMPARE(utime(QFile::encodeName(path).constData(), &times), 0);
+    } else if (change == QLatin1String("size")) {
+        const QDateTime stamp = before.lastModified();
+        QVERIFY(writeAll(path, "123456"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    } else if (change.startsWith(QLatin1String("delete"))) {
+        if (change == QLatin1String("delete-unstored"))
+            doc->filetimevalid = 0;
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("nofile")) {
+        doc->hasfilename = 0;
+        doc->filename = StrStoreW();
+    }
+    QCOMPARE(doc->CheckFileChanged(flags), expected);
+    QCOMPARE(doc->editdocument->isModified(), modifiedAfter);
+    if (modifiedAfter) {
+        QCOMPARE(doc->filetimevalid, uint8_t(0));
+        QCOMPARE(doc->CheckFileChanged(1), 0);  // nothing stored any more
+    }
+}
+
+// --- reload from the web --------------------------------------------------------------------------------
+
+void FileInfoTest::reloadFromWeb()
+{
+    fileinfoclass doc(nullptr);
+    auto record = web(QStringLiteral("http://127.0.0.1/page.html"));
+    record->charset = StrStoreW(u"windows-1250");
+    doc.SetWebData(record, 0);
+    QVERIFY(!record);
+    QCOMPARE(doc.loadcodepage, 1250);
+    doc.editdocument->setText(QStringLiteral("stale"));
+    QString bodyfile;
+    int requestflags = 0;
+    documenthooks.fetchfromweb = [&](fileinfoextraclass& r) {
+        bodyfile = r.localfile.toQString();
+        requestflags = r.requestflags;
+        writeAll(bodyfile, "<p>\xB9\xE6</p>");  // "ąć" in windows-1250
+        return 0;
+    };
+    QCOMPARE(doc.Reload(), int8_t(2));
+    QCOMPARE(doc.editdocument->text(), QStringLiteral("<p>\u0105\u0107</p>"));
+    QCOMPARE(doc.codepage, 1250);
+    QVERIFY(requestflags & webrequest::Synchronous);
+    QVERIFY(QFileInfo(bodyfile).fileName().startsWith(QStringLiteral("QuorinReloadFromWeb")));
+    QVERIFY(!QFileInfo::exists(bodyfile));
+    QCOMPARE(doc.filetimevalid, uint8_t(0));
+
+    fileinfoclass nothing(nullptr);
+    QCOMPARE(nothing.Reload(), int8_t(0));
+}
+
+void FileInfoTest::reloadFromWebFailureKeepsResults()
+{
+    fileinfoclass doc(nullptr);
+    auto record = web(QStringLiteral("http://127.0.0.1/gone.html"));
+    doc.SetWebData(record, 2);
+    doc.editdocument->setText(QStringLiteral("what we had"));
+    doc.resulthandle = 12345;  // a results handle the failed reload must not clear
+    QString bodyfile;
+    documenthooks.fetchfromweb = [&](fileinfoextraclass& r) {
+        bodyfile = r.localfile.toQString();
+        writeAll(bodyfile, "partial");
+        return -1;
+    };
+    QCOMPARE(doc.Reload(), int8_t(-2));
+    QCOMPARE(doc.resulthandle, 12345);
+    QCOMPARE(doc.editdocument->text(), QStringLiteral("what we had"));
+    QVERIFY(!bodyfile.isEmpty());
+    QVERIFY(!QFileInfo::exists(bodyfile));
+    doc.resulthandle = -1;
+
+    documenthooks.fetchfromweb = nullptr;  // no transfer available
+    QCOMPARE(doc.Reload(), int8_t(-2));
+}
+
+// --- file types -----------------------------------------------------------------------------------------
+
+void FileInfoTest::applyFileType_data()
+{
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<int>("forced");
+    QTest::addColumn<QString>("noextension");
+    QTest::addColumn<int>("stateflags");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+
+    QTest::addRow("html extension") << "/w/a.HTM" << "" << -1 << "" << 0 << "" << 1;
+    QTest::addRow("css extension") << "/w/site.css" << "" << -1 << "" << 0 << "" << 11;
+    QTest::addRow("php is html in the table") << "/w/a.php" << "" << -1 << "" << 0 << "" << 1;
+    QTest::addRow("js") << "/w/a.Js" << "" << -1 << "" << 0 << "" << 13;
+    QTest::addRow("dot in folder only") << "/w.d/README" << "" << -1 << "" << 0 << "" << 10;
+    QTest::addRow("unknown extension") << "/w/a.xyz" << "" << -1 << "" << 0 << "" << 7;
+    QTest::addRow("no extension, setting") << "/w/README" << "" << -1 << "CSS" << 0 << "" << 11;
+    QTest::addRow("no extension, forced wins") << "/w/README" << "" << 13 << "CSS" << 0 << "" << 13;
+    QTest::addRow("forced loses to a known extension") << "/w/a.css" << "" << 13 << "" << 0 << "" << 11;
+    QTest::addRow("web html") << "" << "text/HTML" << -1 << "" << 0 << "" << 1;
+    QTest::addRow("web xhtml") << "" << "application/xhtml+xml" << -1 << "" << 0 << "" << 1;
+    QTest::addRow("web css") << "" << "text/css" << -1 << "" << 0 << "" << 11;
+    QTest::addRow("web other") << "" << "image/png" << -1 << "" << 0 << "" << 7;
+    QTest::addRow("web other, forced") << "" << "text/plain" << 33 << "" << 0 << "" << 33;
+    QTest::addRow("untitled css") << "" << "" << -1 << "" << 0 << "\n  body { color: red }" << 11;
+    QTest::addRow("untitled html") << "" << "" << -1 << "" << 0 << "<!DOCTYPE html>\n<p>" << 1;
+    QTest::addRow("untitled js") << "" << "" << -1 << "" << 0 << "function f() {}" << 13;
+    QTest::addRow("untitled text") << "" << "" << -1 << "" << 0 << "just words" << 7;
+    QTest::addRow("untitled forced") << "" << "" << 11 << "" << 0 << "<html>" << 11;
+    QTest::addRow("untitled keeps type") << "" << "" << -1 << "" << int(docstate::KeepTypeWithoutFile)
+                                         << "<html>" << 33;
+}
+
+void FileInfoTest::applyFileType()
+{
+    QFETCH(QString, filename);
+    QFETCH(QString, mime);
+    QFETCH(int, forced);
+    QFETCH(QString, noextension);
+    QFETCH(int, stateflags);
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+
+    theprogram->prgconfig->noextensionfiletype = StrStoreW(noextension);
+    fileinfoclass doc(nullptr);
+    doc.filename = StrStoreW(filename);
+    doc.hasfilename = filename.isEmpty() ? 0 : 1;
+    if (!mime.isEmpty())
+        doc.webdata = web(QStringLiteral("http://x.example/p"), QString(), mime);
+    doc.forcedfiletype = forced;
+    doc.stateflags = uint32_t(stateflags);
+    doc.filetype = 33;
+    doc.editdocument->setText(text);
+    QCOMPARE(doc.ApplyFileType(), 0);
+    QCOMPARE(doc.filetype, expected);
+    QCOMPARE(doc.GetFileType(0), expected == 7 && forced >= 0 ? forced : expected);
+}
+
+// --- major-change copies --------------------------------------------------------------------------------
+
+void FileInfoTest::undoChainKeepsThree()
+{
+    PointerArrayManagerW list;
+    PrepareDocumentList(list);
+    auto* first = new fileinfoclass(&list);
+    list.addItem(first);
+    first->editdocument->setText(QStringLiteral("v0"));
+    fileinfoclass* current = first;
+    for (int i = 1; i <= 4; ++i) {
+        auto* next = new fileinfoclass(nullptr);
+        QCOMPARE(next->TakeStateFrom(current, 2 | 4), 0);
+        next->editdocument->setText(QStringLiteral("v%1").arg(i));
+        next->SetUndoCopy(current, StrStoreW(QStringLiteral("change %1").arg(i)).getString());
+        QCOMPARE(next->filearray, &list);
+        QCOMPARE(current->filearray, nullptr);
+        replaceInList(list, current, next);
+        current = next;
+    }
+    QStringList chain;
+    for (fileinfoclass* c = current->undocopy.get(); c; c = c->undocopy.get())
+        chain << c->editdocument->text() + ":" + c->changedescription.toQString();
+    QCOMPARE(chain, QStringList({"v3:change 4", "v2:change 3", "v1:change 2"}));
+    list.clear(true);  // deletes the newest, and with it its copies
+}
+
+void FileInfoTest::undoAndRedoMoveDescriptions()
+{
+    PointerArrayManagerW list;
+    PrepareDocumentList(list);
+    auto* older = new fileinfoclass(&list);
+    list.addItem(older);
+    auto* newer = new fileinfoclass(nullptr);
+    newer->TakeStateFrom(older, 2);
+    newer->SetUndoCopy(older, u"Tidy");
+    replaceInList(list, older, newer);
+    QCOMPARE(older->changedescription.toQString(), QStringLiteral("Tidy"));
+    QVERIFY(newer->changedescription.isEmpty());
+
+    // Undo: the older version comes back and keeps the newer one as its redo copy.
+    fileinfoclass* restored = newer->undocopy.get();
+    restored->SetRedoCopy(newer);
+    QVERIFY(!newer->undocopy);
+    QCOMPARE(restored->redocopy.get(), newer);
+    QCOMPARE(restored->filearray, &list);
+    QCOMPARE(newer->changedescription.toQString(), QStringLiteral("Tidy"));
+    replaceInList(list, newer, restored);
+
+    // Redo: the newer version comes back with the restored one as its undo copy again.
+    restored->redocopy.release();
+    newer->SetUndoCopy(restored, nullptr);
+    QCOMPARE(newer->undocopy.get(), restored);
+    QVERIFY(!restored->redocopy);
+    QCOMPARE(restored->changedescription.toQString(), QStringLiteral("Tidy"));
+    replaceInList(list, restored, newer);
+    list.clear(true);
+}
+
+void FileInfoTest::toolRunKeepsWebAddress()
+{
+    fileinfoclass older(nullptr);
+    auto record = web(QStringLiteral("http://127.0.0.1/dir/start.html"), QStringLiteral("http://127.0.0.1/x.html"),
+                      QStringLiteral("text/html"));
+    record->charset = StrStoreW(u"utf-8");
+    older.SetWebData(record, 0);
+    older.codepage = 65001;
+    older.resulthandle = -1;
+    auto newer = std::make_unique<fileinfoclass>(nullptr);
+    QCOMPARE(newer->TakeStateFrom(&older, 2), 0);
+    QVERIFY(newer->webdata);
+    QCOMPARE(newer->DocumentName(0x110), QStringLiteral("start.html"));
+    QCOMPARE(newer->DocumentName(0x2a), QStringLiteral("http://127.0.0.1/x.html"));
+    QCOMPARE(newer->webdata->charset.toQString(), QStringLiteral("utf-8"));
+    QVERIFY(newer->HasFileOrUrl());
+    QCOMPARE(newer->codepage, 65001);
+    QVERIFY(older.webdata);  // the undo copy keeps its own
+    QCOMPARE(newer->TakeStateFrom(nullptr, 0), -2);
+}
+
+void FileInfoTest::badIntegerCodeIsRefused()
+{
+    fileinfoclass doc(nullptr);
+    QCOMPARE(doc.GetInteger(3), -1);  // no results: no box
+    theprogram->interfaceinfo->flags2v45 |= 0x20;
+    QCOMPARE(doc.GetInteger(0x8000), 7);
+    theprogram->interfaceinfo->flags2v45 &= ~0x20u;
+    QCOMPARE(doc.GetInteger(0x8000), 0);
+    doc.resulthandle = 1;
+    platform::ScriptedDialogs seam;
+    seam.answer(platform::IDOK);
+    QCOMPARE(doc.GetInteger(3), -1);
+    QCOMPARE(seam.seen().size(), size_t(1));
+    QCOMPARE(seam.seen().front().text,
+             QStringLiteral("Error in call to fileinfoclass::GetInteger(); bad getwhat value 3."));
+    QCOMPARE(seam.seen().front().caption, QStringLiteral("Tagsmith: Error"));
+    doc.resulthandle = -1;
+}
+
+QTEST_MAIN(FileInfoTest)
+#include "test_fileinfo.moc"
