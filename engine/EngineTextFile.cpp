@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace qengine {
 
@@ -47,18 +46,14 @@ bool readEngineTextFile(const QString& path, EngineTextFile& file, QString& erro
         return false;
     }
     const QByteArray bytes = in.readAll();
-    const platform::ByteOrderMark bom = platform::detectByteOrderMark(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (bom.codePage != 0) {
-        file.codePage = bom.codePage;
-        file.byteOrderMark = true;
-    } else {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString probe = utf8.decode(bytes);  // decoding happens on conversion to QString
-        file.codePage = utf8.hasError() ? platform::ansiCodePage() : platform::codepage::Utf8;
-    }
+    // The same detection as the program's documents: signature, declared charset, UTF-8, ANSI page.
+    const platform::DetectedCodePage found = platform::detectFileCodePage(bytes);
+    file.codePage = found.codePage;
+    file.byteOrderMark = found.signature;
+    const qsizetype skip = found.signatureLength;
     std::u16string text;
-    if (!platform::decodeToUtf16(file.codePage, bytes.constData() + bom.length,
-                                 static_cast<size_t>(bytes.size() - bom.length), text)) {
+    if (!platform::decodeToUtf16(file.codePage, bytes.constData() + skip, static_cast<size_t>(bytes.size() - skip),
+                                 text)) {
         error = QStringLiteral("the file's text cannot be read in code page %1").arg(file.codePage);
         return false;
     }

@@ -3,6 +3,7 @@
 // makes loading them cheap); every other page goes through an ICU converter, kept per thread because
 // converters hold state.
 #include "CodePages.h"
+#include <QRegularExpression>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -556,6 +557,109 @@ QByteArray encodeFromQString(int32_t codePage, const QString& text, ConversionRe
     encodeFromUtf16(codePage, reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()), out,
                     report);
     return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// --- Detection of a file's code page ---
+
+bool isValidUtf8(const char* bytes, size_t count, bool* multiByte) {
+    if (multiByte) *multiByte = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    bool multi = false;
+    for (size_t i = 0; i < count;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Shortest forms only, no surrogates, nothing above U+10FFFF.
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + len > count) return false;
+        if (p[i + 1] < lo || p[i + 1] > hi) return false;
+        for (size_t k = 2; k < len; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        multi = true;
+        i += len;
+    }
+    if (multiByte) *multiByte = multi;
+    return true;
+}
+
+QByteArray declaredCharset(const QByteArray& bytes) {
+    const QString head = QString::fromLatin1(bytes.left(kDeclarationWindow));
+    static const QRegularExpression xmlDeclaration(
+        QStringLiteral("^\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*\\bcharset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = xmlDeclaration.match(head);
+    if (!m.hasMatch()) m = meta.match(head);
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+namespace {
+bool isUnicodeWidePage(int32_t cp) {
+    return cp == codepage::Utf16LE || cp == codepage::Utf16BE || cp == codepage::Utf32LE || cp == codepage::Utf32BE;
+}
+} // namespace
+
+DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
+    DetectedCodePage found;
+    const ByteOrderMark bom = detectByteOrderMark(bytes.constData(), size_t(bytes.size()));
+    if (bom.codePage != 0) {
+        found.codePage = bom.codePage;
+        found.signature = true;
+        found.signatureLength = bom.length;
+        return found;
+    }
+    bool multiByte = false;
+    found.validUtf8 = isValidUtf8(bytes.constData(), size_t(bytes.size()), &multiByte);
+    const QByteArray declared = declaredCharset(bytes);
+    if (!declared.isEmpty()) {
+        const int32_t cp = codePageForIcuName(std::string_view(declared.constData(), size_t(declared.size())));
+        // A declaration is believed only where the bytes agree: UTF-8 must be valid, a single-byte page
+        // always fits, other pages must decode without replacement. A declaration readable as ASCII cannot
+        // stand in a UTF-16/32 file without a signature.
+        if (cp == codepage::Utf8) {
+            if (found.validUtf8) {
+                found.codePage = cp;
+                return found;
+            }
+        } else if (cp > 0 && !isUnicodeWidePage(cp)) {
+            bool agrees = isSingleByteCodePage(cp);
+            if (!agrees) {
+                ConversionReport report;
+                std::u16string text;
+                agrees = decodeToUtf16(cp, bytes.constData(), size_t(bytes.size()), text, &report) &&
+                         report.substituted == 0;
+            }
+            if (agrees) {
+                found.codePage = cp;
+                return found;
+            }
+        }
+    }
+    found.codePage = found.validUtf8 && multiByte ? codepage::Utf8 : ansiCodePage();
+    return found;
+}
+
+int32_t detectCodePage(const QByteArray& bytes, bool* signature) {
+    const DetectedCodePage found = detectFileCodePage(bytes);
+    if (signature) *signature = found.signature;
+    return found.codePage;
 }
 
 } // namespace platform

@@ -113,4 +113,27 @@ bool canEncode(int32_t codePage, const char16_t* text, size_t count);
 QString decodeToQString(int32_t codePage, const QByteArray& bytes, ConversionReport* report = nullptr);
 QByteArray encodeFromQString(int32_t codePage, const QString& text, ConversionReport* report = nullptr);
 
+// Detection of a file's code page where none is given. The order: a signature (byte-order mark); else a
+// charset named by an XML declaration or a <meta> element in the first 4 KB, when the table knows it and the
+// bytes agree with it (valid UTF-8 for UTF-8, no replacement for multi-byte pages; a single-byte page always
+// agrees); else UTF-8 when the bytes are valid UTF-8 with at least one multi-byte sequence; else the ANSI
+// code page. The result is always a concrete code page.
+struct DetectedCodePage {
+    int32_t codePage = 0;
+    bool signature = false;      // the bytes begin with the code page's byte-order mark
+    int32_t signatureLength = 0; // its length in bytes
+    bool validUtf8 = false;      // the bytes (when no signature was found) are valid UTF-8 throughout
+};
+DetectedCodePage detectFileCodePage(const QByteArray& bytes);
+// The same, for callers that want only the code page and whether a signature was found.
+int32_t detectCodePage(const QByteArray& bytes, bool* signature = nullptr);
+
+// How far into a file a charset declaration is looked for.
+inline constexpr qsizetype kDeclarationWindow = 4096;
+// The charset an XML declaration or a <meta> element names in the first 4 KB, else empty.
+QByteArray declaredCharset(const QByteArray& bytes);
+// Valid UTF-8 throughout (shortest forms, no surrogates); multiByte tells whether any non-ASCII sequence
+// occurs.
+bool isValidUtf8(const char* bytes, size_t count, bool* multiByte = nullptr);
+
 } // namespace platform

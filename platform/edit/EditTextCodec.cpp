@@ -3,123 +3,9 @@
 
 #include "CodePages.h"
 
-#include <QRegularExpression>
-
 namespace platform {
 
-namespace {
-
-// Valid UTF-8 throughout, and whether any multi-byte sequence occurs.
-bool isValidUtf8(const QByteArray &bytes, bool &multiByte)
-{
-    multiByte = false;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            if (c == 0xF4)
-                hi = 0x8F;
-        } else
-            return false;
-        if (i + len > n)
-            return false;
-        if (p[i + 1] < lo || p[i + 1] > hi)
-            return false;
-        for (int k = 2; k < len; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        multiByte = true;
-        i += len;
-    }
-    return true;
-}
-
-// The charset an XML declaration or a <meta> element names in the head of the file, else empty.
-QByteArray declaredCharset(const QByteArray &bytes)
-{
-    const QString head = QString::fromLatin1(bytes.left(4096));
-    static const QRegularExpression xmlDecl(
-        QStringLiteral("^\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*\\bcharset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatch m = xmlDecl.match(head);
-    if (!m.hasMatch())
-        m = meta.match(head);
-    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
-}
-
-}  // namespace
-
 int systemAnsiCodePage() { return ansiCodePage(); }
-
-namespace {
-int detect(const QByteArray &bytes, bool *signature, bool *validUtf8)
-{
-    if (signature)
-        *signature = false;
-    if (validUtf8)
-        *validUtf8 = false;
-    const ByteOrderMark bom = detectByteOrderMark(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (bom.codePage != 0) {
-        if (signature)
-            *signature = true;
-        return bom.codePage;
-    }
-    bool multiByte = false;
-    const bool utf8 = isValidUtf8(bytes, multiByte);
-    if (validUtf8)
-        *validUtf8 = utf8;
-    const QByteArray declared = declaredCharset(bytes);
-    if (!declared.isEmpty()) {
-        const int cp = codePageForIcuName(std::string_view(declared.constData(), static_cast<size_t>(declared.size())));
-        if (cp > 0) {
-            // A declaration is believed only where the bytes agree: UTF-8 must be valid, a single-byte
-            // page always fits, other pages must decode without replacement.
-            if (cp == codepage::Utf8) {
-                if (utf8)
-                    return cp;
-            } else if (cp == codepage::Utf16LE || cp == codepage::Utf16BE || cp == codepage::Utf32LE ||
-                       cp == codepage::Utf32BE) {
-                // A declaration readable as ASCII cannot sit in a UTF-16/32 file without a signature.
-            } else if (isSingleByteCodePage(cp)) {
-                return cp;
-            } else {
-                ConversionReport report;
-                decodeToQString(cp, bytes, &report);
-                if (report.substituted == 0)
-                    return cp;
-            }
-        }
-    }
-    if (utf8 && multiByte)
-        return codepage::Utf8;
-    return ansiCodePage();
-}
-}  // namespace
-
-int detectCodePage(const QByteArray &bytes, bool *signature)
-{
-    return detect(bytes, signature, nullptr);
-}
 
 bool decodeFileBytes(const QByteArray &bytes, int codePage, DecodedText &out, QString *error)
 {
@@ -182,17 +68,18 @@ QByteArray crlfLineBreaks(const QByteArray &utf8)
 bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText &out, QByteArray &utf8,
                               QString *error)
 {
-    bool signature = false;
     bool knownValid = false;  // detection found the bytes (without signature) valid UTF-8
     int cp = codePage;
-    if (cp <= 0)
-        cp = detect(bytes, &signature, &knownValid);
+    if (cp <= 0) {
+        const DetectedCodePage found = detectFileCodePage(bytes);
+        cp = found.codePage;
+        knownValid = found.validUtf8;
+    }
     cp = resolveCodePage(cp);
     if (cp == codepage::Utf8) {
-        bool multiByte = false;
         const bool hasMark = bytes.startsWith("\xEF\xBB\xBF");
         const QByteArray body = hasMark ? bytes.mid(3) : bytes;
-        if ((knownValid && !hasMark) || isValidUtf8(body, multiByte)) {
+        if ((knownValid && !hasMark) || isValidUtf8(body.constData(), size_t(body.size()))) {
             utf8 = crlfLineBreaks(body);
             out.text.clear();
             out.codePage = cp;

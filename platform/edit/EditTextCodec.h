@@ -3,6 +3,8 @@
 // characters that the chosen code page cannot hold.
 #pragma once
 
+#include "CodePages.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,11 +16,8 @@ struct DecodedText {
     bool signature = false;  // the file began with a byte-order mark
 };
 
-// The detection order: a signature; else a charset named by an XML declaration or a <meta> element in the
-// first 4 KB, when the table knows it and the bytes agree with it; else UTF-8 when the bytes are valid UTF-8
-// with at least one multi-byte sequence; else the ANSI code page. Returns the code page and whether a
-// signature of it was found.
-int detectCodePage(const QByteArray &bytes, bool *signature = nullptr);
+// Detection where no code page is given is the code-page table's: platform::detectCodePage and
+// platform::detectFileCodePage (CodePages.h).
 
 // Decodes a file's bytes: codePage <= 0 detects; a given code page still skips its own signature.
 // False with a reason for a code page the table does not know.

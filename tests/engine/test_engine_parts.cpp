@@ -138,6 +138,29 @@ TEST(EngineTextFile, LegacyCodePageRoundTrip)
     EXPECT_EQ(f.readAll(), bytes);
 }
 
+TEST(EngineTextFile, DeclaredCharsetIsBelieved)
+{
+    // Detected as the program's documents are: the <meta> charset names the page, whatever the ANSI page is.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("declared.html");
+    const QByteArray bytes("<meta charset=\"windows-1250\">\r\n<p>\xB9</p>\r\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    EngineTextFile file;
+    QString error;
+    ASSERT_TRUE(readEngineTextFile(path, file, error)) << error.toStdString();
+    EXPECT_EQ(file.codePage, 1250);
+    ASSERT_EQ(file.lines.size(), 2u);
+    EXPECT_EQ(file.lines[1], u"<p>\u0105</p>");
+    ASSERT_TRUE(writeEngineTextFile(path, file, QStringLiteral("\r\n"), error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}
+
 TEST(EngineTextFile, UnwritableCharacterLeavesTheOldFileWhole)
 {
     QTemporaryDir dir;

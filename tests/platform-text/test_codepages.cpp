@@ -278,3 +278,48 @@ TEST(CodePages, QtTextsConvertBothWays) {
     EXPECT_EQ(bytes, QByteArray("za\xBF\xF3\xB3\xE6"));
     EXPECT_EQ(decodeToQString(1250, bytes), text);
 }
+
+// The one detector of file code pages, which the editor's documents and the engine's file-mode jobs share.
+TEST(CodePages, DetectionOrder) {
+    ASSERT_TRUE(setAnsiCodePageOverride(1250)); // an ANSI page that differs from every answer below
+    const QByteArray farHead = QByteArray(int(kDeclarationWindow), ' ') + "<meta charset=\"iso-8859-2\">\xB1";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int32_t codePage;
+        bool signature;
+    } cases[] = {
+        {"utf-8 signature", QByteArray("\xEF\xBB\xBFplain"), 65001, true},
+        {"utf-16 le signature", QByteArray("\xFF\xFE<\0p\0", 6), 1200, true},
+        {"utf-32 le signature wins over utf-16", QByteArray("\xFF\xFE\0\0<\0\0\0", 8), 12000, true},
+        {"signature wins over a declaration", QByteArray("\xEF\xBB\xBF<meta charset=windows-1252>"), 65001, true},
+        {"xml declaration", QByteArray("<?xml version=\"1.0\" encoding='ISO-8859-2'?><a>\xB1</a>"), 28592, false},
+        {"meta charset without quotes", QByteArray("<meta charset=windows-1251><p>\xE0</p>"), 1251, false},
+        {"http-equiv content type", QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                               "charset=ISO-8859-7\">\xE1"), 28597, false},
+        {"declared multi-byte page whose bytes agree", QByteArray("<meta charset=\"Shift_JIS\">\x82\xA0"), 932, false},
+        {"declared multi-byte page whose bytes do not", QByteArray("<meta charset=\"Shift_JIS\">\x82\xFF"), 1250, false},
+        {"declared utf-8, valid", QByteArray("<meta charset=utf-8>\xC5\x82"), 65001, false},
+        {"declared utf-8 but invalid bytes", QByteArray("<meta charset=utf-8>caf\xE9"), 1250, false},
+        {"declared utf-16 without a signature", QByteArray("<meta charset=utf-16>\xC5\x82"), 65001, false},
+        {"unknown charset, utf-8 bytes", QByteArray("<meta charset=\"x-nothing\">\xC5\x82"), 65001, false},
+        {"declaration past the first 4 KB", farHead, 1250, false},
+        {"plain ascii is the ansi page", QByteArray("<p>plain</p>"), 1250, false},
+        {"empty file", QByteArray(), 1250, false},
+        {"utf-8 multi-byte", QByteArray("\xE2\x82\xAC 5"), 65001, false},
+        {"overlong utf-8 is none", QByteArray("\xC0\xAF"), 1250, false},
+        {"utf-8 surrogate is none", QByteArray("\xED\xA0\x80"), 1250, false},
+        {"cut utf-8 sequence at the end", QByteArray("ok \xE2\x82"), 1250, false},
+        {"above U+10FFFF is none", QByteArray("\xF4\x90\x80\x80"), 1250, false},
+    };
+    for (const Case& c : cases) {
+        const DetectedCodePage found = detectFileCodePage(c.bytes);
+        EXPECT_EQ(found.codePage, c.codePage) << c.name;
+        EXPECT_EQ(found.signature, c.signature) << c.name;
+        EXPECT_EQ(found.signatureLength, c.signature ? int32_t(byteOrderMark(c.codePage).size()) : 0) << c.name;
+        bool signature = !c.signature;
+        EXPECT_EQ(detectCodePage(c.bytes, &signature), c.codePage) << c.name;
+        EXPECT_EQ(signature, c.signature) << c.name;
+    }
+    setAnsiCodePageOverride(0);
+}
