@@ -3,9 +3,19 @@
 // removes itself when it goes; before that (and in tests without a window) the pointer is null.
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+
+class QLabel;
+class QObject;
+class QTabBar;
+class fileinfoclass;
+namespace platform {
+class EditView;
+}
 
 class MainWindowLink {
 public:
@@ -15,6 +25,22 @@ public:
                                const QString& footer) = 0;
     // Flags: 1 clear, 2 red, 4 green, 8 navy, 0x10 beep, 0x20 pop-up note, 0x40 remember as update notice.
     virtual void ShowStatusMessage(const QString& text, int flags) = 0;
+
+    // Documents, tabs and results, for the tab and job code of the core. The defaults stand for a window
+    // without tabs: no current document, selections answer 6 ("tabs not ready").
+    virtual fileinfoclass* GetCurrentDocument() { return nullptr; }
+    virtual int SelectTab(QTabBar* /*tabcontrol*/, fileinfoclass* /*document*/, int /*flags*/) { return 6; }
+    virtual int SelectTabWithIndex(QTabBar* /*tabcontrol*/, int /*index*/, int /*flags*/) { return 6; }
+    virtual void ShowResultsSummary(int /*flags*/) {}
+    // The window's `bringtofront` and `tabsready` bytes; null when it has none.
+    virtual uint8_t* BringToFrontByte() { return nullptr; }
+    virtual uint8_t* TabsReadyByte() { return nullptr; }
+    // The edit view that last had the focus.
+    virtual platform::EditView* ActiveEditView() { return nullptr; }
+    // The placeholder panels shown in the results pages while a validation runs.
+    virtual QList<QLabel*> ResultsPlaceholderPanels() { return {}; }
+    // The status-bar item the busy guard writes to during long work; null for none.
+    virtual QObject* StatusBarBusyItem() { return nullptr; }
 };
 
 // The main window once it exists, else null.

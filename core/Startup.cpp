@@ -242,8 +242,6 @@ void FilterCrashReport(const platform::CrashRecord& record, bool& handled)
 
 void InstallCrashFilter() { platform::installCrashNotifyFilter(FilterCrashReport); }
 
-intptr_t SpellCheckCallback(const char16_t*, int32_t) { return 0; }
-
 int ConnectEngineCallbacks(prgclass& program, bool& stop)
 {
     stop = true;

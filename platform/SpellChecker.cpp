@@ -1,0 +1,280 @@
+// Hunspell behind the spell checker, with the user's word list in a plain file beside the program's
+// settings; and the word parser that skips markup, addresses and numbers.
+#include "SpellChecker.h"
+
+#include "CodePages.h"
+
+#include <hunspell/hunspell.hxx>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace platform {
+
+SpellChecker::SpellChecker() = default;
+SpellChecker::~SpellChecker() = default;
+
+QStringList SpellChecker::systemDictionaryFolders()
+{
+    return {QStringLiteral("/usr/share/hunspell"), QStringLiteral("/usr/share/myspell"),
+            QStringLiteral("/usr/share/myspell/dicts")};
+}
+
+bool SpellChecker::open(const QStringList& folders, const QString& language, const QString& userDictionary)
+{
+    close();
+    folders_ = folders;
+    language_ = language;
+    userDictionary_ = userDictionary;
+    lastError_.clear();
+    if (language.isEmpty() || language.contains(QLatin1Char('/')) || language.startsWith(QLatin1Char('.'))) {
+        lastError_ = QStringLiteral("No dictionary language is set.");
+        return false;
+    }
+    QString aff, dic;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        const QString a = dir.filePath(language + QStringLiteral(".aff"));
+        const QString d = dir.filePath(language + QStringLiteral(".dic"));
+        if (QFileInfo(a).isFile() && QFileInfo(d).isFile()) {
+            aff = a;
+            dic = d;
+            break;
+        }
+    }
+    if (aff.isEmpty()) {
+        lastError_ = QStringLiteral("No dictionary \"%1\" was found in %2.")
+                         .arg(language, folders.isEmpty() ? QStringLiteral("(no folder)") : folders.join(QStringLiteral(", ")));
+        return false;
+    }
+    auto h = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+    const std::string encoding = h->get_dict_encoding();
+    const int32_t cp = codePageForIcuName(encoding);
+    if (cp < 0) {
+        lastError_ = QStringLiteral("The dictionary %1 uses the encoding \"%2\", which is not supported.")
+                         .arg(dic, QString::fromStdString(encoding));
+        return false;
+    }
+    hunspell_ = std::move(h);
+    codePage_ = cp;
+    dictionaryFile_ = dic;
+
+    if (!userDictionary.isEmpty()) {
+        QFile file(userDictionary);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QStringList words = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            std::string encoded;
+            for (QString w : words) {
+                w = w.trimmed();
+                if (!w.isEmpty() && encode(w, encoded))
+                    hunspell_->add(encoded);
+            }
+        }
+    }
+    return true;
+}
+
+bool SpellChecker::reload()
+{
+    const QStringList folders = folders_;
+    const QString language = language_, user = userDictionary_;
+    return open(folders, language, user);
+}
+
+void SpellChecker::close()
+{
+    hunspell_.reset();
+    dictionaryFile_.clear();
+    codePage_ = 0;
+}
+
+bool SpellChecker::encode(const QString& word, std::string& out) const
+{
+    ConversionReport report;
+    out.clear();
+    if (!encodeFromUtf16(codePage_, reinterpret_cast<const char16_t*>(word.utf16()), static_cast<size_t>(word.size()),
+                         out, &report))
+        return false;
+    return report.substituted == 0;
+}
+
+QString SpellChecker::decode(const std::string& text) const
+{
+    return decodeToQString(codePage_, QByteArray::fromStdString(text));
+}
+
+bool SpellChecker::check(const QString& word) const
+{
+    if (!hunspell_)
+        return false;
+    if (word.isEmpty())
+        return true;
+    std::string encoded;
+    if (!encode(word, encoded))
+        return false;
+    return hunspell_->spell(encoded);
+}
+
+QStringList SpellChecker::suggest(const QString& word) const
+{
+    QStringList out;
+    std::string encoded;
+    if (!hunspell_ || word.isEmpty() || !encode(word, encoded))
+        return out;
+    for (const std::string& s : hunspell_->suggest(encoded))
+        out << decode(s);
+    return out;
+}
+
+bool SpellChecker::addWord(const QString& word)
+{
+    const QString w = word.trimmed();
+    std::string encoded;
+    if (!hunspell_ || w.isEmpty() || w.contains(QLatin1Char('\n')) || w.contains(QLatin1Char('\r')) ||
+        !encode(w, encoded))
+        return false;
+    hunspell_->add(encoded);
+    if (userDictionary_.isEmpty())
+        return false;
+    // Rewritten whole through a temporary file, so a failed write never cuts the user's list.
+    QByteArray old;
+    {
+        QFile in(userDictionary_);
+        if (in.exists()) {
+            if (!in.open(QIODevice::ReadOnly))
+                return false;
+            old = in.readAll();
+        }
+    }
+    QDir().mkpath(QFileInfo(userDictionary_).absolutePath());
+    QSaveFile out(userDictionary_);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (!old.isEmpty() && !old.endsWith('\n'))
+        old += '\n';
+    out.write(old + w.toUtf8() + '\n');
+    return out.commit();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+WordParser::WordParser() : separators_(QStringLiteral("&")) {}
+
+void WordParser::setText(const QString& text)
+{
+    text_ = text;
+    position_ = 0;
+}
+
+void WordParser::addSeparators(const QString& characters)
+{
+    for (QChar c : characters)
+        if (!separators_.contains(c))
+            separators_ += c;
+}
+
+bool WordParser::isWordChar(QChar c) const
+{
+    return (c.isLetterOrNumber() || c.isMark()) && !separators_.contains(c);
+}
+
+namespace {
+
+bool isApostrophe(QChar c) { return c == QLatin1Char('\'') || c == QChar(0x2019); }
+
+bool endsAddress(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"') ||
+           c == QLatin1Char('\'') || c == QLatin1Char('(') || c == QLatin1Char(')');
+}
+
+}  // namespace
+
+// Skips a tag, a character reference or an internet address at the position; true when one was skipped.
+bool WordParser::skipMarkup()
+{
+    const int n = static_cast<int>(text_.size());
+    const QChar c = text_.at(position_);
+    if (c == QLatin1Char('<') && position_ + 1 < n) {
+        const QChar d = text_.at(position_ + 1);
+        if (d.isLetter() || d == QLatin1Char('/') || d == QLatin1Char('!') || d == QLatin1Char('?')) {
+            const int end = static_cast<int>(text_.indexOf(QLatin1Char('>'), position_ + 1));
+            position_ = end < 0 ? n : end + 1;
+            return true;
+        }
+    }
+    if (c == QLatin1Char('&')) {
+        int i = position_ + 1;
+        if (i < n && text_.at(i) == QLatin1Char('#'))
+            ++i;
+        const int first = i;
+        while (i < n && i - first < 32 && (text_.at(i).isLetterOrNumber()) && text_.at(i).unicode() < 128)
+            ++i;
+        if (i > first && i < n && text_.at(i) == QLatin1Char(';')) {
+            position_ = i + 1;
+            return true;
+        }
+        return false;
+    }
+    if (!c.isLetterOrNumber())
+        return false;
+    // An address begins at a word start: a scheme, "www." or a run holding "@" and a dot after it.
+    int end = position_;
+    while (end < n && !endsAddress(text_.at(end)))
+        ++end;
+    const QStringView run = QStringView(text_).mid(position_, end - position_);
+    static const char* const prefixes[] = {"http://", "https://", "ftp://", "mailto:", "file:", "www."};
+    bool address = false;
+    for (const char* p : prefixes)
+        address = address || run.startsWith(QLatin1String(p), Qt::CaseInsensitive);
+    if (!address) {
+        const qsizetype at = run.indexOf(QLatin1Char('@'));
+        address = at > 0 && run.indexOf(QLatin1Char('.'), at) > at + 1;
+    }
+    if (address) {
+        position_ = end;
+        return true;
+    }
+    return false;
+}
+
+bool WordParser::next(QString& word, int* start)
+{
+    word.clear();
+    const int n = static_cast<int>(text_.size());
+    while (position_ < n) {
+        if (skipMarkup())
+            continue;
+        if (!isWordChar(text_.at(position_))) {
+            ++position_;
+            continue;
+        }
+        const int first = position_;
+        bool digit = false;
+        while (position_ < n) {
+            const QChar c = text_.at(position_);
+            if (isWordChar(c)) {
+                digit = digit || c.isDigit();
+                ++position_;
+            } else if (isApostrophe(c) && position_ + 1 < n && isWordChar(text_.at(position_ + 1)) &&
+                       position_ > first) {
+                ++position_;
+            } else {
+                break;
+            }
+        }
+        if (digit)
+            continue;
+        word = text_.mid(first, position_ - first);
+        if (start)
+            *start = first;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace platform

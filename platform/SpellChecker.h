@@ -1,0 +1,89 @@
+// Spell checking of words on hunspell, and the word parser that cuts document text into the words to
+// check. The checker knows nothing of either program: it opens one dictionary (an .aff/.dic pair found
+// in a list of folders) plus a user word list that it keeps in a plain file, one word per line.
+// A missing dictionary is a state the checker reports, never a failure that ends anything.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Hunspell;
+
+namespace platform {
+
+class SpellChecker {
+public:
+    SpellChecker();
+    ~SpellChecker();
+    SpellChecker(const SpellChecker&) = delete;
+    SpellChecker& operator=(const SpellChecker&) = delete;
+
+    // The folders the system's dictionary packages install into, in the order they are searched.
+    static QStringList systemDictionaryFolders();
+
+    // Looks for "<language>.aff" and "<language>.dic" in each folder in turn and opens the first pair
+    // found; then adds the words of the user dictionary file (which may be missing or empty; a new
+    // word is appended to it). False, with the reason in lastError(), when no dictionary could be
+    // opened; the checker is then not ready and every check answers "not acceptable".
+    bool open(const QStringList& folders, const QString& language, const QString& userDictionary);
+    // Opens again with the same folders, language and user file (picks up changed files).
+    bool reload();
+    // Closes the dictionary; the checker is not ready afterwards.
+    void close();
+
+    bool isReady() const { return hunspell_ != nullptr; }
+    QString language() const { return language_; }
+    QString dictionaryFile() const { return dictionaryFile_; }
+    QString userDictionary() const { return userDictionary_; }
+    QString lastError() const { return lastError_; }
+
+    // True when the word is spelled right or is one of the user's words; false when not ready. A word
+    // the dictionary's encoding cannot hold is not acceptable.
+    bool check(const QString& word) const;
+    QStringList suggest(const QString& word) const;
+    // Adds the word to this session and appends it to the user dictionary file (the folder is made when
+    // missing). False when not ready, for an empty word or one with a line break, or when the file
+    // could not be written (the word then stays accepted for this session only).
+    bool addWord(const QString& word);
+
+private:
+    bool encode(const QString& word, std::string& out) const;
+    QString decode(const std::string& text) const;
+
+    std::unique_ptr<Hunspell> hunspell_;
+    int32_t codePage_ = 0;  // the dictionary's encoding (65001 for UTF-8)
+    QStringList folders_;
+    QString language_;
+    QString dictionaryFile_;
+    QString userDictionary_;
+    QString lastError_;
+};
+
+// Cuts a text into the words a spell check looks at, in order. Markup is not text: tags ("<...>"),
+// character references ("&amp;", "&#233;"), internet addresses ("http://...", "www....", "name@host.x")
+// and words holding a digit are skipped. A word is a run of letters (and combining marks), with
+// apostrophes allowed between letters; any character listed as a separator ends a word ("&" always is).
+class WordParser {
+public:
+    WordParser();
+
+    void setText(const QString& text);
+    // Adds characters that may not stand inside a word.
+    void addSeparators(const QString& characters);
+    QString separators() const { return separators_; }
+
+    // The next word, false at the end of the text. start receives its offset in the text (UTF-16 units).
+    bool next(QString& word, int* start = nullptr);
+
+private:
+    bool isWordChar(QChar c) const;
+    bool skipMarkup();
+
+    QString text_;
+    QString separators_;
+    int position_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+// The spell checker on small dictionaries of the test tree (one UTF-8, one Latin-1), the word parser's
+// cuts through markup, and the callback the engine drives, in the order the engine calls it.
+#include "Options.h"
+#include "SpellCheck.h"
+#include "SpellChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kDictionaries = QStringLiteral(JOBS_DICTIONARIES);
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST(SpellChecker, ChecksWordsInTheDictionarysOwnEncoding)
+{
+    struct Row {
+        const char* language;
+        const char* word;
+        bool acceptable;
+    };
+    const Row rows[] = {
+        {"xx_TEST", "hello", true},  {"xx_TEST", "Hello", true},  {"xx_TEST", "hellos", true},
+        {"xx_TEST", "wrold", false}, {"xx_TEST", "don't", true},  {"xx_TEST", "naïve", true},
+        {"xx_TEST", "naive", false}, {"xx_TEST", "", true},       {"yy_LATIN", "café", true},
+        {"yy_LATIN", "thé", true},   {"yy_LATIN", "cafe", false},
+        {"yy_LATIN", "caf\u0109", false},  // a letter Latin-1 cannot hold is never "right"
+    };
+    for (const Row& r : rows) {
+        platform::SpellChecker checker;
+        ASSERT_TRUE(checker.open({kDictionaries}, QString::fromLatin1(r.language), QString())) << r.language;
+        EXPECT_EQ(checker.check(QString::fromUtf8(r.word)), r.acceptable) << r.language << " " << r.word;
+    }
+}
+
+TEST(SpellChecker, MissingDictionaryIsAStateNotAFailure)
+{
+    QTemporaryDir empty;
+    platform::SpellChecker checker;
+    EXPECT_FALSE(checker.open({empty.path(), QString()}, QStringLiteral("xx_TEST"), QString()));
+    EXPECT_FALSE(checker.isReady());
+    EXPECT_TRUE(checker.lastError().contains(QStringLiteral("xx_TEST"))) << checker.lastError().toStdString();
+    EXPECT_FALSE(checker.check(QStringLiteral("hello")));
+    EXPECT_TRUE(checker.suggest(QStringLiteral("helo")).isEmpty());
+    EXPECT_FALSE(checker.addWord(QStringLiteral("hello")));
+    // A language that would reach outside the folders is refused.
+    EXPECT_FALSE(checker.open({kDictionaries}, QStringLiteral("../dictionaries/xx_TEST"), QString()));
+}
+
+TEST(SpellChecker, AddedWordsAreKeptInTheUserFile)
+{
+    QTemporaryDir home;
+    const QString words = home.filePath(QStringLiteral("Dictionary/userwords.dic"));
+    {
+        platform::SpellChecker checker;
+        ASSERT_TRUE(checker.open({kDictionaries}, QStringLiteral("xx_TEST"), words));
+        EXPECT_FALSE(checker.check(QStringLiteral("quorin")));
+        EXPECT_TRUE(checker.addWord(QStringLiteral("quorin")));
+        EXPECT_TRUE(checker.addWord(QStringLiteral("tagsmith")));
+        EXPECT_TRUE(checker.check(QStringLiteral("quorin")));
+        EXPECT_FALSE(checker.addWord(QStringLiteral("two\nlines")));
+    }
+    EXPECT_EQ(readAll(words), QStringLiteral("quorin\ntagsmith\n"));
+    platform::SpellChecker again;
+    ASSERT_TRUE(again.open({kDictionaries}, QStringLiteral("xx_TEST"), words));
+    EXPECT_TRUE(again.check(QStringLiteral("tagsmith")));
+
+    // A user file that cannot be written keeps the word for the session only, and says so.
+    QFile blocker(home.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    platform::SpellChecker blocked;
+    ASSERT_TRUE(blocked.open({kDictionaries}, QStringLiteral("xx_TEST"), home.filePath(QStringLiteral("file/words.dic"))));
+    EXPECT_FALSE(blocked.addWord(QStringLiteral("quorin")));
+    EXPECT_TRUE(blocked.check(QStringLiteral("quorin")));
+}
+
+TEST(WordParser, SkipsMarkupAddressesAndNumbers)
+{
+    struct Row {
+        const char* text;
+        QStringList words;
+    };
+    const Row rows[] = {
+        {"Hello wrold &amp; x", {"Hello", "wrold", "x"}},
+        {"<p class=\"note\">Some <b>bold</b> text</p>", {"Some", "bold", "text"}},
+        {"<!-- a comment -->after", {"after"}},
+        {"see http://example.com/a?b=c and www.example.org now", {"see", "and", "now"}},
+        {"write to me@example.org today", {"write", "to", "today"}},
+        {"abc123 4th word 2026", {"word"}},
+        {"don't 'quoted' rock'n'roll", {"don't", "quoted", "rock'n'roll"}},
+        {"caf\xc3\xa9&nbsp;noir&#233;s", {"caf\xc3\xa9", "noir", "s"}},
+        {"fish&chips", {"fish", "chips"}},
+        {"a < b, c > d", {"a", "b", "c", "d"}},
+        {"", {}},
+    };
+    for (const Row& r : rows) {
+        platform::WordParser parser;
+        parser.setText(QString::fromUtf8(r.text));
+        QStringList got;
+        QString word;
+        while (parser.next(word))
+            got << word;
+        EXPECT_EQ(got, r.words) << r.text << " -> " << got.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+QString wordAt(intptr_t pointer)
+{
+    return pointer ? QString::fromUtf16(reinterpret_cast<const char16_t*>(pointer)) : QStringLiteral("<null>");
+}
+
+TEST(SpellCheckCallback, WithoutACheckerEveryRequestAnswersNothing)
+{
+    SetSpellCheckComponent(nullptr);
+    EXPECT_EQ(SpellCheckCallback(u"text", spellflag::BeginText), -1);
+    EXPECT_EQ(SpellCheckCallback(nullptr, spellflag::NextWord), 0);
+    EXPECT_EQ(SpellCheckCallback(u"hello", spellflag::CheckWord), 0);
+    EXPECT_EQ(SpellCheckCallback(u"hello", spellflag::AddWord), 0);
+    EXPECT_EQ(SpellCheckCallback(nullptr, spellflag::Reload), 0);
+    EXPECT_EQ(SpellCheckCallback(nullptr, spellflag::EndText), 0);
+    // A checker without a dictionary cannot begin a text either.
+    platform::SpellChecker none;
+    SetSpellCheckComponent(&none);
+    EXPECT_EQ(SpellCheckCallback(u"text", spellflag::BeginText), -1);
+    EXPECT_EQ(SpellCheckCallback(nullptr, spellflag::NextWord), 0);
+    SetSpellCheckComponent(nullptr);
+}
+
+TEST(SpellCheckCallback, ATextIsParsedCheckedAndAWordAdded)
+{
+    QTemporaryDir home;
+    platform::SpellChecker checker;
+    ASSERT_TRUE(checker.open({kDictionaries}, QStringLiteral("xx_TEST"), home.filePath(QStringLiteral("words.dic"))));
+    SetSpellCheckComponent(&checker);
+
+    ASSERT_EQ(SpellCheckCallback(u"Hello wrold &amp; <i>worlds</i>", spellflag::BeginText), 1);
+    QStringList words;
+    QList<bool> verdicts;
+    for (;;) {
+        const QString w = wordAt(SpellCheckCallback(nullptr, spellflag::NextWord));
+        if (w.isEmpty())
+            break;
+        words << w;
+        verdicts << (SpellCheckCallback(reinterpret_cast<const char16_t*>(w.utf16()), spellflag::CheckWord) != 0);
+    }
+    EXPECT_EQ(words, (QStringList{"Hello", "wrold", "worlds"}));
+    EXPECT_EQ(verdicts, (QList<bool>{true, false, true}));
+    // Past the end the word stays empty.
+    EXPECT_EQ(wordAt(SpellCheckCallback(nullptr, spellflag::NextWord)), QString());
+
+    EXPECT_EQ(SpellCheckCallback(u"wrold", spellflag::AddWord), 1);
+    EXPECT_NE(SpellCheckCallback(u"wrold", spellflag::CheckWord), 0);
+    // Reloading reads the dictionaries again, the user's word with them.
+    EXPECT_EQ(SpellCheckCallback(nullptr, spellflag::Reload), 0);
+    EXPECT_NE(SpellCheckCallback(u"wrold", spellflag::CheckWord), 0);
+    // Flags are taken in the callback's order: check wins over the others.
+    EXPECT_NE(SpellCheckCallback(u"hello", spellflag::CheckWord | spellflag::AddWord | spellflag::EndText), 0);
+
+    // A second text replaces the first; the end frees the parser.
+    ASSERT_EQ(SpellCheckCallback(u"check", spellflag::BeginText), 1);
+    EXPECT_EQ(wordAt(SpellCheckCallback(nullptr, spellflag::NextWord)), QStringLiteral("check"));
+    EXPECT_EQ(SpellCheckCallback(nullptr, spellflag::EndText), 0);
+    EXPECT_EQ(SpellCheckCallback(nullptr, spellflag::NextWord), 0);
+    SetSpellCheckComponent(nullptr);
+}
+
+TEST(SpellCheckComponent, UsersOwnDictionaryFolderComesFirst)
+{
+    QTemporaryDir root;
+    FolderSources sources;
+    sources.programfolder = root.filePath(QStringLiteral("program"));
+    sources.appdataroot = root.filePath(QStringLiteral("data"));
+    sources.temproot = root.filePath(QStringLiteral("tmp"));
+    volatileclass state(sources);
+    state.appdatafolder = StrStoreW(root.filePath(QStringLiteral("user")));
+    state.programfolder = StrStoreW(sources.programfolder);
+    const QStringList folders = SpellDictionaryFolders(state);
+    ASSERT_GE(folders.size(), 3);
+    EXPECT_EQ(folders.at(0), root.filePath(QStringLiteral("user/Dictionary")));
+    EXPECT_EQ(folders.at(1), root.filePath(QStringLiteral("program/Dictionary")));
+    EXPECT_TRUE(folders.contains(QStringLiteral("/usr/share/hunspell")));
+
+    // A dictionary in the user's folder wins over the system's one of the same name.
+    ASSERT_TRUE(QDir().mkpath(folders.at(0)));
+    for (const char* ext : {".aff", ".dic"})
+        ASSERT_TRUE(QFile::copy(kDictionaries + QStringLiteral("/xx_TEST") + QLatin1String(ext),
+                                folders.at(0) + QStringLiteral("/en_US") + QLatin1String(ext)));
+    auto checker = CreateSpellCheckComponent(state);
+    ASSERT_TRUE(checker->isReady()) << checker->lastError().toStdString();
+    EXPECT_TRUE(checker->dictionaryFile().startsWith(folders.at(0)));
+    EXPECT_TRUE(checker->check(QStringLiteral("naïve")));
+    EXPECT_EQ(checker->userDictionary(), folders.at(0) + QStringLiteral("/userwords.dic"));
+}
+
+TEST(SpellCheckComponent, SystemAmericanDictionaryWhenInstalled)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/hunspell/en_US.dic")))
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    platform::SpellChecker checker;
+    ASSERT_TRUE(checker.open(platform::SpellChecker::systemDictionaryFolders(), QStringLiteral("en_US"), QString()));
+    EXPECT_TRUE(checker.check(QStringLiteral("spelling")));
+    EXPECT_FALSE(checker.check(QStringLiteral("speling")));
+    EXPECT_TRUE(checker.suggest(QStringLiteral("speling")).contains(QStringLiteral("spelling")));
+}
+
+}  // namespace
