@@ -5,6 +5,7 @@
 #include "TextConversions.h"
 
 #include "AccessControlW.h"
+#include "ResultImages.h"
 #include "KvexTDInfo.h"
 #include "Settings.h"
 #include "WebLogins.h"
@@ -15,6 +16,8 @@
 #include <abi/EngineOptionsLock.h>
 
 #include <QDir>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <cstdio>
 #include <QFileInfo>
@@ -249,6 +252,37 @@ int ConnectEngineCallbacks(prgclass& program, bool& stop)
     LoadNetworkConfig(&program.volatileinfo->networkconfig, 2);
     program.accesscontrol->networkconfig = &program.volatileinfo->networkconfig;
     stop = false;
+    return 0;
+}
+
+int FinishStartup(prgclass& program, QWidget* mainwindow, const FinishStartupSteps& steps)
+{
+    volatileclass& v = *program.volatileinfo;
+    if (steps.refreshcaption)
+        steps.refreshcaption(0);
+    if (steps.updatemenuchecks)
+        steps.updatemenuchecks();
+    LoadResultImages(mainwindow ? mainwindow->findChild<QTabWidget*>(QStringLiteral("ResultsPageControl")) : nullptr,
+                     mainwindow ? mainwindow->findChild<QWidget*>(QStringLiteral("MessagesSheet")) : nullptr);
+    if (steps.clearformpointers)
+        steps.clearformpointers();
+    if (mainwindow)
+        mainwindow->setAcceptDrops(true);
+    if ((v.stateflags & stateflag::FirstRun) && mainwindow) {
+        // Fired once: the question it leads to is asked only once, even while an earlier box is still open.
+        auto* timer = new QTimer(mainwindow);
+        timer->setObjectName(QStringLiteral("FirstRunTimer"));
+        timer->setInterval(kFirstRunTimerInterval);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, mainwindow, [timer, handler = steps.firstruntimer] {
+            if (handler)
+                handler(timer);
+        });
+        timer->start();
+    }
+    if ((v.stateflags & stateflag::UpdateReminderDue) && (program.prgconfig->configflags40 & kAskForUpdateChecks) &&
+        !(v.stateflags & stateflag::QuietStart))
+        v.commandqueue.addString(u"-CheckForUpdates", nullptr, StringArrayStoreW::AddAtEnd);
     return 0;
 }
 

@@ -23,6 +23,7 @@ class SingleInstance;
 struct CrashRecord;
 }
 class NetworkConfigClassW;
+class QTimer;
 class QWidget;
 
 // Exit codes of the process.
@@ -102,6 +103,26 @@ intptr_t SpellCheckCallback(const char16_t* text, int32_t flags);
 // Hands the callback to the engine and fills the run-time state's network settings from it, which the
 // update check then shares.
 int ConnectEngineCallbacks(prgclass& program, bool& stop);
+// The window's part of the last start-up step, run once the main window exists. Unset steps are skipped.
+struct FinishStartupSteps {
+    std::function<void(int flags)> refreshcaption;  // TQuorinQEForm::RefreshCaption, called with 0
+    std::function<void()> updatemenuchecks;
+    std::function<void()> clearformpointers;        // the editor-options and drag-and-drop window pointers
+    // The first-run ("Getting Started") timer's handler, given the timer that fired.
+    std::function<void(QTimer* timer)> firstruntimer;
+};
+// The interval of the first-run timer.
+inline constexpr int kFirstRunTimerInterval = 120000;
+// "Ask to check for updates periodically", in prgconfigclass::configflags40.
+inline constexpr uint32_t kAskForUpdateChecks = 0x08000000;
+
+// The last start-up step: caption and menu checks, the results views' images (from "ResultsPageControl" and
+// "MessagesSheet" below the window), dropped files accepted, the first-run timer (bit 1 of stateflags; a
+// child of the window named "FirstRunTimer", fired once) and "-CheckForUpdates" queued at the end when an
+// update reminder is due, asked for and the start is not quiet. The instance socket already listens (it
+// was opened before the settings were read), so nothing is created for it here. Returns 0.
+int FinishStartup(prgclass& program, QWidget* mainwindow, const FinishStartupSteps& steps);
+
 // The steps of the shutdown that belong to the main window and to other parts of the program.
 // ShutDownEditor runs them in its one order; a step left unset is skipped (tests, parts not built yet).
 struct ShutdownSteps {

@@ -1,6 +1,7 @@
-// The close of the main program and the items of features this edition lacks. The shutdown runs against
-// a program object on a registry of its own, with the window's steps recorded by the hooks, so its order,
-// its cancel and what it stores are checked as the user would meet them at the next start.
+// The last start-up step, the close of the main program and the items of features this edition lacks.
+// They run against a program object on a registry of its own, with the window's steps recorded by the
+// hooks, so their order, the close's cancel and what it stores are checked as the user would meet them at
+// the next start.
 #include "MainWindowLink.h"
 #include "Startup.h"
 #include "UnavailableItems.h"
@@ -16,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -270,6 +272,63 @@ private slots:
             QCOMPARE(ShutDownEditor(*program, nullptr, steps), 1);
             QCOMPARE(ui.dragdropwindowleft, keep ? 70 : 5);
             QCOMPARE(ui.dragdropwindowtop, keep ? 80 : 5);
+        }
+    }
+
+    void finishStartup_data()
+    {
+        QTest::addColumn<uint32_t>("stateflags");
+        QTest::addColumn<bool>("askForUpdates");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<bool>("timer");
+        using namespace stateflag;
+        QTest::addRow("reminder due and asked for") << UpdateReminderDue << true << true << false;
+        QTest::addRow("not asked for") << UpdateReminderDue << false << false << false;
+        QTest::addRow("quiet start") << (UpdateReminderDue | QuietStart) << true << false << false;
+        QTest::addRow("no reminder due") << 0u << true << false << false;
+        QTest::addRow("first run") << FirstRun << true << false << true;
+    }
+    void finishStartup()
+    {
+        QFETCH(uint32_t, stateflags);
+        QFETCH(bool, askForUpdates);
+        QFETCH(bool, queued);
+        QFETCH(bool, timer);
+        auto program = NewProgram();
+        volatileclass& v = *program->volatileinfo;
+        v.stateflags = stateflags;
+        program->prgconfig->configflags40 = askForUpdates ? kAskForUpdateChecks : 0;
+        v.commandqueue.addString(u"a.htm");
+        QWidget window;
+        auto* pages = new QTabWidget(&window);
+        pages->setObjectName(QStringLiteral("ResultsPageControl"));
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QStringLiteral("MessagesSheet"));
+        pages->addTab(sheet, QStringLiteral("Messages"));
+        QStringList log;
+        FinishStartupSteps steps;
+        steps.refreshcaption = [&](int flags) { log << QStringLiteral("caption %1").arg(flags); };
+        steps.updatemenuchecks = [&] { log << QStringLiteral("menu checks"); };
+        steps.clearformpointers = [&] { log << QStringLiteral("form pointers"); };
+        QTimer* fired = nullptr;
+        steps.firstruntimer = [&](QTimer* t) { fired = t; };
+
+        QCOMPARE(FinishStartup(*program, &window, steps), 0);
+        QCOMPARE(log, (QStringList{"caption 0", "menu checks", "form pointers"}));
+        QVERIFY(window.acceptDrops());
+        QVERIFY(!pages->tabIcon(0).isNull());
+        QStringList queue;
+        v.commandqueue.copyToStrings(queue);
+        QCOMPARE(queue, queued ? QStringList({"a.htm", "-CheckForUpdates"}) : QStringList({"a.htm"}));
+
+        auto* t = window.findChild<QTimer*>(QStringLiteral("FirstRunTimer"));
+        QCOMPARE(t != nullptr, timer);
+        if (t) {
+            QCOMPARE(t->interval(), 120000);
+            QVERIFY(t->isActive() && t->isSingleShot());
+            t->start(1);
+            QTRY_COMPARE(fired, t);
+            QVERIFY(!t->isActive());
         }
     }
 
