@@ -2,6 +2,8 @@
 // must never cut the user's file, change checks on disk, reloads from the file and from the web, file-type
 // detection and the chain of major-change copies.
 #include "CodePages.h"
+#include "Htmlquick.h"
+#include "FileStoreW.h"
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
@@ -17,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +61,103 @@ void replaceInList(PointerArrayManagerW& list, fileinfoclass* old, fileinfoclass
     QVERIFY(list.insertItem(now, at) >= 0);
 }
 
+// A results handle and job as the engine would answer them, behind the engine's function pointers.
+struct FakeEngine {
+    std::map<int32_t, int32_t> integers;    // results integers by id
+    std::vector<std::u16string> output;     // tool output lines
+    int32_t outputlines = 0;                // the line count the engine claims
+    std::map<std::u16string, int32_t> parts;
+    std::map<int32_t, int32_t> partitems;   // items of a named part by its index
+    std::u16string basehref;
+    QStringList calls;                      // what was set on jobs, and freed handles
+};
+FakeEngine* fake = nullptr;
+
+int32_t fakeGetIntegerEZ(int32_t, int32_t id)
+{
+    if (id == quorinid::kToolOutputLineCount)
+        return fake->outputlines;
+    const auto it = fake->integers.find(id);
+    return it == fake->integers.end() ? 0 : it->second;
+}
+QuorinWideText fakeGetString2W(int32_t, int32_t id, int32_t index)
+{
+    if (id != quorinid::kToolOutputLine || index < 0 || size_t(index) >= fake->output.size())
+        return nullptr;
+    return fake->output[size_t(index)].c_str();
+}
+int32_t fakeGetInteger4EZW(int32_t, int32_t, QuorinWideText name)
+{
+    const auto it = fake->parts.find(name);
+    return it == fake->parts.end() ? -1 : it->second;
+}
+int32_t fakeGetInteger2EZ(int32_t, int32_t id, int32_t index)
+{
+    return id == quorinid::kPartItemCount ? fake->partitems[index] : 0;
+}
+QuorinWideText fakeGetString4W(int32_t, int32_t, int32_t, int32_t)
+{
+    return fake->basehref.c_str();
+}
+int32_t fakeSetInteger(int32_t job, int32_t id, int32_t value)
+{
+    fake->calls << QStringLiteral("int %1 %2=%3").arg(job).arg(id).arg(value);
+    return 1;
+}
+int32_t fakeSetStringW(int32_t job, int32_t id, QuorinWideText text)
+{
+    fake->calls << QStringLiteral("text %1 %2=%3").arg(job).arg(id).arg(QString::fromUtf16(text));
+    return 1;
+}
+int32_t fakeSetString8W(int32_t job, int32_t id, QuorinWideText name, QuorinWideText value)
+{
+    fake->calls << QStringLiteral("named %1 %2 %3=%4").arg(job).arg(id).arg(QString::fromUtf16(name), QString::fromUtf16(value));
+    return 1;
+}
+int32_t fakeSetFlag(int32_t job, int32_t group, int32_t mask, int32_t value)
+{
+    fake->calls << QStringLiteral("flag %1 %2 0x%3=%4").arg(job).arg(group).arg(mask, 0, 16).arg(value);
+    return 1;
+}
+int32_t fakeFreeHandle(int32_t handle, int32_t)
+{
+    fake->calls << QStringLiteral("free %1").arg(handle);
+    return 1;
+}
+
+// Installs the fake for its lifetime; the pointers are null again afterwards, as without an engine.
+struct FakeEngineScope {
+    FakeEngine data;
+    FakeEngineScope()
+    {
+        fake = &data;
+        engine::QuorinGetIntegerEZ = fakeGetIntegerEZ;
+        engine::QuorinGetString2W = fakeGetString2W;
+        engine::QuorinGetInteger4EZW = fakeGetInteger4EZW;
+        engine::QuorinGetInteger2EZ = fakeGetInteger2EZ;
+        engine::QuorinGetString4W = fakeGetString4W;
+        engine::QuorinSetInteger = fakeSetInteger;
+        engine::QuorinSetStringW = fakeSetStringW;
+        engine::QuorinSetString8W = fakeSetString8W;
+        engine::QuorinSetFlag = fakeSetFlag;
+        engine::QuorinFreeHandle = fakeFreeHandle;
+    }
+    ~FakeEngineScope()
+    {
+        engine::QuorinGetIntegerEZ = nullptr;
+        engine::QuorinGetString2W = nullptr;
+        engine::QuorinGetInteger4EZW = nullptr;
+        engine::QuorinGetInteger2EZ = nullptr;
+        engine::QuorinGetString4W = nullptr;
+        engine::QuorinSetInteger = nullptr;
+        engine::QuorinSetStringW = nullptr;
+        engine::QuorinSetString8W = nullptr;
+        engine::QuorinSetFlag = nullptr;
+        engine::QuorinFreeHandle = nullptr;
+        fake = nullptr;
+    }
+};
+
 }  // namespace
 
 class FileInfoTest : public QObject {
@@ -97,6 +197,15 @@ private slots:
     void undoAndRedoMoveDescriptions();
     void toolRunKeepsWebAddress();
     void badIntegerCodeIsRefused();
+
+    void toolOutput_data();
+    void toolOutput();
+    void settingsAndLinesForJob();
+    void resultsQueries();
+    void newEngineHandleClearsOldResults();
+    void schemesFollowFileType();
+    void missingSchemesReportedOnce();
+    void retypeOnSave();
 
 private:
     std::unique_ptr<fileinfoclass> loaded(const QString& path, int codepage = -1);
@@ -750,6 +859,217 @@ void FileInfoTest::badIntegerCodeIsRefused()
              QStringLiteral("Error in call to fileinfoclass::GetInteger(); bad getwhat value 3."));
     QCOMPARE(seam.seen().front().caption, QStringLiteral("Tagsmith: Error"));
     doc.resulthandle = -1;
+}
+
+// --- the engine's side ----------------------------------------------------------------------------------
+
+void FileInfoTest::toolOutput_data()
+{
+    QTest::addColumn<int>("claimed");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("modified");
+
+    const QStringList three{"<p>", "", "</p>"};
+    QTest::addRow("replaces, reported modified") << 3 << three << 1 << 0 << "<p>\r\n\r\n</p>" << true;
+    QTest::addRow("replaces quietly") << 3 << three << 0 << 0 << "<p>\r\n\r\n</p>" << false;
+    QTest::addRow("appends") << 2 << QStringList{"a", "b"} << 4 << 0 << "old\r\na\r\nb" << true;
+    QTest::addRow("no output") << 0 << QStringList() << 1 << 0 << "" << true;
+    QTest::addRow("engine refuses") << -1 << three << 1 << -2 << "old" << false;
+    QTest::addRow("a line is missing: nothing changes") << 4 << three << 1 << -1 << "old" << false;
+}
+
+void FileInfoTest::toolOutput()
+{
+    QFETCH(int, claimed);
+    QFETCH(QStringList, lines);
+    QFETCH(int, flags);
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    QFETCH(bool, modified);
+
+    FakeEngineScope scope;
+    scope.data.outputlines = claimed;
+    for (const QString& line : lines)
+        scope.data.output.push_back(line.toStdU16String());
+    fileinfoclass doc(nullptr);
+    doc.editdocument->setText(QStringLiteral("old"));
+    doc.loadcodepage = 1250;
+    QCOMPARE(doc.LoadToolOutput(7, flags), result);
+    QCOMPARE(doc.editdocument->text(), text);
+    QCOMPARE(doc.editdocument->isModified(), modified);
+    if (result == 0)
+        QCOMPARE(doc.editdocument->codePage(), 1250);
+}
+
+void FileInfoTest::settingsAndLinesForJob()
+{
+    FakeEngineScope scope;
+    fileinfoclass doc(nullptr);
+    doc.editdocument->setText(QStringLiteral("one\n\nthree"));
+    QCOMPARE(doc.PassTextLines(5), 0);
+    QCOMPARE(scope.data.calls, QStringList({"int 5 5003=0", "text 5 8002=one", "text 5 8002=", "text 5 8002=three"}));
+
+    scope.data.calls.clear();
+    QCOMPARE(doc.PassSettingsToEngine(-1), 0);
+    QVERIFY(scope.data.calls.isEmpty());
+    QCOMPARE(doc.PassSettingsToEngine(5), 0);
+    QCOMPARE(scope.data.calls, QStringList({"int 5 5008=-1", "flag 5 2000 0x800000=0"}));
+
+    const QString path = dir_->filePath(QStringLiteral("u.html"));
+    QVERIFY(writeAll(path, "\xEF\xBB\xBFx"));
+    auto unicode = loaded(path);
+    auto record = web(QStringLiteral("http://127.0.0.1/"));
+    record->ParseHeaderValue(1, StrStoreW(u"text/html; charset=utf-8"));
+    record->ParseHeaderValue(2, StrStoreW(u"text/html; charset=utf-8"));
+    unicode->SetWebData(record, 2);
+    scope.data.calls.clear();
+    QCOMPARE(unicode->PassSettingsToEngine(6), 0);
+    QCOMPARE(scope.data.calls, QStringList({"int 6 5008=65001", "flag 6 2000 0x800000=1",
+                                            "named 6 37000 httpheadercharset=utf-8", "text 6 8006=utf-8",
+                                            "text 6 8008=text/html; charset=utf-8"}));
+}
+
+void FileInfoTest::resultsQueries()
+{
+    FakeEngineScope scope;
+    scope.data.integers = {{6000, 3}, {6001, 12}, {6003, 0}, {6007, 4}, {6008, 5}};
+    scope.data.parts = {{u"links", 2}, {u"basehref", 0}};
+    scope.data.partitems[2] = 9;
+    scope.data.basehref = u"http://base.example/a?x=1&amp;y=2";
+    int notices = 0;
+    documenthooks.shownotice = [&](int n) { notices += n == 1; };
+
+    fileinfoclass doc(nullptr);
+    QCOMPARE(doc.GetInfoText(1), nullptr);  // not validated
+    QVERIFY(doc.GetInfoText(3) != nullptr);
+    doc.resulthandle = 4;
+    QCOMPARE(doc.GetInteger(1), 3);
+    QCOMPARE(doc.GetInteger(2), 12);
+    QCOMPARE(doc.GetInteger(4), 9);
+    QCOMPARE(doc.GetInteger(256), 5);
+    QCOMPARE(doc.GetInteger(2048), 4);
+    QCOMPARE(doc.GetInteger(4096), 15);
+    QCOMPARE(doc.GetInteger(8), 0);
+    QCOMPARE(notices, 0);
+    QCOMPARE(doc.GetInteger(24), 0);
+    QCOMPARE(notices, 1);
+    QCOMPARE(doc.GetStatus(3), 1);
+    QCOMPARE(QString::fromUtf16(doc.GetInfoText(1)), QStringLiteral("03e,12w"));
+    QCOMPARE(QString::fromUtf16(doc.GetInfoText(0x20)), QStringLiteral("http://base.example/a?x=1&y=2"));
+    QCOMPARE(GetLinkCount(4, 0), -1);
+    QCOMPARE(GetLinkCount(-1, 4), 0);
+
+    // Without a base in the results: the final address, then the file.
+    scope.data.parts.erase(u"basehref");
+    QCOMPARE(doc.GetInfoText(0x20), nullptr);
+    QCOMPARE(QString::fromUtf16(doc.GetInfoText(0x22)), QString());
+    doc.webdata = web(QStringLiteral("http://a.example/p"), QStringLiteral("http://b.example/q"));
+    QCOMPARE(QString::fromUtf16(doc.GetInfoText(0x20)), QStringLiteral("http://b.example/q"));
+    QCOMPARE(QString::fromUtf16(doc.GetInfoText(0x10)), QStringLiteral("http://a.example/p"));
+    doc.webdata.reset();
+    doc.filename = StrStoreW(u"/w/page.html");
+    doc.hasfilename = 1;
+    QCOMPARE(QString::fromUtf16(doc.GetInfoText(0x20)), QStringLiteral("/w/page.html"));
+    QCOMPARE(doc.GetInfoText(0x10), nullptr);  // no web data
+    doc.resulthandle = -1;
+}
+
+void FileInfoTest::newEngineHandleClearsOldResults()
+{
+    FakeEngineScope scope;
+    fileinfoclass doc(nullptr);
+    doc.filename = StrStoreW(u"/w/site.css");
+    doc.hasfilename = 1;
+    QCOMPARE(doc.SetEngineHandle(-3, 1), -1);
+    QCOMPARE(doc.SetEngineHandle(21, 1), 0);
+    QCOMPARE(doc.resulthandle, 21);
+    QCOMPARE(doc.filetype, 11);  // the file type is determined with the new results
+    QCOMPARE(doc.SetEngineHandle(21, 1), 0);
+    QVERIFY(scope.data.calls.isEmpty());  // the same handle again frees nothing
+    QCOMPARE(doc.SetEngineHandle(22, 1), 0);
+    QCOMPARE(scope.data.calls, QStringList({"free 21"}));
+    QCOMPARE(doc.resulthandle, 22);
+    doc.ClearResults(1);
+    QCOMPARE(scope.data.calls.last(), QStringLiteral("free 22"));
+    QCOMPARE(doc.resulthandle, -1);
+}
+
+// --- schemes --------------------------------------------------------------------------------------------
+
+void FileInfoTest::schemesFollowFileType()
+{
+    platform::EditDocument master;
+    QCOMPARE(LoadParserSchemes(theprogram->volatileinfo->parsers.get(), &master), 0);
+    documenthooks.masterdocument = [&] { return &master; };
+    theprogram->prgconfig->configflags40 |= 0x200000;
+    ResetSchemeErrorNotice();
+    platform::ScriptedDialogs seam;  // no box expected
+
+    fileinfoclass css(nullptr);
+    css.editdocument->setText(QStringLiteral("/* style */\nbody { margin: 0 }"));
+    QCOMPARE(css.ApplyFileType(), 0);
+    QCOMPARE(css.filetype, 11);
+    QCOMPARE(css.editdocument->colorSchemeName(), QStringLiteral("default"));
+    QCOMPARE(css.editdocument->syntaxSchemeName(), QStringLiteral("CSS"));
+    QCOMPARE(css.editdocument->wordSeparators(),
+             FindParser(theprogram->volatileinfo->parsers.get(), 2, 11, nullptr)->delimiters.toQString());
+
+    fileinfoclass text(nullptr);
+    text.filename = StrStoreW(u"/w/notes.txt");
+    text.hasfilename = 1;
+    QCOMPARE(text.ApplyFileType(), 0);
+    QCOMPARE(text.filetype, 8);
+    QCOMPARE(text.editdocument->syntaxSchemeName(), QString());
+
+    theprogram->prgconfig->configflags40 &= ~0x200000u;  // colouring off: no syntax scheme
+    QCOMPARE(css.ApplyFileType(), 0);
+    QCOMPARE(css.editdocument->syntaxSchemeName(), QString());
+}
+
+void FileInfoTest::missingSchemesReportedOnce()
+{
+    theprogram->prgconfig->configflags40 |= 0x200000;
+    ResetSchemeErrorNotice();
+    platform::ScriptedDialogs seam;
+    seam.answer(platform::IDOK);
+    for (int i = 0; i < 2; ++i) {
+        fileinfoclass doc(nullptr);  // no master document: its collections are empty
+        doc.filename = StrStoreW(u"/w/a.html");
+        doc.hasfilename = 1;
+        QCOMPARE(doc.ApplyFileType(), 0);
+        QCOMPARE(doc.filetype, 1);
+    }
+    QCOMPARE(seam.seen().size(), size_t(1));
+    QCOMPARE(seam.seen().front().caption, QStringLiteral("Tagsmith: Scheme Error"));
+    QCOMPARE(seam.seen().front().instruction, QStringLiteral("Error with scheme."));
+    QVERIFY(seam.seen().front().text.startsWith(
+        QStringLiteral("A problem occurred assigning a color and/or syntax scheme. Are the schemes properly "
+                       "installed? Reinstalling the application may help.\n\nMore info: ")));
+}
+
+void FileInfoTest::retypeOnSave()
+{
+    PointerArrayManagerW list;
+    int captions = 0;
+    documenthooks.updatetabcaptions = [&](fileinfoclass*, int) { ++captions; };
+    fileinfoclass doc(&list);
+    doc.editdocument->setReadOnly(true);
+    doc.SetStateFlags(docstate::RetypeOnSave, true);
+    QVERIFY(doc.IsWritable());
+    doc.ApplyFileType();
+    QCOMPARE(doc.filetype, 7);
+    doc.editdocument->insertText(0, QStringLiteral("a { }"));
+    doc.filename = StrStoreW(dir_->filePath(QStringLiteral("styles.css")));
+    doc.hasfilename = 1;
+    captions = 0;
+    QCOMPARE(doc.Save(), 0);
+    QCOMPARE(doc.filetype, 11);
+    QCOMPARE(doc.stateflags & docstate::RetypeOnSave, 0u);
+    QVERIFY(captions >= 1);
+    QCOMPARE(doc.CheckFileChanged(0), 0);
 }
 
 QTEST_MAIN(FileInfoTest)
