@@ -19,6 +19,20 @@
 
 DocumentHooks documenthooks;
 
+platform::EditView* DocumentActiveView()
+{
+    if (documenthooks.activeview)
+        return documenthooks.activeview();
+    return mainwindowlink ? mainwindowlink->ActiveEditView() : nullptr;
+}
+
+fileinfoclass* DocumentCurrentDocument()
+{
+    if (documenthooks.currentdocument)
+        return documenthooks.currentdocument();
+    return mainwindowlink ? mainwindowlink->GetCurrentDocument() : nullptr;
+}
+
 namespace {
 
 uint32_t nextDocumentNumber = 1;
@@ -125,7 +139,7 @@ fileinfoclass::fileinfoclass(PointerArrayManagerW* documentlist) : documentnumbe
 fileinfoclass::~fileinfoclass()
 {
     FreeMajorChangeCopies();
-    const bool current = documenthooks.currentdocument && documenthooks.currentdocument() == this;
+    const bool current = DocumentCurrentDocument() == this;
     ClearResults(current ? 3 : 1);
     webdata.reset();
     currentmessage = nullptr;

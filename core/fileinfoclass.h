@@ -75,8 +75,9 @@ struct DocumentHooks {
     // A new document's edit document was created: the main window connects its change notices.
     std::function<void(fileinfoclass*)> documentcreated;
     // The edit view that last had the focus (its caret and scroll position survive a reload of its text).
+    // Empty: the main-window link's ActiveEditView.
     std::function<platform::EditView*()> activeview;
-    // The main window's current document.
+    // The main window's current document. Empty: the main-window link's GetCurrentDocument.
     std::function<fileinfoclass*()> currentdocument;
     // Before an edit document is freed: the views that show it show the master document instead.
     std::function<void(platform::EditDocument*)> detachviews;
@@ -93,6 +94,9 @@ struct DocumentHooks {
     std::function<int(fileinfoextraclass&)> fetchfromweb;
 };
 extern DocumentHooks documenthooks;
+// The hooks' answers with their fall-backs.
+platform::EditView* DocumentActiveView();
+fileinfoclass* DocumentCurrentDocument();
 
 // The delete callback of document lists.
 bool DeleteFileInfoItem(void* item);

@@ -59,7 +59,7 @@ int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, in
         error = StrStoreW(QStringLiteral("The file \"%1\" does not exist.").arg(path));
         return -3;
     }
-    platform::EditView* view = documenthooks.activeview ? documenthooks.activeview() : nullptr;
+    platform::EditView* view = DocumentActiveView();
     const bool keepview = view && view->editDocument() == document;
     platform::EditViewState state;
     if (keepview) {
