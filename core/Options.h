@@ -114,6 +114,7 @@ public:
     int32_t quickupdatechecklastdate = 0;
     int32_t quickupdatecheckdays = 0;
     StrStoreW quickupdatechecklastmessage;
+    StrStoreW updateserveraddress; // scheme and host of the update server (a setting of this port)
     StrStoreExW openfromwebprogressformposition;
     StrStoreExW printpreviewformposition;
     StrStoreExW tipformposition; // the tip window's placement, shared by every tip window

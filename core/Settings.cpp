@@ -116,6 +116,7 @@ const SettingDef kTable[] = {
     Row<&I::quickupdatechecklastdate>(kInterface, u"QuickUpdateCheckLastDate", SK::Integer, int64_t(0), W),
     Row<&I::quickupdatecheckdays>(kInterface, u"QuickUpdateCheckDays", SK::Integer, int64_t(7), R, AtLeastZero),
     Row<&I::quickupdatechecklastmessage>(kInterface, u"QuickUpdateCheckLastMessage", SK::String, u"", W),
+    Row<&I::updateserveraddress>(kInterface, u"UpdateServerAddress", SK::String, u"https://www.orvane.com", R),
     Row<&P::rightmargin>(kInterface, u"RightMargin", SK::Integer, int64_t(80), W),
     Row<&P::tabwidth>(kInterface, u"TabWidth", SK::Integer, int64_t(4), W),
     Row<&P::indentwidth>(kInterface, u"IndentWidth", SK::Integer, int64_t(1), W),

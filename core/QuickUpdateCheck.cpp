@@ -1,0 +1,230 @@
+// The quick update check: due test, request, reply.
+#include "QuickUpdateCheck.h"
+
+#include "DateTimeHelpers.h"
+#include "Htmlquick.h"
+#include "MainWindowLink.h"
+#include "NetworkConfigClassW.h"
+#include "Options.h"
+
+#include <CodePages.h>
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+#include <cstdlib>
+
+namespace {
+
+QString ToQString(const StrStoreW& s) { return s.toQString(); }
+
+bool IsLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace
+
+bool QuickUpdateCheckDue(uint32_t flags4, int32_t today, int32_t lastdate, int32_t days, uint32_t stateflags)
+{
+    if (!(flags4 & kQuickUpdateCheckOn) || (stateflags & stateflag::QuietStart))
+        return false;
+    return std::llabs(int64_t(today) - int64_t(lastdate)) >= int64_t(days);
+}
+
+bool QuickUpdateCheckDue(const prgclass& program)
+{
+    const interfaceclass& ui = *program.interfaceinfo;
+    return QuickUpdateCheckDue(ui.flags4, GetDayNumber(), ui.quickupdatechecklastdate, ui.quickupdatecheckdays,
+                               program.volatileinfo->stateflags);
+}
+
+QUrl QuickUpdateCheckAddress(const QString& server)
+{
+    QString base = server.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QUrl url(base, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QUrl();
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && IsLoopbackHost(url.host())))
+        return QUrl();
+    // " LITE" trimmed and lower-cased is the edition the server expects.
+    const QString edition = QStringLiteral(" LITE").trimmed().toLower();
+    url.setPath(url.path() + QStringLiteral("/php/quickupdatecheck.php"));
+    url.setQuery(QStringLiteral("majorv=V90&minorv=%1&e=%2&r=1").arg(kProgramEngineVersion).arg(edition));
+    return url;
+}
+
+QString DecodeQuickUpdateReply(const QByteArray& body)
+{
+    const QByteArray bytes = body.left(kQuickUpdateReplyLimit);
+    // A valid UTF-8 text, possibly cut inside its last sequence by the limit, is read as UTF-8; anything
+    // else in the legacy code page, as the server's older replies were written.
+    for (int cut = 0; cut < 4 && cut <= bytes.size(); ++cut) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QByteArray head = bytes.left(bytes.size() - cut);
+        QString text = utf8.decode(head);
+        if (!utf8.hasError())
+            return text;
+        if (bytes.size() < kQuickUpdateReplyLimit)
+            break;  // only a cut at the limit may split a sequence
+    }
+    return platform::decodeToQString(platform::ansiCodePage(), bytes);
+}
+
+std::optional<QuickUpdateNotice> ParseQuickUpdateReply(const QByteArray& body)
+{
+    const QString text = DecodeQuickUpdateReply(body);
+    const qsizetype marker = text.indexOf(QLatin1String("::"));
+    if (text.isEmpty() || marker < 0)
+        return std::nullopt;
+    // The flag part runs up to and including the first colon of the first "::".
+    const QString flagpart = text.left(marker + 1);
+    QuickUpdateNotice notice;
+    if (flagpart.contains(QLatin1String(":BEEP:")))
+        notice.flags |= 0x10;
+    if (flagpart.contains(QLatin1String(":MSGBOX:")))
+        notice.flags |= 0x80;
+    notice.text = text.mid(marker + 2);
+    return notice;
+}
+
+bool ApplyToHttpClient(const NetworkConfigClassW& config, QNetworkAccessManager& manager, QNetworkRequest& request)
+{
+    request.setHeader(QNetworkRequest::UserAgentHeader, ToQString(config.useragent));
+    if (!(config.flags & NetworkConfigClassW::UseProxy)) {
+        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        return true;
+    }
+    bool ok = false;
+    const quint16 port = ToQString(config.proxyport).trimmed().toUShort(&ok);
+    const QString host = ToQString(config.proxyhost).trimmed();
+    if (!ok || port == 0 || host.isEmpty())
+        return false;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port, ToQString(config.proxyuser),
+                                   ToQString(config.proxypassword)));
+    return true;
+}
+
+QuickUpdateCheckClient::QuickUpdateCheckClient(QObject* parent)
+    : QObject(parent), manager_(new QNetworkAccessManager(this))
+{
+    // Nothing of a check is kept: no cookies, no cache.
+    manager_->setCookieJar(nullptr);
+}
+
+QuickUpdateCheckClient::~QuickUpdateCheckClient()
+{
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+}
+
+bool QuickUpdateCheckClient::Start(const QUrl& address, const NetworkConfigClassW& config)
+{
+    if (reply_ || !address.isValid())
+        return false;
+    QNetworkRequest request(address);
+    if (!ApplyToHttpClient(config, *manager_, request))
+        return false;
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(timeoutms_);
+    received_.clear();
+    status_ = 0;
+    reply_ = manager_->get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, [this] {
+        // Only the head of the body matters; the rest is read and dropped so it is never held.
+        const QByteArray chunk = reply_->readAll();
+        if (received_.size() < kQuickUpdateReplyLimit)
+            received_.append(chunk.left(kQuickUpdateReplyLimit - received_.size()));
+    });
+    connect(reply_, &QNetworkReply::finished, this, &QuickUpdateCheckClient::Finished);
+    return true;
+}
+
+bool QuickUpdateCheckClient::IsBusy() const { return reply_ && reply_->isRunning(); }
+
+QByteArray QuickUpdateCheckClient::TakeReceived()
+{
+    QByteArray out;
+    out.swap(received_);
+    return out;
+}
+
+void QuickUpdateCheckClient::Finished()
+{
+    QNetworkReply* reply = reply_;
+    if (!reply)
+        return;
+    if (reply->isOpen() && received_.size() < kQuickUpdateReplyLimit)
+        received_.append(reply->read(kQuickUpdateReplyLimit - received_.size()));
+    status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply_ = nullptr;
+    reply->deleteLater();
+    emit requestDone(this);
+}
+
+QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent, int timeoutms)
+{
+    try {
+        NetworkConfigClassW config;
+        if (program.volatileinfo->enginehandle >= 0 && engine::QuorinGetIntegerEZ)
+            LoadNetworkConfig(&config, 1);
+        config.useragent = StrStoreW(u"Tagsmith Update Check");
+        QString server = program.interfaceinfo->updateserveraddress.toQString();
+        if (server.trimmed().isEmpty())
+            server = QString::fromUtf16(kDefaultUpdateServer);
+        auto* client = new QuickUpdateCheckClient(parent);
+        client->SetTransferTimeout(timeoutms);
+        QObject::connect(client, &QuickUpdateCheckClient::requestDone, client,
+                         [&program](QuickUpdateCheckClient* c) {
+                             if (theprogram == &program)
+                                 UpdateCheckRequestDone(c, program);
+                         });
+        if (!client->Start(QuickUpdateCheckAddress(server), config)) {
+            delete client;
+            return nullptr;
+        }
+        return client;
+    } catch (...) {
+        // A check that cannot start is not worth telling anyone about.
+        return nullptr;
+    }
+}
+
+bool UpdateCheckRequestDone(QuickUpdateCheckClient* client, prgclass& program)
+{
+    if (!client)
+        return false;
+    const int status = client->StatusCode();
+    const QByteArray body = client->TakeReceived();
+    if (status < 200 || status > 299)
+        return false;
+    const std::optional<QuickUpdateNotice> notice = ParseQuickUpdateReply(body);
+    if (!notice)
+        return false;
+    program.interfaceinfo->quickupdatechecklastdate = GetDayNumber();
+    if (mainwindowlink)
+        mainwindowlink->ShowStatusMessage(notice->text, notice->flags);
+    return true;
+}
+
+bool FreeQuickUpdateCheckClient(QPointer<QuickUpdateCheckClient>& client)
+{
+    if (!client || client->IsBusy())
+        return false;
+    client->deleteLater();
+    client = nullptr;
+    return true;
+}

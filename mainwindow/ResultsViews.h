@@ -1,0 +1,159 @@
+// The results views of the main window: the results panel below the editors with its page control, the
+// Message sheet holding the results list (a view over the current document's message model) and the
+// placeholder shown before a validation, the message text view, the results popup menu and the results
+// height rule. Also the small rules the validation commands are made of (summary and validate-all texts,
+// moving through the messages, the colours of message lines), kept here so they can be tested alone.
+// Filling the list from a document's messages is the document's business; this file only shows it.
+#pragma once
+
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace platform {
+class EditView;
+}
+
+// The placeholder text before a validation.
+inline constexpr const char* kValidateFirstText =
+    "You must first validate the document (F6 or click here) to see the messages.";
+
+// --- rules ------------------------------------------------------------------------------------------
+
+// "1 error, 0 warnings, 2 messages, 1 comment." (singular only for a count of 1).
+QString ResultsSummaryText(int32_t errors, int32_t warnings, int32_t messages, int32_t comments);
+
+// What a validate-all pass counted.
+struct ValidateAllCounts {
+    int32_t validated = 0;
+    int32_t notvalidated = 0;
+    int32_t witherrors = 0;
+    int32_t withwarnings = 0;
+    int32_t errors = 0;
+    int32_t warnings = 0;
+};
+// The six lines of the validate-all results box.
+QString ValidateAllResultsText(const ValidateAllCounts& counts);
+
+// The row Next Message goes to from `selected` (-1: none): the row after it, wrapping to row 0; with
+// `errorsandwarnings` the first error or warning from there on without wrapping, -1 when there is none
+// (the selection then stays). `typeOf` gives a row's message type (1 error, 2 warning, ...).
+int NextMessageRow(int rowcount, int selected, bool errorsandwarnings, const std::function<int(int)>& typeOf);
+// The row Previous Message goes to: the one before the selection, the last row from the first or from none.
+int PreviousMessageRow(int rowcount, int selected);
+
+// The stored results height brought into range: at least 150, at most 85 % of the area (truncated).
+int ClampResultsHeight(int stored, int areaheight);
+
+// Background and text colour (Windows colour values) of a message line kind: 1 error, 2 warning, 3 the
+// third kind; nothing for other kinds.
+struct LineColors {
+    uint32_t background;
+    uint32_t text;
+};
+std::optional<LineColors> MessageLineColors(int kind);
+// The flashed line's default colours: white on green.
+inline constexpr LineColors kFlashLineColors{0x008000, 0xFFFFFF};
+// Gives a view the message-line colours of the table, or with `highlight` off the view's own colours,
+// so marked lines look like any other; the flashed line keeps its own colours either way.
+void ApplyMessageLineColors(platform::EditView* view, bool highlight);
+
+// --- widgets ----------------------------------------------------------------------------------------
+
+// The results list. Ctrl+C is its own (the window's Copy shortcut does not take it) and copies the
+// selected message; the header's clicks sort through the document, not the view.
+class ResultsListWidget : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ResultsListWidget(QWidget* parent = nullptr);
+    // The selected row, -1 when none.
+    int SelectedRow() const;
+    // Selects a row and makes it fully visible (-1 clears the selection).
+    void SelectRow(int row);
+
+signals:
+    void copyRequested();
+    // A row became selected (never for a deselection).
+    void rowSelected(int row);
+    void entered();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+};
+
+// The placeholder panel: a caption that runs Validate when clicked.
+class ResultsPlaceholder : public QLabel {
+    Q_OBJECT
+public:
+    explicit ResultsPlaceholder(QWidget* parent = nullptr);
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The results panel ("ResultsPanel"): the page control with the Message sheet, the list and the
+// placeholder; the message text view ("LMDResultsMessageEdit") for the window's message panel dock; the
+// results popup menu ("ResultsPopupMenu").
+class ResultsViews : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumHeight = 150;
+
+    explicit ResultsViews(QWidget* parent = nullptr);
+
+    QTabWidget* ResultsPageControl = nullptr;
+    QWidget* MessagesSheet = nullptr;
+    ResultsListWidget* ResultsListView = nullptr;
+    ResultsPlaceholder* MessagesPanel = nullptr;
+    QPlainTextEdit* LMDResultsMessageEdit = nullptr;
+    QMenu* ResultsPopupMenu = nullptr;
+
+    // The popup's items, by the names of the window's commands.
+    QAction* ResultsPopupValidate = nullptr;
+    QAction* ResultsPopupValidateWithWizard = nullptr;
+    QMenu* ResultsPopupOptions = nullptr;
+    QAction* ResultsPopupOptionsSeparatorItem = nullptr;
+    QAction* ResultsListRefresh = nullptr;
+    QAction* ResultsListClear = nullptr;
+    QMenu* ResultsPopupCopyMessages = nullptr;
+    QAction* ResultsPopupCopyToClipboard = nullptr;
+    QAction* ResultsPopupCopySelectedToClipboardInText = nullptr;
+    QAction* ResultsPopupLinks = nullptr;
+    QAction* ResultsPopupQuickHelp = nullptr;
+    QAction* ResultsPopupHideResultsWindow = nullptr;
+
+    // True when the Message sheet is the page shown (it is the only one of this edition).
+    bool IsMessagesSheetShown() const;
+    // Shows the Message sheet; false when it cannot be shown.
+    bool ShowMessagesSheet();
+
+    // The list over a model (not owned), or the placeholder with a caption.
+    void SetModel(QAbstractItemModel* model);
+    void ShowList();
+    void ShowPlaceholder(const QString& caption);
+    bool IsListShown() const;
+    // The message text view holds one line, or nothing for an empty text.
+    void ShowMessageText(const QString& text);
+
+    // The popup's enabled states, set right before it opens: Validate when the document is not empty,
+    // Clear and Copy when there are results.
+    void UpdatePopup(bool documentempty, bool hasresults);
+
+signals:
+    // Right before the popup opens, for the window to call UpdatePopup.
+    void popupAboutToShow();
+};
