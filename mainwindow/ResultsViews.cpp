@@ -270,7 +270,7 @@ ResultsViews::ResultsViews(QWidget* parent) : QWidget(parent)
         item(ResultsPopupCopyMessages, "ResultsPopupCopySelectedToClipboardInText", tr("&Selected Message Only"));
     ResultsPopupCopySelectedToClipboardInText->setShortcut(QKeySequence::Copy);
     ResultsPopupCopySelectedToClipboardInText->setShortcutContext(Qt::WidgetShortcut);  // shown, the list handles it
-    ResultsPopupLinks = item(ResultsPopupMenu, "ResultsPopupLinks", tr("E&xport Links to Text"));
+    ResultsPopupExportLinks = item(ResultsPopupMenu, "ResultsPopupExportLinks", tr("E&xport Links to Text"));
     ResultsPopupMenu->addSeparator();
     ResultsPopupQuickHelp = item(ResultsPopupMenu, "ResultsPopupQuickHelp", tr("&Quick Help"));
     ResultsPopupHideResultsWindow = item(ResultsPopupMenu, "ResultsPopupHideResultsWindow", tr("&Hide Results Window"));
@@ -321,13 +321,72 @@ void ResultsViews::ShowMessageText(const QString& text)
         LMDResultsMessageEdit->setPlainText(text);
 }
 
+namespace {
+
+// An item of a menu or of its submenus by name; a submenu is found by its own name too.
+QAction* FindMenuItem(QMenu* menu, const QString& name)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name))
+            return a;
+        if (QAction* inner = FindMenuItem(a->menu(), name))
+            return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ResultsViews::UsePopupMenu(QMenu* menu)
+{
+    if (!menu || menu == ResultsPopupMenu)
+        return;
+    const auto find = [menu](QAction*& slot, const char* name) {
+        if (QAction* a = FindMenuItem(menu, QString::fromLatin1(name)))
+            slot = a;
+        else
+            slot = nullptr;
+    };
+    find(ResultsPopupValidate, "ResultsPopupValidate");
+    find(ResultsPopupValidateWithWizard, "ResultsPopupValidateWithWizard");
+    find(ResultsPopupOptionsSeparatorItem, "ResultsPopupOptionsSeparatorItem");
+    find(ResultsListRefresh, "ResultsListRefresh");
+    find(ResultsListClear, "ResultsListClear");
+    find(ResultsPopupCopyToClipboard, "ResultsPopupCopyToClipboard");
+    find(ResultsPopupCopySelectedToClipboardInText, "ResultsPopupCopySelectedToClipboardInText");
+    find(ResultsPopupExportLinks, "ResultsPopupExportLinks");
+    find(ResultsPopupQuickHelp, "ResultsPopupQuickHelp");
+    find(ResultsPopupHideResultsWindow, "ResultsPopupHideResultsWindow");
+    QAction* options = FindMenuItem(menu, QStringLiteral("ResultsPopupOptions"));
+    ResultsPopupOptions = options ? options->menu() : nullptr;
+    QAction* copy = FindMenuItem(menu, QStringLiteral("ResultsPopupCopyMessages"));
+    ResultsPopupCopyMessages = copy ? copy->menu() : nullptr;
+    ResultsPopupMenu->deleteLater();
+    ResultsPopupMenu = menu;
+    connect(ResultsPopupMenu, &QMenu::aboutToShow, this, &ResultsViews::popupAboutToShow);
+}
+
 void ResultsViews::UpdatePopup(bool documentempty, bool hasresults)
 {
-    ResultsPopupValidate->setEnabled(!documentempty);
-    ResultsPopupValidateWithWizard->setEnabled(false);
-    ResultsPopupOptions->menuAction()->setVisible(false);
-    ResultsPopupOptionsSeparatorItem->setVisible(false);
-    ResultsListClear->setEnabled(hasresults);
-    ResultsPopupCopyMessages->menuAction()->setEnabled(hasresults);
-    ResultsPopupLinks->setEnabled(false);
+    const auto enable = [](QAction* a, bool on) {
+        if (a)
+            a->setEnabled(on);
+    };
+    enable(ResultsPopupValidate, !documentempty);
+    enable(ResultsPopupValidateWithWizard, false);
+    if (ResultsPopupOptions)
+        ResultsPopupOptions->menuAction()->setVisible(false);
+    if (ResultsPopupOptionsSeparatorItem)
+        ResultsPopupOptionsSeparatorItem->setVisible(false);
+    enable(ResultsListClear, hasresults);
+    if (ResultsPopupCopyMessages)
+        ResultsPopupCopyMessages->menuAction()->setEnabled(hasresults);
+    else {
+        enable(ResultsPopupCopyToClipboard, hasresults);
+        enable(ResultsPopupCopySelectedToClipboardInText, hasresults);
+    }
+    if (ResultsPopupExportLinks)
+        ResultsPopupExportLinks->setEnabled(false);
 }

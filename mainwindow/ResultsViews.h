@@ -132,7 +132,7 @@ public:
     QMenu* ResultsPopupCopyMessages = nullptr;
     QAction* ResultsPopupCopyToClipboard = nullptr;
     QAction* ResultsPopupCopySelectedToClipboardInText = nullptr;
-    QAction* ResultsPopupLinks = nullptr;
+    QAction* ResultsPopupExportLinks = nullptr;
     QAction* ResultsPopupQuickHelp = nullptr;
     QAction* ResultsPopupHideResultsWindow = nullptr;
 
@@ -148,6 +148,10 @@ public:
     bool IsListShown() const;
     // The message text view holds one line, or nothing for an empty text.
     void ShowMessageText(const QString& text);
+
+    // Shows the window's own popup menu instead of the built-in one; the items are found by their names
+    // (an item the menu lacks is left alone).
+    void UsePopupMenu(QMenu* menu);
 
     // The popup's enabled states, set right before it opens: Validate when the document is not empty,
     // Clear and Copy when there are results.

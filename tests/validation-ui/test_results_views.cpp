@@ -200,13 +200,13 @@ private slots:
         QVERIFY(!views.ResultsPopupValidate->isEnabled());
         QVERIFY(!views.ResultsListClear->isEnabled());
         QVERIFY(!views.ResultsPopupCopyMessages->menuAction()->isEnabled());
-        QVERIFY(!views.ResultsPopupLinks->isEnabled());
+        QVERIFY(!views.ResultsPopupExportLinks->isEnabled());
         QVERIFY(!views.ResultsPopupOptions->menuAction()->isVisible());
         views.UpdatePopup(false, true);
         QVERIFY(views.ResultsPopupValidate->isEnabled());
         QVERIFY(views.ResultsListClear->isEnabled());
         QVERIFY(views.ResultsPopupCopyMessages->menuAction()->isEnabled());
-        QVERIFY(!views.ResultsPopupLinks->isEnabled());
+        QVERIFY(!views.ResultsPopupExportLinks->isEnabled());
     }
 };
 
