@@ -185,6 +185,10 @@ QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent
         QString server = program.interfaceinfo->updateserveraddress.toQString();
         if (server.trimmed().isEmpty())
             server = QString::fromUtf16(kDefaultUpdateServer);
+        const QUrl address = QuickUpdateCheckAddress(server);
+        // Under the test runner nothing leaves the machine: only a server the test itself runs is asked.
+        if (qEnvironmentVariableIsSet("QUORIN_TEST_ROOT") && !IsLoopbackHost(address.host()))
+            return nullptr;
         auto* client = new QuickUpdateCheckClient(parent);
         client->SetTransferTimeout(timeoutms);
         QObject::connect(client, &QuickUpdateCheckClient::requestDone, client,
@@ -192,7 +196,7 @@ QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent
                              if (theprogram == &program)
                                  UpdateCheckRequestDone(c, program);
                          });
-        if (!client->Start(QuickUpdateCheckAddress(server), config)) {
+        if (!client->Start(address, config)) {
             delete client;
             return nullptr;
         }

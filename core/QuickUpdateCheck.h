@@ -89,7 +89,8 @@ private:
 
 // Starts the check on the program object's settings: the engine's network settings with the user agent
 // "Tagsmith Update Check", the address on the configured server. The reply is handled by
-// UpdateCheckRequestDone. The client belongs to `parent`; null when nothing could be started.
+// UpdateCheckRequestDone. The client belongs to `parent`; null when nothing could be started. Under the
+// test runner (QUORIN_TEST_ROOT set) only a loopback server is asked, so no test reaches the real one.
 QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent, int timeoutms = 30000);
 
 // The request-done handling: for an answer with status 200-299 holding "::", records today as the last

@@ -315,6 +315,10 @@ private slots:
     {
         program->interfaceinfo->updateserveraddress = StrStoreW(u"http://updates.example");
         QVERIFY(!StartQuickUpdateCheck(*program, this));
+        // The real server is never asked from a test, whatever the settings say.
+        QVERIFY(qEnvironmentVariableIsSet("QUORIN_TEST_ROOT"));
+        program->interfaceinfo->updateserveraddress = StrStoreW(kDefaultUpdateServer);
+        QVERIFY(!StartQuickUpdateCheck(*program, this));
     }
 
     // The engine's proxy settings carry the request: the stub plays the proxy and sees the absolute
