@@ -17,6 +17,12 @@
 //   string.7001=v1         the session string of that identifier
 //   integer.4003=1         the session integer of that identifier
 //   log=/path              also append each call to this file
+// What a tool job's results say (job results; kept apart from the messages):
+//   resultflag.3000=16     QuorinGetFlag(results, 3000, mask) answers 1 where the value has a mask bit
+//   quoted=3               QuorinGetInteger2EZ(results, 15016, 0)
+//   output=text            one line of tool output (may repeat): 6002 counts them, 12000 gives each
+//   outputcount=5          6002 claims this many lines (more than there are: the rest are missing)
+//   displaymessage=1       answer of QuorinDisplayMessage
 #include "abi/QuorinEngineAbi.h"
 
 #include <cstdio>
@@ -52,6 +58,13 @@ struct Config {
     std::map<int32_t, int32_t> integers;
     std::string logPath;
     int32_t resultFlags = 0;
+    struct JobResults {
+        std::map<int32_t, int32_t> flags;
+        int32_t quoted = 0;
+        std::vector<std::u16string> output;
+        int32_t outputCount = -1;  // -1: as many as there are
+        int32_t displayMessage = 0;
+    } jobResults;
 };
 
 struct State {
@@ -86,6 +99,18 @@ std::string narrow(const char16_t* s)
     return out;
 }
 
+bool parseJobResults(Config::JobResults& r, const std::string& key, const std::string& value)
+{
+    const int32_t number = std::atoi(value.c_str());
+    if (key.rfind("resultflag.", 0) == 0) r.flags[std::atoi(key.c_str() + 11)] = number;
+    else if (key == "quoted") r.quoted = number;
+    else if (key == "output") r.output.push_back(widen(value));
+    else if (key == "outputcount") r.outputCount = number;
+    else if (key == "displaymessage") r.displayMessage = number;
+    else return false;
+    return true;
+}
+
 Config parse(const std::string& text)
 {
     Config c;
@@ -97,6 +122,8 @@ Config parse(const std::string& text)
             continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
         const int32_t number = std::atoi(value.c_str());
+        if (parseJobResults(c.jobResults, key, value))
+            continue;
         if (key == "version") c.version = number;
         else if (key == "session") c.session = number;
         else if (key == "job") c.job = number;
@@ -275,7 +302,8 @@ FAKE_API int32_t QuorinGetIntegerEZ(int32_t handle, int32_t id)
     case 6007: return count(3);
     case 6008: return count(4);
     case 6003: return static_cast<int32_t>(s.config.messages.size());
-    case 6002: return 0;
+    case 6002: return s.config.jobResults.outputCount >= 0 ? s.config.jobResults.outputCount
+                                                           : static_cast<int32_t>(s.config.jobResults.output.size());
     default: return -1;
     }
 }
@@ -284,6 +312,10 @@ FAKE_API int32_t QuorinGetInteger2EZ(int32_t results, int32_t id, int32_t index)
 {
     if (call("QuorinGetInteger2EZ", join({results, id, index})))
         return -1;
+
+    if (id == 15016)
+        return isKind(results, 100) ? state().config.jobResults.quoted : -1;
+
     const FakeMessage* m = messageAt(results, index);
     if (!m)
         return -1;
@@ -314,7 +346,11 @@ FAKE_API int32_t QuorinGetFlag(int32_t handle, int32_t group, int32_t mask)
 {
     if (call("QuorinGetFlag", join({handle, group, mask})))
         return -1;
-    return isKind(handle, 100) && group == 3002 && mask == 0 ? state().config.resultFlags : 0;
+    if (isKind(handle, 100) && group == 3002 && mask == 0)
+        return state().config.resultFlags;
+    const auto& flags = state().config.jobResults.flags;
+    auto it = flags.find(group);
+    return isKind(handle, 100) && it != flags.end() && (it->second & mask) ? 1 : 0;
 }
 
 FAKE_API int32_t QuorinGetFlag2(int32_t group, int32_t mask)
@@ -334,6 +370,12 @@ FAKE_API QuorinWideText QuorinGetString2W(int32_t handle, int32_t id, int32_t in
 {
     if (call("QuorinGetString2W", join({handle, id, index})))
         return nullptr;
+    if (id == 12000) {
+        const auto& output = state().config.jobResults.output;
+        return isKind(handle, 100) && index >= 0 && static_cast<size_t>(index) < output.size()
+                   ? give(output[static_cast<size_t>(index)])
+                   : nullptr;
+    }
     const FakeMessage* m = id == 12001 ? messageAt(handle, index) : nullptr;
     return m ? give(m->text) : nullptr;
 }
@@ -416,7 +458,7 @@ FAKE_API int32_t QuorinDisplayHelp(intptr_t, int32_t command, const char* text, 
 
 FAKE_API int32_t QuorinDisplayMessage(intptr_t, int32_t id, int32_t flag)
 {
-    return call("QuorinDisplayMessage", join({id, flag})) ? -1 : 0;
+    return call("QuorinDisplayMessage", join({id, flag})) ? -1 : state().config.jobResults.displayMessage;
 }
 
 FAKE_API int32_t QuorinWriteToRegistry(intptr_t, int32_t session, int32_t)
