@@ -26,7 +26,8 @@ public:
     // Flags: 1 clear, 2 red, 4 green, 8 navy, 0x10 beep, 0x20 pop-up note, 0x40 remember as update notice.
     virtual void ShowStatusMessage(const QString& text, int flags) = 0;
 
-    // Documents, tabs and results, for the tab and job code of the core. The defaults stand for a window
+    // Documents, tabs and results, for the document, tab and job code of the core (which asks through
+    // DocumentCurrentDocument and DocumentActiveView, fileinfoclass.h). The defaults stand for a window
     // without tabs: no current document, selections answer 6 ("tabs not ready").
     virtual fileinfoclass* GetCurrentDocument() { return nullptr; }
     virtual int SelectTab(QTabBar* /*tabcontrol*/, fileinfoclass* /*document*/, int /*flags*/) { return 6; }

@@ -9,6 +9,7 @@
 #include "inserterclass.h"
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
+#include "tabinfoclass.h"
 
 #include "DateTimeHelpers.h"
 #include "ExclusiveFile.h"
@@ -276,7 +277,7 @@ volatileclass::volatileclass(const FolderSources& sources)
     enginelibrary.reset();
     engineversion = 0;
 
-    tabinfos = std::make_unique<PointerArrayManagerW>();
+    tabinfos = std::make_unique<PointerArrayManagerW>(DeleteTabInfoItem);
     documents = std::make_unique<PointerArrayManagerW>(DeleteFileInfoItem);
     finishedwebdata.itemDeleter = DeleteFileInfoExtraItem;
     parsers = std::make_unique<PointerArrayManagerW>(DeleteParserItem);
