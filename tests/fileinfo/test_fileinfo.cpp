@@ -180,6 +180,7 @@ private slots:
     void saveFollowsLinkAndKeepsPermissions();
     void saveIntoUnwritableFolderKeepsEverything();
     void saveFailingPartWayLeavesOldFileWhole();
+    void textTheCodePageCannotHoldRefusesSave();
     void saveCopyLeavesDocumentAlone();
     void failedLoadKeepsText();
     void reloadKeepsCaretOfActiveView();
@@ -522,6 +523,20 @@ void FileInfoTest::saveFailingPartWayLeavesOldFileWhole()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(readAll(path), original);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 1);
+}
+
+void FileInfoTest::textTheCodePageCannotHoldRefusesSave()
+{
+    const QString path = dir_->filePath(QStringLiteral("latin.html"));
+    QVERIFY(writeAll(path, "caf\xE9"));
+    auto doc = loaded(path, 1252);
+    doc->editdocument->insertText(4, QStringLiteral(" \u041f\u0440\u0438"));
+    QCOMPARE(doc->Save(), -1);
+    QVERIFY(!doc->lasterror.isEmpty());
+    QVERIFY(doc->editdocument->isModified());
+    QCOMPARE(readAll(path), QByteArray("caf\xE9"));
+    QCOMPARE(doc->SaveToFile(doc->filename, 65001, 0, 0), 0);  // a code page that holds it saves
+    QCOMPARE(readAll(path), QByteArray("caf\xC3\xA9 \xD0\x9F\xD1\x80\xD0\xB8"));
 }
 
 void FileInfoTest::saveCopyLeavesDocumentAlone()
