@@ -281,8 +281,12 @@ int FinishStartup(prgclass& program, QWidget* mainwindow, const FinishStartupSte
         timer->start();
     }
     if ((v.stateflags & stateflag::UpdateReminderDue) && (program.prgconfig->configflags40 & kAskForUpdateChecks) &&
-        !(v.stateflags & stateflag::QuietStart))
-        v.commandqueue.addString(u"-CheckForUpdates", nullptr, StringArrayStoreW::AddAtEnd);
+        !(v.stateflags & stateflag::QuietStart)) {
+        if (steps.queueatend)
+            steps.queueatend(QStringLiteral("-CheckForUpdates"));
+        else
+            v.commandqueue.addString(u"-CheckForUpdates", nullptr, StringArrayStoreW::AddAtEnd);
+    }
     return 0;
 }
 

@@ -110,6 +110,8 @@ struct FinishStartupSteps {
     std::function<void()> clearformpointers;        // the editor-options and drag-and-drop window pointers
     // The first-run ("Getting Started") timer's handler, given the timer that fired.
     std::function<void(QTimer* timer)> firstruntimer;
+    // Adds a line at the end of the command queue; unset: straight into the run-time state's queue.
+    std::function<void(const QString& line)> queueatend;
 };
 // The interval of the first-run timer.
 inline constexpr int kFirstRunTimerInterval = 120000;

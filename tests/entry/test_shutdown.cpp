@@ -330,6 +330,11 @@ private slots:
             QTRY_COMPARE(fired, t);
             QVERIFY(!t->isActive());
         }
+        // The window's own queue function takes the line when it gives one.
+        QStringList viaWindow;
+        steps.queueatend = [&](const QString& line) { viaWindow << line; };
+        FinishStartup(*program, &window, steps);
+        QCOMPARE(viaWindow, queued ? QStringList{"-CheckForUpdates"} : QStringList{});
     }
 
     void unavailableItems_data()
