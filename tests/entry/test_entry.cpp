@@ -128,6 +128,46 @@ private slots:
         QCOMPARE(has != 0, process);
     }
 
+    void processCommandLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("-x") << "-x" << 0 << true;
+        QTest::addRow("-X with more") << "-Xyz page.htm" << 0 << true;
+        QTest::addRow("a lone dash is queued") << "-" << 1 << false;
+        QTest::addRow("x without a dash") << "x.htm" << 1 << false;
+        QTest::addRow("another switch") << "-Quit" << 1 << false;
+        QTest::addRow("x later in the line") << "page.htm -x" << 1 << false;
+    }
+    void processCommandLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, result);
+        QFETCH(bool, removed);
+        uint8_t has = 0;
+        QStringList queued;
+        QWidget* removedFor = reinterpret_cast<QWidget*>(1);
+        bool removeCalled = false;
+        StartupContext c;
+        c.hascommandline = &has;
+        c.queue = [&](const QString& l, bool front) { queued << (front ? "front:" : "end:") + l; };
+        c.removeassociations = [&](QWidget* owner) {
+            removeCalled = true;
+            removedFor = owner;
+        };
+        QWidget owner;
+        QCOMPARE(ProcessCommandLine(c, &owner, line), result);
+        QCOMPARE(has, uint8_t(1));
+        QCOMPARE(removeCalled, removed);
+        if (removed)
+            QCOMPARE(removedFor, &owner);
+        QCOMPARE(queued, removed ? QStringList{} : QStringList{"front:" + line});
+        // Without shell registration the removal has nowhere to go, and the answer stays the same.
+        c.removeassociations = nullptr;
+        QCOMPARE(ProcessCommandLine(c, &owner, line), result);
+    }
+
     void handOverCarriesTheWorkingFolder()
     {
         const QString longLine = QString(5000, QLatin1Char('a'));
