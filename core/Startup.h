@@ -97,8 +97,7 @@ void FilterCrashReport(const platform::CrashRecord& record, bool& handled);
 // Step 3 of the entry: FilterCrashReport becomes the crash reporter's notify filter.
 void InstallCrashFilter();
 
-// The engine's spell-check entry point (identifier 30002). No spell checker is connected yet: every
-// request answers "nothing to do" (0), which the engine takes as no spell checking.
+// The engine's spell-check entry point (identifier 30002); it lives with the spell checking (SpellCheck.h).
 intptr_t SpellCheckCallback(const char16_t* text, int32_t flags);
 // Hands the callback to the engine and fills the run-time state's network settings from it, which the
 // update check then shares.
