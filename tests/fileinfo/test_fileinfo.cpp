@@ -207,6 +207,8 @@ private slots:
     void schemesFollowFileType();
     void missingSchemesReportedOnce();
     void retypeOnSave();
+    void newVersionTakesResultsHandle();
+    void documentListQueries();
 
 private:
     std::unique_ptr<fileinfoclass> loaded(const QString& path, int codepage = -1);
@@ -1085,6 +1087,69 @@ void FileInfoTest::retypeOnSave()
     QCOMPARE(doc.stateflags & docstate::RetypeOnSave, 0u);
     QVERIFY(captions >= 1);
     QCOMPARE(doc.CheckFileChanged(0), 0);
+}
+
+void FileInfoTest::newVersionTakesResultsHandle()
+{
+    FakeEngineScope scope;
+    fileinfoclass older(nullptr);
+    older.resulthandle = 31;
+    older.sortorder = 0x1d;
+    older.filetype = 11;
+    fileinfoclass newer(nullptr);
+    QCOMPARE(newer.TakeStateFrom(&older, 0), 0);
+    QCOMPARE(newer.resulthandle, 31);
+    QCOMPARE(older.resulthandle, -1);
+    QCOMPARE(newer.sortorder, 0x1du);
+    QCOMPARE(newer.filetype, 11);
+    QVERIFY(scope.data.calls.isEmpty());  // the handle passed on, it was not freed
+
+    fileinfoclass fresh(nullptr);
+    QCOMPARE(fresh.TakeStateFrom(&newer, 2), 0);  // own results cleared: the handle stays with newer
+    QCOMPARE(fresh.resulthandle, -1);
+    QCOMPARE(newer.resulthandle, 31);
+    newer.ClearResults(1);
+    QCOMPARE(scope.data.calls, QStringList({"free 31"}));
+}
+
+void FileInfoTest::documentListQueries()
+{
+    PointerArrayManagerW list;
+    PrepareDocumentList(list);
+    auto* a = new fileinfoclass(&list);
+    auto* b = new fileinfoclass(&list);
+    list.addItem(a);
+    list.addItem(b);
+    a->filename = StrStoreW(u"/w/a.css");
+    a->hasfilename = 1;
+    b->editdocument->setText(QStringLiteral("<html>"));
+    uint32_t refreshed = 0;
+    documenthooks.updateinterface = [&](uint32_t flags) { refreshed = flags; };
+
+    QCOMPARE(UpdateAllDocuments(&list, 0), false);
+    QCOMPARE(a->filetype, 11);
+    QCOMPARE(b->filetype, 1);
+    QCOMPARE(refreshed, 0u);
+    UpdateAllDocuments(&list, 2);
+    QCOMPARE(refreshed, 0x4000000u);
+
+    QCOMPARE(FindDocumentByEditDocument(&list, b->editdocument.get(), 1), b);
+    QCOMPARE(FindDocumentByEditDocument(&list, b->editdocument.get(), 0), nullptr);
+    QVERIFY(AreAllDocumentsSaved(&list));
+    b->editdocument->insertText(0, QStringLiteral(" "));
+    QVERIFY(!AreAllDocumentsSaved(&list));
+    QVERIFY(IsEditDocumentEmpty(a->editdocument.get()));
+    QVERIFY(!IsEditDocumentEmpty(b->editdocument.get()));
+    QVERIFY(IsEditDocumentEmpty(nullptr));
+
+    QVERIFY(a->HasFileOrUrl());
+    a->SetStateFlags(docstate::NothingToReload, true);
+    QVERIFY(!a->HasFileOrUrl());
+    QVERIFY(!HasWebOrigin(a));
+    QVERIFY(a->IsWritable());
+    QVERIFY(b->IsHtmlOrPhp());
+    QVERIFY(!a->IsHtmlOrPhp());
+    list.clear(true);
 }
 
 QTEST_MAIN(FileInfoTest)
