@@ -1,6 +1,7 @@
 // The results views and the rules of the validation commands.
 #include "ResultsViews.h"
 
+#include "ResultsListModel.h"
 #include "StrStoreW.h"
 #include "TextConversions.h"
 
@@ -297,6 +298,27 @@ void ResultsViews::SetModel(QAbstractItemModel* model)
 {
     if (ResultsListView->model() != model)
         ResultsListView->setModel(model);
+}
+
+void ResultsViews::BindModel(ResultsListModel* model)
+{
+    if (auto* old = qobject_cast<ResultsListModel*>(ResultsListView->model()))
+        old->disconnect(this);
+    SetModel(model);
+    if (!model)
+        return;
+    connect(model, &ResultsListModel::placeholderChanged, this, [this](bool shown, const QString& caption) {
+        if (shown)
+            ShowPlaceholder(caption);
+        else
+            ShowList();
+    });
+    connect(model, &ResultsListModel::messageTextChanged, this, &ResultsViews::ShowMessageText);
+    if (model->placeholderShown())
+        ShowPlaceholder(model->placeholderText());
+    else if (model->shownDocument())
+        ShowList();
+    ShowMessageText(model->messageText());
 }
 
 void ResultsViews::ShowList()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class ResultsListModel;
 namespace platform {
 class EditView;
 }
@@ -143,6 +144,9 @@ public:
 
     // The list over a model (not owned), or the placeholder with a caption.
     void SetModel(QAbstractItemModel* model);
+    // The list over the documents' results model, following what it says the page shows: its rows or its
+    // placeholder, and the message panel's line.
+    void BindModel(ResultsListModel* model);
     void ShowList();
     void ShowPlaceholder(const QString& caption);
     bool IsListShown() const;

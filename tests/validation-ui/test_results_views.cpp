@@ -1,6 +1,7 @@
 // The results views and the rules behind the validation commands: summary and validate-all texts,
 // moving through the messages, the results height, the colours message lines get in a real edit view, and
 // the results list's own keys, selection signal, placeholder and popup.
+#include "ResultsListModel.h"
 #include "ResultsViews.h"
 
 #include <EditDocument.h>
@@ -191,6 +192,27 @@ private slots:
         QCOMPARE(views->LMDResultsMessageEdit->toPlainText(), QStringLiteral("Missing end tag"));
         views->ShowMessageText(QString());
         QVERIFY(views->LMDResultsMessageEdit->toPlainText().isEmpty());
+    }
+
+    // The page shows what the documents' model says: its placeholder caption or its rows, and the message
+    // panel's line.
+    void followsTheModel()
+    {
+        ResultsViews views;
+        ResultsListModel model;
+        model.showPlaceholder(QStringLiteral("Validating..."));
+        views.BindModel(&model);
+        QCOMPARE(views.ResultsListView->model(), &model);
+        QVERIFY(!views.IsListShown());
+        QCOMPARE(views.MessagesPanel->text(), QStringLiteral("Validating..."));
+        model.hidePlaceholder();
+        QVERIFY(views.IsListShown());
+        QVERIFY(views.MessagesPanel->isHidden());
+        model.setMessageText(QStringLiteral("Attribute not quoted"));
+        QCOMPARE(views.LMDResultsMessageEdit->toPlainText(), QStringLiteral("Attribute not quoted"));
+        model.showPlaceholder(QStringLiteral("A problem occurred."));
+        QVERIFY(!views.IsListShown());
+        QCOMPARE(views.MessagesPanel->text(), QStringLiteral("A problem occurred."));
     }
 
     void popupStates()
