@@ -9,9 +9,12 @@
 #include <EditView.h>
 #include <WinColor.h>
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,201 +112,225 @@ void ApplyMessageLineColors(platform::EditView* view, bool highlight)
                          platform::colorFromWin(kFlashLineColors.text));
 }
 
-// --- the list -----------------------------------------------------------------------------------------
+// --- the views ----------------------------------------------------------------------------------------
 
-ResultsListWidget::ResultsListWidget(QWidget* parent) : QTreeView(parent)
-{
-    setObjectName(QStringLiteral("ResultsListView"));
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
-    setAllColumnsShowFocus(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false);  // the document sorts its rows
-    header()->setSectionsClickable(true);
-    header()->setStretchLastSection(true);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-}
+namespace {
 
-int ResultsListWidget::SelectedRow() const
+// An item of a menu or of its submenus by name; a submenu is found by its own name too.
+QAction* FindMenuItem(QMenu* menu, const QString& name)
 {
-    if (!selectionModel())
-        return -1;
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void ResultsListWidget::SelectRow(int row)
-{
-    if (!model() || !selectionModel())
-        return;
-    if (row < 0 || row >= model()->rowCount()) {
-        selectionModel()->clearSelection();
-        return;
+    if (!menu)
+        return nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name))
+            return a;
+        if (QAction* inner = FindMenuItem(a->menu(), name))
+            return inner;
     }
-    const QModelIndex index = model()->index(row, 0);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(index, QAbstractItemView::EnsureVisible);
+    return nullptr;
 }
 
-bool ResultsListWidget::event(QEvent* e)
+// The built-in popup of a stand-alone panel, with the items the window's popup has.
+QMenu* BuildPopup(QWidget* parent)
 {
-    // Ctrl+C belongs to the list while it has the focus, not to the window's Copy command.
-    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
-        e->accept();
-        return true;
-    }
-    return QTreeView::event(e);
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("ResultsPopupMenu"));
+    const auto item = [](QMenu* m, const char* name, const QString& caption) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    item(menu, "ResultsPopupValidate", QObject::tr("&Validate"));
+    item(menu, "ResultsPopupValidateWithWizard", QObject::tr("Validate with Wi&zard"));
+    menu->addSeparator()->setObjectName(QStringLiteral("ResultsPopupOptionsSeparatorItem"));
+    menu->addMenu(QObject::tr("&Options for this Message"))->setObjectName(QStringLiteral("ResultsPopupOptions"));
+    menu->addSeparator();
+    item(menu, "ResultsListRefresh", QObject::tr("&Refresh View"));
+    item(menu, "ResultsListClear", QObject::tr("&Clear Results"));
+    QMenu* copy = menu->addMenu(QObject::tr("Copy &Messages to Clipboard"));
+    copy->setObjectName(QStringLiteral("ResultsPopupCopyMessages"));
+    item(copy, "ResultsPopupCopyToClipboard", QObject::tr("In &Text Format"));
+    item(copy, "ResultsPopupCopySelectedToClipboardInText", QObject::tr("&Selected Message Only"));
+    item(menu, "ResultsPopupExportLinks", QObject::tr("E&xport Links to Text"));
+    menu->addSeparator();
+    item(menu, "ResultsPopupQuickHelp", QObject::tr("&Quick Help"));
+    item(menu, "ResultsPopupHideResultsWindow", QObject::tr("&Hide Results Window"));
+    return menu;
 }
 
-void ResultsListWidget::keyPressEvent(QKeyEvent* e)
+}  // namespace
+
+ResultsViews::ResultsViews(const ResultsWidgets& widgets, QObject* parent) : QObject(parent), ResultsWidgets(widgets)
 {
-    if (e->matches(QKeySequence::Copy)) {
-        e->accept();
-        emit copyRequested();
-        return;
-    }
-    QTreeView::keyPressEvent(e);
+    Attach();
 }
 
-void ResultsListWidget::focusInEvent(QFocusEvent* e)
+ResultsViews::ResultsViews(QWidget* parent) : QObject(parent)
 {
-    QTreeView::focusInEvent(e);
-    emit entered();
-}
-
-void ResultsListWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    QTreeView::currentChanged(current, previous);
-    if (current.isValid() && selectionModel() && selectionModel()->isRowSelected(current.row(), current.parent()))
-        emit rowSelected(current.row());
-}
-
-// --- the placeholder -----------------------------------------------------------------------------------
-
-ResultsPlaceholder::ResultsPlaceholder(QWidget* parent) : QLabel(parent)
-{
-    setObjectName(QStringLiteral("MessagesPanel"));
-    setAlignment(Qt::AlignCenter);
-    setWordWrap(true);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
-    setText(QString::fromLatin1(kValidateFirstText));
-}
-
-void ResultsPlaceholder::mouseReleaseEvent(QMouseEvent* e)
-{
-    QLabel::mouseReleaseEvent(e);
-    if (rect().contains(e->position().toPoint()))
-        emit clicked();
-}
-
-void ResultsPlaceholder::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
-        e->accept();
-        emit clicked();
-        return;
-    }
-    QLabel::keyPressEvent(e);
-}
-
-// --- the panel -------------------------------------------------------------------------------------------
-
-ResultsViews::ResultsViews(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("ResultsPanel"));
-    setMinimumHeight(kMinimumHeight);
-    auto* layout = new QVBoxLayout(this);
+    ResultsPanel = new QWidget(parent);
+    ResultsPanel->setObjectName(QStringLiteral("ResultsPanel"));
+    ResultsPanel->setMinimumHeight(kMinimumHeight);
+    auto* layout = new QVBoxLayout(ResultsPanel);
     layout->setContentsMargins(0, 0, 0, 0);
-
-    ResultsPageControl = new QTabWidget(this);
+    ResultsPageControl = new QTabWidget(ResultsPanel);
     ResultsPageControl->setObjectName(QStringLiteral("ResultsPageControl"));
     ResultsPageControl->setDocumentMode(true);
     ResultsPageControl->tabBar()->hide();  // one sheet: no tabs to choose from
     layout->addWidget(ResultsPageControl);
-
     MessagesSheet = new QWidget;
     MessagesSheet->setObjectName(QStringLiteral("MessagesSheet"));
     auto* sheet = new QVBoxLayout(MessagesSheet);
     sheet->setContentsMargins(0, 0, 0, 0);
-    ResultsListView = new ResultsListWidget(MessagesSheet);
-    MessagesPanel = new ResultsPlaceholder(MessagesSheet);
+    ResultsListView = new QTreeView(MessagesSheet);
+    ResultsListView->setObjectName(QStringLiteral("ResultsListView"));
+    MessagesPanel = new QLabel(QString::fromLatin1(kValidateFirstText), MessagesSheet);
+    MessagesPanel->setObjectName(QStringLiteral("MessagesPanel"));
     sheet->addWidget(ResultsListView);
     sheet->addWidget(MessagesPanel);
     ResultsListView->hide();
     ResultsPageControl->addTab(MessagesSheet, tr("Message"));
-
-    LMDResultsMessageEdit = new QPlainTextEdit(this);
-    LMDResultsMessageEdit->setObjectName(QStringLiteral("LMDResultsMessageEdit"));
-    LMDResultsMessageEdit->setReadOnly(true);
-    LMDResultsMessageEdit->hide();  // until the window puts it into its message panel
-
-    ResultsPopupMenu = new QMenu(this);
-    ResultsPopupMenu->setObjectName(QStringLiteral("ResultsPopupMenu"));
-    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    ResultsPopupValidate = item(ResultsPopupMenu, "ResultsPopupValidate", tr("&Validate"));
-    ResultsPopupValidate->setShortcut(QKeySequence(Qt::Key_F6));
-    ResultsPopupValidate->setShortcutContext(Qt::WidgetShortcut);  // the window's F6 runs the command
-    ResultsPopupValidateWithWizard = item(ResultsPopupMenu, "ResultsPopupValidateWithWizard", tr("Validate with &Wizard..."));
-    ResultsPopupValidateWithWizard->setEnabled(false);  // the wizard is not part of this edition
-    ResultsPopupValidateWithWizard->setVisible(false);
-    ResultsPopupOptionsSeparatorItem = ResultsPopupMenu->addSeparator();
-    ResultsPopupOptionsSeparatorItem->setObjectName(QStringLiteral("ResultsPopupOptionsSeparatorItem"));
-    ResultsPopupOptions = ResultsPopupMenu->addMenu(tr("Message &Options"));
-    ResultsPopupOptions->setObjectName(QStringLiteral("ResultsPopupOptions"));
-    ResultsPopupMenu->addSeparator();
-    ResultsListRefresh = item(ResultsPopupMenu, "ResultsListRefresh", tr("&Refresh View"));
-    ResultsListClear = item(ResultsPopupMenu, "ResultsListClear", tr("&Clear Results"));
-    ResultsPopupMenu->addSeparator();
-    ResultsPopupCopyMessages = ResultsPopupMenu->addMenu(tr("Copy &Messages to Clipboard"));
-    ResultsPopupCopyMessages->setObjectName(QStringLiteral("ResultsPopupCopyMessages"));
-    ResultsPopupCopyToClipboard = item(ResultsPopupCopyMessages, "ResultsPopupCopyToClipboard", tr("In &Text Format"));
-    ResultsPopupCopySelectedToClipboardInText =
-        item(ResultsPopupCopyMessages, "ResultsPopupCopySelectedToClipboardInText", tr("&Selected Message Only"));
-    ResultsPopupCopySelectedToClipboardInText->setShortcut(QKeySequence::Copy);
-    ResultsPopupCopySelectedToClipboardInText->setShortcutContext(Qt::WidgetShortcut);  // shown, the list handles it
-    ResultsPopupExportLinks = item(ResultsPopupMenu, "ResultsPopupExportLinks", tr("E&xport Links to Text"));
-    ResultsPopupMenu->addSeparator();
-    ResultsPopupQuickHelp = item(ResultsPopupMenu, "ResultsPopupQuickHelp", tr("&Quick Help"));
-    ResultsPopupHideResultsWindow = item(ResultsPopupMenu, "ResultsPopupHideResultsWindow", tr("&Hide Results Window"));
-    connect(ResultsPopupMenu, &QMenu::aboutToShow, this, &ResultsViews::popupAboutToShow);
-
-    const auto popup = [this](QWidget* from, const QPoint& pos) { ResultsPopupMenu->popup(from->mapToGlobal(pos)); };
-    ResultsListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ResultsListView, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint& p) { popup(ResultsListView->viewport(), p); });
-    MessagesPanel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MessagesPanel, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint& p) { popup(MessagesPanel, p); });
+    auto* edit = new QPlainTextEdit(ResultsPanel);
+    edit->setObjectName(QStringLiteral("LMDResultsMessageEdit"));
+    edit->setReadOnly(true);
+    edit->hide();  // a window puts it into its message panel
+    LMDResultsMessageEdit = edit;
+    ResultsPopupMenu = BuildPopup(ResultsPanel);
+    Attach();
 }
 
-bool ResultsViews::IsMessagesSheetShown() const { return ResultsPageControl->currentWidget() == MessagesSheet; }
+void ResultsViews::Attach()
+{
+    if (QTreeView* list = ResultsListView) {
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setItemsExpandable(false);
+        list->setAllColumnsShowFocus(true);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setSortingEnabled(false);  // the document sorts its rows
+        list->header()->setSectionsClickable(true);
+        list->header()->setStretchLastSection(true);
+        list->installEventFilter(this);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+            if (ResultsPopupMenu)
+                ResultsPopupMenu->popup(ResultsListView->viewport()->mapToGlobal(p));
+        });
+        connect(list, &QAbstractItemView::clicked, this, &ResultsViews::rowClicked);
+        connect(list, &QAbstractItemView::doubleClicked, this, &ResultsViews::rowDoubleClicked);
+        connect(list->header(), &QHeaderView::sectionClicked, this, &ResultsViews::columnClicked);
+        ConnectSelection();
+    }
+    if (QLabel* panel = MessagesPanel) {
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setWordWrap(true);
+        panel->setCursor(Qt::PointingHandCursor);
+        panel->setFocusPolicy(Qt::TabFocus);
+        panel->setAutoFillBackground(true);
+        panel->setBackgroundRole(QPalette::Base);
+        panel->installEventFilter(this);
+        panel->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(panel, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+            if (ResultsPopupMenu)
+                ResultsPopupMenu->popup(MessagesPanel->mapToGlobal(p));
+        });
+    }
+    if (ResultsPanel)
+        ResultsPanel->setMinimumHeight(kMinimumHeight);
+    if (ResultsPopupMenu)
+        connect(ResultsPopupMenu, &QMenu::aboutToShow, this, &ResultsViews::popupAboutToShow);
+    FindPopupItems();
+}
+
+void ResultsViews::FindPopupItems()
+{
+    QMenu* menu = ResultsPopupMenu;
+    const auto find = [menu](const char* name) { return FindMenuItem(menu, QString::fromLatin1(name)); };
+    ResultsPopupValidate = find("ResultsPopupValidate");
+    ResultsPopupValidateWithWizard = find("ResultsPopupValidateWithWizard");
+    ResultsPopupOptionsSeparatorItem = find("ResultsPopupOptionsSeparatorItem");
+    ResultsListRefresh = find("ResultsListRefresh");
+    ResultsListClear = find("ResultsListClear");
+    ResultsPopupCopyToClipboard = find("ResultsPopupCopyToClipboard");
+    ResultsPopupCopySelectedToClipboardInText = find("ResultsPopupCopySelectedToClipboardInText");
+    ResultsPopupExportLinks = find("ResultsPopupExportLinks");
+    ResultsPopupQuickHelp = find("ResultsPopupQuickHelp");
+    ResultsPopupHideResultsWindow = find("ResultsPopupHideResultsWindow");
+    QAction* options = find("ResultsPopupOptions");
+    ResultsPopupOptions = options ? options->menu() : nullptr;
+    QAction* copy = find("ResultsPopupCopyMessages");
+    ResultsPopupCopyMessages = copy ? copy->menu() : nullptr;
+}
+
+void ResultsViews::ConnectSelection()
+{
+    disconnect(selectionconnection_);
+    if (!ResultsListView || !ResultsListView->selectionModel())
+        return;
+    selectionconnection_ = connect(ResultsListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                                   [this](const QItemSelection& selected, const QItemSelection&) {
+                                       if (!selected.isEmpty())
+                                           emit rowSelected(selected.indexes().first().row());
+                                   });
+}
+
+bool ResultsViews::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ResultsListView) {
+        // Ctrl+C belongs to the list while it has the focus, not to the window's Copy command.
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            emit copyRequested();
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn)
+            emit listEntered();
+    } else if (watched == MessagesPanel) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton && MessagesPanel->rect().contains(e->position().toPoint()))
+                emit placeholderClicked();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                emit placeholderClicked();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ResultsViews::IsMessagesSheetShown() const
+{
+    return !ResultsPageControl || ResultsPageControl->currentWidget() == MessagesSheet;
+}
 
 bool ResultsViews::ShowMessagesSheet()
 {
-    ResultsPageControl->setCurrentWidget(MessagesSheet);
+    if (ResultsPageControl && MessagesSheet)
+        ResultsPageControl->setCurrentWidget(MessagesSheet);
     return IsMessagesSheetShown();
 }
 
 void ResultsViews::SetModel(QAbstractItemModel* model)
 {
-    if (ResultsListView->model() != model)
-        ResultsListView->setModel(model);
+    if (!ResultsListView || ResultsListView->model() == model)
+        return;
+    ResultsListView->setModel(model);
+    ConnectSelection();
 }
 
 void ResultsViews::BindModel(ResultsListModel* model)
 {
-    if (auto* old = qobject_cast<ResultsListModel*>(ResultsListView->model()))
-        old->disconnect(this);
+    if (ResultsListView)
+        if (auto* old = qobject_cast<ResultsListModel*>(ResultsListView->model()))
+            old->disconnect(this);
     SetModel(model);
     if (!model)
         return;
@@ -323,71 +350,62 @@ void ResultsViews::BindModel(ResultsListModel* model)
 
 void ResultsViews::ShowList()
 {
-    MessagesPanel->hide();
-    ResultsListView->show();
+    if (MessagesPanel)
+        MessagesPanel->hide();
+    if (ResultsListView)
+        ResultsListView->show();
 }
 
 void ResultsViews::ShowPlaceholder(const QString& caption)
 {
-    ResultsListView->hide();
-    MessagesPanel->setText(caption);
-    MessagesPanel->show();
+    if (ResultsListView)
+        ResultsListView->hide();
+    if (MessagesPanel) {
+        MessagesPanel->setText(caption);
+        MessagesPanel->show();
+    }
 }
 
-bool ResultsViews::IsListShown() const { return !ResultsListView->isHidden(); }
+bool ResultsViews::IsListShown() const { return ResultsListView && !ResultsListView->isHidden(); }
 
 void ResultsViews::ShowMessageText(const QString& text)
 {
-    LMDResultsMessageEdit->clear();
-    if (!text.isEmpty())
-        LMDResultsMessageEdit->setPlainText(text);
-}
-
-namespace {
-
-// An item of a menu or of its submenus by name; a submenu is found by its own name too.
-QAction* FindMenuItem(QMenu* menu, const QString& name)
-{
-    if (!menu)
-        return nullptr;
-    for (QAction* a : menu->actions()) {
-        if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name))
-            return a;
-        if (QAction* inner = FindMenuItem(a->menu(), name))
-            return inner;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(LMDResultsMessageEdit))
+        plain->setPlainText(text);
+    else if (auto* sci = qobject_cast<QsciScintilla*>(LMDResultsMessageEdit)) {
+        // The view is read-only to the user; the program writes its one line.
+        const bool readonly = sci->isReadOnly();
+        sci->setReadOnly(false);
+        sci->setText(text);
+        sci->setReadOnly(readonly);
     }
-    return nullptr;
 }
 
-}  // namespace
-
-void ResultsViews::UsePopupMenu(QMenu* menu)
+int ResultsViews::RowCount() const
 {
-    if (!menu || menu == ResultsPopupMenu)
+    return ResultsListView && ResultsListView->model() ? ResultsListView->model()->rowCount() : 0;
+}
+
+int ResultsViews::SelectedRow() const
+{
+    if (!ResultsListView || !ResultsListView->selectionModel())
+        return -1;
+    const QModelIndexList rows = ResultsListView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ResultsViews::SelectRow(int row)
+{
+    if (!ResultsListView || !ResultsListView->model() || !ResultsListView->selectionModel())
         return;
-    const auto find = [menu](QAction*& slot, const char* name) {
-        if (QAction* a = FindMenuItem(menu, QString::fromLatin1(name)))
-            slot = a;
-        else
-            slot = nullptr;
-    };
-    find(ResultsPopupValidate, "ResultsPopupValidate");
-    find(ResultsPopupValidateWithWizard, "ResultsPopupValidateWithWizard");
-    find(ResultsPopupOptionsSeparatorItem, "ResultsPopupOptionsSeparatorItem");
-    find(ResultsListRefresh, "ResultsListRefresh");
-    find(ResultsListClear, "ResultsListClear");
-    find(ResultsPopupCopyToClipboard, "ResultsPopupCopyToClipboard");
-    find(ResultsPopupCopySelectedToClipboardInText, "ResultsPopupCopySelectedToClipboardInText");
-    find(ResultsPopupExportLinks, "ResultsPopupExportLinks");
-    find(ResultsPopupQuickHelp, "ResultsPopupQuickHelp");
-    find(ResultsPopupHideResultsWindow, "ResultsPopupHideResultsWindow");
-    QAction* options = FindMenuItem(menu, QStringLiteral("ResultsPopupOptions"));
-    ResultsPopupOptions = options ? options->menu() : nullptr;
-    QAction* copy = FindMenuItem(menu, QStringLiteral("ResultsPopupCopyMessages"));
-    ResultsPopupCopyMessages = copy ? copy->menu() : nullptr;
-    ResultsPopupMenu->deleteLater();
-    ResultsPopupMenu = menu;
-    connect(ResultsPopupMenu, &QMenu::aboutToShow, this, &ResultsViews::popupAboutToShow);
+    if (row < 0 || row >= RowCount()) {
+        ResultsListView->selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex index = ResultsListView->model()->index(row, 0);
+    ResultsListView->selectionModel()->setCurrentIndex(index,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ResultsListView->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void ResultsViews::UpdatePopup(bool documentempty, bool hasresults)
@@ -405,10 +423,7 @@ void ResultsViews::UpdatePopup(bool documentempty, bool hasresults)
     enable(ResultsListClear, hasresults);
     if (ResultsPopupCopyMessages)
         ResultsPopupCopyMessages->menuAction()->setEnabled(hasresults);
-    else {
-        enable(ResultsPopupCopyToClipboard, hasresults);
-        enable(ResultsPopupCopySelectedToClipboardInText, hasresults);
-    }
-    if (ResultsPopupExportLinks)
-        ResultsPopupExportLinks->setEnabled(false);
+    enable(ResultsPopupCopyToClipboard, hasresults);
+    enable(ResultsPopupCopySelectedToClipboardInText, hasresults);
+    enable(ResultsPopupExportLinks, false);
 }

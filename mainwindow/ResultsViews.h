@@ -1,14 +1,14 @@
 // The results views of the main window: the results panel below the editors with its page control, the
 // Message sheet holding the results list (a view over the current document's message model) and the
 // placeholder shown before a validation, the message text view, the results popup menu and the results
-// height rule. Also the small rules the validation commands are made of (summary and validate-all texts,
+// height rule. The window builds these widgets with the rest of its form; ResultsViews takes them over
+// (or builds a stand-alone panel) and gives them their behaviour. Also the small rules the validation commands are made of (summary and validate-all texts,
 // moving through the messages, the colours of message lines), kept here so they can be tested alone.
 // Filling the list from a document's messages is the document's business; this file only shows it.
 #pragma once
 
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTreeView>
@@ -69,61 +69,31 @@ void ApplyMessageLineColors(platform::EditView* view, bool highlight);
 
 // --- widgets ----------------------------------------------------------------------------------------
 
-// The results list. Ctrl+C is its own (the window's Copy shortcut does not take it) and copies the
-// selected message; the header's clicks sort through the document, not the view.
-class ResultsListWidget : public QTreeView {
-    Q_OBJECT
-public:
-    explicit ResultsListWidget(QWidget* parent = nullptr);
-    // The selected row, -1 when none.
-    int SelectedRow() const;
-    // Selects a row and makes it fully visible (-1 clears the selection).
-    void SelectRow(int row);
-
-signals:
-    void copyRequested();
-    // A row became selected (never for a deselection).
-    void rowSelected(int row);
-    void entered();
-
-protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+// The widgets of the results views, by the form's names. Any may be null (then what needs it is skipped).
+struct ResultsWidgets {
+    QWidget* ResultsPanel = nullptr;
+    QTabWidget* ResultsPageControl = nullptr;
+    QWidget* MessagesSheet = nullptr;
+    QTreeView* ResultsListView = nullptr;
+    QLabel* MessagesPanel = nullptr;        // the placeholder: a click validates
+    QWidget* LMDResultsMessageEdit = nullptr;  // a QPlainTextEdit or a QsciScintilla
+    QMenu* ResultsPopupMenu = nullptr;
 };
 
-// The placeholder panel: a caption that runs Validate when clicked.
-class ResultsPlaceholder : public QLabel {
-    Q_OBJECT
-public:
-    explicit ResultsPlaceholder(QWidget* parent = nullptr);
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
-
-// The results panel ("ResultsPanel"): the page control with the Message sheet, the list and the
-// placeholder; the message text view ("LMDResultsMessageEdit") for the window's message panel dock; the
-// results popup menu ("ResultsPopupMenu").
-class ResultsViews : public QWidget {
+// The results views' behaviour over the window's widgets: the list's own Ctrl+C (the window's Copy
+// shortcut does not take it), its selection, click and focus signals, the placeholder's click, the popup
+// with its enabled states, and what the results model says the page shows.
+class ResultsViews : public QObject, public ResultsWidgets {
     Q_OBJECT
 public:
     static constexpr int kMinimumHeight = 150;
 
-    explicit ResultsViews(QWidget* parent = nullptr);
+    // Takes over widgets the window made.
+    ResultsViews(const ResultsWidgets& widgets, QObject* parent);
+    // Builds a stand-alone results panel (with its own popup) as a child of `parent`.
+    explicit ResultsViews(QWidget* parent);
 
-    QTabWidget* ResultsPageControl = nullptr;
-    QWidget* MessagesSheet = nullptr;
-    ResultsListWidget* ResultsListView = nullptr;
-    ResultsPlaceholder* MessagesPanel = nullptr;
-    QPlainTextEdit* LMDResultsMessageEdit = nullptr;
-    QMenu* ResultsPopupMenu = nullptr;
-
-    // The popup's items, by the names of the window's commands.
+    // The popup's items, by the names of the window's commands (found in the popup; null when absent).
     QAction* ResultsPopupValidate = nullptr;
     QAction* ResultsPopupValidateWithWizard = nullptr;
     QMenu* ResultsPopupOptions = nullptr;
@@ -142,7 +112,7 @@ public:
     // Shows the Message sheet; false when it cannot be shown.
     bool ShowMessagesSheet();
 
-    // The list over a model (not owned), or the placeholder with a caption.
+    // The list over a model (not owned).
     void SetModel(QAbstractItemModel* model);
     // The list over the documents' results model, following what it says the page shows: its rows or its
     // placeholder, and the message panel's line.
@@ -153,15 +123,37 @@ public:
     // The message text view holds one line, or nothing for an empty text.
     void ShowMessageText(const QString& text);
 
-    // Shows the window's own popup menu instead of the built-in one; the items are found by their names
-    // (an item the menu lacks is left alone).
-    void UsePopupMenu(QMenu* menu);
+    // The selected row, -1 when none.
+    int SelectedRow() const;
+    int RowCount() const;
+    // Selects a row and makes it fully visible (-1 clears the selection).
+    void SelectRow(int row);
 
     // The popup's enabled states, set right before it opens: Validate when the document is not empty,
-    // Clear and Copy when there are results.
+    // Clear and Copy when there are results; the message options and the links export stay off.
     void UpdatePopup(bool documentempty, bool hasresults);
 
 signals:
-    // Right before the popup opens, for the window to call UpdatePopup.
+    // Ctrl+C in the list (the key is consumed).
+    void copyRequested();
+    // A row became selected (never for a deselection).
+    void rowSelected(int row);
+    void rowClicked();
+    void rowDoubleClicked();
+    void columnClicked(int column);
+    // The focus entered the list.
+    void listEntered();
+    void placeholderClicked();
+    // Right before the popup opens.
     void popupAboutToShow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Attach();
+    void FindPopupItems();
+    void ConnectSelection();
+
+    QMetaObject::Connection selectionconnection_;
 };

@@ -8,6 +8,8 @@
 #include <EditView.h>
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -146,8 +148,11 @@ private slots:
     void listKeysSelectionAndPlaceholder()
     {
         QMainWindow window;
-        auto* views = new ResultsViews;
-        window.setCentralWidget(views);
+        auto* central = new QWidget;
+        window.setCentralWidget(central);
+        auto* views = new ResultsViews(central);
+        auto* layout = new QVBoxLayout(central);
+        layout->addWidget(views->ResultsPanel);
         int copies = 0;
         auto* copy = new QAction(&window);
         copy->setShortcut(QKeySequence::Copy);
@@ -163,7 +168,7 @@ private slots:
         // Before any validation the placeholder is shown, and a click on it asks for a validation.
         QVERIFY(!views->IsListShown());
         QCOMPARE(views->MessagesPanel->text(), QString::fromLatin1(kValidateFirstText));
-        QSignalSpy clicked(views->MessagesPanel, &ResultsPlaceholder::clicked);
+        QSignalSpy clicked(views, &ResultsViews::placeholderClicked);
         QTest::mouseClick(views->MessagesPanel, Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
 
@@ -172,33 +177,56 @@ private slots:
         QVERIFY(views->MessagesPanel->isHidden());
         QVERIFY(views->IsMessagesSheetShown());
 
-        QSignalSpy selected(views->ResultsListView, &ResultsListWidget::rowSelected);
-        views->ResultsListView->SelectRow(2);
-        QCOMPARE(views->ResultsListView->SelectedRow(), 2);
+        QSignalSpy selected(views, &ResultsViews::rowSelected);
+        views->SelectRow(2);
+        QCOMPARE(views->SelectedRow(), 2);
         QCOMPARE(selected.count(), 1);
         QCOMPARE(selected.first().first().toInt(), 2);
-        views->ResultsListView->SelectRow(-1);  // a deselection is no selection event
-        QCOMPARE(views->ResultsListView->SelectedRow(), -1);
+        views->SelectRow(-1);  // a deselection is no selection event
+        QCOMPARE(views->SelectedRow(), -1);
         QCOMPARE(selected.count(), 1);
 
         // Ctrl+C in the list copies the selected message, not what the window's Copy would.
-        QSignalSpy copied(views->ResultsListView, &ResultsListWidget::copyRequested);
+        QSignalSpy copied(views, &ResultsViews::copyRequested);
         views->ResultsListView->setFocus();
         QTest::keyClick(views->ResultsListView, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(copied.count(), 1);
         QCOMPARE(copies, 0);
 
+        auto* edit = qobject_cast<QPlainTextEdit*>(views->LMDResultsMessageEdit);
+        QVERIFY(edit);
         views->ShowMessageText(QStringLiteral("Missing end tag"));
-        QCOMPARE(views->LMDResultsMessageEdit->toPlainText(), QStringLiteral("Missing end tag"));
+        QCOMPARE(edit->toPlainText(), QStringLiteral("Missing end tag"));
         views->ShowMessageText(QString());
-        QVERIFY(views->LMDResultsMessageEdit->toPlainText().isEmpty());
+        QVERIFY(edit->toPlainText().isEmpty());
+    }
+
+    // The window's own widgets get the same behaviour: here a message view that is an edit view.
+    void takesOverTheWindowsWidgets()
+    {
+        QWidget host;
+        ResultsWidgets w;
+        w.ResultsListView = new QTreeView(&host);
+        w.MessagesPanel = new QLabel(&host);
+        auto* messageview = new platform::EditView(&host);
+        messageview->setReadOnly(true);
+        w.LMDResultsMessageEdit = messageview;
+        ResultsViews views(w, &host);
+        views.ShowMessageText(QStringLiteral("Attribute not quoted"));
+        QCOMPARE(messageview->text(), QStringLiteral("Attribute not quoted"));
+        QVERIFY(messageview->isReadOnly());
+        QSignalSpy copied(&views, &ResultsViews::copyRequested);
+        QTest::keyClick(w.ResultsListView, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(copied.count(), 1);
+        views.UpdatePopup(false, true);  // no popup: nothing to do, nothing breaks
     }
 
     // The page shows what the documents' model says: its placeholder caption or its rows, and the message
     // panel's line.
     void followsTheModel()
     {
-        ResultsViews views;
+        QWidget host;
+        ResultsViews views(&host);
         ResultsListModel model;
         model.showPlaceholder(QStringLiteral("Validating..."));
         views.BindModel(&model);
@@ -209,7 +237,8 @@ private slots:
         QVERIFY(views.IsListShown());
         QVERIFY(views.MessagesPanel->isHidden());
         model.setMessageText(QStringLiteral("Attribute not quoted"));
-        QCOMPARE(views.LMDResultsMessageEdit->toPlainText(), QStringLiteral("Attribute not quoted"));
+        QCOMPARE(qobject_cast<QPlainTextEdit*>(views.LMDResultsMessageEdit)->toPlainText(),
+                 QStringLiteral("Attribute not quoted"));
         model.showPlaceholder(QStringLiteral("A problem occurred."));
         QVERIFY(!views.IsListShown());
         QCOMPARE(views.MessagesPanel->text(), QStringLiteral("A problem occurred."));
@@ -217,7 +246,8 @@ private slots:
 
     void popupStates()
     {
-        ResultsViews views;
+        QWidget host;
+        ResultsViews views(&host);
         views.UpdatePopup(true, false);
         QVERIFY(!views.ResultsPopupValidate->isEnabled());
         QVERIFY(!views.ResultsListClear->isEnabled());
