@@ -48,13 +48,15 @@ void DrawWarning(QPainter& p)
 void DrawComment(QPainter& p)
 {
     QPainterPath bubble;
+    bubble.setFillRule(Qt::WindingFill);
     bubble.addRoundedRect(QRectF(0.5, 0.5, 11, 8.5), 2, 2);
     bubble.moveTo(3, 8.5);
     bubble.lineTo(3, 11.5);
     bubble.lineTo(6, 8.5);
+    bubble.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(kCommentGrey);
-    p.drawPath(bubble.simplified());
+    p.drawPath(bubble);
     p.setPen(QPen(Qt::white, 1.2));
     p.drawLine(QPointF(3, 3.5), QPointF(9, 3.5));
     p.drawLine(QPointF(3, 6), QPointF(7.5, 6));
