@@ -1,32 +1,14 @@
 // The results list model: rows by value, refilled as a whole, sorted with persistent indexes kept.
 #include "ResultsListModel.h"
 
-#include <QPainter>
-#include <QPixmap>
+#include "ResultImages.h"
 
 #include <algorithm>
 
-namespace {
-
-// A small round mark in the message kind's colour: the list's images until the window gives its own.
-QIcon paintedImage(QColor color)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(color.darker(150));
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-    return QIcon(pixmap);
-}
-
-}  // namespace
-
 ResultsListModel::ResultsListModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    images_ = {paintedImage(QColor(0xc0, 0x10, 0x10)), paintedImage(QColor(0xf0, 0xc0, 0x00)),
-               paintedImage(QColor(0x20, 0x40, 0xb0)), paintedImage(QColor(0x80, 0x80, 0x80))};
+    for (int i = 0; i < resultimage::Count; ++i)
+        images_.push_back(ResultListIcon(i));
 }
 
 ResultsListModel::~ResultsListModel() = default;

@@ -81,7 +81,7 @@ public:
     QString messageText() const { return messageText_; }
 
     // Image of the results list for an image index (0 error, 1 warning, 2 comment, 3 message); null when
-    // there is none. Until the window gives its own images, small painted ones serve.
+    // there is none. The drawn images of ResultImages.h unless the window gives others.
     QIcon image(int index) const;
     void setImages(std::vector<QIcon> images);
 
