@@ -176,3 +176,9 @@ void ResultsListModel::setImages(std::vector<QIcon> images)
     if (!rows_.empty())
         emit dataChanged(index(0, TypeColumn), index(int(rows_.size()) - 1, TypeColumn), {Qt::DecorationRole});
 }
+
+void ShowMessageText(ResultsListModel* list, const QString& text)
+{
+    if (list)
+        list->setMessageText(text);
+}

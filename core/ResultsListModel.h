@@ -98,3 +98,7 @@ private:
     QString messageText_;
     std::vector<QIcon> images_;
 };
+
+// The message panel of the window that shows this list receives the text as its one line (an empty text
+// empties it); nothing without a list.
+void ShowMessageText(ResultsListModel* list, const QString& text);

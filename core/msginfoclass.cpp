@@ -4,6 +4,8 @@
 
 #include "EditDocument.h"
 #include "Htmlquick.h"
+#include "KvexRegistryExW.h"
+#include "Options.h"
 
 #include <algorithm>
 #include <functional>
@@ -268,4 +270,44 @@ int FollowMessageBookmarks(platform::EditDocument& document, PointerArrayManager
             moved(*m);
     }
     return count;
+}
+
+int HasXhtmlDoctype(const platform::EditDocument* document)
+{
+    if (!document)
+        return 0;
+    for (int line = 0; line < 2 && line < document->lineCount(); ++line) {
+        const QString text = document->lineText(line);
+        if (text.startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive) &&
+            text.contains(QLatin1String("xhtml"), Qt::CaseInsensitive))
+            return 1;
+    }
+    return 0;
+}
+
+QString GetValidateFirstText(int kind)
+{
+    return kind == 1 ? QStringLiteral("You must first validate the document (F6 or click here) to see the messages.")
+                     : QString();
+}
+
+void FormatMessageLine(const fileinfoclass*, const msginfoclass* message, StrStoreW& output, int index, int)
+{
+    FormatMessageLine(message, output, index);
+}
+
+QString MakerHomeAddress()
+{
+    KvexRegistryExW registry(KvexRegistryExW::UseDefaultUser);
+    StrStoreW address;
+    if (registry.OpenKeyReadOnlyEx(kSettingsKey) && registry.ReadStringEx(u"HomeAddress", address) &&
+        !address.toQString().trimmed().isEmpty())
+        return address.toQString().trimmed();
+    return QString::fromUtf16(kDefaultHomeAddress);
+}
+
+MessageWindowHooks& messagewindowhooks()
+{
+    static MessageWindowHooks hooks;
+    return hooks;
 }

@@ -17,6 +17,7 @@
 class fileinfoclass;
 namespace platform {
 class EditDocument;
+class EditView;
 }
 
 // Image indexes of the results list.
@@ -146,3 +147,31 @@ int MarkMessageLines(platform::EditDocument& document, const PointerArrayManager
 // whose line changed (after `line` and `linetext` were set). Returns the number of messages moved.
 int FollowMessageBookmarks(platform::EditDocument& document, PointerArrayManagerW& list,
                            const std::function<void(msginfoclass&)>& moved);
+
+// --- around the messages --------------------------------------------------------------------------
+
+// 1 when one of the document's first two lines begins with "<!doctype" and contains "xhtml" (both
+// ignoring case), else 0 (also for no document).
+int HasXhtmlDoctype(const platform::EditDocument* document);
+// The placeholder caption of the results list for kind 1; empty for other kinds.
+QString GetValidateFirstText(int kind);
+// The export line of a message in the form callers of the document use (document and flags change nothing).
+void FormatMessageLine(const fileinfoclass* document, const msginfoclass* message, StrStoreW& output, int index,
+                       int flags);
+
+// The maker's home address named in the export header: "HomeAddress" of the settings key, else this.
+inline constexpr const char16_t* kDefaultHomeAddress = u"https://www.orvane.com/";
+QString MakerHomeAddress();
+
+// What a document's message operations ask of the main window; the window fills these in when it is
+// built and empties them when it goes. Unset hooks do nothing (no window, or a test without one).
+struct MessageWindowHooks {
+    // The window's active edit view, ready for a caret move (TQuorinQEForm's activeview); null when none.
+    std::function<platform::EditView*()> activeeditview;
+    // Makes the editor page the shown page of the main page control.
+    std::function<void()> showeditorpage;
+    // TQuorinQEForm::ShowResultsSummary and TQuorinQEForm::GoToMessage.
+    std::function<int(int flags)> showresultssummary;
+    std::function<int(msginfoclass* message, int flags)> gotomessage;
+};
+MessageWindowHooks& messagewindowhooks();

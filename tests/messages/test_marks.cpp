@@ -215,6 +215,28 @@ private slots:
         QCOMPARE(doc.lineMarkKind(2), kLineMarkWarning);
     }
 
+    void xhtmlDoctype_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("found");
+        QTest::newRow("first line") << "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\r\n<html>" << 1;
+        QTest::newRow("second line, lower case") << "<?xml version=\"1.0\"?>\r\n<!doctype html system \"xhtml11.dtd\">" << 1;
+        QTest::newRow("third line is too late") << "\r\n\r\n<!DOCTYPE html PUBLIC \"XHTML\">" << 0;
+        QTest::newRow("HTML doctype") << "<!DOCTYPE html>\r\n<html>" << 0;
+        QTest::newRow("not at the line start") << " <!DOCTYPE html \"xhtml\">" << 0;
+        QTest::newRow("xhtml without doctype") << "<html xmlns=\"http://www.w3.org/1999/xhtml\">" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void xhtmlDoctype()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, found);
+        EditDocument doc;
+        doc.setText(text);
+        QCOMPARE(HasXhtmlDoctype(&doc), found);
+        QCOMPARE(HasXhtmlDoctype(nullptr), 0);
+    }
+
     void linesFollowEdits()
     {
         EditDocument doc;
