@@ -13,6 +13,7 @@ class QLabel;
 class QObject;
 class QTabBar;
 class fileinfoclass;
+class msginfoclass;
 namespace platform {
 class EditView;
 }
@@ -42,6 +43,10 @@ public:
     virtual QList<QLabel*> ResultsPlaceholderPanels() { return {}; }
     // The status-bar item the busy guard writes to during long work; null for none.
     virtual QObject* StatusBarBusyItem() { return nullptr; }
+    // For a document's validator messages: the editor page becomes the shown page of the main page
+    // control, and TQuorinQEForm::GoToMessage (a null message with flags 0x10 | 0x02: the selected row).
+    virtual void ShowEditorPage() {}
+    virtual int GoToMessage(msginfoclass* /*message*/, int /*flags*/) { return 0; }
 };
 
 // The main window once it exists, else null.

@@ -191,11 +191,48 @@ public:
     int ApplyFileType();
 
     // --- Validator messages (defined in fileinfomessages.cpp) ---
-    // The operations below are called by the document's own code; they are defined with the rest of the
-    // message operations.
+    // The messages are read from the results handle when first needed (flag 8; flag 0x40 also sets
+    // docflags' XHTML bit from the text). 3 already loaded, 4 no results, -1 a message could not be made.
     int LoadMessages(int32_t flags);
-    int ClearResults(int32_t flags);
+    // Flag 1: the message's line column text from its line; -1 for a null message.
+    int SetMessageLineText(msginfoclass* message, int32_t flags);
+    // A bookmark at every located message, then the line marks; -8 without bookmark collection.
+    int SetMessageBookmarks();
+    // The 1-based line of message bookmark `bookmark`, -1 when it does not exist; flag 1 deletes it.
+    int FindMark(platform::EditDocument* document, int32_t bookmark, int32_t flags);
+    // Removes every line mark (flag 1: and repaints the views showing the document).
+    int ClearLineMarks(int32_t flags);
+    // The line mark kind of a 0-based line (1 error, 2 warning, 3 comment), 0 when none.
+    int GetLineMarkKind(int line) const;
+    // Replaces the line's mark with one of the kind; 1, or 0 when that failed.
+    int SetLineMarkKind(int line, int kind);
+    // Marks the message lines by the editor options; 3 when the messages are not loaded.
     int UpdateLineMarks();
+    // Fills the results list with this document's messages (flag 1: lines brought up to date first;
+    // flag 2: even when it shows them already), or shows its placeholder without results. -1 without list
+    // or edit document, 1 placeholder, 2 already shown, 0 filled.
+    int FillMessageList(int32_t flags);
+    // Sorts the results list; flag 1: by the clicked column (0 type, 1 line, 2 text), toggling.
+    int SortResults(int column, int32_t flags);
+    // Message lines follow their bookmarks after edits, and the engine is told of each moved line.
+    int UpdateMessageLines();
+    // Refills the results list when the message page is shown (flag 0x10: then the summary and the
+    // selected message). 3 while shutting down, else the fill's result or 0.
+    int UpdateResultsView(int32_t flags);
+    // Flag 1 clears the results (list, messages, line marks, the handle unless flag 8); flag 2 (implies 4)
+    // refreshes the results view, unless flag 0x10 and the list shows another document.
+    int ClearResults(int32_t flags);
+    // Shows a message: its text, the editor page, and unless flag 1 the caret at its bookmark with its span
+    // selected. -1 null message, -2 no view of this document or no bookmarks, else 0.
+    int GoToMessage(msginfoclass* message, int32_t flags);
+    // Flag 1 (not with 2): all messages as text to the clipboard, or with flag 8 only the current one.
+    // 0 copied, 1 nothing copied.
+    int ExportMessagesToClipboard(int32_t flags);
+    // The loaded message with this 1-based number, null when there is none (the results list finds its
+    // rows' messages through it).
+    msginfoclass* FindLoadedMessage(int32_t number) const;
+    // The list reflects the current results handle.
+    uint8_t messagesloaded = 0;
     // --- end of validator messages ---
 
     // --- Members, in the order of the record --------------------------------------------------------

@@ -65,6 +65,7 @@ int fileinfoclass::TakeStateFrom(fileinfoclass* older, int32_t flags)
     }
     if (messages)
         messages->clear(true);
+    messagesloaded = 0;  // read again from the handle taken over
     return 0;
 }
 

@@ -11,8 +11,6 @@
 #include <functional>
 #include <memory>
 
-msginfoclass::~msginfoclass() = default;
-
 void msginfoclass::AppendText(StrStoreW& output, int flags) const
 {
     if (!(flags & 1))
@@ -304,10 +302,4 @@ QString MakerHomeAddress()
         !address.toQString().trimmed().isEmpty())
         return address.toQString().trimmed();
     return QString::fromUtf16(kDefaultHomeAddress);
-}
-
-MessageWindowHooks& messagewindowhooks()
-{
-    static MessageWindowHooks hooks;
-    return hooks;
 }

@@ -17,7 +17,6 @@
 class fileinfoclass;
 namespace platform {
 class EditDocument;
-class EditView;
 }
 
 // Image indexes of the results list.
@@ -162,16 +161,3 @@ void FormatMessageLine(const fileinfoclass* document, const msginfoclass* messag
 // The maker's home address named in the export header: "HomeAddress" of the settings key, else this.
 inline constexpr const char16_t* kDefaultHomeAddress = u"https://www.orvane.com/";
 QString MakerHomeAddress();
-
-// What a document's message operations ask of the main window; the window fills these in when it is
-// built and empties them when it goes. Unset hooks do nothing (no window, or a test without one).
-struct MessageWindowHooks {
-    // The window's active edit view, ready for a caret move (TQuorinQEForm's activeview); null when none.
-    std::function<platform::EditView*()> activeeditview;
-    // Makes the editor page the shown page of the main page control.
-    std::function<void()> showeditorpage;
-    // TQuorinQEForm::ShowResultsSummary and TQuorinQEForm::GoToMessage.
-    std::function<int(int flags)> showresultssummary;
-    std::function<int(msginfoclass* message, int flags)> gotomessage;
-};
-MessageWindowHooks& messagewindowhooks();
