@@ -77,11 +77,13 @@ int fileinfoextraclass::ParseHeaderValue(int kind, const StrStoreW& value)
     } else if (kind == 2) {
         const int at = text.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
         if (at >= 0) {
-            int end = at + 8;
+            // A quoted value (charset="utf-8") is as legal as a bare one.
+            const int begin = at + 8 < text.size() && text[at + 8] == QLatin1Char('"') ? at + 9 : at + 8;
+            int end = begin;
             while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('-')) &&
                    text[end].unicode() < 0x80)
                 ++end;
-            charset = StrStoreW(text.mid(at + 8, end - at - 8));
+            charset = StrStoreW(text.mid(begin, end - begin));
         }
     }
     return 0;

@@ -208,6 +208,9 @@ private slots:
     void missingSchemesReportedOnce();
     void retypeOnSave();
     void newVersionTakesResultsHandle();
+    void webHeaders_data();
+    void webHeaders();
+    void webRecordTextsAndCopies();
     void documentListQueries();
 
 private:
@@ -1150,6 +1153,68 @@ void FileInfoTest::documentListQueries()
     QVERIFY(b->IsHtmlOrPhp());
     QVERIFY(!a->IsHtmlOrPhp());
     list.clear(true);
+}
+
+// --- the web request record -----------------------------------------------------------------------------
+
+void FileInfoTest::webHeaders_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<int>("codepage");
+
+    QTest::addRow("type and charset") << "text/html; charset=ISO-8859-2" << "text/html" << "ISO-8859-2" << 28592;
+    QTest::addRow("quoted charset, more parameters") << " text/css ;Charset=\"utf-8\"; x=1" << "text/css" << "utf-8"
+                                                    << 65001;
+    QTest::addRow("charset then more") << "text/html; charset=windows-1250;q=1" << "text/html" << "windows-1250" << 1250;
+    QTest::addRow("no parameters") << "  application/xhtml+xml  " << "application/xhtml+xml" << "" << -7;
+    QTest::addRow("unknown charset") << "text/html; charset=x-unheard-of" << "text/html" << "x-unheard-of" << -7;
+}
+
+void FileInfoTest::webHeaders()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, mime);
+    QFETCH(QString, charset);
+    QFETCH(int, codepage);
+
+    fileinfoextraclass record;
+    QCOMPARE(record.ParseHeaderValue(1, StrStoreW(header)), 0);
+    QCOMPARE(record.ParseHeaderValue(2, StrStoreW(header)), 0);
+    QCOMPARE(record.contenttype.toQString(), header);
+    QCOMPARE(record.mimetype.toQString(), mime);
+    QCOMPARE(record.charset.toQString(), charset);
+    QCOMPARE(record.GetCharsetCodePage(-7), codepage);
+}
+
+void FileInfoTest::webRecordTextsAndCopies()
+{
+    fileinfoextraclass record;
+    QVERIFY(record.useragent.toQString().startsWith(QStringLiteral("Tagsmith Lite")));
+    record.url = StrStoreW(u"http://a.example/p#part");
+    record.location = StrStoreW(u"http://old.example/");  // left from a copied record, not redirected
+    record.username = StrStoreW(u"ann");
+    record.password = StrStoreW(u"secret");
+    record.charset = StrStoreW(u"utf-8");
+    QCOMPARE(QString::fromUtf16(record.GetText(webtext::FinalAddress)), QStringLiteral("http://a.example/p#part"));
+    record.flags |= webflag::Redirected;
+    QCOMPARE(QString::fromUtf16(record.GetText(webtext::FinalAddress)), QStringLiteral("http://old.example/"));
+    QCOMPARE(QString::fromUtf16(record.GetText(webtext::UserName)), QStringLiteral("ann"));
+    QCOMPARE(record.GetText(0x200), nullptr);
+
+    fileinfoextraclass copy;
+    copy.charset = StrStoreW(u"keep");
+    copy.Assign(record);
+    QCOMPARE(copy.url.toQString(), record.url.toQString());
+    QCOMPARE(copy.password.toQString(), QStringLiteral("secret"));
+    QCOMPARE(copy.charset.toQString(), QStringLiteral("keep"));
+
+    copy.ClearResponse();
+    QCOMPARE(copy.flags & webflag::Redirected, 0);
+    QVERIFY(copy.location.isEmpty() && copy.charset.isEmpty());
+    QCOMPARE(copy.url.toQString(), record.url.toQString());
+    QCOMPARE(GetFileTypeOfUrl(u"http://a.example/style.css?v=2"), 11);
 }
 
 QTEST_MAIN(FileInfoTest)
