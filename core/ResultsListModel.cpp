@@ -153,8 +153,7 @@ void ResultsListModel::showPlaceholder(const QString& caption)
 
 void ResultsListModel::hidePlaceholder()
 {
-    if (!placeholderShown_)
-        return;
+    // Told every time: the window may show its placeholder on its own (before the first fill).
     placeholderShown_ = false;
     emit placeholderChanged(false, placeholderText_);
 }

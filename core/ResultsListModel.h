@@ -71,7 +71,8 @@ public:
     void forgetDocument() { document_ = nullptr; }
 
     // --- around the rows --------------------------------------------------------------------------
-    // The placeholder panel shown in place of the rows, with its caption; hidden when rows are shown.
+    // The placeholder panel shown in place of the rows, with its caption; hidden when rows are shown
+    // (each call is signalled, whatever the state was).
     void showPlaceholder(const QString& caption);
     void hidePlaceholder();
     bool placeholderShown() const { return placeholderShown_; }

@@ -169,10 +169,12 @@ private slots:
         QVERIFY(model.placeholderShown());
         QCOMPARE(model.placeholderText(), QStringLiteral("Validating..."));
         model.hidePlaceholder();
-        model.hidePlaceholder();  // already hidden: no second signal
         QVERIFY(!model.placeholderShown());
         QCOMPARE(placeholder.count(), 2);
         QCOMPARE(placeholder.at(1).at(0).toBool(), false);
+        // The window may have shown its placeholder by itself: hiding is told again.
+        model.hidePlaceholder();
+        QCOMPARE(placeholder.count(), 3);
         model.setMessageText(QStringLiteral("Missing end tag"));
         QCOMPARE(model.messageText(), QStringLiteral("Missing end tag"));
         QCOMPARE(text.count(), 1);

@@ -1,0 +1,103 @@
+// A document's messages from the real validator engine on a fixture: the counts agree with the engine's,
+// every located message is bookmarked on its line and marked, the list shows every message, and lines
+// moved by an edit reach the engine's results.
+#include "EditDocument.h"
+#include "Htmlquick.h"
+#include "Options.h"
+#include "ResultsListModel.h"
+#include "fileinfoclass.h"
+#include "msginfoclass.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QTreeView>
+#include <QtTest>
+
+class RealEngineMessagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        program_ = std::make_unique<prgclass>();
+        theprogram = program_.get();
+        rt_.library = &library_;
+        rt_.handle = &session_;
+        rt_.version = &version_;
+        rt_.folder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
+        QCOMPARE(LoadValidatorEngine(rt_, nullptr, 0), kEngineLoaded);
+        theprogram->prgconfig->configflags40 |= linemarkflag::MarkLines | linemarkflag::Errors |
+                                                linemarkflag::Warnings | linemarkflag::Comments;
+    }
+    void cleanupTestCase()
+    {
+        FreeValidatorLibrary(rt_);
+        theprogram = nullptr;
+        program_.reset();
+    }
+
+    void messagesOfAFixture()
+    {
+        fileinfoclass doc(nullptr);
+        QCOMPARE(doc.LoadFromFile(StrStoreW(QStringLiteral(MESSAGES_FIXTURES "/broken.html")), 1), 0);
+        const int32_t job = engine::QuorinGetNewHandle(quorinid::kKindJob);
+        QVERIFY(job >= 0);
+        QCOMPARE(engine::QuorinSetInteger(job, quorinid::kJobKind, quorinid::kJobValidate), 0);
+        QCOMPARE(doc.PassTextLines(job), 0);
+        QCOMPARE(engine::QuorinSetFlag(job, quorinid::kGroupJob, quorinid::kJobText, 1), 0);
+        QCOMPARE(engine::QuorinSetStringW(job, quorinid::kJobName, u"broken.html"), 0);
+        const int32_t results = engine::QuorinRunJob(0, session_, job, 0);
+        engine::QuorinFreeHandle(job, 0);
+        QVERIFY(results >= 0);
+        QCOMPARE(doc.SetEngineHandle(results, 1), 0);
+
+        QCOMPARE(doc.LoadMessages(0x48), 0);
+        QVERIFY(doc.docflags & docflag::XhtmlDoctype);
+        const PointerArrayManagerW& list = *doc.messages;
+        QVERIFY(list.getCount() >= 3);
+        QCOMPARE((*list.extra)[messageextra::Errors], engine::QuorinGetIntegerEZ(results, 6000));
+        QCOMPARE((*list.extra)[messageextra::Warnings], engine::QuorinGetIntegerEZ(results, 6001));
+        const int lines = doc.editdocument->lineCount();
+        int located = 0;
+        for (uint32_t i = 0; i < list.getCount(); ++i) {
+            const msginfoclass& m = *list.item<msginfoclass>(int32_t(i));
+            QVERIFY2(MessageTypeOrder(m.typename_.toQString()) == m.type, qPrintable(m.typename_.toQString()));
+            QVERIFY(!m.text.isEmpty());
+            if (m.line > 0 && m.line <= lines) {
+                ++located;
+                QCOMPARE(doc.FindMark(doc.editdocument.get(), m.bookmark, 0), m.line);
+                if (m.type == 1 || m.type == 2)
+                    QVERIFY(doc.GetLineMarkKind(m.line - 1) != platform::kLineMarkNone);
+            }
+        }
+        QVERIFY(located > 0);
+
+        ResultsListModel model;
+        QTreeView view;
+        view.setModel(&model);
+        doc.resultslist = &view;
+        QCOMPARE(doc.FillMessageList(0), 0);
+        QCOMPARE(model.rowCount(), int(list.getCount()));
+
+        // A line inserted at the top: every located message moves down one, in the engine's results too.
+        doc.editdocument->insertText(0, QStringLiteral("<!-- new first line -->\r\n"));
+        QCOMPARE(doc.UpdateMessageLines(), 0);
+        for (uint32_t i = 0; i < list.getCount(); ++i) {
+            const msginfoclass& m = *list.item<msginfoclass>(int32_t(i));
+            QCOMPARE(engine::QuorinGetInteger2EZ(results, quorinid::kMsgLine, m.number), m.line);
+        }
+        QCOMPARE(doc.FillMessageList(0), 0);  // the line count changed: refilled
+        const msginfoclass& first = *list.item<msginfoclass>(0);
+        QCOMPARE(model.index(model.rowOfNumber(first.number), 1).data().toString(), first.linetext.toQString());
+        doc.ClearResults(1);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+private:
+    std::unique_ptr<prgclass> program_;
+    std::unique_ptr<QLibrary> library_;
+    int32_t session_ = -1, version_ = 0;
+    EngineRuntime rt_;
+};
+
+QTEST_MAIN(RealEngineMessagesTest)
+#include "test_realengine.moc"
