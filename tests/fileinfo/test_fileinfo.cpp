@@ -208,6 +208,7 @@ private slots:
     void missingSchemesReportedOnce();
     void retypeOnSave();
     void newVersionTakesResultsHandle();
+    void freeingDocumentLeavesViewsUsable();
     void webHeaders_data();
     void webHeaders();
     void webRecordTextsAndCopies();
@@ -1153,6 +1154,31 @@ void FileInfoTest::documentListQueries()
     QVERIFY(b->IsHtmlOrPhp());
     QVERIFY(!a->IsHtmlOrPhp());
     list.clear(true);
+}
+
+void FileInfoTest::freeingDocumentLeavesViewsUsable()
+{
+    platform::EditDocument master;
+    documenthooks.masterdocument = [&] { return &master; };
+    platform::EditView view;
+    view.show();
+    documenthooks.detachviews = [&](platform::EditDocument* d) {
+        if (view.editDocument() == d)
+            view.setEditDocument(&master);
+    };
+    auto doc = std::make_unique<fileinfoclass>(nullptr);
+    doc->editdocument->setText(QStringLiteral("shown"));
+    view.setEditDocument(doc->editdocument.get());
+    doc.reset();
+    QCOMPARE(view.editDocument(), &master);
+    view.insert(QStringLiteral("typed"));  // the view still works, on the master document
+    QCOMPARE(master.text(), QStringLiteral("typed"));
+
+    // The master document itself is never freed by a holder.
+    std::unique_ptr<platform::EditDocument> holder(&master);
+    FreeEditDocument(holder);
+    QVERIFY(!holder);
+    QCOMPARE(master.text(), QStringLiteral("typed"));
 }
 
 // --- the web request record -----------------------------------------------------------------------------
