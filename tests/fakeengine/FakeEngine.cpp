@@ -21,7 +21,7 @@
 //   resultflag.3000=16     QuorinGetFlag(results, 3000, mask) answers 1 where the value has a mask bit
 //   quoted=3               QuorinGetInteger2EZ(results, 15016, 0)
 //   output=text            one line of tool output (may repeat): 6002 counts them, 12000 gives each
-//   outputcount=5          6002 claims this many lines (more than there are: the rest are missing)
+//   outputcount=5          6002 answers this (more than there are: the rest are missing; may be negative)
 //   displaymessage=1       answer of QuorinDisplayMessage
 #include "abi/QuorinEngineAbi.h"
 
@@ -62,7 +62,8 @@ struct Config {
         std::map<int32_t, int32_t> flags;
         int32_t quoted = 0;
         std::vector<std::u16string> output;
-        int32_t outputCount = -1;  // -1: as many as there are
+        bool claimsCount = false;  // outputcount given: 6002 answers it, even a negative one
+        int32_t outputCount = 0;
         int32_t displayMessage = 0;
     } jobResults;
 };
@@ -105,7 +106,7 @@ bool parseJobResults(Config::JobResults& r, const std::string& key, const std::s
     if (key.rfind("resultflag.", 0) == 0) r.flags[std::atoi(key.c_str() + 11)] = number;
     else if (key == "quoted") r.quoted = number;
     else if (key == "output") r.output.push_back(widen(value));
-    else if (key == "outputcount") r.outputCount = number;
+    else if (key == "outputcount") { r.claimsCount = true; r.outputCount = number; }
     else if (key == "displaymessage") r.displayMessage = number;
     else return false;
     return true;
@@ -302,7 +303,7 @@ FAKE_API int32_t QuorinGetIntegerEZ(int32_t handle, int32_t id)
     case 6007: return count(3);
     case 6008: return count(4);
     case 6003: return static_cast<int32_t>(s.config.messages.size());
-    case 6002: return s.config.jobResults.outputCount >= 0 ? s.config.jobResults.outputCount
+    case 6002: return s.config.jobResults.claimsCount ? s.config.jobResults.outputCount
                                                            : static_cast<int32_t>(s.config.jobResults.output.size());
     default: return -1;
     }

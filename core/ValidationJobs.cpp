@@ -1,0 +1,330 @@
+// Building, running and finishing validation and tool jobs through the engine binding. A job handle
+// lives only inside one call; a validation's results stay with its document, a tool's are freed at once.
+#include "ValidationJobs.h"
+
+#include "Htmlquick.h"
+#include "MainWindowLink.h"
+#include "Options.h"
+#include "TextConversions.h"
+#include "WindowControl.h"
+#include "WindowHelpers.h"
+#include "fileinfoclass.h"
+#include "tabinfoclass.h"
+
+#include "edit/EditDocument.h"
+#include "edit/EditView.h"
+
+#include <QLabel>
+
+#include <new>
+
+namespace {
+
+void Notice(const QString& text, int flags)
+{
+    if (mainwindowlink)
+        mainwindowlink->ShowStatusMessage(text, flags);
+}
+
+constexpr int kNoticeRed = 2;
+constexpr int kNoticeGreen = 4;
+
+// The busy cursor for one job, with the status-bar item the window names for long work.
+struct BusyGuard {
+    WindowControl control;
+    BusyGuard()
+        : control(WindowControl::GuardScreenCursor, mainformwindow.data(),
+                  mainwindowlink ? mainwindowlink->StatusBarBusyItem() : nullptr)
+    {
+        control.SetBusyCursor();
+    }
+};
+
+// Frees a job handle when the call ends, whatever way it ends.
+struct JobHandle {
+    int32_t handle = -1;
+    ~JobHandle()
+    {
+        if (handle >= 0)
+            FreeHandle(handle, 0);
+    }
+};
+
+QString NameOf(fileinfoclass* document, int flags) { return document->DocumentName(flags); }
+
+bool Set(int32_t job, int32_t id, const QString& text)
+{
+    const std::u16string wide = text.toStdU16String();
+    return SetStringW(job, id, wide.c_str()) >= 0;
+}
+
+// The file-mode part of a job: the path and the three file bits.
+bool PassJobFile(int32_t job, const StrStoreW& jobfile)
+{
+    return Set(job, quorinid::kJobName, jobfile.toQString()) &&
+           SetFlag(job, quorinid::kGroupJob, quorinid::kJobFile10, 1) >= 0 &&
+           SetFlag(job, quorinid::kGroupJob, quorinid::kJobFileMode, 1) >= 0 &&
+           SetFlag(job, quorinid::kGroupJob, quorinid::kJobFile2, 1) >= 0;
+}
+
+bool ResultFlag(int32_t results, int32_t group, int32_t mask) { return GetFlag(results, group, mask) > 0; }
+
+}  // namespace
+
+int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
+{
+    const bool fileMode = flags & validateflag::JobFile;
+    const bool quiet = flags & validateflag::Quiet;
+    if (!fileMode && !document)
+        return -7;
+    volatileclass& state = *theprogram->volatileinfo;
+    const QString shown = fileMode ? state.jobfile.toQString() : NameOf(document, 10);
+    if (!quiet)
+        Notice(QStringLiteral("Validating ") + shown + QStringLiteral("..."), kNoticeGreen);
+    BusyGuard busy;
+
+    JobHandle job;
+    job.handle = GetNewHandle(quorinid::kKindJob);
+    if (job.handle < 0) {
+        job.handle = -1;
+        return -1;
+    }
+    if (document)
+        document->PassSettingsToEngine(job.handle);
+
+    int failure = 0;
+    int32_t kind = quorinid::kJobValidate;
+    if (level == kValidateQuick) {
+        kind = quorinid::kJobValidateQuick;
+    } else if (document) {
+        const int type = document->GetFileType(3);
+        if (type == 11)
+            kind = quorinid::kJobCss;
+        else if (type == 13)
+            kind = quorinid::kJobJavaScript;
+    }
+    if (SetInteger(job.handle, quorinid::kJobKind, kind) < 0)
+        failure = -2;
+    if (!failure && level >= 0 && SetInteger(job.handle, quorinid::kJobLevel, level) < 0)
+        failure = -2;
+
+    if (!failure) {
+        bool ok = true;
+        if (flags & validateflag::Clear40000)
+            ok = SetFlag(job.handle, quorinid::kGroupJob, quorinid::kJob40000, 0) >= 0;
+        ok = ok && SetFlag(job.handle, quorinid::kGroupJob, quorinid::kJobValidate4000, 1) >= 0;
+        ok = ok && SetFlag(job.handle, quorinid::kGroupJob, quorinid::kJobValidate8000, 1) >= 0;
+        if (ok && !fileMode) {
+            ok = document->PassTextLines(job.handle) >= 0 &&
+                 SetFlag(job.handle, quorinid::kGroupJob, quorinid::kJobText, 1) >= 0;
+            if (ok) {
+                // "[Untitled]" is no name to report messages under: an untitled document goes as "Not
+                // Available" (hence 0x400 beside the name-or-address flags).
+                const QString name = NameOf(document, 0x10a | docname::NoUntitled);
+                ok = Set(job.handle, quorinid::kJobName, name.isEmpty() ? QStringLiteral("Not Available") : name);
+            }
+        } else if (ok) {
+            ok = PassJobFile(job.handle, state.jobfile);
+        }
+        if (!ok)
+            failure = -6;
+    }
+    if (failure)
+        return failure;
+
+    const int32_t results = RunJob(mainformwindow.data(), state.enginehandle, job.handle, 0);
+    if (results < 0) {
+        if (!quiet)
+            Notice(QStringLiteral("Validation failed."), kNoticeRed);
+        return -3;
+    }
+
+    if (fileMode)
+        theprogram->tools->lastvalidatetoolfile = state.jobfile;
+    else if (document->hasfilename)
+        theprogram->tools->lastvalidatetoolfile = document->filename;
+    if (!fileMode)
+        document->SetEngineHandle(results, 1);
+    else
+        FreeHandle(results, 0);
+    FreeHandle(job.handle, 0);
+    job.handle = -1;
+    if (!(flags & (validateflag::Quiet | validateflag::NoSummary)) && mainwindowlink)
+        mainwindowlink->ShowResultsSummary(0);
+    if (!fileMode)
+        document->ApplyFileType();
+    return 0;
+}
+
+namespace {
+
+// Makes the tool's output a new version of the document, which replaces it in its list and tabs and keeps
+// it as its undo copy. -4 when no new version could be made; -7 when the output could not be read (the
+// document then stays as it was).
+int ApplyToolOutput(fileinfoclass* document, int32_t results, int32_t type, const QString& toolname)
+{
+    std::unique_ptr<fileinfoclass> version;
+    try {
+        version = std::make_unique<fileinfoclass>(nullptr);
+    } catch (const std::bad_alloc&) {
+        return -4;
+    }
+
+    platform::EditView* view = DocumentActiveView();
+    const bool keepView = view && view->editDocument() == document->editdocument.get() &&
+                          (type == tooltype::LowerCase || type == tooltype::UpperCase ||
+                           type == tooltype::Template || type == tooltype::QuoteValues);
+    platform::EditViewState viewState;
+    if (keepView) {
+        viewState = view->saveState();
+        view->setUpdatesEnabled(false);
+    }
+    struct ResumeUpdates {
+        platform::EditView* view;
+        ~ResumeUpdates()
+        {
+            if (view)
+                view->setUpdatesEnabled(true);
+        }
+    } resume{keepView ? view : nullptr};
+
+    version->TakeStateFrom(document, 6);
+    if (version->LoadToolOutput(results, 1) < 0) {
+        // A text cut short must never take the document's place: the new version goes, the old one stays
+        // where it was, with its results.
+        return -7;
+    }
+    fileinfoclass* made = version.release();
+    const std::u16string description = toolname.toStdU16String();
+    made->SetUndoCopy(document, description.c_str());
+    made->UpdateModifiedState(10);
+    tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), made, document, made->filearray,
+                                          tabchange::ReplaceInList | tabchange::RefreshCaption | tabchange::NoSelect);
+    made->ApplyFileType();
+    if (mainwindowlink)
+        mainwindowlink->SelectTab(nullptr, made, 0);
+    if (keepView && view->editDocument() == made->editdocument.get())
+        view->restoreState(viewState);
+    return 0;
+}
+
+}  // namespace
+
+int RunDocumentTool(int32_t type, int32_t flags)
+{
+    const bool quiet = flags & toolflag::Quiet;
+    const bool fileMode = flags & toolflag::JobFile;
+    const QString toolname = EngineText(engine::QuorinGetString6W(quorinid::kToolName, type)).toQString();
+    if (!quiet)
+        Notice(QStringLiteral("Processing..."), kNoticeGreen);
+
+    fileinfoclass* document = DocumentCurrentDocument();
+    if (!document)
+        return -5;
+
+    if ((type == tooltype::RemoveComments || type == tooltype::RemoveBlankLines) && !fileMode &&
+        engine::QuorinDisplayMessage(0, quorinid::kMessageConfirmRewrite, 0) != 1) {
+        if (!quiet)
+            Notice(QStringLiteral("Processing not done."), kNoticeRed);
+        return 1;
+    }
+
+    volatileclass& state = *theprogram->volatileinfo;
+    BusyGuard busy;
+    JobHandle job;
+    job.handle = GetNewHandle(quorinid::kKindJob);
+    if (job.handle < 0) {
+        job.handle = -1;
+        return -1;
+    }
+    if (SetInteger(job.handle, quorinid::kJobKind, type) < 0)
+        return -2;
+
+    document->PassSettingsToEngine(job.handle);
+    bool ok;
+    if (!fileMode) {
+        ok = document->PassTextLines(job.handle) >= 0;
+        if (ok && document->hasfilename == 1) {
+            ok = Set(job.handle, quorinid::kJobName, NameOf(document, 0x402));
+        } else if (ok) {
+            const char16_t* address = document->GetInfoText(0x10);
+            ok = Set(job.handle, quorinid::kJobAddress, address ? QString::fromUtf16(address) : QString());
+        }
+    } else {
+        ok = PassJobFile(job.handle, state.jobfile);
+    }
+    if (!ok)
+        return -6;
+
+    const int32_t results = RunJob(mainformwindow.data(), state.enginehandle, job.handle, 0);
+    if (results < 0) {
+        if (!quiet)
+            Notice(QStringLiteral("Processing not done."), kNoticeRed);
+        return -3;
+    }
+    JobHandle resultsHandle;
+    resultsHandle.handle = results;
+
+    if (fileMode && type == tooltype::ConvertFile)
+        theprogram->tools->lasttoolfile = state.jobfile;
+
+    int result = 0;
+    bool outputLost = false;
+    const bool unchanged = ResultFlag(results, quorinid::kResultToolFlags, 1) ||
+                           ResultFlag(results, quorinid::kResultToolFlags, 16);
+    if ((flags & toolflag::Apply) && !unchanged) {
+        result = ApplyToolOutput(document, results, type, toolname);
+        if (result == -4)
+            return -4;
+        outputLost = result == -7;
+    }
+    if (ResultFlag(results, quorinid::kResultToolError, 2))
+        result = -7;
+
+    if (!quiet) {
+        if (result == -7 || outputLost) {
+            Notice(toolname + QStringLiteral(" processing encountered an error."), kNoticeRed);
+        } else if (ResultFlag(results, quorinid::kResultToolFlags, 16)) {
+            Notice(toolname + QStringLiteral(" did not change anything."), kNoticeGreen);
+        } else if (type == tooltype::QuoteValues) {
+            const int32_t n = engine::QuorinGetInteger2EZ(results, quorinid::kQuotedCount, 0);
+            Notice(QString::number(n) + QStringLiteral(" attribute ") + MakePlural(u"value", n).toQString() +
+                       QStringLiteral(" quoted."),
+                   kNoticeGreen);
+        } else {
+            Notice(toolname + QStringLiteral(" processing completed successfully."), kNoticeGreen);
+        }
+    }
+    return result;
+}
+
+int RevalidatePreviousDocument(QObject*, void*)
+{
+    StrStoreW& last = theprogram->tools->lastvalidatetoolfile;
+    if (!last.isEmpty()) {
+        theprogram->volatileinfo->jobfile = last;
+        ValidateDocument(nullptr, 0, validateflag::JobFile);
+        return 0;
+    }
+    if (mainwindowlink)
+        mainwindowlink->ShowMessageBox(
+            QStringLiteral("There is no previous document to validate. Please validate a document first."),
+            QStringLiteral("Tagsmith: No Previous Document"), 2, QStringLiteral("Validate a document first."),
+            QString());
+    return 1;
+}
+
+int SetResultsPlaceholderCaption(QLabel* panel, int32_t flags)
+{
+    if (flags & 1) {
+        if (mainwindowlink)
+            for (QLabel* p : mainwindowlink->ResultsPlaceholderPanels())
+                SetResultsPlaceholderCaption(p, flags & 2);
+        return 0;
+    }
+    if (!panel)
+        return -1;
+    panel->setText((flags & 2) ? QStringLiteral("A problem occurred.") : QStringLiteral("Validating..."));
+    panel->repaint();
+    return 1;
+}
