@@ -173,7 +173,8 @@ void ResultsListModel::setImages(std::vector<QIcon> images)
 {
     images_ = std::move(images);
     if (!rows_.empty())
-        emit dataChanged(index(0, TypeColumn), index(int(rows_.size()) - 1, TypeColumn), {Qt::DecorationRole});
+        emit dataChanged(index(0, TypeColumn), index(int(rows_.size()) - 1, TypeColumn),
+                         {Qt::DecorationRole});
 }
 
 void ShowMessageText(ResultsListModel* list, const QString& text)

@@ -29,7 +29,7 @@ namespace {
 // Bits of the interface flag words read here.
 constexpr uint32_t kPhpSyntaxTip = 0x4000;      // tipflags: the PHP syntax tip is still to be shown
 constexpr uint32_t kFlashTargetLine = 0x400000; // flags4: caret moves may flash the target line
-constexpr uint32_t kCaretAtSpanStart = 0x2000;  // flags2v45: a message's span is selected with the caret at its start
+constexpr uint32_t kCaretAtSpanStart = 0x2000;  // flags2v45: a span is selected with the caret at its start
 
 ResultsListModel* ListModel(const QPointer<QAbstractItemView>& list)
 {
@@ -65,11 +65,11 @@ void ShowBookmarkNotice()
     const QString caption = QStringLiteral("Tagsmith: Maximum Number of Bookmarks Exceeded");
     const QString instruction = QStringLiteral("Too many bookmarks.");
     const QString text = QStringLiteral(
-        "The maximum number of bookmarks has been exceeded. This is usually caused by more messages than can be "
-        "properly bookmarked. Clicking on some messages may not take you to the correct location in the "
+        "The maximum number of bookmarks has been exceeded. This is usually caused by more messages than can "
+        "be properly bookmarked. Clicking on some messages may not take you to the correct location in the "
         "document. One possible solution to this problem is to reduce the maximum number of errors and/or "
-        "warnings Tagsmith will generate before aborting. This can be set in the Validator Engine Options. This "
-        "message is only displayed once per session.");
+        "warnings Tagsmith will generate before aborting. This can be set in the Validator Engine Options. "
+        "This message is only displayed once per session.");
     if (mainwindowlink)
         mainwindowlink->ShowMessageBox(text, caption, 0x102, instruction, QString());
     else
@@ -350,7 +350,8 @@ int fileinfoclass::ExportMessagesToClipboard(int32_t flags)
     LoadMessages(8);
     QString text;
     if (!(flags & 8)) {
-        text = BuildMessageExportText(DocumentName(docname::WebAddress | docname::FullName), MakerHomeAddress(), *messages);
+        const QString name = DocumentName(docname::WebAddress | docname::FullName);
+        text = BuildMessageExportText(name, MakerHomeAddress(), *messages);
     } else {
         if (!currentmessage || !messages->containsItem(currentmessage))
             return 1;

@@ -163,7 +163,8 @@ void SortMessageRows(std::vector<msginfoclass*>& rows, uint32_t key)
     std::vector<MessageRowKey> keys;
     keys.reserve(rows.size());
     for (const msginfoclass* m : rows)
-        keys.push_back(MessageRowKeyOf(m->typename_.toQString(), m->linetext.toQString(), m->text.toQString()));
+        keys.push_back(
+            MessageRowKeyOf(m->typename_.toQString(), m->linetext.toQString(), m->text.toQString()));
     const std::vector<size_t> order = MessageRowOrder(keys, key);
     std::vector<msginfoclass*> sorted;
     sorted.reserve(rows.size());
@@ -285,8 +286,9 @@ int HasXhtmlDoctype(const platform::EditDocument* document)
 
 QString GetValidateFirstText(int kind)
 {
-    return kind == 1 ? QStringLiteral("You must first validate the document (F6 or click here) to see the messages.")
-                     : QString();
+    if (kind != 1)
+        return QString();
+    return QStringLiteral("You must first validate the document (F6 or click here) to see the messages.");
 }
 
 void FormatMessageLine(const fileinfoclass*, const msginfoclass* message, StrStoreW& output, int index, int)

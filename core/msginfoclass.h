@@ -141,7 +141,8 @@ int FindMessageBookmarkLine(platform::EditDocument& document, int32_t number, in
 // Removes every line mark, then marks the lines of the list's messages by the bits of `configflags`
 // (an error mark wins over a warning mark, which wins over a comment mark; type-3 messages never mark).
 // Nothing is marked without linemarkflag::MarkLines. Returns the number of lines marked.
-int MarkMessageLines(platform::EditDocument& document, const PointerArrayManagerW& list, uint32_t configflags);
+int MarkMessageLines(platform::EditDocument& document, const PointerArrayManagerW& list,
+                     uint32_t configflags);
 // Brings each bookmarked message's line in step with its bookmark after edits; `moved` is told the message
 // whose line changed (after `line` and `linetext` were set). Returns the number of messages moved.
 int FollowMessageBookmarks(platform::EditDocument& document, PointerArrayManagerW& list,
@@ -155,8 +156,8 @@ int HasXhtmlDoctype(const platform::EditDocument* document);
 // The placeholder caption of the results list for kind 1; empty for other kinds.
 QString GetValidateFirstText(int kind);
 // The export line of a message in the form callers of the document use (document and flags change nothing).
-void FormatMessageLine(const fileinfoclass* document, const msginfoclass* message, StrStoreW& output, int index,
-                       int flags);
+void FormatMessageLine(const fileinfoclass* document, const msginfoclass* message, StrStoreW& output,
+                       int index, int flags);
 
 // The maker's home address named in the export header: "HomeAddress" of the settings key, else this.
 inline constexpr const char16_t* kDefaultHomeAddress = u"https://www.orvane.com/";
