@@ -1,10 +1,11 @@
-// A document's messages from the real validator engine on a fixture: the counts agree with the engine's,
-// every located message is bookmarked on its line and marked, the list shows every message, and lines
-// moved by an edit reach the engine's results.
+// A document's messages from the real validator engine on a fixture, validated as the Validate command
+// does: the counts agree with the engine's, every located message is bookmarked on its line and marked,
+// the list shows every message, and lines moved by an edit reach the engine's results.
 #include "EditDocument.h"
 #include "Htmlquick.h"
 #include "Options.h"
 #include "ResultsListModel.h"
+#include "ValidationJobs.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
 
@@ -25,6 +26,7 @@ private slots:
         rt_.version = &version_;
         rt_.folder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
         QCOMPARE(LoadValidatorEngine(rt_, nullptr, 0), kEngineLoaded);
+        theprogram->volatileinfo->enginehandle = session_;
         theprogram->prgconfig->configflags40 |= linemarkflag::MarkLines | linemarkflag::Errors |
                                                 linemarkflag::Warnings | linemarkflag::Comments;
     }
@@ -39,16 +41,9 @@ private slots:
     {
         fileinfoclass doc(nullptr);
         QCOMPARE(doc.LoadFromFile(StrStoreW(QStringLiteral(MESSAGES_FIXTURES "/broken.html")), 1), 0);
-        const int32_t job = engine::QuorinGetNewHandle(quorinid::kKindJob);
-        QVERIFY(job >= 0);
-        QCOMPARE(engine::QuorinSetInteger(job, quorinid::kJobKind, quorinid::kJobValidate), 0);
-        QCOMPARE(doc.PassTextLines(job), 0);
-        QCOMPARE(engine::QuorinSetFlag(job, quorinid::kGroupJob, quorinid::kJobText, 1), 0);
-        QCOMPARE(engine::QuorinSetStringW(job, quorinid::kJobName, u"broken.html"), 0);
-        const int32_t results = engine::QuorinRunJob(0, session_, job, 0);
-        engine::QuorinFreeHandle(job, 0);
+        QCOMPARE(ValidateDocument(&doc, kValidateNoLevel, validateflag::Quiet), 0);
+        const int32_t results = doc.resulthandle;
         QVERIFY(results >= 0);
-        QCOMPARE(doc.SetEngineHandle(results, 1), 0);
 
         QCOMPARE(doc.LoadMessages(0x48), 0);
         QVERIFY(doc.docflags & docflag::XhtmlDoctype);
