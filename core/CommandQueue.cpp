@@ -1,0 +1,226 @@
+// The command queue's drain and its token table.
+#include "CommandQueue.h"
+
+#include "AccessControlW.h"
+#include "DateTimeHelpers.h"
+#include "KvexTDInfo.h"
+#include "Options.h"
+
+#include <DialogSeam.h>
+
+#include <QRandomGenerator>
+
+#include <mutex>
+
+namespace {
+
+bool draining = false;
+
+// Clears the re-entry flag however the drain ends.
+struct DrainGuard {
+    DrainGuard() { draining = true; }
+    ~DrainGuard() { draining = false; }
+};
+
+bool Is(const StrStoreW& token, const char16_t* command)
+{
+    return QString::fromUtf16(token.getString()).compare(QString::fromUtf16(command), Qt::CaseInsensitive) == 0;
+}
+
+bool Begins(const StrStoreW& token, const char16_t* command)
+{
+    return QString::fromUtf16(token.getString()).startsWith(QString::fromUtf16(command), Qt::CaseInsensitive);
+}
+
+const char16_t* const kFullScreenTip =
+    u"The editor is starting in full screen mode. Because of this, the window title bar, status bar, and other "
+    u"components may not be visible. To toggle full screen mode, select 'View->Full Screen' or press F10.";
+const char16_t* const kBrowserModesTip =
+    u"It is important to know that the integrated web browser operates in one of two modes, browse or preview. In "
+    u"browse mode, you can browse the web and validate the HTML source of the pages (useful for checking ASP and PHP "
+    u"pages).\n\nIn preview mode, you can preview how the currently selected document (the one being edited) will "
+    u"look. You can toggle the mode from the options button on the browser toolbar. See help for more information.";
+const char16_t* const kBrowserDockingTip =
+    u"The integrated web browser can be docked and undocked. Consider undocking it and making it larger for a bigger "
+    u"browser window.\n\nOn a multi-monitor system, it can be undocked and moved to another monitor.";
+const char16_t* const kPhpTip =
+    u"PHP syntax checking messages can be included in the validator messages with an optional free download.\n\nSee "
+    u"the 'PHP' tab in the 'Validator Engine Options' or the documentation for more information.";
+
+void AskCheckForUpdates(CommandQueueHost& host)
+{
+    KvexTDInfo info;
+    info.SetFooterInfo(u"If you don't want to be asked this again, then you can disable the option to periodically "
+                       u"ask to check for a new version. This option is in the 'General 1' tab at "
+                       u"'Options->Editor Options'.");
+    const int answer =
+        TaskMessageBox(host.QueueOwnerWindow(),
+                       u"It is recommended that you check for an update to Tagsmith Lite v9.03. An Internet "
+                       u"connection is required.\n\nDo you want to check for an update (or new version) now? "
+                       u"(Recommended)",
+                       u"Tagsmith: Check For Updates?", 0x10024, u"Check for updates?", &info);
+    if (answer == platform::IDYES)
+        host.CheckForUpdates(96);
+    else if (theprogram && theprogram->accesscontrol)
+        theprogram->accesscontrol->SaveLastUpdateCheck(0x10, GetDayNumber());
+    if (theprogram)
+        theprogram->volatileinfo->stateflags &= ~stateflag::UpdateReminderDue;
+}
+
+void TipOnce(CommandQueueHost& host, const char16_t* text, uint32_t bit)
+{
+    host.ShowTipOnce(QString::fromUtf16(text), bit);
+}
+
+// Acts on a command token; false when the token is no command (it names a document).
+bool RunCommand(const StrStoreW& token, CommandQueueHost& host, QWidget* foreground, bool& quit)
+{
+    uint32_t tipflags = theprogram->interfaceinfo->tipflags;
+    if (Is(token, u"-LinkCheckMessage"))
+        return true;
+    if (Is(token, u"-1")) {
+        host.BringToFront();
+        host.OpenEngineOptions(1);
+        host.RestoreForeground(foreground);
+        return true;
+    }
+    if (Is(token, u"-2")) {
+        host.BringToFront();
+        host.EditConfiguration();
+        host.RestoreForeground(foreground);
+        return true;
+    }
+    if (Is(token, u"-4")) {
+        host.BringToFront();
+        host.EditorOptions();
+        host.RestoreForeground(foreground);
+        return true;
+    }
+    if (Is(token, u"-6")) {
+        host.AddAssociations();
+        return true;
+    }
+    if (Is(token, queuetoken::BringToFront)) {
+        host.BringToFront();
+        return true;
+    }
+    if (Is(token, u"-x")) {
+        host.RemoveAssociations();
+        return true;
+    }
+    if (Begins(token, u"-b")) {
+        host.ShowMessageBox(QStringLiteral("The Batch Wizard is not available in this edition."),
+                            QStringLiteral("Tagsmith: Batch Wizard Not Available"), 1,
+                            QStringLiteral("The Batch Wizard is not available in this edition."), QString());
+        return true;
+    }
+    if (Begins(token, queuetoken::Quit)) {
+        theprogram->volatileinfo->stateflags |= stateflag::QuitRequested | stateflag::QuietStart;
+        quit = true;
+        return true;
+    }
+    if (Is(token, queuetoken::FullScreenTip)) {
+        TipOnce(host, kFullScreenTip, tipflag::FullScreen);
+        return true;
+    }
+    if (Is(token, u"-IFACETIPFLAGINTEGRATEDBROWSER")) {
+        if ((tipflags & tipflag::BrowserModes) && host.Random(2) == 0)
+            TipOnce(host, kBrowserModesTip, tipflag::BrowserModes);
+        else
+            TipOnce(host, kBrowserDockingTip, tipflag::BrowserDocking);
+        return true;
+    }
+    if (Is(token, u"-IFACETIPFLAGPHPSYNTAXCHECK")) {
+        if (tipflags & tipflag::PhpSyntaxCheck)
+            TipOnce(host, kPhpTip, tipflag::PhpSyntaxCheck);
+        return true;
+    }
+    if (Is(token, queuetoken::ShowStartupTips)) {
+        host.ShowStartupTips(0);
+        return true;
+    }
+    if (Is(token, queuetoken::CheckForUpdates)) {
+        AskCheckForUpdates(host);
+        return true;
+    }
+    if (Is(token, u"-CheckForUpdates2")) {
+        host.CheckForUpdates(64);
+        return true;
+    }
+    if (Is(token, u"-CheckForUpdates3")) {
+        host.CheckForUpdates(67);
+        return true;
+    }
+    if (Is(token, queuetoken::CheckForFileTimeChange)) {
+        host.CheckFilesChangedOnDisk(0);
+        return true;
+    }
+    return false;
+}
+
+constexpr int32_t kTokenFlags =
+    StrStoreW::TokenCutSource | StrStoreW::TokenQuotedSpaces | StrStoreW::TokenRemoveQuotes;
+
+void OpenDocuments(StrStoreW first, StrStoreW& rest, CommandQueueHost& host)
+{
+    host.BringToFront();
+    StrStoreW token = std::move(first);
+    for (;;) {
+        if (token.getStringLength() > 0) {
+            if (QString::fromUtf16(token.getString()).startsWith(QLatin1String("file:/"), Qt::CaseInsensitive))
+                token.FileUrlToNativePath();
+            host.OpenDocument(token, kQueuedOpenFlags);
+        }
+        if (rest.getStringLength() == 0)
+            break;
+        token = StrStoreW();
+        token.takeFirstToken(rest, kTokenFlags);
+        if (token.getStringLength() == 0 && rest.getStringLength() == 0)
+            break;
+    }
+}
+
+} // namespace
+
+int CommandQueueHost::Random(int n)
+{
+    return n > 0 ? int(QRandomGenerator::global()->bounded(n)) : 0;
+}
+
+bool CommandQueueDraining() { return draining; }
+
+int ProcessCommandQueue(StringArrayStoreW& queue, CommandQueueHost& host)
+{
+    if (!theprogram)
+        return 0;
+    if (queue.getCount() == 0 || draining)
+        return 1;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (theprogram->queuelock)
+        lock = std::unique_lock<std::recursive_mutex>(*theprogram->queuelock);
+    DrainGuard guard;
+    QWidget* foreground = host.ForegroundWindow();
+    bool quit = false;
+    while (queue.getCount() > 0 && !quit && theprogram) {
+        StrStoreW entry(queue.getText(0));
+        queue.removeAt(0, true);
+        StrStoreW token;
+        token.takeFirstToken(entry, kTokenFlags);
+        if (token.getStringLength() == 0)
+            continue;
+        if (!RunCommand(token, host, foreground, quit))
+            OpenDocuments(std::move(token), entry, host);
+    }
+    return 0;
+}
+
+void QueueCommandLine(const QString& line, bool atFront, bool removeEqual)
+{
+    if (!theprogram)
+        return;
+    const std::u16string text = line.toStdU16String();
+    int32_t flags = atFront ? 0 : StringArrayStoreW::AddAtEnd;
+    if (removeEqual)
+        flags |= StringArrayStoreW::AddRemoveEqual;
+    theprogram->volatileinfo->commandqueue.addString(text.c_str(), nullptr, flags);
+}
