@@ -1,322 +1,742 @@
-// The reduced main window.
+// The main window's life: construction from the action table in the order the program relies on, showing
+// and activation, the timers, the mouse X buttons, the guarded close with the window's shutdown steps, and
+// the command queue's host operations.
 #include "QuorinQEForm.h"
 
+#include "DateTimeHelpers.h"
 #include "Htmlquick.h"
+#include "IdleDispatcher.h"
+#include "KvexRegistryExW.h"
 #include "KvexTDInfo.h"
 #include "Options.h"
+#include "Parsers.h"
+#include "Startup.h"
+#include "StatusBarPopup.h"
+#include "WindowControl.h"
+#include "WindowHelpers.h"
 
-#include <CodePages.h>
+#include <edit/EditDocument.h>
+#include <edit/EditView.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStringDecoder>
+#include <QTabBar>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QUrl>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+QPointer<TQuorinQEForm> QuorinQEForm;
 
 namespace {
-constexpr int kLineRole = Qt::UserRole;
-constexpr int kCharRole = Qt::UserRole + 1;
-const char* const kPath = "quorinpath";
 
-// The tokens of a queued line: blanks separate them, double quotes hold one together.
-QStringList Tokens(const QString& line)
+constexpr uint32_t kStartMaximised = 0x4000;   // interfaceclass flags40
+constexpr uint32_t kFullScreen = 0x800;        // interfaceclass flags40
+constexpr uint32_t kResultsShown = 0x400;      // interfaceclass flags40
+constexpr uint32_t kStatusBarShown = 0x8;      // interfaceclass flags40
+constexpr uint32_t kMainToolbarShown = 0x4;    // interfaceclass flags40
+constexpr uint32_t kSplitView = 0x8000;        // interfaceclass flags40
+constexpr uint32_t kFileToolbarShown = 0x4000; // interfaceclass flags3
+constexpr uint32_t kMessageWindowShown = 0x20; // interfaceclass flags3
+constexpr uint32_t kEditorToolbarShown = 0x8000000; // interfaceclass flags2v45
+constexpr uint32_t kDragDropMenuShown = 0x1;   // interfaceclass flags4
+constexpr uint32_t kTagsMenuShown = 0x8000000; // interfaceclass flags4
+constexpr uint32_t kReopenLastFiles = 0x400000; // prgconfigclass flags40
+constexpr int kGettingStartedMs = 120000;
+constexpr int kResultsMinHeight = 150;
+
+const char16_t* const kReopenKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Reopen";
+const char16_t* const kReopenFoldersKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\ReopenFolders";
+const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
+const char16_t* const kInterfaceKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface";
+const char16_t* const kToolbarLayoutValue = u"ToolbarLayoutQt";
+
+bool Running()
 {
-    QStringList out;
-    QString cur;
-    bool quoted = false, any = false;
-    for (QChar c : line) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            any = true;
-        } else if (!quoted && c.isSpace()) {
-            if (any)
-                out << cur;
-            cur.clear();
-            any = false;
-        } else {
-            cur += c;
-            any = true;
-        }
-    }
-    if (any)
-        out << cur;
-    return out;
+    return theprogram && !theprogram->volatileinfo->shuttingdown && !QCoreApplication::closingDown();
 }
-}  // namespace
+
+QWidget* Panel(QWidget* parent, const char* name)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
 
 TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 {
+    // Step 1: no show, activate or resize handling until the window is built; the busy cursor for the
+    // whole construction.
     setObjectName(QStringLiteral("QuorinQEForm"));
-    resize(1000, 700);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    tabs_ = new QTabWidget(split);
-    tabs_->setTabsClosable(true);
-    tabs_->setDocumentMode(true);
-    results_ = new QTreeWidget(split);
-    results_->setObjectName(QStringLiteral("ResultsListView"));
-    results_->setHeaderLabels({tr("Type"), tr("Line"), tr("Char"), tr("Message")});
-    results_->setRootIsDecorated(false);
-    results_->header()->setStretchLastSection(true);
-    split->setStretchFactor(0, 4);
-    split->setStretchFactor(1, 1);
-    split->setSizes({480, 160});
-    setCentralWidget(split);
-    connect(results_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* i, int) { GoToMessage(i); });
-    connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int i) {
-        QWidget* w = tabs_->widget(i);
-        tabs_->removeTab(i);
-        delete w;
-        FreeResults();
-        results_->clear();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    WindowControl busy(WindowControl::GuardScreenCursor, this);
+    if (theprogram)
+        theprogram->volatileinfo->stateflags |= stateflag::BuildingMainWindow;
+    random = [](int n) { return CommandQueueHost().Random(n); };
+
+    // Step 2.
+    SetSplashStatus(QStringLiteral("Entering main form constructor..."));
+    opendialog = new QFileDialog(this);
+    opendialog->setObjectName(QStringLiteral("OpenDialog"));
+    opendialog->setFileMode(QFileDialog::ExistingFiles);
+
+    actions = new ActionSet(this);
+    actions->Build(this, MainWindowActionTable());
+    BuildWidgets();
+    BuildStatusBar();
+    // Step 3: the components this edition lacks are never made; tab selection may act from now on.
+    tabsready = 1;
+
+    mainformwindow = this;
+    QuorinQEForm = this;
+    mainwindowlink = this;
+
+    if (theprogram) {
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        volatileclass& v = *theprogram->volatileinfo;
+        // Step 4.
+        SetFormBounds(this, &ui.mainformleft, &ui.mainformtop, &ui.mainformwidth, &ui.mainformheight);
+        // Step 6: the program's icon, when the program folder has it.
+        const QString icon = v.programfolder.toQString() + QStringLiteral("/applicationxp.ico");
+        if (QFileInfo::exists(icon))
+            setWindowIcon(QIcon(icon));
+
+        // Step 8.
+        SetSplashStatus(QStringLiteral("Initializing editors and other controls..."));
+        activeview = LMDEdit1;
+        // Step 9: the document list starts empty.
+        v.ClearDocuments(1);
+
+        // Step 10.
+        SetSplashStatus(QStringLiteral("Initializing syntax parsers..."));
+        if (v.parsers && v.parsers->getCount() == 0)
+            AddDefaultParsers(v.parsers.get());
+        LoadParserSchemes(v.parsers.get(), MasterEditDocument);
+        BuildTagNameList(&v.tagnames);
+
+        // Step 11.
+        SetSplashStatus(QStringLiteral("Initializing other properties..."));
+        ReadSearchOptions();
+
+        // Step 12.
+        UpdateInterface(0x8400000);
+        LoadToolbarLayout(1);
+
+        // Step 13.
+        SetSplashStatus(QStringLiteral("Updating menus..."));
+        ui.reopenfiles.maxStrings = 15;
+        ui.reopenfiles.loadStringArray(platform::HKEY_CURRENT_USER, kReopenKey, 15);
+        ui.reopenfolders.maxStrings = 15;
+        ui.reopenfolders.loadStringArray(platform::HKEY_CURRENT_USER, kReopenFoldersKey, 15);
+
+        // Step 14.
+        ResultsPanel->setMinimumHeight(kResultsMinHeight);
+        EditorResultsSplitter->setSizes({std::max(1, height() - ui.horzsplit1position), ui.horzsplit1position});
+    } else {
+        activeview = LMDEdit1;
+    }
+    MessagePanelSPX->setWindowTitle(QStringLiteral("Message Window"));
+
+    // Step 15.
+    BuildBookmarkItems();
+
+    if (theprogram) {
+        // Step 16.
+        if (theprogram->interfaceinfo->interfaceflags40 & kStartMaximised)
+            ChangeWindowState(this, 2);
+        // Step 17.
+        theprogram->volatileinfo->layoutpending = 1;
+        ApplyViewOptions(10);
+    }
+
+    // Step 18.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(2000);
+    connect(Timer1, &QTimer::timeout, this, &TQuorinQEForm::Timer1Timer);
+    Timer1->start();
+    if (engine::QuorinSetInteger3)
+        engine::QuorinSetInteger3(quorinid::kApplicationWindow, EngineOwner(this));
+
+    // Step 19.
+    if (theprogram) {
+        if (theprogram->interfaceinfo->interfaceflags40 & kFullScreen)
+            QueueCommandLine(QString::fromUtf16(queuetoken::FullScreenTip), false, true);
+        QueueCommandLine(QString::fromUtf16(queuetoken::ShowStartupTips), false, true);
+    }
+
+    // The commands of this part of the window.
+    actions->Connect(QStringLiteral("FileExit"), [this] { FileExitClick(); });
+    ConnectValidationCommands();
+    ConnectFileCommands();
+
+    idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TQuorinQEForm::UpdateClipboardCache);
+    UpdateClipboardCache();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            FormActivate();
     });
 
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&New"), QKeySequence::New, this, [this] {
-        auto* view = new QPlainTextEdit;
-        view->setLineWrapMode(QPlainTextEdit::NoWrap);
-        tabs_->setCurrentIndex(tabs_->addTab(view, tr("Untitled")));
-    });
-    file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
-        for (const QString& f : QFileDialog::getOpenFileNames(this, tr("Open")))
-            OpenDocument(f);
-    });
-    file->addSeparator();
-    file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
-    QMenu* validate = menuBar()->addMenu(tr("&Validate"));
-    validate->addAction(tr("&Validate Document"), QKeySequence(Qt::Key_F6), this, [this] { ValidateCurrent(); });
-    QMenu* options = menuBar()->addMenu(tr("&Options"));
-    options->addAction(tr("&Validator Options..."), this, [this] { OpenValidatorOptions(this, 0); });
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(tr("&About the Validator Engine..."), this,
-                    [this] { engine::QuorinDisplayMessage(EngineOwner(this), quorinid::kMessageAbout, 1); });
-    statusBar()->showMessage(tr("Ready"));
+    // Step 20: the handlers act from now on; the mouse X buttons are watched application-wide.
+    if (theprogram)
+        theprogram->volatileinfo->stateflags &= ~stateflag::BuildingMainWindow;
+    qApp->installEventFilter(this);
     RefreshCaption(0);
-    mainwindowlink = this;
 }
 
 TQuorinQEForm::~TQuorinQEForm()
 {
-    FreeResults();
+    if (idle)
+        idle->stop();
+    if (qApp)
+        qApp->removeEventFilter(this);
     if (mainwindowlink == this)
         mainwindowlink = nullptr;
 }
 
-int TQuorinQEForm::ShowMessageBox(const QString& text, const QString& caption, int flags, const QString& instruction,
-                                  const QString& footer)
+void TQuorinQEForm::BuildWidgets()
 {
-    if (flags & 1)
-        ShowStatusMessage(text, 2);
-    KvexTDInfo info;
-    if (!footer.isEmpty())
-        info.SetFooterInfo(reinterpret_cast<const char16_t*>(footer.utf16()), KvexTDInfo::TextLinks);
-    const uint32_t type = (flags & 1) ? 0x10010 : (flags & 2) ? 0x10040 : 0x10000;
-    const int button = TaskMessageBox(this, StrStoreW(text), reinterpret_cast<const char16_t*>(caption.utf16()), type,
-                                      reinterpret_cast<const char16_t*>(instruction.utf16()), &info);
-    return (flags & 0x400) ? button : 0;
+    // The documents: two edit views with their tab controls side by side (the second only in split view),
+    // inside the editors' sheet of the main page control.
+    MasterEditDocument = new platform::EditDocument(this);
+    MasterEditDocument->setObjectName(QStringLiteral("MasterEditDocument"));
+    MainPageControl = new QTabWidget;
+    MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
+    MainPageControl->tabBar()->hide();
+    MainPageControl->setDocumentMode(true);
+    LMDEditorsSheet = Panel(nullptr, "LMDEditorsSheet");
+    MainPageControl->addTab(LMDEditorsSheet, QStringLiteral("Editors"));
+    auto* sheetLayout = new QVBoxLayout(LMDEditorsSheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    EditorsAndWBPanel = Panel(LMDEditorsSheet, "EditorsAndWBPanel");
+    sheetLayout->addWidget(EditorsAndWBPanel);
+    auto* wbLayout = new QVBoxLayout(EditorsAndWBPanel);
+    wbLayout->setContentsMargins(0, 0, 0, 0);
+    LMDEditsSplitter = new QSplitter(Qt::Horizontal, EditorsAndWBPanel);
+    LMDEditsSplitter->setObjectName(QStringLiteral("LMDEditsSplitter"));
+    LMDEditsSplitter->setChildrenCollapsible(false);
+    wbLayout->addWidget(LMDEditsSplitter);
+
+    auto makeEditor = [this](const char* panelName, const char* viewName, const char* tabsName,
+                             platform::EditView*& view, QTabBar*& tabs) {
+        QWidget* panel = Panel(LMDEditsSplitter, panelName);
+        panel->setMinimumSize(50, 50);
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        tabs = new QTabBar(panel);
+        tabs->setObjectName(QString::fromLatin1(tabsName));
+        tabs->setDocumentMode(true);
+        tabs->setExpanding(false);
+        tabs->setUsesScrollButtons(true);
+        tabs->setElideMode(Qt::ElideMiddle);
+        layout->addWidget(tabs);
+        view = new platform::EditView(panel);
+        view->setObjectName(QString::fromLatin1(viewName));
+        view->installEventFilter(this);
+        layout->addWidget(view, 1);
+        LMDEditsSplitter->addWidget(panel);
+        return panel;
+    };
+    LMDEdit1Panel = makeEditor("LMDEdit1Panel", "LMDEdit1", "LMDTabControl1", LMDEdit1, LMDTabControl1);
+    LMDEdit2Panel = makeEditor("LMDEdit2Panel", "LMDEdit2", "LMDTabControl2", LMDEdit2, LMDTabControl2);
+    LMDEdit2Panel->hide();
+
+    // The results: one page (the messages) with the list and its placeholder, below the editors.
+    ResultsPanel = Panel(nullptr, "ResultsPanel");
+    auto* resultsLayout = new QVBoxLayout(ResultsPanel);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->setSpacing(0);
+    if (QToolBar* bar = actions->toolbar(QStringLiteral("ResultsToolbar"))) {
+        removeToolBar(bar);
+        bar->setParent(ResultsPanel);
+        bar->setIconSize(QSize(16, 16));
+        bar->show();
+        resultsLayout->addWidget(bar);
+    }
+    ResultsPageControl = new QTabWidget(ResultsPanel);
+    ResultsPageControl->setObjectName(QStringLiteral("ResultsPageControl"));
+    ResultsPageControl->setDocumentMode(true);
+    ResultsPageControl->tabBar()->hide();
+    resultsLayout->addWidget(ResultsPageControl, 1);
+    MessagesSheet = Panel(nullptr, "MessagesSheet");
+    ResultsPageControl->addTab(MessagesSheet, QStringLiteral("Messages"));
+    auto* messagesLayout = new QVBoxLayout(MessagesSheet);
+    messagesLayout->setContentsMargins(0, 0, 0, 0);
+    ResultsListView = new QTreeView(MessagesSheet);
+    ResultsListView->setObjectName(QStringLiteral("ResultsListView"));
+    ResultsListView->setRootIsDecorated(false);
+    ResultsListView->setUniformRowHeights(true);
+    ResultsListView->setMouseTracking(false);  // no hot tracking
+    ResultsListView->header()->setStretchLastSection(true);
+    messagesLayout->addWidget(ResultsListView);
+    MessagesPanel = new QLabel(
+        QStringLiteral("You must first validate the document (F6 or click here) to see the messages."), MessagesSheet);
+    MessagesPanel->setObjectName(QStringLiteral("MessagesPanel"));
+    MessagesPanel->setAlignment(Qt::AlignCenter);
+    MessagesPanel->setWordWrap(true);
+    messagesLayout->addWidget(MessagesPanel);
+    ResultsListView->hide();
+
+    EditorResultsSplitter = new QSplitter(Qt::Vertical, this);
+    EditorResultsSplitter->setObjectName(QStringLiteral("EditorResultsSplitter"));
+    EditorResultsSplitter->setChildrenCollapsible(false);
+    EditorResultsSplitter->addWidget(MainPageControl);
+    EditorResultsSplitter->addWidget(ResultsPanel);
+    EditorResultsSplitter->setStretchFactor(0, 1);
+    EditorResultsSplitter->setStretchFactor(1, 0);
+    setCentralWidget(EditorResultsSplitter);
+
+    // The message text of the selected validator message, in its dockable panel.
+    MessagePanelSPX = new QDockWidget(QStringLiteral("Message Window"), this);
+    MessagePanelSPX->setObjectName(QStringLiteral("MessagePanelSPX"));
+    LMDResultsMessageEdit = new platform::EditView(MessagePanelSPX);
+    LMDResultsMessageEdit->setObjectName(QStringLiteral("LMDResultsMessageEdit"));
+    LMDResultsMessageEdit->setReadOnly(true);
+    MessagePanelSPX->setWidget(LMDResultsMessageEdit);
+    addDockWidget(Qt::BottomDockWidgetArea, MessagePanelSPX);
+    MessagePanelSPX->hide();
+
+    // Hints go to the status bar's notice, never to Qt's own status message (it would cover the items).
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        bar->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-void TQuorinQEForm::ShowStatusMessage(const QString& text, int flags)
+void TQuorinQEForm::BuildBookmarkItems()
 {
-    QPalette p = statusBar()->palette();
-    p.setColor(QPalette::WindowText, (flags & 2) ? Qt::red : (flags & 4) ? Qt::darkGreen : (flags & 8) ? Qt::darkBlue
-                                                                                          : palette().color(QPalette::WindowText));
-    statusBar()->setPalette(p);
-    statusBar()->showMessage(text);
+    QMenu* toggle = actions->menu(QStringLiteral("EditorPopupToggleBookmark"));
+    QMenu* go = actions->menu(QStringLiteral("EditorPopupGotoBookmark"));
+    for (int i = 0; i <= 9; ++i) {
+        const QString caption = QStringLiteral("Bookmark &%1").arg(i);
+        const auto digit = Qt::Key(Qt::Key_0 + i);
+        if (toggle) {
+            QAction* a = toggle->addAction(caption);
+            a->setObjectName(QStringLiteral("EditorPopupToggleBookmark%1").arg(i));
+            a->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | digit));
+            a->setData(i);
+            a->setEnabled(false);  // the bookmark commands come with the search commands
+        }
+        if (go) {
+            QAction* a = go->addAction(caption);
+            a->setObjectName(QStringLiteral("EditorPopupGotoBookmark%1").arg(i));
+            a->setShortcut(QKeySequence(Qt::CTRL | digit));
+            a->setData(i);
+            a->setEnabled(false);
+        }
+    }
 }
 
-void TQuorinQEForm::RefreshCaption(int)
+void TQuorinQEForm::ReadSearchOptions()
 {
-    const int i = tabs_->currentIndex();
-    setWindowTitle(i < 0 ? QStringLiteral("Tagsmith Lite") : QStringLiteral("Tagsmith Lite - ") + tabs_->tabText(i));
-}
-
-void TQuorinQEForm::QueueCommand(const QString& line, bool atFront)
-{
-    if (!theprogram)
+    IntStoreW values;
+    if (theprogram->interfaceinfo->editorsearchdlgoptions.readIntegerList(values) < 0)
         return;
-    const std::u16string text = line.toStdU16String();
-    theprogram->volatileinfo->commandqueue.addString(text.c_str(), nullptr, atFront ? 0 : StringArrayStoreW::AddAtEnd);
+    if (values.count > 3)
+        for (int i = 0; i < 4; ++i)
+            searchoptions.options[size_t(i)] = uint8_t(values[i]);
+}
+
+void TQuorinQEForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown) {
+        shown = true;
+        FormShow();
+    }
+}
+
+void TQuorinQEForm::FormShow()
+{
+    if (!Running())
+        return;
+    if (theprogram->interfaceinfo->interfaceflags40 & kStartMaximised)
+        ChangeWindowState(this, 2);
+    ResultsPageControl->setCurrentWidget(MessagesSheet);
+    ResultsListView->hide();
+    MessagesPanel->show();
+}
+
+void TQuorinQEForm::FormActivate()
+{
+    if (!Running() || (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
+        return;
+    // The check for files changed on disk runs on idle time, where a question may be asked safely.
+    QueueCommandLine(QString::fromUtf16(queuetoken::CheckForFileTimeChange), false, true);
     QueueChanged();
 }
 
-void TQuorinQEForm::QueueChanged()
+void TQuorinQEForm::FileExitClick() { close(); }
+
+void TQuorinQEForm::Timer1Timer()
 {
-    if (theprogram && theprogram->volatileinfo->startupcomplete)
-        QTimer::singleShot(0, this, &TQuorinQEForm::DrainQueue);
-}
-
-void TQuorinQEForm::FirstIdle()
-{
-    // Start-up is complete only once the message loop runs: work queued earlier waits until then.
-    if (!theprogram)
+    if (!theprogram || !(theprogram->volatileinfo->stateflags & stateflag::QuitRequested))
         return;
-    theprogram->volatileinfo->startupcomplete = 1;
-    DrainQueue();
-}
-
-void TQuorinQEForm::DrainQueue()
-{
-    if (draining_ || shutdown_ || !theprogram)
+    // A quit waits while a modal box is open (its caller still holds what a close would free), and never
+    // starts a second close.
+    if (closing || closeaccepted || QApplication::activeModalWidget())
         return;
-    draining_ = true;
-    StringArrayStoreW& queue = theprogram->volatileinfo->commandqueue;
-    while (queue.count > 0 && !shutdown_ && !theprogram->volatileinfo->shuttingdown) {
-        const QString line = QString::fromUtf16(queue.getText(0));
-        queue.removeAt(0, true);
-        RunLine(line);
-    }
-    draining_ = false;
-}
-
-void TQuorinQEForm::RunLine(const QString& line)
-{
-    const QStringList tokens = Tokens(line);
-    if (tokens.isEmpty())
-        return;
-    const QString first = tokens[0];
-    if (first.compare(QLatin1String("-BringToFront"), Qt::CaseInsensitive) == 0) {
-        showNormal();
-        raise();
-        activateWindow();
-        return;
-    }
-    if (first.compare(QLatin1String("-Quit"), Qt::CaseInsensitive) == 0) {
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
-    if (first.startsWith(QLatin1Char('-'))) {
-        ShowStatusMessage(tr("The command \"%1\" is not available in this window yet.").arg(first), 2);
-        return;
-    }
-    for (const QString& t : tokens) {
-        const QUrl url(t);
-        OpenDocument(url.scheme() == QLatin1String("file") ? url.toLocalFile() : t);
-    }
-}
-
-bool TQuorinQEForm::OpenDocument(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ShowStatusMessage(tr("Cannot open %1: %2").arg(path, f.errorString()), 2);
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    const platform::ByteOrderMark bom = platform::detectByteOrderMark(bytes.constData(), size_t(bytes.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString probe = utf8.decode(bytes);
-    const int32_t cp = bom.codePage ? bom.codePage : utf8.hasError() ? platform::ansiCodePage() : platform::codepage::Utf8;
-    const QString text = platform::decodeToQString(cp, bytes.mid(bom.length));
-    auto* view = new QPlainTextEdit;
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view->setPlainText(text);
-    view->setProperty(kPath, QFileInfo(path).absoluteFilePath());
-    tabs_->setCurrentIndex(tabs_->addTab(view, QFileInfo(path).fileName()));
-    RefreshCaption(0);
-    return true;
-}
-
-int TQuorinQEForm::DocumentCount() const { return tabs_->count(); }
-
-QPlainTextEdit* TQuorinQEForm::CurrentView() const { return qobject_cast<QPlainTextEdit*>(tabs_->currentWidget()); }
-
-void TQuorinQEForm::FreeResults()
-{
-    FreeHandle(resulthandle_, 0);
-    resulthandle_ = -1;
-}
-
-bool TQuorinQEForm::ValidateCurrent()
-{
-    QPlainTextEdit* view = CurrentView();
-    if (!view || view->document()->isEmpty()) {
-        ShowStatusMessage(tr("There is no document to validate."), 2);
-        return false;
-    }
-    const QString path = view->property(kPath).toString();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const int32_t kind = suffix == QLatin1String("css") ? quorinid::kJobCss
-                         : suffix == QLatin1String("js") ? quorinid::kJobJavaScript
-                                                         : quorinid::kJobValidate;
-    const int32_t job = GetNewHandle(2);
-    if (job < 0)
-        return false;
-    bool ok = SetInteger(job, quorinid::kJobKind, kind) >= 0 &&
-              SetFlag(job, quorinid::kGroupJob, quorinid::kJobValidate4000, 1) >= 0 &&
-              SetFlag(job, quorinid::kGroupJob, quorinid::kJobValidate8000, 1) >= 0 &&
-              SetInteger(job, quorinid::kJobLinesBegin, 0) >= 0;
-    for (QTextBlock b = view->document()->begin(); ok && b.isValid(); b = b.next())
-        ok = SetStringW(job, quorinid::kJobLine, reinterpret_cast<const char16_t*>(b.text().utf16())) >= 0;
-    const std::u16string name = (path.isEmpty() ? QStringLiteral("Not Available") : path).toStdU16String();
-    ok = ok && SetFlag(job, quorinid::kGroupJob, quorinid::kJobText, 1) >= 0 &&
-         SetStringW(job, quorinid::kJobName, name.c_str()) >= 0;
-    const int32_t results = ok ? RunJob(this, CurrentEngineHandle(), job, 0) : -1;
-    FreeHandle(job, 0);
-    if (results < 0) {
-        ShowStatusMessage(tr("Validation failed."), 2);
-        return false;
-    }
-    FreeResults();
-    resulthandle_ = results;
-    results_->clear();
-    const int32_t n = engine::QuorinGetIntegerEZ(results, quorinid::kListCount);
-    for (int32_t i = 1; i <= n; ++i) {
-        const int32_t type = engine::QuorinGetInteger2EZ(results, quorinid::kMsgType, i);
-        const int32_t line = engine::QuorinGetInteger2EZ(results, quorinid::kMsgLine, i);
-        const int32_t ch = engine::QuorinGetInteger2EZ(results, quorinid::kMsgChar, i);
-        auto* item = new QTreeWidgetItem(results_);
-        item->setText(0, EngineText(engine::QuorinGetString6W(quorinid::kTypeName, type)).toQString());
-        item->setText(1, QString::number(line));
-        item->setText(2, ch > 0 ? QString::number(ch) : QString());
-        item->setText(3, EngineText(engine::QuorinGetString2W(results, quorinid::kMsgText, i)).toQString());
-        item->setData(0, kLineRole, line);
-        item->setData(0, kCharRole, ch);
-    }
-    const int32_t errors = engine::QuorinGetIntegerEZ(results, quorinid::kErrorCount);
-    const int32_t warnings = engine::QuorinGetIntegerEZ(results, quorinid::kWarningCount);
-    ShowStatusMessage(tr("%1 errors, %2 warnings, %3 messages").arg(errors).arg(warnings).arg(n),
-                      errors ? 2 : 4);
-    if (QTreeWidgetItem* first = results_->topLevelItem(0)) {
-        results_->setCurrentItem(first);
-        GoToMessage(first);
-    }
-    return true;
-}
-
-void TQuorinQEForm::GoToMessage(QTreeWidgetItem* item)
-{
-    QPlainTextEdit* view = CurrentView();
-    if (!view || !item)
-        return;
-    const int line = item->data(0, kLineRole).toInt();
-    const int ch = item->data(0, kCharRole).toInt();
-    const QTextBlock block = view->document()->findBlockByNumber(line - 1);
-    if (!block.isValid())
-        return;
-    QTextCursor c(block);
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::clamp(ch - 1, 0, block.length() - 1));
-    view->setTextCursor(c);
-    view->setFocus();
+    close();
 }
 
 void TQuorinQEForm::closeEvent(QCloseEvent* event)
 {
-    if (!shutdown_) {
-        shutdown_ = true;
-        if (onshutdown)
-            onshutdown();
+    if (closeaccepted) {
+        event->accept();
+        return;
     }
+    if (closing) {
+        event->ignore();
+        return;
+    }
+    bool canclose = false;
+    closing = true;
+    FormCloseQuery(canclose);
+    closing = false;
+    if (!canclose) {
+        event->ignore();
+        return;
+    }
+    closeaccepted = true;
+    Timer1->stop();
+    if (idle)
+        idle->stop();
     event->accept();
-    QCoreApplication::quit();  // the main window's close ends the program, whatever else is open
+    if (onclosed)
+        onclosed();
+}
+
+void TQuorinQEForm::FormCloseQuery(bool& canclose) { canclose = ShutDownEditor() == 1; }
+
+int TQuorinQEForm::ShutDownEditor()
+{
+    if (!theprogram)
+        return 1;
+    volatileclass& v = *theprogram->volatileinfo;
+    interfaceclass& ui = *theprogram->interfaceinfo;
+    const bool quit = v.stateflags & stateflag::QuitRequested;
+    // 1, 2: documents closed first; the user may cancel there, and then nothing else happens.
+    if (quit)
+        ShowStatusMessage(u"Quit signal received--exiting--unsaved changes will be lost.", noticeflag::Red);
+    v.lastopenfiles.clear(true);
+    if (CloseALLFiles(quit ? 11 : 9) == 1)
+        return 0;
+    // 3.
+    WindowControl busy(WindowControl::GuardScreenCursor, this);
+    // 4.
+    IntStoreW values(4, 0);
+    for (int i = 0; i < 4; ++i)
+        values[i] = searchoptions.options[size_t(i)];
+    ui.editorsearchdlgoptions.writeIntegerList(values);
+    // 5.
+    SaveToolbarLayout(1);
+    // 6 (and the rest of the core's steps below): no handler takes new work from here on.
+    v.shuttingdown = 1;
+    // 7.
+    StatusTextStatusBarLabel->setText(QStringLiteral("Exiting..."));
+    setWindowTitle(QStringLiteral("Tagsmith - Exiting..."));
+    menuBar()->setEnabled(false);
+    centralWidget()->setEnabled(false);
+    // 8: the pop-up notifier goes with the window.
+    if (popupnotifier)
+        popupnotifier->hide();
+    // 10.
+    if (theprogram->prgconfig->configflags40 & kReopenLastFiles)
+        v.lastopenfiles.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey,
+                                        StringArrayStoreW::CountStored);
+    // 11.
+    if (ResultsPanel->isVisible())
+        ui.horzsplit1position = ResultsPanel->height();
+    // 13, 14, 15.
+    if (LMDEdit1)
+        *theprogram->prgconfig->editorfont = LMDEdit1->font();
+    SaveNormalWindowBounds();
+    StoreWindowGeometry();
+    // 16.
+    ui.reopenfiles.saveStringArray(platform::HKEY_CURRENT_USER, kReopenKey, 15);
+    ui.reopenfolders.saveStringArray(platform::HKEY_CURRENT_USER, kReopenFoldersKey, 15);
+    // 12, 18, 19, 21, 22: stored passwords, the settings, the engine's own settings, the spell session and
+    // the documents, in the core.
+    return ::ShutDownEditor(*theprogram, this);
+}
+
+void TQuorinQEForm::StoreWindowGeometry()
+{
+    volatileclass& v = *theprogram->volatileinfo;
+    interfaceclass& ui = *theprogram->interfaceinfo;
+    const bool maximised = isMaximized();
+    if (maximised || (ui.interfaceflags40 & kFullScreen)) {
+        if (v.geometryread == 1) {
+            ui.mainformleft = v.initialgeometry[0];
+            ui.mainformtop = v.initialgeometry[1];
+            ui.mainformwidth = v.initialgeometry[2];
+            ui.mainformheight = v.initialgeometry[3];
+        }
+    } else {
+        ui.mainformleft = x();
+        ui.mainformtop = y();
+        ui.mainformheight = height();
+        ui.mainformwidth = width();
+    }
+    if (maximised)
+        ui.interfaceflags40 |= kStartMaximised;
+    else
+        ui.interfaceflags40 &= ~kStartMaximised;
+}
+
+void TQuorinQEForm::StartGettingStartedTimer()
+{
+    if (gettingstartedtimer)
+        return;
+    gettingstartedtimer = new QTimer(this);
+    gettingstartedtimer->setObjectName(QStringLiteral("GettingStartedTimer"));
+    gettingstartedtimer->setInterval(kGettingStartedMs);
+    connect(gettingstartedtimer, &QTimer::timeout, this, [this] { OfferGettingStarted(gettingstartedtimer); });
+    gettingstartedtimer->start();
+}
+
+void TQuorinQEForm::OfferGettingStarted(QObject* sender)
+{
+    auto* timer = qobject_cast<QTimer*>(sender);
+    if (!timer)
+        return;
+    timer->stop();
+    KvexTDInfo info;
+    info.SetFooterInfo(u"The Getting Started documentation page can be viewed at any time from the "
+                       u"'Help->Getting Started' menu option. This question is asked only once.");
+    const int answer = TaskMessageBox(this, u"", u"Tagsmith: View Getting Started Page?", 0x10024,
+                                      u"Would you like to view the Getting Started documentation page (recommended)?",
+                                      &info);
+    if (answer == platform::IDYES && engine::QuorinDisplayHelpW)
+        engine::QuorinDisplayHelpW(EngineOwner(this), quorinid::kHelpTopic, u"getting_started.htm", 0);
+}
+
+void TQuorinQEForm::UpdateDragDropWindow()
+{
+    // The drag-and-drop window is not part of this build yet: with no window and its option off there is
+    // nothing to do, and the option alone cannot make one.
+}
+
+void TQuorinQEForm::ShowApplicationHint(const QString& hint)
+{
+    if (!Running())
+        return;
+    ShowStatusMessage(hint, 0);
+}
+
+bool TQuorinQEForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        // Menu and toolbar hints go to the notice item (Qt's own status message would cover the items).
+        ShowApplicationHint(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+bool TQuorinQEForm::FocusInEditorsOrResults() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    return (LMDEditorsSheet && (LMDEditorsSheet == focus || LMDEditorsSheet->isAncestorOf(focus))) ||
+           (ResultsPageControl && (ResultsPageControl == focus || ResultsPageControl->isAncestorOf(focus)));
+}
+
+void TQuorinQEForm::TriggerIfEnabled(const char* name)
+{
+    if (QAction* a = actions->action(QString::fromLatin1(name)); a && a->isEnabled())
+        a->trigger();
+}
+
+void TQuorinQEForm::HandleMouseXButtons(QObject* receiver, QEvent* e, bool& handled)
+{
+    handled = false;
+    if (e->type() != QEvent::MouseButtonPress || !receiver->isWidgetType())
+        return;
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::BackButton && me->button() != Qt::ForwardButton)
+        return;
+    // One press reaches the filter once per widget it propagates to: act on the widget it was meant for.
+    auto* w = static_cast<QWidget*>(receiver);
+    if (w != QApplication::widgetAt(me->globalPosition().toPoint()) && w->childAt(me->position().toPoint()))
+        return;
+    if (!FocusInEditorsOrResults())
+        return;
+    const bool ctrl = me->modifiers() & Qt::ControlModifier;
+    if (me->button() == Qt::BackButton)
+        TriggerIfEnabled(ctrl ? "ViewPreviousDocument" : "ViewNextMessage");
+    else
+        TriggerIfEnabled(ctrl ? "ViewNextDocument" : "ViewPreviousMessage");
+    handled = true;
+}
+
+bool TQuorinQEForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress) {
+        bool handled = false;
+        HandleMouseXButtons(watched, e, handled);
+        if (handled)
+            return true;
+    }
+    if (e->type() == QEvent::FocusIn) {
+        // The edit view that last had the focus is the one commands act on.
+        if (auto* view = qobject_cast<platform::EditView*>(watched); view && (view == LMDEdit1 || view == LMDEdit2))
+            activeview = view;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// --- command queue host ---------------------------------------------------------------------------------
+
+QWidget* TQuorinQEForm::ForegroundWindow() { return QApplication::activeWindow(); }
+
+void TQuorinQEForm::RestoreForeground(QWidget* window)
+{
+    if (window && window != this && window->isVisible())
+        window->activateWindow();
+}
+
+void TQuorinQEForm::BringToFront() { BringFormToFront(this, bringflag::All); }
+
+void TQuorinQEForm::OpenEngineOptions(int32_t page) { OpenValidatorOptions(nullptr, page); }
+
+int TQuorinQEForm::OpenDocument(const StrStoreW& name, int flags) { return OpenDocumentInNewTab(name, 0, flags); }
+
+void TQuorinQEForm::QueueChanged()
+{
+    if (idle)
+        idle->requestIdle();
+}
+
+void TQuorinQEForm::QueueHandedOverLine(const QString& line, bool atFront)
+{
+    QueueCommandLine(line, atFront);
+    QueueChanged();
+}
+
+void TQuorinQEForm::StartIdleProcessing()
+{
+    if (idle)
+        idle->start();
+}
+
+// --- frame --------------------------------------------------------------------------------------------
+
+int TQuorinQEForm::ApplyViewOptions(int flags)
+{
+    if (!Running())
+        return 2;
+    volatileclass& v = *theprogram->volatileinfo;
+    if (!v.layoutpending)
+        return 0;
+    if (flags & 0x4) {
+        UpdateMenuChecks();
+        return 0;
+    }
+    if (isMinimized())
+        return 1;
+    v.layoutpending = 0;
+    if (!(flags & 0x1))
+        UpdateInterface(0x800);
+    const interfaceclass& ui = *theprogram->interfaceinfo;
+    if (QToolBar* t = actions->toolbar(QStringLiteral("MainToolbarSPX")))
+        t->setVisible(ui.interfaceflags40 & kMainToolbarShown);
+    if (QToolBar* t = actions->toolbar(QStringLiteral("FileToolbarSPX")))
+        t->setVisible(ui.flags3 & kFileToolbarShown);
+    if (QToolBar* t = actions->toolbar(QStringLiteral("EditorToolbarSPX")))
+        t->setVisible(ui.flags2v45 & kEditorToolbarShown);
+    MessagePanelSPX->setVisible(ui.flags3 & kMessageWindowShown);
+    TBXStatusBar->setVisible(ui.interfaceflags40 & kStatusBarShown);
+    const bool results = (ui.interfaceflags40 & kResultsShown) && !(ui.interfaceflags40 & kFullScreen && !(ui.interfaceflags40 & 0x1));
+    ResultsPanel->setVisible(results);
+    LMDEdit2Panel->setVisible(ui.interfaceflags40 & kSplitView);
+    UpdateMenuChecks();
+    if (flags & 0x2)
+        UpdateInterface(1);
+    v.layoutpending = 1;
+    return 0;
+}
+
+int TQuorinQEForm::UpdateInterface(int flags)
+{
+    if (!Running())
+        return 2;
+    if (flags & 0x1)
+        flags |= 0x3FF9FCE;
+    const interfaceclass& ui = *theprogram->interfaceinfo;
+    if (flags & 0x800)
+        SaveNormalWindowBounds();
+    if (flags & 0x80000) {
+        if (QMenu* m = actions->menu(QStringLiteral("DragAndDropMenu")))
+            m->menuAction()->setVisible(ui.flags4 & kDragDropMenuShown);
+        if (QMenu* m = actions->menu(QStringLiteral("TagsMenu")))
+            m->menuAction()->setVisible(ui.flags4 & kTagsMenuShown);
+    }
+    return 0;
+}
+
+void TQuorinQEForm::UpdateMenuChecks()
+{
+    if (!theprogram)
+        return;
+    const interfaceclass& ui = *theprogram->interfaceinfo;
+    actions->SetChecked(QStringLiteral("ViewSplitView"), ui.interfaceflags40 & kSplitView);
+    actions->SetChecked(QStringLiteral("ViewHorzSplit"), ui.interfaceflags40 & 0x400000);
+    actions->SetChecked(QStringLiteral("ViewGutter"), ui.interfaceflags40 & 0x100);
+    actions->SetChecked(QStringLiteral("ViewLineNumbers"), ui.interfaceflags40 & 0x80);
+    actions->SetChecked(QStringLiteral("ViewFullScreen"), ui.interfaceflags40 & kFullScreen);
+    actions->SetChecked(QStringLiteral("OptionsWordWrap"), ui.interfaceflags40 & 0x2);
+    actions->SetChecked(QStringLiteral("ViewSymbols"), ui.flags2v45 & 0x8);
+    actions->SetChecked(QStringLiteral("LineHighlight"), theprogram->prgconfig->configflags40 & 0x20000000);
+}
+
+void TQuorinQEForm::SaveNormalWindowBounds()
+{
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete || !isVisible() ||
+        (theprogram->interfaceinfo->interfaceflags40 & kFullScreen))
+        return;
+    if (isMinimized() || isMaximized() || isFullScreen())
+        return;
+    volatileclass& v = *theprogram->volatileinfo;
+    v.initialgeometry[0] = x();
+    v.initialgeometry[1] = y();
+    v.initialgeometry[2] = width();
+    v.initialgeometry[3] = height();
+    v.geometryread = 1;
+}
+
+void TQuorinQEForm::LoadToolbarLayout(int flags)
+{
+    (void)flags;  // the docks are never locked against a layout being put back
+    StrStoreW text;
+    if (!ReadRegistryText(kToolbarLayoutValue, text, false, platform::HKEY_CURRENT_USER, kInterfaceKey))
+        return;
+    const QByteArray state = QByteArray::fromBase64(text.toQString().toLatin1());
+    if (!state.isEmpty())
+        restoreState(state);
+}
+
+void TQuorinQEForm::SaveToolbarLayout(int flags)
+{
+    (void)flags;
+    const QString text = QString::fromLatin1(saveState().toBase64());
+    const std::u16string wide = text.toStdU16String();
+    WriteRegistryText(kToolbarLayoutValue, wide.c_str(), platform::HKEY_CURRENT_USER, kInterfaceKey);
 }

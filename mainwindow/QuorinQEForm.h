@@ -1,60 +1,301 @@
-// The main window, reduced to what the core asks of it and what a first real use needs: documents in
-// tabs, validation through the engine with the messages listed under the text, the status bar, the
-// engine's options window, and the command queue drained when the window is idle (documents and
-// commands handed over by later starts). The full window replaces this one.
+// The main editor window of quorin: its life (construction from the action table, showing, the timers,
+// the mouse X buttons, the guarded close and the shutdown steps it owns), the status bar with its notices,
+// the main-window message box and the caption, the idle processing with the first-idle start-up and the
+// command queue's host. What the documents, tabs, validation and results do is in the blocks the other
+// parts of the window fill (marked below); this file declares them all, so the core reaches one window.
 #pragma once
 
+#include "Actions.h"
+#include "CommandQueue.h"
 #include "MainWindowLink.h"
+#include "StrStoreW.h"
+#include "StringArrayStoreW.h"
 
 #include <QMainWindow>
-#include <QStringList>
+#include <QPointer>
+#include <QString>
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
-class QPlainTextEdit;
+class KvexTDInfo;
+class QDockWidget;
+class QFileDialog;
+class QLabel;
+class QSplitter;
+class QStatusBar;
+class QTabBar;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTimer;
+class QTreeView;
+class IdleDispatcher;
+class NoticePopup;
+class fileinfoclass;
+namespace platform {
+class EditDocument;
+class EditView;
+} // namespace platform
 
-class TQuorinQEForm : public QMainWindow, public MainWindowLink {
+// Flags of ShowStatusMessage.
+namespace noticeflag {
+inline constexpr int Clear = 0x01;
+inline constexpr int Red = 0x02;
+inline constexpr int Green = 0x04;
+inline constexpr int Navy = 0x08;
+inline constexpr int Beep = 0x10;
+inline constexpr int Popup = 0x20;
+inline constexpr int UpdateNotice = 0x40;  // remember as the last update notification
+inline constexpr int UpdateBox = 0x80;     // with UpdateNotice: a box when it is new
+inline constexpr int Colours = Red | Green | Navy;
+} // namespace noticeflag
+
+// Results of ShowStatusMessage.
+inline constexpr int kNoticeShown = 1;
+inline constexpr int kNoticeHeld = 2;
+
+// Flags of ShowMessageBox.
+namespace boxflag {
+inline constexpr int Error = 0x001;
+inline constexpr int Information = 0x002;
+inline constexpr int Question = 0x004;
+inline constexpr int NoStatusEcho = 0x100;
+inline constexpr int NoDialog = 0x200;
+inline constexpr int ReturnButton = 0x400;
+} // namespace boxflag
+
+// Flags of UpdateStatusBar.
+namespace statusflag {
+inline constexpr int Changed = 0x01;
+inline constexpr int Unchanged = 0x02;
+inline constexpr int ModifiedState = 0x04;  // one of the three from the two booleans
+inline constexpr int InsertMode = 0x08;
+inline constexpr int Position = 0x10;
+inline constexpr int ReadOnly = 0x20;
+inline constexpr int CurrentDocument = 0x40;
+inline constexpr int NoDocument = 0x80;
+} // namespace statusflag
+
+// Bits of the status bar's record of the modified-state text shown.
+namespace statustag {
+inline constexpr int ReadOnly = 1;
+inline constexpr int Changed = 2;
+inline constexpr int Unchanged = 4;
+} // namespace statustag
+
+// The notice hold: a coloured notice stays at least two seconds before an uncoloured one may replace it
+// (a green or navy one may replace anything but red at once). Times are monotonic milliseconds.
+class NoticeHold {
+public:
+    // Step 1 of a notice: false when it must be dropped.
+    bool Admit(int flags, int64_t nowMs);
+    // A notice whose text was shown (its colour starts a new hold).
+    void Shown(int flags, int64_t nowMs);
+
+    bool mayreplace = true;
+    int64_t lastcoloured = 0;
+    int lastflags = 0;
+};
+
+// The caption text for a shown document (full name, modified, read-only), or the product alone.
+QString ComposeCaption(const QString* fullname, bool modified, bool readonly);
+// SetStatusText's one-line form of a notice.
+QString OneLineNotice(const QString& text);
+
+// The find dialog's options kept for the run.
+struct SearchOptionsRecord {
+    StringArrayStoreW findtexts{-1};
+    StringArrayStoreW replacetexts{-1};
+    std::array<uint8_t, 4> options{};
+};
+
+class TQuorinQEForm : public QMainWindow, public MainWindowLink, public CommandQueueHost {
     Q_OBJECT
 public:
     explicit TQuorinQEForm(QWidget* parent = nullptr);
     ~TQuorinQEForm() override;
 
+    // --- life cycle -------------------------------------------------------------------------------
+    void FormShow();
+    void FormActivate();
+    // The close query: canclose is the shutdown sequence's answer.
+    void FormCloseQuery(bool& canclose);
+    void FileExitClick();
+    void Timer1Timer();
+    void UpdateDragDropWindow();
+    void ShowApplicationHint(const QString& hint);
+    // Mouse X buttons with the focus in the editors or the results: next or previous message, or with
+    // Ctrl the previous or next document. handled tells whether the press was used.
+    void HandleMouseXButtons(QObject* receiver, QEvent* event, bool& handled);
+    // The first-run question, from the Getting Started timer only.
+    void OfferGettingStarted(QObject* sender);
+    // Starts the 120-second Getting Started timer (the first run's last start-up step).
+    void StartGettingStartedTimer();
+    QTimer* GettingStartedTimer() const { return gettingstartedtimer; }
+    // The window's steps of the shutdown sequence, then the core's; 1 when the program may end, 0 when
+    // the user cancelled while the documents were being closed.
+    int ShutDownEditor();
+    // Called once the close has been accepted (the entry ends the message loop here).
+    std::function<void()> onclosed;
+    // True from the moment the close was accepted.
+    bool CloseAccepted() const { return closeaccepted; }
+
+    // --- idle processing --------------------------------------------------------------------------
+    void ApplicationEvents1Idle();
+    void CompleteStartup();
+    // Starts idle processing (after the window is built and the start-up has finished).
+    void StartIdleProcessing();
+    IdleDispatcher* Idle() const { return idle; }
+    // Asks for an idle run soon (work was queued behind the window's back).
+    void QueueChanged();
+    // A line from the command line or a later start: queued (at the front or the end) and run on idle time.
+    void QueueHandedOverLine(const QString& line, bool atFront);
+    // The Tags menu hints and the buttons' copies of their commands' hints.
+    void SetMenuHints();
+    // Chooses one idle run in a hundred; tests replace it.
+    std::function<int(int)> random;
+    // The quick update check, started by the first idle time when it is due (the update check's part of
+    // the window sets it).
+    std::function<void()> quickupdatecheck;
+    // How many idle runs acted (tests).
+    int IdleRuns() const { return idleruns; }
+
+    // --- status bar, notices, boxes, caption --------------------------------------------------------
+    int ShowStatusMessage(const char16_t* text, int flags);
+    void ShowStatusMessage(const QString& text, int flags) override;
+    void SetStatusText(const QString& text);
+    int UpdateStatusBar(int flags, bool unchanged, bool readonly);
+    int ShowMessageBox(const StrStoreW& text, const StrStoreW& caption, KvexTDInfo* extras,
+                       const char16_t* instruction, int flags);
     int ShowMessageBox(const QString& text, const QString& caption, int flags, const QString& instruction,
                        const QString& footer) override;
-    void ShowStatusMessage(const QString& text, int flags) override;
-    void RefreshCaption(int flags);
+    void ShowNotice(int flags);
+    int SearchNotFound(const QString& searchtext, int kind);
+    int RefreshCaption(int flags);
+    int UpdateCaption(QTabBar* tabcontrol, fileinfoclass* document);
+    // The caption, or null when the given document is not the one shown (then nothing changes).
+    const char16_t* BuildCaption(QTabBar* tabcontrol, fileinfoclass* document);
+    QLabel* StatusLabel(int index) const;
+    NoticeHold& Notices() { return noticehold; }
+    NoticePopup* PopupNotifier() const;
 
-    // The command queue (the run-time state's): lines from the command line and from later starts, run at
-    // the next idle time once start-up is complete.
-    void QueueCommand(const QString& line, bool atFront);
-    // Something was added to the queue behind the window's back.
-    void QueueChanged();
-    // Opens a file in a new tab; false (with a status notice) when it cannot be read.
-    bool OpenDocument(const QString& path);
-    // Validates the current document; false when there is none or the engine refused.
-    bool ValidateCurrent();
-    int DocumentCount() const;
-    // The first idle time after the message loop started: start-up is complete and the queue runs.
-    void FirstIdle();
-    // Runs when the window has closed and the program is about to end (the engine saves its settings).
-    std::function<void()> onshutdown;
+    // --- frame (only what the life cycle needs of it) -----------------------------------------------
+    int ApplyViewOptions(int flags);
+    int UpdateInterface(int flags);
+    void UpdateMenuChecks();
+    void SaveNormalWindowBounds();
+    void LoadToolbarLayout(int flags);
+    void SaveToolbarLayout(int flags);
+
+    // --- command queue host -------------------------------------------------------------------------
+    QWidget* QueueOwnerWindow() override { return this; }
+    QWidget* ForegroundWindow() override;
+    void RestoreForeground(QWidget* window) override;
+    void BringToFront() override;
+    void OpenEngineOptions(int32_t page) override;
+    int OpenDocument(const StrStoreW& name, int flags) override;
+
+    // --- the designed parts -------------------------------------------------------------------------
+    ActionSet* actions = nullptr;
+    QTabWidget* MainPageControl = nullptr;
+    QWidget* LMDEditorsSheet = nullptr;
+    QWidget* EditorsAndWBPanel = nullptr;
+    QSplitter* LMDEditsSplitter = nullptr;  // also BothLMDEditsPanel
+    QWidget* LMDEdit1Panel = nullptr;
+    QWidget* LMDEdit2Panel = nullptr;
+    platform::EditView* LMDEdit1 = nullptr;
+    platform::EditView* LMDEdit2 = nullptr;
+    QTabBar* LMDTabControl1 = nullptr;
+    QTabBar* LMDTabControl2 = nullptr;
+    QSplitter* EditorResultsSplitter = nullptr;  // also EditorAndResultsPanel
+    QWidget* ResultsPanel = nullptr;
+    QTabWidget* ResultsPageControl = nullptr;
+    QWidget* MessagesSheet = nullptr;
+    QTreeView* ResultsListView = nullptr;
+    QLabel* MessagesPanel = nullptr;
+    QDockWidget* MessagePanelSPX = nullptr;
+    platform::EditView* LMDResultsMessageEdit = nullptr;
+    QStatusBar* TBXStatusBar = nullptr;
+    QLabel* DocLocationStatusBarLabel = nullptr;
+    QLabel* EditorStatusBarInsOvrLabel = nullptr;
+    QLabel* DocModifiedStatusBarLabel = nullptr;
+    QLabel* StatusTextStatusBarLabel = nullptr;
+    QTimer* Timer1 = nullptr;
+    // The scheme collections every new edit document copies.
+    platform::EditDocument* MasterEditDocument = nullptr;
+
+    // --- members several parts use ------------------------------------------------------------------
+    QPointer<platform::EditView> activeview;
+    uint8_t tabsready = 0;
+    uint8_t bringtofront = 1;
+    uint32_t busyflags = 0;
+    uint8_t linehighlight = 0;
+    QPointer<QFileDialog> opendialog;
+    QPointer<QWidget> encodingdialog;
+    SearchOptionsRecord searchoptions;
+    StrStoreW lastreplaceresults;
+    StrStoreW lastcustomelement;
+    StrStoreW captiontext;
+    // The status bar's tag: which modified-state text is shown (statustag bits).
+    int statusbartag = 0;
+
+    // --- Validation commands and results views ---
+    void ConnectValidationCommands();
+    // --- end of validation commands and results views ---
+
+    // --- Opening, saving, closing and reloading ---
+    void ConnectFileCommands();
+    // The document shown in the current tab control's current tab, null for none.
+    fileinfoclass* GetCurrentDocument();
+    // The tab control of the active edit view.
+    QTabBar* GetCurrentTabControl();
+    int SelectTabWithIndex(QTabBar* tabcontrol, int index, int flags);
+    int UpdateTabControls();
+    // Opens a document of the command line, a later start or the last session in a new tab (a code page
+    // of 0 detects it); 2 when the user cancelled, negative when it could not be opened.
+    int OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage, int32_t flags);
+    // Closes every document (flags as the close-all command's); 1 when the user cancelled.
+    int CloseALLFiles(int flags);
+    void CheckFilesChangedOnDisk(int flags) override;
+    // The document of a tab, its full name (the path, "[Untitled]" or the web address) and its edit
+    // document; null or empty for none.
+    fileinfoclass* GetTabDocument(QTabBar* tabcontrol, int index);
+    QString TabDocumentName(QTabBar* tabcontrol, int index);
+    platform::EditDocument* TabEditDocument(QTabBar* tabcontrol, int index);
+    // The current tab's edit document (null without one) and whether any open document is unsaved.
+    platform::EditDocument* CurrentEditDocument();
+    bool AnyDocumentUnsaved();
+    // --- end of opening, saving, closing and reloading ---
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void DrainQueue();
-    void RunLine(const QString& line);
-    void GoToMessage(QTreeWidgetItem* item);
-    QPlainTextEdit* CurrentView() const;
-    void FreeResults();
+    void BuildWidgets();
+    void BuildStatusBar();
+    void BuildBookmarkItems();
+    void ReadSearchOptions();
+    void EnableCommands();
+    void UpdateClipboardCache();
+    bool FocusInEditorsOrResults() const;
+    void TriggerIfEnabled(const char* name);
+    // The shutdown steps the window owns, in the sequence's order.
+    void StoreWindowGeometry();
 
-    QTabWidget* tabs_ = nullptr;
-    QTreeWidget* results_ = nullptr;
-    bool draining_ = false;
-    bool shutdown_ = false;
-    int32_t resulthandle_ = -1;
+    IdleDispatcher* idle = nullptr;
+    NoticeHold noticehold;
+    QPointer<NoticePopup> popupnotifier;
+    QTimer* gettingstartedtimer = nullptr;
+    bool clipboardhastext = false;
+    bool closing = false;       // a close query runs: no second one meanwhile
+    bool closeaccepted = false;
+    bool shown = false;
+    int idleruns = 0;
 };
+
+// The main window once it exists, else null.
+extern QPointer<TQuorinQEForm> QuorinQEForm;

@@ -3,6 +3,7 @@
 // every window is gone before the engine library is released. The process ends with the exit codes
 // the program documents (0, 1, 6, 7, 8, 9, 10, 11).
 #include "AccessControlW.h"
+#include "CommandQueue.h"
 #include "Htmlquick.h"
 #include "KvexRegistryExW.h"
 #include "KvexTDInfo.h"
@@ -10,6 +11,7 @@
 #include "QuorinQEForm.h"
 #include "Settings.h"
 #include "Startup.h"
+#include "WindowHelpers.h"
 
 #include <DialogSeam.h>
 #include <Registry.h>
@@ -101,6 +103,22 @@ bool ReadAllSettings()
     return ReadSettings();
 }
 
+// The last start-up steps once the main window exists: its caption, dropped files, the first run's
+// Getting Started question and the update reminder.
+void FinishStartup(TQuorinQEForm& form)
+{
+    volatileclass& v = *theprogram->volatileinfo;
+    form.RefreshCaption(0);
+    form.UpdateMenuChecks();
+    form.setAcceptDrops(true);
+    if (v.stateflags & stateflag::FirstRun)
+        form.StartGettingStartedTimer();
+    constexpr uint32_t kAskForUpdates = 0x08000000;  // prgconfigclass flags40
+    if ((v.stateflags & stateflag::UpdateReminderDue) && (theprogram->prgconfig->configflags40 & kAskForUpdates) &&
+        !(v.stateflags & stateflag::QuietStart))
+        QueueCommandLine(QString::fromUtf16(queuetoken::CheckForUpdates), false);
+}
+
 QPixmap SplashPicture()
 {
     QPixmap pixmap(420, 180);
@@ -121,8 +139,9 @@ int main(int argc, char** argv)
 {
     QuorinApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tagsmith Lite"));
-    QApplication::setQuitOnLastWindowClosed(true);
+    // The program ends when the main window's close is accepted, not when its last window goes: a tool
+    // window left open must not keep it running.
+    QApplication::setQuitOnLastWindowClosed(false);
     std::unique_ptr<platform::ScriptedDialogs> dialoglog = InstallDialogLog();
 
     // The program object comes after the application: its defaults ask the screen and the fonts.
@@ -145,10 +164,10 @@ int main(int argc, char** argv)
         return true;
     };
     context.queue = [&](const QString& line, bool atFront) {
-        const std::u16string text = line.toStdU16String();
-        v.commandqueue.addString(text.c_str(), nullptr, atFront ? 0 : StringArrayStoreW::AddAtEnd);
         if (form)
-            form->QueueChanged();
+            form->QueueHandedOverLine(line, atFront);
+        else
+            QueueCommandLine(line, atFront);
     };
 
     int exitCode = exitcode::Normal;
@@ -176,6 +195,7 @@ int main(int argc, char** argv)
             if (splash)
                 return;
             splash = std::make_unique<QSplashScreen>(SplashPicture());
+            splashwindow = splash.get();
             splash->show();
             QCoreApplication::processEvents();
         };
@@ -212,12 +232,8 @@ int main(int argc, char** argv)
         if (!stop) {
             SetSplashStatus(QStringLiteral("Creating main editor form..."));
             form = new TQuorinQEForm;
-            form->setAttribute(Qt::WA_DeleteOnClose, false);
-            form->onshutdown = [&] { ShutDownEditor(*theprogram, form); };
-            engine::QuorinSetInteger3(quorinid::kApplicationWindow, EngineOwner(form));
-            v.stateflags &= ~stateflag::BuildingMainWindow;
-            form->RefreshCaption(0);
-            form->setAcceptDrops(true);
+            form->onclosed = [] { QCoreApplication::quit(); };
+            FinishStartup(*form);
             SetSplashStatus(QStringLiteral("Running..."));
             form->show();
             if (splash) {
@@ -225,7 +241,8 @@ int main(int argc, char** argv)
                 splash.reset();
             }
             loopRan = true;
-            QTimer::singleShot(0, form, &TQuorinQEForm::FirstIdle);  // nothing runs events before exec()
+            // Idle time starts only now: nothing of the first-idle start-up may run on a half-built window.
+            form->StartIdleProcessing();
             exitCode = QApplication::exec();
         }
     } catch (const std::exception& e) {

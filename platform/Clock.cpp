@@ -1,6 +1,8 @@
 // The clock seam and the Windows time record conversions.
 #include "Clock.h"
 
+#include <QElapsedTimer>
+
 #include <QTimeZone>
 
 namespace platform {
@@ -73,5 +75,30 @@ void ScopedClock::set(const QDateTime& t) {
 }
 
 void ScopedClock::advanceMs(int64_t ms) { m_fixed = m_fixed.addMSecs(ms); }
+
+namespace {
+std::function<int64_t()>& monotonicSource() {
+    static std::function<int64_t()> s;
+    return s;
+}
+} // namespace
+
+int64_t monotonicMs() {
+    if (monotonicSource())
+        return monotonicSource()();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
+ScopedMonotonicClock::ScopedMonotonicClock(int64_t startMs) : m_now(startMs) {
+    m_previous = monotonicSource();
+    monotonicSource() = [this] { return m_now; };
+}
+
+ScopedMonotonicClock::~ScopedMonotonicClock() { monotonicSource() = m_previous; }
 
 } // namespace platform

@@ -44,4 +44,21 @@ private:
     QDateTime m_fixed;
 };
 
+// Milliseconds on a clock that never goes back (for time spans: a wall clock set back must not stretch
+// a wait); the start is arbitrary. Tests replace it with ScopedMonotonicClock.
+int64_t monotonicMs();
+
+class ScopedMonotonicClock {
+public:
+    explicit ScopedMonotonicClock(int64_t startMs = 0);
+    ~ScopedMonotonicClock();
+    ScopedMonotonicClock(const ScopedMonotonicClock&) = delete;
+    ScopedMonotonicClock& operator=(const ScopedMonotonicClock&) = delete;
+    void advanceMs(int64_t ms) { m_now += ms; }
+
+private:
+    std::function<int64_t()> m_previous;
+    int64_t m_now;
+};
+
 } // namespace platform

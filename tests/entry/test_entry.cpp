@@ -30,6 +30,10 @@ class EntryTest : public QObject {
         {
             if (!QFile::copy(QStringLiteral(QUORIN_EXECUTABLE), exe()))
                 return false;
+            // The main window loads the shipped scheme files from its program folder.
+            const QString schemes = QFileInfo(QStringLiteral(QUORIN_EXECUTABLE)).absolutePath() + "/ParserSchemes";
+            if (!QFile::link(schemes, dir.filePath("ParserSchemes")))
+                return false;
             if (variant && !QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/%1/quorinvalidatorliteV90.so").arg(variant),
                                         dir.filePath("quorinvalidatorliteV90.so")))
                 return false;
@@ -243,6 +247,13 @@ private slots:
         QFETCH(QString, box);
         ProgramFolder p;
         QVERIFY(p.make(variant.isEmpty() ? nullptr : variant.toLatin1().constData(), config));
+        // Each row's program folder is new: an earlier row's stored folder would name its scheme files.
+        platform::RegKey settings;
+        if (platform::RegKey::openKey(platform::HKEY_CURRENT_USER, "Software\\Orvane\\Tagsmith Lite v6",
+                                      platform::KEY_ALL_ACCESS, settings) == platform::ERROR_SUCCESS) {
+            settings.deleteValue("InstallDirV90");
+            settings.deleteTree("FileTypesAndParsers");
+        }
         QCOMPARE(run(p, args), code);
         if (box.isEmpty())
             QVERIFY2(p.boxes().isEmpty(), qPrintable(p.boxes()));

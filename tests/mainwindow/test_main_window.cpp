@@ -1,14 +1,71 @@
-// The main window validates the current document through the real engine, lists the messages, puts
-// the caret on the first one and runs queued lines (documents, -Quit) only once start-up is complete.
+// The main window on the offscreen platform with the real engine and the dialog seam: the window built
+// from the action table, start-up to the first idle time (with and without documents to reopen), lines
+// from a later start, "-Quit" with and without unsaved changes, the guards of the close, notices with their
+// hold, the message box's flag word, the caption, the status bar, the mouse X buttons, and a validation
+// that puts the caret on the first message.
 #include "Htmlquick.h"
+#include "IdleDispatcher.h"
+#include "KvexTDInfo.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
+#include "Settings.h"
+#include "StatusBarPopup.h"
+#include "Startup.h"
 
+#include <Clock.h>
+#include <DialogSeam.h>
+#include <SingleInstance.h>
+#include <edit/EditDocument.h>
+#include <edit/EditView.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDockWidget>
+#include <QLabel>
 #include <QLibrary>
-#include <QPlainTextEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(bytes);
+    return path;
+}
+
+QStringList Queue()
+{
+    QStringList out;
+    StringArrayStoreW& q = theprogram->volatileinfo->commandqueue;
+    for (uint32_t i = 0; i < q.getCount(); ++i)
+        out << QString::fromUtf16(q.getText(int32_t(i)));
+    return out;
+}
+
+// Runs idle time until the condition holds (or a second has passed).
+bool IdleUntil(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 1000);
+}
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -25,12 +82,25 @@ class MainWindowTest : public QObject {
         return rt;
     }
 
+    void NewProgram()
+    {
+        delete theprogram;
+        FolderSources sources;
+        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
+        theprogram = new prgclass(sources);
+        QVERIFY(ReadSettings());
+        theprogram->volatileinfo->enginehandle = handle;
+    }
+
 private slots:
     void initTestCase()
     {
-        theprogram = new prgclass();
+        FolderSources sources;
+        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
+        theprogram = new prgclass(sources);
         QCOMPARE(LoadValidatorEngine(runtime(), nullptr, 0), kEngineLoaded);
     }
+    void init() { NewProgram(); }
     void cleanupTestCase()
     {
         engine::QuorinFreeHandle(handle, 0);
@@ -39,49 +109,503 @@ private slots:
         theprogram = nullptr;
     }
 
+    // Every item of the table is made once with its name; repeating items and parents name real items;
+    // an item without a command is disabled; the bookmark items carry their digit and shortcuts.
+    void windowFromTheActionTable()
+    {
+        TQuorinQEForm form;
+        QSet<QString> names;
+        for (const ActionSpec& s : MainWindowActionTable()) {
+            if (!s.name)
+                continue;
+            QVERIFY2(!names.contains(QString::fromLatin1(s.name)), s.name);
+            names.insert(QString::fromLatin1(s.name));
+        }
+        for (const ActionSpec& s : MainWindowActionTable()) {
+            if (s.same)
+                QVERIFY2(names.contains(QString::fromLatin1(s.same)), s.same);
+            if (s.parent)
+                QVERIFY2(names.contains(QString::fromLatin1(s.parent)), s.parent);
+            if (s.name && s.kind == ActionKind::Item)
+                QVERIFY2(form.findChild<QAction*>(QString::fromLatin1(s.name)), s.name);
+        }
+        QCOMPARE(form.menuBar()->objectName(), QStringLiteral("EditorMainMenuSPX"));
+        QVERIFY(form.findChild<QToolBar*>("MainToolbarSPX"));
+        QVERIFY(form.findChild<QMenu*>("EditorPopupMenu"));
+        // Not built yet: declared, and inactive.
+        QAction* find = form.actions->action("SearchFind");
+        QVERIFY(find && !find->isEnabled());
+        form.actions->SetEnabled("SearchFind", true);
+        QVERIFY(!find->isEnabled());
+        // Connected: the command and the button that repeats it run the handler.
+        int runs = 0;
+        form.actions->Connect("SearchFind", [&] { ++runs; });
+        form.actions->action("SearchFindBtn")->trigger();
+        find->trigger();
+        QCOMPARE(runs, 2);
+        QVERIFY(form.actions->action("FileExit")->isEnabled());
+
+        QMenu* toggle = form.actions->menu("EditorPopupToggleBookmark");
+        QMenu* go = form.actions->menu("EditorPopupGotoBookmark");
+        QCOMPARE(toggle->actions().size(), 10);
+        QCOMPARE(go->actions().size(), 10);
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(toggle->actions()[i]->text(), QStringLiteral("Bookmark &%1").arg(i));
+            QCOMPARE(toggle->actions()[i]->data().toInt(), i);
+            QCOMPARE(toggle->actions()[i]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key(Qt::Key_0 + i)));
+            QCOMPARE(go->actions()[i]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + i)));
+        }
+        QCOMPARE(form.tabsready, uint8_t(1));
+        QCOMPARE(theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow, 0u);
+        QCOMPARE(form.MessagePanelSPX->windowTitle(), QStringLiteral("Message Window"));
+        QVERIFY(theprogram->volatileinfo->parsers->getCount() > 0);
+        QCOMPARE(mainwindowlink, static_cast<MainWindowLink*>(&form));
+    }
+
+    void startupTokens_data()
+    {
+        QTest::addColumn<bool>("fullscreen");
+        QTest::addColumn<QStringList>("queue");
+        QTest::addRow("normal") << false << QStringList{"-ShowStartupTips"};
+        QTest::addRow("full screen") << true << QStringList{"-IFACETIPFLAGFULLSCREEN", "-ShowStartupTips"};
+    }
+    void startupTokens()
+    {
+        QFETCH(bool, fullscreen);
+        if (fullscreen)
+            theprogram->interfaceinfo->interfaceflags40 |= 0x800;
+        else
+            theprogram->interfaceinfo->interfaceflags40 &= ~0x800u;
+        TQuorinQEForm form;
+        QTEST(Queue(), "queue");
+    }
+
+    // Without documents to reopen: the first idle time completes start-up once, runs the queue and
+    // leaves no tab; with reopening on and an empty list the notice still appears.
+    void firstIdleWithoutDocuments()
+    {
+        theprogram->prgconfig->configflags40 |= 0x400000;
+        theprogram->volatileinfo->lastopenfiles.clear(true);
+        theprogram->volatileinfo->lastopenfiles.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey,
+                                                                StringArrayStoreW::CountStored);
+        TQuorinQEForm form;
+        form.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(theprogram->volatileinfo->startupcomplete, uint8_t(0));  // no idle before it is started
+        form.StartIdleProcessing();
+        QVERIFY(IdleUntil([&] { return theprogram->volatileinfo->startupcomplete == 1; }));
+        QVERIFY(IdleUntil([&] { return Queue().isEmpty(); }));
+        QCOMPARE(form.LMDTabControl1->count(), 0);
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Reopening last opened documents..."));
+        QCOMPARE(form.actions->action("TagsMediaBGSOUND")->statusTip(),
+                 QStringLiteral("Play music or sound (Internet Explorer specific)."));
+        QCOMPARE(form.actions->action("ValidateBtn")->statusTip(), form.actions->action("ToolsValidate")->statusTip());
+        // Without any input the idle handler stays quiet.
+        const int runs = form.Idle()->runs();
+        QTest::qWait(300);
+        QVERIFY2(form.Idle()->runs() - runs <= 3, qPrintable(QString::number(form.Idle()->runs() - runs)));
+    }
+
+    // The documents of the last session come back in their order, with their code page; one that is
+    // gone is reported and the rest still open; the first tab is selected.
+    void firstIdleReopensTheLastDocuments()
+    {
+        QTemporaryDir dir;
+        const QString a = WriteFile(dir, "a.html", "<p>a</p>\n");
+        const QString b = WriteFile(dir, "b b.html", "<p>\xe9</p>\n");  // Windows-1252 e acute
+        StringArrayStoreW list(-1);
+        for (const QString& p : {a, dir.filePath("gone.html"), b}) {
+            const std::u16string w = p.toStdU16String();
+            int32_t index = -1;
+            list.addString(w.c_str(), &index, StringArrayStoreW::AddAtEnd);
+            list.setIntValue(index, 0, p == b ? 1252 : -5);
+        }
+        QVERIFY(list.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored));
+        theprogram->prgconfig->configflags40 |= 0x400000;
+        TQuorinQEForm form;
+        form.show();
+        form.StartIdleProcessing();
+        QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 2; }));
+        QCOMPARE(form.LMDTabControl1->tabText(0), QStringLiteral("a.html"));
+        QCOMPARE(form.LMDTabControl1->tabText(1), QStringLiteral("b b.html"));
+        QCOMPARE(form.LMDTabControl1->currentIndex(), 0);
+        form.SelectTabWithIndex(form.LMDTabControl1, 1, 0);
+        QCOMPARE(form.CurrentEditDocument()->lineText(0), QString::fromUtf8("<p>\xc3\xa9</p>"));
+    }
+
+    // A later start hands its line over the instance socket: it is queued at the end, its relative names
+    // resolved against the sender's folder, and opened on idle time; nothing is queued once shutting down.
+    void secondStartLineQueuedAndOpened()
+    {
+        QTemporaryDir dir;
+        WriteFile(dir, "x y.html", "<p>x</p>\n");
+        TQuorinQEForm form;
+        form.show();
+        form.StartIdleProcessing();
+        QVERIFY(IdleUntil([&] { return theprogram->volatileinfo->startupcomplete == 1; }));
+
+        platform::SingleInstance primary(QStringLiteral("quorin-test-handover"));
+        QCOMPARE(primary.start(), platform::SingleInstance::Role::Primary);
+        StartupContext context;
+        context.shuttingdown = &theprogram->volatileinfo->shuttingdown;
+        context.queue = [&](const QString& line, bool atFront) { form.QueueHandedOverLine(line, atFront); };
+        connect(&primary, &platform::SingleInstance::messageReceived, &form,
+                [&](const QByteArray& m) { ReceiveHandOver(context, m); });
+
+        // The later start waits for the running one's receipt: it runs beside this thread's event loop.
+        std::atomic<int> sent{0};
+        std::thread later([&] {
+            platform::SingleInstance second(QStringLiteral("quorin-test-handover"));
+            const bool ok = second.start() == platform::SingleInstance::Role::Secondary &&
+                            second.sendMessage(EncodeHandOver(QStringLiteral("\"x y.html\""), dir.path()));
+            sent = ok ? 1 : 2;
+        });
+        const bool delivered = QTest::qWaitFor([&] { return sent != 0; }, 5000);
+        later.join();
+        QVERIFY(delivered);
+        QCOMPARE(int(sent), 1);
+        QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 1; }));
+        QCOMPARE(form.LMDTabControl1->tabToolTip(0), dir.filePath("x y.html"));
+        QVERIFY(form.windowTitle().endsWith(dir.filePath("x y.html")));
+    }
+
+    void quit_data()
+    {
+        QTest::addColumn<bool>("unsaved");
+        QTest::addRow("no unsaved changes") << false;
+        QTest::addRow("unsaved changes are not asked about") << true;
+    }
+    // "-Quit" closes without a question (any box would fail the test), tells the user in red, and saves
+    // the session's documents for reopening; a modal box open at the time makes it wait.
+    void quit()
+    {
+        QFETCH(bool, unsaved);
+        QTemporaryDir dir;
+        const QString page = WriteFile(dir, "p.html", "<p>p</p>\n");
+        theprogram->prgconfig->configflags40 |= 0x400000;
+        platform::ScriptedDialogs noBoxes;
+        TQuorinQEForm form;
+        int closed = 0;
+        form.onclosed = [&] { ++closed; };
+        form.show();
+        form.StartIdleProcessing();
+        form.QueueHandedOverLine(page, false);
+        QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 1; }));
+        if (unsaved) {
+            form.CurrentEditDocument()->insertText(0, QStringLiteral("changed "));
+            QVERIFY(form.CurrentEditDocument()->isModified());
+        }
+        QCOMPARE(form.Timer1->interval(), 2000);
+        QVERIFY(form.Timer1->isActive());
+
+        QDialog modal(&form);
+        modal.setModal(true);
+        modal.show();
+        form.QueueHandedOverLine(QStringLiteral("-Quit"), false);
+        QVERIFY(IdleUntil([&] { return theprogram->volatileinfo->stateflags & stateflag::QuitRequested; }));
+        form.Timer1Timer();
+        QVERIFY(!form.CloseAccepted());
+        modal.close();
+        form.Timer1Timer();
+        QVERIFY(form.CloseAccepted());
+        QCOMPARE(closed, 1);
+        QVERIFY(!form.Timer1->isActive());
+        QCOMPARE(theprogram->volatileinfo->shuttingdown, uint8_t(1));
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Exiting..."));
+        form.Timer1Timer();  // a later tick does nothing more
+        QCOMPARE(closed, 1);
+
+        StringArrayStoreW saved(-1);
+        QVERIFY(saved.loadStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored));
+        QCOMPARE(saved.getCount(), 1u);
+        QCOMPARE(QString::fromUtf16(saved.getText(0)), page);
+    }
+
+    // The hold, as sequences of notices with the time between them: result, and the text then shown.
+    void noticeHold_data()
+    {
+        QTest::addColumn<QList<int>>("flags");
+        QTest::addColumn<QList<int>>("afterMs");
+        QTest::addColumn<QList<int>>("results");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("green one second after red is dropped")
+            << QList<int>{2, 4} << QList<int>{0, 1000} << QList<int>{1, 2} << "n0";
+        QTest::addRow("green one second after navy replaces it")
+            << QList<int>{8, 4} << QList<int>{0, 1000} << QList<int>{1, 1} << "n1";
+        QTest::addRow("red always replaces and holds again")
+            << QList<int>{2, 2, 0} << QList<int>{0, 500, 1800} << QList<int>{1, 1, 2} << "n1";
+        QTest::addRow("uncoloured after the hold")
+            << QList<int>{4, 0} << QList<int>{0, 2100} << QList<int>{1, 1} << "n1";
+        QTest::addRow("clear during a hold keeps the notice")
+            << QList<int>{2, 1} << QList<int>{0, 1000} << QList<int>{1, 2} << "n0";
+        QTest::addRow("clear after the hold")
+            << QList<int>{2, 1} << QList<int>{0, 2500} << QList<int>{1, 1} << "";
+    }
+    void noticeHold()
+    {
+        QFETCH(QList<int>, flags);
+        QFETCH(QList<int>, afterMs);
+        QFETCH(QList<int>, results);
+        platform::ScopedMonotonicClock clock(1000000);
+        // The wall clock going back an hour changes nothing: the hold runs on the monotonic clock.
+        platform::ScopedClock wall(QDateTime(QDate(2026, 10, 25), QTime(3, 0)));
+        TQuorinQEForm form;
+        for (int i = 0; i < flags.size(); ++i) {
+            clock.advanceMs(afterMs[i]);
+            wall.advanceMs(-3600 * 1000);
+            const std::u16string text = QStringLiteral("n%1").arg(i).toStdU16String();
+            QCOMPARE(form.ShowStatusMessage(text.c_str(), flags[i]), results[i]);
+        }
+        QTEST(form.StatusTextStatusBarLabel->text(), "shown");
+    }
+
+    void noticeLooks()
+    {
+        platform::ScopedMonotonicClock clock(0);
+        TQuorinQEForm form;
+        form.ShowStatusMessage(u"first\n\n\nsecond\r\nthird", noticeflag::Red);
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("first second third"));
+        QVERIFY(form.StatusTextStatusBarLabel->styleSheet().contains("red"));
+        QVERIFY(form.StatusTextStatusBarLabel->styleSheet().contains("bold"));
+        clock.advanceMs(2001);
+        QCOMPARE(form.ShowStatusMessage(u"plain", 0), kNoticeShown);
+        QVERIFY(form.StatusTextStatusBarLabel->styleSheet().isEmpty());
+        QCOMPARE(form.ShowStatusMessage(nullptr, 0), kNoticeShown);
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("plain"));
+        // A pop-up note keeps its links (only safe ones live) and the status bar shows the text without markup.
+        form.ShowStatusMessage(u"see <a href=\"https://example.org/\">the page</a> <script>x</script>",
+                               noticeflag::Popup);
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("see the page x"));
+        QVERIFY(form.PopupNotifier() && !form.PopupNotifier()->isHidden());
+        const QString rich = NoticePopup::SafeRichText(form.PopupNotifier()->Text());
+        QVERIFY(rich.contains("href=\"https://example.org/\""));
+        QVERIFY(!rich.contains("<script>"));
+        // No notifier is made once shutting down.
+        TQuorinQEForm other;
+        theprogram->volatileinfo->shuttingdown = 1;
+        other.ShowStatusMessage(u"late", noticeflag::Popup);
+        QVERIFY(!other.PopupNotifier());
+        theprogram->volatileinfo->shuttingdown = 0;
+    }
+
+    // The same update notification twice shows its box only the first time, also in a later run.
+    void updateNotificationOnce()
+    {
+        {
+            platform::ScriptedDialogs dialogs;
+            dialogs.answerIf([](const platform::DialogRequest& r) {
+                return r.caption == QLatin1String("Tagsmith: New Update Notification") &&
+                       r.instruction == QLatin1String("A new update notification is available...") &&
+                       r.text == QLatin1String("Version 9.1 is out.") && r.type == 0x10040;
+            }, platform::DialogAnswer{});
+            TQuorinQEForm form;
+            form.ShowStatusMessage(u"Version <b>9.1</b> is out.", 0xE8);
+            form.ShowStatusMessage(u"Version <b>9.1</b> is out.", 0xE8);
+            QVERIFY(dialogs.allUsed());
+            QVERIFY(WriteSettings());
+        }
+        NewProgram();
+        platform::ScriptedDialogs none;
+        TQuorinQEForm form;
+        form.ShowStatusMessage(u"Version <b>9.1</b> is out.", 0xE8);
+        QCOMPARE(theprogram->interfaceinfo->quickupdatechecklastmessage.toQString(),
+                 QStringLiteral("Version <b>9.1</b> is out."));
+    }
+
+    void messageBox_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("box");
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("echo");
+        QTest::addRow("error, empty caption") << 0x001 << "" << true << 0x10010u << 0 << "red";
+        QTest::addRow("information") << 0x002 << "Tagsmith: Info" << true << 0x10040u << 0 << "plain";
+        QTest::addRow("question answers") << 0x004 << "Tagsmith: Ask" << true << 0x10024u << int(platform::IDYES)
+                                          << "plain";
+        QTest::addRow("plain box") << 0 << "Tagsmith: Plain" << true << 0x10000u << 0 << "plain";
+        QTest::addRow("button returned") << 0x402 << "Tagsmith: Info" << true << 0x10040u << int(platform::IDYES)
+                                         << "plain";
+        QTest::addRow("no dialog") << 0x201 << "Tagsmith: Quiet" << false << 0u << 0 << "red";
+        QTest::addRow("no echo") << 0x102 << "Tagsmith: Info" << true << 0x10040u << 0 << "none";
+    }
+    void messageBox()
+    {
+        QFETCH(int, flags);
+        QFETCH(QString, caption);
+        QFETCH(bool, box);
+        QFETCH(uint, type);
+        QFETCH(QString, echo);
+        platform::ScriptedDialogs dialogs;
+        if (box)
+            dialogs.answerIf([&](const platform::DialogRequest& r) {
+                return r.type == type && r.caption == (caption.isEmpty() ? QStringLiteral("Tagsmith Lite") : caption) &&
+                       r.text == QLatin1String("The text.") && r.instruction == QLatin1String("Instruction.");
+            }, platform::DialogAnswer{platform::IDYES, {}, {}});
+        TQuorinQEForm form;
+        platform::ScopedMonotonicClock clock(0);
+        const int result = form.ShowMessageBox(StrStoreW(u"The text."), StrStoreW(caption), nullptr, u"Instruction.", flags);
+        QTEST(result, "result");
+        QVERIFY(dialogs.allUsed());
+        const QString text = form.StatusTextStatusBarLabel->text();
+        QCOMPARE(text == QLatin1String("The text."), echo != QLatin1String("none"));
+        QCOMPARE(form.StatusTextStatusBarLabel->styleSheet().contains("red"), echo == QLatin1String("red"));
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("readonly");
+        QTest::addColumn<QString>("caption");
+        QTest::addRow("none") << QString() << false << false << "Tagsmith Lite v9.03";
+        QTest::addRow("modified") << "/site/index.html" << true << false << "Tagsmith Lite v9.03 - /site/index.html**";
+        QTest::addRow("read-only") << "/site/index.html" << false << true
+                                   << "Tagsmith Lite v9.03 - /site/index.html - [READ-ONLY]";
+        QTest::addRow("untitled") << "[Untitled]" << false << false << "Tagsmith Lite v9.03 - [Untitled]";
+    }
+    void caption()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, modified);
+        QFETCH(bool, readonly);
+        QTEST(ComposeCaption(name.isNull() ? nullptr : &name, modified, readonly), "caption");
+    }
+
+    void captionOfTheWindow()
+    {
+        QTemporaryDir dir;
+        const QString page = WriteFile(dir, "c.html", "<p>c</p>\n");
+        TQuorinQEForm form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tagsmith Lite v9.03"));
+        QCOMPARE(form.OpenDocumentInNewTab(StrStoreW(page), 0, 0), 0);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tagsmith Lite v9.03 - ") + page);
+        form.CurrentEditDocument()->insertText(0, QStringLiteral("x"));
+        QCOMPARE(form.RefreshCaption(0), 1);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tagsmith Lite v9.03 - ") + page + QStringLiteral("**"));
+        form.setWindowTitle(QStringLiteral("kept"));
+        QCOMPARE(form.RefreshCaption(2), 1);
+        QCOMPARE(form.windowTitle(), QStringLiteral("kept"));
+        theprogram->volatileinfo->shuttingdown = 1;
+        QCOMPARE(QString::fromUtf16(form.BuildCaption(nullptr, nullptr)), QStringLiteral("[shutting down]"));
+        theprogram->volatileinfo->shuttingdown = 0;
+    }
+
+    void statusBar()
+    {
+        QTemporaryDir dir;
+        const QString page = WriteFile(dir, "s.html", "ab\ncd\n");
+        TQuorinQEForm form;
+        QCOMPARE(form.DocLocationStatusBarLabel->text(), QStringLiteral("1: 1"));
+        QCOMPARE(form.EditorStatusBarInsOvrLabel->text(), QStringLiteral("INS"));
+        QCOMPARE(form.DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Status bar text."));
+        // Nothing before start-up is complete.
+        QCOMPARE(form.UpdateStatusBar(statusflag::Unchanged, true, false), 1);
+        QCOMPARE(form.DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
+        theprogram->volatileinfo->startupcomplete = 1;
+        struct Case {
+            int flags;
+            bool unchanged, readonly;
+            const char* text;
+            int tag;
+        };
+        const Case cases[] = {
+            {statusflag::ModifiedState, false, true, "READ ONLY", statustag::ReadOnly},
+            {statusflag::ModifiedState, true, false, "UNCHANGED", statustag::Unchanged},
+            {statusflag::ModifiedState, false, false, "CHANGED", statustag::Changed},
+            {statusflag::CurrentDocument, false, false, "", 0},  // no document
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(form.UpdateStatusBar(c.flags, c.unchanged, c.readonly), 0);
+            QCOMPARE(form.DocModifiedStatusBarLabel->text(), QString::fromLatin1(c.text));
+            QCOMPARE(form.statusbartag, c.tag);
+        }
+        form.OpenDocumentInNewTab(StrStoreW(page), 0, 0);
+        form.LMDEdit1->setCaretOffset(5);  // "cd": line 2, after "c"
+        form.LMDEdit1->setOverwriteMode(true);
+        form.UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode | statusflag::Position, false, false);
+        QCOMPARE(form.DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
+        QCOMPARE(form.EditorStatusBarInsOvrLabel->text(), QStringLiteral("OVR"));
+        QCOMPARE(form.DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
+    }
+
+    void mouseXButtons_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<QString>("command");
+        QTest::addRow("editor, first") << "LMDEdit1" << int(Qt::BackButton) << false << "ViewNextMessage";
+        QTest::addRow("editor, second") << "LMDEdit1" << int(Qt::ForwardButton) << false << "ViewPreviousMessage";
+        QTest::addRow("editor, Ctrl first") << "LMDEdit1" << int(Qt::BackButton) << true << "ViewPreviousDocument";
+        QTest::addRow("results, Ctrl second") << "MessagesPanel" << int(Qt::ForwardButton) << true
+                                              << "ViewNextDocument";
+        QTest::addRow("status bar, Ctrl first: nothing") << "TBXStatusBar" << int(Qt::BackButton) << true << "";
+    }
+    void mouseXButtons()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, button);
+        QFETCH(bool, ctrl);
+        TQuorinQEForm form;
+        QStringList ran;
+        for (const char* c : {"ViewNextMessage", "ViewPreviousMessage", "ViewNextDocument", "ViewPreviousDocument"})
+            form.actions->Connect(QString::fromLatin1(c), [&ran, c] { ran << QString::fromLatin1(c); });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* target = form.findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocusPolicy(Qt::StrongFocus);
+        target->setFocus();
+        QVERIFY(IdleUntil([&] { return QApplication::focusWidget() == target; }));
+        QWidget* under = target->childAt(target->rect().center());
+        QTest::mousePress(under ? under : target, Qt::MouseButton(button), ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                          (under ? under : target)->rect().center());
+        QFETCH(QString, command);
+        QCOMPARE(ran, command.isEmpty() ? QStringList() : QStringList{command});
+    }
+
+    void gettingStarted()
+    {
+        TQuorinQEForm form;
+        form.StartGettingStartedTimer();
+        QTimer* timer = form.GettingStartedTimer();
+        QVERIFY(timer && timer->isActive() && timer->interval() == 120000);
+        form.OfferGettingStarted(&form);  // not from the timer: nothing
+        QVERIFY(timer->isActive());
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerIf([](const platform::DialogRequest& r) {
+            return r.caption == QLatin1String("Tagsmith: View Getting Started Page?") && r.type == 0x10024 &&
+                   r.text.isEmpty() && r.footer.contains(QLatin1String("asked only once"));
+        }, platform::DialogAnswer{platform::IDNO, {}, {}});
+        form.OfferGettingStarted(timer);
+        QVERIFY(!timer->isActive());
+    }
+
+    // The minimal validation: the engine's messages listed, the caret on the first one; Validate is
+    // disabled on idle time while there is no document.
     void validatesAndGoesToTheFirstMessage()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("page.html");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n\t\xc3\xa9<zork>\n</body></html>\n");
-        f.close();
-
+        const QString path = WriteFile(
+            dir, "page.html",
+            "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n\t\xc3\xa9<zork>\n</body></html>\n");
         TQuorinQEForm form;
-        QVERIFY(form.OpenDocument(path));
-        QVERIFY(form.ValidateCurrent());
-        auto* list = form.findChild<QTreeWidget*>("ResultsListView");
-        QVERIFY(list);
-        QVERIFY(list->topLevelItemCount() >= 1);
-        QTreeWidgetItem* first = list->topLevelItem(0);
-        QCOMPARE(first->text(1), QStringLiteral("3"));
-        QCOMPARE(first->text(2), QStringLiteral("3"));  // tab and accented letter count one each
-        auto* view = form.findChild<QPlainTextEdit*>();
-        QCOMPARE(view->textCursor().blockNumber(), 2);
-        QCOMPARE(view->textCursor().positionInBlock(), 2);
-    }
-
-    void emptyDocumentIsNotValidated()
-    {
-        TQuorinQEForm form;
-        QVERIFY(!form.ValidateCurrent());
-    }
-
-    void queueRunsAfterStartup()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("a b.html");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<p>x</p>\n");
-        f.close();
-        TQuorinQEForm form;
-        form.QueueCommand(QStringLiteral("\"%1\"").arg(path), false);
-        QCoreApplication::processEvents();
-        QCOMPARE(form.DocumentCount(), 0);  // start-up not complete yet
-        form.FirstIdle();
-        QCOMPARE(form.DocumentCount(), 1);
+        form.show();
+        form.StartIdleProcessing();
+        QVERIFY(IdleUntil([&] { return theprogram->volatileinfo->startupcomplete == 1; }));
+        QVERIFY(IdleUntil([&] { return !form.actions->action("ToolsValidate")->isEnabled(); }));
+        QCOMPARE(form.OpenDocumentInNewTab(StrStoreW(path), 0, 0), 0);
+        form.QueueChanged();
+        QVERIFY(IdleUntil([&] { return form.actions->action("ToolsValidate")->isEnabled(); }));
+        form.actions->action("ToolsValidate")->trigger();
+        QVERIFY(form.ResultsListView->model()->rowCount() >= 1);
+        const platform::LineCharacter at =
+            form.LMDEdit1->editDocument()->positions().lineCharacterFromOffset(form.LMDEdit1->caretOffset());
+        QCOMPARE(at.line, 2);
+        QCOMPARE(at.character, 2);  // tab and accented letter count one each
     }
 };
 

@@ -1,0 +1,153 @@
+// Idle processing: the first idle time finishes start-up (reopening the last session's documents, the
+// quick update check, the menu hints); every idle time drains the command queue and enables the commands
+// from cheap state (selection, emptiness, read-only, a cached "clipboard has text").
+#include "QuorinQEForm.h"
+
+#include "IdleDispatcher.h"
+#include "Options.h"
+#include "WindowHelpers.h"
+
+#include <edit/EditDocument.h>
+#include <edit/EditView.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabBar>
+
+namespace {
+
+constexpr uint32_t kReopenLastFiles = 0x400000;  // prgconfigclass flags40
+constexpr int32_t kReopenFlags = 0x748;
+const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
+
+} // namespace
+
+void TQuorinQEForm::ApplicationEvents1Idle()
+{
+    // 1. Nothing before the window is built, once shutting down, or after the close was accepted.
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown() || closeaccepted ||
+        (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
+        return;
+    ++idleruns;
+    // 2.
+    if (!theprogram->volatileinfo->startupcomplete)
+        CompleteStartup();
+    // 3.
+    ProcessCommandQueue(theprogram->volatileinfo->commandqueue, *this);
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || closeaccepted)
+        return;
+    // 5.
+    EnableCommands();
+}
+
+void TQuorinQEForm::CompleteStartup()
+{
+    volatileclass& v = *theprogram->volatileinfo;
+    // 1: set first, so that nothing below runs it twice.
+    v.startupcomplete = 1;
+    // 2, 3.
+    UpdateDragDropWindow();
+    if (splashwindow)
+        splashwindow->close();
+    // 4.
+    if (theprogram->prgconfig->configflags40 & kReopenLastFiles) {
+        ShowStatusMessage(u"Reopening last opened documents...", noticeflag::Green);
+        StringArrayStoreW list(-1);
+        list.loadStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored);
+        for (uint32_t i = 0; i < list.getCount(); ++i) {
+            const int32_t cp = list.getIntValue(int32_t(i), 0);
+            const StrStoreW name(list.getText(int32_t(i)));
+            if (OpenDocumentInNewTab(name, cp > 0 ? cp : 0, kReopenFlags) == 2)
+                break;
+            if (!theprogram || closeaccepted)
+                return;
+        }
+        for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2})
+            if (tabs && tabs->count() > 0)
+                SelectTabWithIndex(tabs, 0, 4);
+        UpdateInterface(0x4008);
+    }
+    // 5.
+    UpdateTabControls();
+    // 6.
+    if (quickupdatecheck)
+        quickupdatecheck();
+    // 7.
+    SetMenuHints();
+    // 8.
+    SafeSetFocus(LMDEdit1);
+    // 9.
+    if (platform::EditDocument* doc = CurrentEditDocument())
+        UpdateStatusBar(statusflag::ModifiedState | statusflag::InsertMode | statusflag::Position, !doc->isModified(),
+                        doc->isReadOnly());
+}
+
+void TQuorinQEForm::UpdateClipboardCache()
+{
+    // Asking the clipboard can mean a round trip to another program: it is asked when it changes only.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    clipboardhastext = data && data->hasText();
+}
+
+void TQuorinQEForm::EnableCommands()
+{
+    auto* focused = qobject_cast<platform::EditView*>(QApplication::focusWidget());
+    const bool inview = focused && (focused == LMDEdit1 || focused == LMDEdit2);
+    platform::EditView* view = inview ? focused : activeview.data();
+    if (!view)
+        return;
+    platform::EditDocument* doc = view->editDocument();
+    const bool S = view->hasSelectedText();
+    const bool E = !doc || doc->isEmpty();
+    const bool W = doc && !doc->isReadOnly();
+    const bool C = clipboardhastext;
+    platform::EditDocument* D = CurrentEditDocument();
+
+    // An item and the buttons and pop-up items that repeat it.
+    auto both = [this](const char* name, bool on) {
+        const QString n = QString::fromLatin1(name);
+        actions->SetEnabled(n, on);
+        for (const QString& r : actions->Repeaters(n))
+            actions->SetEnabled(r, on);
+    };
+    auto one = [this](const char* name, bool on) { actions->SetEnabled(QString::fromLatin1(name), on); };
+
+    both("FileSaveAll", AnyDocumentUnsaved());
+    both("EditPaste", (C && W) || !inview);
+    both("EditCut", (S && W) || !inview);
+    both("EditCopy", S || !inview);
+    one("EditorPopupCut", S && W);
+    one("EditorPopupCopy", S);
+    one("EditorPopupPaste", C && W);
+    if (QMenu* m = actions->menu(QStringLiteral("EditorPopupSelection")))
+        m->menuAction()->setEnabled(S);
+    one("IndentBtn", W);
+    one("UnindentBtn", W);
+    one("EditIndent", W);
+    one("EditUnindent", W);
+    if (QMenu* m = actions->menu(QStringLiteral("TagsMenu")))
+        m->setEnabled(W);
+    both("FilePrint", !E);
+    both("EditSelectAll", !E || !inview);
+    if (view == activeview.data())
+        both("ViewExternal", !E);
+    both("SearchFind", !E);
+    one("SearchFindAgain", !E);
+    one("SearchFindMatchingTag", !E);
+    one("ResultsPopupValidate", !E);
+    both("SearchReplace", !E && W);
+    const bool validatable = D && !D->isEmpty();
+    one("ToolsValidate", validatable);
+    one("ValidateBtn", validatable);
+    one("ValidateBigBtn", validatable);
+    one("EditorPopupValidate", validatable);
+    one("TidyBtn", validatable);
+    both("EditUndo", view->isUndoAvailable());
+    both("EditRedo", view->isRedoAvailable());
+    if (D)
+        both("FileSave", !D->isReadOnly());
+    UpdateInterface(0x800);
+}
