@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "Parsers.h"
 #include "Startup.h"
+#include "UnavailableItems.h"
 #include "StatusBarPopup.h"
 #include "WindowControl.h"
 #include "WindowHelpers.h"
@@ -56,7 +57,6 @@ constexpr uint32_t kEditorToolbarShown = 0x8000000; // interfaceclass flags2v45
 constexpr uint32_t kDragDropMenuShown = 0x1;   // interfaceclass flags4
 constexpr uint32_t kTagsMenuShown = 0x8000000; // interfaceclass flags4
 constexpr uint32_t kReopenLastFiles = 0x400000; // prgconfigclass flags40
-constexpr int kGettingStartedMs = 120000;
 constexpr int kResultsMinHeight = 150;
 
 const char16_t* const kReopenKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Reopen";
@@ -116,6 +116,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         const QString icon = v.programfolder.toQString() + QStringLiteral("/applicationxp.ico");
         if (QFileInfo::exists(icon))
             setWindowIcon(QIcon(icon));
+        // Step 7: the items of features this edition lacks are hidden (the function never fails).
+        HideUnavailableItems(27, OwnersByObjectName(this));
 
         // Step 8.
         SetSplashStatus(QStringLiteral("Initializing editors and other controls..."));
@@ -186,6 +188,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectValidationCommands();
     ConnectFileCommands();
 
+    ConnectShutdownSteps();
+
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TQuorinQEForm::UpdateClipboardCache);
     UpdateClipboardCache();
@@ -203,6 +207,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
 TQuorinQEForm::~TQuorinQEForm()
 {
+    // The shutdown's steps act on this window: none may outlive it.
+    shutdownsteps = ShutdownSteps();
     if (idle)
         idle->stop();
     if (qApp)
@@ -422,93 +428,46 @@ void TQuorinQEForm::closeEvent(QCloseEvent* event)
         onclosed();
 }
 
-void TQuorinQEForm::FormCloseQuery(bool& canclose) { canclose = ShutDownEditor() == 1; }
-
-int TQuorinQEForm::ShutDownEditor()
+void TQuorinQEForm::FormCloseQuery(bool& canclose)
 {
-    if (!theprogram)
-        return 1;
-    volatileclass& v = *theprogram->volatileinfo;
-    interfaceclass& ui = *theprogram->interfaceinfo;
-    const bool quit = v.stateflags & stateflag::QuitRequested;
-    // 1, 2: documents closed first; the user may cancel there, and then nothing else happens.
-    if (quit)
-        ShowStatusMessage(u"Quit signal received--exiting--unsaved changes will be lost.", noticeflag::Red);
-    v.lastopenfiles.clear(true);
-    if (CloseALLFiles(quit ? 11 : 9) == 1)
-        return 0;
-    // 3.
-    WindowControl busy(WindowControl::GuardScreenCursor, this);
-    // 4.
-    IntStoreW values(4, 0);
-    for (int i = 0; i < 4; ++i)
-        values[i] = searchoptions.options[size_t(i)];
-    ui.editorsearchdlgoptions.writeIntegerList(values);
-    // 5.
-    SaveToolbarLayout(1);
-    // 6 (and the rest of the core's steps below): no handler takes new work from here on.
-    v.shuttingdown = 1;
-    // 7.
-    StatusTextStatusBarLabel->setText(QStringLiteral("Exiting..."));
-    setWindowTitle(QStringLiteral("Tagsmith - Exiting..."));
-    menuBar()->setEnabled(false);
-    centralWidget()->setEnabled(false);
-    // 8: the pop-up notifier goes with the window.
-    if (popupnotifier)
-        popupnotifier->hide();
-    // 10.
-    if (theprogram->prgconfig->configflags40 & kReopenLastFiles)
-        v.lastopenfiles.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey,
-                                        StringArrayStoreW::CountStored);
-    // 11.
-    if (ResultsPanel->isVisible())
-        ui.horzsplit1position = ResultsPanel->height();
-    // 13, 14, 15.
-    if (LMDEdit1)
-        *theprogram->prgconfig->editorfont = LMDEdit1->font();
-    SaveNormalWindowBounds();
-    StoreWindowGeometry();
-    // 16.
-    ui.reopenfiles.saveStringArray(platform::HKEY_CURRENT_USER, kReopenKey, 15);
-    ui.reopenfolders.saveStringArray(platform::HKEY_CURRENT_USER, kReopenFoldersKey, 15);
-    // 12, 18, 19, 21, 22: stored passwords, the settings, the engine's own settings, the spell session and
-    // the documents, in the core.
-    return ::ShutDownEditor(*theprogram, this);
+    canclose = !theprogram || ::ShutDownEditor(*theprogram, this) == 1;
 }
 
-void TQuorinQEForm::StoreWindowGeometry()
+void TQuorinQEForm::ConnectShutdownSteps()
 {
-    volatileclass& v = *theprogram->volatileinfo;
-    interfaceclass& ui = *theprogram->interfaceinfo;
-    const bool maximised = isMaximized();
-    if (maximised || (ui.interfaceflags40 & kFullScreen)) {
-        if (v.geometryread == 1) {
-            ui.mainformleft = v.initialgeometry[0];
-            ui.mainformtop = v.initialgeometry[1];
-            ui.mainformwidth = v.initialgeometry[2];
-            ui.mainformheight = v.initialgeometry[3];
-        }
-    } else {
-        ui.mainformleft = x();
-        ui.mainformtop = y();
-        ui.mainformheight = height();
-        ui.mainformwidth = width();
-    }
-    if (maximised)
-        ui.interfaceflags40 |= kStartMaximised;
-    else
-        ui.interfaceflags40 &= ~kStartMaximised;
-}
-
-void TQuorinQEForm::StartGettingStartedTimer()
-{
-    if (gettingstartedtimer)
-        return;
-    gettingstartedtimer = new QTimer(this);
-    gettingstartedtimer->setObjectName(QStringLiteral("GettingStartedTimer"));
-    gettingstartedtimer->setInterval(kGettingStartedMs);
-    connect(gettingstartedtimer, &QTimer::timeout, this, [this] { OfferGettingStarted(gettingstartedtimer); });
-    gettingstartedtimer->start();
+    // The window's steps of the shutdown sequence; the sequence itself (and its order) is the core's.
+    ShutdownSteps& steps = shutdownsteps;
+    steps.closeallfiles = [this](int flags) { return CloseALLFiles(flags); };
+    steps.searchoptions = [this] {
+        std::array<int32_t, 4> values{};
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = searchoptions.options[i];
+        return values;
+    };
+    steps.savetoolbarlayout = [this](int flags) { SaveToolbarLayout(flags); };
+    steps.detachwindow = [this] {
+        menuBar()->setEnabled(false);
+        for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+            if (view)
+                view->removeEventFilter(this);
+        if (idle)
+            idle->stop();
+    };
+    steps.freewindowobjects = [this] {
+        if (popupnotifier)
+            popupnotifier->deleteLater();
+    };
+    steps.resultspanelheight = [this]() -> std::optional<int32_t> {
+        if (ResultsPanel && ResultsPanel->isVisible())
+            return ResultsPanel->height();
+        return std::nullopt;
+    };
+    steps.editviewfont = [this]() -> std::optional<QFont> {
+        if (LMDEdit1)
+            return LMDEdit1->font();
+        return std::nullopt;
+    };
+    steps.savenormalwindowbounds = [this] { SaveNormalWindowBounds(); };
 }
 
 void TQuorinQEForm::OfferGettingStarted(QObject* sender)
@@ -739,4 +698,18 @@ void TQuorinQEForm::SaveToolbarLayout(int flags)
     const QString text = QString::fromLatin1(saveState().toBase64());
     const std::u16string wide = text.toStdU16String();
     WriteRegistryText(kToolbarLayoutValue, wide.c_str(), platform::HKEY_CURRENT_USER, kInterfaceKey);
+}
+
+// --- what the core asks of the window ----------------------------------------------------------------
+
+platform::EditView* TQuorinQEForm::ActiveEditView() { return activeview.data(); }
+
+QList<QLabel*> TQuorinQEForm::ResultsPlaceholderPanels() { return {MessagesPanel}; }
+
+QObject* TQuorinQEForm::StatusBarBusyItem() { return StatusTextStatusBarLabel; }
+
+void TQuorinQEForm::ShowEditorPage()
+{
+    if (MainPageControl && LMDEditorsSheet)
+        MainPageControl->setCurrentWidget(LMDEditorsSheet);
 }

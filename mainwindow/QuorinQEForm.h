@@ -130,12 +130,6 @@ public:
     void HandleMouseXButtons(QObject* receiver, QEvent* event, bool& handled);
     // The first-run question, from the Getting Started timer only.
     void OfferGettingStarted(QObject* sender);
-    // Starts the 120-second Getting Started timer (the first run's last start-up step).
-    void StartGettingStartedTimer();
-    QTimer* GettingStartedTimer() const { return gettingstartedtimer; }
-    // The window's steps of the shutdown sequence, then the core's; 1 when the program may end, 0 when
-    // the user cancelled while the documents were being closed.
-    int ShutDownEditor();
     // Called once the close has been accepted (the entry ends the message loop here).
     std::function<void()> onclosed;
     // True from the moment the close was accepted.
@@ -195,6 +189,14 @@ public:
     void BringToFront() override;
     void OpenEngineOptions(int32_t page) override;
     int OpenDocument(const StrStoreW& name, int flags) override;
+
+    // --- what the core asks of the window ------------------------------------------------------------
+    uint8_t* BringToFrontByte() override { return &bringtofront; }
+    uint8_t* TabsReadyByte() override { return &tabsready; }
+    platform::EditView* ActiveEditView() override;
+    QList<QLabel*> ResultsPlaceholderPanels() override;
+    QObject* StatusBarBusyItem() override;
+    void ShowEditorPage() override;
 
     // --- the designed parts -------------------------------------------------------------------------
     ActionSet* actions = nullptr;
@@ -283,13 +285,12 @@ private:
     void UpdateClipboardCache();
     bool FocusInEditorsOrResults() const;
     void TriggerIfEnabled(const char* name);
-    // The shutdown steps the window owns, in the sequence's order.
-    void StoreWindowGeometry();
+    // Fills the shutdown sequence's steps that belong to the window.
+    void ConnectShutdownSteps();
 
     IdleDispatcher* idle = nullptr;
     NoticeHold noticehold;
     QPointer<NoticePopup> popupnotifier;
-    QTimer* gettingstartedtimer = nullptr;
     bool clipboardhastext = false;
     bool closing = false;       // a close query runs: no second one meanwhile
     bool closeaccepted = false;

@@ -13,6 +13,7 @@
 #include "Startup.h"
 #include "WindowHelpers.h"
 
+#include <CrashReport.h>
 #include <DialogSeam.h>
 #include <Registry.h>
 #include <SingleInstance.h>
@@ -75,6 +76,7 @@ public:
     }
     static void ShowException(const QString& what)
     {
+        platform::reportCrash({true, what});
         std::fprintf(stderr, "quorin: %s\n", what.toLocal8Bit().constData());
         platform::runPlainMessageBox(nullptr, what, QStringLiteral("Tagsmith Lite"), 0x10010);
     }
@@ -103,22 +105,6 @@ bool ReadAllSettings()
     return ReadSettings();
 }
 
-// The last start-up steps once the main window exists: its caption, dropped files, the first run's
-// Getting Started question and the update reminder.
-void FinishStartup(TQuorinQEForm& form)
-{
-    volatileclass& v = *theprogram->volatileinfo;
-    form.RefreshCaption(0);
-    form.UpdateMenuChecks();
-    form.setAcceptDrops(true);
-    if (v.stateflags & stateflag::FirstRun)
-        form.StartGettingStartedTimer();
-    constexpr uint32_t kAskForUpdates = 0x08000000;  // prgconfigclass flags40
-    if ((v.stateflags & stateflag::UpdateReminderDue) && (theprogram->prgconfig->configflags40 & kAskForUpdates) &&
-        !(v.stateflags & stateflag::QuietStart))
-        QueueCommandLine(QString::fromUtf16(queuetoken::CheckForUpdates), false);
-}
-
 QPixmap SplashPicture()
 {
     QPixmap pixmap(420, 180);
@@ -138,6 +124,7 @@ QPixmap SplashPicture()
 int main(int argc, char** argv)
 {
     QuorinApplication app(argc, argv);
+    InstallCrashFilter();
     QApplication::setApplicationName(QStringLiteral("quorin"));
     // The program ends when the main window's close is accepted, not when its last window goes: a tool
     // window left open must not keep it running.
@@ -233,7 +220,12 @@ int main(int argc, char** argv)
             SetSplashStatus(QStringLiteral("Creating main editor form..."));
             form = new TQuorinQEForm;
             form->onclosed = [] { QCoreApplication::quit(); };
-            FinishStartup(*form);
+            FinishStartupSteps finish;
+            finish.refreshcaption = [&](int flags) { form->RefreshCaption(flags); };
+            finish.updatemenuchecks = [&] { form->UpdateMenuChecks(); };
+            finish.firstruntimer = [&](QTimer* timer) { form->OfferGettingStarted(timer); };
+            finish.queueatend = [&](const QString& line) { form->QueueHandedOverLine(line, false); };
+            FinishStartup(*theprogram, form, finish);
             SetSplashStatus(QStringLiteral("Running..."));
             form->show();
             if (splash) {
