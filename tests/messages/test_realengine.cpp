@@ -1,16 +1,19 @@
 // A document's messages from the real validator engine on a fixture, validated as the Validate command
 // does: the counts agree with the engine's, every located message is bookmarked on its line and marked,
-// the list shows every message, and lines moved by an edit reach the engine's results.
+// the list shows every message, and lines moved by an edit reach the engine's results. Also the window's
+// results views following what the document does to the list: placeholder, rows, message text.
 #include "EditDocument.h"
 #include "Htmlquick.h"
 #include "Options.h"
 #include "ResultsListModel.h"
+#include "ResultsViews.h"
 #include "ValidationJobs.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
 
 #include <QFile>
 #include <QLibrary>
+#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QtTest>
 
@@ -85,6 +88,41 @@ private slots:
         QCOMPARE(model.index(model.rowOfNumber(first.number), 1).data().toString(), first.linetext.toQString());
         doc.ClearResults(1);
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    void resultsViewsFollowTheDocument()
+    {
+        QWidget window;
+        ResultsViews views(&window);
+        ResultsListModel model;
+        views.BindModel(&model);
+        // As the window starts: its own placeholder, before any fill.
+        views.ShowPlaceholder(GetValidateFirstText(1));
+        fileinfoclass doc(nullptr);
+        QCOMPARE(doc.LoadFromFile(StrStoreW(QStringLiteral(MESSAGES_FIXTURES "/broken.html")), 1), 0);
+        doc.resultslist = views.ResultsListView;
+        doc.resultspages = views.ResultsPageControl;
+        auto* text = qobject_cast<QPlainTextEdit*>(views.LMDResultsMessageEdit);
+        QVERIFY(text);
+
+        QCOMPARE(ValidateDocument(&doc, kValidateNoLevel, validateflag::Quiet), 0);
+        QCOMPARE(doc.UpdateResultsView(0), 0);
+        QVERIFY(views.IsListShown());
+        QVERIFY(views.MessagesPanel->isHidden());
+        QCOMPARE(views.ResultsListView->model()->rowCount(), int(doc.messages->getCount()));
+        msginfoclass* first = model.message(0);
+        QVERIFY(first);
+        QCOMPARE(doc.GoToMessage(first, 1), 0);
+        QCOMPARE(text->toPlainText(), first->text.toQString());
+
+        // Clearing with a refresh brings the placeholder back and empties the message text.
+        QCOMPARE(doc.ClearResults(3), 0);
+        QVERIFY(!views.IsListShown());
+        QVERIFY(!views.MessagesPanel->isHidden());
+        QCOMPARE(text->toPlainText(), QString());
+        QCOMPARE(views.ResultsListView->model()->rowCount(), 0);
+        QCOMPARE(doc.FillMessageList(0), 1);
+        QCOMPARE(views.MessagesPanel->text(), GetValidateFirstText(1));
     }
 
 private:
