@@ -115,6 +115,28 @@ private slots:
         QVERIFY(calls().contains(QStringLiteral("QuorinFreeHandle 3")));
     }
 
+    void aWebDocumentGoesByItsAddressWithItsHeaders()
+    {
+        fileinfoclass* d = f.open(QString(), QStringLiteral("<p>x"));
+        auto web = std::make_unique<fileinfoextraclass>();
+        web->url = StrStoreW(QStringLiteral("http://example.org/a/page.php?x=1"));
+        web->charset = StrStoreW(QStringLiteral("utf-8"));
+        web->contenttype = StrStoreW(QStringLiteral("text/html; charset=utf-8"));
+        web->mimetype = StrStoreW(QStringLiteral("text/html"));
+        d->SetWebData(web, 2);
+        configure("");
+        QCOMPARE(ValidateDocument(d, 0, 0), 0);
+        const QStringList job = jobCalls();
+        QCOMPARE(job.mid(0, 5), (QStringList{"QuorinSetInteger 5008 -1", "QuorinSetFlag 2000 8388608 0",
+                                             "QuorinSetString8W 37000 httpheadercharset utf-8",
+                                             "QuorinSetStringW 8006 utf-8",
+                                             "QuorinSetStringW 8008 text/html; charset=utf-8"}));
+        QCOMPARE(job.last(), QStringLiteral("QuorinSetStringW 8000 http://example.org/a/page.php?x=1"));
+        QCOMPARE(f.window.notices.front().text, QStringLiteral("Validating http://example.org/a/page.php?x=1..."));
+        QCOMPARE(d->filetype, 1);  // typed by the response, not by the missing file name
+        QCOMPARE(theprogram->tools->lastvalidatetoolfile.toQString(), QString());  // no file to revalidate
+    }
+
     void fileModeValidatesTheJobFile()
     {
         fileinfoclass* d = f.open(QStringLiteral("open.html"), QStringLiteral("x"));
