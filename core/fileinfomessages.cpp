@@ -102,7 +102,10 @@ int fileinfoclass::LoadMessages(int32_t flags)
         return 0;
     if (messagesloaded)
         return 3;
-    currentmessage = nullptr;  // it points into the list emptied now
+    // Nothing may point into the list emptied now: not the current message, not rows listing it.
+    currentmessage = nullptr;
+    if (ResultsListModel* list = ListModel(resultslist); list && list->shownDocument() == this)
+        list->clearRows();
     messages->clear(true);
     if (resulthandle < 0) {
         messagesloaded = 1;

@@ -259,6 +259,14 @@ private slots:
         QCOMPARE(column(*model_, 2), QStringList{"Only one"});
         QCOMPARE(model_->message(0), doc_->messages->item<msginfoclass>(0));
 
+        // Messages read again while listed (a new version taking the handle over): the rows go first.
+        QPersistentModelIndex listed(model_->index(0, 0));
+        doc_->messagesloaded = 0;
+        QCOMPARE(doc_->LoadMessages(8), 0);
+        QVERIFY(!listed.isValid());
+        QCOMPARE(model_->rowCount(), 0);
+        QCOMPARE(model_->shownDocument(), nullptr);
+
         // The default order of the setting: by type, ascending.
         fileinfoclass other(nullptr);
         theprogram->interfaceinfo->flags2v45 = 0x20;
