@@ -5,17 +5,20 @@
 
 #include "IdleDispatcher.h"
 #include "Options.h"
+#include "fileinfoclass.h"
 #include "WindowHelpers.h"
 
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -41,6 +44,9 @@ void TQuorinQEForm::ApplicationEvents1Idle()
         return;
     // 5.
     EnableCommands();
+    // 6: now and then, what finished network work leaves behind.
+    if (random && random(100) == 0 && freequickcheckclient)
+        freequickcheckclient();
 }
 
 void TQuorinQEForm::CompleteStartup()
@@ -104,7 +110,8 @@ void TQuorinQEForm::EnableCommands()
     const bool E = !doc || doc->isEmpty();
     const bool W = doc && !doc->isReadOnly();
     const bool C = clipboardhastext;
-    platform::EditDocument* D = CurrentEditDocument();
+    fileinfoclass* D = GetCurrentDocument();
+    platform::EditDocument* Dtext = D ? D->editdocument.get() : CurrentEditDocument();
 
     // An item and the buttons and pop-up items that repeat it.
     auto both = [this](const char* name, bool on) {
@@ -139,15 +146,30 @@ void TQuorinQEForm::EnableCommands()
     one("SearchFindMatchingTag", !E);
     one("ResultsPopupValidate", !E);
     both("SearchReplace", !E && W);
-    const bool validatable = D && !D->isEmpty();
+    const bool validatable = Dtext && !Dtext->isEmpty();
     one("ToolsValidate", validatable);
     one("ValidateBtn", validatable);
     one("ValidateBigBtn", validatable);
     one("EditorPopupValidate", validatable);
     one("TidyBtn", validatable);
-    both("EditUndo", view->isUndoAvailable());
-    both("EditRedo", view->isRedoAvailable());
-    if (D)
-        both("FileSave", !D->isReadOnly());
+    if (view == activeview.data()) {
+        both("EditUndo", view->isUndoAvailable() || (D && D->undocopy));
+        both("EditRedo", view->isRedoAvailable() || (D && D->redocopy));
+    } else {
+        both("EditUndo", W && view->isUndoAvailable());
+        both("EditRedo", W && view->isRedoAvailable());
+    }
+    if (D) {
+        one("FileReload", D->HasFileOrUrl());
+        one("EditorPopupReload", D->HasFileOrUrl());
+        both("FileSave", D->IsWritable());
+    } else if (Dtext) {
+        both("FileSave", !Dtext->isReadOnly());
+    }
     UpdateInterface(0x800);
+    // The results list follows the lines of the shown document while its page is showing.
+    if (D && D->editdocument && D->messagelinecount != D->editdocument->lineCount() && ResultsPageControl &&
+        ResultsPageControl->currentWidget() == MessagesSheet && D->resultslist) {
+        D->FillMessageList(1);
+    }
 }

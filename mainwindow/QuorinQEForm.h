@@ -152,6 +152,8 @@ public:
     // The quick update check, started by the first idle time when it is due (the update check's part of
     // the window sets it).
     std::function<void()> quickupdatecheck;
+    // Frees the quick update check's client when it is done (one idle run in a hundred).
+    std::function<void()> freequickcheckclient;
     // How many idle runs acted (tests).
     int IdleRuns() const { return idleruns; }
 

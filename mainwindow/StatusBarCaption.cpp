@@ -2,6 +2,7 @@
 #include "QuorinQEForm.h"
 
 #include "Options.h"
+#include "fileinfoclass.h"
 
 #include <edit/EditDocument.h>
 
@@ -20,6 +21,11 @@ const char16_t* TQuorinQEForm::BuildCaption(QTabBar* tabcontrol, fileinfoclass* 
         return nullptr;
     if (index < 0) {
         captiontext = StrStoreW(ComposeCaption(nullptr, false, false));
+    } else if (shown) {
+        // The document's full name: its path, "[Untitled]", or the web address it came from.
+        const QString name = shown->DocumentName(docname::NameOrAddress | docname::NoModifiedMark);
+        platform::EditDocument* edit = shown->editdocument.get();
+        captiontext = StrStoreW(ComposeCaption(&name, edit && edit->isModified(), !shown->IsWritable()));
     } else {
         const QString name = TabDocumentName(tabs, index);
         platform::EditDocument* edit = TabEditDocument(tabs, index);

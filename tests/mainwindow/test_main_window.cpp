@@ -265,7 +265,7 @@ private slots:
         QVERIFY(delivered);
         QCOMPARE(int(sent), 1);
         QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 1; }));
-        QCOMPARE(form.LMDTabControl1->tabToolTip(0), dir.filePath("x y.html"));
+        QCOMPARE(form.TabDocumentName(form.LMDTabControl1, 0), dir.filePath("x y.html"));
         QVERIFY(form.windowTitle().endsWith(dir.filePath("x y.html")));
     }
 
