@@ -1,47 +1,48 @@
 // Opening, saving, closing and reloading documents in the main window's tabs.
 // For now a minimal path only: a document opened from the command line, a later start or the last session
-// goes into a new tab of the first tab control with its own edit document (code page detected); New and
-// Open from the File menu; closing everything at shutdown without questions. The full commands replace
-// all of this.
+// is loaded into a new document record (code page given or detected) and gets its tabs through the tab
+// records; New and Open from the File menu; closing everything at shutdown without questions (the names
+// and code pages kept for reopening). The full commands replace all of this.
 #include "QuorinQEForm.h"
 
 #include "Options.h"
+#include "fileinfoclass.h"
+#include "tabinfoclass.h"
 
 #include <edit/EditDocument.h>
-#include <edit/EditTextCodec.h>
 #include <edit/EditView.h>
 
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QTabBar>
 
 namespace {
 
-// The edit document of a tab (kept in the tab's data).
-platform::EditDocument* DocumentAt(QTabBar* tabs, int index)
+platform::EditView* ViewOf(QTabBar* tabs)
 {
-    if (!tabs || index < 0 || index >= tabs->count())
-        return nullptr;
-    return qvariant_cast<platform::EditDocument*>(tabs->tabData(index));
+    tabinfoclass* info = TabControlTag(tabs);
+    return info ? info->editview : nullptr;
 }
 
 } // namespace
 
 void TQuorinQEForm::ConnectFileCommands()
 {
-    connect(LMDTabControl1, &QTabBar::currentChanged, this, [this](int index) {
-        LMDEdit1->setEditDocument(DocumentAt(LMDTabControl1, index));
-        RefreshCaption(0);
-    });
+    for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
+        connect(tabs, &QTabBar::currentChanged, this, [this, tabs](int index) {
+            fileinfoclass* doc = ::GetTabDocument(tabs, index);
+            if (platform::EditView* view = ViewOf(tabs))
+                view->setEditDocument(doc ? doc->editdocument.get() : MasterEditDocument);
+            RefreshCaption(0);
+        });
+    }
     actions->Connect(QStringLiteral("FileNew"), [this] {
-        auto* doc = new platform::EditDocument(this);
-        doc->copySchemesFrom(*MasterEditDocument);
-        const int i = LMDTabControl1->addTab(QStringLiteral("Untitled"));
-        LMDTabControl1->setTabData(i, QVariant::fromValue(doc));
-        LMDTabControl1->setTabToolTip(i, QStringLiteral("[Untitled]"));
-        LMDTabControl1->setCurrentIndex(i);
-        LMDEdit1->setEditDocument(doc);
+        if (!theprogram)
+            return;
+        volatileclass& v = *theprogram->volatileinfo;
+        auto* doc = new fileinfoclass(v.documents.get());
+        v.documents->addItem(doc);
+        tabinfoclass::AddNewTabNew(v.tabinfos.get(), v.documents.get(), doc);
+        SelectTabWithIndex(LMDTabControl1, LMDTabControl1->count() - 1, 0);
     });
     actions->Connect(QStringLiteral("FileOpen"), [this] {
         if (opendialog->exec() != QDialog::Accepted)
@@ -54,33 +55,29 @@ void TQuorinQEForm::ConnectFileCommands()
 int TQuorinQEForm::OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage, int32_t flags)
 {
     (void)flags;
-    const QString path = name.toQString();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ShowStatusMessage(QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()), noticeflag::Red);
+    if (!theprogram)
+        return -1;
+    volatileclass& v = *theprogram->volatileinfo;
+    auto doc = std::make_unique<fileinfoclass>(v.documents.get());
+    doc->loadcodepage = codepage > 0 ? codepage : -1;
+    if (doc->LoadFromFile(name, 1) < 0) {
+        ShowStatusMessage(QStringLiteral("Cannot open %1: %2").arg(name.toQString(), doc->lasterror.toQString()),
+                          noticeflag::Red);
         return -1;
     }
-    platform::DecodedText decoded;
-    QString error;
-    if (!platform::decodeFileBytes(f.readAll(), codepage, decoded, &error)) {
-        ShowStatusMessage(QStringLiteral("Cannot open %1: %2").arg(path, error), noticeflag::Red);
-        return -1;
-    }
-    auto* doc = new platform::EditDocument(this);
-    doc->copySchemesFrom(*MasterEditDocument);
-    doc->setText(decoded.text);
-    const QFileInfo info(path);
-    const int i = LMDTabControl1->addTab(info.fileName());
-    LMDTabControl1->setTabData(i, QVariant::fromValue(doc));
-    LMDTabControl1->setTabToolTip(i, info.absoluteFilePath());
-    LMDTabControl1->setCurrentIndex(i);
-    LMDEdit1->setEditDocument(doc);
+    doc->AdoptLoadCodePage();
+    doc->filename = name;
+    doc->hasfilename = 1;
+    fileinfoclass* opened = doc.release();
+    v.documents->addItem(opened);
+    tabinfoclass::AddNewTabNew(v.tabinfos.get(), v.documents.get(), opened);
+    SelectTabWithIndex(LMDTabControl1, GetTabIndexOfDocument(LMDTabControl1, opened), 0);
     RefreshCaption(0);
     UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode | statusflag::Position, false, false);
     return 0;
 }
 
-fileinfoclass* TQuorinQEForm::GetCurrentDocument() { return nullptr; }
+fileinfoclass* TQuorinQEForm::GetCurrentDocument() { return ::GetTabDocument(GetCurrentTabControl(), -1); }
 
 QTabBar* TQuorinQEForm::GetCurrentTabControl()
 {
@@ -94,6 +91,12 @@ int TQuorinQEForm::SelectTabWithIndex(QTabBar* tabcontrol, int index, int flags)
         return 6;
     if (!tabcontrol || index < 0 || index >= tabcontrol->count())
         return -1;
+    if (tabcontrol->currentIndex() == index) {
+        fileinfoclass* doc = ::GetTabDocument(tabcontrol, index);
+        if (platform::EditView* view = ViewOf(tabcontrol))
+            view->setEditDocument(doc ? doc->editdocument.get() : MasterEditDocument);
+        RefreshCaption(0);
+    }
     tabcontrol->setCurrentIndex(index);
     return 0;
 }
@@ -102,30 +105,34 @@ int TQuorinQEForm::UpdateTabControls() { return 0; }
 
 fileinfoclass* TQuorinQEForm::GetTabDocument(QTabBar* tabcontrol, int index)
 {
-    (void)tabcontrol, (void)index;
-    return nullptr;
+    return ::GetTabDocument(tabcontrol, index);
 }
 
 QString TQuorinQEForm::TabDocumentName(QTabBar* tabcontrol, int index)
 {
-    return tabcontrol && index >= 0 ? tabcontrol->tabToolTip(index) : QString();
+    fileinfoclass* doc = ::GetTabDocument(tabcontrol, index);
+    return doc ? doc->DocumentName(docname::NameOrAddress | docname::NoModifiedMark) : QString();
 }
 
 platform::EditDocument* TQuorinQEForm::TabEditDocument(QTabBar* tabcontrol, int index)
 {
-    return DocumentAt(tabcontrol, index);
+    fileinfoclass* doc = ::GetTabDocument(tabcontrol, index);
+    return doc ? doc->editdocument.get() : nullptr;
 }
 
 platform::EditDocument* TQuorinQEForm::CurrentEditDocument()
 {
-    QTabBar* tabs = GetCurrentTabControl();
-    return DocumentAt(tabs, tabs ? tabs->currentIndex() : -1);
+    fileinfoclass* doc = GetCurrentDocument();
+    return doc ? doc->editdocument.get() : nullptr;
 }
 
 bool TQuorinQEForm::AnyDocumentUnsaved()
 {
-    for (int i = 0; i < LMDTabControl1->count(); ++i)
-        if (platform::EditDocument* d = DocumentAt(LMDTabControl1, i); d && d->isModified())
+    if (!theprogram || !theprogram->volatileinfo->documents)
+        return false;
+    PointerArrayManagerW& list = *theprogram->volatileinfo->documents;
+    for (uint32_t i = 0; i < list.slotsInUse(); ++i)
+        if (auto* d = list.item<fileinfoclass>(int32_t(i)); d && d->editdocument && d->editdocument->isModified())
             return true;
     return false;
 }
@@ -133,17 +140,26 @@ bool TQuorinQEForm::AnyDocumentUnsaved()
 int TQuorinQEForm::CloseALLFiles(int flags)
 {
     (void)flags;
-    LMDEdit1->setEditDocument(nullptr);
-    while (LMDTabControl1->count() > 0) {
-        platform::EditDocument* d = DocumentAt(LMDTabControl1, 0);
-        // The session's documents, for reopening them next time.
-        const QString path = LMDTabControl1->tabToolTip(0);
-        if (theprogram && path.startsWith(QLatin1Char('/'))) {
-            const std::u16string entry = path.toStdU16String();
-            theprogram->volatileinfo->lastopenfiles.addString(entry.c_str(), nullptr, StringArrayStoreW::AddAtEnd);
-        }
-        LMDTabControl1->removeTab(0);
-        delete d;
+    if (!theprogram || !theprogram->volatileinfo->documents)
+        return 0;
+    volatileclass& v = *theprogram->volatileinfo;
+    // The session's documents in tab order, with their code page, for reopening them next time.
+    for (int i = 0; i < LMDTabControl1->count(); ++i) {
+        fileinfoclass* d = ::GetTabDocument(LMDTabControl1, i);
+        if (!d || d->filename.getStringLength() == 0)
+            continue;
+        int32_t index = -1;
+        v.lastopenfiles.addString(d->filename.getString(), &index, StringArrayStoreW::AddAtEnd);
+        if (index >= 0)
+            v.lastopenfiles.setIntValue(index, 0, d->codepage);
+    }
+    while (v.documents->getCount() > 0) {
+        fileinfoclass* d = nullptr;
+        for (uint32_t i = 0; i < v.documents->slotsInUse() && !d; ++i)
+            d = v.documents->item<fileinfoclass>(int32_t(i));
+        if (!d)
+            break;
+        tabinfoclass::DeleteTab(v.tabinfos.get(), d, v.documents.get(), tabdelete::DeleteDocument | tabdelete::NoSelection);
     }
     return 0;
 }

@@ -10,14 +10,18 @@
 #include "KvexTDInfo.h"
 #include "Options.h"
 #include "Parsers.h"
+#include "SpellCheck.h"
 #include "Startup.h"
 #include "UnavailableItems.h"
 #include "StatusBarPopup.h"
 #include "WindowControl.h"
 #include "WindowHelpers.h"
+#include "fileinfoclass.h"
+#include "tabinfoclass.h"
 
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
+#include <SpellChecker.h>
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +116,10 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         volatileclass& v = *theprogram->volatileinfo;
         // Step 4.
         SetFormBounds(this, &ui.mainformleft, &ui.mainformtop, &ui.mainformwidth, &ui.mainformheight);
+        // Step 5: the spell checker (hunspell); its dictionaries are looked for in the per-user and program
+        // folders' "Dictionary", then the system's.
+        AddictSpell = CreateSpellCheckComponent(v);
+        SetSpellCheckComponent(AddictSpell.get());
         // Step 6: the program's icon, when the program folder has it.
         const QString icon = v.programfolder.toQString() + QStringLiteral("/applicationxp.ico");
         if (QFileInfo::exists(icon))
@@ -122,8 +130,26 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         // Step 8.
         SetSplashStatus(QStringLiteral("Initializing editors and other controls..."));
         activeview = LMDEdit1;
-        // Step 9: the document list starts empty.
+        // Step 9: one tab record per tab control and edit view, both over the document list, which starts
+        // empty.
         v.ClearDocuments(1);
+        for (auto [view, tabs] : {std::pair{LMDEdit1, LMDTabControl1}, std::pair{LMDEdit2, LMDTabControl2}}) {
+            auto* info = new tabinfoclass;
+            info->filearray = v.documents.get();
+            info->editview = view;
+            info->tabcontrol = tabs;
+            SetTabControlTag(tabs, info);
+            v.tabinfos->addItem(info);
+        }
+        ConnectTabCaptions();
+        documenthooks.masterdocument = [this] { return MasterEditDocument; };
+        documenthooks.detachviews = [this](platform::EditDocument* doc) {
+            for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+                if (view && view->editDocument() == doc)
+                    view->setEditDocument(MasterEditDocument);
+        };
+        documenthooks.updateinterface = [this](uint32_t flags) { UpdateInterface(int(flags)); };
+        documenthooks.shownotice = [this](int flags) { ShowNotice(flags); };
 
         // Step 10.
         SetSplashStatus(QStringLiteral("Initializing syntax parsers..."));
@@ -207,8 +233,20 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
 TQuorinQEForm::~TQuorinQEForm()
 {
-    // The shutdown's steps act on this window: none may outlive it.
+    // The shutdown's steps and the documents' hooks act on this window: none may outlive it.
     shutdownsteps = ShutdownSteps();
+    documenthooks.masterdocument = nullptr;
+    documenthooks.detachviews = nullptr;
+    documenthooks.updateinterface = nullptr;
+    documenthooks.shownotice = nullptr;
+    if (theprogram && theprogram->volatileinfo->tabinfos) {
+        // The tab records point at this window's views and tab controls.
+        PointerArrayManagerW& tabs = *theprogram->volatileinfo->tabinfos;
+        for (int32_t i = int32_t(tabs.slotsInUse()) - 1; i >= 0; --i)
+            if (auto* info = tabs.item<tabinfoclass>(i); info && (info->editview == LMDEdit1 || info->editview == LMDEdit2))
+                tabs.removeAt(i, true);
+    }
+    SetSpellCheckComponent(nullptr);
     if (idle)
         idle->stop();
     if (qApp)

@@ -36,6 +36,7 @@ class fileinfoclass;
 namespace platform {
 class EditDocument;
 class EditView;
+class SpellChecker;
 } // namespace platform
 
 // Flags of ShowStatusMessage.
@@ -226,6 +227,8 @@ public:
     QLabel* DocModifiedStatusBarLabel = nullptr;
     QLabel* StatusTextStatusBarLabel = nullptr;
     QTimer* Timer1 = nullptr;
+    // The spell checker both edit views use.
+    std::unique_ptr<platform::SpellChecker> AddictSpell;
     // The scheme collections every new edit document copies.
     platform::EditDocument* MasterEditDocument = nullptr;
 
