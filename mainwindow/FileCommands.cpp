@@ -68,6 +68,7 @@ int TQuorinQEForm::OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage,
     doc->AdoptLoadCodePage();
     doc->filename = name;
     doc->hasfilename = 1;
+    doc->ApplyFileType();
     fileinfoclass* opened = doc.release();
     v.documents->addItem(opened);
     tabinfoclass::AddNewTabNew(v.tabinfos.get(), v.documents.get(), opened);

@@ -62,23 +62,31 @@ std::unique_ptr<platform::ScriptedDialogs> InstallDialogLog()
 class QuorinApplication : public QApplication {
 public:
     using QApplication::QApplication;
-    // An exception must not cross the event loop: it is shown, and the program goes on.
+    // An exception must not cross the event loop. One that reaches it is dropped without a box (a box
+    // here would run a loop inside whatever event failed) and written to the error output; the program
+    // goes on.
     bool notify(QObject* receiver, QEvent* event) override
     {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            ShowException(QString::fromLocal8Bit(e.what()));
+            DropException(QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            ShowException(QStringLiteral("unknown exception"));
+            DropException(QStringLiteral("unknown exception"));
         }
         return false;
     }
-    static void ShowException(const QString& what)
+    static void DropException(const QString& what)
     {
         platform::reportCrash({true, what});
         std::fprintf(stderr, "quorin: %s\n", what.toLocal8Bit().constData());
-        platform::runPlainMessageBox(nullptr, what, QStringLiteral("Tagsmith Lite"), 0x10010);
+    }
+    // An exception that ends the start-up is shown.
+    static void ShowException(const QString& what)
+    {
+        DropException(what);
+        const std::u16string text = what.toStdU16String();
+        TaskMessageBox(nullptr, text.c_str(), u"Tagsmith Lite", 0x10010);
     }
 };
 

@@ -206,6 +206,55 @@ private slots:
         QVERIFY2(form.Idle()->runs() - runs <= 3, qPrintable(QString::number(form.Idle()->runs() - runs)));
     }
 
+    // The program's own command line is queued before the window exists and opened by the first idle time.
+    void firstIdleOpensTheCommandLine()
+    {
+        QTemporaryDir dir;
+        const QString a = WriteFile(dir, "one.html", "<p>1</p>\n");
+        const QString b = WriteFile(dir, "two words.css", "p {}\n");
+        QueueCommandLine(QStringLiteral("%1 \"%2\"").arg(a, b), true);
+        TQuorinQEForm form;
+        QCOMPARE(Queue().size(), 2);  // the line, then the start-up tips
+        form.show();
+        form.StartIdleProcessing();
+        QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 2; }));
+        QCOMPARE(form.TabDocumentName(form.LMDTabControl1, 1), b);
+        QVERIFY(Queue().isEmpty());
+    }
+
+    // The idle handler runs on activity only, never inside itself: a nested loop it runs (a modal box)
+    // gets no run of its own, and one more run follows once it is done.
+    void idleNeverRunsInsideItself()
+    {
+        int runs = 0, nested = 0;
+        bool inside = false;
+        IdleDispatcher* dispatcher = nullptr;
+        IdleDispatcher idle([&] {
+            ++runs;
+            if (inside)
+                ++nested;
+            if (runs == 1) {
+                inside = true;
+                QEventLoop loop;
+                QTimer::singleShot(50, &loop, &QEventLoop::quit);
+                QTimer::singleShot(10, [&] { dispatcher->requestIdle(); });
+                loop.exec();
+                inside = false;
+            }
+        });
+        dispatcher = &idle;
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);  // not started: never
+        idle.start();
+        QVERIFY(QTest::qWaitFor([&] { return runs >= 2; }, 1000));
+        QCOMPARE(nested, 0);
+        idle.stop();
+        const int stopped = runs;
+        idle.requestIdle();
+        QTest::qWait(50);
+        QCOMPARE(runs, stopped);
+    }
+
     // The documents of the last session come back in their order, with their code page; one that is
     // gone is reported and the rest still open; the first tab is selected.
     void firstIdleReopensTheLastDocuments()
