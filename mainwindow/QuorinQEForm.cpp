@@ -213,6 +213,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     actions->Connect(QStringLiteral("FileExit"), [this] { FileExitClick(); });
     ConnectValidationCommands();
     ConnectFileCommands();
+    ReleaseEditorKeys();
 
     ConnectShutdownSteps();
 
@@ -384,6 +385,21 @@ void TQuorinQEForm::BuildBookmarkItems()
             a->setData(i);
             a->setEnabled(false);
         }
+    }
+}
+
+void TQuorinQEForm::ReleaseEditorKeys()
+{
+    // A key of a connected command belongs to the window: the edit views' own binding of it goes, so the
+    // command runs also while an editor has the focus. Keys of commands not built yet stay with the editor.
+    for (const QString& name : actions->Names()) {
+        QAction* a = actions->action(name);
+        if (!a || !actions->IsBuilt(name) || a->shortcut().isEmpty())
+            continue;
+        const int key = a->shortcut()[0].toCombined();
+        for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+            if (view)
+                view->removeKeyBinding(key);
     }
 }
 

@@ -286,6 +286,7 @@ private:
     void BuildStatusBar();
     void BuildBookmarkItems();
     void ReadSearchOptions();
+    void ReleaseEditorKeys();
     void EnableCommands();
     void UpdateClipboardCache();
     bool FocusInEditorsOrResults() const;

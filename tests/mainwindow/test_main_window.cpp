@@ -373,6 +373,34 @@ private slots:
         QCOMPARE(QString::fromUtf16(saved.getText(0)), page);
     }
 
+    // A close asked for while the close runs (from a box inside it) is refused; a close the user cancels
+    // leaves everything running and unwritten, and the next close goes through.
+    void closeGuards()
+    {
+        TQuorinQEForm form;
+        int closed = 0, asked = 0, answer = 1, given = 0;
+        form.onclosed = [&] { ++closed; };
+        form.show();
+        shutdownsteps.closeallfiles = [&](int flags) -> int {
+            ++asked;
+            given = flags;
+            form.close();  // inside the running close
+            return answer;
+        };
+        QVERIFY(!form.close());
+        QCOMPARE(asked, 1);
+        QCOMPARE(given, 9);
+        QCOMPARE(closed, 0);
+        QCOMPARE(theprogram->volatileinfo->shuttingdown, uint8_t(0));
+        QVERIFY(form.isVisible());
+        answer = 0;
+        QVERIFY(form.close());
+        QCOMPARE(asked, 2);
+        QCOMPARE(closed, 1);
+        QVERIFY(form.CloseAccepted());
+        QCOMPARE(theprogram->volatileinfo->shuttingdown, uint8_t(1));
+    }
+
     // The hold, as sequences of notices with the time between them: result, and the text then shown.
     void noticeHold_data()
     {
