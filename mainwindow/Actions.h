@@ -85,3 +85,6 @@ private:
     QHash<QString, bool> built_;
     QStringList order_;
 };
+
+// Gives the commands with common pictures (and the items repeating them) their icons.
+void ApplyActionIcons(const ActionSet& actions);

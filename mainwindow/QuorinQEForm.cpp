@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -102,6 +103,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
     actions = new ActionSet(this);
     actions->Build(this, MainWindowActionTable());
+    ApplyActionIcons(*actions);
     BuildWidgets();
     BuildStatusBar();
     // Step 3: the components this edition lacks are never made; tab selection may act from now on.
@@ -296,6 +298,10 @@ void TQuorinQEForm::BuildWidgets()
         view = new platform::EditView(panel);
         view->setObjectName(QString::fromLatin1(viewName));
         view->installEventFilter(this);
+        // The status bar follows the caret, the insert mode and the modified state of the active view.
+        platform::EditView* v = view;
+        connect(view, &QsciScintilla::cursorPositionChanged, this, [this, v] { EditStatusChanged(v, 1); });
+        connect(view, &QsciScintilla::modificationChanged, this, [this, v] { EditStatusChanged(v, 2); });
         layout->addWidget(view, 1);
         LMDEditsSplitter->addWidget(panel);
         return panel;
@@ -385,6 +391,19 @@ void TQuorinQEForm::BuildBookmarkItems()
             a->setData(i);
             a->setEnabled(false);
         }
+    }
+}
+
+void TQuorinQEForm::EditStatusChanged(platform::EditView* view, int changes)
+{
+    if (!theprogram || theprogram->volatileinfo->shuttingdown ||
+        (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow) || view != activeview.data())
+        return;
+    if (changes & 1)
+        UpdateStatusBar(statusflag::Position, false, false);
+    if (changes & 2) {
+        UpdateStatusBar(statusflag::CurrentDocument, false, false);
+        RefreshCaption(0);
     }
 }
 
@@ -608,10 +627,15 @@ bool TQuorinQEForm::eventFilter(QObject* watched, QEvent* e)
         if (handled)
             return true;
     }
+    if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Insert)
+        if (auto* view = qobject_cast<platform::EditView*>(watched); view && view == activeview.data())
+            UpdateStatusBar(statusflag::InsertMode, false, false);
     if (e->type() == QEvent::FocusIn) {
         // The edit view that last had the focus is the one commands act on.
-        if (auto* view = qobject_cast<platform::EditView*>(watched); view && (view == LMDEdit1 || view == LMDEdit2))
+        if (auto* view = qobject_cast<platform::EditView*>(watched); view && (view == LMDEdit1 || view == LMDEdit2)) {
             activeview = view;
+            UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode | statusflag::Position, false, false);
+        }
     }
     return QMainWindow::eventFilter(watched, e);
 }

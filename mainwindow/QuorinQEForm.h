@@ -287,6 +287,8 @@ private:
     void BuildBookmarkItems();
     void ReadSearchOptions();
     void ReleaseEditorKeys();
+    // An edit view's caret moved (1) or its modified state changed (2).
+    void EditStatusChanged(platform::EditView* view, int changes);
     void EnableCommands();
     void UpdateClipboardCache();
     bool FocusInEditorsOrResults() const;

@@ -609,6 +609,13 @@ private slots:
         QCOMPARE(form.DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
         QCOMPARE(form.EditorStatusBarInsOvrLabel->text(), QStringLiteral("OVR"));
         QCOMPARE(form.DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
+        // Then the items follow the active view by themselves.
+        form.show();
+        form.LMDEdit1->setCaretOffset(1);
+        QVERIFY(QTest::qWaitFor([&] { return form.DocLocationStatusBarLabel->text() == QLatin1String("1: 2"); }, 1000));
+        form.CurrentEditDocument()->insertText(0, QStringLiteral("x"));
+        QVERIFY(QTest::qWaitFor([&] { return form.DocModifiedStatusBarLabel->text() == QLatin1String("CHANGED"); }, 1000));
+        QVERIFY(form.windowTitle().endsWith(QLatin1String("**")));
     }
 
     void mouseXButtons_data()
