@@ -1,0 +1,155 @@
+// What a user waits for when quorin starts: the whole program from launch to its first idle time (and
+// straight out again through "-Quit"), with no documents and with 20 documents of the last session to
+// reopen, and the same start with a validation of all 20. Each figure is the whole process as
+// /usr/bin/time -v reports it: elapsed wall time and peak memory. Runs in a private home on the offscreen
+// platform, so the user's settings are never touched; prints figures and never fails a build.
+#include "Registry.h"
+#include "StringArrayStoreW.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kDocuments = 20;
+constexpr int kRuns = 5;
+
+struct Figure {
+    double seconds = -1;
+    long kilobytes = -1;
+};
+
+// A page of a few hundred lines with a handful of real faults, so validating it has something to report.
+QByteArray Page(int n)
+{
+    QByteArray out = "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>Page " +
+                     QByteArray::number(n) + "</title>\r\n</head>\r\n<body>\r\n";
+    for (int i = 0; i < 300; ++i) {
+        out += "<p class=\"c" + QByteArray::number(i % 7) + "\">Paragraph " + QByteArray::number(i) +
+               " with <a href=\"page" + QByteArray::number(i) + ".html\">a link</a> and <b>bold</b> text.</p>\r\n";
+        if (i % 60 == 0)
+            out += "<p>unclosed <i>italic\r\n<img src=\"x.png\">\r\n";
+    }
+    return out + "</body>\r\n</html>\r\n";
+}
+
+QProcessEnvironment Environment(const QString& root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* sub : {"home", "config", "data", "cache", "etc-xdg", "runtime", "tmp"})
+        QDir().mkpath(root + u'/' + QLatin1String(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                 QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/etc-xdg"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// The last session's documents, as the program stores them at its shutdown.
+bool StoreLastSession(const QString& root, const QStringList& files)
+{
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", (root + QStringLiteral("/etc-xdg")).toLocal8Bit());
+    StringArrayStoreW list;
+    for (const QString& f : files) {
+        const std::u16string text = f.toStdU16String();
+        list.addString(text.c_str(), nullptr, StringArrayStoreW::AddAtEnd);
+    }
+    return list.saveStringArray(platform::HKEY_CURRENT_USER, u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles",
+                                StringArrayStoreW::CountStored);
+}
+
+Figure RunOnce(const QProcessEnvironment& env, bool validateall)
+{
+    QProcess p;
+    QProcessEnvironment e = env;
+    if (validateall)
+        e.insert(QStringLiteral("QUORIN_VALIDATE_ALL_AT_START"), QStringLiteral("1"));
+    p.setProcessEnvironment(e);
+    p.setProgram(QStringLiteral("/usr/bin/time"));
+    // "-quietstart": no update question and no update check, so nothing leaves the machine.
+    p.setArguments({QStringLiteral("-v"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"), QStringLiteral("-quietstart"),
+                    QStringLiteral("-Quit")});
+    p.start();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    const QString report = QString::fromLocal8Bit(p.readAllStandardError());
+    Figure f;
+    const QRegularExpressionMatch wall =
+        QRegularExpression(QStringLiteral("Elapsed \\(wall clock\\) time.*: (?:(\\d+):)?(\\d+):(\\d+(?:\\.\\d+)?)"))
+            .match(report);
+    if (wall.hasMatch())
+        f.seconds = wall.captured(1).toDouble() * 3600 + wall.captured(2).toDouble() * 60 + wall.captured(3).toDouble();
+    const QRegularExpressionMatch rss = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(report);
+    if (rss.hasMatch())
+        f.kilobytes = rss.captured(1).toLong();
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "quorin ended with %d\n", p.exitCode());
+    return f;
+}
+
+void Report(const char* what, const QProcessEnvironment& env, bool validateall)
+{
+    RunOnce(env, validateall);  // the first start of a home differs (first run, caches): not counted
+    std::vector<Figure> figures;
+    for (int i = 0; i < kRuns; ++i)
+        figures.push_back(RunOnce(env, validateall));
+    std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
+    const Figure& median = figures[figures.size() / 2];
+    long peak = 0;
+    for (const Figure& f : figures)
+        peak = std::max(peak, f.kilobytes);
+    std::printf("%-44s median %7.3f s   (min %.3f, max %.3f)   peak memory %7.1f MB\n", what, median.seconds,
+                figures.front().seconds, figures.back().seconds, double(peak) / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!QFile::exists(QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"))) {
+        std::fprintf(stderr, "quorin is not built in " QUORIN_PROGRAM_DIR "\n");
+        return 0;
+    }
+    std::printf("quorin start-up, whole process (/usr/bin/time -v), median of %d runs\n", kRuns);
+
+    QTemporaryDir empty;
+    Report("start to first idle, no documents", Environment(empty.path()), false);
+
+    QTemporaryDir session;
+    const QProcessEnvironment env = Environment(session.path());
+    QStringList files;
+    QDir().mkpath(session.path() + QStringLiteral("/docs"));
+    for (int i = 0; i < kDocuments; ++i) {
+        const QString name = session.path() + QStringLiteral("/docs/page%1.html").arg(i, 2, 10, QLatin1Char('0'));
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Page(i)) < 0)
+            return 1;
+        files << name;
+    }
+    if (!StoreLastSession(session.path(), files)) {
+        std::fprintf(stderr, "could not store the last session's documents\n");
+        return 1;
+    }
+    Report("start to first idle, 20 documents reopened", env, false);
+    Report("the same, then validate all 20", env, true);
+    return 0;
+}
