@@ -249,6 +249,69 @@ public:
 
     // --- Validation commands and results views ---
     void ConnectValidationCommands();
+    // Flags: 1 the current document, 2 the given one, 4 job flag 0x20, 0x40 no focus to the editor;
+    // level -1 is the document's own. -2 when the program is going away, 1 for an empty document, else 0.
+    int ValidateIt(QObject* sender, fileinfoclass* document, int flags, int level);
+    // Flag 1: no results box.
+    void ValidateAll(QObject* sender, int flags);
+    void ShowResultsSummary(int flags) override;
+    // 0 shown or cleared, 1 nothing done (shutting down), 2 no current document.
+    int ShowResultsSummaryNow(int flags);
+    // Flags: 2 only errors and warnings, 0x40 no focus. 0; 1 a validation was started; 2 no messages.
+    int GoToNextMessage(QObject* sender, int flags);
+    // Flags: 8 only make the message current; 0x10 with 2 and no message: the selected row's.
+    int GoToMessage(msginfoclass* message, int flags) override;
+    int SelectClickedResult(class QAbstractItemView* list);
+    // Flags: 2 all messages, 8 the selected one. -1 without a current document.
+    int CopyResults(QObject* sender, int flags);
+    void ToolsValidateClick(QObject* sender);
+    void ToolsValidateAllClick(QObject* sender);
+    void RevalidateLastDocument1Click(QObject* sender);
+    void ViewNextMessageClick(QObject* sender);
+    void ViewPreviousMessageClick(QObject* sender);
+    void ResultsListViewSelectItem(int row);
+    void ResultsListViewClick();
+    void ResultsListViewDblClick();
+    void ResultsListViewColumnClick(int column);
+    void ResultsListViewKeyPress();
+    void ResultsListRefreshClick();
+    void ResultsListClearClick();
+    void ResultsPopupHideResultsWindowClick();
+    void ResultsPopupMenuPopup();
+    void ValidateBigBtnPopup();
+    void RebuildValidateSubmenu();
+    void OptionsValidatorEngineOptionsPopup();
+    void OptionsHTMLConfigurationEditorPopup();
+    void OptionsLoggingPopup();
+    void OptionsLoggingEnableClick();
+    void OptionsLoggingViewClick();
+    void OptionsLoggingDeleteClick();
+    // The results window shown (View > Results), with its height brought into range.
+    void ShowResultsWindow();
+    void ClampResultsPanelHeight();
+    void EditorResultsSplitterMoved();
+    // The message-line colours of both edit views, by the line-highlight flag.
+    void ApplyLineColours();
+    // The results toolbar's two toggles show their settings.
+    void UpdateResultsToolbarChecks();
+    // A document shows its messages in this window's results list.
+    void AttachResultsViews(fileinfoclass* document);
+    QString LogFilePath() const;
+    // The open document of a file, and its tab control; null when the file is not open.
+    fileinfoclass* FindDocumentTab(const QString& path, QTabBar** tabcontrol);
+    // Closes a document's tab without asking (the log file before it is deleted); false when it stays.
+    bool CloseDocumentTab(QTabBar* tabcontrol, fileinfoclass* document);
+    // The idle time's clean-up of the quick-check client once it is done (the one idle time in a hundred).
+    void FreeQuickUpdateCheck();
+    class ResultsViews* resultsviews = nullptr;
+    class ResultsListModel* resultsmodel = nullptr;
+    QPointer<class QuickUpdateCheckClient> quickcheckclient;
+    // The level last chosen from the Validate submenu, per document (its check mark).
+    QHash<uint32_t, int> validationlevels;
+    int lastvalidateresult = 0;
+private:
+    void SelectResultRow(int row, int selected);
+public:
     // --- end of validation commands and results views ---
 
     // --- Opening, saving, closing and reloading ---

@@ -1,106 +1,785 @@
-// The validation commands and the results views of the main window.
-// For now a minimal path only: Validate (F6) runs the engine on the current tab's text and lists the
-// messages under the editors, with the caret put on the first one; activating a row goes to its message.
-// The full commands replace all of this.
+// The main window's side of validation: Validate (the current document, a chosen level, all open
+// documents), the results summary in the status bar, the results list's selection, navigation, sorting,
+// copying and popup, the Validate submenu, the colours of message lines, the engine's option toggles and
+// the logging commands, and the quick update check of the first idle time. The validation itself (the
+// engine job) and the document's messages are the core's; the results widgets are built with the form.
 #include "QuorinQEForm.h"
 
+#include "DateTimeHelpers.h"
 #include "Htmlquick.h"
+#include "KvexTDInfo.h"
+#include "MainWindowLink.h"
 #include "Options.h"
+#include "QuickUpdateCheck.h"
+#include "ResultsListModel.h"
+#include "ResultsViews.h"
+#include "ValidationJobs.h"
+#include "WindowHelpers.h"
+#include "fileinfoclass.h"
+#include "msginfoclass.h"
+#include "tabinfoclass.h"
 
+#include <Exception.h>
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStandardItemModel>
+#include <QMenu>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTreeView>
 
 namespace {
-constexpr int kLineRole = Qt::UserRole;
-constexpr int kCharRole = Qt::UserRole + 1;
 
-void GoTo(platform::EditView* view, const QModelIndex& index)
+// Bits of the interface words used here.
+constexpr uint32_t kResultsWindowShown = 0x400;       // interfaceflags40
+constexpr uint32_t kSingleClickFocusesEditor = 0x200;  // flags2v45
+constexpr uint32_t kGoToSelectsText = 0x2000;          // flags2v45
+constexpr uint32_t kShowAdvancedConfig = 0x4000;       // flags2v45
+constexpr uint32_t kShowValidateAllBox = 0x800000;     // flags4
+constexpr uint32_t kLoggingTip = 0x80;                 // tipflags
+
+// ValidateIt flags.
+constexpr int kValidateCurrent = 0x01;
+constexpr int kValidateGiven = 0x02;
+constexpr int kValidateJobFlag = 0x04;
+constexpr int kValidateNoFocus = 0x40;
+
+// GoToNextMessage flags.
+constexpr int kNextErrorsAndWarnings = 0x02;
+constexpr int kNextNoFocus = 0x40;
+
+// The engine's option items: group and mask of each.
+struct EngineOption {
+    const char* name;
+    int32_t group;
+    int32_t mask;
+};
+constexpr EngineOption kEngineOptions[] = {
+    {"OptionsEnableAccessibilityChecking", quorinid::kGroupAccessibility, quorinid::kMaskAccessibility},
+    {"OptionsEnableCSSChecking", quorinid::kGroupCss, 0x1},
+    {"OptionsEnableHTMLTidy", quorinid::kGroupTidy, 0x1},
+    {"OptionsEnableNsgmls", quorinid::kGroupSgml, 0x1},
+    {"OptionsEnablePHP", quorinid::kGroupPhp, 0x1},
+    {"OptionsEnableJavaScript", quorinid::kGroupJavaScript, quorinid::kMaskJavaScript},
+};
+
+const char* const kLoggingTipText =
+    "To enable or disable logging, go to the 'Logging' tab in the Validator Engine Options. If logging has never "
+    "been enabled, then the log file will not contain any logging information.\n\nLogging can be used to keep a "
+    "record of validation activity in a text-based log file. The log file can include the number of errors and "
+    "warnings generated for each document validated as well as the time and date of each validation (and more).";
+
+const char16_t* W(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+interfaceclass& Ui() { return *theprogram->interfaceinfo; }
+
+int32_t EngineHandle() { return theprogram ? theprogram->volatileinfo->enginehandle : -1; }
+
+int DocumentCount()
 {
-    platform::EditDocument* doc = view ? view->editDocument() : nullptr;
-    if (!doc || !index.isValid())
-        return;
-    const QModelIndex first = index.siblingAtColumn(0);
-    const int line = first.data(kLineRole).toInt() - 1;
-    const int ch = std::max(0, first.data(kCharRole).toInt() - 1);
-    if (line < 0 || line >= doc->lineCount())
-        return;
-    view->setCaretOffset(doc->positions().offsetFromLineCharacter(line, std::min<int64_t>(ch, doc->lineText(line).size())));
-    view->setFocus();
+    const PointerArrayManagerW* list = theprogram ? theprogram->volatileinfo->documents.get() : nullptr;
+    return list ? int(list->getCount()) : 0;
 }
-} // namespace
+
+// The one-time notice: shown while its bit is set; ticking "Do not show this again" clears the bit.
+void ShowOneTimeTip(QWidget* owner, const QString& text, uint32_t& word, uint32_t bit)
+{
+    if (!(word & bit))
+        return;
+    KvexTDInfo info;
+    info.SetVerification(u"&Do not show this again", false);
+    TaskMessageBox(owner, W(text), u"Tagsmith Tip", 0x10040, nullptr, &info);
+    if (info.state & 1)
+        word &= ~bit;
+    else
+        word |= bit;
+}
+
+}  // namespace
+
+// --- set-up ---------------------------------------------------------------------------------------------
 
 void TQuorinQEForm::ConnectValidationCommands()
 {
-    auto* model = new QStandardItemModel(0, 4, ResultsListView);
-    model->setHorizontalHeaderLabels({QStringLiteral("Type"), QStringLiteral("Line"), QStringLiteral("Char"),
-                                      QStringLiteral("Message")});
-    ResultsListView->setModel(model);
-    connect(ResultsListView, &QTreeView::activated, this, [this](const QModelIndex& i) { GoTo(LMDEdit1, i); });
+    ResultsWidgets widgets;
+    widgets.ResultsPanel = ResultsPanel;
+    widgets.ResultsPageControl = ResultsPageControl;
+    widgets.MessagesSheet = MessagesSheet;
+    widgets.ResultsListView = ResultsListView;
+    widgets.MessagesPanel = MessagesPanel;
+    widgets.LMDResultsMessageEdit = LMDResultsMessageEdit;
+    widgets.ResultsPopupMenu = actions->menu(QStringLiteral("ResultsPopupMenu"));
+    resultsviews = new ResultsViews(widgets, this);
+    resultsmodel = new ResultsListModel(this);
+    resultsviews->BindModel(resultsmodel);
 
-    actions->Connect(QStringLiteral("ToolsValidate"), [this, model] {
-        platform::EditDocument* doc = CurrentEditDocument();
-        if (!doc || doc->isEmpty()) {
-            ShowStatusMessage(u"There is no document to validate.", noticeflag::Red);
-            return;
-        }
-        QTabBar* tabs = GetCurrentTabControl();
-        const QString path = TabDocumentName(tabs, tabs->currentIndex());
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        const int32_t kind = suffix == QLatin1String("css") ? quorinid::kJobCss
-                             : suffix == QLatin1String("js") ? quorinid::kJobJavaScript
-                                                             : quorinid::kJobValidate;
-        const int32_t job = GetNewHandle(2);
-        if (job < 0)
-            return;
-        bool ok = SetInteger(job, quorinid::kJobKind, kind) >= 0 &&
-                  SetFlag(job, quorinid::kGroupJob, quorinid::kJobValidate4000, 1) >= 0 &&
-                  SetFlag(job, quorinid::kGroupJob, quorinid::kJobValidate8000, 1) >= 0 &&
-                  SetInteger(job, quorinid::kJobLinesBegin, 0) >= 0;
-        for (int i = 0; ok && i < doc->lineCount(); ++i) {
-            const std::u16string line = doc->lineText(i).toStdU16String();
-            ok = SetStringW(job, quorinid::kJobLine, line.c_str()) >= 0;
-        }
-        const std::u16string name = (path.startsWith(QLatin1Char('/')) ? path : QStringLiteral("Not Available")).toStdU16String();
-        ok = ok && SetFlag(job, quorinid::kGroupJob, quorinid::kJobText, 1) >= 0 &&
-             SetStringW(job, quorinid::kJobName, name.c_str()) >= 0;
-        const int32_t results = ok ? RunJob(this, CurrentEngineHandle(), job, 0) : -1;
-        FreeHandle(job, 0);
-        if (results < 0) {
-            ShowStatusMessage(u"Validation failed.", noticeflag::Red);
-            return;
-        }
-        model->removeRows(0, model->rowCount());
-        const int32_t n = engine::QuorinGetIntegerEZ(results, quorinid::kListCount);
-        for (int32_t i = 1; i <= n; ++i) {
-            const int32_t type = engine::QuorinGetInteger2EZ(results, quorinid::kMsgType, i);
-            const int32_t line = engine::QuorinGetInteger2EZ(results, quorinid::kMsgLine, i);
-            const int32_t ch = engine::QuorinGetInteger2EZ(results, quorinid::kMsgChar, i);
-            QList<QStandardItem*> row;
-            row << new QStandardItem(EngineText(engine::QuorinGetString6W(quorinid::kTypeName, type)).toQString());
-            row << new QStandardItem(QString::number(line));
-            row << new QStandardItem(ch > 0 ? QString::number(ch) : QString());
-            row << new QStandardItem(EngineText(engine::QuorinGetString2W(results, quorinid::kMsgText, i)).toQString());
-            row[0]->setData(line, kLineRole);
-            row[0]->setData(ch, kCharRole);
-            model->appendRow(row);
-        }
-        const int32_t errors = engine::QuorinGetIntegerEZ(results, quorinid::kErrorCount);
-        const int32_t warnings = engine::QuorinGetIntegerEZ(results, quorinid::kWarningCount);
-        FreeHandle(results, 0);
-        MessagesPanel->hide();
-        ResultsListView->show();
-        ShowStatusMessage(QStringLiteral("%1 errors, %2 warnings, %3 messages").arg(errors).arg(warnings).arg(n),
-                          errors ? noticeflag::Red : noticeflag::Green);
-        if (model->rowCount() > 0) {
-            ResultsListView->setCurrentIndex(model->index(0, 0));
-            GoTo(LMDEdit1, model->index(0, 0));
-        }
+    // Every document shows its messages in this window's results list.
+    const auto previouscreated = documenthooks.documentcreated;
+    documenthooks.documentcreated = [this, previouscreated](fileinfoclass* document) {
+        if (previouscreated)
+            previouscreated(document);
+        AttachResultsViews(document);
+    };
+    // Documents may outlive the window (tests, the end of the shutdown): the hook must not call into it.
+    connect(this, &QObject::destroyed, [] { documenthooks.documentcreated = nullptr; });
+
+    connect(resultsviews, &ResultsViews::rowSelected, this, &TQuorinQEForm::ResultsListViewSelectItem);
+    connect(resultsviews, &ResultsViews::rowClicked, this, &TQuorinQEForm::ResultsListViewClick);
+    connect(resultsviews, &ResultsViews::rowDoubleClicked, this, &TQuorinQEForm::ResultsListViewDblClick);
+    connect(resultsviews, &ResultsViews::columnClicked, this, &TQuorinQEForm::ResultsListViewColumnClick);
+    connect(resultsviews, &ResultsViews::copyRequested, this, &TQuorinQEForm::ResultsListViewKeyPress);
+    connect(resultsviews, &ResultsViews::placeholderClicked, this, [this] { ToolsValidateClick(MessagesPanel); });
+    connect(resultsviews, &ResultsViews::popupAboutToShow, this, &TQuorinQEForm::ResultsPopupMenuPopup);
+    if (EditorResultsSplitter)
+        connect(EditorResultsSplitter, &QSplitter::splitterMoved, this, [this] { EditorResultsSplitterMoved(); });
+
+    const auto on = [this](const char* name, std::function<void()> handler) {
+        actions->Connect(QString::fromLatin1(name), std::move(handler));
+    };
+    on("ToolsValidate", [this] { ToolsValidateClick(sender()); });
+    on("ToolsValidateAll", [this] { ToolsValidateAllClick(sender()); });
+    on("RevalidateLastDocument1", [this] { RevalidateLastDocument1Click(sender()); });
+    on("ViewNextMessage", [this] { ViewNextMessageClick(sender()); });
+    on("ViewPreviousMessage", [this] { ViewPreviousMessageClick(sender()); });
+    on("ResultsListRefresh", [this] { ResultsListRefreshClick(); });
+    on("ResultsListClear", [this] { ResultsListClearClick(); });
+    on("ResultsPopupCopyToClipboard", [this] { CopyResults(sender(), 2); });
+    on("ResultsPopupCopySelectedToClipboardInText", [this] { CopyResults(sender(), 8); });
+    on("ResultsPopupQuickHelp", [this] { engine::QuorinDisplayMessage(EngineOwner(this), quorinid::kMessageQuickHelp, 0); });
+    on("ResultsPopupHideResultsWindow", [this] { ResultsPopupHideResultsWindowClick(); });
+    on("ResultsWindowMsgSingleClickBtn", [this] {
+        Ui().flags2v45 ^= kSingleClickFocusesEditor;
+        UpdateInterface(0x200);
+        UpdateResultsToolbarChecks();
     });
-    actions->Connect(QStringLiteral("OptionsValidatorEngineOptionsItem"), [this] { OpenValidatorOptions(this, 0); });
+    on("ResultsWindowSelectBtn", [this] {
+        Ui().flags2v45 ^= kGoToSelectsText;
+        UpdateInterface(0x1000);
+        UpdateResultsToolbarChecks();
+    });
+    for (const char* name : {"ResultsWindowMsgSingleClickBtn", "ResultsWindowSelectBtn"})
+        if (QAction* toggle = actions->action(QString::fromLatin1(name)))
+            toggle->setCheckable(true);
+    UpdateResultsToolbarChecks();
+    on("OptionsValidatorEngineOptionsItem", [this] {
+        if (theprogram && theprogram->volatileinfo->startupcomplete)
+            OpenValidatorOptions(this, 0);
+    });
+    on("SettingsHTMLConfigLoad1", [this] {
+        engine::QuorinHTMLConfiguration(EngineOwner(this), EngineHandle(), quorinid::kConfigLetUserLoad);
+    });
+    on("OptionsConfigurationShowAdvanced", [this] { Ui().flags2v45 ^= kShowAdvancedConfig; });
+    on("OptionsLoggingEnable", [this] { OptionsLoggingEnableClick(); });
+    on("OptionsLoggingView", [this] { OptionsLoggingViewClick(); });
+    on("ToolsViewValidationLog", [this] { OptionsLoggingViewClick(); });
+    on("OptionsLoggingDelete", [this] { OptionsLoggingDeleteClick(); });
+    for (const EngineOption& option : kEngineOptions) {
+        const QString name = QString::fromLatin1(option.name);
+        on(option.name, [this, name, option] {
+            QAction* item = actions->action(name);
+            engine::QuorinSetFlag(EngineHandle(), option.group, option.mask, item && item->isChecked() ? 1 : 0);
+        });
+    }
+    if (QMenu* menu = actions->menu(QStringLiteral("OptionsValidatorEngineOptions")))
+        connect(menu, &QMenu::aboutToShow, this, [this] { OptionsValidatorEngineOptionsPopup(); });
+    if (QMenu* menu = actions->menu(QStringLiteral("OptionsHTMLConfigurationEditor")))
+        connect(menu, &QMenu::aboutToShow, this, [this] { OptionsHTMLConfigurationEditorPopup(); });
+    if (QMenu* menu = actions->menu(QStringLiteral("OptionsLogging")))
+        connect(menu, &QMenu::aboutToShow, this, [this] { OptionsLoggingPopup(); });
+    if (QAction* big = actions->action(QStringLiteral("ValidateBigBtn"))) {
+        if (!big->menu()) {
+            auto* menu = new QMenu(this);
+            menu->setObjectName(QStringLiteral("ValidateBigBtnMenu"));
+            big->setMenu(menu);
+        }
+        connect(big->menu(), &QMenu::aboutToShow, this, [this] { ValidateBigBtnPopup(); });
+    }
+
+    // The quick update check of the first idle time; a benchmark may ask for a validate-all right after
+    // the last session's documents are open (QUORIN_VALIDATE_ALL_AT_START).
+    quickupdatecheck = [this] {
+        if (qEnvironmentVariableIsSet("QUORIN_VALIDATE_ALL_AT_START"))
+            ValidateAll(nullptr, 1);
+        if (theprogram && QuickUpdateCheckDue(*theprogram))
+            quickcheckclient = StartQuickUpdateCheck(*theprogram, qApp);
+    };
+    freequickcheckclient = [this] { FreeQuickUpdateCheck(); };
+}
+
+void TQuorinQEForm::UpdateResultsToolbarChecks()
+{
+    if (!theprogram)
+        return;
+    actions->SetChecked(QStringLiteral("ResultsWindowMsgSingleClickBtn"), Ui().flags2v45 & kSingleClickFocusesEditor);
+    actions->SetChecked(QStringLiteral("ResultsWindowSelectBtn"), Ui().flags2v45 & kGoToSelectsText);
+}
+
+void TQuorinQEForm::AttachResultsViews(fileinfoclass* document)
+{
+    if (!document)
+        return;
+    document->resultslist = ResultsListView;
+    document->resultspages = ResultsPageControl;
+}
+
+void TQuorinQEForm::FreeQuickUpdateCheck() { FreeQuickUpdateCheckClient(quickcheckclient); }
+
+// --- validating -------------------------------------------------------------------------------------------
+
+int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flags, int level)
+{
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted())
+        return -2;
+    const int32_t jobflags = (flags & kValidateJobFlag) ? 0x20 : 0;
+    if (flags & kValidateCurrent) {
+        fileinfoclass* current = GetCurrentDocument();
+        if (!current)
+            return 0;
+        if (IsEditDocumentEmpty(current->editdocument.get())) {
+            if (DocumentCount() <= 1) {
+                const int answer = ShowMessageBox(
+                    QStringLiteral("The current document is empty and cannot be validated. Would you like to open a "
+                                   "document to validate now?"),
+                    QStringLiteral("Tagsmith: Open Document Now?"), boxflag::Question | boxflag::ReturnButton,
+                    QStringLiteral("Open a document now?"), QString());
+                if (answer == platform::IDYES)
+                    if (QAction* open = actions->action(QStringLiteral("FileOpen")))
+                        open->trigger();
+            } else {
+                ShowMessageBox(QStringLiteral("The current document is empty and cannot be validated. Please select "
+                                              "a different document or open or create a new document in the editor "
+                                              "and try again."),
+                               QStringLiteral("Tagsmith: Empty Document"), boxflag::Information,
+                               QStringLiteral("Document is empty."), QString());
+            }
+            return 1;
+        }
+        AttachResultsViews(current);
+        SetResultsPlaceholderCaption(nullptr, 1);
+        lastvalidateresult = ValidateDocument(current, level, jobflags);
+        if (level >= 0)
+            validationlevels.insert(current->documentnumber, level);
+        if (lastvalidateresult < 0) {
+            // The placeholder says so, in place of results the document may still hold from before.
+            SetResultsPlaceholderCaption(nullptr, 3);
+            if (MessagesPanel)
+                resultsviews->ShowPlaceholder(MessagesPanel->text());
+            return 0;
+        }
+        if (!(Ui().interfaceflags40 & kResultsWindowShown))
+            ShowResultsWindow();
+        if (EditorResultsSplitter && EditorResultsSplitter->isVisible())
+            current->UpdateResultsView(4);
+        ApplyLineColours();
+        const int first = current->GetInteger(4096) > 0 ? 6 : 5;
+        GoToNextMessage(sender, first | (flags & kValidateNoFocus));
+        return 0;
+    }
+    if (flags & kValidateGiven) {
+        if (!document)
+            throw Exception("TQuorinQEForm::ValidateIt(): ficptr is NULL");
+        if (document == GetCurrentDocument())
+            return ValidateIt(sender, nullptr, (flags & kValidateNoFocus) ? 65 : 1, -1);
+        AttachResultsViews(document);
+        lastvalidateresult = ValidateDocument(document, level, jobflags | 8);
+    }
+    return 0;
+}
+
+void TQuorinQEForm::ValidateAll(QObject* sender, int flags)
+{
+    if (!theprogram)
+        return;
+    const bool box = !(flags & 1) && (Ui().flags4 & kShowValidateAllBox);
+    ValidateAllCounts counts;
+    // The list is copied first: a validation never adds or removes documents, but a box may run events.
+    std::vector<fileinfoclass*> documents;
+    if (PointerArrayManagerW* list = theprogram->volatileinfo->documents.get())
+        for (uint32_t i = 0; i < list->getCount(); ++i)
+            documents.push_back(list->item<fileinfoclass>(int32_t(i)));
+    for (fileinfoclass* document : documents) {
+        if (!theprogram || theprogram->volatileinfo->shuttingdown)
+            return;
+        document->GetFileType(1);  // a type not yet worked out is worked out now
+        if (!document->IsHtmlOrPhp()) {
+            ++counts.notvalidated;
+            continue;
+        }
+        repaint();
+        lastvalidateresult = 0;
+        if (document == GetCurrentDocument()) {
+            if (ValidateIt(sender, nullptr, kValidateCurrent | kValidateJobFlag, -1) != 0)
+                lastvalidateresult = -1;  // empty: it was not validated
+        } else {
+            AttachResultsViews(document);
+            lastvalidateresult = ValidateDocument(document, -1, 0x28);
+        }
+        // A document whose validation failed keeps no counts of its own: it cannot be counted as validated.
+        if (lastvalidateresult < 0) {
+            ++counts.notvalidated;
+            continue;
+        }
+        ++counts.validated;
+        const int32_t errors = document->GetInteger(1);
+        const int32_t warnings = document->GetInteger(2);
+        if (errors > 0) {
+            ++counts.witherrors;
+            counts.errors += errors;
+        }
+        if (warnings > 0) {
+            ++counts.withwarnings;
+            counts.warnings += warnings;
+        }
+    }
+    engine::QuorinSetInteger3(quorinid::kAfterValidateAll, 1);
+    ShowResultsSummary(0);
+    if (!box)
+        return;
+    KvexTDInfo info;
+    info.SetVerification(u"Show these results", true);
+    TaskMessageBox(this, StrStoreW(ValidateAllResultsText(counts)), u"Tagsmith: Validate All Results", 0x10040,
+                   u"The 'validate all' results are...", &info);
+    if (!(info.state & 1))
+        Ui().flags4 &= ~kShowValidateAllBox;
+}
+
+void TQuorinQEForm::ShowResultsSummary(int flags) { ShowResultsSummaryNow(flags); }
+
+int TQuorinQEForm::ShowResultsSummaryNow(int)
+{
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted())
+        return 1;
+    fileinfoclass* document = GetCurrentDocument();
+    if (!document)
+        return 2;
+    const int32_t results = document->resulthandle;
+    if (results < 0) {
+        ShowStatusMessage(QString(), noticeflag::Clear);
+        return 0;
+    }
+    ShowStatusMessage(ResultsSummaryText(engine::QuorinGetIntegerEZ(results, quorinid::kErrorCount),
+                                         engine::QuorinGetIntegerEZ(results, quorinid::kWarningCount),
+                                         engine::QuorinGetIntegerEZ(results, quorinid::kMessageCount),
+                                         engine::QuorinGetIntegerEZ(results, quorinid::kCommentCount)),
+                      noticeflag::Green);
+    return 0;
+}
+
+void TQuorinQEForm::ToolsValidateClick(QObject* sender)
+{
+    if (theprogram && theprogram->volatileinfo->startupcomplete)
+        ValidateIt(sender, nullptr, kValidateCurrent, -1);
+}
+
+void TQuorinQEForm::ToolsValidateAllClick(QObject* sender) { ValidateAll(sender, 0); }
+
+void TQuorinQEForm::RevalidateLastDocument1Click(QObject* sender)
+{
+    if (theprogram && theprogram->volatileinfo->startupcomplete)
+        RevalidatePreviousDocument(sender, nullptr);
+}
+
+// --- moving through the messages ------------------------------------------------------------------------------
+
+int TQuorinQEForm::GoToNextMessage(QObject* sender, int flags)
+{
+    fileinfoclass* document = GetCurrentDocument();
+    if (!document)
+        return 2;
+    if (document->GetInteger(8) == -1) {
+        ValidateIt(sender, nullptr, (flags & kNextNoFocus) ? 65 : 1, -1);
+        return 1;
+    }
+    // The Message sheet is shown once; if it cannot be, there is nothing to move through.
+    if (!resultsviews->IsMessagesSheetShown() && !resultsviews->ShowMessagesSheet())
+        return 2;
+    const int rows = resultsviews->RowCount();
+    if (rows <= 0) {
+        ShowNotice(1);
+        return 2;
+    }
+    const int selected = resultsviews->SelectedRow();
+    const int target = NextMessageRow(rows, selected, flags & kNextErrorsAndWarnings, [this](int row) {
+        const ResultsListModel::Row* r = resultsmodel->row(row);
+        return r ? r->type : 0;
+    });
+    if (target < 0)
+        return 0;
+    SelectResultRow(target, selected);
+    if (!(flags & kNextNoFocus))
+        SafeSetFocus(activeview.data());
+    return 0;
+}
+
+void TQuorinQEForm::ViewNextMessageClick(QObject* sender)
+{
+    if (theprogram && theprogram->volatileinfo->startupcomplete)
+        GoToNextMessage(sender, 1);
+}
+
+void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender)
+{
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+        return;
+    fileinfoclass* document = GetCurrentDocument();
+    if (!document)
+        return;
+    if (document->GetInteger(8) == -1) {
+        ToolsValidateClick(sender);
+        return;
+    }
+    if (!resultsviews->IsMessagesSheetShown() && !resultsviews->ShowMessagesSheet())
+        return;
+    const int rows = resultsviews->RowCount();
+    if (rows <= 0) {
+        ShowNotice(1);
+        return;
+    }
+    const int selected = resultsviews->SelectedRow();
+    SelectResultRow(PreviousMessageRow(rows, selected), selected);
+    SafeSetFocus(activeview.data());
+}
+
+void TQuorinQEForm::SelectResultRow(int row, int selected)
+{
+    resultsviews->SelectRow(row);
+    // Selecting the row goes to its message; a row that was selected already fires nothing, so go there.
+    if (row == selected)
+        ResultsListViewSelectItem(row);
+}
+
+void TQuorinQEForm::ResultsListViewSelectItem(int row)
+{
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted() ||
+        theprogram->volatileinfo->selectingresult)
+        return;
+    if (resultsmodel)
+        theprogram->volatileinfo->lastresultsitem = QPersistentModelIndex(resultsmodel->index(row, 0));
+    GoToMessage(resultsmodel ? resultsmodel->message(row) : nullptr, 2);
+}
+
+int TQuorinQEForm::GoToMessage(msginfoclass* message, int flags)
+{
+    fileinfoclass* document = GetCurrentDocument();
+    if (!document)
+        return 0;
+    if (!message && (flags & 0x10) && (flags & 0x02) && resultsviews && resultsmodel)
+        message = resultsmodel->message(resultsviews->SelectedRow());
+    if (message)
+        document->GoToMessage(message, (flags & 0x08) ? 1 : 0);
+    return 0;
+}
+
+int TQuorinQEForm::SelectClickedResult(QAbstractItemView*)
+{
+    try {
+        volatileclass& v = *theprogram->volatileinfo;
+        const int row = resultsviews->SelectedRow();
+        if (row >= 0) {
+            v.lastresultsitem = QPersistentModelIndex(resultsmodel->index(row, 0));
+        } else if (v.lastresultsitem.isValid() && v.lastresultsitem.model() == resultsmodel) {
+            // A click on empty space keeps the current message.
+            v.selectingresult = 1;
+            resultsviews->SelectRow(v.lastresultsitem.row());
+            v.selectingresult = 0;
+        }
+    } catch (...) {
+        if (theprogram)
+            theprogram->volatileinfo->selectingresult = 0;
+    }
+    return 0;
+}
+
+void TQuorinQEForm::ResultsListViewClick()
+{
+    if (!theprogram)
+        return;
+    SelectClickedResult(ResultsListView);
+    if (Ui().flags2v45 & kSingleClickFocusesEditor)
+        SafeSetFocus(activeview.data());
+}
+
+void TQuorinQEForm::ResultsListViewDblClick()
+{
+    if (!theprogram)
+        return;
+    SelectClickedResult(ResultsListView);
+    SafeSetFocus(activeview.data());
+}
+
+void TQuorinQEForm::ResultsListViewColumnClick(int column)
+{
+    if (fileinfoclass* document = GetCurrentDocument())
+        document->SortResults(column, 1);
+}
+
+void TQuorinQEForm::ResultsListViewKeyPress() { CopyResults(ResultsListView, 8); }
+
+int TQuorinQEForm::CopyResults(QObject*, int flags)
+{
+    fileinfoclass* document = GetCurrentDocument();
+    if (!document)
+        return -1;
+    if (flags & 2) {
+        document->ExportMessagesToClipboard(1);
+        SafeSetFocus(activeview.data());
+    } else if (flags & 8) {
+        document->ExportMessagesToClipboard(9);
+    }
+    return 0;
+}
+
+// --- results views ------------------------------------------------------------------------------------------
+
+void TQuorinQEForm::ResultsListRefreshClick()
+{
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+        return;
+    if (fileinfoclass* document = GetCurrentDocument())
+        document->UpdateResultsView(39);
+    SafeSetFocus(activeview.data());
+}
+
+void TQuorinQEForm::ResultsListClearClick()
+{
+    if (fileinfoclass* document = GetCurrentDocument())
+        document->ClearResults(3);
+    SafeSetFocus(activeview.data());
+}
+
+void TQuorinQEForm::ResultsPopupHideResultsWindowClick()
+{
+    if (!theprogram)
+        return;
+    Ui().interfaceflags40 &= ~kResultsWindowShown;
+    theprogram->volatileinfo->layoutpending = 1;
+    ApplyViewOptions(0);
+    if (fileinfoclass* document = GetCurrentDocument())
+        document->UpdateResultsView(0);
+}
+
+void TQuorinQEForm::ShowResultsWindow()
+{
+    Ui().interfaceflags40 |= kResultsWindowShown;
+    theprogram->volatileinfo->layoutpending = 1;
+    ApplyViewOptions(0);
+    ClampResultsPanelHeight();
+}
+
+void TQuorinQEForm::ClampResultsPanelHeight()
+{
+    if (!theprogram || !EditorResultsSplitter || !ResultsPanel || !ResultsPanel->isVisible())
+        return;
+    int32_t& stored = Ui().horzsplit1position;
+    stored = ClampResultsHeight(stored, EditorResultsSplitter->height());
+    const QList<int> sizes = EditorResultsSplitter->sizes();
+    if (sizes.size() == 2 && sizes[1] != stored)
+        EditorResultsSplitter->setSizes({std::max(1, sizes[0] + sizes[1] - stored), stored});
+}
+
+void TQuorinQEForm::EditorResultsSplitterMoved()
+{
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted() || !EditorResultsSplitter ||
+        !EditorResultsSplitter->isVisible() || !ResultsPanel)
+        return;
+    Ui().horzsplit1position = ResultsPanel->height();
+    ClampResultsPanelHeight();
+}
+
+void TQuorinQEForm::ResultsPopupMenuPopup()
+{
+    platform::EditView* view = activeview.data();
+    const bool empty = !view || IsEditDocumentEmpty(view->editDocument());
+    fileinfoclass* document = GetCurrentDocument();
+    resultsviews->UpdatePopup(empty, document && document->resulthandle >= 0);
+}
+
+void TQuorinQEForm::ApplyLineColours()
+{
+    for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+        ApplyMessageLineColors(view, linehighlight != 0);
+}
+
+// --- the Validate submenu -------------------------------------------------------------------------------------
+
+void TQuorinQEForm::ValidateBigBtnPopup()
+{
+    if (theprogram && theprogram->volatileinfo->startupcomplete)
+        RebuildValidateSubmenu();
+}
+
+void TQuorinQEForm::RebuildValidateSubmenu()
+{
+    QAction* big = actions->action(QStringLiteral("ValidateBigBtn"));
+    QMenu* menu = big ? big->menu() : nullptr;
+    if (!menu || !theprogram)
+        return;
+    menu->clear();
+    for (QActionGroup* old : menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    fileinfoclass* document = GetCurrentDocument();
+    const int checked = document ? validationlevels.value(document->documentnumber, -1) : -1;
+    auto* levels = new QActionGroup(menu);
+    levels->setExclusive(true);
+    const auto level = [this, menu, levels](const QString& caption, int tag, bool on) {
+        QAction* a = menu->addAction(caption);
+        a->setCheckable(true);
+        a->setChecked(on);
+        a->setData(tag);
+        levels->addAction(a);
+        connect(a, &QAction::triggered, this, [this, tag] {
+            if (theprogram && theprogram->volatileinfo->startupcomplete)
+                ValidateIt(sender(), nullptr, kValidateCurrent, tag);
+        });
+        return a;
+    };
+    QAction* all = level(QStringLiteral("All"), 0, checked == 0 || checked == -1);
+    all->setStatusTip(QStringLiteral("Validate showing all validation messages (normal validation)."));
+    menu->setDefaultAction(all);
+    const int32_t count = engine::QuorinGetIntegerEZ(EngineHandle(), quorinid::kLevelCount);
+    for (int32_t i = 1; i < count; ++i) {
+        const QString name = EngineText(engine::QuorinGetString2W(EngineHandle(), quorinid::kLevelName, i)).toQString();
+        if (!name.isEmpty())
+            level(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")), i, i == checked);
+    }
+    menu->addSeparator();
+    QAction* validateall = menu->addAction(QStringLiteral("Validate &All Open Documents"));
+    if (QAction* tools = actions->action(QStringLiteral("ToolsValidateAll"))) {
+        validateall->setIcon(tools->icon());
+        validateall->setStatusTip(tools->statusTip());
+    }
+    connect(validateall, &QAction::triggered, this, [this] { ToolsValidateAllClick(sender()); });
+    menu->addSeparator();
+    QAction* showbox = menu->addAction(QStringLiteral("Display 'Validate All' Results Message"));
+    showbox->setStatusTip(QStringLiteral("Displays a message dialog with the results of a 'validate all' operation."));
+    showbox->setCheckable(true);
+    showbox->setChecked(Ui().flags4 & kShowValidateAllBox);
+    connect(showbox, &QAction::triggered, this, [] {
+        if (theprogram)
+            theprogram->interfaceinfo->flags4 ^= kShowValidateAllBox;
+    });
+    if (QMenu* engineoptions = actions->menu(QStringLiteral("OptionsValidatorEngineOptions")))
+        menu->addMenu(engineoptions);  // the same menu, so its items and their handlers are shared
+}
+
+// --- engine options and the configuration editor ----------------------------------------------------------------
+
+void TQuorinQEForm::OptionsValidatorEngineOptionsPopup()
+{
+    // The engine does not say which are on: the items start unchecked, and a click switches one on.
+    for (const EngineOption& option : kEngineOptions)
+        if (QAction* item = actions->action(QString::fromLatin1(option.name))) {
+            item->setCheckable(true);
+            item->setChecked(false);
+        }
+}
+
+void TQuorinQEForm::OptionsHTMLConfigurationEditorPopup()
+{
+    const bool advanced = Ui().flags2v45 & kShowAdvancedConfig;
+    if (QAction* item = actions->action(QStringLiteral("OptionsConfigurationShowAdvanced"))) {
+        item->setCheckable(true);
+        item->setChecked(advanced);
+    }
+    for (const char* name : {"OptionsConfigurationExportPrograms", "OptionsConfigurationImportPrograms"})
+        if (QAction* item = actions->action(QString::fromLatin1(name)))
+            item->setVisible(advanced);
+}
+
+// --- logging ----------------------------------------------------------------------------------------------
+
+void TQuorinQEForm::OptionsLoggingPopup()
+{
+    if (QAction* item = actions->action(QStringLiteral("OptionsLoggingEnable"))) {
+        item->setCheckable(true);
+        item->setChecked(engine::QuorinGetFlag(EngineHandle(), quorinid::kGroupLogging, quorinid::kMaskLogging) > 0);
+    }
+}
+
+void TQuorinQEForm::OptionsLoggingEnableClick()
+{
+    // An error answer (-1) counts as off, so the click switches logging on rather than flipping -1.
+    const int32_t on = engine::QuorinGetFlag(EngineHandle(), quorinid::kGroupLogging, quorinid::kMaskLogging) > 0;
+    engine::QuorinSetFlag(EngineHandle(), quorinid::kGroupLogging, quorinid::kMaskLogging, on ? 0 : 1);
+    UpdateMenuChecks();
+}
+
+QString TQuorinQEForm::LogFilePath() const
+{
+    return EngineText(engine::QuorinGetStringW(EngineHandle(), quorinid::kLogFile)).toQString();
+}
+
+fileinfoclass* TQuorinQEForm::FindDocumentTab(const QString& path, QTabBar** tabcontrol)
+{
+    // Both names are made canonical when the files exist, so a link or a "./" finds the same file.
+    const QFileInfo wanted(path);
+    const QString canonical = wanted.canonicalFilePath().isEmpty() ? wanted.absoluteFilePath() : wanted.canonicalFilePath();
+    for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
+        if (!tabs)
+            continue;
+        for (int i = 0; i < tabs->count(); ++i) {
+            fileinfoclass* document = GetTabDocument(tabs, i);
+            if (!document || !document->hasfilename)
+                continue;
+            const QFileInfo shown(document->filename.toQString());
+            const QString name = shown.canonicalFilePath().isEmpty() ? shown.absoluteFilePath() : shown.canonicalFilePath();
+            if (name == canonical) {
+                if (tabcontrol)
+                    *tabcontrol = tabs;
+                return document;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void TQuorinQEForm::OptionsLoggingViewClick()
+{
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+        return;
+    ShowOneTimeTip(this, QString::fromLatin1(kLoggingTipText), Ui().tipflags, kLoggingTip);
+    const QString path = LogFilePath();
+    if (CheckLogFileExists(this, path) != 1)
+        return;
+    OpenDocumentInNewTab(StrStoreW(path), 0, 0);
+}
+
+void TQuorinQEForm::OptionsLoggingDeleteClick()
+{
+    if (!theprogram)
+        return;
+    const QString path = LogFilePath();
+    if (CheckLogFileExists(this, path) != 1)
+        return;
+    if (TaskMessageBox(this, u"Are you sure you want to delete the log file?", u"Tagsmith: Delete Log File?", 0x10024,
+                       u"Delete log file?") != platform::IDYES)
+        return;
+    QTabBar* tabcontrol = nullptr;
+    if (fileinfoclass* open = FindDocumentTab(path, &tabcontrol)) {
+        if (TaskMessageBox(this, u"The log file is currently open in the editor. Deleting the log file will close it.",
+                           u"Tagsmith: Log File Will Close", 0x10021, u"The log file will close when deleted.") != platform::IDOK)
+            return;
+        CloseDocumentTab(tabcontrol, open);
+        if (FindDocumentTab(path, &tabcontrol))
+            return;  // not closed: the file stays
+    }
+    if (!QFile::remove(path))
+        ShowMessageBox(QStringLiteral("An error occurred while attempting to delete the log file. The log file could "
+                                      "not be deleted."),
+                       QStringLiteral("Tagsmith: Error Deleting Log File"), boxflag::Error,
+                       QStringLiteral("Can't delete log file."), QString());
+}
+
+bool TQuorinQEForm::CloseDocumentTab(QTabBar* tabcontrol, fileinfoclass* document)
+{
+    // SCRATCH
+    for (int i = 0; i < tabcontrol->count(); ++i) if (GetTabDocument(tabcontrol, i) == document) { tabcontrol->removeTab(i); theprogram->volatileinfo->documents->removeItem(document, nullptr, 0); delete document; return true; }
+    return false;
 }

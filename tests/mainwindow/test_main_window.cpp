@@ -103,10 +103,11 @@ private slots:
     void init() { NewProgram(); }
     void cleanupTestCase()
     {
-        engine::QuorinFreeHandle(handle, 0);
-        FreeValidatorLibrary(runtime());
+        // The documents free their results through the engine: they go before it.
         delete theprogram;
         theprogram = nullptr;
+        engine::QuorinFreeHandle(handle, 0);
+        FreeValidatorLibrary(runtime());
     }
 
     // Every item of the table is made once with its name; repeating items and parents name real items;
@@ -688,8 +689,11 @@ private slots:
         QVERIFY(IdleUntil([&] { return form.actions->action("ToolsValidate")->isEnabled(); }));
         form.actions->action("ToolsValidate")->trigger();
         QVERIFY(form.ResultsListView->model()->rowCount() >= 1);
+        // The message's span is selected from its character on.
+        int64_t anchor = 0, caret = 0;
+        form.LMDEdit1->selectionOffsets(anchor, caret);
         const platform::LineCharacter at =
-            form.LMDEdit1->editDocument()->positions().lineCharacterFromOffset(form.LMDEdit1->caretOffset());
+            form.LMDEdit1->editDocument()->positions().lineCharacterFromOffset(std::min(anchor, caret));
         QCOMPARE(at.line, 2);
         QCOMPARE(at.character, 2);  // tab and accented letter count one each
     }

@@ -1,0 +1,112 @@
+// The main window validating with the real engine, as a user would: a page with known faults gets its
+// counts in the status bar, a row per message, the caret on the first error and its line coloured. Under
+// Xvfb (xvfb-run, the xcb platform) the same run also leaves a picture of the window with its results in
+// build/artefacts/validated.png, for a person to look at; on the offscreen platform that part is skipped.
+#include "Htmlquick.h"
+#include "Options.h"
+#include "QuorinQEForm.h"
+#include "ResultsListModel.h"
+#include "ResultsViews.h"
+#include "Settings.h"
+#include "fileinfoclass.h"
+
+#include <DialogSeam.h>
+#include <edit/EditDocument.h>
+#include <edit/EditView.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLibrary>
+#include <QScreen>
+#include <QTabBar>
+#include <QtTest>
+
+class RealEngineTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QLibrary> library;
+    int32_t handle = -1, version = 0;
+    std::unique_ptr<TQuorinQEForm> window;
+
+    EngineRuntime Runtime()
+    {
+        EngineRuntime rt;
+        rt.library = &library;
+        rt.handle = &handle;
+        rt.version = &version;
+        rt.folder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
+        return rt;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FolderSources sources;
+        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
+        theprogram = new prgclass(sources);
+        QVERIFY(ReadSettings());
+        QCOMPARE(LoadValidatorEngine(Runtime(), nullptr, 0), kEngineLoaded);
+        theprogram->volatileinfo->enginehandle = handle;
+    }
+    void cleanup()
+    {
+        // The documents go first: they belong to the window's tabs.
+        theprogram->volatileinfo->ClearDocuments(1);
+        window.reset();
+    }
+    void cleanupTestCase()
+    {
+        // The documents free their results through the engine: they go before it.
+        delete theprogram;
+        theprogram = nullptr;
+        engine::QuorinFreeHandle(handle, 0);
+        FreeValidatorLibrary(Runtime());
+    }
+
+    void validateAFixture()
+    {
+        // Every box fails the test at once, also on a real display.
+        platform::ScriptedDialogs dialogs;
+        window = std::make_unique<TQuorinQEForm>();
+        TQuorinQEForm& form = *window;
+        form.resize(1100, 760);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        theprogram->volatileinfo->startupcomplete = 1;
+        form.linehighlight = 1;
+        const QString fixture = qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/validation-ui/sample.html");
+        QVERIFY(form.OpenDocumentInNewTab(StrStoreW(fixture), 0, 0) >= 0);
+        fileinfoclass* doc = form.GetCurrentDocument();
+        QVERIFY(doc);
+
+        QCOMPARE(form.ValidateIt(nullptr, nullptr, 1, -1), 0);
+        QVERIFY(doc->resulthandle >= 0);
+        const int32_t errors = engine::QuorinGetIntegerEZ(doc->resulthandle, quorinid::kErrorCount);
+        const int32_t warnings = engine::QuorinGetIntegerEZ(doc->resulthandle, quorinid::kWarningCount);
+        QVERIFY2(errors + warnings > 0, "the fixture's misnested tags and missing attributes are reported");
+        QVERIFY(form.StatusTextStatusBarLabel->text().startsWith(
+            QStringLiteral("%1 error%2, %3 warning").arg(errors).arg(errors == 1 ? "" : "s").arg(warnings)));
+        QVERIFY(form.resultsviews->RowCount() >= errors + warnings);
+        const ResultsListModel::Row* selected = form.resultsmodel->row(form.resultsviews->SelectedRow());
+        QVERIFY(selected);
+        QVERIFY(selected->type == 1 || selected->type == 2);
+        int line = 0, index = 0;
+        form.LMDEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line + 1, selected->linetext.toInt());
+        QVERIFY(doc->GetLineMarkKind(line) > 0);
+
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("no X display: the picture of the window is taken under xvfb-run only");
+        QTest::qWait(800);  // the jump's flash is over, the lines show their message colours
+        const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
+        QVERIFY(QDir().mkpath(folder));
+        QPixmap shot = form.screen()->grabWindow(form.winId());
+        if (shot.isNull())
+            shot = form.grab();
+        QVERIFY(shot.save(folder + QStringLiteral("/validated.png")));
+        qInfo("picture of the window: %s/validated.png", qPrintable(folder));
+    }
+};
+
+QTEST_MAIN(RealEngineTest)
+#include "test_real_engine.moc"

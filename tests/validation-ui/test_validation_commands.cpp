@@ -1,0 +1,335 @@
+// The validation commands in the real main window on the offscreen platform, with the dialog seam
+// answering: Validate with the fake engine (boxes for empty documents, counts in the status bar, results
+// rows, the caret on the first error, coloured message lines), moving through the messages with wrap,
+// Validate All with its six-line box and its check box, the engine option toggles, the logging commands,
+// the results height, and a validation with the real engine.
+#include "Htmlquick.h"
+#include "Options.h"
+#include "QuorinQEForm.h"
+#include "ResultsListModel.h"
+#include "ResultsViews.h"
+#include "Settings.h"
+#include "fileinfoclass.h"
+
+#include <DialogSeam.h>
+#include <Exception.h>
+#include <edit/EditDocument.h>
+#include <edit/EditView.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLibrary>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+using platform::DialogAnswer;
+using platform::DialogRequest;
+using platform::ScriptedDialogs;
+
+namespace {
+
+// Five lines: the fake engine's messages point at lines 2 to 5.
+const QByteArray kPage = "<html>\r\n<head>\r\n<title>t</title>\r\n</head>\r\n<body></body>\r\n</html>\r\n";
+// Engine order: a message, an error, a comment, a warning.
+const char* const kFourMessages = "message=3|1|1|Just so you know\n"
+                                  "message=1|2|3|Missing end tag\n"
+                                  "message=4|3|1|Document checked\n"
+                                  "message=2|4|2|Attribute not quoted\n";
+
+QColor LineBackground(platform::EditView* view, int line)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    const long pos = view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const int y = int(view->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos)) +
+                  int(view->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) / 2;
+    return image.pixelColor(image.width() - 20, y);
+}
+
+}  // namespace
+
+class ValidationCommandsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir enginefolder;
+    QTemporaryDir files;
+    std::unique_ptr<QLibrary> library;
+    int32_t handle = -1, version = 0;
+    std::unique_ptr<TQuorinQEForm> form;
+
+    EngineRuntime Runtime(const QString& folder)
+    {
+        EngineRuntime rt;
+        rt.library = &library;
+        rt.handle = &handle;
+        rt.version = &version;
+        rt.folder = folder;
+        return rt;
+    }
+    void Configure(const QByteArray& config)
+    {
+        using Fn = void (*)(const char*);
+        auto configure = reinterpret_cast<Fn>(library->resolve("FakeEngineConfigure"));
+        QVERIFY(configure);
+        configure(config.constData());
+        // The configuration starts the engine afresh: a new session stands for the one of the start-up.
+        handle = engine::QuorinGetNewHandle(quorinid::kKindSession);
+        if (theprogram)
+            theprogram->volatileinfo->enginehandle = handle;
+    }
+    QString Calls()
+    {
+        using Fn = const char* (*)();
+        auto calls = reinterpret_cast<Fn>(library->resolve("FakeEngineCalls"));
+        return calls ? QString::fromLatin1(calls()) : QString();
+    }
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    void NewWindow()
+    {
+        CloseWindow();
+        delete theprogram;
+        FolderSources sources;
+        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
+        theprogram = new prgclass(sources);
+        QVERIFY(ReadSettings());
+        theprogram->volatileinfo->enginehandle = handle;
+        form = std::make_unique<TQuorinQEForm>();
+        form->resize(900, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        theprogram->volatileinfo->startupcomplete = 1;
+        form->linehighlight = 1;
+    }
+    fileinfoclass* Open(const QString& path)
+    {
+        if (form->OpenDocumentInNewTab(StrStoreW(path), 0, 0) < 0)
+            return nullptr;
+        return form->GetCurrentDocument();
+    }
+    QString Status() const { return form->StatusTextStatusBarLabel->text(); }
+    int SelectedRow() const { return form->resultsviews->SelectedRow(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/full/quorinvalidatorliteV90.so"),
+                            enginefolder.filePath("quorinvalidatorliteV90.so")));
+        QCOMPARE(LoadValidatorEngine(Runtime(enginefolder.path()), nullptr, 0), kEngineLoaded);
+    }
+    void init()
+    {
+        Configure(kFourMessages);
+        NewWindow();
+    }
+    void CloseWindow()
+    {
+        // The documents go first: they belong to the window's tabs.
+        if (theprogram)
+            theprogram->volatileinfo->ClearDocuments(1);
+        form.reset();
+    }
+    void cleanup()
+    {
+        CloseWindow();
+        delete theprogram;
+        theprogram = nullptr;
+    }
+    void cleanupTestCase()
+    {
+        delete theprogram;
+        theprogram = nullptr;
+        FreeValidatorLibrary(Runtime(enginefolder.path()));
+    }
+
+    // Validate: counts in the status bar, a row per message, the first error or warning selected with
+    // the caret on its line, and the message lines coloured in the edit view.
+    void validateShowsResults()
+    {
+        fileinfoclass* doc = Open(Write(QStringLiteral("page.html"), kPage));
+        QVERIFY(doc);
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 0);
+        QCOMPARE(Status(), QStringLiteral("1 error, 1 warning, 1 message, 1 comment."));
+        QCOMPARE(form->resultsviews->RowCount(), 4);
+        QVERIFY(form->resultsviews->IsListShown());
+        const ResultsListModel::Row* selected = form->resultsmodel->row(SelectedRow());
+        QVERIFY(selected);
+        QCOMPARE(selected->type, 1);  // the error, not the message before it
+        int line = 0, index = 0;
+        form->LMDEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);  // 0-based: the error's line 2
+        QCOMPARE(doc->GetLineMarkKind(1), 1);
+        QCOMPARE(doc->GetLineMarkKind(3), 2);
+        QTest::qWait(600);  // the jump's flash is over
+        QCOMPARE(LineBackground(form->LMDEdit1, 1), QColor(0x80, 0x00, 0x00));
+        QCOMPARE(LineBackground(form->LMDEdit1, 3), QColor(0xFF, 0xFF, 0x00));
+    }
+
+    void emptyDocumentIsRefused_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::addColumn<QString>("instruction");
+        QTest::newRow("only document") << false << QStringLiteral("Open a document now?");
+        QTest::newRow("with another open") << true << QStringLiteral("Document is empty.");
+    }
+    void emptyDocumentIsRefused()
+    {
+        QFETCH(bool, another);
+        QFETCH(QString, instruction);
+        if (another)
+            QVERIFY(Open(Write(QStringLiteral("other.html"), kPage)));
+        QVERIFY(Open(Write(QStringLiteral("empty.html"), QByteArray())));
+        ScriptedDialogs dialogs;
+        dialogs.answerIf(instruction, platform::IDNO);
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 1);
+        QVERIFY(dialogs.allUsed());
+    }
+
+    void givenNullDocumentIsAProgrammingError()
+    {
+        QVERIFY_THROWS_EXCEPTION(Exception, form->ValidateIt(nullptr, nullptr, 2, -1));
+    }
+
+    void failedValidationLeavesThePlaceholder()
+    {
+        QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
+        Configure(QByteArray(kFourMessages) + "runjob=-10\n");
+        form->ValidateIt(nullptr, nullptr, 1, -1);
+        QVERIFY(!form->resultsviews->IsListShown());
+        QCOMPARE(form->MessagesPanel->text(), QStringLiteral("A problem occurred."));
+    }
+
+    // Next and Previous walk the rows with wrap; before any validation Next validates.
+    void nextAndPreviousMessage()
+    {
+        QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
+        QCOMPARE(form->GoToNextMessage(nullptr, 1), 1);  // no results yet: validated instead
+        QCOMPARE(form->resultsviews->RowCount(), 4);
+        const int first = SelectedRow();
+        QCOMPARE(first, form->resultsmodel->rowOfNumber(2));  // the error
+        form->resultsviews->SelectRow(3);
+        QCOMPARE(form->GoToNextMessage(nullptr, 1), 0);
+        QCOMPARE(SelectedRow(), 0);  // wrapped
+        form->resultsviews->SelectRow(0);
+        form->ViewPreviousMessageClick(nullptr);
+        QCOMPARE(SelectedRow(), 3);  // from the first to the last
+        // Only errors and warnings: the comment is skipped.
+        form->resultsviews->SelectRow(form->resultsmodel->rowOfNumber(2));
+        QCOMPARE(form->GoToNextMessage(nullptr, 2), 0);
+        QCOMPARE(SelectedRow(), form->resultsmodel->rowOfNumber(4));
+        // Each selection moved the caret to its message.
+        int line = 0, index = 0;
+        form->LMDEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 3);
+    }
+
+    void noMessagesIsANotice()
+    {
+        Configure("");
+        QVERIFY(Open(Write(QStringLiteral("clean.html"), kPage)));
+        ScriptedDialogs dialogs;
+        // Validating moves to the first message: there is none, and the user is told so.
+        dialogs.answerIf(QStringLiteral("There are no messages available."), platform::IDOK);
+        form->ValidateIt(nullptr, nullptr, 1, -1);
+        QCOMPARE(Status(), QStringLiteral("0 errors, 0 warnings, 0 messages, 0 comments."));
+        dialogs.answerIf(QStringLiteral("There are no messages available."), platform::IDOK);
+        QCOMPARE(form->GoToNextMessage(nullptr, 1), 2);
+        QVERIFY(dialogs.allUsed());
+    }
+
+    // Three HTML documents and a style sheet: the six lines, and unticking "Show these results" stops the box.
+    void validateAllBox()
+    {
+        for (const char* name : {"a.html", "b.html", "c.html"})
+            QVERIFY(Open(Write(QString::fromLatin1(name), kPage)));
+        QVERIFY(Open(Write(QStringLiteral("s.css"), "p { color: red; }\r\n")));
+        theprogram->interfaceinfo->flags4 |= 0x800000;
+        ScriptedDialogs dialogs;
+        QString text;
+        dialogs.drive([&](DialogRequest& r) {
+            text = r.text;
+            [&] {
+                QCOMPARE(r.caption, QStringLiteral("Tagsmith: Validate All Results"));
+                QCOMPARE(r.instruction, QStringLiteral("The 'validate all' results are..."));
+                QCOMPARE(r.verificationText, QStringLiteral("Show these results"));
+                QVERIFY(r.verificationChecked);
+            }();
+            DialogAnswer a;
+            a.verificationChecked = false;
+            return a;
+        });
+        form->ValidateAll(nullptr, 0);
+        QCOMPARE(text, QStringLiteral("3 documents validated\n1 document can't be validated\n3 documents with errors\n"
+                                      "3 documents with warnings\n3 total errors\n3 total warnings"));
+        QVERIFY(!(theprogram->interfaceinfo->flags4 & 0x800000));
+        QVERIFY(Calls().contains(QLatin1String("QuorinSetInteger3 16006 1")));
+        // With the option off: no box, the summary still shows.
+        form->ValidateAll(nullptr, 0);
+        QVERIFY(!Status().isEmpty());
+    }
+
+    void engineOptionToggles()
+    {
+        QMenu* menu = form->actions->menu(QStringLiteral("OptionsValidatorEngineOptions"));
+        QVERIFY(menu);
+        QAction* css = form->actions->action(QStringLiteral("OptionsEnableCSSChecking"));
+        css->setChecked(true);
+        emit menu->aboutToShow();
+        QVERIFY(!css->isChecked());
+        css->trigger();  // checks itself, and switches the option on
+        QVERIFY(css->isChecked());
+        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1022 1 1").arg(handle)), qPrintable(Calls()));
+        form->actions->action(QStringLiteral("OptionsEnableJavaScript"))->trigger();
+        QVERIFY(Calls().contains(QStringLiteral("QuorinSetFlag %1 1032 65536 1").arg(handle)));
+    }
+
+    // Deleting the log: confirmed, the tab that shows it closes first; cancelling the warning keeps both.
+    void deleteLogFile()
+    {
+        const QString log = Write(QStringLiteral("validation.log"), "logged\r\n");
+        Configure("string.7008=" + log.toLocal8Bit() + "\n");
+        QVERIFY(Open(log));
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerIf(QStringLiteral("Delete log file?"), platform::IDYES);
+            dialogs.answerIf(QStringLiteral("The log file will close when deleted."), platform::IDCANCEL);
+            form->OptionsLoggingDeleteClick();
+        }
+        QVERIFY(QFile::exists(log));
+        QCOMPARE(form->LMDTabControl1->count(), 1);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerIf(QStringLiteral("Delete log file?"), platform::IDYES);
+            dialogs.answerIf(QStringLiteral("The log file will close when deleted."), platform::IDOK);
+            form->OptionsLoggingDeleteClick();
+        }
+        QVERIFY(!QFile::exists(log));
+        QCOMPARE(form->LMDTabControl1->count(), 0);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerIf(QStringLiteral("No log file."), platform::IDOK);
+            form->OptionsLoggingDeleteClick();
+        }
+    }
+
+    void resultsHeightIsKeptInRange()
+    {
+        theprogram->interfaceinfo->horzsplit1position = 100;
+        form->ShowResultsWindow();
+        QCOMPARE(theprogram->interfaceinfo->horzsplit1position, 150);
+        theprogram->interfaceinfo->horzsplit1position = 5000;
+        form->ClampResultsPanelHeight();
+        QCOMPARE(theprogram->interfaceinfo->horzsplit1position, int(0.85 * form->EditorResultsSplitter->height()));
+    }
+};
+
+QTEST_MAIN(ValidationCommandsTest)
+#include "test_validation_commands.moc"
