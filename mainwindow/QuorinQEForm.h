@@ -290,8 +290,11 @@ public:
     void ShowResultsWindow();
     void ClampResultsPanelHeight();
     void EditorResultsSplitterMoved();
-    // The message-line colours of both edit views, by the line-highlight flag.
+    // The message-line colours of both edit views, by the line-highlight flag (which follows the "mark
+    // message lines" option).
     void ApplyLineColours();
+    // View > Message Line Highlighting: the option on or off, and every document's line marks with it.
+    void LineHighlightButtonClick();
     // The results toolbar's two toggles show their settings.
     void UpdateResultsToolbarChecks();
     // A document shows its messages in this window's results list.

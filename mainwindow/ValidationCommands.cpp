@@ -44,6 +44,7 @@ constexpr uint32_t kGoToSelectsText = 0x2000;          // flags2v45
 constexpr uint32_t kShowAdvancedConfig = 0x4000;       // flags2v45
 constexpr uint32_t kShowValidateAllBox = 0x800000;     // flags4
 constexpr uint32_t kLoggingTip = 0x80;                 // tipflags
+constexpr uint32_t kMarkMessageLines = 0x20000000;     // prgconfigclass configflags40
 
 // ValidateIt flags.
 constexpr int kValidateCurrent = 0x01;
@@ -143,6 +144,9 @@ void TQuorinQEForm::ConnectValidationCommands()
     const auto on = [this](const char* name, std::function<void()> handler) {
         actions->Connect(QString::fromLatin1(name), std::move(handler));
     };
+    if (!actions->IsBuilt(QStringLiteral("LineHighlight")))
+        on("LineHighlight", [this] { LineHighlightButtonClick(); });
+    ApplyLineColours();
     on("ToolsValidate", [this] { ToolsValidateClick(sender()); });
     on("ToolsValidateAll", [this] { ToolsValidateAllClick(sender()); });
     on("RevalidateLastDocument1", [this] { RevalidateLastDocument1Click(sender()); });
@@ -603,8 +607,23 @@ void TQuorinQEForm::ResultsPopupMenuPopup()
 
 void TQuorinQEForm::ApplyLineColours()
 {
+    // The line-highlight flag follows the "mark message lines" option while the program runs.
+    linehighlight = theprogram && !theprogram->volatileinfo->shuttingdown &&
+                    (theprogram->prgconfig->configflags40 & kMarkMessageLines);
     for (platform::EditView* view : {LMDEdit1, LMDEdit2})
         ApplyMessageLineColors(view, linehighlight != 0);
+}
+
+void TQuorinQEForm::LineHighlightButtonClick()
+{
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+        return;
+    theprogram->prgconfig->configflags40 ^= kMarkMessageLines;
+    ApplyLineColours();
+    UpdateInterface(0x80);
+    // Every document's line marks follow the option (none are set while it is off).
+    UpdateAllDocuments(theprogram->volatileinfo->documents.get(), 2);
+    UpdateMenuChecks();
 }
 
 // --- the Validate submenu -------------------------------------------------------------------------------------
@@ -779,7 +798,10 @@ void TQuorinQEForm::OptionsLoggingDeleteClick()
 
 bool TQuorinQEForm::CloseDocumentTab(QTabBar* tabcontrol, fileinfoclass* document)
 {
-    // SCRATCH
-    for (int i = 0; i < tabcontrol->count(); ++i) if (GetTabDocument(tabcontrol, i) == document) { tabcontrol->removeTab(i); theprogram->volatileinfo->documents->removeItem(document, nullptr, 0); delete document; return true; }
-    return false;
+    if (!theprogram || !tabcontrol || !document)
+        return false;
+    volatileclass& v = *theprogram->volatileinfo;
+    // Its tab goes from every tab control, and the document from the list (it is freed).
+    tabinfoclass::DeleteTab(v.tabinfos.get(), document, v.documents.get(), 1);
+    return true;
 }

@@ -73,7 +73,6 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         theprogram->volatileinfo->startupcomplete = 1;
-        form.linehighlight = 1;
         const QString fixture = qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/validation-ui/sample.html");
         QVERIFY(form.OpenDocumentInNewTab(StrStoreW(fixture), 0, 0) >= 0);
         fileinfoclass* doc = form.GetCurrentDocument();

@@ -107,7 +107,6 @@ class ValidationCommandsTest : public QObject {
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         theprogram->volatileinfo->startupcomplete = 1;
-        form->linehighlight = 1;
     }
     fileinfoclass* Open(const QString& path)
     {
@@ -171,6 +170,15 @@ private slots:
         QTest::qWait(600);  // the jump's flash is over
         QCOMPARE(LineBackground(form->LMDEdit1, 1), QColor(0x80, 0x00, 0x00));
         QCOMPARE(LineBackground(form->LMDEdit1, 3), QColor(0xFF, 0xFF, 0x00));
+        // Message Line Highlighting off: no marks, no colours; on again: both back.
+        QAction* highlight = form->actions->action(QStringLiteral("LineHighlight"));
+        highlight->trigger();
+        QCOMPARE(doc->GetLineMarkKind(1), 0);
+        QCOMPARE(LineBackground(form->LMDEdit1, 1), form->LMDEdit1->baseBackground());
+        QVERIFY(!highlight->isChecked());
+        highlight->trigger();
+        QCOMPARE(doc->GetLineMarkKind(1), 1);
+        QCOMPARE(LineBackground(form->LMDEdit1, 1), QColor(0x80, 0x00, 0x00));
     }
 
     void emptyDocumentIsRefused_data()
