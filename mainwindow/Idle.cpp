@@ -136,7 +136,7 @@ void TQuorinQEForm::EnableCommands()
     one("EditIndent", W);
     one("EditUnindent", W);
     if (QMenu* m = actions->menu(QStringLiteral("TagsMenu")))
-        m->setEnabled(W);
+        m->menuAction()->setEnabled(W);
     both("FilePrint", !E);
     both("EditSelectAll", !E || !inview);
     if (view == activeview.data())

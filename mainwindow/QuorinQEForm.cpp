@@ -127,7 +127,14 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         if (QFileInfo::exists(icon))
             setWindowIcon(QIcon(icon));
         // Step 7: the items of features this edition lacks are hidden (the function never fails).
-        HideUnavailableItems(27, OwnersByObjectName(this));
+        // A submenu is hidden through its item in the parent menu, so the table's item comes first.
+        UnavailableItemOwners owners;
+        owners.mainwindow = [this](const QString& name) -> QObject* {
+            if (QAction* a = actions->action(name))
+                return a;
+            return findChild<QObject*>(name);
+        };
+        HideUnavailableItems(27, owners);
 
         // Step 8.
         SetSplashStatus(QStringLiteral("Initializing editors and other controls..."));

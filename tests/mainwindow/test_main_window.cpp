@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
@@ -156,6 +157,13 @@ private slots:
             QCOMPARE(toggle->actions()[i]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key(Qt::Key_0 + i)));
             QCOMPARE(go->actions()[i]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + i)));
         }
+        // What this edition lacks is hidden and disabled; the results keep only their message page.
+        for (const char* name : {"ToolsBatchWizard", "ViewWebBrowser", "ViewShell1Btn", "ResultsPopupLinks"}) {
+            QAction* a = form.actions->action(QString::fromLatin1(name));
+            QVERIFY2(a && !a->isVisible() && !a->isEnabled(), name);
+        }
+        QCOMPARE(form.ResultsPageControl->count(), 1);
+        QCOMPARE(form.ResultsPageControl->currentWidget(), form.MessagesSheet);
         QCOMPARE(form.tabsready, uint8_t(1));
         QCOMPARE(theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow, 0u);
         QCOMPARE(form.MessagePanelSPX->windowTitle(), QStringLiteral("Message Window"));
