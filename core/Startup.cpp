@@ -36,7 +36,8 @@ int AskQuestion(const char16_t* text, const char16_t* caption, const char16_t* i
     return TaskMessageBox(nullptr, text, caption, kQuestionBox, instruction, &info);
 }
 
-bool IsSwitchStart(QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('/'); }
+// Only "-" starts a switch: a leading "/" is an absolute path here, and its line still needs resolving.
+bool IsSwitchStart(QChar c) { return c == QLatin1Char('-'); }
 
 // Splits a line as the program joins it: blanks separate tokens, double quotes hold a token together.
 QStringList SplitLine(const QString& line)
@@ -83,13 +84,14 @@ QString BuildCommandLine(const QStringList& arguments, QStringList* refused)
 
 void PreprocessCommandLine(StartupContext& c)
 {
-    // Only the switch goes: a document named after it is still opened, quietly.
+    // "-quietstart" carries a value like any switch: both go, and a quiet start processes no line (a
+    // launcher's "-quietstart 1" must not become a document named "1").
     if (HasSwitch(c.commandline.getString(), u"-quietstart")) {
-        c.commandline.removeSwitch(u"-quietstart", StrStoreW::SwitchWithoutValue);
+        c.commandline.removeSwitch(u"-quietstart");
         c.commandline.trim();
         *c.stateflags |= stateflag::QuietStart;
     }
-    if (!c.commandline.isEmpty()) {
+    if (!c.commandline.isEmpty() && !(*c.stateflags & stateflag::QuietStart)) {
         *c.hascommandline = 1;
         if (c.commandline.toQString().contains(QLatin1String("-b"), Qt::CaseInsensitive)) {
             bool batch = HasSwitch(c.commandline.getString(), u"-b") != 0;

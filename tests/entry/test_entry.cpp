@@ -104,8 +104,8 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("quiet");
         QTest::addColumn<bool>("process");
-        QTest::addRow("quiet start keeps the next word") << "-quietstart \"a b.htm\"" << "\"a b.htm\"" << true << true;
-        QTest::addRow("quiet start in any case, after a name") << "a.htm -QuietStart b.htm" << "a.htm b.htm" << true << true;
+        QTest::addRow("quiet start takes its value along") << "-quietstart \"a b.htm\"" << "" << true << false;
+        QTest::addRow("quiet start in any case, after a name") << "a.htm -QuietStart 1" << "a.htm" << true << false;
         QTest::addRow("quiet start alone") << "-quietstart" << "" << true << false;
         QTest::addRow("quiet start inside a word is no switch") << "-quietstarted" << "-quietstarted" << false << true;
         QTest::addRow("batch switch keeps the line") << "-b3 page.htm" << "-b3 page.htm" << true << true;
@@ -185,6 +185,9 @@ private slots:
                  QStringLiteral("/home/u/site/page.htm \"/home/u/site/sub dir/b.htm\" /abs/c.htm http://x.org/d.htm"));
         QCOMPARE(ResolveHandedOverLine("-CheckForUpdates", "/home/u"), QStringLiteral("-CheckForUpdates"));
         QCOMPARE(ResolveHandedOverLine("../up.htm", "/home/u/site"), QStringLiteral("/home/u/up.htm"));
+        // A line that begins with an absolute path is documents too: the names after it are still resolved.
+        QCOMPARE(ResolveHandedOverLine("/abs/a.htm b.htm", "/home/u/site"),
+                 QStringLiteral("/abs/a.htm /home/u/site/b.htm"));
     }
 
     void receiverQueuesUnlessShuttingDown()
