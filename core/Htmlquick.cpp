@@ -1,6 +1,8 @@
 // The validator engine binding.
 #include "Htmlquick.h"
 
+#include "AddressSetting.h"
+
 #include "MainWindowLink.h"
 #include "NetworkConfigClassW.h"
 
@@ -65,15 +67,7 @@ QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'
 
 }  // namespace
 
-QString SupportFormAddress()
-{
-    KvexRegistryExW registry(KvexRegistryExW::UseDefaultUser);
-    StrStoreW address;
-    if (registry.OpenKeyReadOnlyEx(kSettingsKey) && registry.ReadStringEx(u"SupportFormAddress", address) &&
-        !address.toQString().trimmed().isEmpty())
-        return address.toQString().trimmed();
-    return QString::fromUtf16(kDefaultSupportFormAddress);
-}
+QString SupportFormAddress() { return AddressSetting(u"SupportFormAddress", kDefaultSupportFormAddress); }
 
 void SetEngineRuntime(const EngineRuntime& runtime) { runtimeSlot() = runtime; }
 const EngineRuntime& CurrentEngineRuntime() { return runtimeSlot(); }

@@ -1,6 +1,7 @@
 // Validator messages: reading them from the engine's results, their export text and their order in the
 // results list.
 #include "msginfoclass.h"
+#include "AddressSetting.h"
 
 #include "EditDocument.h"
 #include "Htmlquick.h"
@@ -296,12 +297,4 @@ void FormatMessageLine(const fileinfoclass*, const msginfoclass* message, StrSto
     FormatMessageLine(message, output, index);
 }
 
-QString MakerHomeAddress()
-{
-    KvexRegistryExW registry(KvexRegistryExW::UseDefaultUser);
-    StrStoreW address;
-    if (registry.OpenKeyReadOnlyEx(kSettingsKey) && registry.ReadStringEx(u"HomeAddress", address) &&
-        !address.toQString().trimmed().isEmpty())
-        return address.toQString().trimmed();
-    return QString::fromUtf16(kDefaultHomeAddress);
-}
+QString MakerHomeAddress() { return AddressSetting(u"HomeAddress", kDefaultHomeAddress); }
