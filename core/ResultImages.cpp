@@ -134,6 +134,17 @@ QIcon IconOf(Drawer drawer, int size)
     return icon;
 }
 
+// An image list's icon, drawn once on first use.
+QIcon CachedIcon(std::array<QIcon, resultimage::Count>& cache, int index, Drawer (*drawerOf)(int), int size)
+{
+    if (index < 0 || index >= resultimage::Count)
+        return QIcon();
+    QIcon& icon = cache[size_t(index)];
+    if (icon.isNull())
+        icon = IconOf(drawerOf(index), size);
+    return icon;
+}
+
 }  // namespace
 
 QPixmap ResultListImage(int index, qreal pixelRatio)
@@ -145,12 +156,7 @@ QPixmap ResultListImage(int index, qreal pixelRatio)
 QIcon ResultListIcon(int index)
 {
     static std::array<QIcon, resultimage::Count> cache;
-    if (index < 0 || index >= resultimage::Count)
-        return QIcon();
-    QIcon& icon = cache[size_t(index)];
-    if (icon.isNull())
-        icon = IconOf(ListDrawer(index), kResultListImageSize);
-    return icon;
+    return CachedIcon(cache, index, ListDrawer, kResultListImageSize);
 }
 
 QPixmap ResultsPageImage(int index, qreal pixelRatio)
@@ -162,12 +168,7 @@ QPixmap ResultsPageImage(int index, qreal pixelRatio)
 QIcon ResultsPageIcon(int index)
 {
     static std::array<QIcon, resultimage::Count> cache;
-    if (index < 0 || index >= resultimage::Count)
-        return QIcon();
-    QIcon& icon = cache[size_t(index)];
-    if (icon.isNull())
-        icon = IconOf(PageDrawer(index), kResultsPageImageSize);
-    return icon;
+    return CachedIcon(cache, index, PageDrawer, kResultsPageImageSize);
 }
 
 int LoadResultImages(QTabWidget* resultspagecontrol, QWidget* messagessheet)
