@@ -368,6 +368,10 @@ void TQuorinQEForm::BuildWidgets()
     LMDResultsMessageEdit = new platform::EditView(MessagePanelSPX);
     LMDResultsMessageEdit->setObjectName(QStringLiteral("LMDResultsMessageEdit"));
     LMDResultsMessageEdit->setReadOnly(true);
+    // The message text reads as text: no margins, wrapped at the panel's width.
+    for (int margin = 0; margin < 3; ++margin)
+        LMDResultsMessageEdit->setMarginWidth(margin, 0);
+    LMDResultsMessageEdit->setWrapMode(QsciScintilla::WrapWord);
     MessagePanelSPX->setWidget(LMDResultsMessageEdit);
     addDockWidget(Qt::BottomDockWidgetArea, MessagePanelSPX);
     MessagePanelSPX->hide();
@@ -457,6 +461,15 @@ void TQuorinQEForm::FormShow()
     ResultsPageControl->setCurrentWidget(MessagesSheet);
     ResultsListView->hide();
     MessagesPanel->show();
+    // A message panel docked below the editors without a stored layout takes 15 % of their height, and
+    // at least 100 pixels when they have 200 or more.
+    if (!layoutrestored && MessagePanelSPX->isVisible() && dockWidgetArea(MessagePanelSPX) == Qt::BottomDockWidgetArea) {
+        const int area = EditorsAndWBPanel->height() + MessagePanelSPX->height();
+        int size = int(area * 0.15);
+        if (area >= 200)
+            size = std::max(size, 100);
+        resizeDocks({MessagePanelSPX}, {size}, Qt::Vertical);
+    }
 }
 
 void TQuorinQEForm::FormActivate()
@@ -774,7 +787,7 @@ void TQuorinQEForm::LoadToolbarLayout(int flags)
         return;
     const QByteArray state = QByteArray::fromBase64(text.toQString().toLatin1());
     if (!state.isEmpty())
-        restoreState(state);
+        layoutrestored = restoreState(state);
 }
 
 void TQuorinQEForm::SaveToolbarLayout(int flags)

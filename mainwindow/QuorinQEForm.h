@@ -369,6 +369,7 @@ private:
     bool closing = false;       // a close query runs: no second one meanwhile
     bool closeaccepted = false;
     bool shown = false;
+    bool layoutrestored = false;
     int idleruns = 0;
 };
 
