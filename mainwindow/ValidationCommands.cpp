@@ -35,6 +35,8 @@
 #include <QTabBar>
 #include <QTreeView>
 
+#include <chrono>
+
 namespace {
 
 // Bits of the interface words used here.
@@ -101,6 +103,20 @@ void ShowOneTimeTip(QWidget* owner, const QString& text, uint32_t& word, uint32_
         word &= ~bit;
     else
         word |= bit;
+}
+
+// Appends "name nanoseconds" (the monotonic clock, shared by every process) to the benchmark's file.
+void BenchTime(const QString& file, const char* name)
+{
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    f.write(QByteArray(name) + ' ' + QByteArray::number(qint64(ns)) + '\n');
 }
 
 }  // namespace
@@ -206,11 +222,16 @@ void TQuorinQEForm::ConnectValidationCommands()
         connect(big->menu(), &QMenu::aboutToShow, this, [this] { ValidateBigBtnPopup(); });
     }
 
-    // The quick update check of the first idle time; a benchmark may ask for a validate-all right after
-    // the last session's documents are open (QUORIN_VALIDATE_ALL_AT_START).
+    // The quick update check of the first idle time. The start-up benchmark hooks in here, right after the
+    // last session's documents are open: QUORIN_VALIDATE_ALL_AT_START runs a validate-all, and
+    // QUORIN_BENCH_TIMES names a file that gets the monotonic times of both moments.
     quickupdatecheck = [this] {
-        if (qEnvironmentVariableIsSet("QUORIN_VALIDATE_ALL_AT_START"))
+        const QString times = qEnvironmentVariable("QUORIN_BENCH_TIMES");
+        BenchTime(times, "firstidle");
+        if (qEnvironmentVariableIsSet("QUORIN_VALIDATE_ALL_AT_START")) {
             ValidateAll(nullptr, 1);
+            BenchTime(times, "validateall");
+        }
         if (theprogram && QuickUpdateCheckDue(*theprogram))
             quickcheckclient = StartQuickUpdateCheck(*theprogram, qApp);
     };

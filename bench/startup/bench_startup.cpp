@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -23,16 +24,24 @@ constexpr int kDocuments = 20;
 constexpr int kRuns = 5;
 
 struct Figure {
-    double seconds = -1;
-    long kilobytes = -1;
+    double seconds = -1;     // the whole process
+    long kilobytes = -1;     // peak resident memory
+    double firstidle = -1;   // from launch to the first idle time (the last session reopened)
+    double validateall = -1; // the validate-all after it
 };
 
-// A page of a few hundred lines with a handful of real faults, so validating it has something to report.
+int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A page of about 2,000 lines (150 KB) with a handful of real faults, so validating it has something to report.
 QByteArray Page(int n)
 {
     QByteArray out = "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>Page " +
                      QByteArray::number(n) + "</title>\r\n</head>\r\n<body>\r\n";
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         out += "<p class=\"c" + QByteArray::number(i % 7) + "\">Paragraph " + QByteArray::number(i) +
                " with <a href=\"page" + QByteArray::number(i) + ".html\">a link</a> and <b>bold</b> text.</p>\r\n";
         if (i % 60 == 0)
@@ -79,11 +88,15 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall)
     QProcessEnvironment e = env;
     if (validateall)
         e.insert(QStringLiteral("QUORIN_VALIDATE_ALL_AT_START"), QStringLiteral("1"));
+    QTemporaryDir timesfolder;
+    const QString times = timesfolder.filePath(QStringLiteral("times"));
+    e.insert(QStringLiteral("QUORIN_BENCH_TIMES"), times);
     p.setProcessEnvironment(e);
     p.setProgram(QStringLiteral("/usr/bin/time"));
     // "-quietstart": no update question and no update check, so nothing leaves the machine.
     p.setArguments({QStringLiteral("-v"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"), QStringLiteral("-quietstart"),
                     QStringLiteral("-Quit")});
+    const int64_t launched = Now();
     p.start();
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -100,6 +113,22 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall)
     const QRegularExpressionMatch rss = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(report);
     if (rss.hasMatch())
         f.kilobytes = rss.captured(1).toLong();
+    QFile marks(times);
+    if (marks.open(QIODevice::ReadOnly)) {
+        int64_t idle = -1;
+        for (const QByteArray& line : marks.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() != 2)
+                continue;
+            const int64_t at = parts[1].toLongLong();
+            if (parts[0] == "firstidle") {
+                idle = at;
+                f.firstidle = double(at - launched) / 1e9;
+            } else if (parts[0] == "validateall" && idle >= 0) {
+                f.validateall = double(at - idle) / 1e9;
+            }
+        }
+    }
     if (p.exitCode() != 0)
         std::fprintf(stderr, "quorin ended with %d\n", p.exitCode());
     return f;
@@ -111,13 +140,20 @@ void Report(const char* what, const QProcessEnvironment& env, bool validateall)
     std::vector<Figure> figures;
     for (int i = 0; i < kRuns; ++i)
         figures.push_back(RunOnce(env, validateall));
-    std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
-    const Figure& median = figures[figures.size() / 2];
+    const auto median = [&](double Figure::*field) {
+        std::vector<double> v;
+        for (const Figure& f : figures)
+            v.push_back(f.*field);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     long peak = 0;
     for (const Figure& f : figures)
         peak = std::max(peak, f.kilobytes);
-    std::printf("%-44s median %7.3f s   (min %.3f, max %.3f)   peak memory %7.1f MB\n", what, median.seconds,
-                figures.front().seconds, figures.back().seconds, double(peak) / 1024.0);
+    std::printf("%-40s first idle %6.3f s", what, median(&Figure::firstidle));
+    if (validateall)
+        std::printf("   validate-all %6.3f s", median(&Figure::validateall));
+    std::printf("   whole process %6.3f s   peak memory %6.1f MB\n", median(&Figure::seconds), double(peak) / 1024.0);
 }
 
 }  // namespace
@@ -129,10 +165,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorin is not built in " QUORIN_PROGRAM_DIR "\n");
         return 0;
     }
-    std::printf("quorin start-up, whole process (/usr/bin/time -v), median of %d runs\n", kRuns);
+    std::printf("quorin start-up, median of %d runs; whole process and peak memory from /usr/bin/time -v (the\n"
+                "whole process includes the wait of up to 2 s before a queued quit is carried out)\n",
+                kRuns);
 
     QTemporaryDir empty;
-    Report("start to first idle, no documents", Environment(empty.path()), false);
+    Report("no documents", Environment(empty.path()), false);
 
     QTemporaryDir session;
     const QProcessEnvironment env = Environment(session.path());
@@ -149,7 +187,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not store the last session's documents\n");
         return 1;
     }
-    Report("start to first idle, 20 documents reopened", env, false);
-    Report("the same, then validate all 20", env, true);
+    Report("20 documents reopened", env, false);
+    Report("20 documents reopened, then validated", env, true);
     return 0;
 }
