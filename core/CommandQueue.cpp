@@ -22,37 +22,42 @@ struct DrainGuard {
     ~DrainGuard() { draining = false; }
 };
 
-bool Is(const StrStoreW& token, const char16_t* command)
-{
-    return QString::fromUtf16(token.getString()).compare(QString::fromUtf16(command), Qt::CaseInsensitive) == 0;
+bool Is(const StrStoreW& token, const char16_t* command) {
+    return QString::fromUtf16(token.getString()).compare(QString::fromUtf16(command), Qt::CaseInsensitive) ==
+           0;
 }
 
-bool Begins(const StrStoreW& token, const char16_t* command)
-{
+bool Begins(const StrStoreW& token, const char16_t* command) {
     return QString::fromUtf16(token.getString()).startsWith(QString::fromUtf16(command), Qt::CaseInsensitive);
 }
 
 const char16_t* const kFullScreenTip =
-    u"The editor is starting in full screen mode. Because of this, the window title bar, status bar, and other "
+    u"The editor is starting in full screen mode. Because of this, the window title bar, status bar, and "
+    u"other "
     u"components may not be visible. To toggle full screen mode, select 'View->Full Screen' or press F10.";
-const char16_t* const kBrowserModesTip =
-    u"It is important to know that the integrated web browser operates in one of two modes, browse or preview. In "
-    u"browse mode, you can browse the web and validate the HTML source of the pages (useful for checking ASP and PHP "
-    u"pages).\n\nIn preview mode, you can preview how the currently selected document (the one being edited) will "
-    u"look. You can toggle the mode from the options button on the browser toolbar. See help for more information.";
+const char16_t* const kBrowserModesTip = u"It is important to know that the integrated web browser operates "
+                                         u"in one of two modes, browse or preview. In "
+                                         u"browse mode, you can browse the web and validate the HTML source "
+                                         u"of the pages (useful for checking ASP and PHP "
+                                         u"pages).\n\nIn preview mode, you can preview how the currently "
+                                         u"selected document (the one being edited) will "
+                                         u"look. You can toggle the mode from the options button on the "
+                                         u"browser toolbar. See help for more information.";
 const char16_t* const kBrowserDockingTip =
-    u"The integrated web browser can be docked and undocked. Consider undocking it and making it larger for a bigger "
+    u"The integrated web browser can be docked and undocked. Consider undocking it and making it larger for "
+    u"a bigger "
     u"browser window.\n\nOn a multi-monitor system, it can be undocked and moved to another monitor.";
 const char16_t* const kPhpTip =
-    u"PHP syntax checking messages can be included in the validator messages with an optional free download.\n\nSee "
+    u"PHP syntax checking messages can be included in the validator messages with an optional free "
+    u"download.\n\nSee "
     u"the 'PHP' tab in the 'Validator Engine Options' or the documentation for more information.";
 
-void AskCheckForUpdates(CommandQueueHost& host)
-{
+void AskCheckForUpdates(CommandQueueHost& host) {
     KvexTDInfo info;
-    info.SetFooterInfo(u"If you don't want to be asked this again, then you can disable the option to periodically "
-                       u"ask to check for a new version. This option is in the 'General 1' tab at "
-                       u"'Options->Editor Options'.");
+    info.SetFooterInfo(
+        u"If you don't want to be asked this again, then you can disable the option to periodically "
+        u"ask to check for a new version. This option is in the 'General 1' tab at "
+        u"'Options->Editor Options'.");
     const int answer =
         TaskMessageBox(host.QueueOwnerWindow(),
                        u"It is recommended that you check for an update to Tagsmith Lite v9.03. An Internet "
@@ -63,21 +68,17 @@ void AskCheckForUpdates(CommandQueueHost& host)
         host.CheckForUpdates(96);
     else if (theprogram && theprogram->accesscontrol)
         theprogram->accesscontrol->SaveLastUpdateCheck(0x10, GetDayNumber());
-    if (theprogram)
-        theprogram->volatileinfo->stateflags &= ~stateflag::UpdateReminderDue;
+    if (theprogram) theprogram->volatileinfo->stateflags &= ~stateflag::UpdateReminderDue;
 }
 
-void TipOnce(CommandQueueHost& host, const char16_t* text, uint32_t bit)
-{
+void TipOnce(CommandQueueHost& host, const char16_t* text, uint32_t bit) {
     host.ShowTipOnce(QString::fromUtf16(text), bit);
 }
 
 // Acts on a command token; false when the token is no command (it names a document).
-bool RunCommand(const StrStoreW& token, CommandQueueHost& host, QWidget* foreground, bool& quit)
-{
+bool RunCommand(const StrStoreW& token, CommandQueueHost& host, QWidget* foreground, bool& quit) {
     uint32_t tipflags = theprogram->interfaceinfo->tipflags;
-    if (Is(token, u"-LinkCheckMessage"))
-        return true;
+    if (Is(token, u"-LinkCheckMessage")) return true;
     if (Is(token, u"-1")) {
         host.BringToFront();
         host.OpenEngineOptions(1);
@@ -131,8 +132,7 @@ bool RunCommand(const StrStoreW& token, CommandQueueHost& host, QWidget* foregro
         return true;
     }
     if (Is(token, u"-IFACETIPFLAGPHPSYNTAXCHECK")) {
-        if (tipflags & tipflag::PhpSyntaxCheck)
-            TipOnce(host, kPhpTip, tipflag::PhpSyntaxCheck);
+        if (tipflags & tipflag::PhpSyntaxCheck) TipOnce(host, kPhpTip, tipflag::PhpSyntaxCheck);
         return true;
     }
     if (Is(token, queuetoken::ShowStartupTips)) {
@@ -161,43 +161,38 @@ bool RunCommand(const StrStoreW& token, CommandQueueHost& host, QWidget* foregro
 constexpr int32_t kTokenFlags =
     StrStoreW::TokenCutSource | StrStoreW::TokenQuotedSpaces | StrStoreW::TokenRemoveQuotes;
 
-void OpenDocuments(StrStoreW first, StrStoreW& rest, CommandQueueHost& host)
-{
+void OpenDocuments(StrStoreW first, StrStoreW& rest, CommandQueueHost& host) {
     host.BringToFront();
     StrStoreW token = std::move(first);
     for (;;) {
         if (token.getStringLength() > 0) {
-            if (QString::fromUtf16(token.getString()).startsWith(QLatin1String("file:/"), Qt::CaseInsensitive))
+            if (QString::fromUtf16(token.getString())
+                    .startsWith(QLatin1String("file:/"), Qt::CaseInsensitive))
                 token.FileUrlToNativePath();
             host.OpenDocument(token, kQueuedOpenFlags);
         }
-        if (rest.getStringLength() == 0)
-            break;
+        if (rest.getStringLength() == 0) break;
         token = StrStoreW();
         token.takeFirstToken(rest, kTokenFlags);
-        if (token.getStringLength() == 0 && rest.getStringLength() == 0)
-            break;
+        if (token.getStringLength() == 0 && rest.getStringLength() == 0) break;
     }
 }
 
 } // namespace
 
-int CommandQueueHost::Random(int n)
-{
+int CommandQueueHost::Random(int n) {
     return n > 0 ? int(QRandomGenerator::global()->bounded(n)) : 0;
 }
 
-bool CommandQueueDraining() { return draining; }
+bool CommandQueueDraining() {
+    return draining;
+}
 
-int ProcessCommandQueue(StringArrayStoreW& queue, CommandQueueHost& host)
-{
-    if (!theprogram)
-        return 0;
-    if (queue.getCount() == 0 || draining)
-        return 1;
+int ProcessCommandQueue(StringArrayStoreW& queue, CommandQueueHost& host) {
+    if (!theprogram) return 0;
+    if (queue.getCount() == 0 || draining) return 1;
     std::unique_lock<std::recursive_mutex> lock;
-    if (theprogram->queuelock)
-        lock = std::unique_lock<std::recursive_mutex>(*theprogram->queuelock);
+    if (theprogram->queuelock) lock = std::unique_lock<std::recursive_mutex>(*theprogram->queuelock);
     DrainGuard guard;
     QWidget* foreground = host.ForegroundWindow();
     bool quit = false;
@@ -206,21 +201,16 @@ int ProcessCommandQueue(StringArrayStoreW& queue, CommandQueueHost& host)
         queue.removeAt(0, true);
         StrStoreW token;
         token.takeFirstToken(entry, kTokenFlags);
-        if (token.getStringLength() == 0)
-            continue;
-        if (!RunCommand(token, host, foreground, quit))
-            OpenDocuments(std::move(token), entry, host);
+        if (token.getStringLength() == 0) continue;
+        if (!RunCommand(token, host, foreground, quit)) OpenDocuments(std::move(token), entry, host);
     }
     return 0;
 }
 
-void QueueCommandLine(const QString& line, bool atFront, bool removeEqual)
-{
-    if (!theprogram)
-        return;
+void QueueCommandLine(const QString& line, bool atFront, bool removeEqual) {
+    if (!theprogram) return;
     const std::u16string text = line.toStdU16String();
     int32_t flags = atFront ? 0 : StringArrayStoreW::AddAtEnd;
-    if (removeEqual)
-        flags |= StringArrayStoreW::AddRemoveEqual;
+    if (removeEqual) flags |= StringArrayStoreW::AddRemoveEqual;
     theprogram->volatileinfo->commandqueue.addString(text.c_str(), nullptr, flags);
 }

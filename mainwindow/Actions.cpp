@@ -11,18 +11,18 @@
 
 namespace {
 
-QString Text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+QString Text(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
 
 } // namespace
 
-void ActionSet::Build(QMainWindow* window, std::span<const ActionSpec> table)
-{
+void ActionSet::Build(QMainWindow* window, std::span<const ActionSpec> table) {
     // Which items repeat which command, known before any item is made, so a repeating button can take
     // its command's check-mark kind.
     QHash<QString, ActionKind> kinds;
     for (const ActionSpec& s : table)
-        if (s.name)
-            kinds.insert(Text(s.name), s.kind);
+        if (s.name) kinds.insert(Text(s.name), s.kind);
 
     for (const ActionSpec& s : table) {
         const QString name = Text(s.name);
@@ -31,8 +31,7 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionSpec> table)
             specs_.insert(name, &s);
             order_ << name;
         }
-        if (s.same)
-            repeaters_[Text(s.same)] << name;
+        if (s.same) repeaters_[Text(s.same)] << name;
 
         QMenu* parentMenu = menus_.value(parent);
         QToolBar* parentBar = toolbars_.value(parent);
@@ -60,11 +59,9 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionSpec> table)
             menus_.insert(name, m);
             QAction* a = m->menuAction();
             a->setObjectName(name);
-            if (s.hint)
-                a->setStatusTip(Text(s.hint));
+            if (s.hint) a->setStatusTip(Text(s.hint));
             actions_.insert(name, a);
-            if (s.kind == ActionKind::Menu)
-                place(a);
+            if (s.kind == ActionKind::Menu) place(a);
             break;
         }
         case ActionKind::Toolbar: {
@@ -96,10 +93,9 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionSpec> table)
                 // Shortcuts of pop-up and hidden items act in the whole window, not only in their menu.
                 a->setShortcutContext(Qt::WindowShortcut);
             }
-            if (s.hint)
-                a->setStatusTip(Text(s.hint));
-            const bool checkable = s.kind == ActionKind::Check ||
-                                   (s.same && kinds.value(Text(s.same)) == ActionKind::Check);
+            if (s.hint) a->setStatusTip(Text(s.hint));
+            const bool checkable =
+                s.kind == ActionKind::Check || (s.same && kinds.value(Text(s.same)) == ActionKind::Check);
             a->setCheckable(checkable);
             a->setEnabled(false);
             actions_.insert(name, a);
@@ -123,44 +119,48 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionSpec> table)
     }
 }
 
-QAction* ActionSet::action(const QString& name) const { return actions_.value(name); }
-QMenu* ActionSet::menu(const QString& name) const { return menus_.value(name); }
-QToolBar* ActionSet::toolbar(const QString& name) const { return toolbars_.value(name); }
-const ActionSpec* ActionSet::spec(const QString& name) const { return specs_.value(name); }
-QStringList ActionSet::Repeaters(const QString& name) const { return repeaters_.value(name); }
-bool ActionSet::IsBuilt(const QString& name) const { return built_.value(name); }
+QAction* ActionSet::action(const QString& name) const {
+    return actions_.value(name);
+}
+QMenu* ActionSet::menu(const QString& name) const {
+    return menus_.value(name);
+}
+QToolBar* ActionSet::toolbar(const QString& name) const {
+    return toolbars_.value(name);
+}
+const ActionSpec* ActionSet::spec(const QString& name) const {
+    return specs_.value(name);
+}
+QStringList ActionSet::Repeaters(const QString& name) const {
+    return repeaters_.value(name);
+}
+bool ActionSet::IsBuilt(const QString& name) const {
+    return built_.value(name);
+}
 
-void ActionSet::Connect(const QString& name, std::function<void()> handler)
-{
+void ActionSet::Connect(const QString& name, std::function<void()> handler) {
     auto shared = std::make_shared<std::function<void()>>(std::move(handler));
     QStringList names{name};
     names << repeaters_.value(name);
     for (const QString& n : names) {
         QAction* a = actions_.value(n);
-        if (!a)
-            continue;
-        if (connections_.contains(n))
-            QObject::disconnect(connections_.take(n));
+        if (!a) continue;
+        if (connections_.contains(n)) QObject::disconnect(connections_.take(n));
         connections_.insert(n, QObject::connect(a, &QAction::triggered, a, [shared] {
-                                if (*shared)
-                                    (*shared)();
+                                if (*shared) (*shared)();
                             }));
         built_.insert(n, true);
         a->setEnabled(true);
     }
 }
 
-void ActionSet::SetEnabled(const QString& name, bool enabled)
-{
-    if (QAction* a = actions_.value(name))
-        a->setEnabled(enabled && built_.value(name));
+void ActionSet::SetEnabled(const QString& name, bool enabled) {
+    if (QAction* a = actions_.value(name)) a->setEnabled(enabled && built_.value(name));
 }
 
-void ActionSet::SetChecked(const QString& name, bool checked)
-{
+void ActionSet::SetChecked(const QString& name, bool checked) {
     QStringList names{name};
     names << repeaters_.value(name);
     for (const QString& n : names)
-        if (QAction* a = actions_.value(n); a && a->isCheckable())
-            a->setChecked(checked);
+        if (QAction* a = actions_.value(n); a && a->isCheckable()) a->setChecked(checked);
 }

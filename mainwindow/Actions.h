@@ -34,8 +34,8 @@ enum class ActionKind {
 
 struct ActionSpec {
     ActionKind kind;
-    const char* name;     // objectName; null for an unnamed separator
-    const char* parent;   // the menu, toolbar or pop-up it belongs to; null for top-level containers
+    const char* name;   // objectName; null for an unnamed separator
+    const char* parent; // the menu, toolbar or pop-up it belongs to; null for top-level containers
     const char* caption;
     const char* shortcut; // QKeySequence text, or null
     const char* same;     // the command this item repeats (buttons and pop-up items), or null

@@ -42,20 +42,16 @@ const IconSpec kIcons[] = {
 
 } // namespace
 
-void ApplyActionIcons(const ActionSet& actions)
-{
+void ApplyActionIcons(const ActionSet& actions) {
     QStyle* style = QApplication::style();
     for (const IconSpec& i : kIcons) {
         QIcon icon = QIcon::fromTheme(QString::fromLatin1(i.theme));
-        if (icon.isNull() && i.fallback != kNone && style)
-            icon = style->standardIcon(i.fallback);
-        if (icon.isNull())
-            continue;
+        if (icon.isNull() && i.fallback != kNone && style) icon = style->standardIcon(i.fallback);
+        if (icon.isNull()) continue;
         const QString name = QString::fromLatin1(i.name);
         QStringList names{name};
         names << actions.Repeaters(name);
         for (const QString& n : names)
-            if (QAction* a = actions.action(n))
-                a->setIcon(icon);
+            if (QAction* a = actions.action(n)) a->setIcon(icon);
     }
 }

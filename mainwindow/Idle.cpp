@@ -5,8 +5,8 @@
 
 #include "IdleDispatcher.h"
 #include "Options.h"
-#include "fileinfoclass.h"
 #include "WindowHelpers.h"
+#include "fileinfoclass.h"
 
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
@@ -22,42 +22,36 @@
 
 namespace {
 
-constexpr uint32_t kReopenLastFiles = 0x400000;  // prgconfigclass flags40
+constexpr uint32_t kReopenLastFiles = 0x400000; // prgconfigclass flags40
 constexpr int32_t kReopenFlags = 0x748;
 const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
 
 } // namespace
 
-void TQuorinQEForm::ApplicationEvents1Idle()
-{
+void TQuorinQEForm::ApplicationEvents1Idle() {
     // 1. Nothing before the window is built, once shutting down, or after the close was accepted.
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown() || closeaccepted ||
-        (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown() ||
+        closeaccepted || (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
         return;
     ++idleruns;
     // 2.
-    if (!theprogram->volatileinfo->startupcomplete)
-        CompleteStartup();
+    if (!theprogram->volatileinfo->startupcomplete) CompleteStartup();
     // 3.
     ProcessCommandQueue(theprogram->volatileinfo->commandqueue, *this);
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || closeaccepted)
-        return;
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || closeaccepted) return;
     // 5.
     EnableCommands();
     // 6: now and then, what finished network work leaves behind.
-    if (random && random(100) == 0 && freequickcheckclient)
-        freequickcheckclient();
+    if (random && random(100) == 0 && freequickcheckclient) freequickcheckclient();
 }
 
-void TQuorinQEForm::CompleteStartup()
-{
+void TQuorinQEForm::CompleteStartup() {
     volatileclass& v = *theprogram->volatileinfo;
     // 1: set first, so that nothing below runs it twice.
     v.startupcomplete = 1;
     // 2, 3.
     UpdateDragDropWindow();
-    if (splashwindow)
-        splashwindow->close();
+    if (splashwindow) splashwindow->close();
     // 4.
     if (theprogram->prgconfig->configflags40 & kReopenLastFiles) {
         ShowStatusMessage(u"Reopening last opened documents...", noticeflag::Green);
@@ -66,45 +60,38 @@ void TQuorinQEForm::CompleteStartup()
         for (uint32_t i = 0; i < list.getCount(); ++i) {
             const int32_t cp = list.getIntValue(int32_t(i), 0);
             const StrStoreW name(list.getText(int32_t(i)));
-            if (OpenDocumentInNewTab(name, cp > 0 ? cp : 0, kReopenFlags) == 2)
-                break;
-            if (!theprogram || closeaccepted)
-                return;
+            if (OpenDocumentInNewTab(name, cp > 0 ? cp : 0, kReopenFlags) == 2) break;
+            if (!theprogram || closeaccepted) return;
         }
         for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2})
-            if (tabs && tabs->count() > 0)
-                SelectTabWithIndex(tabs, 0, 4);
+            if (tabs && tabs->count() > 0) SelectTabWithIndex(tabs, 0, 4);
         UpdateInterface(0x4008);
     }
     // 5.
     UpdateTabControls();
     // 6.
-    if (quickupdatecheck)
-        quickupdatecheck();
+    if (quickupdatecheck) quickupdatecheck();
     // 7.
     SetMenuHints();
     // 8.
     SafeSetFocus(LMDEdit1);
     // 9.
     if (platform::EditDocument* doc = CurrentEditDocument())
-        UpdateStatusBar(statusflag::ModifiedState | statusflag::InsertMode | statusflag::Position, !doc->isModified(),
-                        doc->isReadOnly());
+        UpdateStatusBar(statusflag::ModifiedState | statusflag::InsertMode | statusflag::Position,
+                        !doc->isModified(), doc->isReadOnly());
 }
 
-void TQuorinQEForm::UpdateClipboardCache()
-{
+void TQuorinQEForm::UpdateClipboardCache() {
     // Asking the clipboard can mean a round trip to another program: it is asked when it changes only.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     clipboardhastext = data && data->hasText();
 }
 
-void TQuorinQEForm::EnableCommands()
-{
+void TQuorinQEForm::EnableCommands() {
     auto* focused = qobject_cast<platform::EditView*>(QApplication::focusWidget());
     const bool inview = focused && (focused == LMDEdit1 || focused == LMDEdit2);
     platform::EditView* view = inview ? focused : activeview.data();
-    if (!view)
-        return;
+    if (!view) return;
     platform::EditDocument* doc = view->editDocument();
     const bool S = view->hasSelectedText();
     const bool E = !doc || doc->isEmpty();
@@ -129,18 +116,15 @@ void TQuorinQEForm::EnableCommands()
     one("EditorPopupCut", S && W);
     one("EditorPopupCopy", S);
     one("EditorPopupPaste", C && W);
-    if (QMenu* m = actions->menu(QStringLiteral("EditorPopupSelection")))
-        m->menuAction()->setEnabled(S);
+    if (QMenu* m = actions->menu(QStringLiteral("EditorPopupSelection"))) m->menuAction()->setEnabled(S);
     one("IndentBtn", W);
     one("UnindentBtn", W);
     one("EditIndent", W);
     one("EditUnindent", W);
-    if (QMenu* m = actions->menu(QStringLiteral("TagsMenu")))
-        m->menuAction()->setEnabled(W);
+    if (QMenu* m = actions->menu(QStringLiteral("TagsMenu"))) m->menuAction()->setEnabled(W);
     both("FilePrint", !E);
     both("EditSelectAll", !E || !inview);
-    if (view == activeview.data())
-        both("ViewExternal", !E);
+    if (view == activeview.data()) both("ViewExternal", !E);
     both("SearchFind", !E);
     one("SearchFindAgain", !E);
     one("SearchFindMatchingTag", !E);

@@ -7,52 +7,44 @@
 #include <QTimerEvent>
 
 IdleDispatcher::IdleDispatcher(std::function<void()> handler, QObject* parent)
-    : QObject(parent), handler_(std::move(handler))
-{
+    : QObject(parent), handler_(std::move(handler)) {
     timer_.setSingleShot(true);
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &IdleDispatcher::run);
 }
 
-IdleDispatcher::~IdleDispatcher() { stop(); }
+IdleDispatcher::~IdleDispatcher() {
+    stop();
+}
 
-void IdleDispatcher::start()
-{
-    if (running_)
-        return;
+void IdleDispatcher::start() {
+    if (running_) return;
     running_ = true;
     QCoreApplication::instance()->installEventFilter(this);
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &IdleDispatcher::aboutToBlock);
-    requestIdle();  // the first idle time comes once the loop has nothing else to do
+    requestIdle(); // the first idle time comes once the loop has nothing else to do
 }
 
-void IdleDispatcher::stop()
-{
-    if (!running_)
-        return;
+void IdleDispatcher::stop() {
+    if (!running_) return;
     running_ = false;
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
         disconnect(d, &QAbstractEventDispatcher::aboutToBlock, this, &IdleDispatcher::aboutToBlock);
     timer_.stop();
 }
 
-void IdleDispatcher::requestIdle()
-{
+void IdleDispatcher::requestIdle() {
     activity_ = true;
     // A loop that is already waiting would not reach aboutToBlock again by itself.
-    if (running_ && !timer_.isActive())
-        timer_.start();
+    if (running_ && !timer_.isActive()) timer_.start();
 }
 
-bool IdleDispatcher::eventFilter(QObject* watched, QEvent* event)
-{
+bool IdleDispatcher::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Timer:
-        if (watched != &timer_)
-            activity_ = true;
+        if (watched != &timer_) activity_ = true;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -80,16 +72,12 @@ bool IdleDispatcher::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void IdleDispatcher::aboutToBlock()
-{
-    if (running_ && activity_ && !timer_.isActive())
-        timer_.start();
+void IdleDispatcher::aboutToBlock() {
+    if (running_ && activity_ && !timer_.isActive()) timer_.start();
 }
 
-void IdleDispatcher::run()
-{
-    if (!running_)
-        return;
+void IdleDispatcher::run() {
+    if (!running_) return;
     if (inHandler_) {
         // A nested loop inside the handler (a modal box): the handler does not run inside itself; one
         // more run follows once it is done.
@@ -101,8 +89,7 @@ void IdleDispatcher::run()
     pending_ = false;
     inHandler_ = true;
     ++runs_;
-    if (handler_)
-        handler_();
+    if (handler_) handler_();
     inHandler_ = false;
     if (pending_) {
         pending_ = false;

@@ -95,19 +95,16 @@ constexpr Hint kHints[] = {
 
 } // namespace
 
-void TQuorinQEForm::SetMenuHints()
-{
+void TQuorinQEForm::SetMenuHints() {
     for (const Hint& h : kHints)
         if (QAction* a = actions->action(QString::fromLatin1(h.name)))
             a->setStatusTip(QString::fromLatin1(h.text));
     // A button or pop-up item that repeats a menu command shows that command's hint.
     for (const QString& name : actions->Names()) {
         const ActionSpec* s = actions->spec(name);
-        if (!s || !s->same)
-            continue;
+        if (!s || !s->same) continue;
         QAction* a = actions->action(name);
         QAction* target = actions->action(QString::fromLatin1(s->same));
-        if (a && target && !target->statusTip().isEmpty())
-            a->setStatusTip(target->statusTip());
+        if (a && target && !target->statusTip().isEmpty()) a->setStatusTip(target->statusTip());
     }
 }

@@ -24,20 +24,17 @@ constexpr int kPopupMaxMs = 30000;
 
 const char16_t* const kProduct = u"Tagsmith Lite v9.03";
 
-bool Running()
-{
+bool Running() {
     return theprogram && !theprogram->volatileinfo->shuttingdown && !QCoreApplication::closingDown();
 }
 
-QString StripTags(const QString& text)
-{
+QString StripTags(const QString& text) {
     StrStoreW s(text);
     s.removeTags();
     return s.toQString();
 }
 
-QLabel* StatusItem(QStatusBar* bar, const char* name, const QString& text, int stretch)
-{
+QLabel* StatusItem(QStatusBar* bar, const char* name, const QString& text, int stretch) {
     auto* label = new QLabel(text, bar);
     label->setObjectName(QString::fromLatin1(name));
     label->setContentsMargins(4, 0, 4, 0);
@@ -45,8 +42,7 @@ QLabel* StatusItem(QStatusBar* bar, const char* name, const QString& text, int s
     return label;
 }
 
-void Separator(QStatusBar* bar)
-{
+void Separator(QStatusBar* bar) {
     auto* line = new QFrame(bar);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -55,8 +51,7 @@ void Separator(QStatusBar* bar)
 
 } // namespace
 
-bool NoticeHold::Admit(int flags, int64_t nowMs)
-{
+bool NoticeHold::Admit(int flags, int64_t nowMs) {
     if (!mayreplace) {
         if (nowMs - lastcoloured > kHoldMs)
             mayreplace = true;
@@ -66,8 +61,7 @@ bool NoticeHold::Admit(int flags, int64_t nowMs)
     return mayreplace || (flags & noticeflag::Red);
 }
 
-void NoticeHold::Shown(int flags, int64_t nowMs)
-{
+void NoticeHold::Shown(int flags, int64_t nowMs) {
     if (flags & noticeflag::Colours) {
         lastcoloured = nowMs;
         mayreplace = false;
@@ -75,10 +69,8 @@ void NoticeHold::Shown(int flags, int64_t nowMs)
     lastflags = flags;
 }
 
-QString OneLineNotice(const QString& text)
-{
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
+QString OneLineNotice(const QString& text) {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return text;
     // Line breaks from Windows-made texts count as line feeds.
     QString s = text;
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -89,60 +81,60 @@ QString OneLineNotice(const QString& text)
     return s;
 }
 
-QString ComposeCaption(const QString* fullname, bool modified, bool readonly)
-{
+QString ComposeCaption(const QString* fullname, bool modified, bool readonly) {
     QString caption = QString::fromUtf16(kProduct);
-    if (!fullname)
-        return caption;
+    if (!fullname) return caption;
     caption += QLatin1String(" - ") + *fullname;
-    if (modified)
-        caption += QLatin1String("**");
-    if (readonly)
-        caption += QLatin1String(" - [READ-ONLY]");
+    if (modified) caption += QLatin1String("**");
+    if (readonly) caption += QLatin1String(" - [READ-ONLY]");
     return caption;
 }
 
-void TQuorinQEForm::BuildStatusBar()
-{
+void TQuorinQEForm::BuildStatusBar() {
     TBXStatusBar = statusBar();
     TBXStatusBar->setObjectName(QStringLiteral("TBXStatusBar"));
     TBXStatusBar->setSizeGripEnabled(true);
-    DocLocationStatusBarLabel = StatusItem(TBXStatusBar, "DocLocationStatusBarLabel", QStringLiteral("1: 1"), 0);
+    DocLocationStatusBarLabel =
+        StatusItem(TBXStatusBar, "DocLocationStatusBarLabel", QStringLiteral("1: 1"), 0);
     DocLocationStatusBarLabel->setMinimumWidth(80);
     Separator(TBXStatusBar);
-    EditorStatusBarInsOvrLabel = StatusItem(TBXStatusBar, "EditorStatusBarInsOvrLabel", QStringLiteral("INS"), 0);
+    EditorStatusBarInsOvrLabel =
+        StatusItem(TBXStatusBar, "EditorStatusBarInsOvrLabel", QStringLiteral("INS"), 0);
     Separator(TBXStatusBar);
-    DocModifiedStatusBarLabel = StatusItem(TBXStatusBar, "DocModifiedStatusBarLabel", QStringLiteral("CHANGED"), 0);
+    DocModifiedStatusBarLabel =
+        StatusItem(TBXStatusBar, "DocModifiedStatusBarLabel", QStringLiteral("CHANGED"), 0);
     DocModifiedStatusBarLabel->setMinimumWidth(80);
     Separator(TBXStatusBar);
-    StatusTextStatusBarLabel = StatusItem(TBXStatusBar, "StatusTextStatusBarLabel", QStringLiteral("Status bar text."), 1);
+    StatusTextStatusBarLabel =
+        StatusItem(TBXStatusBar, "StatusTextStatusBarLabel", QStringLiteral("Status bar text."), 1);
     StatusTextStatusBarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusTextStatusBarLabel->setTextFormat(Qt::PlainText);
 }
 
-QLabel* TQuorinQEForm::StatusLabel(int index) const
-{
+QLabel* TQuorinQEForm::StatusLabel(int index) const {
     switch (index) {
-    case 0: return DocLocationStatusBarLabel;
-    case 1: return EditorStatusBarInsOvrLabel;
-    case 2: return DocModifiedStatusBarLabel;
-    case 3: return StatusTextStatusBarLabel;
-    default: return nullptr;
+    case 0:
+        return DocLocationStatusBarLabel;
+    case 1:
+        return EditorStatusBarInsOvrLabel;
+    case 2:
+        return DocModifiedStatusBarLabel;
+    case 3:
+        return StatusTextStatusBarLabel;
+    default:
+        return nullptr;
     }
 }
 
-void TQuorinQEForm::ShowStatusMessage(const QString& text, int flags)
-{
+void TQuorinQEForm::ShowStatusMessage(const QString& text, int flags) {
     const std::u16string wide = text.toStdU16String();
     ShowStatusMessage(wide.c_str(), flags);
 }
 
-int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags)
-{
+int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
     const int64_t now = platform::monotonicMs();
     // 1.
-    if (!noticehold.Admit(flags, now))
-        return kNoticeHeld;
+    if (!noticehold.Admit(flags, now)) return kNoticeHeld;
     // 2.
     if (flags & noticeflag::Clear) {
         StatusTextStatusBarLabel->clear();
@@ -150,8 +142,7 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags)
         return kNoticeShown;
     }
     // 3.
-    if (!text || !*text)
-        return kNoticeShown;
+    if (!text || !*text) return kNoticeShown;
     const QString full = QString::fromUtf16(text);
     // 4.
     const QString plain = (flags & noticeflag::Popup) ? StripTags(full) : full;
@@ -169,8 +160,11 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags)
     // 6.
     QFont font = StatusTextStatusBarLabel->font();
     if (flags & noticeflag::Colours) {
-        const char* colour = (flags & noticeflag::Red) ? "red" : (flags & noticeflag::Green) ? "green" : "navy";
-        StatusTextStatusBarLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(colour)));
+        const char* colour = (flags & noticeflag::Red)     ? "red"
+                             : (flags & noticeflag::Green) ? "green"
+                                                           : "navy";
+        StatusTextStatusBarLabel->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(colour)));
         StatusTextStatusBarLabel->setProperty("noticecolour", QString::fromLatin1(colour));
     } else if (!StatusTextStatusBarLabel->property("noticecolour").toString().isEmpty()) {
         StatusTextStatusBarLabel->setStyleSheet(QString());
@@ -183,8 +177,7 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags)
         QApplication::beep();
     // 9.
     if ((flags & noticeflag::Popup) && !(theprogram && theprogram->volatileinfo->shuttingdown)) {
-        if (!popupnotifier)
-            popupnotifier = new NoticePopup(this);
+        if (!popupnotifier) popupnotifier = new NoticePopup(this);
         popupnotifier->ShowMessage(full, kPopupMinMs, kPopupMaxMs);
     }
     // 10.
@@ -192,42 +185,44 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags)
     return kNoticeShown;
 }
 
-void TQuorinQEForm::SetStatusText(const QString& text) { StatusTextStatusBarLabel->setText(OneLineNotice(text)); }
+void TQuorinQEForm::SetStatusText(const QString& text) {
+    StatusTextStatusBarLabel->setText(OneLineNotice(text));
+}
 
-int TQuorinQEForm::UpdateStatusBar(int flags, bool unchanged, bool readonly)
-{
-    if (!Running() || !theprogram->volatileinfo->startupcomplete)
-        return 1;
+int TQuorinQEForm::UpdateStatusBar(int flags, bool unchanged, bool readonly) {
+    if (!Running() || !theprogram->volatileinfo->startupcomplete) return 1;
     auto modified = [this](int bit, const char* text) {
         if (statusbartag != bit) {
             DocModifiedStatusBarLabel->setText(QString::fromLatin1(text));
             statusbartag = bit;
         }
     };
-    if (flags & statusflag::Changed)
-        modified(statustag::Changed, "CHANGED");
-    if (flags & statusflag::Unchanged)
-        modified(statustag::Unchanged, "UNCHANGED");
-    if (flags & statusflag::ReadOnly)
-        modified(statustag::ReadOnly, "READ ONLY");
+    if (flags & statusflag::Changed) modified(statustag::Changed, "CHANGED");
+    if (flags & statusflag::Unchanged) modified(statustag::Unchanged, "UNCHANGED");
+    if (flags & statusflag::ReadOnly) modified(statustag::ReadOnly, "READ ONLY");
     if (flags & statusflag::ModifiedState)
-        UpdateStatusBar(readonly ? statusflag::ReadOnly : unchanged ? statusflag::Unchanged : statusflag::Changed,
+        UpdateStatusBar(readonly    ? statusflag::ReadOnly
+                        : unchanged ? statusflag::Unchanged
+                                    : statusflag::Changed,
                         unchanged, readonly);
     if (flags & statusflag::InsertMode)
-        EditorStatusBarInsOvrLabel->setText(activeview && activeview->overwriteMode() ? QStringLiteral("OVR")
-                                                                                      : QStringLiteral("INS"));
+        EditorStatusBarInsOvrLabel->setText(
+            activeview && activeview->overwriteMode() ? QStringLiteral("OVR") : QStringLiteral("INS"));
     if (flags & statusflag::Position) {
         platform::EditDocument* doc = activeview ? activeview->editDocument() : nullptr;
         if (!doc) {
             DocLocationStatusBarLabel->clear();
         } else {
-            const platform::LineCharacter at = doc->positions().lineCharacterFromOffset(activeview->caretOffset());
-            DocLocationStatusBarLabel->setText(QStringLiteral("%1: %2").arg(at.line + 1).arg(at.character + 1));
+            const platform::LineCharacter at =
+                doc->positions().lineCharacterFromOffset(activeview->caretOffset());
+            DocLocationStatusBarLabel->setText(
+                QStringLiteral("%1: %2").arg(at.line + 1).arg(at.character + 1));
         }
     }
     if (flags & statusflag::CurrentDocument) {
         if (platform::EditDocument* doc = CurrentEditDocument(); doc || GetCurrentDocument())
-            UpdateStatusBar(statusflag::ModifiedState, doc ? !doc->isModified() : true, doc && doc->isReadOnly());
+            UpdateStatusBar(statusflag::ModifiedState, doc ? !doc->isModified() : true,
+                            doc && doc->isReadOnly());
         else
             UpdateStatusBar(statusflag::NoDocument, unchanged, readonly);
     }
@@ -238,72 +233,68 @@ int TQuorinQEForm::UpdateStatusBar(int flags, bool unchanged, bool readonly)
     return 0;
 }
 
-int TQuorinQEForm::ShowMessageBox(const QString& text, const QString& caption, int flags, const QString& instruction,
-                                  const QString& footer)
-{
+int TQuorinQEForm::ShowMessageBox(const QString& text, const QString& caption, int flags,
+                                  const QString& instruction, const QString& footer) {
     KvexTDInfo info;
     if (!footer.isEmpty()) {
         const std::u16string f = footer.toStdU16String();
         info.SetFooterInfo(f.c_str(), KvexTDInfo::TextLinks);
     }
     const std::u16string i = instruction.toStdU16String();
-    return ShowMessageBox(StrStoreW(text), StrStoreW(caption), &info, instruction.isEmpty() ? nullptr : i.c_str(),
-                          flags);
+    return ShowMessageBox(StrStoreW(text), StrStoreW(caption), &info,
+                          instruction.isEmpty() ? nullptr : i.c_str(), flags);
 }
 
 int TQuorinQEForm::ShowMessageBox(const StrStoreW& text, const StrStoreW& caption, KvexTDInfo* extras,
-                                  const char16_t* instruction, int flags)
-{
+                                  const char16_t* instruction, int flags) {
     // 1.
     const StrStoreW title = caption.getStringLength() > 0 ? caption : StrStoreW(u"Tagsmith Lite");
     // 2.
     if (!(flags & boxflag::NoStatusEcho))
         ShowStatusMessage(text.getString(), (flags & boxflag::Error) ? noticeflag::Red : 0);
     // 3.
-    if (flags & boxflag::NoDialog)
-        return 0;
+    if (flags & boxflag::NoDialog) return 0;
     // 4.
     if (flags & boxflag::Question)
         return TaskMessageBox(this, text, title.getString(), 0x10024, instruction, extras);
     // 5.
-    const uint32_t type = (flags & boxflag::Information) ? 0x10040 : (flags & boxflag::Error) ? 0x10010 : 0x10000;
+    const uint32_t type = (flags & boxflag::Information) ? 0x10040
+                          : (flags & boxflag::Error)     ? 0x10010
+                                                         : 0x10000;
     const int button = TaskMessageBox(this, text, title.getString(), type, instruction, extras);
     return (flags & boxflag::ReturnButton) ? button : 0;
 }
 
-void TQuorinQEForm::ShowNotice(int flags)
-{
+void TQuorinQEForm::ShowNotice(int flags) {
     if (flags & 0x01)
-        ShowMessageBox(StrStoreW(u"There are no messages available."), StrStoreW(u"Tagsmith: No Messages"), nullptr,
-                       u"No messages available.", boxflag::Information);
+        ShowMessageBox(StrStoreW(u"There are no messages available."), StrStoreW(u"Tagsmith: No Messages"),
+                       nullptr, u"No messages available.", boxflag::Information);
     if (flags & 0x02)
         ShowMessageBox(StrStoreW(u"This feature is not yet implemented."),
                        StrStoreW(u"Tagsmith: Feature Not Available"), nullptr, u"Feature not yet available.",
                        boxflag::Information);
 }
 
-int TQuorinQEForm::SearchNotFound(const QString& searchtext, int kind)
-{
+int TQuorinQEForm::SearchNotFound(const QString& searchtext, int kind) {
     if (kind == 1)
-        ShowMessageBox(StrStoreW(QStringLiteral("Search string '") + searchtext + QStringLiteral("' not found")),
-                       StrStoreW(u"Tagsmith: Not Found"), nullptr, u"Search string not found.", boxflag::Information);
+        ShowMessageBox(
+            StrStoreW(QStringLiteral("Search string '") + searchtext + QStringLiteral("' not found")),
+            StrStoreW(u"Tagsmith: Not Found"), nullptr, u"Search string not found.", boxflag::Information);
     return 0;
 }
 
-int TQuorinQEForm::RefreshCaption(int flags)
-{
-    if (!(flags & 2))
-        UpdateCaption(nullptr, nullptr);
+int TQuorinQEForm::RefreshCaption(int flags) {
+    if (!(flags & 2)) UpdateCaption(nullptr, nullptr);
     return 1;
 }
 
-int TQuorinQEForm::UpdateCaption(QTabBar* tabcontrol, fileinfoclass* document)
-{
+int TQuorinQEForm::UpdateCaption(QTabBar* tabcontrol, fileinfoclass* document) {
     const char16_t* text = BuildCaption(tabcontrol, document);
-    if (!text)
-        return 0;
+    if (!text) return 0;
     setWindowTitle(QString::fromUtf16(text));
     return 1;
 }
 
-NoticePopup* TQuorinQEForm::PopupNotifier() const { return popupnotifier.data(); }
+NoticePopup* TQuorinQEForm::PopupNotifier() const {
+    return popupnotifier.data();
+}

@@ -9,16 +9,14 @@
 #include <QCoreApplication>
 #include <QTabBar>
 
-const char16_t* TQuorinQEForm::BuildCaption(QTabBar* tabcontrol, fileinfoclass* document)
-{
+const char16_t* TQuorinQEForm::BuildCaption(QTabBar* tabcontrol, fileinfoclass* document) {
     static const char16_t kShuttingDown[] = u"[shutting down]";
     if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown())
         return kShuttingDown;
     QTabBar* tabs = tabcontrol ? tabcontrol : GetCurrentTabControl();
     const int index = tabs ? tabs->currentIndex() : -1;
     fileinfoclass* shown = index >= 0 ? GetTabDocument(tabs, index) : nullptr;
-    if (document && document != shown)
-        return nullptr;
+    if (document && document != shown) return nullptr;
     if (index < 0) {
         captiontext = StrStoreW(ComposeCaption(nullptr, false, false));
     } else if (shown) {
@@ -29,7 +27,8 @@ const char16_t* TQuorinQEForm::BuildCaption(QTabBar* tabcontrol, fileinfoclass* 
     } else {
         const QString name = TabDocumentName(tabs, index);
         platform::EditDocument* edit = TabEditDocument(tabs, index);
-        captiontext = StrStoreW(ComposeCaption(&name, edit && edit->isModified(), edit && edit->isReadOnly()));
+        captiontext =
+            StrStoreW(ComposeCaption(&name, edit && edit->isModified(), edit && edit->isReadOnly()));
     }
     return captiontext.getString();
 }

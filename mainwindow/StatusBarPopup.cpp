@@ -15,8 +15,7 @@ namespace {
 constexpr int kOffset = 10;
 }
 
-NoticePopup::NoticePopup(QWidget* window) : QFrame(window)
-{
+NoticePopup::NoticePopup(QWidget* window) : QFrame(window) {
     setObjectName(QStringLiteral("NoticePopup"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -29,8 +28,7 @@ NoticePopup::NoticePopup(QWidget* window) : QFrame(window)
     label_->setOpenExternalLinks(false);
     label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(label_, &QLabel::linkActivated, this, [](const QString& link) {
-        if (platform::isAllowedDialogLink(link))
-            QDesktopServices::openUrl(QUrl(link));
+        if (platform::isAllowedDialogLink(link)) QDesktopServices::openUrl(QUrl(link));
     });
     layout->addWidget(label_);
     setMaximumWidth(360);
@@ -41,10 +39,11 @@ NoticePopup::NoticePopup(QWidget* window) : QFrame(window)
     hide();
 }
 
-QString NoticePopup::SafeRichText(const QString& text) { return platform::taskDialogRichText(text, true); }
+QString NoticePopup::SafeRichText(const QString& text) {
+    return platform::taskDialogRichText(text, true);
+}
 
-void NoticePopup::ShowMessage(const QString& text, int minMs, int maxMs)
-{
+void NoticePopup::ShowMessage(const QString& text, int minMs, int maxMs) {
     text_ = text;
     label_->setText(SafeRichText(text));
     minMs_ = minMs;
@@ -56,26 +55,22 @@ void NoticePopup::ShowMessage(const QString& text, int minMs, int maxMs)
     hide_->start(maxMs);
 }
 
-QString NoticePopup::Text() const { return text_; }
+QString NoticePopup::Text() const {
+    return text_;
+}
 
-void NoticePopup::Place()
-{
+void NoticePopup::Place() {
     QWidget* w = parentWidget();
-    if (!w)
-        return;
+    if (!w) return;
     move(w->width() - width() - kOffset, w->height() - height() - kOffset);
 }
 
-bool NoticePopup::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        Place();
+bool NoticePopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) Place();
     return QFrame::eventFilter(watched, event);
 }
 
-void NoticePopup::mousePressEvent(QMouseEvent* event)
-{
+void NoticePopup::mousePressEvent(QMouseEvent* event) {
     QFrame::mousePressEvent(event);
-    if (platform::monotonicMs() - shownAt_ >= minMs_)
-        hide();
+    if (platform::monotonicMs() - shownAt_ >= minMs_) hide();
 }
