@@ -16,7 +16,9 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLibrary>
 #include <QScreen>
 #include <QTabBar>
@@ -36,6 +38,41 @@ class RealEngineTest : public QObject {
         rt.version = &version;
         rt.folder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
         return rt;
+    }
+
+    static QStringList Captions(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? QStringLiteral(">") + a->text()
+                                                                        : (a->isChecked() ? QStringLiteral("*") : QString()) + a->text());
+        return out;
+    }
+    void CheckValidateSubmenu(TQuorinQEForm& form)
+    {
+        QMenu* menu = form.actions->action(QStringLiteral("ValidateBigBtn"))->menu();
+        QVERIFY(menu);
+        theprogram->interfaceinfo->flags4 |= 0x800000;
+        emit menu->aboutToShow();
+        const QString engineoptions = form.actions->menu(QStringLiteral("OptionsValidatorEngineOptions"))->title();
+        QCOMPARE(Captions(menu), (QStringList{QStringLiteral("*All"), QStringLiteral("Errors only"),
+                                              QStringLiteral("Errors and warnings"), QStringLiteral("All messages"),
+                                              QStringLiteral("-"), QStringLiteral("Validate &All Open Documents"),
+                                              QStringLiteral("-"), QStringLiteral("*Display 'Validate All' Results Message"),
+                                              QStringLiteral(">") + engineoptions}));
+        QCOMPARE(menu->defaultAction(), menu->actions().first());
+        // "Errors only": the list holds the page's errors and nothing else; the level is checked next time.
+        const int before = form.resultsviews->RowCount();
+        menu->actions().at(1)->trigger();
+        QVERIFY(form.resultsviews->RowCount() >= 1);
+        QVERIFY(form.resultsviews->RowCount() < before);
+        for (int row = 0; row < form.resultsviews->RowCount(); ++row)
+            QCOMPARE(form.resultsmodel->row(row)->type, 1);
+        emit menu->aboutToShow();
+        QCOMPARE(Captions(menu).at(1), QStringLiteral("*Errors only"));
+        // The results-box item flips its setting.
+        menu->actions().at(7)->trigger();
+        QVERIFY(!(theprogram->interfaceinfo->flags4 & 0x800000));
     }
 
 private slots:
@@ -94,16 +131,21 @@ private slots:
         QCOMPARE(line + 1, selected->linetext.toInt());
         QVERIFY(doc->GetLineMarkKind(line) > 0);
 
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("no X display: the picture of the window is taken under xvfb-run only");
-        QTest::qWait(800);  // the jump's flash is over, the lines show their message colours
-        const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
-        QVERIFY(QDir().mkpath(folder));
-        QPixmap shot = form.screen()->grabWindow(form.winId());
-        if (shot.isNull())
-            shot = form.grab();
-        QVERIFY(shot.save(folder + QStringLiteral("/validated.png")));
-        qInfo("picture of the window: %s/validated.png", qPrintable(folder));
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::qWait(800);  // the jump's flash is over, the lines show their message colours
+            const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
+            QVERIFY(QDir().mkpath(folder));
+            QPixmap shot = form.screen()->grabWindow(form.winId());
+            if (shot.isNull())
+                shot = form.grab();
+            QVERIFY(shot.save(folder + QStringLiteral("/validated.png")));
+            qInfo("picture of the window: %s/validated.png", qPrintable(folder));
+        } else {
+            qInfo("no X display: the picture of the window is taken under xvfb-run only");
+        }
+
+        // The Validate submenu is built from the engine's levels each time it opens; a level validates.
+        CheckValidateSubmenu(form);
     }
 };
 

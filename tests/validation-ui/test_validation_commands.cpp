@@ -17,6 +17,8 @@
 #include <edit/EditView.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibrary>
 #include <QMenu>
@@ -326,6 +328,47 @@ private slots:
             dialogs.answerIf(QStringLiteral("No log file."), platform::IDOK);
             form->OptionsLoggingDeleteClick();
         }
+    }
+
+    // Viewing the log: the logging tip first (once: its check box stops it), then the log in a tab.
+    // Enable Logging switches the engine's logging flag.
+    void viewAndEnableLogging()
+    {
+        const QString log = Write(QStringLiteral("engine.log"), "validated page.html\r\n");
+        Configure("string.7008=" + log.toLocal8Bit() + "\n");
+        QVERIFY(theprogram->interfaceinfo->tipflags & 0x80);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerIf(
+                [](const DialogRequest& r) { return r.text.startsWith(QLatin1String("To enable or disable logging")); },
+                DialogAnswer{platform::IDOK, true, {}}, QStringLiteral("the logging tip"));
+            form->OptionsLoggingViewClick();
+        }
+        QVERIFY(!(theprogram->interfaceinfo->tipflags & 0x80));
+        QCOMPARE(form->LMDTabControl1->count(), 1);
+        QCOMPARE(form->GetCurrentDocument()->editdocument->lineText(0), QStringLiteral("validated page.html"));
+        form->OptionsLoggingViewClick();  // no tip this time; the log is already open
+        form->OptionsLoggingEnableClick();
+        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1006 8 1").arg(handle)), qPrintable(Calls()));
+    }
+
+    // Copying: all messages with the export's header, or with Ctrl+C in the list the selected one only.
+    void copyResults()
+    {
+        QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
+        QCOMPARE(form->CopyResults(nullptr, 2), 0);  // nothing validated yet: nothing to copy, no harm
+        form->ValidateIt(nullptr, nullptr, 1, -1);
+        QCOMPARE(form->CopyResults(nullptr, 2), 0);
+        const QString all = QGuiApplication::clipboard()->text();
+        QVERIFY2(all.contains(QLatin1String("Validator message export for")), qPrintable(all));
+        QVERIFY(all.contains(QLatin1String("Attribute not quoted")));
+        form->resultsviews->SelectRow(form->resultsmodel->rowOfNumber(4));
+        form->ResultsListView->setFocus();
+        QTest::keyClick(form->ResultsListView, Qt::Key_C, Qt::ControlModifier);
+        const QString one = QGuiApplication::clipboard()->text();
+        QVERIFY2(one.contains(QLatin1String("Attribute not quoted")), qPrintable(one));
+        QVERIFY(!one.contains(QLatin1String("Missing end tag")));
+        QVERIFY(!one.contains(QLatin1String("Validator message export")));
     }
 
     void resultsHeightIsKeptInRange()
