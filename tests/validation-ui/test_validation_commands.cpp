@@ -3,7 +3,9 @@
 // rows, the caret on the first error, coloured message lines), moving through the messages with wrap,
 // Validate All with its six-line box and its check box, the engine option toggles, the logging commands,
 // the results height, and a validation with the real engine.
+#include "DateTimeHelpers.h"
 #include "Htmlquick.h"
+#include "QuickUpdateCheck.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "ResultsListModel.h"
@@ -17,6 +19,8 @@
 #include <edit/EditView.h>
 
 #include <QAction>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -369,6 +373,58 @@ private slots:
         QVERIFY2(one.contains(QLatin1String("Attribute not quoted")), qPrintable(one));
         QVERIFY(!one.contains(QLatin1String("Missing end tag")));
         QVERIFY(!one.contains(QLatin1String("Validator message export")));
+    }
+
+    // The first idle time asks the update server (here one this test runs) when the check is due, and a
+    // reply with "::" becomes the status notice and the remembered update notification.
+    void quickUpdateCheckAtFirstIdle_data()
+    {
+        QTest::addColumn<int>("daysago");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("due") << 7 << true;
+        QTest::newRow("not due") << 6 << false;
+    }
+    void quickUpdateCheckAtFirstIdle()
+    {
+        QFETCH(int, daysago);
+        QFETCH(bool, asked);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray request;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [&request, s] {
+                request += s->readAll();
+                if (!request.contains("\r\n\r\n"))
+                    return;
+                const QByteArray body = "::Version 9.1 is out";
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                         "\r\nConnection: close\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        });
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        ui.updateserveraddress = StrStoreW(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+        ui.flags4 |= 0x80000;
+        ui.quickupdatecheckdays = 7;
+        ui.quickupdatechecklastdate = GetDayNumber() - daysago;
+        theprogram->volatileinfo->stateflags &= ~stateflag::QuietStart;
+        theprogram->volatileinfo->startupcomplete = 0;
+        form->CompleteStartup();
+        if (!asked) {
+            QTest::qWait(200);
+            QVERIFY(request.isEmpty());
+            QVERIFY(!form->quickcheckclient);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Status(), QStringLiteral("Version 9.1 is out"), 5000);
+        QVERIFY(request.startsWith("GET /php/quickupdatecheck.php?majorv=V90&minorv=90301&e=lite&r=1 HTTP/1.1"));
+        QCOMPARE(ui.quickupdatechecklastdate, GetDayNumber());
+        QCOMPARE(ui.quickupdatechecklastmessage.toQString(), QStringLiteral("Version 9.1 is out"));
+        // Idle time frees the finished client.
+        QTRY_VERIFY(!form->quickcheckclient->IsBusy());
+        form->FreeQuickUpdateCheck();
+        QVERIFY(!form->quickcheckclient);
     }
 
     void resultsHeightIsKeptInRange()
