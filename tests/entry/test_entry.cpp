@@ -21,7 +21,8 @@
 class EntryTest : public QObject {
     Q_OBJECT
 
-    // A program folder with the executable and, when asked, a fake engine under the first name.
+    // A program folder with the executable and, when asked, a fake engine under the first name (or under
+    // the second, for a variant written "second:<variant>").
     struct ProgramFolder {
         QTemporaryDir dir;
         QString log() const { return dir.filePath("dialogs.log"); }
@@ -34,8 +35,14 @@ class EntryTest : public QObject {
             const QString schemes = QFileInfo(QStringLiteral(QUORIN_EXECUTABLE)).absolutePath() + "/ParserSchemes";
             if (!QFile::link(schemes, dir.filePath("ParserSchemes")))
                 return false;
-            if (variant && !QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/%1/quorinvalidatorliteV90.so").arg(variant),
-                                        dir.filePath("quorinvalidatorliteV90.so")))
+            QString name = QStringLiteral("quorinvalidatorliteV90.so");
+            QString which = QString::fromLatin1(variant ? variant : "");
+            if (which.startsWith("second:")) {
+                which = which.mid(7);
+                name = QStringLiteral("quorinvalidator.so");
+            }
+            if (variant && !QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/%1/quorinvalidatorliteV90.so").arg(which),
+                                        dir.filePath(name)))
                 return false;
             QFile f(dir.filePath("fake.cfg"));
             return f.open(QIODevice::WriteOnly) && f.write(config) == config.size();
@@ -227,8 +234,12 @@ private slots:
         QTest::addRow("normal end") << "full" << QByteArray() << QStringList{"-Quit"} << 0 << "";
         QTest::addRow("no engine library") << "" << QByteArray() << QStringList{"-Quit"} << 8
                                            << "Cannot load validator DLL";
+        QTest::addRow("only the second library file") << "second:full" << QByteArray() << QStringList{"-Quit"} << 0
+                                                      << "";
         QTest::addRow("export missing") << "no-QuorinSpellCheck2W" << QByteArray() << QStringList{"-Quit"} << 9
                                         << "Cannot initialize DLL pointers";
+        QTest::addRow("called export missing") << "no-QuorinGetNewHandle" << QByteArray() << QStringList{"-Quit"} << 9
+                                               << "Cannot initialize DLL pointers";
         QTest::addRow("engine too old") << "full" << QByteArray("version=90250\n") << QStringList{"-Quit"} << 11
                                         << "(9.0250) is too old";
         QTest::addRow("oldest engine accepted") << "full" << QByteArray("version=90251\n") << QStringList{"-Quit"} << 0
@@ -262,6 +273,23 @@ private slots:
             QVERIFY2(p.boxes().isEmpty(), qPrintable(p.boxes()));
         else
             QVERIFY2(p.boxes().contains(box), qPrintable(p.boxes()));
+    }
+
+    void realEngineLoadsAndIsReleasedAfterTheWindows()
+    {
+        // The build's own program folder holds the real engine under both names; a whole run with it ends
+        // with 0 and no box, so its library goes only after every window it could have touched.
+        QTemporaryDir dir;
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUORIN_DIALOG_LOG", dir.filePath("dialogs.log"));
+        proc.setProcessEnvironment(env);
+        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc.start(QStringLiteral(QUORIN_EXECUTABLE), {"-Quit"});
+        QVERIFY(proc.waitForFinished(30000));
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+        QVERIFY(!QFile::exists(dir.filePath("dialogs.log")));
     }
 
     void settingsThatCannotBeReadEndWithOne()
