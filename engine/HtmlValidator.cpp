@@ -198,7 +198,10 @@ int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column)
     size_t unit = 0;
     for (int32_t cp = 1; cp < column && unit < line.size(); ++cp) {
         const char16_t c = line[unit];
-        unit += (c >= 0xD800 && c <= 0xDBFF && unit + 1 < line.size()) ? 2 : 1;
+        // A pair counts as one code point; a lone surrogate (sent to tidy as one replacement character) as one.
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && unit + 1 < line.size() && line[unit + 1] >= 0xDC00 &&
+                          line[unit + 1] <= 0xDFFF;
+        unit += pair ? 2 : 1;
     }
     return static_cast<int32_t>(unit) + 1;
 }

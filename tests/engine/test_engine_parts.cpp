@@ -68,6 +68,9 @@ TEST(ColumnConversion, CodePointsToUtf16Units)
     EXPECT_EQ(codePointColumnToUtf16(u"abc", 3), 3);
     EXPECT_EQ(codePointColumnToUtf16(u"\t\U0001F600<", 3), 4);  // the emoji takes two units
     EXPECT_EQ(codePointColumnToUtf16(u"ab", 9), 3);             // past the end: just after it
+    // A lone high surrogate is one code point, and the letter after it stays its own.
+    const char16_t lone[] = {0xD800, u'a', u'<', 0};
+    EXPECT_EQ(codePointColumnToUtf16(lone, 3), 3);
 }
 
 TEST(SourceChecks, PositionsOfBalanceFaults)
