@@ -98,9 +98,20 @@ const QStringList& MissingEngineFunctions() { return missingSlot(); }
 int FreeValidatorLibrary(const EngineRuntime& rt)
 {
     if (rt.library && *rt.library) {
-        (*rt.library)->unload();
+        // Once the code is gone, its session and its exports are gone with it: nothing may reach them
+        // through a stale handle or pointer (while another holder keeps the library loaded, both stay good).
+        if ((*rt.library)->unload()) {
+#define QUORIN_ENGINE_RESET(name, ret, params) engine::name = nullptr;
+            QUORIN_ENGINE_EXPORTS(QUORIN_ENGINE_RESET)
+#undef QUORIN_ENGINE_RESET
+            if (rt.handle)
+                *rt.handle = -1;
+        }
         rt.library->reset();
     }
+    // The runtime in use may belong to a run-time state that is about to go.
+    if (rt.library && runtimeSlot().library == rt.library)
+        runtimeSlot() = EngineRuntime();
     return 0;
 }
 
@@ -112,6 +123,7 @@ int LoadValidatorEngine(const EngineRuntime& rt, QWidget* owner, int flags)
     if (!reuse) {
         SetSplashStatus(QStringLiteral("Loading DLL..."));
         FreeValidatorLibrary(rt);
+        SetEngineRuntime(rt);  // freeing forgot it
         // By absolute path from the program folder only: never the library search path or the working folder.
         for (const QString& name : {rt.firstname, rt.secondname}) {
             const QString path = QDir(rt.folder).absoluteFilePath(name);

@@ -143,6 +143,24 @@ TEST(Loader, StartupTellsTheEngineWhoItIs)
     EXPECT_TRUE(QString::fromUtf8(calls()).contains("QuorinFreeHandle 1"));
 }
 
+TEST(Loader, ReleasingTheLibraryForgetsItsSessionAndExports)
+{
+    auto p = std::make_unique<Program>();
+    p->place("full", "quorinvalidatorliteV90.so");
+    p->configure("");
+    ASSERT_EQ(LoadValidatorEngine(p->runtime(), nullptr, 0), kEngineLoaded);
+    ASSERT_GE(CurrentEngineHandle(), 0);
+    FreeValidatorLibrary(p->runtime());
+    EXPECT_EQ(p->handle, -1);
+    EXPECT_EQ(engine::QuorinGetStringW, nullptr);
+    // The state that kept the runtime goes; a later report must not reach into it or into the old code.
+    p.reset();
+    EXPECT_EQ(CurrentEngineHandle(), -1);
+    platform::ScriptedDialogs seam;
+    seam.answerIf("There was an error opening the configuration file \"\"", platform::IDOK);
+    ReportEngineError(engineerror::Configuration);
+}
+
 class RecordingWindow : public MainWindowLink {
 public:
     int ShowMessageBox(const QString& text, const QString& caption, int flags, const QString&, const QString& footer) override
