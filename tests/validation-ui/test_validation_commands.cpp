@@ -290,6 +290,24 @@ private slots:
         QVERIFY(!Status().isEmpty());
     }
 
+    // A validation the engine could not run is no validated document: it counts as one that can't be.
+    void validateAllCountsFailuresAsNotValidated()
+    {
+        for (const char* name : {"a.html", "b.html"})
+            QVERIFY(Open(Write(QString::fromLatin1(name), kPage)));
+        Configure(QByteArray(kFourMessages) + "runjob=-10\n");
+        theprogram->interfaceinfo->flags4 |= 0x800000;
+        ScriptedDialogs dialogs;
+        QString text;
+        dialogs.drive([&](DialogRequest& r) {
+            text = r.text;
+            return DialogAnswer{};
+        });
+        form->ValidateAll(nullptr, 0);
+        QCOMPARE(text, QStringLiteral("0 documents validated\n2 documents can't be validated\n0 documents with errors\n"
+                                      "0 documents with warnings\n0 total errors\n0 total warnings"));
+    }
+
     void engineOptionToggles()
     {
         QMenu* menu = form->actions->menu(QStringLiteral("OptionsValidatorEngineOptions"));
