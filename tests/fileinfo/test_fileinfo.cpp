@@ -177,6 +177,8 @@ private slots:
     void saveRoundTrip_data();
     void saveRoundTrip();
     void signatureSurvivesLoadAndSave();
+    void everyCodePageSavesBackByteForByte_data();
+    void everyCodePageSavesBackByteForByte();
     void saveFollowsLinkAndKeepsPermissions();
     void saveIntoUnwritableFolderKeepsEverything();
     void saveFailingPartWayLeavesOldFileWhole();
@@ -460,6 +462,53 @@ void FileInfoTest::signatureSurvivesLoadAndSave()
     doc->editdocument->insertText(0, QStringLiteral(" "));
     QCOMPARE(doc->Save(), 0);
     QCOMPARE(readAll(path), QByteArray("\xEF\xBB\xBF ", 4) + original.mid(3));
+}
+
+// A file in any code page of the table, opened and saved again unchanged, is the same file byte for byte.
+void FileInfoTest::everyCodePageSavesBackByteForByte_data()
+{
+    QTest::addColumn<int>("codepage");
+    QTest::addColumn<bool>("signature");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    // Each page gets the letters of this list that it can hold, so every row carries some of its own.
+    const QString letters = QStringLiteral(
+        "\u00e9\u00fc\u00df\u00e7\u00f1\u017c\u0142\u0107\u010d\u0151\u0416\u0436\u03a9\u03b1\u05d0\u0634"
+        "\u0e01\u0111\u20ac\u65e5\u672c\u4e2d\u6587\ud55c\uae00\u3042\u30ab");
+    for (const platform::CodePageInfo& page : platform::codePageTable()) {
+        QString own;
+        for (QChar c : letters)
+            if (platform::canEncode(page.codePage, reinterpret_cast<const char16_t*>(&c), 1))
+                own += c;
+        const QString text = QStringLiteral("<p class=\"a\">Hello ") + own + QStringLiteral("</p>\r\n\r\nend\r\n");
+        const std::string_view mark = platform::byteOrderMark(page.codePage);
+        for (bool signature : {false, true}) {
+            if (signature && mark.empty())
+                continue;
+            QByteArray bytes = signature ? QByteArray(mark.data(), int(mark.size())) : QByteArray();
+            bytes += platform::encodeFromQString(page.codePage, text);
+            QTest::addRow("%d %s%s", page.codePage, page.icuName, signature ? " with signature" : "")
+                << page.codePage << signature << bytes << text;
+        }
+    }
+}
+
+void FileInfoTest::everyCodePageSavesBackByteForByte()
+{
+    QFETCH(int, codepage);
+    QFETCH(bool, signature);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    const QString path = dir_->filePath(QStringLiteral("page.html"));
+    QVERIFY(writeAll(path, bytes));
+    auto doc = loaded(path, codepage);
+    QCOMPARE(doc->editdocument->text(), text);
+    QCOMPARE(doc->codepage, codepage);
+    QCOMPARE(doc->bom, uint8_t(signature));
+    QCOMPARE(doc->Save(), 0);
+    QCOMPARE(readAll(path), bytes);
 }
 
 void FileInfoTest::saveFollowsLinkAndKeepsPermissions()
