@@ -309,7 +309,7 @@ int fileinfoclass::GoToMessage(msginfoclass* message, int32_t flags)
 {
     if (!message)
         return -1;
-    platform::EditView* view = mainwindowlink ? mainwindowlink->ActiveEditView() : nullptr;
+    platform::EditView* view = DocumentActiveView();
     currentmessage = message;
     ShowMessageText(ListModel(resultslist), message->text.toQString());
     if (mainwindowlink)
@@ -330,10 +330,11 @@ int fileinfoclass::GoToMessage(msginfoclass* message, int32_t flags)
     view->ensureCursorVisible();
     view->viewport()->update();
     if (message->character > 0 && message->marklength > 0 && line >= 0) {
-        // The span ends `marklength` characters after the message's character, at most at the line's end.
-        const int64_t end = positions.lineStartOffset(line) +
-                            std::min<int64_t>(int64_t(message->character) - 1 + message->marklength,
-                                              positions.lineLength(line));
+        // The span is `marklength` characters from its bookmark, at most to the line's end. Counted from
+        // the bookmark, not from the engine's column: text typed in front of the span on its line has moved
+        // the bookmark, and the selection still covers the span the engine named.
+        const int64_t end = std::min<int64_t>(offset + message->marklength,
+                                              positions.lineStartOffset(line) + positions.lineLength(line));
         if (end > offset) {
             if (InterfaceBit(&interfaceclass::flags2v45, kCaretAtSpanStart))
                 view->setSelectionOffsets(end, offset);

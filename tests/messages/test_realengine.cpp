@@ -3,6 +3,7 @@
 // the list shows every message, and lines moved by an edit reach the engine's results. Also the window's
 // results views following what the document does to the list: placeholder, rows, message text.
 #include "EditDocument.h"
+#include "EditView.h"
 #include "Htmlquick.h"
 #include "Options.h"
 #include "ResultsListModel.h"
@@ -88,6 +89,59 @@ private slots:
         QCOMPARE(model.index(model.rowOfNumber(first.number), 1).data().toString(), first.linetext.toQString());
         doc.ClearResults(1);
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // The engine's line and character of each message place its bookmark, and going to the message
+    // selects the span the engine names - also after the line was edited in front of the span.
+    void spansOfAFixture_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("span");
+        QTest::addRow("unclosed element") << "missing </b> before <p>" << 7 << "<b>";
+        QTest::addRow("image without alt") << "<img> lacks \"alt\" attribute" << 8 << "<img src=\"a.png\">";
+        QTest::addRow("table without summary") << "<table> lacks \"summary\" attribute" << 9 << "<table>";
+        QTest::addRow("element not approved") << "<blink> is not approved by W3C" << 10 << "<blink>";
+    }
+    void spansOfAFixture()
+    {
+        QFETCH(QString, message);
+        QFETCH(int, line);
+        QFETCH(QString, span);
+        fileinfoclass doc(nullptr);
+        QCOMPARE(doc.LoadFromFile(StrStoreW(QStringLiteral(MESSAGES_FIXTURES "/broken.html")), 1), 0);
+        QCOMPARE(ValidateDocument(&doc, kValidateNoLevel, validateflag::Quiet), 0);
+        QCOMPARE(doc.LoadMessages(8), 0);
+        msginfoclass* found = nullptr;
+        for (uint32_t i = 0; i < doc.messages->getCount() && !found; ++i) {
+            msginfoclass* m = doc.messages->item<msginfoclass>(int32_t(i));
+            if (m->text.toQString() == message)
+                found = m;
+        }
+        QVERIFY2(found, qPrintable(message));
+        QCOMPARE(found->line, line);
+        QCOMPARE(found->marklength, int32_t(span.size()));
+        const platform::EditPositions& positions = doc.editdocument->positions();
+        const int64_t start = positions.lineStartOffset(line - 1) + found->character - 1;
+        QCOMPARE(doc.editdocument->markOffset(found->bookmark), start);
+        QCOMPARE(doc.editdocument->text().mid(int(start), span.size()), span);
+
+        platform::EditView view;
+        view.setEditDocument(doc.editdocument.get());
+        documenthooks.activeview = [&view] { return &view; };
+        auto selected = [&] {
+            int64_t anchor = 0, caret = 0;
+            view.selectionOffsets(anchor, caret);
+            return doc.editdocument->text().mid(int(std::min(anchor, caret)), int(std::abs(caret - anchor)));
+        };
+        QCOMPARE(doc.GoToMessage(found, 0), 0);
+        QCOMPARE(selected(), span);
+
+        // Text typed at the start of the line moves the span; the selection follows it whole.
+        doc.editdocument->insertText(positions.lineStartOffset(line - 1), QStringLiteral("  "));
+        QCOMPARE(doc.GoToMessage(found, 0), 0);
+        QCOMPARE(selected(), span);
+        documenthooks = DocumentHooks();
     }
 
     void resultsViewsFollowTheDocument()
