@@ -120,48 +120,43 @@ TEST(Tools, BlankLinesTemplateAndUnknown)
     EXPECT_FALSE(toolRewrites(kToolLowerCase));
 }
 
-TEST(EngineTextFile, LegacyCodePageRoundTrip)
+TEST(EngineTextFile, LegacyCodePagesRoundTrip)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("legacy.html");
-    const QByteArray bytes("<p>caf\xe9</p>\n");  // Latin-1 / Windows-1252, not UTF-8
-    {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* lineBreak;
+        int32_t codePage;  // 0: whatever the ANSI page is
+        size_t line;
+        std::u16string text;
+    } cases[] = {
+        // Latin-1 / Windows-1252, not UTF-8.
+        {"legacy", QByteArray("<p>caf\xe9</p>\n"), "\n", 0, 0, u"<p>caf\u00e9</p>"},
+        // Detected as the program's documents are: the <meta> charset names the page, whatever the ANSI page is.
+        {"declared", QByteArray("<meta charset=\"windows-1250\">\r\n<p>\xB9</p>\r\n"), "\r\n", 1250, 1,
+         u"<p>\u0105</p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.html");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        EngineTextFile file;
+        QString error;
+        ASSERT_TRUE(readEngineTextFile(path, file, error)) << error.toStdString();
+        if (c.codePage)
+            EXPECT_EQ(file.codePage, c.codePage);
+        ASSERT_EQ(file.lines.size(), c.line + 1);
+        EXPECT_EQ(file.lines[c.line], c.text);
+        ASSERT_TRUE(writeEngineTextFile(path, file, QString::fromLatin1(c.lineBreak), error));
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
     }
-    EngineTextFile file;
-    QString error;
-    ASSERT_TRUE(readEngineTextFile(path, file, error)) << error.toStdString();
-    ASSERT_EQ(file.lines.size(), 1u);
-    EXPECT_EQ(file.lines[0], u"<p>caf\u00e9</p>");
-    ASSERT_TRUE(writeEngineTextFile(path, file, QStringLiteral("\n"), error));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), bytes);
-}
-
-TEST(EngineTextFile, DeclaredCharsetIsBelieved)
-{
-    // Detected as the program's documents are: the <meta> charset names the page, whatever the ANSI page is.
-    QTemporaryDir dir;
-    const QString path = dir.filePath("declared.html");
-    const QByteArray bytes("<meta charset=\"windows-1250\">\r\n<p>\xB9</p>\r\n");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    EngineTextFile file;
-    QString error;
-    ASSERT_TRUE(readEngineTextFile(path, file, error)) << error.toStdString();
-    EXPECT_EQ(file.codePage, 1250);
-    ASSERT_EQ(file.lines.size(), 2u);
-    EXPECT_EQ(file.lines[1], u"<p>\u0105</p>");
-    ASSERT_TRUE(writeEngineTextFile(path, file, QStringLiteral("\r\n"), error));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), bytes);
 }
 
 TEST(EngineTextFile, UnwritableCharacterLeavesTheOldFileWhole)
