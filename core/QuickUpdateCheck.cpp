@@ -20,40 +20,36 @@
 
 namespace {
 
-QString ToQString(const StrStoreW& s) { return s.toQString(); }
+QString ToQString(const StrStoreW& s) {
+    return s.toQString();
+}
 
-bool IsLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
+bool IsLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
 
-}  // namespace
+} // namespace
 
-bool QuickUpdateCheckDue(uint32_t flags4, int32_t today, int32_t lastdate, int32_t days, uint32_t stateflags)
-{
-    if (!(flags4 & kQuickUpdateCheckOn) || (stateflags & stateflag::QuietStart))
-        return false;
+bool QuickUpdateCheckDue(uint32_t flags4, int32_t today, int32_t lastdate, int32_t days,
+                         uint32_t stateflags) {
+    if (!(flags4 & kQuickUpdateCheckOn) || (stateflags & stateflag::QuietStart)) return false;
     return std::llabs(int64_t(today) - int64_t(lastdate)) >= int64_t(days);
 }
 
-bool QuickUpdateCheckDue(const prgclass& program)
-{
+bool QuickUpdateCheckDue(const prgclass& program) {
     const interfaceclass& ui = *program.interfaceinfo;
-    return QuickUpdateCheckDue(ui.flags4, GetDayNumber(), ui.quickupdatechecklastdate, ui.quickupdatecheckdays,
-                               program.volatileinfo->stateflags);
+    return QuickUpdateCheckDue(ui.flags4, GetDayNumber(), ui.quickupdatechecklastdate,
+                               ui.quickupdatecheckdays, program.volatileinfo->stateflags);
 }
 
-QUrl QuickUpdateCheckAddress(const QString& server)
-{
+QUrl QuickUpdateCheckAddress(const QString& server) {
     QString base = server.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     QUrl url(base, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return QUrl();
+    if (!url.isValid() || url.host().isEmpty()) return QUrl();
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && IsLoopbackHost(url.host())))
         return QUrl();
@@ -64,8 +60,7 @@ QUrl QuickUpdateCheckAddress(const QString& server)
     return url;
 }
 
-QString DecodeQuickUpdateReply(const QByteArray& body)
-{
+QString DecodeQuickUpdateReply(const QByteArray& body) {
     const QByteArray bytes = body.left(kQuickUpdateReplyLimit);
     // A valid UTF-8 text, possibly cut inside its last sequence by the limit, is read as UTF-8; anything
     // else in the legacy code page, as the server's older replies were written.
@@ -73,33 +68,27 @@ QString DecodeQuickUpdateReply(const QByteArray& body)
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QByteArray head = bytes.left(bytes.size() - cut);
         QString text = utf8.decode(head);
-        if (!utf8.hasError())
-            return text;
-        if (bytes.size() < kQuickUpdateReplyLimit)
-            break;  // only a cut at the limit may split a sequence
+        if (!utf8.hasError()) return text;
+        if (bytes.size() < kQuickUpdateReplyLimit) break; // only a cut at the limit may split a sequence
     }
     return platform::decodeToQString(platform::ansiCodePage(), bytes);
 }
 
-std::optional<QuickUpdateNotice> ParseQuickUpdateReply(const QByteArray& body)
-{
+std::optional<QuickUpdateNotice> ParseQuickUpdateReply(const QByteArray& body) {
     const QString text = DecodeQuickUpdateReply(body);
     const qsizetype marker = text.indexOf(QLatin1String("::"));
-    if (text.isEmpty() || marker < 0)
-        return std::nullopt;
+    if (text.isEmpty() || marker < 0) return std::nullopt;
     // The flag part runs up to and including the first colon of the first "::".
     const QString flagpart = text.left(marker + 1);
     QuickUpdateNotice notice;
-    if (flagpart.contains(QLatin1String(":BEEP:")))
-        notice.flags |= 0x10;
-    if (flagpart.contains(QLatin1String(":MSGBOX:")))
-        notice.flags |= 0x80;
+    if (flagpart.contains(QLatin1String(":BEEP:"))) notice.flags |= 0x10;
+    if (flagpart.contains(QLatin1String(":MSGBOX:"))) notice.flags |= 0x80;
     notice.text = text.mid(marker + 2);
     return notice;
 }
 
-bool ApplyToHttpClient(const NetworkConfigClassW& config, QNetworkAccessManager& manager, QNetworkRequest& request)
-{
+bool ApplyToHttpClient(const NetworkConfigClassW& config, QNetworkAccessManager& manager,
+                       QNetworkRequest& request) {
     request.setHeader(QNetworkRequest::UserAgentHeader, ToQString(config.useragent));
     if (!(config.flags & NetworkConfigClassW::UseProxy)) {
         manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -108,35 +97,29 @@ bool ApplyToHttpClient(const NetworkConfigClassW& config, QNetworkAccessManager&
     bool ok = false;
     const quint16 port = ToQString(config.proxyport).trimmed().toUShort(&ok);
     const QString host = ToQString(config.proxyhost).trimmed();
-    if (!ok || port == 0 || host.isEmpty())
-        return false;
+    if (!ok || port == 0 || host.isEmpty()) return false;
     manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port, ToQString(config.proxyuser),
                                    ToQString(config.proxypassword)));
     return true;
 }
 
 QuickUpdateCheckClient::QuickUpdateCheckClient(QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this))
-{
+    : QObject(parent), manager_(new QNetworkAccessManager(this)) {
     // Nothing of a check is kept: no cookies, no cache.
     manager_->setCookieJar(nullptr);
 }
 
-QuickUpdateCheckClient::~QuickUpdateCheckClient()
-{
+QuickUpdateCheckClient::~QuickUpdateCheckClient() {
     if (reply_) {
         reply_->disconnect(this);
         reply_->abort();
     }
 }
 
-bool QuickUpdateCheckClient::Start(const QUrl& address, const NetworkConfigClassW& config)
-{
-    if (reply_ || !address.isValid())
-        return false;
+bool QuickUpdateCheckClient::Start(const QUrl& address, const NetworkConfigClassW& config) {
+    if (reply_ || !address.isValid()) return false;
     QNetworkRequest request(address);
-    if (!ApplyToHttpClient(config, *manager_, request))
-        return false;
+    if (!ApplyToHttpClient(config, *manager_, request)) return false;
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(timeoutms_);
@@ -153,20 +136,19 @@ bool QuickUpdateCheckClient::Start(const QUrl& address, const NetworkConfigClass
     return true;
 }
 
-bool QuickUpdateCheckClient::IsBusy() const { return reply_ && reply_->isRunning(); }
+bool QuickUpdateCheckClient::IsBusy() const {
+    return reply_ && reply_->isRunning();
+}
 
-QByteArray QuickUpdateCheckClient::TakeReceived()
-{
+QByteArray QuickUpdateCheckClient::TakeReceived() {
     QByteArray out;
     out.swap(received_);
     return out;
 }
 
-void QuickUpdateCheckClient::Finished()
-{
+void QuickUpdateCheckClient::Finished() {
     QNetworkReply* reply = reply_;
-    if (!reply)
-        return;
+    if (!reply) return;
     if (reply->isOpen() && received_.size() < kQuickUpdateReplyLimit)
         received_.append(reply->read(kQuickUpdateReplyLimit - received_.size()));
     status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -175,26 +157,22 @@ void QuickUpdateCheckClient::Finished()
     emit requestDone(this);
 }
 
-QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent, int timeoutms)
-{
+QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent, int timeoutms) {
     try {
         NetworkConfigClassW config;
         if (program.volatileinfo->enginehandle >= 0 && engine::QuorinGetIntegerEZ)
             LoadNetworkConfig(&config, 1);
         config.useragent = StrStoreW(u"Tagsmith Update Check");
         QString server = program.interfaceinfo->updateserveraddress.toQString();
-        if (server.trimmed().isEmpty())
-            server = QString::fromUtf16(kDefaultUpdateServer);
+        if (server.trimmed().isEmpty()) server = QString::fromUtf16(kDefaultUpdateServer);
         const QUrl address = QuickUpdateCheckAddress(server);
         // Under the test runner nothing leaves the machine: only a server the test itself runs is asked.
-        if (qEnvironmentVariableIsSet("QUORIN_TEST_ROOT") && !IsLoopbackHost(address.host()))
-            return nullptr;
+        if (qEnvironmentVariableIsSet("QUORIN_TEST_ROOT") && !IsLoopbackHost(address.host())) return nullptr;
         auto* client = new QuickUpdateCheckClient(parent);
         client->SetTransferTimeout(timeoutms);
         QObject::connect(client, &QuickUpdateCheckClient::requestDone, client,
                          [&program](QuickUpdateCheckClient* c) {
-                             if (theprogram == &program)
-                                 UpdateCheckRequestDone(c, program);
+                             if (theprogram == &program) UpdateCheckRequestDone(c, program);
                          });
         if (!client->Start(address, config)) {
             delete client;
@@ -207,27 +185,20 @@ QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent
     }
 }
 
-bool UpdateCheckRequestDone(QuickUpdateCheckClient* client, prgclass& program)
-{
-    if (!client)
-        return false;
+bool UpdateCheckRequestDone(QuickUpdateCheckClient* client, prgclass& program) {
+    if (!client) return false;
     const int status = client->StatusCode();
     const QByteArray body = client->TakeReceived();
-    if (status < 200 || status > 299)
-        return false;
+    if (status < 200 || status > 299) return false;
     const std::optional<QuickUpdateNotice> notice = ParseQuickUpdateReply(body);
-    if (!notice)
-        return false;
+    if (!notice) return false;
     program.interfaceinfo->quickupdatechecklastdate = GetDayNumber();
-    if (mainwindowlink)
-        mainwindowlink->ShowStatusMessage(notice->text, notice->flags);
+    if (mainwindowlink) mainwindowlink->ShowStatusMessage(notice->text, notice->flags);
     return true;
 }
 
-bool FreeQuickUpdateCheckClient(QPointer<QuickUpdateCheckClient>& client)
-{
-    if (!client || client->IsBusy())
-        return false;
+bool FreeQuickUpdateCheckClient(QPointer<QuickUpdateCheckClient>& client) {
+    if (!client || client->IsBusy()) return false;
     client->deleteLater();
     client = nullptr;
     return true;

@@ -53,7 +53,8 @@ QString DecodeQuickUpdateReply(const QByteArray& body);
 // Puts a network configuration on a manager and a request: the user agent always; the proxy (host, port,
 // user, password) when its flag is set, else a direct connection, never the system's proxy. False when the
 // proxy port is not a number, so nothing is sent to the wrong place.
-bool ApplyToHttpClient(const NetworkConfigClassW& config, QNetworkAccessManager& manager, QNetworkRequest& request);
+bool ApplyToHttpClient(const NetworkConfigClassW& config, QNetworkAccessManager& manager,
+                       QNetworkRequest& request);
 
 // One quick-check request. It owns its manager and reply; `requestDone` fires once when the transfer ends
 // in any way (answer, error or time-out).

@@ -19,14 +19,15 @@
 
 namespace {
 
-QString Plural(const char16_t* word, int32_t count) { return MakePlural(word, count).toQString(); }
+QString Plural(const char16_t* word, int32_t count) {
+    return MakePlural(word, count).toQString();
+}
 
-}  // namespace
+} // namespace
 
 // --- rules ------------------------------------------------------------------------------------------
 
-QString ResultsSummaryText(int32_t errors, int32_t warnings, int32_t messages, int32_t comments)
-{
+QString ResultsSummaryText(int32_t errors, int32_t warnings, int32_t messages, int32_t comments) {
     return QStringLiteral("%1 %2, %3 %4, %5 %6, %7 %8.")
         .arg(errors)
         .arg(Plural(u"error", errors))
@@ -38,8 +39,7 @@ QString ResultsSummaryText(int32_t errors, int32_t warnings, int32_t messages, i
         .arg(Plural(u"comment", comments));
 }
 
-QString ValidateAllResultsText(const ValidateAllCounts& c)
-{
+QString ValidateAllResultsText(const ValidateAllCounts& c) {
     const auto line = [](int32_t n, const QString& ending) {
         return QString::number(n) + Plural(u" document", n) + ending;
     };
@@ -47,64 +47,57 @@ QString ValidateAllResultsText(const ValidateAllCounts& c)
            line(c.notvalidated, QStringLiteral(" can't be validated")) + u'\n' +
            line(c.witherrors, QStringLiteral(" with errors")) + u'\n' +
            line(c.withwarnings, QStringLiteral(" with warnings")) + u'\n' + QString::number(c.errors) +
-           QStringLiteral(" total errors") + u'\n' + QString::number(c.warnings) + QStringLiteral(" total warnings");
+           QStringLiteral(" total errors") + u'\n' + QString::number(c.warnings) +
+           QStringLiteral(" total warnings");
 }
 
-int NextMessageRow(int rowcount, int selected, bool errorsandwarnings, const std::function<int(int)>& typeOf)
-{
-    if (rowcount <= 0)
-        return -1;
+int NextMessageRow(int rowcount, int selected, bool errorsandwarnings,
+                   const std::function<int(int)>& typeOf) {
+    if (rowcount <= 0) return -1;
     int row = selected + 1;
-    if (selected < 0 || row >= rowcount)
-        row = 0;
-    if (!errorsandwarnings)
-        return row;
+    if (selected < 0 || row >= rowcount) row = 0;
+    if (!errorsandwarnings) return row;
     for (; row < rowcount; ++row) {
         const int type = typeOf ? typeOf(row) : 0;
-        if (type == 1 || type == 2)
-            return row;
+        if (type == 1 || type == 2) return row;
     }
     return -1;
 }
 
-int PreviousMessageRow(int rowcount, int selected)
-{
-    if (rowcount <= 0)
-        return -1;
-    if (selected <= 0 || selected >= rowcount)
-        return rowcount - 1;
+int PreviousMessageRow(int rowcount, int selected) {
+    if (rowcount <= 0) return -1;
+    if (selected <= 0 || selected >= rowcount) return rowcount - 1;
     return selected - 1;
 }
 
-int ClampResultsHeight(int stored, int areaheight)
-{
+int ClampResultsHeight(int stored, int areaheight) {
     int height = stored;
-    if (height < ResultsViews::kMinimumHeight)
-        height = ResultsViews::kMinimumHeight;
+    if (height < ResultsViews::kMinimumHeight) height = ResultsViews::kMinimumHeight;
     const double most = 0.85 * double(areaheight);
-    if (double(height) > most)
-        height = int(most);
+    if (double(height) > most) height = int(most);
     return height;
 }
 
-std::optional<LineColors> MessageLineColors(int kind)
-{
+std::optional<LineColors> MessageLineColors(int kind) {
     switch (kind) {
-    case 1: return LineColors{0x000080, 0xFFFFFF};  // dark red, white
-    case 2: return LineColors{0x00FFFF, 0x000000};  // yellow, black
-    case 3: return LineColors{0x800000, 0xFFFFFF};  // navy, white
-    default: return std::nullopt;
+    case 1:
+        return LineColors{0x000080, 0xFFFFFF}; // dark red, white
+    case 2:
+        return LineColors{0x00FFFF, 0x000000}; // yellow, black
+    case 3:
+        return LineColors{0x800000, 0xFFFFFF}; // navy, white
+    default:
+        return std::nullopt;
     }
 }
 
-void ApplyMessageLineColors(platform::EditView* view, bool highlight)
-{
-    if (!view)
-        return;
+void ApplyMessageLineColors(platform::EditView* view, bool highlight) {
+    if (!view) return;
     for (int kind = 1; kind <= platform::kLineMarkKinds; ++kind) {
         const std::optional<LineColors> c = MessageLineColors(kind);
         if (highlight && c)
-            view->setLineMarkColors(kind, platform::colorFromWin(c->background), platform::colorFromWin(c->text));
+            view->setLineMarkColors(kind, platform::colorFromWin(c->background),
+                                    platform::colorFromWin(c->text));
         else
             view->setLineMarkColors(kind, view->baseBackground(), view->baseTextColor());
     }
@@ -117,22 +110,17 @@ void ApplyMessageLineColors(platform::EditView* view, bool highlight)
 namespace {
 
 // An item of a menu or of its submenus by name; a submenu is found by its own name too.
-QAction* FindMenuItem(QMenu* menu, const QString& name)
-{
-    if (!menu)
-        return nullptr;
+QAction* FindMenuItem(QMenu* menu, const QString& name) {
+    if (!menu) return nullptr;
     for (QAction* a : menu->actions()) {
-        if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name))
-            return a;
-        if (QAction* inner = FindMenuItem(a->menu(), name))
-            return inner;
+        if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name)) return a;
+        if (QAction* inner = FindMenuItem(a->menu(), name)) return inner;
     }
     return nullptr;
 }
 
 // The built-in popup of a stand-alone panel, with the items the window's popup has.
-QMenu* BuildPopup(QWidget* parent)
-{
+QMenu* BuildPopup(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ResultsPopupMenu"));
     const auto item = [](QMenu* m, const char* name, const QString& caption) {
@@ -143,7 +131,8 @@ QMenu* BuildPopup(QWidget* parent)
     item(menu, "ResultsPopupValidate", QObject::tr("&Validate"));
     item(menu, "ResultsPopupValidateWithWizard", QObject::tr("Validate with Wi&zard"));
     menu->addSeparator()->setObjectName(QStringLiteral("ResultsPopupOptionsSeparatorItem"));
-    menu->addMenu(QObject::tr("&Options for this Message"))->setObjectName(QStringLiteral("ResultsPopupOptions"));
+    menu->addMenu(QObject::tr("&Options for this Message"))
+        ->setObjectName(QStringLiteral("ResultsPopupOptions"));
     menu->addSeparator();
     item(menu, "ResultsListRefresh", QObject::tr("&Refresh View"));
     item(menu, "ResultsListClear", QObject::tr("&Clear Results"));
@@ -158,15 +147,14 @@ QMenu* BuildPopup(QWidget* parent)
     return menu;
 }
 
-}  // namespace
+} // namespace
 
-ResultsViews::ResultsViews(const ResultsWidgets& widgets, QObject* parent) : QObject(parent), ResultsWidgets(widgets)
-{
+ResultsViews::ResultsViews(const ResultsWidgets& widgets, QObject* parent)
+    : QObject(parent), ResultsWidgets(widgets) {
     Attach();
 }
 
-ResultsViews::ResultsViews(QWidget* parent) : QObject(parent)
-{
+ResultsViews::ResultsViews(QWidget* parent) : QObject(parent) {
     ResultsPanel = new QWidget(parent);
     ResultsPanel->setObjectName(QStringLiteral("ResultsPanel"));
     ResultsPanel->setMinimumHeight(kMinimumHeight);
@@ -175,7 +163,7 @@ ResultsViews::ResultsViews(QWidget* parent) : QObject(parent)
     ResultsPageControl = new QTabWidget(ResultsPanel);
     ResultsPageControl->setObjectName(QStringLiteral("ResultsPageControl"));
     ResultsPageControl->setDocumentMode(true);
-    ResultsPageControl->tabBar()->hide();  // one sheet: no tabs to choose from
+    ResultsPageControl->tabBar()->hide(); // one sheet: no tabs to choose from
     layout->addWidget(ResultsPageControl);
     MessagesSheet = new QWidget;
     MessagesSheet->setObjectName(QStringLiteral("MessagesSheet"));
@@ -192,14 +180,13 @@ ResultsViews::ResultsViews(QWidget* parent) : QObject(parent)
     auto* edit = new QPlainTextEdit(ResultsPanel);
     edit->setObjectName(QStringLiteral("LMDResultsMessageEdit"));
     edit->setReadOnly(true);
-    edit->hide();  // a window puts it into its message panel
+    edit->hide(); // a window puts it into its message panel
     LMDResultsMessageEdit = edit;
     ResultsPopupMenu = BuildPopup(ResultsPanel);
     Attach();
 }
 
-void ResultsViews::Attach()
-{
+void ResultsViews::Attach() {
     if (QTreeView* list = ResultsListView) {
         list->setRootIsDecorated(false);
         list->setUniformRowHeights(true);
@@ -208,14 +195,13 @@ void ResultsViews::Attach()
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setSortingEnabled(false);  // the document sorts its rows
+        list->setSortingEnabled(false); // the document sorts its rows
         list->header()->setSectionsClickable(true);
         list->header()->setStretchLastSection(true);
         list->installEventFilter(this);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-            if (ResultsPopupMenu)
-                ResultsPopupMenu->popup(ResultsListView->viewport()->mapToGlobal(p));
+            if (ResultsPopupMenu) ResultsPopupMenu->popup(ResultsListView->viewport()->mapToGlobal(p));
         });
         connect(list, &QAbstractItemView::clicked, this, &ResultsViews::rowClicked);
         connect(list, &QAbstractItemView::doubleClicked, this, &ResultsViews::rowDoubleClicked);
@@ -232,19 +218,16 @@ void ResultsViews::Attach()
         panel->installEventFilter(this);
         panel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(panel, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-            if (ResultsPopupMenu)
-                ResultsPopupMenu->popup(MessagesPanel->mapToGlobal(p));
+            if (ResultsPopupMenu) ResultsPopupMenu->popup(MessagesPanel->mapToGlobal(p));
         });
     }
-    if (ResultsPanel)
-        ResultsPanel->setMinimumHeight(kMinimumHeight);
+    if (ResultsPanel) ResultsPanel->setMinimumHeight(kMinimumHeight);
     if (ResultsPopupMenu)
         connect(ResultsPopupMenu, &QMenu::aboutToShow, this, &ResultsViews::popupAboutToShow);
     FindPopupItems();
 }
 
-void ResultsViews::FindPopupItems()
-{
+void ResultsViews::FindPopupItems() {
     QMenu* menu = ResultsPopupMenu;
     const auto find = [menu](const char* name) { return FindMenuItem(menu, QString::fromLatin1(name)); };
     ResultsPopupValidate = find("ResultsPopupValidate");
@@ -263,33 +246,31 @@ void ResultsViews::FindPopupItems()
     ResultsPopupCopyMessages = copy ? copy->menu() : nullptr;
 }
 
-void ResultsViews::ConnectSelection()
-{
+void ResultsViews::ConnectSelection() {
     disconnect(selectionconnection_);
-    if (!ResultsListView || !ResultsListView->selectionModel())
-        return;
-    selectionconnection_ = connect(ResultsListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                                   [this](const QItemSelection& selected, const QItemSelection&) {
+    if (!ResultsListView || !ResultsListView->selectionModel()) return;
+    selectionconnection_ = connect(ResultsListView->selectionModel(), &QItemSelectionModel::selectionChanged,
+                                   this, [this](const QItemSelection& selected, const QItemSelection&) {
                                        if (!selected.isEmpty())
                                            emit rowSelected(selected.indexes().first().row());
                                    });
 }
 
-bool ResultsViews::eventFilter(QObject* watched, QEvent* event)
-{
+bool ResultsViews::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ResultsListView) {
         // Ctrl+C belongs to the list while it has the focus, not to the window's Copy command.
-        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
             event->accept();
             return true;
         }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
             event->accept();
             emit copyRequested();
             return true;
         }
-        if (event->type() == QEvent::FocusIn)
-            emit listEntered();
+        if (event->type() == QEvent::FocusIn) emit listEntered();
     } else if (watched == MessagesPanel) {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto* e = static_cast<QMouseEvent*>(event);
@@ -306,34 +287,26 @@ bool ResultsViews::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-bool ResultsViews::IsMessagesSheetShown() const
-{
+bool ResultsViews::IsMessagesSheetShown() const {
     return !ResultsPageControl || ResultsPageControl->currentWidget() == MessagesSheet;
 }
 
-bool ResultsViews::ShowMessagesSheet()
-{
-    if (ResultsPageControl && MessagesSheet)
-        ResultsPageControl->setCurrentWidget(MessagesSheet);
+bool ResultsViews::ShowMessagesSheet() {
+    if (ResultsPageControl && MessagesSheet) ResultsPageControl->setCurrentWidget(MessagesSheet);
     return IsMessagesSheetShown();
 }
 
-void ResultsViews::SetModel(QAbstractItemModel* model)
-{
-    if (!ResultsListView || ResultsListView->model() == model)
-        return;
+void ResultsViews::SetModel(QAbstractItemModel* model) {
+    if (!ResultsListView || ResultsListView->model() == model) return;
     ResultsListView->setModel(model);
     ConnectSelection();
 }
 
-void ResultsViews::BindModel(ResultsListModel* model)
-{
+void ResultsViews::BindModel(ResultsListModel* model) {
     if (ResultsListView)
-        if (auto* old = qobject_cast<ResultsListModel*>(ResultsListView->model()))
-            old->disconnect(this);
+        if (auto* old = qobject_cast<ResultsListModel*>(ResultsListView->model())) old->disconnect(this);
     SetModel(model);
-    if (!model)
-        return;
+    if (!model) return;
     connect(model, &ResultsListModel::placeholderChanged, this, [this](bool shown, const QString& caption) {
         if (shown)
             ShowPlaceholder(caption);
@@ -348,28 +321,24 @@ void ResultsViews::BindModel(ResultsListModel* model)
     ShowMessageText(model->messageText());
 }
 
-void ResultsViews::ShowList()
-{
-    if (MessagesPanel)
-        MessagesPanel->hide();
-    if (ResultsListView)
-        ResultsListView->show();
+void ResultsViews::ShowList() {
+    if (MessagesPanel) MessagesPanel->hide();
+    if (ResultsListView) ResultsListView->show();
 }
 
-void ResultsViews::ShowPlaceholder(const QString& caption)
-{
-    if (ResultsListView)
-        ResultsListView->hide();
+void ResultsViews::ShowPlaceholder(const QString& caption) {
+    if (ResultsListView) ResultsListView->hide();
     if (MessagesPanel) {
         MessagesPanel->setText(caption);
         MessagesPanel->show();
     }
 }
 
-bool ResultsViews::IsListShown() const { return ResultsListView && !ResultsListView->isHidden(); }
+bool ResultsViews::IsListShown() const {
+    return ResultsListView && !ResultsListView->isHidden();
+}
 
-void ResultsViews::ShowMessageText(const QString& text)
-{
+void ResultsViews::ShowMessageText(const QString& text) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(LMDResultsMessageEdit))
         plain->setPlainText(text);
     else if (auto* sci = qobject_cast<QsciScintilla*>(LMDResultsMessageEdit)) {
@@ -381,48 +350,38 @@ void ResultsViews::ShowMessageText(const QString& text)
     }
 }
 
-int ResultsViews::RowCount() const
-{
+int ResultsViews::RowCount() const {
     return ResultsListView && ResultsListView->model() ? ResultsListView->model()->rowCount() : 0;
 }
 
-int ResultsViews::SelectedRow() const
-{
-    if (!ResultsListView || !ResultsListView->selectionModel())
-        return -1;
+int ResultsViews::SelectedRow() const {
+    if (!ResultsListView || !ResultsListView->selectionModel()) return -1;
     const QModelIndexList rows = ResultsListView->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void ResultsViews::SelectRow(int row)
-{
-    if (!ResultsListView || !ResultsListView->model() || !ResultsListView->selectionModel())
-        return;
+void ResultsViews::SelectRow(int row) {
+    if (!ResultsListView || !ResultsListView->model() || !ResultsListView->selectionModel()) return;
     if (row < 0 || row >= RowCount()) {
         ResultsListView->selectionModel()->clearSelection();
         return;
     }
     const QModelIndex index = ResultsListView->model()->index(row, 0);
-    ResultsListView->selectionModel()->setCurrentIndex(index,
-                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ResultsListView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
     ResultsListView->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
-void ResultsViews::UpdatePopup(bool documentempty, bool hasresults)
-{
+void ResultsViews::UpdatePopup(bool documentempty, bool hasresults) {
     const auto enable = [](QAction* a, bool on) {
-        if (a)
-            a->setEnabled(on);
+        if (a) a->setEnabled(on);
     };
     enable(ResultsPopupValidate, !documentempty);
     enable(ResultsPopupValidateWithWizard, false);
-    if (ResultsPopupOptions)
-        ResultsPopupOptions->menuAction()->setVisible(false);
-    if (ResultsPopupOptionsSeparatorItem)
-        ResultsPopupOptionsSeparatorItem->setVisible(false);
+    if (ResultsPopupOptions) ResultsPopupOptions->menuAction()->setVisible(false);
+    if (ResultsPopupOptionsSeparatorItem) ResultsPopupOptionsSeparatorItem->setVisible(false);
     enable(ResultsListClear, hasresults);
-    if (ResultsPopupCopyMessages)
-        ResultsPopupCopyMessages->menuAction()->setEnabled(hasresults);
+    if (ResultsPopupCopyMessages) ResultsPopupCopyMessages->menuAction()->setEnabled(hasresults);
     enable(ResultsPopupCopyToClipboard, hasresults);
     enable(ResultsPopupCopySelectedToClipboardInText, hasresults);
     enable(ResultsPopupExportLinks, false);

@@ -2,9 +2,10 @@
 // Message sheet holding the results list (a view over the current document's message model) and the
 // placeholder shown before a validation, the message text view, the results popup menu and the results
 // height rule. The window builds these widgets with the rest of its form; ResultsViews takes them over
-// (or builds a stand-alone panel) and gives them their behaviour. Also the small rules the validation commands are made of (summary and validate-all texts,
-// moving through the messages, the colours of message lines), kept here so they can be tested alone.
-// Filling the list from a document's messages is the document's business; this file only shows it.
+// (or builds a stand-alone panel) and gives them their behaviour. Also the small rules the validation
+// commands are made of (summary and validate-all texts, moving through the messages, the colours of message
+// lines), kept here so they can be tested alone. Filling the list from a document's messages is the
+// document's business; this file only shows it.
 #pragma once
 
 #include <QLabel>
@@ -75,8 +76,8 @@ struct ResultsWidgets {
     QTabWidget* ResultsPageControl = nullptr;
     QWidget* MessagesSheet = nullptr;
     QTreeView* ResultsListView = nullptr;
-    QLabel* MessagesPanel = nullptr;        // the placeholder: a click validates
-    QWidget* LMDResultsMessageEdit = nullptr;  // a QPlainTextEdit or a QsciScintilla
+    QLabel* MessagesPanel = nullptr;          // the placeholder: a click validates
+    QWidget* LMDResultsMessageEdit = nullptr; // a QPlainTextEdit or a QsciScintilla
     QMenu* ResultsPopupMenu = nullptr;
 };
 

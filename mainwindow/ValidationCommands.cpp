@@ -41,12 +41,12 @@ namespace {
 
 // Bits of the interface words used here.
 constexpr uint32_t kResultsWindowShown = 0x400;       // interfaceflags40
-constexpr uint32_t kSingleClickFocusesEditor = 0x200;  // flags2v45
-constexpr uint32_t kGoToSelectsText = 0x2000;          // flags2v45
-constexpr uint32_t kShowAdvancedConfig = 0x4000;       // flags2v45
-constexpr uint32_t kShowValidateAllBox = 0x800000;     // flags4
-constexpr uint32_t kLoggingTip = 0x80;                 // tipflags
-constexpr uint32_t kMarkMessageLines = 0x20000000;     // prgconfigclass configflags40
+constexpr uint32_t kSingleClickFocusesEditor = 0x200; // flags2v45
+constexpr uint32_t kGoToSelectsText = 0x2000;         // flags2v45
+constexpr uint32_t kShowAdvancedConfig = 0x4000;      // flags2v45
+constexpr uint32_t kShowValidateAllBox = 0x800000;    // flags4
+constexpr uint32_t kLoggingTip = 0x80;                // tipflags
+constexpr uint32_t kMarkMessageLines = 0x20000000;    // prgconfigclass configflags40
 
 // ValidateIt flags.
 constexpr int kValidateCurrent = 0x01;
@@ -73,29 +73,35 @@ constexpr EngineOption kEngineOptions[] = {
     {"OptionsEnableJavaScript", quorinid::kGroupJavaScript, quorinid::kMaskJavaScript},
 };
 
-const char* const kLoggingTipText =
-    "To enable or disable logging, go to the 'Logging' tab in the Validator Engine Options. If logging has never "
-    "been enabled, then the log file will not contain any logging information.\n\nLogging can be used to keep a "
-    "record of validation activity in a text-based log file. The log file can include the number of errors and "
-    "warnings generated for each document validated as well as the time and date of each validation (and more).";
+const char* const kLoggingTipText = "To enable or disable logging, go to the 'Logging' tab in the Validator "
+                                    "Engine Options. If logging has never "
+                                    "been enabled, then the log file will not contain any logging "
+                                    "information.\n\nLogging can be used to keep a "
+                                    "record of validation activity in a text-based log file. The log file "
+                                    "can include the number of errors and "
+                                    "warnings generated for each document validated as well as the time and "
+                                    "date of each validation (and more).";
 
-const char16_t* W(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+const char16_t* W(const QString& text) {
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
 
-interfaceclass& Ui() { return *theprogram->interfaceinfo; }
+interfaceclass& Ui() {
+    return *theprogram->interfaceinfo;
+}
 
-int32_t EngineHandle() { return theprogram ? theprogram->volatileinfo->enginehandle : -1; }
+int32_t EngineHandle() {
+    return theprogram ? theprogram->volatileinfo->enginehandle : -1;
+}
 
-int DocumentCount()
-{
+int DocumentCount() {
     const PointerArrayManagerW* list = theprogram ? theprogram->volatileinfo->documents.get() : nullptr;
     return list ? int(list->getCount()) : 0;
 }
 
 // The one-time notice: shown while its bit is set; ticking "Do not show this again" clears the bit.
-void ShowOneTimeTip(QWidget* owner, const QString& text, uint32_t& word, uint32_t bit)
-{
-    if (!(word & bit))
-        return;
+void ShowOneTimeTip(QWidget* owner, const QString& text, uint32_t& word, uint32_t bit) {
+    if (!(word & bit)) return;
     KvexTDInfo info;
     info.SetVerification(u"&Do not show this again", false);
     TaskMessageBox(owner, W(text), u"Tagsmith Tip", 0x10040, nullptr, &info);
@@ -106,25 +112,21 @@ void ShowOneTimeTip(QWidget* owner, const QString& text, uint32_t& word, uint32_
 }
 
 // Appends "name nanoseconds" (the monotonic clock, shared by every process) to the benchmark's file.
-void BenchTime(const QString& file, const char* name)
-{
-    if (file.isEmpty())
-        return;
+void BenchTime(const QString& file, const char* name) {
+    if (file.isEmpty()) return;
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
                         .count();
     f.write(QByteArray(name) + ' ' + QByteArray::number(qint64(ns)) + '\n');
 }
 
-}  // namespace
+} // namespace
 
 // --- set-up ---------------------------------------------------------------------------------------------
 
-void TQuorinQEForm::ConnectValidationCommands()
-{
+void TQuorinQEForm::ConnectValidationCommands() {
     ResultsWidgets widgets;
     widgets.ResultsPanel = ResultsPanel;
     widgets.ResultsPageControl = ResultsPageControl;
@@ -140,8 +142,7 @@ void TQuorinQEForm::ConnectValidationCommands()
     // Every document shows its messages in this window's results list.
     const auto previouscreated = documenthooks.documentcreated;
     documenthooks.documentcreated = [this, previouscreated](fileinfoclass* document) {
-        if (previouscreated)
-            previouscreated(document);
+        if (previouscreated) previouscreated(document);
         AttachResultsViews(document);
     };
     // Documents may outlive the window (tests, the end of the shutdown): the hook must not call into it.
@@ -152,10 +153,12 @@ void TQuorinQEForm::ConnectValidationCommands()
     connect(resultsviews, &ResultsViews::rowDoubleClicked, this, &TQuorinQEForm::ResultsListViewDblClick);
     connect(resultsviews, &ResultsViews::columnClicked, this, &TQuorinQEForm::ResultsListViewColumnClick);
     connect(resultsviews, &ResultsViews::copyRequested, this, &TQuorinQEForm::ResultsListViewKeyPress);
-    connect(resultsviews, &ResultsViews::placeholderClicked, this, [this] { ToolsValidateClick(MessagesPanel); });
+    connect(resultsviews, &ResultsViews::placeholderClicked, this,
+            [this] { ToolsValidateClick(MessagesPanel); });
     connect(resultsviews, &ResultsViews::popupAboutToShow, this, &TQuorinQEForm::ResultsPopupMenuPopup);
     if (EditorResultsSplitter)
-        connect(EditorResultsSplitter, &QSplitter::splitterMoved, this, [this] { EditorResultsSplitterMoved(); });
+        connect(EditorResultsSplitter, &QSplitter::splitterMoved, this,
+                [this] { EditorResultsSplitterMoved(); });
 
     const auto on = [this](const char* name, std::function<void()> handler) {
         actions->Connect(QString::fromLatin1(name), std::move(handler));
@@ -172,7 +175,8 @@ void TQuorinQEForm::ConnectValidationCommands()
     on("ResultsListClear", [this] { ResultsListClearClick(); });
     on("ResultsPopupCopyToClipboard", [this] { CopyResults(sender(), 2); });
     on("ResultsPopupCopySelectedToClipboardInText", [this] { CopyResults(sender(), 8); });
-    on("ResultsPopupQuickHelp", [this] { engine::QuorinDisplayMessage(EngineOwner(this), quorinid::kMessageQuickHelp, 0); });
+    on("ResultsPopupQuickHelp",
+       [this] { engine::QuorinDisplayMessage(EngineOwner(this), quorinid::kMessageQuickHelp, 0); });
     on("ResultsPopupHideResultsWindow", [this] { ResultsPopupHideResultsWindowClick(); });
     on("ResultsWindowMsgSingleClickBtn", [this] {
         Ui().flags2v45 ^= kSingleClickFocusesEditor;
@@ -185,12 +189,10 @@ void TQuorinQEForm::ConnectValidationCommands()
         UpdateResultsToolbarChecks();
     });
     for (const char* name : {"ResultsWindowMsgSingleClickBtn", "ResultsWindowSelectBtn"})
-        if (QAction* toggle = actions->action(QString::fromLatin1(name)))
-            toggle->setCheckable(true);
+        if (QAction* toggle = actions->action(QString::fromLatin1(name))) toggle->setCheckable(true);
     UpdateResultsToolbarChecks();
     on("OptionsValidatorEngineOptionsItem", [this] {
-        if (theprogram && theprogram->volatileinfo->startupcomplete)
-            OpenValidatorOptions(this, 0);
+        if (theprogram && theprogram->volatileinfo->startupcomplete) OpenValidatorOptions(this, 0);
     });
     on("SettingsHTMLConfigLoad1", [this] {
         engine::QuorinHTMLConfiguration(EngineOwner(this), EngineHandle(), quorinid::kConfigLetUserLoad);
@@ -204,7 +206,8 @@ void TQuorinQEForm::ConnectValidationCommands()
         const QString name = QString::fromLatin1(option.name);
         on(option.name, [this, name, option] {
             QAction* item = actions->action(name);
-            engine::QuorinSetFlag(EngineHandle(), option.group, option.mask, item && item->isChecked() ? 1 : 0);
+            engine::QuorinSetFlag(EngineHandle(), option.group, option.mask,
+                                  item && item->isChecked() ? 1 : 0);
         });
     }
     if (QMenu* menu = actions->menu(QStringLiteral("OptionsValidatorEngineOptions")))
@@ -238,78 +241,70 @@ void TQuorinQEForm::ConnectValidationCommands()
     freequickcheckclient = [this] { FreeQuickUpdateCheck(); };
 }
 
-void TQuorinQEForm::UpdateResultsToolbarChecks()
-{
-    if (!theprogram)
-        return;
-    actions->SetChecked(QStringLiteral("ResultsWindowMsgSingleClickBtn"), Ui().flags2v45 & kSingleClickFocusesEditor);
+void TQuorinQEForm::UpdateResultsToolbarChecks() {
+    if (!theprogram) return;
+    actions->SetChecked(QStringLiteral("ResultsWindowMsgSingleClickBtn"),
+                        Ui().flags2v45 & kSingleClickFocusesEditor);
     actions->SetChecked(QStringLiteral("ResultsWindowSelectBtn"), Ui().flags2v45 & kGoToSelectsText);
 }
 
-void TQuorinQEForm::AttachResultsViews(fileinfoclass* document)
-{
-    if (!document)
-        return;
+void TQuorinQEForm::AttachResultsViews(fileinfoclass* document) {
+    if (!document) return;
     document->resultslist = ResultsListView;
     document->resultspages = ResultsPageControl;
 }
 
-void TQuorinQEForm::FreeQuickUpdateCheck() { FreeQuickUpdateCheckClient(quickcheckclient); }
+void TQuorinQEForm::FreeQuickUpdateCheck() {
+    FreeQuickUpdateCheckClient(quickcheckclient);
+}
 
 // --- validating -------------------------------------------------------------------------------------------
 
-int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flags, int level)
-{
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted())
-        return -2;
+int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flags, int level) {
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return -2;
     const int32_t jobflags = (flags & kValidateJobFlag) ? 0x20 : 0;
     if (flags & kValidateCurrent) {
         fileinfoclass* current = GetCurrentDocument();
-        if (!current)
-            return 0;
+        if (!current) return 0;
         if (IsEditDocumentEmpty(current->editdocument.get())) {
             if (DocumentCount() <= 1) {
                 const int answer = ShowMessageBox(
-                    QStringLiteral("The current document is empty and cannot be validated. Would you like to open a "
-                                   "document to validate now?"),
+                    QStringLiteral(
+                        "The current document is empty and cannot be validated. Would you like to open a "
+                        "document to validate now?"),
                     QStringLiteral("Tagsmith: Open Document Now?"), boxflag::Question | boxflag::ReturnButton,
                     QStringLiteral("Open a document now?"), QString());
                 if (answer == platform::IDYES)
-                    if (QAction* open = actions->action(QStringLiteral("FileOpen")))
-                        open->trigger();
+                    if (QAction* open = actions->action(QStringLiteral("FileOpen"))) open->trigger();
             } else {
-                ShowMessageBox(QStringLiteral("The current document is empty and cannot be validated. Please select "
-                                              "a different document or open or create a new document in the editor "
-                                              "and try again."),
-                               QStringLiteral("Tagsmith: Empty Document"), boxflag::Information,
-                               QStringLiteral("Document is empty."), QString());
+                ShowMessageBox(
+                    QStringLiteral("The current document is empty and cannot be validated. Please select "
+                                   "a different document or open or create a new document in the editor "
+                                   "and try again."),
+                    QStringLiteral("Tagsmith: Empty Document"), boxflag::Information,
+                    QStringLiteral("Document is empty."), QString());
             }
             return 1;
         }
         AttachResultsViews(current);
         SetResultsPlaceholderCaption(nullptr, 1);
         lastvalidateresult = ValidateDocument(current, level, jobflags);
-        if (level >= 0)
-            validationlevels.insert(current->documentnumber, level);
+        if (level >= 0) validationlevels.insert(current->documentnumber, level);
         if (lastvalidateresult < 0) {
             // The placeholder says so, in place of results the document may still hold from before.
             SetResultsPlaceholderCaption(nullptr, 3);
-            if (MessagesPanel)
-                resultsviews->ShowPlaceholder(MessagesPanel->text());
+            if (MessagesPanel) resultsviews->ShowPlaceholder(MessagesPanel->text());
             return 0;
         }
-        if (!(Ui().interfaceflags40 & kResultsWindowShown))
-            ShowResultsWindow();
-        if (EditorResultsSplitter && EditorResultsSplitter->isVisible())
-            current->UpdateResultsView(4);
+        if (!(Ui().interfaceflags40 & kResultsWindowShown)) ShowResultsWindow();
+        if (EditorResultsSplitter && EditorResultsSplitter->isVisible()) current->UpdateResultsView(4);
         ApplyLineColours();
         const int first = current->GetInteger(4096) > 0 ? 6 : 5;
         GoToNextMessage(sender, first | (flags & kValidateNoFocus));
         return 0;
     }
     if (flags & kValidateGiven) {
-        if (!document)
-            throw Exception("TQuorinQEForm::ValidateIt(): ficptr is NULL");
+        if (!document) throw Exception("TQuorinQEForm::ValidateIt(): ficptr is NULL");
         if (document == GetCurrentDocument())
             return ValidateIt(sender, nullptr, (flags & kValidateNoFocus) ? 65 : 1, -1);
         AttachResultsViews(document);
@@ -318,10 +313,8 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
     return 0;
 }
 
-void TQuorinQEForm::ValidateAll(QObject* sender, int flags)
-{
-    if (!theprogram)
-        return;
+void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
+    if (!theprogram) return;
     const bool box = !(flags & 1) && (Ui().flags4 & kShowValidateAllBox);
     ValidateAllCounts counts;
     // The list is copied first: a validation never adds or removes documents, but a box may run events.
@@ -330,9 +323,8 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags)
         for (uint32_t i = 0; i < list->getCount(); ++i)
             documents.push_back(list->item<fileinfoclass>(int32_t(i)));
     for (fileinfoclass* document : documents) {
-        if (!theprogram || theprogram->volatileinfo->shuttingdown)
-            return;
-        document->GetFileType(1);  // a type not yet worked out is worked out now
+        if (!theprogram || theprogram->volatileinfo->shuttingdown) return;
+        document->GetFileType(1); // a type not yet worked out is worked out now
         if (!document->IsHtmlOrPhp()) {
             ++counts.notvalidated;
             continue;
@@ -341,7 +333,7 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags)
         lastvalidateresult = 0;
         if (document == GetCurrentDocument()) {
             if (ValidateIt(sender, nullptr, kValidateCurrent | kValidateJobFlag, -1) != 0)
-                lastvalidateresult = -1;  // empty: it was not validated
+                lastvalidateresult = -1; // empty: it was not validated
         } else {
             AttachResultsViews(document);
             lastvalidateresult = ValidateDocument(document, -1, 0x28);
@@ -365,25 +357,22 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags)
     }
     engine::QuorinSetInteger3(quorinid::kAfterValidateAll, 1);
     ShowResultsSummary(0);
-    if (!box)
-        return;
+    if (!box) return;
     KvexTDInfo info;
     info.SetVerification(u"Show these results", true);
-    TaskMessageBox(this, StrStoreW(ValidateAllResultsText(counts)), u"Tagsmith: Validate All Results", 0x10040,
-                   u"The 'validate all' results are...", &info);
-    if (!(info.state & 1))
-        Ui().flags4 &= ~kShowValidateAllBox;
+    TaskMessageBox(this, StrStoreW(ValidateAllResultsText(counts)), u"Tagsmith: Validate All Results",
+                   0x10040, u"The 'validate all' results are...", &info);
+    if (!(info.state & 1)) Ui().flags4 &= ~kShowValidateAllBox;
 }
 
-void TQuorinQEForm::ShowResultsSummary(int flags) { ShowResultsSummaryNow(flags); }
+void TQuorinQEForm::ShowResultsSummary(int flags) {
+    ShowResultsSummaryNow(flags);
+}
 
-int TQuorinQEForm::ShowResultsSummaryNow(int)
-{
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted())
-        return 1;
+int TQuorinQEForm::ShowResultsSummaryNow(int) {
+    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return 1;
     fileinfoclass* document = GetCurrentDocument();
-    if (!document)
-        return 2;
+    if (!document) return 2;
     const int32_t results = document->resulthandle;
     if (results < 0) {
         ShowStatusMessage(QString(), noticeflag::Clear);
@@ -397,34 +386,31 @@ int TQuorinQEForm::ShowResultsSummaryNow(int)
     return 0;
 }
 
-void TQuorinQEForm::ToolsValidateClick(QObject* sender)
-{
+void TQuorinQEForm::ToolsValidateClick(QObject* sender) {
     if (theprogram && theprogram->volatileinfo->startupcomplete)
         ValidateIt(sender, nullptr, kValidateCurrent, -1);
 }
 
-void TQuorinQEForm::ToolsValidateAllClick(QObject* sender) { ValidateAll(sender, 0); }
-
-void TQuorinQEForm::RevalidateLastDocument1Click(QObject* sender)
-{
-    if (theprogram && theprogram->volatileinfo->startupcomplete)
-        RevalidatePreviousDocument(sender, nullptr);
+void TQuorinQEForm::ToolsValidateAllClick(QObject* sender) {
+    ValidateAll(sender, 0);
 }
 
-// --- moving through the messages ------------------------------------------------------------------------------
+void TQuorinQEForm::RevalidateLastDocument1Click(QObject* sender) {
+    if (theprogram && theprogram->volatileinfo->startupcomplete) RevalidatePreviousDocument(sender, nullptr);
+}
 
-int TQuorinQEForm::GoToNextMessage(QObject* sender, int flags)
-{
+// --- moving through the messages
+// ------------------------------------------------------------------------------
+
+int TQuorinQEForm::GoToNextMessage(QObject* sender, int flags) {
     fileinfoclass* document = GetCurrentDocument();
-    if (!document)
-        return 2;
+    if (!document) return 2;
     if (document->GetInteger(8) == -1) {
         ValidateIt(sender, nullptr, (flags & kNextNoFocus) ? 65 : 1, -1);
         return 1;
     }
     // The Message sheet is shown once; if it cannot be, there is nothing to move through.
-    if (!resultsviews->IsMessagesSheetShown() && !resultsviews->ShowMessagesSheet())
-        return 2;
+    if (!resultsviews->IsMessagesSheetShown() && !resultsviews->ShowMessagesSheet()) return 2;
     const int rows = resultsviews->RowCount();
     if (rows <= 0) {
         ShowNotice(1);
@@ -435,33 +421,25 @@ int TQuorinQEForm::GoToNextMessage(QObject* sender, int flags)
         const ResultsListModel::Row* r = resultsmodel->row(row);
         return r ? r->type : 0;
     });
-    if (target < 0)
-        return 0;
+    if (target < 0) return 0;
     SelectResultRow(target, selected);
-    if (!(flags & kNextNoFocus))
-        SafeSetFocus(activeview.data());
+    if (!(flags & kNextNoFocus)) SafeSetFocus(activeview.data());
     return 0;
 }
 
-void TQuorinQEForm::ViewNextMessageClick(QObject* sender)
-{
-    if (theprogram && theprogram->volatileinfo->startupcomplete)
-        GoToNextMessage(sender, 1);
+void TQuorinQEForm::ViewNextMessageClick(QObject* sender) {
+    if (theprogram && theprogram->volatileinfo->startupcomplete) GoToNextMessage(sender, 1);
 }
 
-void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender)
-{
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
-        return;
+void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender) {
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
     fileinfoclass* document = GetCurrentDocument();
-    if (!document)
-        return;
+    if (!document) return;
     if (document->GetInteger(8) == -1) {
         ToolsValidateClick(sender);
         return;
     }
-    if (!resultsviews->IsMessagesSheetShown() && !resultsviews->ShowMessagesSheet())
-        return;
+    if (!resultsviews->IsMessagesSheetShown() && !resultsviews->ShowMessagesSheet()) return;
     const int rows = resultsviews->RowCount();
     if (rows <= 0) {
         ShowNotice(1);
@@ -472,16 +450,13 @@ void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender)
     SafeSetFocus(activeview.data());
 }
 
-void TQuorinQEForm::SelectResultRow(int row, int selected)
-{
+void TQuorinQEForm::SelectResultRow(int row, int selected) {
     resultsviews->SelectRow(row);
     // Selecting the row goes to its message; a row that was selected already fires nothing, so go there.
-    if (row == selected)
-        ResultsListViewSelectItem(row);
+    if (row == selected) ResultsListViewSelectItem(row);
 }
 
-void TQuorinQEForm::ResultsListViewSelectItem(int row)
-{
+void TQuorinQEForm::ResultsListViewSelectItem(int row) {
     if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted() ||
         theprogram->volatileinfo->selectingresult)
         return;
@@ -490,20 +465,16 @@ void TQuorinQEForm::ResultsListViewSelectItem(int row)
     GoToMessage(resultsmodel ? resultsmodel->message(row) : nullptr, 2);
 }
 
-int TQuorinQEForm::GoToMessage(msginfoclass* message, int flags)
-{
+int TQuorinQEForm::GoToMessage(msginfoclass* message, int flags) {
     fileinfoclass* document = GetCurrentDocument();
-    if (!document)
-        return 0;
+    if (!document) return 0;
     if (!message && (flags & 0x10) && (flags & 0x02) && resultsviews && resultsmodel)
         message = resultsmodel->message(resultsviews->SelectedRow());
-    if (message)
-        document->GoToMessage(message, (flags & 0x08) ? 1 : 0);
+    if (message) document->GoToMessage(message, (flags & 0x08) ? 1 : 0);
     return 0;
 }
 
-int TQuorinQEForm::SelectClickedResult(QAbstractItemView*)
-{
+int TQuorinQEForm::SelectClickedResult(QAbstractItemView*) {
     try {
         volatileclass& v = *theprogram->volatileinfo;
         const int row = resultsviews->SelectedRow();
@@ -516,42 +487,34 @@ int TQuorinQEForm::SelectClickedResult(QAbstractItemView*)
             v.selectingresult = 0;
         }
     } catch (...) {
-        if (theprogram)
-            theprogram->volatileinfo->selectingresult = 0;
+        if (theprogram) theprogram->volatileinfo->selectingresult = 0;
     }
     return 0;
 }
 
-void TQuorinQEForm::ResultsListViewClick()
-{
-    if (!theprogram)
-        return;
+void TQuorinQEForm::ResultsListViewClick() {
+    if (!theprogram) return;
     SelectClickedResult(ResultsListView);
-    if (Ui().flags2v45 & kSingleClickFocusesEditor)
-        SafeSetFocus(activeview.data());
+    if (Ui().flags2v45 & kSingleClickFocusesEditor) SafeSetFocus(activeview.data());
 }
 
-void TQuorinQEForm::ResultsListViewDblClick()
-{
-    if (!theprogram)
-        return;
+void TQuorinQEForm::ResultsListViewDblClick() {
+    if (!theprogram) return;
     SelectClickedResult(ResultsListView);
     SafeSetFocus(activeview.data());
 }
 
-void TQuorinQEForm::ResultsListViewColumnClick(int column)
-{
-    if (fileinfoclass* document = GetCurrentDocument())
-        document->SortResults(column, 1);
+void TQuorinQEForm::ResultsListViewColumnClick(int column) {
+    if (fileinfoclass* document = GetCurrentDocument()) document->SortResults(column, 1);
 }
 
-void TQuorinQEForm::ResultsListViewKeyPress() { CopyResults(ResultsListView, 8); }
+void TQuorinQEForm::ResultsListViewKeyPress() {
+    CopyResults(ResultsListView, 8);
+}
 
-int TQuorinQEForm::CopyResults(QObject*, int flags)
-{
+int TQuorinQEForm::CopyResults(QObject*, int flags) {
     fileinfoclass* document = GetCurrentDocument();
-    if (!document)
-        return -1;
+    if (!document) return -1;
     if (flags & 2) {
         document->ExportMessagesToClipboard(1);
         SafeSetFocus(activeview.data());
@@ -561,47 +524,37 @@ int TQuorinQEForm::CopyResults(QObject*, int flags)
     return 0;
 }
 
-// --- results views ------------------------------------------------------------------------------------------
+// --- results views
+// ------------------------------------------------------------------------------------------
 
-void TQuorinQEForm::ResultsListRefreshClick()
-{
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
-        return;
-    if (fileinfoclass* document = GetCurrentDocument())
-        document->UpdateResultsView(39);
+void TQuorinQEForm::ResultsListRefreshClick() {
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
+    if (fileinfoclass* document = GetCurrentDocument()) document->UpdateResultsView(39);
     SafeSetFocus(activeview.data());
 }
 
-void TQuorinQEForm::ResultsListClearClick()
-{
-    if (fileinfoclass* document = GetCurrentDocument())
-        document->ClearResults(3);
+void TQuorinQEForm::ResultsListClearClick() {
+    if (fileinfoclass* document = GetCurrentDocument()) document->ClearResults(3);
     SafeSetFocus(activeview.data());
 }
 
-void TQuorinQEForm::ResultsPopupHideResultsWindowClick()
-{
-    if (!theprogram)
-        return;
+void TQuorinQEForm::ResultsPopupHideResultsWindowClick() {
+    if (!theprogram) return;
     Ui().interfaceflags40 &= ~kResultsWindowShown;
     theprogram->volatileinfo->layoutpending = 1;
     ApplyViewOptions(0);
-    if (fileinfoclass* document = GetCurrentDocument())
-        document->UpdateResultsView(0);
+    if (fileinfoclass* document = GetCurrentDocument()) document->UpdateResultsView(0);
 }
 
-void TQuorinQEForm::ShowResultsWindow()
-{
+void TQuorinQEForm::ShowResultsWindow() {
     Ui().interfaceflags40 |= kResultsWindowShown;
     theprogram->volatileinfo->layoutpending = 1;
     ApplyViewOptions(0);
     ClampResultsPanelHeight();
 }
 
-void TQuorinQEForm::ClampResultsPanelHeight()
-{
-    if (!theprogram || !EditorResultsSplitter || !ResultsPanel || !ResultsPanel->isVisible())
-        return;
+void TQuorinQEForm::ClampResultsPanelHeight() {
+    if (!theprogram || !EditorResultsSplitter || !ResultsPanel || !ResultsPanel->isVisible()) return;
     int32_t& stored = Ui().horzsplit1position;
     stored = ClampResultsHeight(stored, EditorResultsSplitter->height());
     const QList<int> sizes = EditorResultsSplitter->sizes();
@@ -609,8 +562,7 @@ void TQuorinQEForm::ClampResultsPanelHeight()
         EditorResultsSplitter->setSizes({std::max(1, sizes[0] + sizes[1] - stored), stored});
 }
 
-void TQuorinQEForm::EditorResultsSplitterMoved()
-{
+void TQuorinQEForm::EditorResultsSplitterMoved() {
     if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted() || !EditorResultsSplitter ||
         !EditorResultsSplitter->isVisible() || !ResultsPanel)
         return;
@@ -618,16 +570,14 @@ void TQuorinQEForm::EditorResultsSplitterMoved()
     ClampResultsPanelHeight();
 }
 
-void TQuorinQEForm::ResultsPopupMenuPopup()
-{
+void TQuorinQEForm::ResultsPopupMenuPopup() {
     platform::EditView* view = activeview.data();
     const bool empty = !view || IsEditDocumentEmpty(view->editDocument());
     fileinfoclass* document = GetCurrentDocument();
     resultsviews->UpdatePopup(empty, document && document->resulthandle >= 0);
 }
 
-void TQuorinQEForm::ApplyLineColours()
-{
+void TQuorinQEForm::ApplyLineColours() {
     // The line-highlight flag follows the "mark message lines" option while the program runs.
     linehighlight = theprogram && !theprogram->volatileinfo->shuttingdown &&
                     (theprogram->prgconfig->configflags40 & kMarkMessageLines);
@@ -635,10 +585,8 @@ void TQuorinQEForm::ApplyLineColours()
         ApplyMessageLineColors(view, linehighlight != 0);
 }
 
-void TQuorinQEForm::LineHighlightButtonClick()
-{
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
-        return;
+void TQuorinQEForm::LineHighlightButtonClick() {
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
     theprogram->prgconfig->configflags40 ^= kMarkMessageLines;
     ApplyLineColours();
     UpdateInterface(0x80);
@@ -647,20 +595,17 @@ void TQuorinQEForm::LineHighlightButtonClick()
     UpdateMenuChecks();
 }
 
-// --- the Validate submenu -------------------------------------------------------------------------------------
+// --- the Validate submenu
+// -------------------------------------------------------------------------------------
 
-void TQuorinQEForm::ValidateBigBtnPopup()
-{
-    if (theprogram && theprogram->volatileinfo->startupcomplete)
-        RebuildValidateSubmenu();
+void TQuorinQEForm::ValidateBigBtnPopup() {
+    if (theprogram && theprogram->volatileinfo->startupcomplete) RebuildValidateSubmenu();
 }
 
-void TQuorinQEForm::RebuildValidateSubmenu()
-{
+void TQuorinQEForm::RebuildValidateSubmenu() {
     QAction* big = actions->action(QStringLiteral("ValidateBigBtn"));
     QMenu* menu = big ? big->menu() : nullptr;
-    if (!menu || !theprogram)
-        return;
+    if (!menu || !theprogram) return;
     menu->clear();
     for (QActionGroup* old : menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
@@ -685,7 +630,8 @@ void TQuorinQEForm::RebuildValidateSubmenu()
     menu->setDefaultAction(all);
     const int32_t count = engine::QuorinGetIntegerEZ(EngineHandle(), quorinid::kLevelCount);
     for (int32_t i = 1; i < count; ++i) {
-        const QString name = EngineText(engine::QuorinGetString2W(EngineHandle(), quorinid::kLevelName, i)).toQString();
+        const QString name =
+            EngineText(engine::QuorinGetString2W(EngineHandle(), quorinid::kLevelName, i)).toQString();
         if (!name.isEmpty())
             level(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")), i, i == checked);
     }
@@ -698,21 +644,21 @@ void TQuorinQEForm::RebuildValidateSubmenu()
     connect(validateall, &QAction::triggered, this, [this] { ToolsValidateAllClick(sender()); });
     menu->addSeparator();
     QAction* showbox = menu->addAction(QStringLiteral("Display 'Validate All' Results Message"));
-    showbox->setStatusTip(QStringLiteral("Displays a message dialog with the results of a 'validate all' operation."));
+    showbox->setStatusTip(
+        QStringLiteral("Displays a message dialog with the results of a 'validate all' operation."));
     showbox->setCheckable(true);
     showbox->setChecked(Ui().flags4 & kShowValidateAllBox);
     connect(showbox, &QAction::triggered, this, [] {
-        if (theprogram)
-            theprogram->interfaceinfo->flags4 ^= kShowValidateAllBox;
+        if (theprogram) theprogram->interfaceinfo->flags4 ^= kShowValidateAllBox;
     });
     if (QMenu* engineoptions = actions->menu(QStringLiteral("OptionsValidatorEngineOptions")))
-        menu->addMenu(engineoptions);  // the same menu, so its items and their handlers are shared
+        menu->addMenu(engineoptions); // the same menu, so its items and their handlers are shared
 }
 
-// --- engine options and the configuration editor ----------------------------------------------------------------
+// --- engine options and the configuration editor
+// ----------------------------------------------------------------
 
-void TQuorinQEForm::OptionsValidatorEngineOptionsPopup()
-{
+void TQuorinQEForm::OptionsValidatorEngineOptionsPopup() {
     // The engine does not say which are on: the items start unchecked, and a click switches one on.
     for (const EngineOption& option : kEngineOptions)
         if (QAction* item = actions->action(QString::fromLatin1(option.name))) {
@@ -721,58 +667,53 @@ void TQuorinQEForm::OptionsValidatorEngineOptionsPopup()
         }
 }
 
-void TQuorinQEForm::OptionsHTMLConfigurationEditorPopup()
-{
+void TQuorinQEForm::OptionsHTMLConfigurationEditorPopup() {
     const bool advanced = Ui().flags2v45 & kShowAdvancedConfig;
     if (QAction* item = actions->action(QStringLiteral("OptionsConfigurationShowAdvanced"))) {
         item->setCheckable(true);
         item->setChecked(advanced);
     }
     for (const char* name : {"OptionsConfigurationExportPrograms", "OptionsConfigurationImportPrograms"})
-        if (QAction* item = actions->action(QString::fromLatin1(name)))
-            item->setVisible(advanced);
+        if (QAction* item = actions->action(QString::fromLatin1(name))) item->setVisible(advanced);
 }
 
 // --- logging ----------------------------------------------------------------------------------------------
 
-void TQuorinQEForm::OptionsLoggingPopup()
-{
+void TQuorinQEForm::OptionsLoggingPopup() {
     if (QAction* item = actions->action(QStringLiteral("OptionsLoggingEnable"))) {
         item->setCheckable(true);
-        item->setChecked(engine::QuorinGetFlag(EngineHandle(), quorinid::kGroupLogging, quorinid::kMaskLogging) > 0);
+        item->setChecked(
+            engine::QuorinGetFlag(EngineHandle(), quorinid::kGroupLogging, quorinid::kMaskLogging) > 0);
     }
 }
 
-void TQuorinQEForm::OptionsLoggingEnableClick()
-{
+void TQuorinQEForm::OptionsLoggingEnableClick() {
     // An error answer (-1) counts as off, so the click switches logging on rather than flipping -1.
-    const int32_t on = engine::QuorinGetFlag(EngineHandle(), quorinid::kGroupLogging, quorinid::kMaskLogging) > 0;
+    const int32_t on =
+        engine::QuorinGetFlag(EngineHandle(), quorinid::kGroupLogging, quorinid::kMaskLogging) > 0;
     engine::QuorinSetFlag(EngineHandle(), quorinid::kGroupLogging, quorinid::kMaskLogging, on ? 0 : 1);
     UpdateMenuChecks();
 }
 
-QString TQuorinQEForm::LogFilePath() const
-{
+QString TQuorinQEForm::LogFilePath() const {
     return EngineText(engine::QuorinGetStringW(EngineHandle(), quorinid::kLogFile)).toQString();
 }
 
-fileinfoclass* TQuorinQEForm::FindDocumentTab(const QString& path, QTabBar** tabcontrol)
-{
+fileinfoclass* TQuorinQEForm::FindDocumentTab(const QString& path, QTabBar** tabcontrol) {
     // Both names are made canonical when the files exist, so a link or a "./" finds the same file.
     const QFileInfo wanted(path);
-    const QString canonical = wanted.canonicalFilePath().isEmpty() ? wanted.absoluteFilePath() : wanted.canonicalFilePath();
+    const QString canonical =
+        wanted.canonicalFilePath().isEmpty() ? wanted.absoluteFilePath() : wanted.canonicalFilePath();
     for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
-        if (!tabs)
-            continue;
+        if (!tabs) continue;
         for (int i = 0; i < tabs->count(); ++i) {
             fileinfoclass* document = GetTabDocument(tabs, i);
-            if (!document || !document->hasfilename)
-                continue;
+            if (!document || !document->hasfilename) continue;
             const QFileInfo shown(document->filename.toQString());
-            const QString name = shown.canonicalFilePath().isEmpty() ? shown.absoluteFilePath() : shown.canonicalFilePath();
+            const QString name =
+                shown.canonicalFilePath().isEmpty() ? shown.absoluteFilePath() : shown.canonicalFilePath();
             if (name == canonical) {
-                if (tabcontrol)
-                    *tabcontrol = tabs;
+                if (tabcontrol) *tabcontrol = tabs;
                 return document;
             }
         }
@@ -780,47 +721,41 @@ fileinfoclass* TQuorinQEForm::FindDocumentTab(const QString& path, QTabBar** tab
     return nullptr;
 }
 
-void TQuorinQEForm::OptionsLoggingViewClick()
-{
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
-        return;
+void TQuorinQEForm::OptionsLoggingViewClick() {
+    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
     ShowOneTimeTip(this, QString::fromLatin1(kLoggingTipText), Ui().tipflags, kLoggingTip);
     const QString path = LogFilePath();
-    if (CheckLogFileExists(this, path) != 1)
-        return;
+    if (CheckLogFileExists(this, path) != 1) return;
     OpenDocumentInNewTab(StrStoreW(path), 0, 0);
 }
 
-void TQuorinQEForm::OptionsLoggingDeleteClick()
-{
-    if (!theprogram)
-        return;
+void TQuorinQEForm::OptionsLoggingDeleteClick() {
+    if (!theprogram) return;
     const QString path = LogFilePath();
-    if (CheckLogFileExists(this, path) != 1)
-        return;
-    if (TaskMessageBox(this, u"Are you sure you want to delete the log file?", u"Tagsmith: Delete Log File?", 0x10024,
-                       u"Delete log file?") != platform::IDYES)
+    if (CheckLogFileExists(this, path) != 1) return;
+    if (TaskMessageBox(this, u"Are you sure you want to delete the log file?", u"Tagsmith: Delete Log File?",
+                       0x10024, u"Delete log file?") != platform::IDYES)
         return;
     QTabBar* tabcontrol = nullptr;
     if (fileinfoclass* open = FindDocumentTab(path, &tabcontrol)) {
-        if (TaskMessageBox(this, u"The log file is currently open in the editor. Deleting the log file will close it.",
-                           u"Tagsmith: Log File Will Close", 0x10021, u"The log file will close when deleted.") != platform::IDOK)
+        if (TaskMessageBox(
+                this, u"The log file is currently open in the editor. Deleting the log file will close it.",
+                u"Tagsmith: Log File Will Close", 0x10021,
+                u"The log file will close when deleted.") != platform::IDOK)
             return;
         CloseDocumentTab(tabcontrol, open);
-        if (FindDocumentTab(path, &tabcontrol))
-            return;  // not closed: the file stays
+        if (FindDocumentTab(path, &tabcontrol)) return; // not closed: the file stays
     }
     if (!QFile::remove(path))
-        ShowMessageBox(QStringLiteral("An error occurred while attempting to delete the log file. The log file could "
-                                      "not be deleted."),
-                       QStringLiteral("Tagsmith: Error Deleting Log File"), boxflag::Error,
-                       QStringLiteral("Can't delete log file."), QString());
+        ShowMessageBox(
+            QStringLiteral("An error occurred while attempting to delete the log file. The log file could "
+                           "not be deleted."),
+            QStringLiteral("Tagsmith: Error Deleting Log File"), boxflag::Error,
+            QStringLiteral("Can't delete log file."), QString());
 }
 
-bool TQuorinQEForm::CloseDocumentTab(QTabBar* tabcontrol, fileinfoclass* document)
-{
-    if (!theprogram || !tabcontrol || !document)
-        return false;
+bool TQuorinQEForm::CloseDocumentTab(QTabBar* tabcontrol, fileinfoclass* document) {
+    if (!theprogram || !tabcontrol || !document) return false;
     volatileclass& v = *theprogram->volatileinfo;
     // Its tab goes from every tab control, and the document from the list (it is freed).
     tabinfoclass::DeleteTab(v.tabinfos.get(), document, v.documents.get(), 1);

@@ -30,33 +30,33 @@ struct Figure {
     double validateall = -1; // the validate-all after it
 };
 
-int64_t Now()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// A page of about 2,000 lines (150 KB) with a handful of real faults, so validating it has something to report.
-QByteArray Page(int n)
-{
-    QByteArray out = "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>Page " +
-                     QByteArray::number(n) + "</title>\r\n</head>\r\n<body>\r\n";
+// A page of about 2,000 lines (150 KB) with a handful of real faults, so validating it has something to
+// report.
+QByteArray Page(int n) {
+    QByteArray out =
+        "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>Page " +
+        QByteArray::number(n) + "</title>\r\n</head>\r\n<body>\r\n";
     for (int i = 0; i < 2000; ++i) {
         out += "<p class=\"c" + QByteArray::number(i % 7) + "\">Paragraph " + QByteArray::number(i) +
-               " with <a href=\"page" + QByteArray::number(i) + ".html\">a link</a> and <b>bold</b> text.</p>\r\n";
-        if (i % 60 == 0)
-            out += "<p>unclosed <i>italic\r\n<img src=\"x.png\">\r\n";
+               " with <a href=\"page" + QByteArray::number(i) +
+               ".html\">a link</a> and <b>bold</b> text.</p>\r\n";
+        if (i % 60 == 0) out += "<p>unclosed <i>italic\r\n<img src=\"x.png\">\r\n";
     }
     return out + "</body>\r\n</html>\r\n";
 }
 
-QProcessEnvironment Environment(const QString& root)
-{
+QProcessEnvironment Environment(const QString& root) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* sub : {"home", "config", "data", "cache", "etc-xdg", "runtime", "tmp"})
         QDir().mkpath(root + u'/' + QLatin1String(sub));
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                 QFileDevice::ExeOwner);
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
@@ -69,8 +69,7 @@ QProcessEnvironment Environment(const QString& root)
 }
 
 // The last session's documents, as the program stores them at its shutdown.
-bool StoreLastSession(const QString& root, const QStringList& files)
-{
+bool StoreLastSession(const QString& root, const QStringList& files) {
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", (root + QStringLiteral("/etc-xdg")).toLocal8Bit());
     StringArrayStoreW list;
@@ -78,24 +77,23 @@ bool StoreLastSession(const QString& root, const QStringList& files)
         const std::u16string text = f.toStdU16String();
         list.addString(text.c_str(), nullptr, StringArrayStoreW::AddAtEnd);
     }
-    return list.saveStringArray(platform::HKEY_CURRENT_USER, u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles",
+    return list.saveStringArray(platform::HKEY_CURRENT_USER,
+                                u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles",
                                 StringArrayStoreW::CountStored);
 }
 
-Figure RunOnce(const QProcessEnvironment& env, bool validateall)
-{
+Figure RunOnce(const QProcessEnvironment& env, bool validateall) {
     QProcess p;
     QProcessEnvironment e = env;
-    if (validateall)
-        e.insert(QStringLiteral("QUORIN_VALIDATE_ALL_AT_START"), QStringLiteral("1"));
+    if (validateall) e.insert(QStringLiteral("QUORIN_VALIDATE_ALL_AT_START"), QStringLiteral("1"));
     QTemporaryDir timesfolder;
     const QString times = timesfolder.filePath(QStringLiteral("times"));
     e.insert(QStringLiteral("QUORIN_BENCH_TIMES"), times);
     p.setProcessEnvironment(e);
     p.setProgram(QStringLiteral("/usr/bin/time"));
     // "-quietstart": no update question and no update check, so nothing leaves the machine.
-    p.setArguments({QStringLiteral("-v"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"), QStringLiteral("-quietstart"),
-                    QStringLiteral("-Quit")});
+    p.setArguments({QStringLiteral("-v"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"),
+                    QStringLiteral("-quietstart"), QStringLiteral("-Quit")});
     const int64_t launched = Now();
     p.start();
     if (!p.waitForFinished(120000)) {
@@ -106,20 +104,21 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall)
     const QString report = QString::fromLocal8Bit(p.readAllStandardError());
     Figure f;
     const QRegularExpressionMatch wall =
-        QRegularExpression(QStringLiteral("Elapsed \\(wall clock\\) time.*: (?:(\\d+):)?(\\d+):(\\d+(?:\\.\\d+)?)"))
+        QRegularExpression(
+            QStringLiteral("Elapsed \\(wall clock\\) time.*: (?:(\\d+):)?(\\d+):(\\d+(?:\\.\\d+)?)"))
             .match(report);
     if (wall.hasMatch())
-        f.seconds = wall.captured(1).toDouble() * 3600 + wall.captured(2).toDouble() * 60 + wall.captured(3).toDouble();
-    const QRegularExpressionMatch rss = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(report);
-    if (rss.hasMatch())
-        f.kilobytes = rss.captured(1).toLong();
+        f.seconds = wall.captured(1).toDouble() * 3600 + wall.captured(2).toDouble() * 60 +
+                    wall.captured(3).toDouble();
+    const QRegularExpressionMatch rss =
+        QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(report);
+    if (rss.hasMatch()) f.kilobytes = rss.captured(1).toLong();
     QFile marks(times);
     if (marks.open(QIODevice::ReadOnly)) {
         int64_t idle = -1;
         for (const QByteArray& line : marks.readAll().split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() != 2)
-                continue;
+            if (parts.size() != 2) continue;
             const int64_t at = parts[1].toLongLong();
             if (parts[0] == "firstidle") {
                 idle = at;
@@ -129,14 +128,12 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall)
             }
         }
     }
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "quorin ended with %d\n", p.exitCode());
+    if (p.exitCode() != 0) std::fprintf(stderr, "quorin ended with %d\n", p.exitCode());
     return f;
 }
 
-void Report(const char* what, const QProcessEnvironment& env, bool validateall)
-{
-    RunOnce(env, validateall);  // the first start of a home differs (first run, caches): not counted
+void Report(const char* what, const QProcessEnvironment& env, bool validateall) {
+    RunOnce(env, validateall); // the first start of a home differs (first run, caches): not counted
     std::vector<Figure> figures;
     for (int i = 0; i < kRuns; ++i)
         figures.push_back(RunOnce(env, validateall));
@@ -151,23 +148,23 @@ void Report(const char* what, const QProcessEnvironment& env, bool validateall)
     for (const Figure& f : figures)
         peak = std::max(peak, f.kilobytes);
     std::printf("%-40s first idle %6.3f s", what, median(&Figure::firstidle));
-    if (validateall)
-        std::printf("   validate-all %6.3f s", median(&Figure::validateall));
-    std::printf("   whole process %6.3f s   peak memory %6.1f MB\n", median(&Figure::seconds), double(peak) / 1024.0);
+    if (validateall) std::printf("   validate-all %6.3f s", median(&Figure::validateall));
+    std::printf("   whole process %6.3f s   peak memory %6.1f MB\n", median(&Figure::seconds),
+                double(peak) / 1024.0);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (!QFile::exists(QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"))) {
         std::fprintf(stderr, "quorin is not built in " QUORIN_PROGRAM_DIR "\n");
         return 0;
     }
-    std::printf("quorin start-up, median of %d runs; whole process and peak memory from /usr/bin/time -v (the\n"
-                "whole process includes the wait of up to 2 s before a queued quit is carried out)\n",
-                kRuns);
+    std::printf(
+        "quorin start-up, median of %d runs; whole process and peak memory from /usr/bin/time -v (the\n"
+        "whole process includes the wait of up to 2 s before a queued quit is carried out)\n",
+        kRuns);
 
     QTemporaryDir empty;
     Report("no documents", Environment(empty.path()), false);
@@ -177,10 +174,10 @@ int main(int argc, char** argv)
     QStringList files;
     QDir().mkpath(session.path() + QStringLiteral("/docs"));
     for (int i = 0; i < kDocuments; ++i) {
-        const QString name = session.path() + QStringLiteral("/docs/page%1.html").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name =
+            session.path() + QStringLiteral("/docs/page%1.html").arg(i, 2, 10, QLatin1Char('0'));
         QFile f(name);
-        if (!f.open(QIODevice::WriteOnly) || f.write(Page(i)) < 0)
-            return 1;
+        if (!f.open(QIODevice::WriteOnly) || f.write(Page(i)) < 0) return 1;
         files << name;
     }
     if (!StoreLastSession(session.path(), files)) {

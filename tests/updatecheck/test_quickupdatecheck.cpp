@@ -31,8 +31,7 @@ public:
     QByteArray response;
     QList<QByteArray> requests;
 
-    StubServer()
-    {
+    StubServer() {
         QVERIFY(server.listen(QHostAddress::LocalHost));
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = server.nextPendingConnection()) {
@@ -40,8 +39,7 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     QByteArray& buffer = pending[s];
                     buffer += s->readAll();
-                    if (!buffer.contains("\r\n\r\n"))
-                        return;
+                    if (!buffer.contains("\r\n\r\n")) return;
                     requests << buffer;
                     buffer.clear();
                     if (!response.isEmpty()) {
@@ -54,10 +52,10 @@ public:
     }
     quint16 port() const { return server.serverPort(); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
-    static QByteArray Answer(int status, const QByteArray& body)
-    {
-        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: text/plain\r\nContent-Length: " +
-               QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    static QByteArray Answer(int status, const QByteArray& body) {
+        return "HTTP/1.1 " + QByteArray::number(status) +
+               " X\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
     }
 
 private:
@@ -68,19 +66,19 @@ private:
 class NoticeLog : public MainWindowLink {
 public:
     QList<QPair<QString, int>> notices;
-    int ShowMessageBox(const QString&, const QString&, int, const QString&, const QString&) override { return 0; }
+    int ShowMessageBox(const QString&, const QString&, int, const QString&, const QString&) override {
+        return 0;
+    }
     void ShowStatusMessage(const QString& text, int flags) override { notices.append({text, flags}); }
 };
 
-QByteArray Header(const QByteArray& request, const QByteArray& name)
-{
+QByteArray Header(const QByteArray& request, const QByteArray& name) {
     for (const QByteArray& line : request.split('\n'))
-        if (line.toLower().startsWith(name.toLower() + ":"))
-            return line.mid(name.size() + 1).trimmed();
+        if (line.toLower().startsWith(name.toLower() + ":")) return line.mid(name.size() + 1).trimmed();
     return QByteArray();
 }
 
-}  // namespace
+} // namespace
 
 class QuickUpdateCheckTest : public QObject {
     Q_OBJECT
@@ -90,21 +88,17 @@ class QuickUpdateCheckTest : public QObject {
     const int32_t today = GetDayNumberOf(2026, 12, 15);
 
     // Runs a check against the stub and waits for it to end; the client, already done.
-    QPointer<QuickUpdateCheckClient> RunCheck(StubServer& stub, int timeoutms = 5000)
-    {
+    QPointer<QuickUpdateCheckClient> RunCheck(StubServer& stub, int timeoutms = 5000) {
         program->interfaceinfo->updateserveraddress = StrStoreW(stub.base());
         QPointer<QuickUpdateCheckClient> client = StartQuickUpdateCheck(*program, this, timeoutms);
-        if (!client)
-            return client;
+        if (!client) return client;
         QSignalSpy done(client.data(), &QuickUpdateCheckClient::requestDone);
-        if (!done.wait(timeoutms + 5000))
-            qWarning("the check did not end");
+        if (!done.wait(timeoutms + 5000)) qWarning("the check did not end");
         return client;
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         clock = std::make_unique<platform::ScopedClock>(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
         program = std::make_unique<prgclass>();
         theprogram = program.get();
@@ -112,16 +106,14 @@ private slots:
         link.notices.clear();
         program->interfaceinfo->quickupdatechecklastdate = today - 30;
     }
-    void cleanup()
-    {
+    void cleanup() {
         mainwindowlink = nullptr;
         theprogram = nullptr;
         program.reset();
         clock.reset();
     }
 
-    void due_data()
-    {
+    void due_data() {
         QTest::addColumn<bool>("on");
         QTest::addColumn<int>("difference");
         QTest::addColumn<bool>("quiet");
@@ -133,8 +125,7 @@ private slots:
         QTest::newRow("option off") << false << 30 << false << false;
         QTest::newRow("quiet start") << true << 30 << true << false;
     }
-    void due()
-    {
+    void due() {
         QFETCH(bool, on);
         QFETCH(int, difference);
         QFETCH(bool, quiet);
@@ -150,54 +141,61 @@ private slots:
         QCOMPARE(QuickUpdateCheckDue(*program), due);
     }
 
-    void address_data()
-    {
+    void address_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("url");
         const QString path = QString::fromLatin1(kPath);
-        QTest::newRow("default server") << QString::fromUtf16(kDefaultUpdateServer)
-                                        << QStringLiteral("https://www.orvane.com") + path;
-        QTest::newRow("trailing slash") << QStringLiteral("https://updates.example/") << QStringLiteral("https://updates.example") + path;
-        QTest::newRow("under a folder") << QStringLiteral("https://h.example/q") << QStringLiteral("https://h.example/q") + path;
-        QTest::newRow("http to loopback") << QStringLiteral("http://127.0.0.1:8080") << QStringLiteral("http://127.0.0.1:8080") + path;
+        QTest::newRow("default server")
+            << QString::fromUtf16(kDefaultUpdateServer) << QStringLiteral("https://www.orvane.com") + path;
+        QTest::newRow("trailing slash")
+            << QStringLiteral("https://updates.example/") << QStringLiteral("https://updates.example") + path;
+        QTest::newRow("under a folder")
+            << QStringLiteral("https://h.example/q") << QStringLiteral("https://h.example/q") + path;
+        QTest::newRow("http to loopback")
+            << QStringLiteral("http://127.0.0.1:8080") << QStringLiteral("http://127.0.0.1:8080") + path;
         QTest::newRow("plain http elsewhere") << QStringLiteral("http://www.orvane.com") << QString();
         QTest::newRow("other scheme") << QStringLiteral("ftp://www.orvane.com") << QString();
         QTest::newRow("no host") << QStringLiteral("https://") << QString();
         QTest::newRow("empty") << QString() << QString();
     }
-    void address()
-    {
+    void address() {
         QFETCH(QString, server);
         QFETCH(QString, url);
         const QUrl made = QuickUpdateCheckAddress(server);
         QCOMPARE(made.isValid() ? made.toString(QUrl::FullyEncoded) : QString(), url);
     }
 
-    void reply_data()
-    {
+    void reply_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("notice");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("flags");
-        QTest::newRow("plain notice") << QByteArray("::Version 9.1 is out") << true << QStringLiteral("Version 9.1 is out") << 0x68;
+        QTest::newRow("plain notice")
+            << QByteArray("::Version 9.1 is out") << true << QStringLiteral("Version 9.1 is out") << 0x68;
         QTest::newRow("beep") << QByteArray(":BEEP::hi") << true << QStringLiteral("hi") << 0x78;
-        QTest::newRow("beep and box") << QByteArray(":BEEP:MSGBOX::hi") << true << QStringLiteral("hi") << 0xF8;
-        QTest::newRow("box with a word between") << QByteArray(":MSGBOX:x::y") << true << QStringLiteral("y") << 0xE8;
-        QTest::newRow("lower-case markers") << QByteArray(":beep:msgbox::hi") << true << QStringLiteral("hi") << 0x68;
-        QTest::newRow("markers behind the notice") << QByteArray("::hi :BEEP:") << true << QStringLiteral("hi :BEEP:") << 0x68;
-        QTest::newRow("first double colon counts") << QByteArray("a::b::c") << true << QStringLiteral("b::c") << 0x68;
+        QTest::newRow("beep and box")
+            << QByteArray(":BEEP:MSGBOX::hi") << true << QStringLiteral("hi") << 0xF8;
+        QTest::newRow("box with a word between")
+            << QByteArray(":MSGBOX:x::y") << true << QStringLiteral("y") << 0xE8;
+        QTest::newRow("lower-case markers")
+            << QByteArray(":beep:msgbox::hi") << true << QStringLiteral("hi") << 0x68;
+        QTest::newRow("markers behind the notice")
+            << QByteArray("::hi :BEEP:") << true << QStringLiteral("hi :BEEP:") << 0x68;
+        QTest::newRow("first double colon counts")
+            << QByteArray("a::b::c") << true << QStringLiteral("b::c") << 0x68;
         QTest::newRow("no double colon") << QByteArray("hello: there") << false << QString() << 0;
         QTest::newRow("empty") << QByteArray() << false << QString() << 0;
-        QTest::newRow("legacy code page") << QByteArray("::caf\xe9") << true << QStringLiteral("caf\u00e9") << 0x68;
+        QTest::newRow("legacy code page")
+            << QByteArray("::caf\xe9") << true << QStringLiteral("caf\u00e9") << 0x68;
         QTest::newRow("utf-8") << QByteArray("::caf\xc3\xa9") << true << QStringLiteral("caf\u00e9") << 0x68;
         // Only the first 512 bytes are read; a UTF-8 sequence cut there is dropped, not garbled.
-        QTest::newRow("long reply") << QByteArray("::") + QByteArray(600, 'a') << true << QString(510, u'a') << 0x68;
+        QTest::newRow("long reply") << QByteArray("::") + QByteArray(600, 'a') << true << QString(510, u'a')
+                                    << 0x68;
         QTest::newRow("cut sequence") << QByteArray("::") + QByteArray(509, 'a') + "\xc3\xa9\xc3\xa9" << true
                                       << QString(509, u'a') << 0x68;
         QTest::newRow("marker past the limit") << QByteArray(520, 'a') + "::late" << false << QString() << 0;
     }
-    void reply()
-    {
+    void reply() {
         QFETCH(QByteArray, body);
         QFETCH(bool, notice);
         QFETCH(QString, text);
@@ -210,8 +208,7 @@ private slots:
         }
     }
 
-    void proxySettings()
-    {
+    void proxySettings() {
         NetworkConfigClassW config;
         config.useragent = StrStoreW(u"Agent/1");
         config.proxyhost = StrStoreW(u"proxy.example");
@@ -235,8 +232,7 @@ private slots:
         QVERIFY(!ApplyToHttpClient(config, manager, request));
     }
 
-    void answerWithNotice()
-    {
+    void answerWithNotice() {
         StubServer stub;
         stub.response = StubServer::Answer(200, ":BEEP::Version 9.1 is out");
         QPointer<QuickUpdateCheckClient> client = RunCheck(stub);
@@ -256,8 +252,7 @@ private slots:
         QTRY_VERIFY(!client);
     }
 
-    void answersThatChangeNothing_data()
-    {
+    void answersThatChangeNothing_data() {
         QTest::addColumn<QByteArray>("response");
         QTest::newRow("not found") << StubServer::Answer(404, "::gone");
         QTest::newRow("server error") << StubServer::Answer(500, "::broken");
@@ -265,26 +260,24 @@ private slots:
         QTest::newRow("empty body") << StubServer::Answer(204, "");
         QTest::newRow("not http") << QByteArray("garbage\r\n\r\n");
     }
-    void answersThatChangeNothing()
-    {
+    void answersThatChangeNothing() {
         QFETCH(QByteArray, response);
         StubServer stub;
         stub.response = response;
         QVERIFY(RunCheck(stub));
-        QVERIFY(!stub.requests.isEmpty());  // a garbled answer may be asked again
+        QVERIFY(!stub.requests.isEmpty()); // a garbled answer may be asked again
         QVERIFY(link.notices.isEmpty());
-        QCOMPARE(program->interfaceinfo->quickupdatechecklastdate, today - 30);  // due again next start
+        QCOMPARE(program->interfaceinfo->quickupdatechecklastdate, today - 30); // due again next start
     }
 
-    void silentServerIsGivenUp()
-    {
-        StubServer stub;  // answers nothing
+    void silentServerIsGivenUp() {
+        StubServer stub; // answers nothing
         program->interfaceinfo->updateserveraddress = StrStoreW(stub.base());
         QPointer<QuickUpdateCheckClient> client = StartQuickUpdateCheck(*program, this, 300);
         QVERIFY(client);
         QVERIFY(client->IsBusy());
         QPointer<QuickUpdateCheckClient> held = client;
-        QVERIFY(!FreeQuickUpdateCheckClient(held));  // never while the transfer runs
+        QVERIFY(!FreeQuickUpdateCheckClient(held)); // never while the transfer runs
         QVERIFY(held);
         QSignalSpy done(client.data(), &QuickUpdateCheckClient::requestDone);
         QVERIFY(done.wait(5000));
@@ -295,15 +288,15 @@ private slots:
         QVERIFY(FreeQuickUpdateCheckClient(held));
     }
 
-    void refusedConnection()
-    {
+    void refusedConnection() {
         quint16 port = 0;
         {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             port = closed.serverPort();
         }
-        program->interfaceinfo->updateserveraddress = StrStoreW(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        program->interfaceinfo->updateserveraddress =
+            StrStoreW(QStringLiteral("http://127.0.0.1:%1").arg(port));
         QPointer<QuickUpdateCheckClient> client = StartQuickUpdateCheck(*program, this, 5000);
         QVERIFY(client);
         QSignalSpy done(client.data(), &QuickUpdateCheckClient::requestDone);
@@ -311,8 +304,7 @@ private slots:
         QVERIFY(link.notices.isEmpty());
     }
 
-    void unusableServerStartsNothing()
-    {
+    void unusableServerStartsNothing() {
         program->interfaceinfo->updateserveraddress = StrStoreW(u"http://updates.example");
         QVERIFY(!StartQuickUpdateCheck(*program, this));
         // The real server is never asked from a test, whatever the settings say.
@@ -323,8 +315,7 @@ private slots:
 
     // The engine's proxy settings carry the request: the stub plays the proxy and sees the absolute
     // address of the update server.
-    void throughTheEnginesProxy()
-    {
+    void throughTheEnginesProxy() {
         QTemporaryDir folder;
         QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/full/quorinvalidatorliteV90.so"),
                             folder.filePath("quorinvalidatorliteV90.so")));
@@ -336,8 +327,8 @@ private slots:
         using Configure = void (*)(const char*);
         auto configure = reinterpret_cast<Configure>(vol.enginelibrary->resolve("FakeEngineConfigure"));
         QVERIFY(configure);
-        const QByteArray config = "integer.4003=1\nstring.7002=127.0.0.1\nstring.7003=" +
-                                  QByteArray::number(proxy.port()) + "\n";
+        const QByteArray config =
+            "integer.4003=1\nstring.7002=127.0.0.1\nstring.7003=" + QByteArray::number(proxy.port()) + "\n";
         configure(config.constData());
         proxy.response = StubServer::Answer(200, "::via proxy");
         program->interfaceinfo->updateserveraddress = StrStoreW(u"http://127.0.0.2:9");
@@ -347,7 +338,8 @@ private slots:
         QVERIFY(done.wait(5000));
         QCOMPARE(proxy.requests.size(), 1);
         const QByteArray request = proxy.requests.first();
-        QVERIFY2(request.startsWith(QByteArray("GET http://127.0.0.2:9") + kPath + " HTTP/1.1\r\n"), request.constData());
+        QVERIFY2(request.startsWith(QByteArray("GET http://127.0.0.2:9") + kPath + " HTTP/1.1\r\n"),
+                 request.constData());
         QCOMPARE(Header(request, "User-Agent"), QByteArray("Tagsmith Update Check"));
         QCOMPARE(link.notices.size(), 1);
         QCOMPARE(link.notices.first().first, QStringLiteral("via proxy"));

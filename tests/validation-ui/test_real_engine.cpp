@@ -14,12 +14,12 @@
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
 
+#include <QAction>
 #include <QDir>
 #include <QGuiApplication>
-#include <QAction>
 #include <QLabel>
-#include <QMenu>
 #include <QLibrary>
+#include <QMenu>
 #include <QScreen>
 #include <QTabBar>
 #include <QtTest>
@@ -30,8 +30,7 @@ class RealEngineTest : public QObject {
     int32_t handle = -1, version = 0;
     std::unique_ptr<TQuorinQEForm> window;
 
-    EngineRuntime Runtime()
-    {
+    EngineRuntime Runtime() {
         EngineRuntime rt;
         rt.library = &library;
         rt.handle = &handle;
@@ -40,26 +39,27 @@ class RealEngineTest : public QObject {
         return rt;
     }
 
-    static QStringList Captions(QMenu* menu)
-    {
+    static QStringList Captions(QMenu* menu) {
         QStringList out;
         for (QAction* a : menu->actions())
-            out << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? QStringLiteral(">") + a->text()
-                                                                        : (a->isChecked() ? QStringLiteral("*") : QString()) + a->text());
+            out << (a->isSeparator() ? QStringLiteral("-")
+                    : a->menu()      ? QStringLiteral(">") + a->text()
+                                     : (a->isChecked() ? QStringLiteral("*") : QString()) + a->text());
         return out;
     }
-    void CheckValidateSubmenu(TQuorinQEForm& form)
-    {
+    void CheckValidateSubmenu(TQuorinQEForm& form) {
         QMenu* menu = form.actions->action(QStringLiteral("ValidateBigBtn"))->menu();
         QVERIFY(menu);
         theprogram->interfaceinfo->flags4 |= 0x800000;
         emit menu->aboutToShow();
-        const QString engineoptions = form.actions->menu(QStringLiteral("OptionsValidatorEngineOptions"))->title();
-        QCOMPARE(Captions(menu), (QStringList{QStringLiteral("*All"), QStringLiteral("Errors only"),
-                                              QStringLiteral("Errors and warnings"), QStringLiteral("All messages"),
-                                              QStringLiteral("-"), QStringLiteral("Validate &All Open Documents"),
-                                              QStringLiteral("-"), QStringLiteral("*Display 'Validate All' Results Message"),
-                                              QStringLiteral(">") + engineoptions}));
+        const QString engineoptions =
+            form.actions->menu(QStringLiteral("OptionsValidatorEngineOptions"))->title();
+        QCOMPARE(Captions(menu),
+                 (QStringList{QStringLiteral("*All"), QStringLiteral("Errors only"),
+                              QStringLiteral("Errors and warnings"), QStringLiteral("All messages"),
+                              QStringLiteral("-"), QStringLiteral("Validate &All Open Documents"),
+                              QStringLiteral("-"), QStringLiteral("*Display 'Validate All' Results Message"),
+                              QStringLiteral(">") + engineoptions}));
         QCOMPARE(menu->defaultAction(), menu->actions().first());
         // "Errors only": the list holds the page's errors and nothing else; the level is checked next time.
         const int before = form.resultsviews->RowCount();
@@ -76,8 +76,7 @@ class RealEngineTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         FolderSources sources;
         sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
         theprogram = new prgclass(sources);
@@ -85,14 +84,12 @@ private slots:
         QCOMPARE(LoadValidatorEngine(Runtime(), nullptr, 0), kEngineLoaded);
         theprogram->volatileinfo->enginehandle = handle;
     }
-    void cleanup()
-    {
+    void cleanup() {
         // The documents go first: they belong to the window's tabs.
         theprogram->volatileinfo->ClearDocuments(1);
         window.reset();
     }
-    void cleanupTestCase()
-    {
+    void cleanupTestCase() {
         // The documents free their results through the engine: they go before it.
         delete theprogram;
         theprogram = nullptr;
@@ -100,8 +97,7 @@ private slots:
         FreeValidatorLibrary(Runtime());
     }
 
-    void validateAFixture()
-    {
+    void validateAFixture() {
         // Every box fails the test at once, also on a real display.
         platform::ScriptedDialogs dialogs;
         window = std::make_unique<TQuorinQEForm>();
@@ -110,7 +106,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         theprogram->volatileinfo->startupcomplete = 1;
-        const QString fixture = qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/validation-ui/sample.html");
+        const QString fixture =
+            qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/validation-ui/sample.html");
         QVERIFY(form.OpenDocumentInNewTab(StrStoreW(fixture), 0, 0) >= 0);
         fileinfoclass* doc = form.GetCurrentDocument();
         QVERIFY(doc);
@@ -132,12 +129,11 @@ private slots:
         QVERIFY(doc->GetLineMarkKind(line) > 0);
 
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            QTest::qWait(800);  // the jump's flash is over, the lines show their message colours
+            QTest::qWait(800); // the jump's flash is over, the lines show their message colours
             const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
             QVERIFY(QDir().mkpath(folder));
             QPixmap shot = form.screen()->grabWindow(form.winId());
-            if (shot.isNull())
-                shot = form.grab();
+            if (shot.isNull()) shot = form.grab();
             QVERIFY(shot.save(folder + QStringLiteral("/validated.png")));
             qInfo("picture of the window: %s/validated.png", qPrintable(folder));
         } else {

@@ -8,47 +8,48 @@
 #include <EditView.h>
 
 #include <QAction>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
 
 // The colour of a line's background in a painted view, taken right of the text.
-QColor LineBackground(platform::EditView& view, int line)
-{
+QColor LineBackground(platform::EditView& view, int line) {
     const QImage image = view.viewport()->grab().toImage();
-    const long pos = view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const int y = int(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos)) +
-                  int(view.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) / 2;
+    const long pos =
+        view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const int y =
+        int(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos)) +
+        int(view.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) / 2;
     return image.pixelColor(image.width() - 20, y);
 }
 
-}  // namespace
+} // namespace
 
 class ResultsViewsTest : public QObject {
     Q_OBJECT
 private slots:
-    void summary_data()
-    {
+    void summary_data() {
         QTest::addColumn<QList<int>>("counts");
         QTest::addColumn<QString>("text");
-        QTest::newRow("all singular") << QList<int>{1, 1, 1, 1} << QStringLiteral("1 error, 1 warning, 1 message, 1 comment.");
-        QTest::newRow("zero is plural") << QList<int>{0, 0, 0, 0} << QStringLiteral("0 errors, 0 warnings, 0 messages, 0 comments.");
-        QTest::newRow("mixed") << QList<int>{2, 1, 12, 0} << QStringLiteral("2 errors, 1 warning, 12 messages, 0 comments.");
+        QTest::newRow("all singular")
+            << QList<int>{1, 1, 1, 1} << QStringLiteral("1 error, 1 warning, 1 message, 1 comment.");
+        QTest::newRow("zero is plural")
+            << QList<int>{0, 0, 0, 0} << QStringLiteral("0 errors, 0 warnings, 0 messages, 0 comments.");
+        QTest::newRow("mixed") << QList<int>{2, 1, 12, 0}
+                               << QStringLiteral("2 errors, 1 warning, 12 messages, 0 comments.");
     }
-    void summary()
-    {
+    void summary() {
         QFETCH(QList<int>, counts);
         QFETCH(QString, text);
         QCOMPARE(ResultsSummaryText(counts[0], counts[1], counts[2], counts[3]), text);
     }
 
-    void validateAllText()
-    {
+    void validateAllText() {
         ValidateAllCounts c;
         c.validated = 3;
         c.notvalidated = 1;
@@ -64,8 +65,7 @@ private slots:
                                                            "0 total warnings"));
     }
 
-    void nextAndPrevious_data()
-    {
+    void nextAndPrevious_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("selected");
         QTest::addColumn<bool>("errorsonly");
@@ -81,8 +81,7 @@ private slots:
         QTest::newRow("errors only from the last wraps to the first error") << 5 << 4 << true << 1 << 3;
         QTest::newRow("no rows") << 0 << -1 << false << -1 << -1;
     }
-    void nextAndPrevious()
-    {
+    void nextAndPrevious() {
         QFETCH(int, rows);
         QFETCH(int, selected);
         QFETCH(bool, errorsonly);
@@ -93,15 +92,13 @@ private slots:
         QCOMPARE(PreviousMessageRow(rows, selected), previous);
     }
 
-    void errorsOnlyWithoutOneAfterTheSelection()
-    {
+    void errorsOnlyWithoutOneAfterTheSelection() {
         // Types: error, warning, message, message: from row 1 there is no error or warning further on.
         const int types[] = {1, 2, 3, 3};
         QCOMPARE(NextMessageRow(4, 1, true, [&](int r) { return types[r]; }), -1);
     }
 
-    void resultsHeight_data()
-    {
+    void resultsHeight_data() {
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("area");
         QTest::addColumn<int>("height");
@@ -111,18 +108,17 @@ private slots:
         QTest::newRow("in range") << 300 << 600 << 300;
         QTest::newRow("tiny area: the minimum height of the panel decides") << 150 << 100 << 85;
     }
-    void resultsHeight()
-    {
+    void resultsHeight() {
         QFETCH(int, stored);
         QFETCH(int, area);
         QFETCH(int, height);
         QCOMPARE(ClampResultsHeight(stored, area), height);
     }
 
-    void lineColoursInAView()
-    {
+    void lineColoursInAView() {
         platform::EditDocument doc;
-        doc.setText(QStringLiteral("<p>error line\r\nwarning line\r\ncomment line\r\nplain line\r\nflashed line"));
+        doc.setText(
+            QStringLiteral("<p>error line\r\nwarning line\r\ncomment line\r\nplain line\r\nflashed line"));
         platform::EditView view;
         view.resize(500, 300);
         view.setEditDocument(&doc);
@@ -134,19 +130,18 @@ private slots:
         doc.setLineMarkKind(4, platform::kLineMarkError);
         ApplyMessageLineColors(&view, true);
         view.setFlashLine(4);
-        QCOMPARE(LineBackground(view, 0), QColor(0x80, 0x00, 0x00));  // dark red, not navy
+        QCOMPARE(LineBackground(view, 0), QColor(0x80, 0x00, 0x00)); // dark red, not navy
         QCOMPARE(LineBackground(view, 1), QColor(0xFF, 0xFF, 0x00));
         QCOMPARE(LineBackground(view, 2), QColor(0x00, 0x00, 0x80));
         QCOMPARE(LineBackground(view, 3), view.baseBackground());
-        QCOMPARE(LineBackground(view, 4), QColor(0x00, 0x80, 0x00));  // the flash wins over the error mark
+        QCOMPARE(LineBackground(view, 4), QColor(0x00, 0x80, 0x00)); // the flash wins over the error mark
         // Highlighting off: marked lines look like the rest, the flash stays.
         ApplyMessageLineColors(&view, false);
         QCOMPARE(LineBackground(view, 0), view.baseBackground());
         QCOMPARE(LineBackground(view, 4), QColor(0x00, 0x80, 0x00));
     }
 
-    void listKeysSelectionAndPlaceholder()
-    {
+    void listKeysSelectionAndPlaceholder() {
         QMainWindow window;
         auto* central = new QWidget;
         window.setCentralWidget(central);
@@ -182,7 +177,7 @@ private slots:
         QCOMPARE(views->SelectedRow(), 2);
         QCOMPARE(selected.count(), 1);
         QCOMPARE(selected.first().first().toInt(), 2);
-        views->SelectRow(-1);  // a deselection is no selection event
+        views->SelectRow(-1); // a deselection is no selection event
         QCOMPARE(views->SelectedRow(), -1);
         QCOMPARE(selected.count(), 1);
 
@@ -202,8 +197,7 @@ private slots:
     }
 
     // The window's own widgets get the same behaviour: here a message view that is an edit view.
-    void takesOverTheWindowsWidgets()
-    {
+    void takesOverTheWindowsWidgets() {
         QWidget host;
         ResultsWidgets w;
         w.ResultsListView = new QTreeView(&host);
@@ -218,13 +212,12 @@ private slots:
         QSignalSpy copied(&views, &ResultsViews::copyRequested);
         QTest::keyClick(w.ResultsListView, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(copied.count(), 1);
-        views.UpdatePopup(false, true);  // no popup: nothing to do, nothing breaks
+        views.UpdatePopup(false, true); // no popup: nothing to do, nothing breaks
     }
 
     // The page shows what the documents' model says: its placeholder caption or its rows, and the message
     // panel's line.
-    void followsTheModel()
-    {
+    void followsTheModel() {
         QWidget host;
         ResultsViews views(&host);
         ResultsListModel model;
@@ -244,8 +237,7 @@ private slots:
         QCOMPARE(views.MessagesPanel->text(), QStringLiteral("A problem occurred."));
     }
 
-    void popupStates()
-    {
+    void popupStates() {
         QWidget host;
         ResultsViews views(&host);
         views.UpdatePopup(true, false);

@@ -5,8 +5,8 @@
 // the results height, and a validation with the real engine.
 #include "DateTimeHelpers.h"
 #include "Htmlquick.h"
-#include "QuickUpdateCheck.h"
 #include "Options.h"
+#include "QuickUpdateCheck.h"
 #include "QuorinQEForm.h"
 #include "ResultsListModel.h"
 #include "ResultsViews.h"
@@ -19,8 +19,6 @@
 #include <edit/EditView.h>
 
 #include <QAction>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,6 +26,8 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -46,16 +46,17 @@ const char* const kFourMessages = "message=3|1|1|Just so you know\n"
                                   "message=4|3|1|Document checked\n"
                                   "message=2|4|2|Attribute not quoted\n";
 
-QColor LineBackground(platform::EditView* view, int line)
-{
+QColor LineBackground(platform::EditView* view, int line) {
     const QImage image = view->viewport()->grab().toImage();
-    const long pos = view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const int y = int(view->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos)) +
-                  int(view->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) / 2;
+    const long pos =
+        view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const int y =
+        int(view->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos)) +
+        int(view->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) / 2;
     return image.pixelColor(image.width() - 20, y);
 }
 
-}  // namespace
+} // namespace
 
 class ValidationCommandsTest : public QObject {
     Q_OBJECT
@@ -65,8 +66,7 @@ class ValidationCommandsTest : public QObject {
     int32_t handle = -1, version = 0;
     std::unique_ptr<TQuorinQEForm> form;
 
-    EngineRuntime Runtime(const QString& folder)
-    {
+    EngineRuntime Runtime(const QString& folder) {
         EngineRuntime rt;
         rt.library = &library;
         rt.handle = &handle;
@@ -74,33 +74,28 @@ class ValidationCommandsTest : public QObject {
         rt.folder = folder;
         return rt;
     }
-    void Configure(const QByteArray& config)
-    {
+    void Configure(const QByteArray& config) {
         using Fn = void (*)(const char*);
         auto configure = reinterpret_cast<Fn>(library->resolve("FakeEngineConfigure"));
         QVERIFY(configure);
         configure(config.constData());
         // The configuration starts the engine afresh: a new session stands for the one of the start-up.
         handle = engine::QuorinGetNewHandle(quorinid::kKindSession);
-        if (theprogram)
-            theprogram->volatileinfo->enginehandle = handle;
+        if (theprogram) theprogram->volatileinfo->enginehandle = handle;
     }
-    QString Calls()
-    {
+    QString Calls() {
         using Fn = const char* (*)();
         auto calls = reinterpret_cast<Fn>(library->resolve("FakeEngineCalls"));
         return calls ? QString::fromLatin1(calls()) : QString();
     }
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
+    QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
         return path;
     }
-    void NewWindow()
-    {
+    void NewWindow() {
         CloseWindow();
         delete theprogram;
         FolderSources sources;
@@ -114,42 +109,34 @@ class ValidationCommandsTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         theprogram->volatileinfo->startupcomplete = 1;
     }
-    fileinfoclass* Open(const QString& path)
-    {
-        if (form->OpenDocumentInNewTab(StrStoreW(path), 0, 0) < 0)
-            return nullptr;
+    fileinfoclass* Open(const QString& path) {
+        if (form->OpenDocumentInNewTab(StrStoreW(path), 0, 0) < 0) return nullptr;
         return form->GetCurrentDocument();
     }
     QString Status() const { return form->StatusTextStatusBarLabel->text(); }
     int SelectedRow() const { return form->resultsviews->SelectedRow(); }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/full/quorinvalidatorliteV90.so"),
                             enginefolder.filePath("quorinvalidatorliteV90.so")));
         QCOMPARE(LoadValidatorEngine(Runtime(enginefolder.path()), nullptr, 0), kEngineLoaded);
     }
-    void init()
-    {
+    void init() {
         Configure(kFourMessages);
         NewWindow();
     }
-    void CloseWindow()
-    {
+    void CloseWindow() {
         // The documents go first: they belong to the window's tabs.
-        if (theprogram)
-            theprogram->volatileinfo->ClearDocuments(1);
+        if (theprogram) theprogram->volatileinfo->ClearDocuments(1);
         form.reset();
     }
-    void cleanup()
-    {
+    void cleanup() {
         CloseWindow();
         delete theprogram;
         theprogram = nullptr;
     }
-    void cleanupTestCase()
-    {
+    void cleanupTestCase() {
         delete theprogram;
         theprogram = nullptr;
         FreeValidatorLibrary(Runtime(enginefolder.path()));
@@ -157,8 +144,7 @@ private slots:
 
     // Validate: counts in the status bar, a row per message, the first error or warning selected with
     // the caret on its line, and the message lines coloured in the edit view.
-    void validateShowsResults()
-    {
+    void validateShowsResults() {
         fileinfoclass* doc = Open(Write(QStringLiteral("page.html"), kPage));
         QVERIFY(doc);
         QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 0);
@@ -167,13 +153,13 @@ private slots:
         QVERIFY(form->resultsviews->IsListShown());
         const ResultsListModel::Row* selected = form->resultsmodel->row(SelectedRow());
         QVERIFY(selected);
-        QCOMPARE(selected->type, 1);  // the error, not the message before it
+        QCOMPARE(selected->type, 1); // the error, not the message before it
         int line = 0, index = 0;
         form->LMDEdit1->getCursorPosition(&line, &index);
-        QCOMPARE(line, 1);  // 0-based: the error's line 2
+        QCOMPARE(line, 1); // 0-based: the error's line 2
         QCOMPARE(doc->GetLineMarkKind(1), 1);
         QCOMPARE(doc->GetLineMarkKind(3), 2);
-        QTest::qWait(600);  // the jump's flash is over
+        QTest::qWait(600); // the jump's flash is over
         QCOMPARE(LineBackground(form->LMDEdit1, 1), QColor(0x80, 0x00, 0x00));
         QCOMPARE(LineBackground(form->LMDEdit1, 3), QColor(0xFF, 0xFF, 0x00));
         // Message Line Highlighting off: no marks, no colours; on again: both back.
@@ -187,19 +173,16 @@ private slots:
         QCOMPARE(LineBackground(form->LMDEdit1, 1), QColor(0x80, 0x00, 0x00));
     }
 
-    void emptyDocumentIsRefused_data()
-    {
+    void emptyDocumentIsRefused_data() {
         QTest::addColumn<bool>("another");
         QTest::addColumn<QString>("instruction");
         QTest::newRow("only document") << false << QStringLiteral("Open a document now?");
         QTest::newRow("with another open") << true << QStringLiteral("Document is empty.");
     }
-    void emptyDocumentIsRefused()
-    {
+    void emptyDocumentIsRefused() {
         QFETCH(bool, another);
         QFETCH(QString, instruction);
-        if (another)
-            QVERIFY(Open(Write(QStringLiteral("other.html"), kPage)));
+        if (another) QVERIFY(Open(Write(QStringLiteral("other.html"), kPage)));
         QVERIFY(Open(Write(QStringLiteral("empty.html"), QByteArray())));
         ScriptedDialogs dialogs;
         dialogs.answerIf(instruction, platform::IDNO);
@@ -207,13 +190,11 @@ private slots:
         QVERIFY(dialogs.allUsed());
     }
 
-    void givenNullDocumentIsAProgrammingError()
-    {
+    void givenNullDocumentIsAProgrammingError() {
         QVERIFY_THROWS_EXCEPTION(Exception, form->ValidateIt(nullptr, nullptr, 2, -1));
     }
 
-    void failedValidationLeavesThePlaceholder()
-    {
+    void failedValidationLeavesThePlaceholder() {
         QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
         Configure(QByteArray(kFourMessages) + "runjob=-10\n");
         form->ValidateIt(nullptr, nullptr, 1, -1);
@@ -222,19 +203,18 @@ private slots:
     }
 
     // Next and Previous walk the rows with wrap; before any validation Next validates.
-    void nextAndPreviousMessage()
-    {
+    void nextAndPreviousMessage() {
         QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
-        QCOMPARE(form->GoToNextMessage(nullptr, 1), 1);  // no results yet: validated instead
+        QCOMPARE(form->GoToNextMessage(nullptr, 1), 1); // no results yet: validated instead
         QCOMPARE(form->resultsviews->RowCount(), 4);
         const int first = SelectedRow();
-        QCOMPARE(first, form->resultsmodel->rowOfNumber(2));  // the error
+        QCOMPARE(first, form->resultsmodel->rowOfNumber(2)); // the error
         form->resultsviews->SelectRow(3);
         QCOMPARE(form->GoToNextMessage(nullptr, 1), 0);
-        QCOMPARE(SelectedRow(), 0);  // wrapped
+        QCOMPARE(SelectedRow(), 0); // wrapped
         form->resultsviews->SelectRow(0);
         form->ViewPreviousMessageClick(nullptr);
-        QCOMPARE(SelectedRow(), 3);  // from the first to the last
+        QCOMPARE(SelectedRow(), 3); // from the first to the last
         // Only errors and warnings: the comment is skipped.
         form->resultsviews->SelectRow(form->resultsmodel->rowOfNumber(2));
         QCOMPARE(form->GoToNextMessage(nullptr, 2), 0);
@@ -245,8 +225,7 @@ private slots:
         QCOMPARE(line, 3);
     }
 
-    void noMessagesIsANotice()
-    {
+    void noMessagesIsANotice() {
         Configure("");
         QVERIFY(Open(Write(QStringLiteral("clean.html"), kPage)));
         ScriptedDialogs dialogs;
@@ -259,9 +238,9 @@ private slots:
         QVERIFY(dialogs.allUsed());
     }
 
-    // Three HTML documents and a style sheet: the six lines, and unticking "Show these results" stops the box.
-    void validateAllBox()
-    {
+    // Three HTML documents and a style sheet: the six lines, and unticking "Show these results" stops the
+    // box.
+    void validateAllBox() {
         for (const char* name : {"a.html", "b.html", "c.html"})
             QVERIFY(Open(Write(QString::fromLatin1(name), kPage)));
         QVERIFY(Open(Write(QStringLiteral("s.css"), "p { color: red; }\r\n")));
@@ -281,8 +260,9 @@ private slots:
             return a;
         });
         form->ValidateAll(nullptr, 0);
-        QCOMPARE(text, QStringLiteral("3 documents validated\n1 document can't be validated\n3 documents with errors\n"
-                                      "3 documents with warnings\n3 total errors\n3 total warnings"));
+        QCOMPARE(text, QStringLiteral(
+                           "3 documents validated\n1 document can't be validated\n3 documents with errors\n"
+                           "3 documents with warnings\n3 total errors\n3 total warnings"));
         QVERIFY(!(theprogram->interfaceinfo->flags4 & 0x800000));
         QVERIFY(Calls().contains(QLatin1String("QuorinSetInteger3 16006 1")));
         // With the option off: no box, the summary still shows.
@@ -291,8 +271,7 @@ private slots:
     }
 
     // A validation the engine could not run is no validated document: it counts as one that can't be.
-    void validateAllCountsFailuresAsNotValidated()
-    {
+    void validateAllCountsFailuresAsNotValidated() {
         for (const char* name : {"a.html", "b.html"})
             QVERIFY(Open(Write(QString::fromLatin1(name), kPage)));
         Configure(QByteArray(kFourMessages) + "runjob=-10\n");
@@ -304,28 +283,28 @@ private slots:
             return DialogAnswer{};
         });
         form->ValidateAll(nullptr, 0);
-        QCOMPARE(text, QStringLiteral("0 documents validated\n2 documents can't be validated\n0 documents with errors\n"
-                                      "0 documents with warnings\n0 total errors\n0 total warnings"));
+        QCOMPARE(text, QStringLiteral(
+                           "0 documents validated\n2 documents can't be validated\n0 documents with errors\n"
+                           "0 documents with warnings\n0 total errors\n0 total warnings"));
     }
 
-    void engineOptionToggles()
-    {
+    void engineOptionToggles() {
         QMenu* menu = form->actions->menu(QStringLiteral("OptionsValidatorEngineOptions"));
         QVERIFY(menu);
         QAction* css = form->actions->action(QStringLiteral("OptionsEnableCSSChecking"));
         css->setChecked(true);
         emit menu->aboutToShow();
         QVERIFY(!css->isChecked());
-        css->trigger();  // checks itself, and switches the option on
+        css->trigger(); // checks itself, and switches the option on
         QVERIFY(css->isChecked());
-        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1022 1 1").arg(handle)), qPrintable(Calls()));
+        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1022 1 1").arg(handle)),
+                 qPrintable(Calls()));
         form->actions->action(QStringLiteral("OptionsEnableJavaScript"))->trigger();
         QVERIFY(Calls().contains(QStringLiteral("QuorinSetFlag %1 1032 65536 1").arg(handle)));
     }
 
     // Deleting the log: confirmed, the tab that shows it closes first; cancelling the warning keeps both.
-    void deleteLogFile()
-    {
+    void deleteLogFile() {
         const QString log = Write(QStringLiteral("validation.log"), "logged\r\n");
         Configure("string.7008=" + log.toLocal8Bit() + "\n");
         QVERIFY(Open(log));
@@ -354,31 +333,33 @@ private slots:
 
     // Viewing the log: the logging tip first (once: its check box stops it), then the log in a tab.
     // Enable Logging switches the engine's logging flag.
-    void viewAndEnableLogging()
-    {
+    void viewAndEnableLogging() {
         const QString log = Write(QStringLiteral("engine.log"), "validated page.html\r\n");
         Configure("string.7008=" + log.toLocal8Bit() + "\n");
         QVERIFY(theprogram->interfaceinfo->tipflags & 0x80);
         {
             ScriptedDialogs dialogs;
             dialogs.answerIf(
-                [](const DialogRequest& r) { return r.text.startsWith(QLatin1String("To enable or disable logging")); },
+                [](const DialogRequest& r) {
+                    return r.text.startsWith(QLatin1String("To enable or disable logging"));
+                },
                 DialogAnswer{platform::IDOK, true, {}}, QStringLiteral("the logging tip"));
             form->OptionsLoggingViewClick();
         }
         QVERIFY(!(theprogram->interfaceinfo->tipflags & 0x80));
         QCOMPARE(form->LMDTabControl1->count(), 1);
-        QCOMPARE(form->GetCurrentDocument()->editdocument->lineText(0), QStringLiteral("validated page.html"));
-        form->OptionsLoggingViewClick();  // no tip this time; the log is already open
+        QCOMPARE(form->GetCurrentDocument()->editdocument->lineText(0),
+                 QStringLiteral("validated page.html"));
+        form->OptionsLoggingViewClick(); // no tip this time; the log is already open
         form->OptionsLoggingEnableClick();
-        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1006 8 1").arg(handle)), qPrintable(Calls()));
+        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1006 8 1").arg(handle)),
+                 qPrintable(Calls()));
     }
 
     // Copying: all messages with the export's header, or with Ctrl+C in the list the selected one only.
-    void copyResults()
-    {
+    void copyResults() {
         QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
-        QCOMPARE(form->CopyResults(nullptr, 2), 0);  // nothing validated yet: nothing to copy, no harm
+        QCOMPARE(form->CopyResults(nullptr, 2), 0); // nothing validated yet: nothing to copy, no harm
         form->ValidateIt(nullptr, nullptr, 1, -1);
         QCOMPARE(form->CopyResults(nullptr, 2), 0);
         const QString all = QGuiApplication::clipboard()->text();
@@ -395,15 +376,13 @@ private slots:
 
     // The first idle time asks the update server (here one this test runs) when the check is due, and a
     // reply with "::" becomes the status notice and the remembered update notification.
-    void quickUpdateCheckAtFirstIdle_data()
-    {
+    void quickUpdateCheckAtFirstIdle_data() {
         QTest::addColumn<int>("daysago");
         QTest::addColumn<bool>("asked");
         QTest::newRow("due") << 7 << true;
         QTest::newRow("not due") << 6 << false;
     }
-    void quickUpdateCheckAtFirstIdle()
-    {
+    void quickUpdateCheckAtFirstIdle() {
         QFETCH(int, daysago);
         QFETCH(bool, asked);
         QTcpServer server;
@@ -413,8 +392,7 @@ private slots:
             QTcpSocket* s = server.nextPendingConnection();
             connect(s, &QTcpSocket::readyRead, s, [&request, s] {
                 request += s->readAll();
-                if (!request.contains("\r\n\r\n"))
-                    return;
+                if (!request.contains("\r\n\r\n")) return;
                 const QByteArray body = "::Version 9.1 is out";
                 s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
                          "\r\nConnection: close\r\n\r\n" + body);
@@ -436,7 +414,8 @@ private slots:
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(Status(), QStringLiteral("Version 9.1 is out"), 5000);
-        QVERIFY(request.startsWith("GET /php/quickupdatecheck.php?majorv=V90&minorv=90301&e=lite&r=1 HTTP/1.1"));
+        QVERIFY(
+            request.startsWith("GET /php/quickupdatecheck.php?majorv=V90&minorv=90301&e=lite&r=1 HTTP/1.1"));
         QCOMPARE(ui.quickupdatechecklastdate, GetDayNumber());
         QCOMPARE(ui.quickupdatechecklastmessage.toQString(), QStringLiteral("Version 9.1 is out"));
         // Idle time frees the finished client.
@@ -445,14 +424,14 @@ private slots:
         QVERIFY(!form->quickcheckclient);
     }
 
-    void resultsHeightIsKeptInRange()
-    {
+    void resultsHeightIsKeptInRange() {
         theprogram->interfaceinfo->horzsplit1position = 100;
         form->ShowResultsWindow();
         QCOMPARE(theprogram->interfaceinfo->horzsplit1position, 150);
         theprogram->interfaceinfo->horzsplit1position = 5000;
         form->ClampResultsPanelHeight();
-        QCOMPARE(theprogram->interfaceinfo->horzsplit1position, int(0.85 * form->EditorResultsSplitter->height()));
+        QCOMPARE(theprogram->interfaceinfo->horzsplit1position,
+                 int(0.85 * form->EditorResultsSplitter->height()));
     }
 };
 
