@@ -41,7 +41,7 @@ public:
     virtual void ShowTipOnce(const QString& text, uint32_t bit) { (void)text, (void)bit; }
     virtual void ShowStartupTips(int flags) { (void)flags; }
     virtual void CheckForUpdates(int flags) { (void)flags; }
-    virtual void CheckFilesChangedOnDisk(int flags) { (void)flags; }
+    virtual int CheckFilesChangedOnDisk(int flags) { (void)flags; return 0; }
     // Opens a document in a new tab (the name as queued, a "file:" address already made a path).
     virtual int OpenDocument(const StrStoreW& name, int flags) { (void)name, (void)flags; return 0; }
     // A random number in [0, n).

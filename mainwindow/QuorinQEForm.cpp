@@ -653,7 +653,7 @@ bool TQuorinQEForm::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusIn) {
         // The edit view that last had the focus is the one commands act on.
         if (auto* view = qobject_cast<platform::EditView*>(watched); view && (view == LMDEdit1 || view == LMDEdit2)) {
-            activeview = view;
+            LMDEditEnter(view);
             UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode | statusflag::Position, false, false);
         }
     }

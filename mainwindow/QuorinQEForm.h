@@ -33,6 +33,13 @@ class QTreeView;
 class IdleDispatcher;
 class NoticePopup;
 class fileinfoclass;
+class AddNewFileTabParmClass;
+class QMouseEvent;
+class TFileDialog;
+class TFileEncodingDlg;
+namespace filecommands {
+struct State;
+}
 namespace platform {
 class EditDocument;
 class EditView;
@@ -318,19 +325,70 @@ public:
     // --- end of validation commands and results views ---
 
     // --- Opening, saving, closing and reloading ---
+    // Connects the File commands, the tab controls, the edit views' focus and the activation check.
     void ConnectFileCommands();
-    // The document shown in the current tab control's current tab, null for none.
-    fileinfoclass* GetCurrentDocument();
+
+    // Opening and the tab controls.
+    int AddNewFileTab(AddNewFileTabParmClass* parms);
+    int UpdateTabControls();
+    int SelectTabWithIndex(QTabBar* tabcontrol, int index, int flags) override;
+    int SelectTab(QTabBar* tabcontrol, fileinfoclass* document, int flags) override;
+    int SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, int flags);
+    int UpdateTabName(QTabBar* tabcontrol, fileinfoclass* document);
     // The tab control of the active edit view.
     QTabBar* GetCurrentTabControl();
-    int SelectTabWithIndex(QTabBar* tabcontrol, int index, int flags);
-    int UpdateTabControls();
+    // The document shown in the current tab control's current tab, null for none.
+    fileinfoclass* GetCurrentDocument() override;
+    // The open document of that file (exact comparison, canonical when the file exists), null for none.
+    fileinfoclass* FindOpenDocument(const QString& name, QTabBar** tabcontrol);
+    // Flag 1: through the file-encoding dialog. `codepage` in: the encoding offered; out: the one chosen.
+    int OpenFiles(QObject* sender, const QString* folder, int flags, int* codepage, const QString* file);
+    void UpdateFirstLastTabButtons(QTabBar* tabcontrol);
+    int ShowDocumentResults(fileinfoclass* document, int flags);
     // Opens a document of the command line, a later start or the last session in a new tab (a code page
-    // of 0 detects it); 2 when the user cancelled, negative when it could not be opened.
+    // of 0 detects it); 2 when the user declined, negative when it could not be opened.
     int OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage, int32_t flags);
-    // Closes every document (flags as the close-all command's); 1 when the user cancelled.
-    int CloseALLFiles(int flags);
-    void CheckFilesChangedOnDisk(int flags) override;
+    void FileNewClick();
+    void FileOpenClick(QObject* sender);
+    void TabControlChange(QTabBar* tabcontrol);
+    void RzTabControl1MouseDown(QTabBar* tabcontrol, QMouseEvent* event);
+    void ViewNextDocumentClick();
+    void ViewPreviousDocumentClick();
+    void FirstTabBtnClick();
+    void LastTabBtnClick();
+    void LMDEditEnter(platform::EditView* view);
+    void EditorPopupOpenFileClick();
+
+    // Saving, closing, reloading and change detection.
+    int SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder);
+    int SaveTabAtIndex(QTabBar* tabcontrol, int index, int flags, const QString* folder);
+    int SaveALLFiles();
+    int SaveAllTabFiles(QTabBar* tabcontrol);
+    int CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, int flags);
+    int CloseTabAtIndex(QTabBar* tabcontrol, int index, int flags);
+    int CloseAllTabFiles(QTabBar* tabcontrol, int flags);
+    // Closes every document (mode bits 1 remember, 2 never ask, 8 no placeholders); 1 when cancelled.
+    int CloseALLFiles(int mode);
+    void SetFileSaved(fileinfoclass* document);
+    void SetFileChanged(fileinfoclass* document);
+    // 0 reloaded, 1 no document, 2 cannot be reloaded, 3 Don't Reload, 4 cancelled, 5 the reload failed.
+    int ReloadFile(fileinfoclass* document, int flags);
+    int CheckFilesChangedOnDisk(int flags) override;
+    void DocumentModifiedNotification(platform::EditDocument* editdocument, bool modified);
+    void FileSaveClick(QObject* sender);
+    void FileSaveAsClick();
+    void FileSaveCopyClick();
+    void FileSaveAllClick();
+    void FileCloseClick();
+    void FileCloseAllClick();
+    void FileCloseCompleteClick();
+    void FileReloadClick();
+    void FileReloadAllClick();
+    void EditUndoLastMajorChangeClick();
+    void EditRedoLastMajorChangeClick();
+
+    // Modified as every caller must see it: edited, marked changed, or its file vanished from disk.
+    bool IsDocumentModified(fileinfoclass* document);
     // The document of a tab, its full name (the path, "[Untitled]" or the web address) and its edit
     // document; null or empty for none.
     fileinfoclass* GetTabDocument(QTabBar* tabcontrol, int index);
@@ -339,6 +397,34 @@ public:
     // The current tab's edit document (null without one) and whether any open document is unsaved.
     platform::EditDocument* CurrentEditDocument();
     bool AnyDocumentUnsaved();
+    TFileDialog& OpenDialog();
+    TFileDialog& SaveDialog();
+    TFileEncodingDlg& EncodingDialog();
+
+    // What later parts of the window provide; empty until then. A web address to download into a new
+    // tab (0 when the transfer started); adding to the recent files and folders; validating on open.
+    std::function<int(AddNewFileTabParmClass&)> startwebdownload;
+    std::function<void(const StrStoreW&, int32_t, uint8_t)> addtorecentlists;
+    std::function<void(fileinfoclass*)> validateonopen;
+
+private:
+    QTabBar* GetCurrentTabControlQuiet() const;
+    fileinfoclass* GetCurrentDocumentQuiet();
+    void AttachDocumentToView(platform::EditView* view, platform::EditDocument* document);
+    void ForgetViewStates(platform::EditDocument* document);
+    static int FirstVisibleTab(QTabBar* tabcontrol);
+    static int LastVisibleTab(QTabBar* tabcontrol);
+    bool StartupComplete() const;
+    bool ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature);
+    int SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder,
+                   TFileEncodingDlg* encoding);
+    void ReplaceByMajorChangeCopy(bool redo);
+    int32_t ForcedFileTypeFromAddress(fileinfoclass* document);
+    // The file dialogs, the views' state per document and the copies' encodings (FileCommandsInternal.h).
+    filecommands::State& FileState();
+    std::shared_ptr<filecommands::State> filestate;
+
+public:
     // --- end of opening, saving, closing and reloading ---
 
 protected:

@@ -36,7 +36,11 @@ public:
     }
     void ShowStartupTips(int flags) override { calls << QStringLiteral("startuptips %1").arg(flags); }
     void CheckForUpdates(int flags) override { calls << QStringLiteral("update %1").arg(flags); }
-    void CheckFilesChangedOnDisk(int flags) override { calls << QStringLiteral("filetimes %1").arg(flags); }
+    int CheckFilesChangedOnDisk(int flags) override
+    {
+        calls << QStringLiteral("filetimes %1").arg(flags);
+        return 0;
+    }
     int OpenDocument(const StrStoreW& name, int flags) override
     {
         calls << QStringLiteral("open %1 0x%2").arg(QString::fromUtf16(name.getString())).arg(flags, 0, 16);

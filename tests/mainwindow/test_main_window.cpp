@@ -8,6 +8,7 @@
 #include "KvexTDInfo.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
+#include "fileinfoclass.h"
 #include "Settings.h"
 #include "StatusBarPopup.h"
 #include "Startup.h"
@@ -91,6 +92,9 @@ class MainWindowTest : public QObject {
         theprogram = new prgclass(sources);
         QVERIFY(ReadSettings());
         theprogram->volatileinfo->enginehandle = handle;
+        // No test reopens what an earlier one left in the last session's list.
+        StringArrayStoreW(-1).saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey,
+                                              StringArrayStoreW::CountStored);
     }
 
 private slots:
@@ -204,7 +208,9 @@ private slots:
         form.StartIdleProcessing();
         QVERIFY(IdleUntil([&] { return theprogram->volatileinfo->startupcomplete == 1; }));
         QVERIFY(IdleUntil([&] { return Queue().isEmpty(); }));
-        QCOMPARE(form.LMDTabControl1->count(), 0);
+        // Only the placeholder that keeps a tab control from being empty.
+        QCOMPARE(form.LMDTabControl1->count(), 1);
+        QVERIFY(form.GetTabDocument(form.LMDTabControl1, 0)->stateflags & docstate::Placeholder);
         QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Reopening last opened documents..."));
         QCOMPARE(form.actions->action("TagsMediaBGSOUND")->statusTip(),
                  QStringLiteral("Play music or sound (Internet Explorer specific)."));
@@ -280,10 +286,13 @@ private slots:
         }
         QVERIFY(list.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored));
         theprogram->prgconfig->configflags40 |= 0x400000;
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerIf(QStringLiteral("gone.html"), platform::IDOK);
         TQuorinQEForm form;
         form.show();
         form.StartIdleProcessing();
         QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 2; }));
+        QCOMPARE(dialogs.seen().at(0).caption, QStringLiteral("Tagsmith: Error Opening File"));
         QCOMPARE(form.LMDTabControl1->tabText(0), QStringLiteral("a.html"));
         QCOMPARE(form.LMDTabControl1->tabText(1), QStringLiteral("b b.html"));
         QCOMPARE(form.LMDTabControl1->currentIndex(), 0);

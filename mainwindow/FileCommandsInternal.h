@@ -1,0 +1,66 @@
+// Helpers shared by the main window's file and tab commands (FileCommands*.cpp, TabCommands.cpp): the
+// "program is going away" test, the tab records of the run-time state and the boxes the commands ask.
+// Nothing outside those files includes this.
+#pragma once
+
+#include "EditView.h"
+#include "FileDialogs.h"
+#include "KvexTDInfo.h"
+#include "Options.h"
+#include "StrStoreW.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPair>
+#include <QString>
+
+class QTabBar;
+class fileinfoclass;
+class tabinfoclass;
+
+namespace filecommands {
+
+// No program object, a shutdown under way, or the application ending.
+inline bool ProgramGone()
+{
+    return !theprogram || !theprogram->volatileinfo || theprogram->volatileinfo->shuttingdown ||
+           QCoreApplication::closingDown();
+}
+
+inline const char16_t* W(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+// The tab record of a tab control, null when it has none.
+tabinfoclass* TabInfoOf(QTabBar* tabcontrol);
+// The document list of the program (the tab records' list), null before it exists.
+PointerArrayManagerW* DocumentList();
+
+// The program's question box with the extras filled in; returns the button.
+struct Box {
+    QString text, caption, instruction, footer;
+    int footericon = KvexTDInfo::IconNone;
+    uint32_t type = 0;
+    int32_t dispflags = 0;
+    QStringList buttons; // custom buttons after the Save/Reload pairs
+    int defaultbutton = -1;
+    int Show(QWidget* owner) const;
+};
+
+// What the file commands keep beside the window's members.
+struct State {
+    std::unique_ptr<TFileDialog> opendialog;
+    std::unique_ptr<TFileDialog> savedialog;
+    // What each view showed of each document when it last showed it.
+    QHash<QPair<platform::EditView*, platform::EditDocument*>, platform::EditViewState> viewstates;
+    // The code page and signature of each document's copy/backup, once one was written.
+    QHash<const fileinfoclass*, QPair<int32_t, bool>> copyencodings;
+};
+
+// Button ids of the custom pairs.
+inline constexpr int kButtonSave = 100;      // also Reload
+inline constexpr int kButtonDontSave = 101;  // also Don't Reload
+inline constexpr int kButtonSaveAll = 102;
+
+} // namespace filecommands

@@ -1,0 +1,440 @@
+// Opening documents in the main window: the one operation every way in goes through (AddNewFileTab), the
+// question about an unknown file type, the New and Open commands with the file dialog or the file-encoding
+// dialog, and opening the file name selected in the editor.
+#include "QuorinQEForm.h"
+
+#include "EditDocument.h"
+#include "EditView.h"
+#include "EncodingDialog.h"
+#include "FileCommandsInternal.h"
+#include "FileDialogs.h"
+#include "TextConversions.h"
+#include "WindowControl.h"
+#include "WindowHelpers.h"
+#include "fileinfoclass.h"
+#include "fileinfoextraclass.h"
+#include "tabinfoclass.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTreeView>
+
+using namespace filecommands;
+
+namespace {
+
+// Flags of AddNewFileTab.
+constexpr int32_t kOpenUntitled = 0x1;
+constexpr int32_t kOpenTypeFromAddress = 0x2;
+constexpr int32_t kOpenTakePendingWebData = 0x4;
+constexpr int32_t kOpenNoTypeQuestion = 0x8;
+constexpr int32_t kOpenDownloadHttp = 0x10;
+constexpr int32_t kOpenWebRequest = 0x20;
+constexpr int32_t kOpenNoValidation = 0x40;
+constexpr int32_t kOpenRetypeOnSave = 0x80;
+constexpr int32_t kOpenMoreFollow = 0x100;
+constexpr int32_t kOpenNotSelected = 0x200;
+constexpr int32_t kOpenNoRecent = 0x400;
+constexpr int32_t kOpenUntitledSaved = 0x800;
+constexpr int32_t kOpenQuiet = 0x1000;
+constexpr int32_t kOpenPlaceholder = 0x2000;
+constexpr int32_t kOpenStayBehind = 0x4000;
+
+bool StartsWithHttp(const QString& name)
+{
+    return name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int Box::Show(QWidget* owner) const
+{
+    KvexTDInfo info;
+    info.dispflags |= dispflags;
+    if (!instruction.isEmpty())
+        info.instruction.setQString(instruction);
+    if (!footer.isEmpty()) {
+        if (footericon == KvexTDInfo::IconWarning)
+            info.SetFooterWarning(W(footer));
+        else
+            info.SetFooterInfo(W(footer));
+        info.footericon = footericon;
+    }
+    for (const QString& b : buttons)
+        info.AddButton(W(b));
+    if (defaultbutton >= 0)
+        info.defaultbutton = defaultbutton;
+    return TaskMessageBox(owner, W(text), W(caption), type, nullptr, &info);
+}
+
+fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** tabcontrol)
+{
+    if (name.isEmpty() || ProgramGone())
+        return nullptr;
+    QTabBar* current = GetCurrentTabControlQuiet();
+    if (tabcontrol)
+        *tabcontrol = current;
+    PointerArrayManagerW* list = DocumentList();
+    if (!list)
+        return nullptr;
+    for (uint32_t i = 0; i < list->slotsInUse(); ++i) {
+        auto* document = list->item<fileinfoclass>(int32_t(i));
+        if (document && document->hasfilename && SameFileName(document->filename.toQString(), name))
+            return document;
+    }
+    return nullptr;
+}
+
+int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms)
+{
+    if (ProgramGone() || !parms)
+        return 3;
+    int32_t flags = int32_t(parms->flags);
+    bringtofront = (flags & kOpenStayBehind) ? 0 : 1;
+    int selectflags = 0;
+    if (flags & kOpenMoreFollow)
+        selectflags |= 4;
+    if (flags & kOpenQuiet)
+        selectflags |= 0x1000;
+    if (flags & kOpenRetypeOnSave)
+        selectflags |= 0x40;
+
+    const QString name =
+        (flags & kOpenWebRequest) || !parms->filename ? QString() : QString::fromUtf16(parms->filename);
+
+    // A web address: downloaded first, opened when the transfer ends.
+    if (((flags & kOpenWebRequest) && parms->webdata) || ((flags & kOpenDownloadHttp) && StartsWithHttp(name))) {
+        if (!startwebdownload) {
+            // The transfer is not part of this build yet: say so rather than open nothing silently.
+            ShowMessageBox(QStringLiteral("Opening documents from the web is not available in this version of "
+                                          "the editor, so \"%1\" was not opened.")
+                               .arg(name.isEmpty() ? QStringLiteral("the web page") : name),
+                           QStringLiteral("Tagsmith: Can't Open Web Page"), boxflag::Error,
+                           QStringLiteral("Can't open web page."), QString());
+            return -9;
+        }
+        return startwebdownload(*parms) == 0 ? 0 : -9;
+    }
+
+    // Already open: select it.
+    QTabBar* foundin = nullptr;
+    if (!(flags & kOpenUntitled))
+        if (fileinfoclass* open = FindOpenDocument(name, &foundin)) {
+            if (!(flags & kOpenNotSelected) && SelectTab(foundin, open, selectflags | 2) < 0)
+                return -3;
+            if (bringtofront)
+                SafeSetFocus(activeview);
+            if (parms->result)
+                *parms->result = open;
+            return 0;
+        }
+
+    // A file type nobody knows: ask first.
+    if (!(flags & kOpenNoTypeQuestion) && !name.isEmpty()) {
+        const int32_t type = GetFileTypeOfFileName(StrStoreW(name), nullptr, 0);
+        if (type == filetypes::Other ||
+            (type == filetypes::NoExtension && theprogram->prgconfig->noextensionfiletype.isEmpty())) {
+            if (name.contains(QLatin1String("temporary internet files"), Qt::CaseInsensitive) &&
+                name.endsWith(u']')) {
+                flags |= kOpenTypeFromAddress;
+            } else {
+                Box box;
+                box.text = QStringLiteral("The file \"%1\" does not have a recognizable file type.\n\nWould you like "
+                                          "to open this file in the editor anyway?")
+                               .arg(name);
+                box.caption = QStringLiteral("Tagsmith: Open in Editor?");
+                box.instruction = QStringLiteral("Open in editor?");
+                box.footer = QStringLiteral("You can add your own recognizable file types using the 'File Types' "
+                                            "tab at 'Options->Editor Options' to avoid this message in the future.");
+                box.footericon = KvexTDInfo::IconInformation;
+                box.type = 0x10024;
+                if (box.Show(this) != platform::IDYES)
+                    return 1;
+            }
+        }
+    }
+
+    QTabBar* tabcontrol = parms->tabcontrol ? parms->tabcontrol : GetCurrentTabControl();
+    if (!tabcontrol)
+        return ReportFunctionError(-8, u"AddNewFileTab", u"cannot get TabControl");
+    parms->tabcontrol = tabcontrol;
+    tabinfoclass* info = TabInfoOf(tabcontrol);
+    if (!info)
+        return ReportFunctionError(-7, u"AddNewFileTab", u"tabinfo is NULL");
+    PointerArrayManagerW* list = info->filearray;
+
+    auto document = std::make_unique<fileinfoclass>(list);
+    if (!document->editdocument)
+        return ReportFunctionError(-1, u"AddNewFileTab", u"file is NULL");
+    document->loadcodepage = parms->codepage;
+    if (flags & kOpenTakePendingWebData && theprogram->volatileinfo->pendingwebdata) {
+        std::unique_ptr<fileinfoextraclass> pending(theprogram->volatileinfo->pendingwebdata.release());
+        document->SetWebData(pending, 1);
+    }
+    if (flags & kOpenRetypeOnSave)
+        document->SetStateFlags(docstate::RetypeOnSave, true);
+    if (flags & kOpenPlaceholder)
+        document->stateflags |= docstate::Placeholder;
+    document->editdocument->setTag(document.get());
+    document->resultslist = ResultsListView;
+    document->resultspages = ResultsPageControl;
+    if (flags & kOpenTypeFromAddress)
+        document->forcedfiletype = ForcedFileTypeFromAddress(document.get());
+
+    fileinfoclass* added = document.get();
+    if (!name.isEmpty()) {
+        if (!(flags & kOpenUntitled)) {
+            document->filename.setQString(QFileInfo(name).absoluteFilePath());
+            document->hasfilename = 1;
+        }
+        QString notice;
+        if (document->LoadFromFile(StrStoreW(name), 1) == 0) {
+            if (list->addItem(document.get()) < 0)
+                return ReportFunctionError(-2, u"AddNewFileTab", u"addPointerEx() failed");
+            document.release();
+            if (flags & kOpenUntitled) {
+                added->hasfilename = 0;
+                added->filename.setString(u"");
+                added->ApplyFileType();
+                if (flags & kOpenUntitledSaved)
+                    SetFileSaved(added);
+                else
+                    SetFileChanged(added);
+                notice = QStringLiteral("Opened.");
+            } else {
+                added->hasfilename = 1;
+                added->SetFileTime(added->filename);
+                SetFileSaved(added);
+                added->ApplyFileType();
+                if (!(flags & kOpenNoRecent) && addtorecentlists)
+                    addtorecentlists(added->filename, added->loadcodepage, added->loadbom);
+                StrStoreW encoding;
+                added->GetEncodingName(encoding, 11);
+                notice = QStringLiteral("Opened ") + DescribeDocument(added, 1).toQString() + encoding.toQString();
+            }
+            if (!(flags & kOpenQuiet) && !notice.isEmpty())
+                ShowStatusMessage(notice, noticeflag::Green);
+        } else {
+            QString text = QStringLiteral("An error occurred trying to open \"%1\".\n\nThe document may not exist or "
+                                          "it may have been renamed, deleted, or moved.")
+                               .arg(name);
+            if (!document->lasterror.isEmpty())
+                text += QStringLiteral("\n\nMore info: ") + document->lasterror.toQString();
+            ShowMessageBox(text, QStringLiteral("Tagsmith: Error Opening File"), boxflag::Error,
+                           QStringLiteral("Can't open document."), QString());
+            document.reset();
+            if (parms->result)
+                *parms->result = nullptr;
+            SafeSetFocus(activeview);
+            return -6;
+        }
+    } else {
+        document->ApplyFileType();
+        if (list->addItem(document.get()) < 0)
+            return ReportFunctionError(-2, u"AddNewFileTab", u"addPointerEx() failed");
+        document.release();
+        SetFileSaved(added);
+    }
+    if (parms->result)
+        *parms->result = added;
+
+    if (tabinfoclass::AddNewTabNew(theprogram->volatileinfo->tabinfos.get(), list, added) < 0)
+        return ReportFunctionError(-11, u"AddNewFileTab", u"tabinfoclass::AddNewTabNew() failed");
+    if (!(flags & kOpenNotSelected) && SelectTab(tabcontrol, added, selectflags) < 0)
+        return -3;
+
+    // The placeholder goes once a real document arrives, unless something was typed into it.
+    if (tabcontrol->count() == 2) {
+        auto* first = list->item<fileinfoclass>(0);
+        if (first && first != added && (first->stateflags & docstate::Placeholder)) {
+            if (!first->editdocument || !first->editdocument->isModified())
+                CloseFileTab(tabcontrol, first, 4 | ((flags & kOpenMoreFollow) ? 0x20 : 0) |
+                                                    ((flags & kOpenQuiet) ? 0x1000 : 0));
+            else
+                first->stateflags &= ~docstate::Placeholder;
+        }
+    }
+    UpdateInterface(0x10);
+
+    if (!(flags & (kOpenNoValidation | kOpenRetypeOnSave)) && (theprogram->interfaceinfo->flags2v45 & 0x2) &&
+        added->IsHtmlOrPhp() && validateonopen) {
+        repaint();
+        validateonopen(added);
+    }
+    if (StartupComplete() && bringtofront) {
+        show();
+        SafeSetFocus(activeview);
+    }
+    return 0;
+}
+
+int32_t TQuorinQEForm::ForcedFileTypeFromAddress(fileinfoclass* document)
+{
+    if (!document->webdata)
+        return filetypes::Html;
+    StrStoreW url(document->GetInfoText(0x10 | 2));
+    const int32_t type = GetFileTypeOfName(url.getString(), nullptr, 2);
+    return type == filetypes::Other ? filetypes::Html : type;
+}
+
+int TQuorinQEForm::OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage, int32_t flags)
+{
+    AddNewFileTabParmClass parms;
+    parms.filename = name.getString();
+    parms.codepage = codepage;
+    parms.flags = flags;
+    const int result = AddNewFileTab(&parms);
+    return result == 1 ? 2 : result;
+}
+
+void TQuorinQEForm::FileNewClick()
+{
+    if (!StartupComplete())
+        return;
+    AddNewFileTabParmClass parms;
+    AddNewFileTab(&parms);
+}
+
+void TQuorinQEForm::FileOpenClick(QObject* sender)
+{
+    int codepage = 0;
+    OpenFiles(sender, nullptr, 0, &codepage, nullptr);
+}
+
+int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, int* codepage, const QString* file)
+{
+    if (!StartupComplete() || ProgramGone())
+        return 1;
+    interfaceclass& ui = *theprogram->interfaceinfo;
+    const bool useencoding = (flags & 1) || (sender && sender->objectName() == QLatin1String("FileOpenWithEncoding")) ||
+                             ShiftKeyHeld();
+    if (file && !file->isEmpty())
+        ui.lastopenfilefolder.setQString(QFileInfo(*file).absolutePath());
+    else if (folder && !folder->isEmpty())
+        ui.lastopenfilefolder.setQString(*folder);
+
+    TFileDialog& dialog = OpenDialog();
+    dialog.defaultext.clear();
+    dialog.filter = ui.FileDialogFilter();
+    dialog.filterindex = ui.webfilesfilterindex;
+    dialog.title = QStringLiteral("Select File or Files to Open");
+    dialog.initialdir = ui.lastopenfilefolder.toQString();
+    dialog.files.clear();
+    dialog.filename.clear();
+    if (file && !file->isEmpty()) {
+        dialog.filename = *file;
+        dialog.files = {*file};
+    }
+    dialog.multiselect = true;
+
+    int chosencodepage = codepage ? *codepage : 0;
+    bool ok = false;
+    QString typed;
+    if (useencoding) {
+        TFileEncodingDlg& encoding = EncodingDialog();
+        encoding.setWindowTitle(QStringLiteral("Open File with Encoding"));
+        bool autodetect = false;
+        ok = encoding.ShowOpenMode(&dialog, typed, chosencodepage, autodetect);
+    } else {
+        ok = dialog.Execute(this);
+    }
+    dialog.multiselect = false;
+    if (!ok)
+        return 1;
+
+    WindowControl busy(WindowControl::GuardScreenCursor, this);
+    repaint();
+    ui.webfilesfilterindex = dialog.filterindex;
+    QStringList files = dialog.files;
+    if (useencoding && files.size() <= 1)
+        files = typed.isEmpty() ? QStringList() : QStringList{typed};
+    if (files.isEmpty())
+        return 1;
+    ui.lastopenfilefolder.setQString(QFileInfo(files.first()).absolutePath());
+    if (codepage)
+        *codepage = chosencodepage;
+
+    for (int i = 0; i < files.size(); ++i) {
+        QString name = files[i];
+        name = AddDefaultExtension(W(name), theprogram->prgconfig->defaultfileextension.getString(),
+                                   ExtOnlyWhenNoSuchFile)
+                   .toQString();
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) {
+            Box box;
+            box.text = QStringLiteral("Cannot open the file \"%1\". The file may not exist. Do you want to create "
+                                      "this file?")
+                           .arg(name);
+            box.caption = QStringLiteral("Tagsmith: Can't Open File");
+            box.instruction = QStringLiteral("Can't open file.");
+            box.type = 0x10024;
+            if (box.Show(this) != platform::IDYES)
+                continue;
+            QString why;
+            if (CreateEmptyFileIfMissing(name, &why) < 0) {
+                ShowMessageBox(QStringLiteral("The file \"%1\" could not be created.\n\nMore info: %2").arg(name, why),
+                               QStringLiteral("Tagsmith: Error"), boxflag::Error,
+                               QStringLiteral("Can't create file."), QString());
+                continue;
+            }
+        }
+        const StrStoreW text(name);
+        AddNewFileTabParmClass parms;
+        parms.filename = text.getString();
+        parms.codepage = chosencodepage;
+        parms.flags = i + 1 < files.size() ? 0x300 : 0;
+        AddNewFileTab(&parms);
+    }
+    return 0;
+}
+
+void TQuorinQEForm::EditorPopupOpenFileClick()
+{
+    if (!activeview || ProgramGone())
+        return;
+    QString name = activeview->selectedText();
+    const qsizetype cr = name.indexOf(u'\r');
+    if (cr >= 0)
+        name.truncate(cr);
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    fileinfoclass* current = GetCurrentDocument();
+    if (current && current->hasfilename && QFileInfo(name).isRelative()) {
+        const QString resolved = QFileInfo(current->filename.toQString()).dir().absoluteFilePath(name);
+        name = QDir::cleanPath(resolved);
+    }
+    const StrStoreW text(name);
+    AddNewFileTabParmClass parms;
+    parms.filename = text.getString();
+    AddNewFileTab(&parms);
+}
+
+TFileDialog& TQuorinQEForm::OpenDialog()
+{
+    State& state = FileState();
+    if (!state.opendialog)
+        state.opendialog = std::make_unique<TFileDialog>(TFileDialog::Mode::Open);
+    return *state.opendialog;
+}
+
+TFileDialog& TQuorinQEForm::SaveDialog()
+{
+    State& state = FileState();
+    if (!state.savedialog)
+        state.savedialog = std::make_unique<TFileDialog>(TFileDialog::Mode::Save);
+    return *state.savedialog;
+}
+
+TFileEncodingDlg& TQuorinQEForm::EncodingDialog()
+{
+    auto* dialog = qobject_cast<TFileEncodingDlg*>(encodingdialog.data());
+    if (!dialog) {
+        dialog = new TFileEncodingDlg(this);
+        encodingdialog = dialog;
+    } else {
+        dialog->move(geometry().center() - dialog->rect().center());
+    }
+    return *dialog;
+}

@@ -1,0 +1,428 @@
+// Saving documents from the main window: Save, Save with Encoding, Save As, Save Copy/Backup and Save All.
+// Writing goes through the document's safe writer (a temporary file renamed over the old one), so a failed
+// save leaves the old file whole; a failed Save As keeps the document's old name and encoding, and an
+// encoding chosen in the dialog becomes the document's only once the file was written with it.
+#include "QuorinQEForm.h"
+
+#include "CodePages.h"
+#include "EditDocument.h"
+#include "EditTextCodec.h"
+#include "EncodingDialog.h"
+#include "Exception.h"
+#include "FileCommandsInternal.h"
+#include "FileDialogs.h"
+#include "TextConversions.h"
+#include "WindowControl.h"
+#include "WindowHelpers.h"
+#include "fileinfoclass.h"
+#include "tabinfoclass.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabBar>
+
+using namespace filecommands;
+
+namespace {
+
+// Flags of SaveFileTab.
+constexpr int kSaveAs = 0x1;
+constexpr int kSaveSkipUnmodified = 0x2;
+constexpr int kSaveNoDiskCheck = 0x4;
+constexpr int kSaveSkipReadOnly = 0x8;
+constexpr int kSaveCopy = 0x10;
+constexpr int kSaveWriteCopy = 0x20;
+constexpr int kSaveWithEncoding = 0x40;
+
+// The text of a save-error box for a document.
+QString SaveErrorText(fileinfoclass* document, KvexTDInfo* info)
+{
+    StrStoreW text;
+    const StrStoreW name = DescribeDocument(document, 1);
+    BuildSaveErrorText(text, name.getString(), info, nullptr);
+    QString out = text.toQString();
+    if (!document->lasterror.isEmpty())
+        out += QStringLiteral("\n\nMore info: ") + document->lasterror.toQString();
+    return out;
+}
+
+QString EncodingName(int32_t codepage)
+{
+    const platform::CodePageInfo* info = platform::findCodePage(codepage < 0 ? platform::codepage::Ansi : codepage);
+    return info ? QString::fromUtf8(info->displayName) : QStringLiteral("code page %1").arg(codepage);
+}
+
+} // namespace
+
+bool TQuorinQEForm::IsDocumentModified(fileinfoclass* document)
+{
+    if (!document || !document->editdocument)
+        return false;
+    // A file that vanished since it was loaded or saved leaves this text as the only copy: it counts as
+    // changed, for the close question and Save All as for the caption.
+    if (document->hasfilename && document->filetimevalid)
+        document->CheckFileChanged(1);
+    return document->editdocument->isModified();
+}
+
+bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature)
+{
+    if (!document->editdocument)
+        return true;
+    const int32_t cp = codepage < 0 ? platform::systemAnsiCodePage() : codepage;
+    QByteArray bytes;
+    QString why;
+    if (platform::encodeText(document->editdocument->text(), cp, signature, bytes, &why))
+        return true;
+    Box box;
+    box.text = QStringLiteral("%1 holds characters that the encoding \"%2\" cannot hold (%3).\n\nNothing was saved, "
+                              "so no character is lost. Save with an encoding that holds them, such as "
+                              "Unicode (UTF-8), through \"Save with Encoding...\" (or hold Shift while saving).")
+                   .arg(DescribeDocument(document, 1).toQString(), EncodingName(cp), why);
+    box.caption = QStringLiteral("Tagsmith: Can't Save");
+    box.instruction = QStringLiteral("Can't save in this encoding.");
+    box.type = 0x10010;
+    box.Show(this);
+    return false;
+}
+
+int TQuorinQEForm::SaveTabAtIndex(QTabBar* tabcontrol, int index, int flags, const QString* folder)
+{
+    if (!tabcontrol)
+        tabcontrol = GetCurrentTabControl();
+    if (!tabcontrol)
+        return ReportFunctionError(-3, u"SaveFileTab", u"cannot get TabControl");
+    return SaveFileTab(tabcontrol, GetTabDocument(tabcontrol, index), flags, folder);
+}
+
+int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder)
+{
+    if (ProgramGone())
+        return -5;
+    if (!tabcontrol)
+        tabcontrol = GetCurrentTabControl();
+    if (!tabcontrol)
+        return ReportFunctionError(-3, u"SaveFileTab", u"cannot get TabControl");
+    if (!document)
+        document = GetTabDocument(tabcontrol, -1);
+    if (!document)
+        return ReportFunctionError(-1, u"SaveFileTab", u"ficptr is NULL, bad index?");
+
+    const bool useencoding = (flags & kSaveWithEncoding) || ShiftKeyHeld();
+    TFileEncodingDlg* encoding = nullptr;
+    if (useencoding) {
+        encoding = &EncodingDialog();
+        encoding->edPath->setReadOnly(false);
+        encoding->setWindowTitle((flags & kSaveCopy) ? QStringLiteral("Save Copy/Backup with Encoding")
+                                                     : QStringLiteral("Save File with Encoding"));
+        flags |= kSaveAs;
+    }
+    if (flags & kSaveCopy)
+        flags |= kSaveAs;
+    interfaceclass& ui = *theprogram->interfaceinfo;
+    if (folder && !folder->isEmpty())
+        ui.lastsavefilefolder.setQString(*folder);
+    WindowControl busy(WindowControl::GuardScreenCursor, this);
+
+    if (GetTabIndexOfDocument(tabcontrol, document) < 0)
+        return ReportFunctionError(-7, u"SaveFileTab", u"tabindex<0");
+    if (!TabInfoOf(tabcontrol))
+        return ReportFunctionError(-4, u"SaveFileTab", u"tabinfo is NULL");
+
+    if ((flags & kSaveSkipUnmodified) && document->hasfilename && !IsDocumentModified(document))
+        return 0;
+    if ((flags & kSaveSkipReadOnly) && !document->IsWritable())
+        return 0;
+
+    if (!(flags & kSaveNoDiskCheck) && document->CheckFileChanged(0) == 1) {
+        Box box;
+        box.text = DescribeDocument(document, 1).toQString() +
+                   QStringLiteral(" has changed on disk. Are you sure that you want to save this file and overwrite "
+                                  "the changes on disk?");
+        box.caption = QStringLiteral("Tagsmith: Overwrite Changes?");
+        box.instruction = QStringLiteral("Overwrite changes on disk?");
+        box.type = 0x10020;
+        box.dispflags = KvexTDInfo::DispSaveButtons;
+        if (box.Show(this) != kButtonSave)
+            return 1;
+    }
+
+    int result = 0;
+    if (flags & kSaveWriteCopy) {
+        const auto pair = FileState().copyencodings.value(document, {document->loadcodepage, document->loadbom != 0});
+        if (!ConfirmEncodable(document, pair.first, pair.second))
+            return -6;
+        if (document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, 2) == 0) {
+            StrStoreW notice(QStringLiteral("Saved copy to \"%1\"").arg(document->copyfilename.toQString()));
+            document->GetEncodingName(notice, 15);
+            ShowStatusMessage(notice.toQString(), noticeflag::Green);
+        } else {
+            ShowStatusMessage(QStringLiteral("Error saving copy to \"%1\".").arg(document->copyfilename.toQString()),
+                              noticeflag::Red);
+            result = -6;
+        }
+    } else if (!document->hasfilename || (flags & kSaveAs)) {
+        result = SaveFileAs(tabcontrol, document, flags, folder, encoding);
+    } else {
+        // A plain save to the document's own name.
+        if (!ConfirmEncodable(document, document->loadcodepage, document->loadbom)) {
+            SetFileChanged(document);
+            result = -6;
+        } else if (document->Save() == 0) {
+            SetFileSaved(document);
+            document->stateflags &= ~docstate::Placeholder;
+            StrStoreW notice(QStringLiteral("Saved \"%1\"").arg(document->filename.toQString()));
+            document->GetEncodingName(notice, 11);
+            ShowStatusMessage(notice.toQString(), noticeflag::Green);
+            UpdateCaption(nullptr, nullptr);
+        } else {
+            SetFileChanged(document);
+            KvexTDInfo info;
+            const QString text = SaveErrorText(document, &info);
+            ShowMessageBox(StrStoreW(text), StrStoreW(u"Tagsmith: Error"), &info, u"Can't save document.",
+                           boxflag::Error);
+            result = -6;
+        }
+    }
+
+    if (!(flags & (kSaveCopy | kSaveWriteCopy)) && UpdateTabName(tabcontrol, document) < 0)
+        result = -2;
+    if (result == 1)
+        ShowStatusMessage(QStringLiteral("Save cancelled."), noticeflag::Green);
+    return result;
+}
+
+int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder,
+                              TFileEncodingDlg* encoding)
+{
+    interfaceclass& ui = *theprogram->interfaceinfo;
+    const bool copy = flags & kSaveCopy;
+    SelectTab(tabcontrol, document, 2);
+
+    TFileDialog& dialog = SaveDialog();
+    dialog.defaultext.clear();
+    dialog.filter = ui.FileDialogFilter();
+    dialog.filterindex = ui.webfilesfilterindex;
+    dialog.title = copy ? QStringLiteral("Save Copy/Backup As") : QStringLiteral("Save As");
+    const auto copypair = FileState().copyencodings.value(document, {document->loadcodepage, document->loadbom != 0});
+    // What the dialog offers; it becomes the document's only when the file was written with it.
+    int32_t codepage = copy ? copypair.first : document->loadcodepage;
+    bool signature = copy ? copypair.second : document->loadbom != 0;
+
+    const QString own = document->hasfilename ? document->filename.toQString() : QString();
+    QString start;
+    if (!own.isEmpty()) {
+        const QString base = QFileInfo(own).fileName();
+        const QString dir = folder && !folder->isEmpty() ? *folder : QFileInfo(own).absolutePath();
+        start = QDir(dir).filePath(base);
+        dialog.initialdir = dir;
+    } else {
+        dialog.initialdir = ui.lastsavefilefolder.toQString();
+        start = dialog.initialdir;
+    }
+    dialog.filename = own.isEmpty() ? QString() : QFileInfo(start).fileName();
+    if (encoding)
+        encoding->edPath->setText(start);
+
+    for (;;) {
+        bool ok;
+        if (encoding)
+            ok = encoding->ShowSaveMode(&dialog, codepage, signature);
+        else
+            ok = dialog.Execute(this);
+        if (!ok)
+            return 1;
+        QString name = encoding ? encoding->edPath->text().trimmed() : dialog.filename;
+        ui.webfilesfilterindex = dialog.filterindex;
+        if (name.isEmpty())
+            continue;
+        name = AddDefaultExtension(W(name), theprogram->prgconfig->defaultfileextension.getString(),
+                                   ExtOnlyWhenNoSuchFile)
+                   .toQString();
+        name = QFileInfo(name).absoluteFilePath();
+
+        fileinfoclass* other = FindOpenDocument(name, nullptr);
+        if (other && other != document) {
+            Box box;
+            box.text = QStringLiteral("Cannot save%1 as \"%2\" because that document is open in the editor.")
+                           .arg(copy ? QStringLiteral(" copy/backup") : QString(), name);
+            box.caption = QStringLiteral("Tagsmith: Cannot Save");
+            box.instruction = QStringLiteral("Can't save document.");
+            box.footer = QStringLiteral("Please choose another filename or first close the open document with the "
+                                        "same filename.");
+            box.footericon = KvexTDInfo::IconInformation;
+            box.type = platform::MB_OKCANCEL | platform::MB_ICONERROR | platform::MB_SETFOREGROUND;
+            if (box.Show(this) == platform::IDCANCEL)
+                return 1;
+            continue;
+        }
+        // Another file of that name is only replaced when the user says so: the comparison is exact, so a
+        // name that differs from the document's own only in letter case is another file here.
+        if (QFileInfo::exists(name) && !SameFileName(name, own)) {
+            Box box;
+            box.text = QStringLiteral("Document \"%1\" already exists. Overwrite?").arg(name);
+            box.caption = QStringLiteral("Tagsmith: Document Already Exists");
+            box.instruction = QStringLiteral("Overwrite document?");
+            box.footer = QStringLiteral("If overwritten, then the contents of the overwritten file will be lost.");
+            box.footericon = KvexTDInfo::IconWarning;
+            box.type = 0x10024;
+            const int answer = box.Show(this);
+            if (answer == platform::IDCANCEL)
+                return 1;
+            if (answer != platform::IDYES)
+                continue;
+        }
+
+        if (copy) {
+            const StrStoreW oldcopy = document->copyfilename;
+            const auto oldpair = FileState().copyencodings.value(document, copypair);
+            document->copyfilename.setQString(name);
+            FileState().copyencodings[document] = {codepage, signature};
+            const int result = SaveFileTab(tabcontrol, document,
+                                           (flags & ~(kSaveWithEncoding | kSaveCopy | kSaveAs)) | kSaveNoDiskCheck |
+                                               kSaveWriteCopy,
+                                           nullptr);
+            if (result != 0) {
+                document->copyfilename = oldcopy;
+                FileState().copyencodings[document] = oldpair;
+            }
+            return result;
+        }
+
+        // Save as: the new name and encoding are tried; a failure gives the document back its old ones.
+        const StrStoreW oldname = document->filename;
+        const int32_t oldhasfilename = document->hasfilename;
+        const int32_t oldcodepage = document->loadcodepage;
+        const uint8_t oldbom = document->loadbom;
+        const uint64_t oldtime = document->filetime;
+        const int32_t oldsize = document->filesize;
+        const uint8_t oldtimevalid = document->filetimevalid;
+        document->filename.setQString(name);
+        document->hasfilename = 1;
+        document->loadcodepage = codepage;
+        document->loadbom = signature ? 1 : 0;
+        const int result = SaveFileTab(tabcontrol, document,
+                                       (flags & ~(kSaveWithEncoding | kSaveAs)) | kSaveNoDiskCheck, nullptr);
+        if (result != 0) {
+            document->filename = oldname;
+            document->hasfilename = oldhasfilename;
+            document->loadcodepage = oldcodepage;
+            document->loadbom = oldbom;
+            document->filetime = oldtime;
+            document->filesize = oldsize;
+            document->filetimevalid = oldtimevalid;
+            UpdateTabName(tabcontrol, document);
+            return result;
+        }
+        ui.lastsavefilefolder.setQString(QFileInfo(name).absolutePath());
+        if (addtorecentlists)
+            addtorecentlists(document->filename, document->loadcodepage, document->loadbom);
+        document->ApplyFileType();
+        return 0;
+    }
+}
+
+void TQuorinQEForm::FileSaveClick(QObject* sender)
+{
+    if (!StartupComplete())
+        return;
+    const bool withencoding = sender && sender->objectName() == QLatin1String("FileSaveWithEncoding");
+    SaveFileTab(nullptr, nullptr, withencoding ? kSaveWithEncoding : 0, nullptr);
+}
+
+void TQuorinQEForm::FileSaveAsClick()
+{
+    if (StartupComplete())
+        SaveFileTab(nullptr, nullptr, kSaveAs, nullptr);
+}
+
+void TQuorinQEForm::FileSaveCopyClick()
+{
+    if (StartupComplete())
+        SaveFileTab(nullptr, nullptr, kSaveCopy, nullptr);
+}
+
+void TQuorinQEForm::FileSaveAllClick()
+{
+    if (StartupComplete())
+        SaveALLFiles();
+}
+
+int TQuorinQEForm::SaveAllTabFiles(QTabBar* tabcontrol)
+{
+    if (ProgramGone())
+        return -4;
+    tabinfoclass* info = TabInfoOf(tabcontrol);
+    if (!info)
+        return ReportFunctionError(-1, u"SaveAllTabFiles", u"tabinfo is NULL");
+    if (!info->filearray)
+        return ReportFunctionError(-2, u"SaveAllTabFiles", u"filearray is NULL");
+    for (int i = 0; i < tabcontrol->count(); ++i) {
+        fileinfoclass* document = GetTabDocument(tabcontrol, i);
+        if (!document)
+            continue;
+        const int result = SaveFileTab(tabcontrol, document, kSaveSkipUnmodified | kSaveSkipReadOnly, nullptr);
+        if (result == 1)
+            return 1;
+        if (result < 0)
+            return -3;
+    }
+    return 0;
+}
+
+int TQuorinQEForm::SaveALLFiles()
+{
+    if (ProgramGone())
+        return -3;
+    PointerArrayManagerW* tabs = theprogram->volatileinfo->tabinfos.get();
+    if (!tabs)
+        return ReportFunctionError(-2, u"SaveALLFiles", u"tabinfoarray is NULL");
+    WindowControl busy(WindowControl::GuardScreenCursor, this);
+    QTabBar* currenttabs = GetCurrentTabControlQuiet();
+    fileinfoclass* current = currenttabs ? GetTabDocument(currenttabs, -1) : nullptr;
+    int result = 0;
+    // Both tab controls show the one document list: saving through the first is saving all of them.
+    for (uint32_t i = 0; i < tabs->slotsInUse() && result == 0; ++i) {
+        auto* info = tabs->item<tabinfoclass>(int32_t(i));
+        if (!info || !info->tabcontrol)
+            continue;
+        const int r = SaveAllTabFiles(info->tabcontrol);
+        if (r == 1)
+            result = 1;
+        else if (r < 0)
+            result = -1;
+    }
+    if (current && currenttabs && GetTabIndexOfDocument(currenttabs, current) >= 0)
+        SelectTab(currenttabs, current, 2);
+    return result;
+}
+
+void TQuorinQEForm::SetFileSaved(fileinfoclass* document)
+{
+    if (!document)
+        document = GetCurrentDocument();
+    if (!document)
+        throw Exception("TQuorinQEForm::SetFileSaved(): file is NULL");
+    if (document->editdocument && document->editdocument->isModified())
+        document->UpdateModifiedState(1 | 8);
+    if (document == GetCurrentDocumentQuiet())
+        UpdateStatusBar(statusflag::CurrentDocument, false, false);
+}
+
+void TQuorinQEForm::SetFileChanged(fileinfoclass* document)
+{
+    if (!document)
+        document = GetCurrentDocument();
+    if (!document)
+        throw Exception("TQuorinQEForm::SetFileChanged(): file is NULL");
+    if (document->editdocument && !document->editdocument->isModified())
+        document->UpdateModifiedState(2 | 8);
+    if (document == GetCurrentDocumentQuiet())
+        UpdateStatusBar(statusflag::CurrentDocument, false, false);
+}
+
+fileinfoclass* TQuorinQEForm::GetCurrentDocumentQuiet()
+{
+    QTabBar* tabcontrol = GetCurrentTabControlQuiet();
+    return tabcontrol ? GetTabDocument(tabcontrol, -1) : nullptr;
+}

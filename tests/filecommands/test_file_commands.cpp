@@ -1,0 +1,588 @@
+// The main window's file commands on the real window (offscreen), with the dialog seam answering every
+// question and file dialog: documents in every fixture encoding open and save back byte for byte; the
+// unsaved-changes question for each answer; Save As onto an existing file and onto an open document;
+// reload after the file changed and after it vanished; the check when the program is activated; saves that
+// cannot be written, and text the chosen code page cannot hold.
+#include "DialogSeam.h"
+#include "EncodingDialog.h"
+#include "EditDocument.h"
+#include "EditView.h"
+#include "Options.h"
+#include "Parsers.h"
+#include "Settings.h"
+#include "QuorinQEForm.h"
+#include "fileinfoclass.h"
+#include "tabinfoclass.h"
+
+#include <QDir>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+using platform::DialogAnswer;
+using platform::DialogRequest;
+using platform::ScriptedDialogs;
+
+namespace {
+
+constexpr int kSave = 100, kDontSave = 101, kSaveAll = 102;
+
+DialogAnswer Button(int id)
+{
+    DialogAnswer a;
+    a.button = id;
+    return a;
+}
+
+// A file dialog's answer: OK with the names chosen.
+DialogAnswer Chosen(const QString& names)
+{
+    DialogAnswer a = Button(platform::IDOK);
+    a.inputText = names;
+    return a;
+}
+
+bool IsFileDialog(const DialogRequest& r)
+{
+    return r.source == QLatin1String("SaveDialog") || r.source == QLatin1String("OpenDialog");
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Moves a file's time, so a change is seen without waiting for the clock.
+void Touch(const QString& path, int seconds)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+}
+
+auto Fail = [](const QString& why) { QFAIL(qPrintable(why)); };
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<TQuorinQEForm> form;
+
+    QString at(const QString& name) const { return dir.filePath(name); }
+    QString fixture(const QString& name) const
+    {
+        return qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/filecommands/") + name;
+    }
+
+    fileinfoclass* Open(const QString& path, int32_t flags = 0x400, int32_t codepage = 0)
+    {
+        const StrStoreW name(path);
+        fileinfoclass* opened = nullptr;
+        AddNewFileTabParmClass parms;
+        parms.filename = name.getString();
+        parms.flags = uint32_t(flags);
+        parms.codepage = codepage;
+        parms.result = &opened;
+        const int result = form->AddNewFileTab(&parms);
+        return result == 0 ? opened : nullptr;
+    }
+
+    int DocumentCount() const { return int(theprogram->volatileinfo->documents->getCount()); }
+    QTabBar* Tabs() const { return form->LMDTabControl1; }
+    void Type(fileinfoclass* document, const QString& text)
+    {
+        document->editdocument->insertText(0, text);
+        QVERIFY(document->editdocument->isModified());
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        FolderSources sources;
+        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
+        theprogram = new prgclass(sources);
+        QVERIFY(ReadSettings());
+        theprogram->prgconfig->savefileformat = 1;
+        theprogram->prgconfig->docchangeaction = 1;
+        form = std::make_unique<TQuorinQEForm>();
+        theprogram->volatileinfo->startupcomplete = 1;
+        form->UpdateTabControls();
+    }
+    void cleanup()
+    {
+        {
+            // Whatever a test left open goes without questions.
+            ScriptedDialogs quiet([](const QString&) {});
+            form->CloseALLFiles(2 | 8);
+        }
+        form.reset();
+        delete theprogram;
+        theprogram = nullptr;
+    }
+
+    // An empty window shows a placeholder; the first real document takes its place.
+    void placeholderMakesRoomForTheFirstDocument()
+    {
+        QCOMPARE(Tabs()->count(), 1);
+        auto* placeholder = GetTabDocument(Tabs(), 0);
+        QVERIFY(placeholder && (placeholder->stateflags & docstate::Placeholder));
+        fileinfoclass* doc = Open(fixture("utf-8.html"));
+        QVERIFY(doc);
+        QCOMPARE(Tabs()->count(), 1);
+        QCOMPARE(GetTabDocument(Tabs(), 0), doc);
+        QCOMPARE(form->GetCurrentDocument(), doc);
+    }
+
+    void typedPlaceholderStays()
+    {
+        auto* placeholder = GetTabDocument(Tabs(), 0);
+        Type(placeholder, QStringLiteral("typed"));
+        form->DocumentModifiedNotification(placeholder->editdocument.get(), true);
+        QVERIFY(Open(fixture("utf-8.html")));
+        QCOMPARE(Tabs()->count(), 2);
+        QVERIFY(!(placeholder->stateflags & docstate::Placeholder));
+    }
+
+    // The same file opened again selects its tab, whatever way the name is written; another case is another
+    // file here.
+    void openingAnOpenFileSelectsIt()
+    {
+        Write(at("a.html"), "<p>a</p>\r\n");
+        Write(at("A.html"), "<p>A</p>\r\n");
+        fileinfoclass* a = Open(at("a.html"));
+        QVERIFY(a);
+        fileinfoclass* other = Open(at("A.html"));
+        QVERIFY(other && other != a);
+        QCOMPARE(Open(dir.path() + QStringLiteral("/./sub/../a.html")), a);
+        QCOMPARE(DocumentCount(), 2);
+        QCOMPARE(form->GetCurrentDocument(), a);
+    }
+
+    void unknownTypeAsksOnce_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("result");
+        QTest::newRow("yes opens") << platform::IDYES << 0;
+        QTest::newRow("no opens nothing") << platform::IDNO << 1;
+    }
+    void unknownTypeAsksOnce()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, result);
+        Write(at("notes.qqq"), "x\r\n");
+        ScriptedDialogs script(Fail);
+        script.answerIf(QStringLiteral("does not have a recognizable file type"), answer);
+        const StrStoreW name(at("notes.qqq"));
+        AddNewFileTabParmClass parms;
+        parms.filename = name.getString();
+        QCOMPARE(form->AddNewFileTab(&parms), result);
+        QCOMPARE(script.seen().size(), size_t(1));
+        QCOMPARE(script.seen()[0].caption, QStringLiteral("Tagsmith: Open in Editor?"));
+        QCOMPARE(form->FindOpenDocument(at("notes.qqq"), nullptr) != nullptr, result == 0);
+    }
+
+    void nextAndPreviousWrapAround()
+    {
+        for (const char* n : {"1.html", "2.html", "3.html"})
+            Write(at(n), "<p></p>\r\n");
+        fileinfoclass* first = Open(at("1.html"));
+        Open(at("2.html"));
+        fileinfoclass* last = Open(at("3.html"));
+        QCOMPARE(form->GetCurrentDocument(), last);
+        form->ViewNextDocumentClick();
+        QCOMPARE(form->GetCurrentDocument(), first);
+        form->ViewPreviousDocumentClick();
+        QCOMPARE(form->GetCurrentDocument(), last);
+    }
+
+    void fixturesSaveBackByteForByte_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("codepage");
+        QTest::newRow("utf-8") << "utf-8.html" << 1 << 65001;
+        QTest::newRow("utf-8 signature") << "utf-8-bom.html" << 1 << 65001;
+        QTest::newRow("utf-16le signature") << "utf-16le-bom.html" << 1 << 1200;
+        QTest::newRow("utf-16be signature") << "utf-16be-bom.html" << 1 << 1201;
+        QTest::newRow("windows-1250") << "windows-1250.html" << 1 << 1250;
+        QTest::newRow("windows-1251") << "windows-1251.html" << 1 << 1251;
+        QTest::newRow("windows-1252") << "windows-1252.html" << 1 << 1252;
+        QTest::newRow("iso-8859-2") << "iso-8859-2.html" << 1 << 28592;
+        QTest::newRow("shift_jis") << "shift_jis.html" << 1 << 932;
+        QTest::newRow("legacy bytes, no declaration") << "legacy-bytes.txt" << 1 << 1252;
+        QTest::newRow("utf-8, no declaration") << "plain-utf-8.txt" << 1 << 65001;
+        QTest::newRow("LF line breaks") << "lf-utf-8.css" << 2 << 65001;
+    }
+    void fixturesSaveBackByteForByte()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QFETCH(int, codepage);
+        theprogram->prgconfig->savefileformat = format;
+        const QString copy = at(name);
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(fixture(name), copy));
+        const QByteArray original = ReadAll(copy);
+        QVERIFY(!original.isEmpty());
+        fileinfoclass* doc = Open(copy, 0x400 | 0x8);
+        QVERIFY(doc);
+        QCOMPARE(doc->loadcodepage, codepage);
+        // An edit and its undo leave the same text; the save writes it whole again.
+        Type(doc, QStringLiteral("x"));
+        doc->editdocument->undo();
+        QFile::remove(copy);
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0, nullptr), 0);
+        QCOMPARE(ReadAll(copy), original);
+        QVERIFY(!doc->editdocument->isModified());
+    }
+
+    // The question about unsaved changes, for each answer.
+    void closeQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::newRow("save") << kSave << 0 << true << QByteArray("new <p>old</p>\r\n");
+        QTest::newRow("don't save") << kDontSave << 0 << true << QByteArray("<p>old</p>\r\n");
+        QTest::newRow("cancel") << int(platform::IDCANCEL) << 1 << false << QByteArray("<p>old</p>\r\n");
+    }
+    void closeQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, result);
+        QFETCH(bool, closed);
+        QFETCH(QByteArray, onDisk);
+        Write(at("close.html"), "<p>old</p>\r\n");
+        fileinfoclass* doc = Open(at("close.html"));
+        QVERIFY(doc);
+        Type(doc, QStringLiteral("new "));
+        ScriptedDialogs script(Fail);
+        script.answer(answer);
+        QCOMPARE(form->CloseFileTab(nullptr, doc, 0), result);
+        const DialogRequest& asked = script.seen().at(0);
+        QCOMPARE(asked.caption, QStringLiteral("Tagsmith: Save Changes?"));
+        QCOMPARE(asked.instruction, QStringLiteral("Save changes to \"close.html\"?"));
+        QCOMPARE(asked.footer, QStringLiteral("Changes will be lost if not saved."));
+        QVERIFY(asked.hasButton(kSave) && asked.hasButton(kDontSave) && asked.hasButton(platform::IDCANCEL));
+        QVERIFY(asked.escapeResult != kDontSave);
+        QCOMPARE(form->FindOpenDocument(at("close.html"), nullptr) == nullptr, closed);
+        QCOMPARE(ReadAll(at("close.html")), onDisk);
+    }
+
+    // Without a Cancel button (the Close command, Close All) Escape is no answer at all.
+    void escapeNeverDiscards()
+    {
+        Write(at("esc.html"), "<p>old</p>\r\n");
+        fileinfoclass* doc = Open(at("esc.html"));
+        Type(doc, QStringLiteral("new "));
+        ScriptedDialogs script(Fail);
+        script.answer(platform::IDCANCEL);
+        form->FileCloseClick();
+        const DialogRequest& asked = script.seen().at(0);
+        QVERIFY(!asked.hasButton(platform::IDCANCEL));
+        QVERIFY(!asked.escapeAllowed || asked.escapeResult != kDontSave);
+        // An answer that is neither Save nor Don't Save keeps the document open.
+        QCOMPARE(form->FindOpenDocument(at("esc.html"), nullptr), doc);
+    }
+
+    // Close All offers Save All when more than one document is open; choosing it saves the rest unasked.
+    void closeAllWithSaveAll()
+    {
+        for (const char* n : {"x.html", "y.html", "z.html"})
+            Write(at(n), "<p></p>\r\n");
+        for (const char* n : {"x.html", "y.html", "z.html"})
+            Type(Open(at(n)), QStringLiteral("edited "));
+        ScriptedDialogs script(Fail);
+        script.answer(kSaveAll);
+        QCOMPARE(form->CloseALLFiles(0), 0);
+        QCOMPARE(script.seen().size(), size_t(1));
+        QVERIFY(script.seen()[0].hasButton(kSaveAll));
+        for (const char* n : {"x.html", "y.html", "z.html"})
+            QCOMPARE(ReadAll(at(n)), QByteArray("edited <p></p>\r\n"));
+        // A fresh placeholder holds the window.
+        QCOMPARE(Tabs()->count(), 1);
+    }
+
+    // Save As onto an existing file asks; No asks for a name again and nothing is overwritten.
+    void saveAsOntoAnExistingFile()
+    {
+        Write(at("mine.html"), "<p>mine</p>\r\n");
+        Write(at("theirs.html"), "<p>theirs</p>\r\n");
+        Write(at("Mine.html"), "<p>other case</p>\r\n");
+        fileinfoclass* doc = Open(at("mine.html"));
+        Type(doc, QStringLiteral("changed "));
+        {
+            ScriptedDialogs script(Fail);
+            script.answerIf(IsFileDialog, Chosen(at("theirs.html")), "save dialog");
+            script.answerIf(QStringLiteral("already exists. Overwrite?"), platform::IDNO);
+            script.answerIf(IsFileDialog, Chosen(at("Mine.html")), "save dialog");
+            script.answerIf(QStringLiteral("already exists. Overwrite?"), platform::IDNO);
+            script.answerIf(IsFileDialog, Button(platform::IDCANCEL), "save dialog");
+            QCOMPARE(form->SaveFileTab(nullptr, doc, 0x1, nullptr), 1);
+        }
+        QCOMPARE(ReadAll(at("theirs.html")), QByteArray("<p>theirs</p>\r\n"));
+        QCOMPARE(ReadAll(at("Mine.html")), QByteArray("<p>other case</p>\r\n"));
+        QCOMPARE(doc->filename.toQString(), at("mine.html"));
+        QVERIFY(doc->editdocument->isModified());
+        {
+            // Its own name does not ask; Yes overwrites.
+            ScriptedDialogs script(Fail);
+            script.answerIf(IsFileDialog, Chosen(at("theirs.html")), "save dialog");
+            script.answerIf(QStringLiteral("already exists. Overwrite?"), platform::IDYES);
+            QCOMPARE(form->SaveFileTab(nullptr, doc, 0x1, nullptr), 0);
+        }
+        QCOMPARE(ReadAll(at("theirs.html")), QByteArray("changed <p>mine</p>\r\n"));
+        QCOMPARE(ReadAll(at("mine.html")), QByteArray("<p>mine</p>\r\n"));
+        QCOMPARE(doc->filename.toQString(), at("theirs.html"));
+    }
+
+    void saveAsOntoAnOpenDocumentIsRefused()
+    {
+        Write(at("one.html"), "<p>1</p>\r\n");
+        Write(at("two.html"), "<p>2</p>\r\n");
+        fileinfoclass* one = Open(at("one.html"));
+        Open(at("two.html"));
+        ScriptedDialogs script(Fail);
+        script.answerIf(IsFileDialog, Chosen(at("two.html")), "save dialog");
+        script.answerIf(QStringLiteral("because that document is open in the editor"), platform::IDCANCEL);
+        QCOMPARE(form->SaveFileTab(nullptr, one, 0x1, nullptr), 1);
+        QCOMPARE(ReadAll(at("two.html")), QByteArray("<p>2</p>\r\n"));
+        QCOMPARE(one->filename.toQString(), at("one.html"));
+    }
+
+    // A save into a folder that cannot be written (its parent is a regular file): the failure is told, and
+    // the document stays untitled and changed.
+    void saveIntoAFolderThatCannotBeWritten()
+    {
+        Write(at("blocker"), "a regular file, not a folder");
+        form->FileNewClick();
+        fileinfoclass* doc = form->GetCurrentDocument();
+        QVERIFY(doc && !doc->hasfilename);
+        Type(doc, QStringLiteral("<p>new</p>"));
+        ScriptedDialogs script(Fail);
+        script.answerIf(IsFileDialog, Chosen(at("blocker/new.html")), "save dialog");
+        script.answerIf(QStringLiteral("Can't save document."), platform::IDOK);
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0, nullptr), -6);
+        QVERIFY(script.seen().back().text.contains(QStringLiteral("Error saving")));
+        QVERIFY(!doc->hasfilename);
+        QVERIFY(doc->editdocument->isModified());
+        QCOMPARE(ReadAll(at("blocker")), QByteArray("a regular file, not a folder"));
+    }
+
+    void failedSaveAsKeepsNameAndEncoding()
+    {
+        Write(at("blocker"), "a regular file, not a folder");
+        Write(at("keep.html"), "<p>keep</p>\r\n");
+        fileinfoclass* doc = Open(at("keep.html"));
+        QVERIFY(doc);
+        const int32_t codepage = doc->loadcodepage;
+        const uint8_t bom = doc->loadbom;
+        Type(doc, QStringLiteral("edited "));
+        ScriptedDialogs script(Fail);
+        script.drive([&](DialogRequest& r) {
+            auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
+            if (!d)
+                return Button(platform::IDABORT);
+            d->edPath->setText(at("blocker/new.html"));
+            for (int i = 0; i < d->cbEncodings->count(); ++i)
+                if (d->cbEncodings->itemData(i).toInt() == 1200)
+                    d->cbEncodings->setCurrentIndex(i);
+            d->cbPreamble->setChecked(true);
+            return Button(platform::IDOK);
+        });
+        script.answerIf(QStringLiteral("Can't save document."), platform::IDOK);
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0x40, nullptr), -6);
+        QCOMPARE(doc->filename.toQString(), at("keep.html"));
+        QCOMPARE(doc->loadcodepage, codepage);
+        QCOMPARE(doc->loadbom, bom);
+        QVERIFY(doc->editdocument->isModified());
+        QVERIFY(!QFileInfo::exists(at("blocker/new.html")));
+        QCOMPARE(ReadAll(at("keep.html")), QByteArray("<p>keep</p>\r\n"));
+        // The next plain save goes to the old name in the old encoding.
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0, nullptr), 0);
+        QCOMPARE(ReadAll(at("keep.html")), QByteArray("edited <p>keep</p>\r\n"));
+    }
+
+    // A write cut short by the file-size limit (in a child, which the limit's signal would end): the old file
+    // stays whole and the save is reported as failed.
+    void saveCutShortLeavesTheOldFile()
+    {
+        const QByteArray old = QByteArray("<p>") + QByteArray(2000, 'o') + "</p>\r\n";
+        Write(at("big.html"), old);
+        fileinfoclass* doc = Open(at("big.html"));
+        QVERIFY(doc);
+        Type(doc, QString(20000, u'n'));
+        fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            ScriptedDialogs script([](const QString&) { _exit(3); });
+            script.answerIf(QStringLiteral("Can't save document."), platform::IDOK);
+            const int result = form->SaveFileTab(nullptr, doc, 0, nullptr);
+            _exit(result == -6 && doc->editdocument->isModified() && script.allUsed() ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(ReadAll(at("big.html")), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("big.html")).size(), 1);
+    }
+
+    // Characters the code page cannot hold: the user is told before anything is written.
+    void unencodableCharactersAreToldFirst()
+    {
+        Write(at("latin.html"), "<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n");
+        fileinfoclass* doc = Open(at("latin.html"));
+        QVERIFY(doc);
+        QCOMPARE(doc->loadcodepage, 1252);
+        Type(doc, QStringLiteral("Łódź "));
+        ScriptedDialogs script(Fail);
+        script.answerIf(QStringLiteral("cannot hold"), platform::IDOK);
+        QVERIFY(form->SaveFileTab(nullptr, doc, 0, nullptr) != 0);
+        QCOMPARE(ReadAll(at("latin.html")), QByteArray("<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n"));
+        QVERIFY(doc->editdocument->isModified());
+    }
+
+    void reloadAfterTheFileChanged()
+    {
+        Write(at("r.html"), "<p>one</p>\r\n");
+        fileinfoclass* doc = Open(at("r.html"));
+        Write(at("r.html"), "<p>two, longer</p>\r\n");
+        QCOMPARE(form->ReloadFile(doc, 1), 0);
+        QVERIFY(doc->editdocument->text().startsWith(QStringLiteral("<p>two, longer</p>")));
+        // With changes in the editor the user is asked; Don't Reload keeps them.
+        Type(doc, QStringLiteral("mine "));
+        ScriptedDialogs script(Fail);
+        script.answer(kDontSave);
+        QCOMPARE(form->ReloadFile(doc, 1), 3);
+        QVERIFY(doc->editdocument->text().startsWith(QStringLiteral("mine ")));
+        QVERIFY(!script.seen()[0].hasButton(platform::IDCANCEL));
+    }
+
+    // A file that vanished: the reload fails, the text stays, nothing counts it as reloaded, and the document
+    // now counts as changed, so closing it asks.
+    void reloadAfterTheFileWasDeleted()
+    {
+        Write(at("gone.html"), "<p>here</p>\r\n");
+        fileinfoclass* doc = Open(at("gone.html"));
+        QVERIFY(doc);
+        QVERIFY(QFile::remove(at("gone.html")));
+        {
+            // Its text is now the only copy, so even Reload All asks before it would replace it.
+            ScriptedDialogs script(Fail);
+            script.answerIf(QStringLiteral("You will lose your changes if you reload"), kSave);
+            script.answerIf(QStringLiteral("Error reloading"), platform::IDOK);
+            form->FileReloadAllClick();
+            QVERIFY(script.seen().at(1).text.contains(QStringLiteral("renamed, deleted, or moved")));
+        }
+        {
+            // The failed reload says so and does not answer 0, which Reload All counts.
+            ScriptedDialogs script(Fail);
+            script.answerIf(QStringLiteral("You will lose your changes if you reload"), kSave);
+            script.answerIf(QStringLiteral("Error reloading"), platform::IDOK);
+            QCOMPARE(form->ReloadFile(doc, 1), 5);
+        }
+        QVERIFY(doc->editdocument->text().startsWith(QStringLiteral("<p>here</p>")));
+        QVERIFY(form->IsDocumentModified(doc));
+        ScriptedDialogs script(Fail);
+        script.answer(kDontSave);
+        QCOMPARE(form->CloseFileTab(nullptr, doc, 0), 0);
+        QCOMPARE(script.seen().at(0).caption, QStringLiteral("Tagsmith: Save Changes?"));
+    }
+
+    // Activation queues the check; the check asks once per change, reloads on Reload, and warns once when the
+    // file is gone.
+    void activationWithAFileChangedOnDisk_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("ask, reload") << 1 << true << true;
+        QTest::newRow("reload unasked") << 2 << false << true;
+        QTest::newRow("never reload") << 3 << false << false;
+    }
+    void activationWithAFileChangedOnDisk()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, asks);
+        QFETCH(bool, reloads);
+        theprogram->prgconfig->docchangeaction = action;
+        Write(at("w.html"), "<p>before</p>\r\n");
+        fileinfoclass* doc = Open(at("w.html"));
+        Write(at("w.html"), "<p>after the change</p>\r\n");
+        Touch(at("w.html"), 5);
+        ScriptedDialogs script(Fail);
+        if (asks)
+            script.answerIf(QStringLiteral("has changed on disk. Reload?"), kSave);
+        QCOMPARE(form->CheckFilesChangedOnDisk(0), 0);
+        QCOMPARE(doc->editdocument->text().startsWith(QStringLiteral("<p>after")), reloads);
+        QVERIFY(script.allUsed());
+        // The same change is not reported again.
+        QCOMPARE(form->CheckFilesChangedOnDisk(0), 0);
+        QCOMPARE(script.seen().size(), size_t(asks ? 1 : 0));
+
+        QVERIFY(QFile::remove(at("w.html")));
+        script.answerIf(QStringLiteral("appears to no longer exist"), platform::IDOK);
+        QCOMPARE(form->CheckFilesChangedOnDisk(0), 0);
+        QVERIFY(script.allUsed());
+        QCOMPARE(form->CheckFilesChangedOnDisk(0), 0);
+        QVERIFY(doc->editdocument->isModified());
+    }
+
+    void closingWhenTheFileAlsoChangedOnDisk()
+    {
+        Write(at("both.html"), "<p>v1</p>\r\n");
+        fileinfoclass* doc = Open(at("both.html"));
+        Type(doc, QStringLiteral("mine "));
+        Write(at("both.html"), "<p>theirs, v2</p>\r\n");
+        Touch(at("both.html"), 5);
+        ScriptedDialogs script(Fail);
+        script.answer(platform::IDCANCEL);
+        QCOMPARE(form->CloseFileTab(nullptr, doc, 0), 1);
+        const QString sentence =
+            QStringLiteral("This file has also changed on disk. If you save, then the changes on disk will be lost.");
+        QVERIFY(script.seen().at(0).text.endsWith(sentence));
+        QCOMPARE(script.seen().at(0).footer, sentence);
+    }
+
+    void createThisFileNeverEmptiesOne()
+    {
+        ScriptedDialogs script(Fail);
+        script.answerIf(IsFileDialog, Chosen(at("fresh.html")), "open dialog");
+        script.answerIf(QStringLiteral("Do you want to create this file?"), platform::IDYES);
+        form->FileOpenClick(nullptr);
+        QVERIFY(QFileInfo(at("fresh.html")).isFile());
+        QVERIFY(form->FindOpenDocument(at("fresh.html"), nullptr));
+        script.answerIf(IsFileDialog, Chosen(at("skipped.html")), "open dialog");
+        script.answerIf(QStringLiteral("Do you want to create this file?"), platform::IDNO);
+        form->FileOpenClick(nullptr);
+        QVERIFY(!QFileInfo::exists(at("skipped.html")));
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "test_file_commands.moc"
