@@ -109,8 +109,9 @@ class ValidationCommandsTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         theprogram->volatileinfo->startupcomplete = 1;
     }
+    // Flag 8: a ".log" file is no known file type, and these tests open one without the question.
     fileinfoclass* Open(const QString& path) {
-        if (form->OpenDocumentInNewTab(StrStoreW(path), 0, 0) < 0) return nullptr;
+        if (form->OpenDocumentInNewTab(StrStoreW(path), 0, 8) < 0) return nullptr;
         return form->GetCurrentDocument();
     }
     QString Status() const { return form->StatusTextStatusBarLabel->text(); }
