@@ -331,8 +331,9 @@ private slots:
         later.join();
         QVERIFY(delivered);
         QCOMPARE(int(sent), 1);
-        QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 1; }));
-        QCOMPARE(form.TabDocumentName(form.LMDTabControl1, 0), dir.filePath("x y.html"));
+        // The document takes the place of the empty window's placeholder.
+        QVERIFY(IdleUntil([&] { return form.TabDocumentName(form.LMDTabControl1, 0) == dir.filePath("x y.html"); }));
+        QCOMPARE(form.LMDTabControl1->count(), 1);
         QVERIFY(form.windowTitle().endsWith(dir.filePath("x y.html")));
     }
 
@@ -357,7 +358,7 @@ private slots:
         form.show();
         form.StartIdleProcessing();
         form.QueueHandedOverLine(page, false);
-        QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 1; }));
+        QVERIFY(IdleUntil([&] { return form.TabDocumentName(form.LMDTabControl1, 0) == page; }));
         if (unsaved) {
             form.CurrentEditDocument()->insertText(0, QStringLiteral("changed "));
             QVERIFY(form.CurrentEditDocument()->isModified());

@@ -345,6 +345,8 @@ private slots:
                     return r.text.startsWith(QLatin1String("To enable or disable logging"));
                 },
                 DialogAnswer{platform::IDOK, true, {}}, QStringLiteral("the logging tip"));
+            // A ".log" file is no known file type: opening it asks first.
+            dialogs.answerIf(QStringLiteral("does not have a recognizable file type"), platform::IDYES);
             form->OptionsLoggingViewClick();
         }
         QVERIFY(!(theprogram->interfaceinfo->tipflags & 0x80));
