@@ -203,7 +203,8 @@ void ResultsViews::Attach() {
         connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
             if (ResultsPopupMenu) ResultsPopupMenu->popup(ResultsListView->viewport()->mapToGlobal(p));
         });
-        connect(list, &QAbstractItemView::clicked, this, &ResultsViews::rowClicked);
+        // A click anywhere in the list counts, also on its empty space (which clears the selection).
+        list->viewport()->installEventFilter(this);
         connect(list, &QAbstractItemView::doubleClicked, this, &ResultsViews::rowDoubleClicked);
         connect(list->header(), &QHeaderView::sectionClicked, this, &ResultsViews::columnClicked);
         ConnectSelection();
@@ -257,7 +258,11 @@ void ResultsViews::ConnectSelection() {
 }
 
 bool ResultsViews::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ResultsListView) {
+    if (ResultsListView && watched == ResultsListView->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            QMetaObject::invokeMethod(this, &ResultsViews::rowClicked, Qt::QueuedConnection);
+    } else if (watched == ResultsListView) {
         // Ctrl+C belongs to the list while it has the focus, not to the window's Copy command.
         if (event->type() == QEvent::ShortcutOverride &&
             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {

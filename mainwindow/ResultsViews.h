@@ -139,6 +139,7 @@ signals:
     void copyRequested();
     // A row became selected (never for a deselection).
     void rowSelected(int row);
+    // A left click in the list, on a row or on its empty space (after the list has handled it).
     void rowClicked();
     void rowDoubleClicked();
     void columnClicked(int column);

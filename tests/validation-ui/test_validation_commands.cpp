@@ -226,6 +226,22 @@ private slots:
         QCOMPARE(line, 3);
     }
 
+    // A click on the list's empty space keeps the current message selected.
+    void clickOnEmptySpaceKeepsTheMessage() {
+        QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
+        form->ValidateIt(nullptr, nullptr, 1, -1);
+        form->resultsviews->SelectRow(2);
+        QWidget* viewport = form->ResultsListView->viewport();
+        const QPoint below(viewport->width() / 2, viewport->height() - 3);
+        QVERIFY(!form->ResultsListView->indexAt(below).isValid());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        QTRY_COMPARE(SelectedRow(), 2);
+        // A click on a row selects it as usual.
+        const QRect first = form->ResultsListView->visualRect(form->resultsmodel->index(0, 2));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, first.center());
+        QTRY_COMPARE(SelectedRow(), 0);
+    }
+
     void noMessagesIsANotice() {
         Configure("");
         QVERIFY(Open(Write(QStringLiteral("clean.html"), kPage)));
