@@ -60,7 +60,7 @@ void TimeEveryExport()
 }
 
 // A page of `lines` lines of about 50 bytes; every thirtieth line holds an element the engine does not
-// know, which gives three messages: 100,000 lines make about 5 MB and 10,000 messages.
+// know, which gives three messages: 100,010 lines make about 5 MB and 10,002 messages.
 QByteArray MakePage(int lines)
 {
     QByteArray page = "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>Big</title>\r\n"
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     TimeEveryExport();
     messagerunflags().bookmarknoticeshown = true;  // the once-per-run notice would wait for a click
     Run(home.path(), 1000, false);  // first-use costs (the editor's worker view, converters) out of the figures
-    for (int lines : {50000, 100000})
+    for (int lines : {50010, 100010})
         Run(home.path(), lines);
     program.volatileinfo->ClearDocuments(1);
     engine::QuorinFreeHandle(program.volatileinfo->enginehandle, 0);
