@@ -43,6 +43,14 @@ struct BusyGuard {
 // Frees a job handle when the call ends, whatever way it ends.
 struct JobHandle {
     int32_t handle = -1;
+    // A new job handle from the engine; false when it gives none.
+    bool create()
+    {
+        handle = GetNewHandle(quorinid::kKindJob);
+        if (handle < 0)
+            handle = -1;
+        return handle >= 0;
+    }
     ~JobHandle()
     {
         if (handle >= 0)
@@ -84,11 +92,8 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     BusyGuard busy;
 
     JobHandle job;
-    job.handle = GetNewHandle(quorinid::kKindJob);
-    if (job.handle < 0) {
-        job.handle = -1;
+    if (!job.create())
         return -1;
-    }
     if (document)
         document->PassSettingsToEngine(job.handle);
 
@@ -232,11 +237,8 @@ int RunDocumentTool(int32_t type, int32_t flags)
     volatileclass& state = *theprogram->volatileinfo;
     BusyGuard busy;
     JobHandle job;
-    job.handle = GetNewHandle(quorinid::kKindJob);
-    if (job.handle < 0) {
-        job.handle = -1;
+    if (!job.create())
         return -1;
-    }
     if (SetInteger(job.handle, quorinid::kJobKind, type) < 0)
         return -2;
 

@@ -11,6 +11,7 @@
 #include "WindowHelpers.h"
 #include "TextConversions.h"
 #include "CodePages.h"
+#include "PathResolve.h"
 #include "fileinfoextraclass.h"
 #include "msginfoclass.h"
 
@@ -47,7 +48,9 @@ int32_t extraInt(const PointerArrayManagerW* list, int32_t index)
 // The part after the last "/" of a local path.
 QString fileNamePart(const QString& path)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    bool found = false;
+    const std::u16string part = pathresolve::ExtractNativeFileNamePart(path.toStdU16String(), found);
+    return QString::fromStdU16String(part);
 }
 
 // A web document's tab caption: the last path segment of the address, without query and fragment; an

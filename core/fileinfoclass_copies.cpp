@@ -18,6 +18,28 @@ std::unique_ptr<fileinfoextraclass> copyWebData(const fileinfoextraclass& source
     return copy;
 }
 
+// `self` keeps `other` in `slot` (what the slot held before is deleted) and takes over its place in the
+// document list; when `other` held `self` through `back`, it lets go, so ownership only points one way.
+void keepVersion(fileinfoclass& self, std::unique_ptr<fileinfoclass>& slot, fileinfoclass* other,
+                 std::unique_ptr<fileinfoclass> fileinfoclass::*back)
+{
+    if (slot.get() != other)
+        slot.reset(other);
+    self.filearray = other->filearray;
+    other->filearray = nullptr;
+    if ((other->*back).get() == &self)
+        (void)(other->*back).release();
+}
+
+// A non-empty change description moves from one version to the other.
+void moveDescription(StrStoreW& from, StrStoreW& to)
+{
+    if (!from.isEmpty()) {
+        to = from;
+        from.setString(u"");
+    }
+}
+
 }  // namespace
 
 int fileinfoclass::TakeStateFrom(fileinfoclass* older, int32_t flags)
@@ -73,18 +95,12 @@ void fileinfoclass::SetUndoCopy(fileinfoclass* older, const char16_t* descriptio
 {
     if (!older || older == this)
         return;
-    if (undocopy.get() != older)
-        undocopy.reset(older);
-    filearray = older->filearray;
-    older->filearray = nullptr;
-    if (older->redocopy.get() == this)
-        (void)older->redocopy.release();  // this version now owns the older one, not the other way round
+    keepVersion(*this, undocopy, older, &fileinfoclass::redocopy);
     if (description) {
         older->changedescription.setString(description);
         changedescription.setString(u"");
-    } else if (!changedescription.isEmpty()) {
-        older->changedescription = changedescription;
-        changedescription.setString(u"");
+    } else {
+        moveDescription(changedescription, older->changedescription);
     }
     // Three undo copies at most: the third one lets go of everything older.
     fileinfoclass* copy = undocopy.get();
@@ -98,16 +114,8 @@ void fileinfoclass::SetRedoCopy(fileinfoclass* current)
 {
     if (!current || current == this)
         return;
-    if (redocopy.get() != current)
-        redocopy.reset(current);
-    filearray = current->filearray;
-    current->filearray = nullptr;
-    if (current->undocopy.get() == this)
-        (void)current->undocopy.release();  // the restored version owns the newer one now
-    if (!changedescription.isEmpty()) {
-        current->changedescription = changedescription;
-        changedescription.setString(u"");
-    }
+    keepVersion(*this, redocopy, current, &fileinfoclass::undocopy);
+    moveDescription(changedescription, current->changedescription);
 }
 
 void fileinfoclass::FreeMajorChangeCopies()

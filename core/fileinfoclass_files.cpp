@@ -48,6 +48,19 @@ void showSaveCopyError(const StrStoreW& name, const QString& reason)
     }
 }
 
+// The file's last-write time and size (its low 32 bits), false when they cannot be read.
+bool readFileStamp(const StrStoreW& name, uint64_t& time, int32_t& size)
+{
+    uint32_t bytes = 0;
+    bool read = false;
+    const FILETIME stamp = GetFileWriteTime(name.getString(), &bytes, &read);
+    if (!read)
+        return false;
+    time = FileTimeToInt64(stamp);
+    size = static_cast<int32_t>(bytes);
+    return true;
+}
+
 }  // namespace
 
 int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, int32_t codepage, StrStoreW& error)
@@ -129,17 +142,20 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
     lasterror.setString(u"");
     const platform::LineBreak linebreak = configuredLineBreak();
     QString why;
+    // The edit layer writes beside the target and renames over it; a failure leaves the old file whole.
+    auto write = [&] {
+        try {
+            return editdocument->saveToFile(name.toQString(), cp, signature != 0, linebreak, &why);
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what());
+            return false;
+        }
+    };
     if (flags & 2) {
         if (name.isEmpty())
             return -3;
         // The document itself is only read: its state stays as it is, whatever happens to the copy.
-        bool ok = false;
-        try {
-            ok = editdocument->saveToFile(name.toQString(), cp, signature != 0, linebreak, &why);
-        } catch (const std::exception& e) {
-            why = QString::fromUtf8(e.what());
-        }
-        if (!ok) {
+        if (!write()) {
             showSaveCopyError(name, why);
             return -1;
         }
@@ -149,13 +165,7 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
         lasterror = StrStoreW(u"No file name to save to.");
         return -1;
     }
-    bool ok = false;
-    try {
-        ok = editdocument->saveToFile(name.toQString(), cp, signature != 0, linebreak, &why);
-    } catch (const std::exception& e) {
-        why = QString::fromUtf8(e.what());
-    }
-    if (!ok) {
+    if (!write()) {
         if (!lasterror.isEmpty())
             lasterror.appendString(u", ");
         lasterror.appendStore(StrStoreW(why));
@@ -163,12 +173,11 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
     }
     UpdateModifiedState(9);
     SetStateFlags(docstate::RetypeOnSave | docstate::NothingToReload, false);
-    uint32_t size = 0;
-    bool read = false;
-    const FILETIME time = GetFileWriteTime(name.getString(), &size, &read);
-    if (read) {
-        filetime = FileTimeToInt64(time);
-        filesize = static_cast<int32_t>(size);
+    uint64_t time = 0;
+    int32_t size = 0;
+    if (readFileStamp(name, time, size)) {
+        filetime = time;
+        filesize = size;
         filetimevalid = 1;
     }
     return 0;
@@ -176,10 +185,7 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
 
 int fileinfoclass::SetFileTime(const StrStoreW& name)
 {
-    uint32_t size = 0;
-    bool read = false;
-    const FILETIME time = GetFileWriteTime(name.getString(), &size, &read);
-    if (!read) {
+    if (!readFileStamp(name, filetime, filesize)) {
         if (mainwindowlink)
             mainwindowlink->ShowStatusMessage(QStringLiteral("fileinfoclass::SetFileTime() failed"), 2);
         filetime = 0;
@@ -187,8 +193,6 @@ int fileinfoclass::SetFileTime(const StrStoreW& name)
         filetimevalid = 0;
         return -1;
     }
-    filetime = FileTimeToInt64(time);
-    filesize = static_cast<int32_t>(size);
     filetimevalid = 1;
     return 0;
 }
@@ -198,12 +202,11 @@ int fileinfoclass::CheckFileChanged(int32_t flags)
     if (!hasfilename || filename.isEmpty())
         return 0;
     if (QFileInfo::exists(filename.toQString())) {
-        uint32_t size = 0;
-        bool read = false;
-        const FILETIME time = GetFileWriteTime(filename.getString(), &size, &read);
-        if (!read)
+        uint64_t time = 0;
+        int32_t size = 0;
+        if (!readFileStamp(filename, time, size))
             return -1;
-        return (FileTimeToInt64(time) != filetime || static_cast<int32_t>(size) != filesize) ? 1 : 0;
+        return (time != filetime || size != filesize) ? 1 : 0;
     }
     if (!(flags & 1))
         return 2;
