@@ -21,6 +21,9 @@
 #include <csignal>
 #include <map>
 #include <sys/resource.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -182,6 +185,7 @@ private slots:
     void saveFollowsLinkAndKeepsPermissions();
     void saveIntoUnwritableFolderKeepsEverything();
     void saveFailingPartWayLeavesOldFileWhole();
+    void saveIntoReadOnlyFolderKeepsOldFile();
     void textTheCodePageCannotHoldRefusesSave();
     void saveCopyLeavesDocumentAlone();
     void failedLoadKeepsText();
@@ -578,6 +582,47 @@ void FileInfoTest::saveFailingPartWayLeavesOldFileWhole()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(readAll(path), original);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 1);
+}
+
+// The file itself may be written, but its folder takes no new file: the save cannot put its temporary file
+// beside the old one, so it fails and the old file stays as it was. Run in a child process that cannot
+// override permissions (root drops that capability first), so the folder's mode really holds.
+void FileInfoTest::saveIntoReadOnlyFolderKeepsOldFile()
+{
+    const QString folder = dir_->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/page.html");
+    QVERIFY(writeAll(path, "old text"));
+    auto doc = loaded(path);
+    doc->editdocument->replaceText(QStringLiteral("new text"));
+    const QByteArray folderName = QFile::encodeName(folder), pathName = QFile::encodeName(path);
+    QCOMPARE(chmod(folderName.constData(), 0555), 0);
+
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2] = {};
+        if (syscall(SYS_capget, &header, caps) != 0)
+            _exit(2);
+        const uint32_t overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+        caps[0].effective &= ~overrides;
+        caps[0].permitted &= ~overrides;
+        if (syscall(SYS_capset, &header, caps) != 0)
+            _exit(2);
+        if (access(pathName.constData(), W_OK) != 0 || access(folderName.constData(), W_OK) == 0)
+            _exit(3);  // the file must be writable and its folder not, or the case shows nothing
+        const int result = doc->Save();
+        const bool reported = !doc->lasterror.isEmpty() && doc->editdocument->isModified();
+        _exit(result == -1 && reported ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(chmod(folderName.constData(), 0755), 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readAll(path), QByteArray("old text"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void FileInfoTest::textTheCodePageCannotHoldRefusesSave()
