@@ -307,10 +307,6 @@ public:
     // A document shows its messages in this window's results list.
     void AttachResultsViews(fileinfoclass* document);
     QString LogFilePath() const;
-    // The open document of a file, and its tab control; null when the file is not open.
-    fileinfoclass* FindDocumentTab(const QString& path, QTabBar** tabcontrol);
-    // Closes a document's tab without asking (the log file before it is deleted); false when it stays.
-    bool CloseDocumentTab(QTabBar* tabcontrol, fileinfoclass* document);
     // The idle time's clean-up of the quick-check client once it is done (the one idle time in a hundred).
     void FreeQuickUpdateCheck();
     class ResultsViews* resultsviews = nullptr;

@@ -699,28 +699,6 @@ QString TQuorinQEForm::LogFilePath() const {
     return EngineText(engine::QuorinGetStringW(EngineHandle(), quorinid::kLogFile)).toQString();
 }
 
-fileinfoclass* TQuorinQEForm::FindDocumentTab(const QString& path, QTabBar** tabcontrol) {
-    // Both names are made canonical when the files exist, so a link or a "./" finds the same file.
-    const QFileInfo wanted(path);
-    const QString canonical =
-        wanted.canonicalFilePath().isEmpty() ? wanted.absoluteFilePath() : wanted.canonicalFilePath();
-    for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
-        if (!tabs) continue;
-        for (int i = 0; i < tabs->count(); ++i) {
-            fileinfoclass* document = GetTabDocument(tabs, i);
-            if (!document || !document->hasfilename) continue;
-            const QFileInfo shown(document->filename.toQString());
-            const QString name =
-                shown.canonicalFilePath().isEmpty() ? shown.absoluteFilePath() : shown.canonicalFilePath();
-            if (name == canonical) {
-                if (tabcontrol) *tabcontrol = tabs;
-                return document;
-            }
-        }
-    }
-    return nullptr;
-}
-
 void TQuorinQEForm::OptionsLoggingViewClick() {
     if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
     ShowOneTimeTip(this, QString::fromLatin1(kLoggingTipText), Ui().tipflags, kLoggingTip);
@@ -737,14 +715,14 @@ void TQuorinQEForm::OptionsLoggingDeleteClick() {
                        0x10024, u"Delete log file?") != platform::IDYES)
         return;
     QTabBar* tabcontrol = nullptr;
-    if (fileinfoclass* open = FindDocumentTab(path, &tabcontrol)) {
-        if (TaskMessageBox(
-                this, u"The log file is currently open in the editor. Deleting the log file will close it.",
-                u"Tagsmith: Log File Will Close", 0x10021,
-                u"The log file will close when deleted.") != platform::IDOK)
+    if (fileinfoclass* open = FindOpenDocument(path, &tabcontrol)) {
+        if (TaskMessageBox(this, u"The log file is currently open in the editor. Deleting the log file will close it.",
+                           u"Tagsmith: Log File Will Close", 0x10021,
+                           u"The log file will close when deleted.") != platform::IDOK)
             return;
-        CloseDocumentTab(tabcontrol, open);
-        if (FindDocumentTab(path, &tabcontrol)) return; // not closed: the file stays
+        CloseFileTab(tabcontrol, open, 3);
+        if (FindOpenDocument(path, &tabcontrol))
+            return; // not closed: the file stays
     }
     if (!QFile::remove(path))
         ShowMessageBox(
@@ -752,12 +730,4 @@ void TQuorinQEForm::OptionsLoggingDeleteClick() {
                            "not be deleted."),
             QStringLiteral("Tagsmith: Error Deleting Log File"), boxflag::Error,
             QStringLiteral("Can't delete log file."), QString());
-}
-
-bool TQuorinQEForm::CloseDocumentTab(QTabBar* tabcontrol, fileinfoclass* document) {
-    if (!theprogram || !tabcontrol || !document) return false;
-    volatileclass& v = *theprogram->volatileinfo;
-    // Its tab goes from every tab control, and the document from the list (it is freed).
-    tabinfoclass::DeleteTab(v.tabinfos.get(), document, v.documents.get(), 1);
-    return true;
 }

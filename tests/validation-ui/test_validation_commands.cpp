@@ -332,7 +332,7 @@ private slots:
             form->OptionsLoggingDeleteClick();
         }
         QVERIFY(QFile::exists(log));
-        QCOMPARE(form->LMDTabControl1->count(), 1);
+        QVERIFY(form->FindOpenDocument(log, nullptr));
         {
             ScriptedDialogs dialogs;
             dialogs.answerIf(QStringLiteral("Delete log file?"), platform::IDYES);
@@ -340,7 +340,7 @@ private slots:
             form->OptionsLoggingDeleteClick();
         }
         QVERIFY(!QFile::exists(log));
-        QCOMPARE(form->LMDTabControl1->count(), 0);
+        QVERIFY(!form->FindOpenDocument(log, nullptr));
         {
             ScriptedDialogs dialogs;
             dialogs.answerIf(QStringLiteral("No log file."), platform::IDOK);
