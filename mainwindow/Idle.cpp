@@ -7,6 +7,7 @@
 #include "Options.h"
 #include "WindowHelpers.h"
 #include "fileinfoclass.h"
+#include "tabinfoclass.h"
 
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
@@ -63,8 +64,12 @@ void TQuorinQEForm::CompleteStartup() {
             if (OpenDocumentInNewTab(name, cp > 0 ? cp : 0, kReopenFlags) == 2) break;
             if (!theprogram || closeaccepted) return;
         }
-        for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2})
-            if (tabs && tabs->count() > 0) SelectTabWithIndex(tabs, 0, 4);
+        // Every tab record whose tab control has a tab shows its first one.
+        PointerArrayManagerW* records = v.tabinfos.get();
+        for (uint32_t i = 0; records && i < records->slotsInUse(); ++i)
+            if (auto* info = records->item<tabinfoclass>(int32_t(i));
+                info && info->tabcontrol && info->tabcontrol->count() > 0)
+                SelectTabWithIndex(info->tabcontrol, 0, 4);
         UpdateInterface(0x4008);
     }
     // 5.

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -471,6 +472,11 @@ private slots:
         QVERIFY(form.StatusTextStatusBarLabel->styleSheet().isEmpty());
         QCOMPARE(form.ShowStatusMessage(nullptr, 0), kNoticeShown);
         QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("plain"));
+        // A menu hint goes to the notice item, and Qt's own status message never covers the items.
+        QStatusTipEvent tip(QStringLiteral("Create a new document."));
+        QCoreApplication::sendEvent(&form, &tip);
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Create a new document."));
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
         // A pop-up note keeps its links (only safe ones live) and the status bar shows the text without markup.
         form.ShowStatusMessage(u"see <a href=\"https://example.org/\">the page</a> <script>x</script>",
                                noticeflag::Popup);
