@@ -79,9 +79,11 @@ int fileinfoextraclass::ParseHeaderValue(int kind, const StrStoreW& value)
         if (at >= 0) {
             // A quoted value (charset="utf-8") is as legal as a bare one.
             const int begin = at + 8 < text.size() && text[at + 8] == QLatin1Char('"') ? at + 9 : at + 8;
+            // Registered charset names also hold "_", ".", ":" and "+" ("Shift_JIS", "ISO_8859-1:1987");
+            // stopping at them would turn a legal name into another, unknown one.
             int end = begin;
-            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('-')) &&
-                   text[end].unicode() < 0x80)
+            while (end < text.size() && text[end].unicode() < 0x80 &&
+                   (text[end].isLetterOrNumber() || QStringLiteral("-_.:+").contains(text[end])))
                 ++end;
             charset = StrStoreW(text.mid(begin, end - begin));
         }

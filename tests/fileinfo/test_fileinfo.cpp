@@ -1290,6 +1290,10 @@ void FileInfoTest::webHeaders_data()
     QTest::addRow("charset then more") << "text/html; charset=windows-1250;q=1" << "text/html" << "windows-1250" << 1250;
     QTest::addRow("no parameters") << "  application/xhtml+xml  " << "application/xhtml+xml" << "" << -7;
     QTest::addRow("unknown charset") << "text/html; charset=x-unheard-of" << "text/html" << "x-unheard-of" << -7;
+    QTest::addRow("underscore in the name") << "text/html; charset=Shift_JIS" << "text/html" << "Shift_JIS" << 932;
+    // Passed whole to the engine, though the code-page table does not know this alias.
+    QTest::addRow("dots and colon kept in the name") << "text/plain;charset=ISO_8859-1:1987;q=1" << "text/plain"
+                                                     << "ISO_8859-1:1987" << -7;
 }
 
 void FileInfoTest::webHeaders()
