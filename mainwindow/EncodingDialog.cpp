@@ -22,25 +22,19 @@ int encodinglistmode = -1;
 namespace {
 
 // The group an encoding is listed in; lower groups come first.
-int EncodingGroup(int32_t cp)
-{
+int EncodingGroup(int32_t cp) {
     using namespace platform::codepage;
     if (cp == Utf8 || cp == Utf16LE || cp == Utf16BE || cp == Utf32LE || cp == Utf32BE || cp == Utf7)
         return 0;
-    if ((cp >= 1250 && cp <= 1258) || cp == 874 || cp == 932 || cp == 936 || cp == 949 || cp == 950)
-        return 1;
-    if (cp >= 437 && cp <= 869)
-        return 3;
-    if (cp >= 10000 && cp < 11000)
-        return 4;
-    if (cp == 37 || cp == 1047)
-        return 5;
+    if ((cp >= 1250 && cp <= 1258) || cp == 874 || cp == 932 || cp == 936 || cp == 949 || cp == 950) return 1;
+    if (cp >= 437 && cp <= 869) return 3;
+    if (cp >= 10000 && cp < 11000) return 4;
+    if (cp == 37 || cp == 1047) return 5;
     return 2; // ISO, KOI8, ASCII and the Asian multi-byte forms
 }
 
 // Unicode pages in the order people look for them; the others by number.
-int UnicodeRank(int32_t cp)
-{
+int UnicodeRank(int32_t cp) {
     using namespace platform::codepage;
     const int32_t order[] = {Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Utf7};
     const auto* at = std::find(std::begin(order), std::end(order), cp);
@@ -49,40 +43,33 @@ int UnicodeRank(int32_t cp)
 
 } // namespace
 
-std::vector<EncodingListEntry> PlatformEncodingList()
-{
+std::vector<EncodingListEntry> PlatformEncodingList() {
     std::vector<const platform::CodePageInfo*> pages;
     for (const platform::CodePageInfo& info : platform::codePageTable())
-        if (platform::isCodePageSupported(info.codePage))
-            pages.push_back(&info);
+        if (platform::isCodePageSupported(info.codePage)) pages.push_back(&info);
     std::stable_sort(pages.begin(), pages.end(), [](const auto* a, const auto* b) {
         const int ga = EncodingGroup(a->codePage), gb = EncodingGroup(b->codePage);
-        if (ga != gb)
-            return ga < gb;
-        if (ga == 0)
-            return UnicodeRank(a->codePage) < UnicodeRank(b->codePage);
+        if (ga != gb) return ga < gb;
+        if (ga == 0) return UnicodeRank(a->codePage) < UnicodeRank(b->codePage);
         return a->codePage < b->codePage;
     });
     std::vector<EncodingListEntry> list;
     int group = -1;
     for (const auto* info : pages) {
         const int g = EncodingGroup(info->codePage);
-        if (group >= 0 && g != group)
-            list.push_back({kEncodingSeparator, QString()});
+        if (group >= 0 && g != group) list.push_back({kEncodingSeparator, QString()});
         group = g;
         list.push_back({info->codePage, QString::fromUtf8(info->displayName)});
     }
     return list;
 }
 
-bool DefaultEncodingSignature(int32_t codepage)
-{
+bool DefaultEncodingSignature(int32_t codepage) {
     using namespace platform::codepage;
     return codepage == Utf16LE || codepage == Utf16BE || codepage == Utf32LE || codepage == Utf32BE;
 }
 
-TFileEncodingDlg::TFileEncodingDlg(QWidget* owner) : QDialog(owner)
-{
+TFileEncodingDlg::TFileEncodingDlg(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FileEncodingDlg"));
     setWindowTitle(QStringLiteral("FileEncodingDlg"));
     setMinimumWidth(500);
@@ -111,7 +98,8 @@ TFileEncodingDlg::TFileEncodingDlg(QWidget* owner) : QDialog(owner)
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     TipPanel = new QLabel(
-        QStringLiteral("TIP: To use this dialog, hold 'Shift' while selecting most Open/Save commands."), this);
+        QStringLiteral("TIP: To use this dialog, hold 'Shift' while selecting most Open/Save commands."),
+        this);
     TipPanel->setAlignment(Qt::AlignCenter);
 
     auto* grid = new QGridLayout;
@@ -136,8 +124,7 @@ TFileEncodingDlg::TFileEncodingDlg(QWidget* owner) : QDialog(owner)
     connect(cbEncodings, &QComboBox::activated, this, &TFileEncodingDlg::cbEncodingsChange);
 }
 
-bool TFileEncodingDlg::eventFilter(QObject* watched, QEvent* event)
-{
+bool TFileEncodingDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edPath && event->type() == QEvent::MouseButtonDblClick) {
         btnBrowseClick();
         return true;
@@ -145,14 +132,11 @@ bool TFileEncodingDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFileEncodingDlg::FillEncodings()
-{
+void TFileEncodingDlg::FillEncodings() {
     const int mode = savemode ? 0 : 1;
-    if (filledmode_ == mode && encodinglistmode == mode)
-        return;
+    if (filledmode_ == mode && encodinglistmode == mode) return;
     cbEncodings->clear();
-    if (!savemode)
-        cbEncodings->addItem(QStringLiteral("Unicode (autodetect)"), kEncodingAutodetect);
+    if (!savemode) cbEncodings->addItem(QStringLiteral("Unicode (autodetect)"), kEncodingAutodetect);
     for (const EncodingListEntry& e : PlatformEncodingList()) {
         if (e.codepage == kEncodingSeparator) {
             cbEncodings->insertSeparator(cbEncodings->count());
@@ -166,8 +150,7 @@ void TFileEncodingDlg::FillEncodings()
     encodinglistmode = mode;
 }
 
-void TFileEncodingDlg::SelectEncoding(int codepage)
-{
+void TFileEncodingDlg::SelectEncoding(int codepage) {
     for (int i = 0; i < cbEncodings->count(); ++i) {
         const QVariant data = cbEncodings->itemData(i);
         if (data.isValid() && data.toInt() == codepage && codepage != kEncodingSeparator) {
@@ -175,29 +158,25 @@ void TFileEncodingDlg::SelectEncoding(int codepage)
             break;
         }
     }
-    if (savemode)
-        cbPreamble->setChecked(DefaultEncodingSignature(SelectedCodePage()));
+    if (savemode) cbPreamble->setChecked(DefaultEncodingSignature(SelectedCodePage()));
 }
 
-int TFileEncodingDlg::SelectedCodePage() const
-{
+int TFileEncodingDlg::SelectedCodePage() const {
     const QVariant data = cbEncodings->currentData();
     return data.isValid() ? data.toInt() : kEncodingSeparator;
 }
 
-void TFileEncodingDlg::cbEncodingsChange(int index)
-{
+void TFileEncodingDlg::cbEncodingsChange(int index) {
     if (index > 0 && cbEncodings->itemData(index).toInt() == kEncodingSeparator)
         cbEncodings->setCurrentIndex(index - 1);
-    if (savemode)
-        cbPreamble->setChecked(DefaultEncodingSignature(SelectedCodePage()));
+    if (savemode) cbPreamble->setChecked(DefaultEncodingSignature(SelectedCodePage()));
 }
 
-void TFileEncodingDlg::ShowChosenFiles()
-{
+void TFileEncodingDlg::ShowChosenFiles() {
     const QStringList files = opendialog ? opendialog->files : QStringList();
     if (files.size() >= 2) {
-        edPath->setText(QStringLiteral("(multiple files selected - use browse button or double-click to change)"));
+        edPath->setText(
+            QStringLiteral("(multiple files selected - use browse button or double-click to change)"));
         edPath->setReadOnly(true);
     } else {
         edPath->setText(files.isEmpty() ? QString() : files.first());
@@ -205,8 +184,7 @@ void TFileEncodingDlg::ShowChosenFiles()
     }
 }
 
-bool TFileEncodingDlg::ShowOpenMode(TFileDialog* dialog, QString& filepath, int& codepage, bool& autodetect)
-{
+bool TFileEncodingDlg::ShowOpenMode(TFileDialog* dialog, QString& filepath, int& codepage, bool& autodetect) {
     savemode = 0;
     opendialog = dialog;
     savedialog = nullptr;
@@ -214,8 +192,7 @@ bool TFileEncodingDlg::ShowOpenMode(TFileDialog* dialog, QString& filepath, int&
     FillEncodings();
     SelectEncoding(codepage);
     ShowChosenFiles();
-    if (!RunProgramDialog(this, QStringLiteral("TFileEncodingDlg")))
-        return false;
+    if (!RunProgramDialog(this, QStringLiteral("TFileEncodingDlg"))) return false;
     filepath = edPath->text();
     const int chosen = SelectedCodePage();
     autodetect = chosen == kEncodingAutodetect;
@@ -223,8 +200,7 @@ bool TFileEncodingDlg::ShowOpenMode(TFileDialog* dialog, QString& filepath, int&
     return true;
 }
 
-bool TFileEncodingDlg::ShowSaveMode(TFileDialog* dialog, int& codepage, bool& signature)
-{
+bool TFileEncodingDlg::ShowSaveMode(TFileDialog* dialog, int& codepage, bool& signature) {
     savemode = 1;
     savedialog = dialog;
     opendialog = nullptr;
@@ -232,23 +208,18 @@ bool TFileEncodingDlg::ShowSaveMode(TFileDialog* dialog, int& codepage, bool& si
     FillEncodings();
     SelectEncoding(codepage);
     cbPreamble->setChecked(signature);
-    if (!RunProgramDialog(this, QStringLiteral("TFileEncodingDlg")))
-        return false;
+    if (!RunProgramDialog(this, QStringLiteral("TFileEncodingDlg"))) return false;
     const int chosen = SelectedCodePage();
-    if (chosen > 0)
-        codepage = chosen;
+    if (chosen > 0) codepage = chosen;
     signature = cbPreamble->isChecked();
     return true;
 }
 
-void TFileEncodingDlg::btnBrowseClick()
-{
+void TFileEncodingDlg::btnBrowseClick() {
     if (!savemode) {
-        if (opendialog && opendialog->Execute(this))
-            ShowChosenFiles();
+        if (opendialog && opendialog->Execute(this)) ShowChosenFiles();
     } else if (savedialog) {
         savedialog->filename = edPath->text();
-        if (savedialog->Execute(this))
-            edPath->setText(savedialog->filename);
+        if (savedialog->Execute(this)) edPath->setText(savedialog->filename);
     }
 }

@@ -22,8 +22,7 @@ namespace {
 class TabMouseFilter : public QObject {
 public:
     TabMouseFilter(TQuorinQEForm* form, QTabBar* tabs) : QObject(tabs), form_(form), tabs_(tabs) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == tabs_ && event->type() == QEvent::MouseButtonPress && form_) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::MiddleButton) {
@@ -41,24 +40,20 @@ private:
 
 } // namespace
 
-void TQuorinQEForm::ConnectFileCommands()
-{
+void TQuorinQEForm::ConnectFileCommands() {
     for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2})
         if (tabs)
             connect(tabs, &QTabBar::currentChanged, this, [this, tabs](int) { TabControlChange(tabs); });
-    if (LMDTabControl1)
-        LMDTabControl1->installEventFilter(new TabMouseFilter(this, LMDTabControl1));
+    if (LMDTabControl1) LMDTabControl1->installEventFilter(new TabMouseFilter(this, LMDTabControl1));
 
     // Every new document's modified state reaches the status bar, the caption and the placeholder rule.
     QPointer<TQuorinQEForm> self(this);
     documenthooks.documentcreated = [self](fileinfoclass* document) {
-        if (!self || !document || !document->editdocument)
-            return;
+        if (!self || !document || !document->editdocument) return;
         platform::EditDocument* edit = document->editdocument.get();
         QObject::connect(edit, &platform::EditDocument::modifiedChanged, self.data(),
                          [self, edit](bool modified) {
-                             if (self)
-                                 self->DocumentModifiedNotification(edit, modified);
+                             if (self) self->DocumentModifiedNotification(edit, modified);
                          });
     };
 
@@ -67,9 +62,11 @@ void TQuorinQEForm::ConnectFileCommands()
     };
     on("FileNew", [this] { FileNewClick(); });
     on("FileOpen", [this] { FileOpenClick(actions->action(QStringLiteral("FileOpen"))); });
-    on("FileOpenWithEncoding", [this] { FileOpenClick(actions->action(QStringLiteral("FileOpenWithEncoding"))); });
+    on("FileOpenWithEncoding",
+       [this] { FileOpenClick(actions->action(QStringLiteral("FileOpenWithEncoding"))); });
     on("FileSave", [this] { FileSaveClick(actions->action(QStringLiteral("FileSave"))); });
-    on("FileSaveWithEncoding", [this] { FileSaveClick(actions->action(QStringLiteral("FileSaveWithEncoding"))); });
+    on("FileSaveWithEncoding",
+       [this] { FileSaveClick(actions->action(QStringLiteral("FileSaveWithEncoding"))); });
     on("FileSaveAs", [this] { FileSaveAsClick(); });
     on("FileSaveCopy", [this] { FileSaveCopyClick(); });
     on("FileSaveAll", [this] { FileSaveAllClick(); });
@@ -87,19 +84,16 @@ void TQuorinQEForm::ConnectFileCommands()
     on("EditorPopupOpenFile", [this] { EditorPopupOpenFileClick(); });
 }
 
-fileinfoclass* TQuorinQEForm::GetTabDocument(QTabBar* tabcontrol, int index)
-{
+fileinfoclass* TQuorinQEForm::GetTabDocument(QTabBar* tabcontrol, int index) {
     return ::GetTabDocument(tabcontrol, index);
 }
 
-QString TQuorinQEForm::TabDocumentName(QTabBar* tabcontrol, int index)
-{
+QString TQuorinQEForm::TabDocumentName(QTabBar* tabcontrol, int index) {
     fileinfoclass* doc = ::GetTabDocument(tabcontrol, index);
     return doc ? doc->DocumentName(docname::NameOrAddress | docname::NoModifiedMark) : QString();
 }
 
-platform::EditDocument* TQuorinQEForm::TabEditDocument(QTabBar* tabcontrol, int index)
-{
+platform::EditDocument* TQuorinQEForm::TabEditDocument(QTabBar* tabcontrol, int index) {
     fileinfoclass* doc = ::GetTabDocument(tabcontrol, index);
     return doc ? doc->editdocument.get() : nullptr;
 }

@@ -37,54 +37,42 @@ constexpr int kReloadFailed = 5;
 
 } // namespace
 
-int TQuorinQEForm::CloseTabAtIndex(QTabBar* tabcontrol, int index, int flags)
-{
-    if (!tabcontrol)
-        tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol)
-        return QuorinError(-1, u"CloseFileTab", 1);
+int TQuorinQEForm::CloseTabAtIndex(QTabBar* tabcontrol, int index, int flags) {
+    if (!tabcontrol) tabcontrol = GetCurrentTabControl();
+    if (!tabcontrol) return QuorinError(-1, u"CloseFileTab", 1);
     return CloseFileTab(tabcontrol, GetTabDocument(tabcontrol, index), flags);
 }
 
-int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, int flags)
-{
-    if (ProgramGone())
-        return 2;
-    if (!tabcontrol)
-        tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol)
-        return QuorinError(-1, u"CloseFileTab", 1);
-    if (!document)
-        return ReportFunctionError(-2, u"CloseFileTab", u"ficptr is NULL");
+int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, int flags) {
+    if (ProgramGone()) return 2;
+    if (!tabcontrol) tabcontrol = GetCurrentTabControl();
+    if (!tabcontrol) return QuorinError(-1, u"CloseFileTab", 1);
+    if (!document) return ReportFunctionError(-2, u"CloseFileTab", u"ficptr is NULL");
     int reselect = 0;
-    if (flags & kCloseReselectBehind)
-        reselect |= 0x40;
-    if (flags & kCloseQuiet)
-        reselect |= 0x1000;
-    if (flags & kCloseBatch)
-        reselect |= 4;
+    if (flags & kCloseReselectBehind) reselect |= 0x40;
+    if (flags & kCloseQuiet) reselect |= 0x1000;
+    if (flags & kCloseBatch) reselect |= 4;
 
     int index = GetTabIndexOfDocument(tabcontrol, document);
-    if (index < 0)
-        index = tabcontrol->currentIndex();
+    if (index < 0) index = tabcontrol->currentIndex();
     const int remembered = index == tabcontrol->currentIndex() ? index : -1;
-    if (index < 0)
-        return ReportFunctionError(-7, u"CloseFileTab", u"tabindextoclose<0");
+    if (index < 0) return ReportFunctionError(-7, u"CloseFileTab", u"tabindextoclose<0");
 
     int result = 0;
     if (!(flags & kCloseNeverAsk) && IsDocumentModified(document)) {
         int answer = kButtonSave;
         if (!(flags & kCloseSaveUnasked)) {
             const bool wascurrent = index == tabcontrol->currentIndex();
-            const int selected = SelectTab(tabcontrol, document, ((flags & kCloseAllPart) ? 1 : 3) | reselect);
+            const int selected =
+                SelectTab(tabcontrol, document, ((flags & kCloseAllPart) ? 1 : 3) | reselect);
             const bool changedondisk =
                 selected == 1 || (wascurrent && selected == 2 && CheckFilesChangedOnDisk(1) == 1);
             Box box;
             box.caption = QStringLiteral("Tagsmith: Save Changes?");
             box.instruction = QStringLiteral("Save changes to ") + DescribeDocument(document, 1).toQString() +
                               QStringLiteral("?");
-            const QString ondisk =
-                QStringLiteral("This file has also changed on disk. If you save, then the changes on disk will be lost.");
+            const QString ondisk = QStringLiteral(
+                "This file has also changed on disk. If you save, then the changes on disk will be lost.");
             if (changedondisk) {
                 box.text = box.instruction + QStringLiteral("\n\n") + ondisk;
                 box.footer = ondisk;
@@ -95,19 +83,16 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
             box.footericon = KvexTDInfo::IconWarning;
             box.type = 0x10020;
             // Without a Cancel button Escape does nothing at all: it must never throw the changes away.
-            box.dispflags = KvexTDInfo::DispSaveButtons | ((flags & kCloseNoCancel) ? KvexTDInfo::DispNoCancel : 0);
-            if (flags & kCloseOfferSaveAll)
-                box.buttons << QStringLiteral("Save &All");
+            box.dispflags =
+                KvexTDInfo::DispSaveButtons | ((flags & kCloseNoCancel) ? KvexTDInfo::DispNoCancel : 0);
+            if (flags & kCloseOfferSaveAll) box.buttons << QStringLiteral("Save &All");
             answer = box.Show(this);
         }
         if (answer == kButtonSave || answer == kButtonSaveAll) {
             const int saved = SaveFileTab(tabcontrol, document, 0, nullptr);
-            if (saved == 1)
-                return 1;
-            if (saved < 0)
-                return -3;
-            if (answer == kButtonSaveAll)
-                result = 3;
+            if (saved == 1) return 1;
+            if (saved < 0) return -3;
+            if (answer == kButtonSaveAll) result = 3;
         } else if (answer != kButtonDontSave) {
             return 1;
         }
@@ -117,135 +102,99 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
     if ((flags & kCloseRemember) && !document->filename.isEmpty() && document->hasfilename) {
         StringArrayStoreW& open = theprogram->volatileinfo->lastopenfiles;
         int32_t at = -1;
-        if (open.addString(document->filename.getString(), &at, StringArrayStoreW::AddAcceptEmpty) >= 0 && at >= 0 &&
-            document->loadcodepage > 0)
+        if (open.addString(document->filename.getString(), &at, StringArrayStoreW::AddAcceptEmpty) >= 0 &&
+            at >= 0 && document->loadcodepage > 0)
             open.setIntValue(at, 0, document->loadcodepage);
     }
 
     int deleteflags = 1;
-    if (flags & kCloseAllPart)
-        deleteflags |= 2;
-    if (flags & kCloseBatch)
-        deleteflags |= 4;
-    if (flags & kCloseQuiet)
-        deleteflags |= 0x1000;
-    if (document->editdocument)
-        ForgetViewStates(document->editdocument.get());
+    if (flags & kCloseAllPart) deleteflags |= 2;
+    if (flags & kCloseBatch) deleteflags |= 4;
+    if (flags & kCloseQuiet) deleteflags |= 0x1000;
+    if (document->editdocument) ForgetViewStates(document->editdocument.get());
     FileState().copyencodings.remove(document);
-    tabinfoclass::DeleteTab(theprogram->volatileinfo->tabinfos.get(), document, document->filearray, deleteflags);
+    tabinfoclass::DeleteTab(theprogram->volatileinfo->tabinfos.get(), document, document->filearray,
+                            deleteflags);
 
     if (!(flags & kCloseAllPart) && remembered >= 0 && tabcontrol->count() > 0)
         SelectTabWithIndex(tabcontrol, remembered, reselect | 0x10000);
-    if (!(flags & (kCloseQuiet | kCloseNoNotice)))
-        ShowStatusMessage(notice, noticeflag::Green);
-    if (!(flags & kCloseNoRefill))
-        UpdateTabControls();
+    if (!(flags & (kCloseQuiet | kCloseNoNotice))) ShowStatusMessage(notice, noticeflag::Green);
+    if (!(flags & kCloseNoRefill)) UpdateTabControls();
     UpdateInterface(0x10);
     return result;
 }
 
-int TQuorinQEForm::CloseAllTabFiles(QTabBar* tabcontrol, int flags)
-{
-    if (ProgramGone())
-        return 2;
+int TQuorinQEForm::CloseAllTabFiles(QTabBar* tabcontrol, int flags) {
+    if (ProgramGone()) return 2;
     tabinfoclass* info = TabInfoOf(tabcontrol);
-    if (!info)
-        return ReportFunctionError(-1, u"CloseAllTabFiles", u"tabinfo is NULL");
-    if (!info->filearray)
-        return ReportFunctionError(-2, u"CloseAllTabFiles", u"filearray is NULL");
+    if (!info) return ReportFunctionError(-1, u"CloseAllTabFiles", u"tabinfo is NULL");
+    if (!info->filearray) return ReportFunctionError(-2, u"CloseAllTabFiles", u"filearray is NULL");
     int perdocument = kCloseOfferSaveAll | kCloseAllPart | kCloseNoCancel;
-    if (flags & 2)
-        perdocument |= kCloseRemember;
-    if (flags & 4)
-        perdocument |= kCloseNeverAsk;
-    if (flags & 1)
-        perdocument |= kCloseNoRefill;
-    if (info->filearray->getCount() == 1)
-        perdocument &= ~kCloseOfferSaveAll;
+    if (flags & 2) perdocument |= kCloseRemember;
+    if (flags & 4) perdocument |= kCloseNeverAsk;
+    if (flags & 1) perdocument |= kCloseNoRefill;
+    if (info->filearray->getCount() == 1) perdocument &= ~kCloseOfferSaveAll;
     for (int i = tabcontrol->count() - 1; i >= 0; --i) {
         const int result = CloseTabAtIndex(tabcontrol, i, perdocument);
-        if (result == 1)
-            return 1;
-        if (result < 0)
-            return -3;
-        if (result == 3)
-            perdocument |= kCloseSaveUnasked;
-        if (i > tabcontrol->count())
-            i = tabcontrol->count();
+        if (result == 1) return 1;
+        if (result < 0) return -3;
+        if (result == 3) perdocument |= kCloseSaveUnasked;
+        if (i > tabcontrol->count()) i = tabcontrol->count();
     }
-    if (!(flags & 1))
-        UpdateTabControls();
+    if (!(flags & 1)) UpdateTabControls();
     return 0;
 }
 
-int TQuorinQEForm::CloseALLFiles(int mode)
-{
-    if (ProgramGone())
-        return 2;
+int TQuorinQEForm::CloseALLFiles(int mode) {
+    if (ProgramGone()) return 2;
     PointerArrayManagerW* tabs = theprogram->volatileinfo->tabinfos.get();
-    if (!tabs)
-        return ReportFunctionError(-1, u"CloseALLFiles", u"tabinfoarray is NULL");
+    if (!tabs) return ReportFunctionError(-1, u"CloseALLFiles", u"tabinfoarray is NULL");
     WindowControl busy(WindowControl::GuardScreenCursor, this);
     int flags = 1;
-    if (mode & 1)
-        flags |= 2;
-    if (mode & 2)
-        flags |= 4;
+    if (mode & 1) flags |= 2;
+    if (mode & 2) flags |= 4;
     for (uint32_t i = 0; i < tabs->slotsInUse(); ++i) {
         auto* info = tabs->item<tabinfoclass>(int32_t(i));
-        if (!info || !info->tabcontrol)
-            continue;
+        if (!info || !info->tabcontrol) continue;
         const int result = CloseAllTabFiles(info->tabcontrol, flags);
-        if (result == 1 || result < 0)
-            return 1;
+        if (result == 1 || result < 0) return 1;
     }
-    if (!(mode & 8))
-        UpdateTabControls();
+    if (!(mode & 8)) UpdateTabControls();
     return 0;
 }
 
-void TQuorinQEForm::FileCloseClick()
-{
-    if (StartupComplete())
-        CloseTabAtIndex(GetCurrentTabControl(), -1, kCloseNoCancel);
+void TQuorinQEForm::FileCloseClick() {
+    if (StartupComplete()) CloseTabAtIndex(GetCurrentTabControl(), -1, kCloseNoCancel);
 }
 
-void TQuorinQEForm::FileCloseAllClick()
-{
-    if (StartupComplete())
-        CloseALLFiles(0);
+void TQuorinQEForm::FileCloseAllClick() {
+    if (StartupComplete()) CloseALLFiles(0);
 }
 
-void TQuorinQEForm::FileCloseCompleteClick()
-{
-    if (!StartupComplete() || ProgramGone())
-        return;
+void TQuorinQEForm::FileCloseCompleteClick() {
+    if (!StartupComplete() || ProgramGone()) return;
     PointerArrayManagerW* list = DocumentList();
-    if (!list || !LMDTabControl1)
-        return;
+    if (!list || !LMDTabControl1) return;
     int closed = 0, validated = 0;
     bool cancelled = false;
     for (int i = int(list->getCount()) - 1; i >= 0; --i) {
         auto* document = list->item<fileinfoclass>(i);
-        if (!document || document->resulthandle < 0)
-            continue;
+        if (!document || document->resulthandle < 0) continue;
         ++validated;
-        if (document->GetInteger(4096) != 0)
-            continue;
-        const int result = CloseTabAtIndex(LMDTabControl1, GetTabIndexOfDocument(LMDTabControl1, document), 1);
+        if (document->GetInteger(4096) != 0) continue;
+        const int result =
+            CloseTabAtIndex(LMDTabControl1, GetTabIndexOfDocument(LMDTabControl1, document), 1);
         if (result == 1) {
             cancelled = true;
             break;
         }
-        if (result == 0 || result == 3)
-            ++closed;
+        if (result == 0 || result == 3) ++closed;
     }
     StrStoreW text;
     text.appendInteger(closed);
     text.appendString(u" document");
     QString notice = text.toQString();
-    if (closed != 1)
-        notice += u's';
+    if (closed != 1) notice += u's';
     notice += QStringLiteral(" closed.");
     if (cancelled)
         notice += QStringLiteral(" Operation cancelled by user.");
@@ -254,10 +203,8 @@ void TQuorinQEForm::FileCloseCompleteClick()
     ShowStatusMessage(notice, noticeflag::Green);
 }
 
-int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags)
-{
-    if (!document)
-        return 1;
+int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
+    if (!document) return 1;
     if (!document->HasFileOrUrl()) {
         Box box;
         box.text = QStringLiteral("This document cannot be reloaded.");
@@ -270,9 +217,10 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags)
     const QString quoted = DescribeDocument(document, 1).toQString();
     if (IsDocumentModified(document)) {
         Box box;
-        box.text = QStringLiteral("You will lose your changes if you reload this document.\n\nDo you still want to "
-                                  "reload %1?")
-                       .arg(quoted);
+        box.text =
+            QStringLiteral("You will lose your changes if you reload this document.\n\nDo you still want to "
+                           "reload %1?")
+                .arg(quoted);
         box.caption = QStringLiteral("Tagsmith: Reload Document?");
         box.instruction = QStringLiteral("Reload document?");
         box.footer = QStringLiteral("You will lose your changes if you reload.");
@@ -280,64 +228,55 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags)
         box.type = 0x10020;
         box.dispflags = KvexTDInfo::DispReloadButtons | ((flags & 1) ? KvexTDInfo::DispNoCancel : 0);
         const int answer = box.Show(this);
-        if (answer == kButtonDontSave)
-            return 3;
-        if (answer != kButtonSave)
-            return 4;
+        if (answer == kButtonDontSave) return 3;
+        if (answer != kButtonSave) return 4;
     }
     const bool hadresults = document->GetStatus(3) == 1;
     const int8_t reloaded = document->Reload();
     if (reloaded < 0) {
         ShowMessageBox(QStringLiteral("Error reloading %1.").arg(quoted) +
-                           (reloaded == -2 ? QStringLiteral(" Could not reload from the web.")
-                                           : QStringLiteral(" The document may have been renamed, deleted, or moved.")),
-                       QStringLiteral("Tagsmith: Error"), boxflag::Error, QStringLiteral("Can't reload document."),
-                       QString());
+                           (reloaded == -2
+                                ? QStringLiteral(" Could not reload from the web.")
+                                : QStringLiteral(" The document may have been renamed, deleted, or moved.")),
+                       QStringLiteral("Tagsmith: Error"), boxflag::Error,
+                       QStringLiteral("Can't reload document."), QString());
         RefreshCaption(0);
         return kReloadFailed;
     }
     UpdateStatusBar(statusflag::CurrentDocument, false, false);
     StrStoreW encoding;
     document->GetEncodingName(encoding, 11);
-    if (hadresults && (theprogram->interfaceinfo->flags2v45 & 0x20000000) && validateonopen)
-        validateonopen(document);
+    if (hadresults && (theprogram->interfaceinfo->flags2v45 & 0x20000000))
+        ValidateIt(nullptr, document, 2, -1);
     ShowStatusMessage(QStringLiteral("Reloaded ") + quoted + encoding.toQString(), noticeflag::Green);
     RefreshCaption(0);
     return 0;
 }
 
-void TQuorinQEForm::FileReloadClick()
-{
-    if (StartupComplete())
-        ReloadFile(GetCurrentDocument(), 1);
+void TQuorinQEForm::FileReloadClick() {
+    if (StartupComplete()) ReloadFile(GetCurrentDocument(), 1);
 }
 
-void TQuorinQEForm::FileReloadAllClick()
-{
-    if (!StartupComplete() || ProgramGone())
-        return;
+void TQuorinQEForm::FileReloadAllClick() {
+    if (!StartupComplete() || ProgramGone()) return;
     PointerArrayManagerW* list = DocumentList();
     QTabBar* tabcontrol = GetCurrentTabControl();
-    if (!list || !tabcontrol)
-        return;
+    if (!list || !tabcontrol) return;
     fileinfoclass* current = GetTabDocument(tabcontrol, -1);
     int count = 0;
     bool stopped = false;
     for (uint32_t i = 0; i < list->getCount(); ++i) {
         auto* document = list->item<fileinfoclass>(int32_t(i));
-        if (!document || !document->HasFileOrUrl())
-            continue;
+        if (!document || !document->HasFileOrUrl()) continue;
         SelectTabWithIndex(tabcontrol, GetTabIndexOfDocument(tabcontrol, document), 6);
         const int result = ReloadFile(document, 1);
         if (result == 4) {
             stopped = true;
             break;
         }
-        if (result == 0)
-            ++count;
+        if (result == 0) ++count;
     }
-    if (current && GetTabIndexOfDocument(tabcontrol, current) >= 0)
-        SelectTab(tabcontrol, current, 6);
+    if (current && GetTabIndexOfDocument(tabcontrol, current) >= 0) SelectTab(tabcontrol, current, 6);
     ShowStatusMessage(QStringLiteral("%1 document%2 reloaded.%3")
                           .arg(count)
                           .arg(count == 1 ? "" : "s")
@@ -345,18 +284,14 @@ void TQuorinQEForm::FileReloadAllClick()
                       noticeflag::Green);
 }
 
-int TQuorinQEForm::CheckFilesChangedOnDisk(int flags)
-{
-    if (ProgramGone())
-        return 3;
+int TQuorinQEForm::CheckFilesChangedOnDisk(int flags) {
+    if (ProgramGone()) return 3;
     fileinfoclass* document = GetCurrentDocumentQuiet();
-    if (!document || !document->hasfilename || document->filename.isEmpty())
-        return 0;
+    if (!document || !document->hasfilename || document->filename.isEmpty()) return 0;
     const int changed = document->CheckFileChanged(1);
     const QString quoted = DescribeDocument(document, 1).toQString();
     if (changed == 1) {
-        if (flags & 1)
-            return 1;
+        if (flags & 1) return 1;
         // Each change is reported once: the file's present time and size are the document's from now on.
         document->SetFileTime(document->filename);
         bool reload = true;
@@ -372,16 +307,16 @@ int TQuorinQEForm::CheckFilesChangedOnDisk(int flags)
         } else if (action == 3) {
             reload = false;
         }
-        if (reload && ReloadFile(document, 0) != 0)
-            return 2;
+        if (reload && ReloadFile(document, 0) != 0) return 2;
         return 0;
     }
     if (changed == 2) {
         Box box;
-        box.text = QStringLiteral("Warning! Document %1 appears to no longer exist.\n\nIt may have been deleted, "
-                                  "renamed, moved, or, if this is a document on a networked drive, the network "
-                                  "connection may have failed.")
-                       .arg(quoted);
+        box.text =
+            QStringLiteral("Warning! Document %1 appears to no longer exist.\n\nIt may have been deleted, "
+                           "renamed, moved, or, if this is a document on a networked drive, the network "
+                           "connection may have failed.")
+                .arg(quoted);
         box.caption = QStringLiteral("Tagsmith: Warning");
         box.instruction = QStringLiteral("Warning! Document gone.");
         box.type = platform::MB_ICONWARNING | platform::MB_SETFOREGROUND;
@@ -390,14 +325,10 @@ int TQuorinQEForm::CheckFilesChangedOnDisk(int flags)
     return 0;
 }
 
-
-void TQuorinQEForm::DocumentModifiedNotification(platform::EditDocument* editdocument, bool)
-{
-    if (ProgramGone() || !editdocument || !activeview || activeview->editDocument() != editdocument)
-        return;
+void TQuorinQEForm::DocumentModifiedNotification(platform::EditDocument* editdocument, bool) {
+    if (ProgramGone() || !editdocument || !activeview || activeview->editDocument() != editdocument) return;
     fileinfoclass* document = GetCurrentDocumentQuiet();
-    if (!document || document->editdocument.get() != editdocument)
-        return;
+    if (!document || document->editdocument.get() != editdocument) return;
     UpdateStatusBar(statusflag::CurrentDocument, false, false);
     document->UpdateModifiedState(4);
     RefreshCaption(0);
@@ -405,28 +336,26 @@ void TQuorinQEForm::DocumentModifiedNotification(platform::EditDocument* editdoc
         document->stateflags &= ~docstate::Placeholder;
 }
 
-void TQuorinQEForm::ReplaceByMajorChangeCopy(bool redo)
-{
+void TQuorinQEForm::ReplaceByMajorChangeCopy(bool redo) {
     fileinfoclass* document = GetCurrentDocument();
-    if (!document)
-        return;
+    if (!document) return;
     std::unique_ptr<fileinfoclass>& copy = redo ? document->redocopy : document->undocopy;
-    if (!copy)
-        return;
-    const char16_t* function =
-        redo ? u"TQuorinQEForm::EditRedoLastMajorChangeClick()" : u"TQuorinQEForm::EditUndoLastMajorChangeClick()";
+    if (!copy) return;
+    const char16_t* function = redo ? u"TQuorinQEForm::EditRedoLastMajorChangeClick()"
+                                    : u"TQuorinQEForm::EditUndoLastMajorChangeClick()";
     if (IsDocumentModified(document)) {
         Box box;
-        box.text = redo ? QStringLiteral("You will lose your changes if you redo. Do you still want to redo?")
-                        : QStringLiteral("You will lose your changes if you undo. Do you still want to undo?");
+        box.text = redo
+                       ? QStringLiteral("You will lose your changes if you redo. Do you still want to redo?")
+                       : QStringLiteral("You will lose your changes if you undo. Do you still want to undo?");
         box.caption = redo ? QStringLiteral("Tagsmith: Redo?") : QStringLiteral("Tagsmith: Undo?");
-        box.instruction = redo ? QStringLiteral("Redo and lose changes?") : QStringLiteral("Undo and lose changes?");
+        box.instruction =
+            redo ? QStringLiteral("Redo and lose changes?") : QStringLiteral("Undo and lose changes?");
         box.footer = redo ? QStringLiteral("You will lose your changes if you redo.")
                           : QStringLiteral("You will lose your changes if you undo.");
         box.footericon = KvexTDInfo::IconWarning;
         box.type = 0x10024;
-        if (box.Show(this) != platform::IDYES)
-            return;
+        if (box.Show(this) != platform::IDYES) return;
     }
     PointerArrayManagerW* list = document->filearray;
     const int32_t index = list ? list->indexOfItem(document) : -1;
@@ -446,22 +375,18 @@ void TQuorinQEForm::ReplaceByMajorChangeCopy(bool redo)
     else
         restored->SetRedoCopy(document);
     restored->UpdateModifiedState(2 | 8);
-    if (tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), restored, document, list, 10) <
-        0)
+    if (tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), restored, document,
+                                              list, 10) < 0)
         ReportFunctionError(0, function, u"tabinfoclass::UpdateForFileInfoChange() failed");
     SelectTabWithIndex(GetCurrentTabControl(), -1, 0);
     restored->ApplyFileType();
     restored->UpdateResultsView(2);
 }
 
-void TQuorinQEForm::EditUndoLastMajorChangeClick()
-{
-    if (StartupComplete())
-        ReplaceByMajorChangeCopy(false);
+void TQuorinQEForm::EditUndoLastMajorChangeClick() {
+    if (StartupComplete()) ReplaceByMajorChangeCopy(false);
 }
 
-void TQuorinQEForm::EditRedoLastMajorChangeClick()
-{
-    if (StartupComplete())
-        ReplaceByMajorChangeCopy(true);
+void TQuorinQEForm::EditRedoLastMajorChangeClick() {
+    if (StartupComplete()) ReplaceByMajorChangeCopy(true);
 }

@@ -21,14 +21,12 @@ class tabinfoclass;
 namespace filecommands {
 
 // No program object, a shutdown under way, or the application ending.
-inline bool ProgramGone()
-{
+inline bool ProgramGone() {
     return !theprogram || !theprogram->volatileinfo || theprogram->volatileinfo->shuttingdown ||
            QCoreApplication::closingDown();
 }
 
-inline const char16_t* W(const QString& text)
-{
+inline const char16_t* W(const QString& text) {
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
@@ -59,8 +57,8 @@ struct State {
 };
 
 // Button ids of the custom pairs.
-inline constexpr int kButtonSave = 100;      // also Reload
-inline constexpr int kButtonDontSave = 101;  // also Don't Reload
+inline constexpr int kButtonSave = 100;     // also Reload
+inline constexpr int kButtonDontSave = 101; // also Don't Reload
 inline constexpr int kButtonSaveAll = 102;
 
 } // namespace filecommands

@@ -42,19 +42,16 @@ constexpr int32_t kOpenQuiet = 0x1000;
 constexpr int32_t kOpenPlaceholder = 0x2000;
 constexpr int32_t kOpenStayBehind = 0x4000;
 
-bool StartsWithHttp(const QString& name)
-{
+bool StartsWithHttp(const QString& name) {
     return name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
 
 } // namespace
 
-int Box::Show(QWidget* owner) const
-{
+int Box::Show(QWidget* owner) const {
     KvexTDInfo info;
     info.dispflags |= dispflags;
-    if (!instruction.isEmpty())
-        info.instruction.setQString(instruction);
+    if (!instruction.isEmpty()) info.instruction.setQString(instruction);
     if (!footer.isEmpty()) {
         if (footericon == KvexTDInfo::IconWarning)
             info.SetFooterWarning(W(footer));
@@ -64,21 +61,16 @@ int Box::Show(QWidget* owner) const
     }
     for (const QString& b : buttons)
         info.AddButton(W(b));
-    if (defaultbutton >= 0)
-        info.defaultbutton = defaultbutton;
+    if (defaultbutton >= 0) info.defaultbutton = defaultbutton;
     return TaskMessageBox(owner, W(text), W(caption), type, nullptr, &info);
 }
 
-fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** tabcontrol)
-{
-    if (name.isEmpty() || ProgramGone())
-        return nullptr;
+fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** tabcontrol) {
+    if (name.isEmpty() || ProgramGone()) return nullptr;
     QTabBar* current = GetCurrentTabControlQuiet();
-    if (tabcontrol)
-        *tabcontrol = current;
+    if (tabcontrol) *tabcontrol = current;
     PointerArrayManagerW* list = DocumentList();
-    if (!list)
-        return nullptr;
+    if (!list) return nullptr;
     for (uint32_t i = 0; i < list->slotsInUse(); ++i) {
         auto* document = list->item<fileinfoclass>(int32_t(i));
         if (document && document->hasfilename && SameFileName(document->filename.toQString(), name))
@@ -87,32 +79,29 @@ fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** ta
     return nullptr;
 }
 
-int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms)
-{
-    if (ProgramGone() || !parms)
-        return 3;
+int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
+    if (ProgramGone() || !parms) return 3;
     int32_t flags = int32_t(parms->flags);
     bringtofront = (flags & kOpenStayBehind) ? 0 : 1;
     int selectflags = 0;
-    if (flags & kOpenMoreFollow)
-        selectflags |= 4;
-    if (flags & kOpenQuiet)
-        selectflags |= 0x1000;
-    if (flags & kOpenRetypeOnSave)
-        selectflags |= 0x40;
+    if (flags & kOpenMoreFollow) selectflags |= 4;
+    if (flags & kOpenQuiet) selectflags |= 0x1000;
+    if (flags & kOpenRetypeOnSave) selectflags |= 0x40;
 
     const QString name =
         (flags & kOpenWebRequest) || !parms->filename ? QString() : QString::fromUtf16(parms->filename);
 
     // A web address: downloaded first, opened when the transfer ends.
-    if (((flags & kOpenWebRequest) && parms->webdata) || ((flags & kOpenDownloadHttp) && StartsWithHttp(name))) {
+    if (((flags & kOpenWebRequest) && parms->webdata) ||
+        ((flags & kOpenDownloadHttp) && StartsWithHttp(name))) {
         if (!startwebdownload) {
             // The transfer is not part of this build yet: say so rather than open nothing silently.
-            ShowMessageBox(QStringLiteral("Opening documents from the web is not available in this version of "
-                                          "the editor, so \"%1\" was not opened.")
-                               .arg(name.isEmpty() ? QStringLiteral("the web page") : name),
-                           QStringLiteral("Tagsmith: Can't Open Web Page"), boxflag::Error,
-                           QStringLiteral("Can't open web page."), QString());
+            ShowMessageBox(
+                QStringLiteral("Opening documents from the web is not available in this version of "
+                               "the editor, so \"%1\" was not opened.")
+                    .arg(name.isEmpty() ? QStringLiteral("the web page") : name),
+                QStringLiteral("Tagsmith: Can't Open Web Page"), boxflag::Error,
+                QStringLiteral("Can't open web page."), QString());
             return -9;
         }
         return startwebdownload(*parms) == 0 ? 0 : -9;
@@ -122,12 +111,9 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms)
     QTabBar* foundin = nullptr;
     if (!(flags & kOpenUntitled))
         if (fileinfoclass* open = FindOpenDocument(name, &foundin)) {
-            if (!(flags & kOpenNotSelected) && SelectTab(foundin, open, selectflags | 2) < 0)
-                return -3;
-            if (bringtofront)
-                SafeSetFocus(activeview);
-            if (parms->result)
-                *parms->result = open;
+            if (!(flags & kOpenNotSelected) && SelectTab(foundin, open, selectflags | 2) < 0) return -3;
+            if (bringtofront) SafeSetFocus(activeview);
+            if (parms->result) *parms->result = open;
             return 0;
         }
 
@@ -141,47 +127,42 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms)
                 flags |= kOpenTypeFromAddress;
             } else {
                 Box box;
-                box.text = QStringLiteral("The file \"%1\" does not have a recognizable file type.\n\nWould you like "
-                                          "to open this file in the editor anyway?")
+                box.text = QStringLiteral(
+                               "The file \"%1\" does not have a recognizable file type.\n\nWould you like "
+                               "to open this file in the editor anyway?")
                                .arg(name);
                 box.caption = QStringLiteral("Tagsmith: Open in Editor?");
                 box.instruction = QStringLiteral("Open in editor?");
-                box.footer = QStringLiteral("You can add your own recognizable file types using the 'File Types' "
-                                            "tab at 'Options->Editor Options' to avoid this message in the future.");
+                box.footer =
+                    QStringLiteral("You can add your own recognizable file types using the 'File Types' "
+                                   "tab at 'Options->Editor Options' to avoid this message in the future.");
                 box.footericon = KvexTDInfo::IconInformation;
                 box.type = 0x10024;
-                if (box.Show(this) != platform::IDYES)
-                    return 1;
+                if (box.Show(this) != platform::IDYES) return 1;
             }
         }
     }
 
     QTabBar* tabcontrol = parms->tabcontrol ? parms->tabcontrol : GetCurrentTabControl();
-    if (!tabcontrol)
-        return ReportFunctionError(-8, u"AddNewFileTab", u"cannot get TabControl");
+    if (!tabcontrol) return ReportFunctionError(-8, u"AddNewFileTab", u"cannot get TabControl");
     parms->tabcontrol = tabcontrol;
     tabinfoclass* info = TabInfoOf(tabcontrol);
-    if (!info)
-        return ReportFunctionError(-7, u"AddNewFileTab", u"tabinfo is NULL");
+    if (!info) return ReportFunctionError(-7, u"AddNewFileTab", u"tabinfo is NULL");
     PointerArrayManagerW* list = info->filearray;
 
     auto document = std::make_unique<fileinfoclass>(list);
-    if (!document->editdocument)
-        return ReportFunctionError(-1, u"AddNewFileTab", u"file is NULL");
+    if (!document->editdocument) return ReportFunctionError(-1, u"AddNewFileTab", u"file is NULL");
     document->loadcodepage = parms->codepage;
     if (flags & kOpenTakePendingWebData && theprogram->volatileinfo->pendingwebdata) {
         std::unique_ptr<fileinfoextraclass> pending(theprogram->volatileinfo->pendingwebdata.release());
         document->SetWebData(pending, 1);
     }
-    if (flags & kOpenRetypeOnSave)
-        document->SetStateFlags(docstate::RetypeOnSave, true);
-    if (flags & kOpenPlaceholder)
-        document->stateflags |= docstate::Placeholder;
+    if (flags & kOpenRetypeOnSave) document->SetStateFlags(docstate::RetypeOnSave, true);
+    if (flags & kOpenPlaceholder) document->stateflags |= docstate::Placeholder;
     document->editdocument->setTag(document.get());
     document->resultslist = ResultsListView;
     document->resultspages = ResultsPageControl;
-    if (flags & kOpenTypeFromAddress)
-        document->forcedfiletype = ForcedFileTypeFromAddress(document.get());
+    if (flags & kOpenTypeFromAddress) document->forcedfiletype = ForcedFileTypeFromAddress(document.get());
 
     fileinfoclass* added = document.get();
     if (!name.isEmpty()) {
@@ -212,21 +193,21 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms)
                     addtorecentlists(added->filename, added->loadcodepage, added->loadbom);
                 StrStoreW encoding;
                 added->GetEncodingName(encoding, 11);
-                notice = QStringLiteral("Opened ") + DescribeDocument(added, 1).toQString() + encoding.toQString();
+                notice =
+                    QStringLiteral("Opened ") + DescribeDocument(added, 1).toQString() + encoding.toQString();
             }
-            if (!(flags & kOpenQuiet) && !notice.isEmpty())
-                ShowStatusMessage(notice, noticeflag::Green);
+            if (!(flags & kOpenQuiet) && !notice.isEmpty()) ShowStatusMessage(notice, noticeflag::Green);
         } else {
-            QString text = QStringLiteral("An error occurred trying to open \"%1\".\n\nThe document may not exist or "
-                                          "it may have been renamed, deleted, or moved.")
-                               .arg(name);
+            QString text =
+                QStringLiteral("An error occurred trying to open \"%1\".\n\nThe document may not exist or "
+                               "it may have been renamed, deleted, or moved.")
+                    .arg(name);
             if (!document->lasterror.isEmpty())
                 text += QStringLiteral("\n\nMore info: ") + document->lasterror.toQString();
             ShowMessageBox(text, QStringLiteral("Tagsmith: Error Opening File"), boxflag::Error,
                            QStringLiteral("Can't open document."), QString());
             document.reset();
-            if (parms->result)
-                *parms->result = nullptr;
+            if (parms->result) *parms->result = nullptr;
             SafeSetFocus(activeview);
             return -6;
         }
@@ -237,21 +218,20 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms)
         document.release();
         SetFileSaved(added);
     }
-    if (parms->result)
-        *parms->result = added;
+    if (parms->result) *parms->result = added;
 
     if (tabinfoclass::AddNewTabNew(theprogram->volatileinfo->tabinfos.get(), list, added) < 0)
         return ReportFunctionError(-11, u"AddNewFileTab", u"tabinfoclass::AddNewTabNew() failed");
-    if (!(flags & kOpenNotSelected) && SelectTab(tabcontrol, added, selectflags) < 0)
-        return -3;
+    if (!(flags & kOpenNotSelected) && SelectTab(tabcontrol, added, selectflags) < 0) return -3;
 
     // The placeholder goes once a real document arrives, unless something was typed into it.
     if (tabcontrol->count() == 2) {
         auto* first = list->item<fileinfoclass>(0);
         if (first && first != added && (first->stateflags & docstate::Placeholder)) {
             if (!first->editdocument || !first->editdocument->isModified())
-                CloseFileTab(tabcontrol, first, 4 | ((flags & kOpenMoreFollow) ? 0x20 : 0) |
-                                                    ((flags & kOpenQuiet) ? 0x1000 : 0));
+                CloseFileTab(tabcontrol, first,
+                             4 | ((flags & kOpenMoreFollow) ? 0x20 : 0) |
+                                 ((flags & kOpenQuiet) ? 0x1000 : 0));
             else
                 first->stateflags &= ~docstate::Placeholder;
         }
@@ -259,9 +239,9 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms)
     UpdateInterface(0x10);
 
     if (!(flags & (kOpenNoValidation | kOpenRetypeOnSave)) && (theprogram->interfaceinfo->flags2v45 & 0x2) &&
-        added->IsHtmlOrPhp() && validateonopen) {
+        added->IsHtmlOrPhp()) {
         repaint();
-        validateonopen(added);
+        ValidateIt(nullptr, added, 2, -1);
     }
     if (StartupComplete() && bringtofront) {
         show();
@@ -270,17 +250,14 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms)
     return 0;
 }
 
-int32_t TQuorinQEForm::ForcedFileTypeFromAddress(fileinfoclass* document)
-{
-    if (!document->webdata)
-        return filetypes::Html;
+int32_t TQuorinQEForm::ForcedFileTypeFromAddress(fileinfoclass* document) {
+    if (!document->webdata) return filetypes::Html;
     StrStoreW url(document->GetInfoText(0x10 | 2));
     const int32_t type = GetFileTypeOfName(url.getString(), nullptr, 2);
     return type == filetypes::Other ? filetypes::Html : type;
 }
 
-int TQuorinQEForm::OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage, int32_t flags)
-{
+int TQuorinQEForm::OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage, int32_t flags) {
     AddNewFileTabParmClass parms;
     parms.filename = name.getString();
     parms.codepage = codepage;
@@ -289,26 +266,23 @@ int TQuorinQEForm::OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage,
     return result == 1 ? 2 : result;
 }
 
-void TQuorinQEForm::FileNewClick()
-{
-    if (!StartupComplete())
-        return;
+void TQuorinQEForm::FileNewClick() {
+    if (!StartupComplete()) return;
     AddNewFileTabParmClass parms;
     AddNewFileTab(&parms);
 }
 
-void TQuorinQEForm::FileOpenClick(QObject* sender)
-{
+void TQuorinQEForm::FileOpenClick(QObject* sender) {
     int codepage = 0;
     OpenFiles(sender, nullptr, 0, &codepage, nullptr);
 }
 
-int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, int* codepage, const QString* file)
-{
-    if (!StartupComplete() || ProgramGone())
-        return 1;
+int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, int* codepage,
+                             const QString* file) {
+    if (!StartupComplete() || ProgramGone()) return 1;
     interfaceclass& ui = *theprogram->interfaceinfo;
-    const bool useencoding = (flags & 1) || (sender && sender->objectName() == QLatin1String("FileOpenWithEncoding")) ||
+    const bool useencoding = (flags & 1) ||
+                             (sender && sender->objectName() == QLatin1String("FileOpenWithEncoding")) ||
                              ShiftKeyHeld();
     if (file && !file->isEmpty())
         ui.lastopenfilefolder.setQString(QFileInfo(*file).absolutePath());
@@ -341,20 +315,16 @@ int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, 
         ok = dialog.Execute(this);
     }
     dialog.multiselect = false;
-    if (!ok)
-        return 1;
+    if (!ok) return 1;
 
     WindowControl busy(WindowControl::GuardScreenCursor, this);
     repaint();
     ui.webfilesfilterindex = dialog.filterindex;
     QStringList files = dialog.files;
-    if (useencoding && files.size() <= 1)
-        files = typed.isEmpty() ? QStringList() : QStringList{typed};
-    if (files.isEmpty())
-        return 1;
+    if (useencoding && files.size() <= 1) files = typed.isEmpty() ? QStringList() : QStringList{typed};
+    if (files.isEmpty()) return 1;
     ui.lastopenfilefolder.setQString(QFileInfo(files.first()).absolutePath());
-    if (codepage)
-        *codepage = chosencodepage;
+    if (codepage) *codepage = chosencodepage;
 
     for (int i = 0; i < files.size(); ++i) {
         QString name = files[i];
@@ -363,19 +333,20 @@ int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, 
                    .toQString();
         if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) {
             Box box;
-            box.text = QStringLiteral("Cannot open the file \"%1\". The file may not exist. Do you want to create "
-                                      "this file?")
-                           .arg(name);
+            box.text =
+                QStringLiteral("Cannot open the file \"%1\". The file may not exist. Do you want to create "
+                               "this file?")
+                    .arg(name);
             box.caption = QStringLiteral("Tagsmith: Can't Open File");
             box.instruction = QStringLiteral("Can't open file.");
             box.type = 0x10024;
-            if (box.Show(this) != platform::IDYES)
-                continue;
+            if (box.Show(this) != platform::IDYES) continue;
             QString why;
             if (CreateEmptyFileIfMissing(name, &why) < 0) {
-                ShowMessageBox(QStringLiteral("The file \"%1\" could not be created.\n\nMore info: %2").arg(name, why),
-                               QStringLiteral("Tagsmith: Error"), boxflag::Error,
-                               QStringLiteral("Can't create file."), QString());
+                ShowMessageBox(
+                    QStringLiteral("The file \"%1\" could not be created.\n\nMore info: %2").arg(name, why),
+                    QStringLiteral("Tagsmith: Error"), boxflag::Error, QStringLiteral("Can't create file."),
+                    QString());
                 continue;
             }
         }
@@ -389,17 +360,13 @@ int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, 
     return 0;
 }
 
-void TQuorinQEForm::EditorPopupOpenFileClick()
-{
-    if (!activeview || ProgramGone())
-        return;
+void TQuorinQEForm::EditorPopupOpenFileClick() {
+    if (!activeview || ProgramGone()) return;
     QString name = activeview->selectedText();
     const qsizetype cr = name.indexOf(u'\r');
-    if (cr >= 0)
-        name.truncate(cr);
+    if (cr >= 0) name.truncate(cr);
     name = name.trimmed();
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     fileinfoclass* current = GetCurrentDocument();
     if (current && current->hasfilename && QFileInfo(name).isRelative()) {
         const QString resolved = QFileInfo(current->filename.toQString()).dir().absoluteFilePath(name);
@@ -411,24 +378,19 @@ void TQuorinQEForm::EditorPopupOpenFileClick()
     AddNewFileTab(&parms);
 }
 
-TFileDialog& TQuorinQEForm::OpenDialog()
-{
+TFileDialog& TQuorinQEForm::OpenDialog() {
     State& state = FileState();
-    if (!state.opendialog)
-        state.opendialog = std::make_unique<TFileDialog>(TFileDialog::Mode::Open);
+    if (!state.opendialog) state.opendialog = std::make_unique<TFileDialog>(TFileDialog::Mode::Open);
     return *state.opendialog;
 }
 
-TFileDialog& TQuorinQEForm::SaveDialog()
-{
+TFileDialog& TQuorinQEForm::SaveDialog() {
     State& state = FileState();
-    if (!state.savedialog)
-        state.savedialog = std::make_unique<TFileDialog>(TFileDialog::Mode::Save);
+    if (!state.savedialog) state.savedialog = std::make_unique<TFileDialog>(TFileDialog::Mode::Save);
     return *state.savedialog;
 }
 
-TFileEncodingDlg& TQuorinQEForm::EncodingDialog()
-{
+TFileEncodingDlg& TQuorinQEForm::EncodingDialog() {
     auto* dialog = qobject_cast<TFileEncodingDlg*>(encodingdialog.data());
     if (!dialog) {
         dialog = new TFileEncodingDlg(this);

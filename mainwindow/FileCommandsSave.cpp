@@ -35,8 +35,7 @@ constexpr int kSaveWriteCopy = 0x20;
 constexpr int kSaveWithEncoding = 0x40;
 
 // The text of a save-error box for a document.
-QString SaveErrorText(fileinfoclass* document, KvexTDInfo* info)
-{
+QString SaveErrorText(fileinfoclass* document, KvexTDInfo* info) {
     StrStoreW text;
     const StrStoreW name = DescribeDocument(document, 1);
     BuildSaveErrorText(text, name.getString(), info, nullptr);
@@ -46,39 +45,34 @@ QString SaveErrorText(fileinfoclass* document, KvexTDInfo* info)
     return out;
 }
 
-QString EncodingName(int32_t codepage)
-{
-    const platform::CodePageInfo* info = platform::findCodePage(codepage < 0 ? platform::codepage::Ansi : codepage);
+QString EncodingName(int32_t codepage) {
+    const platform::CodePageInfo* info =
+        platform::findCodePage(codepage < 0 ? platform::codepage::Ansi : codepage);
     return info ? QString::fromUtf8(info->displayName) : QStringLiteral("code page %1").arg(codepage);
 }
 
 } // namespace
 
-bool TQuorinQEForm::IsDocumentModified(fileinfoclass* document)
-{
-    if (!document || !document->editdocument)
-        return false;
+bool TQuorinQEForm::IsDocumentModified(fileinfoclass* document) {
+    if (!document || !document->editdocument) return false;
     // A file that vanished since it was loaded or saved leaves this text as the only copy: it counts as
     // changed, for the close question and Save All as for the caption.
-    if (document->hasfilename && document->filetimevalid)
-        document->CheckFileChanged(1);
+    if (document->hasfilename && document->filetimevalid) document->CheckFileChanged(1);
     return document->editdocument->isModified();
 }
 
-bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature)
-{
-    if (!document->editdocument)
-        return true;
+bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature) {
+    if (!document->editdocument) return true;
     const int32_t cp = codepage < 0 ? platform::systemAnsiCodePage() : codepage;
     QByteArray bytes;
     QString why;
-    if (platform::encodeText(document->editdocument->text(), cp, signature, bytes, &why))
-        return true;
+    if (platform::encodeText(document->editdocument->text(), cp, signature, bytes, &why)) return true;
     Box box;
-    box.text = QStringLiteral("%1 holds characters that the encoding \"%2\" cannot hold (%3).\n\nNothing was saved, "
-                              "so no character is lost. Save with an encoding that holds them, such as "
-                              "Unicode (UTF-8), through \"Save with Encoding...\" (or hold Shift while saving).")
-                   .arg(DescribeDocument(document, 1).toQString(), EncodingName(cp), why);
+    box.text =
+        QStringLiteral("%1 holds characters that the encoding \"%2\" cannot hold (%3).\n\nNothing was saved, "
+                       "so no character is lost. Save with an encoding that holds them, such as "
+                       "Unicode (UTF-8), through \"Save with Encoding...\" (or hold Shift while saving).")
+            .arg(DescribeDocument(document, 1).toQString(), EncodingName(cp), why);
     box.caption = QStringLiteral("Tagsmith: Can't Save");
     box.instruction = QStringLiteral("Can't save in this encoding.");
     box.type = 0x10010;
@@ -86,27 +80,19 @@ bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, 
     return false;
 }
 
-int TQuorinQEForm::SaveTabAtIndex(QTabBar* tabcontrol, int index, int flags, const QString* folder)
-{
-    if (!tabcontrol)
-        tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol)
-        return ReportFunctionError(-3, u"SaveFileTab", u"cannot get TabControl");
+int TQuorinQEForm::SaveTabAtIndex(QTabBar* tabcontrol, int index, int flags, const QString* folder) {
+    if (!tabcontrol) tabcontrol = GetCurrentTabControl();
+    if (!tabcontrol) return ReportFunctionError(-3, u"SaveFileTab", u"cannot get TabControl");
     return SaveFileTab(tabcontrol, GetTabDocument(tabcontrol, index), flags, folder);
 }
 
-int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder)
-{
-    if (ProgramGone())
-        return -5;
-    if (!tabcontrol)
-        tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol)
-        return ReportFunctionError(-3, u"SaveFileTab", u"cannot get TabControl");
-    if (!document)
-        document = GetTabDocument(tabcontrol, -1);
-    if (!document)
-        return ReportFunctionError(-1, u"SaveFileTab", u"ficptr is NULL, bad index?");
+int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int flags,
+                               const QString* folder) {
+    if (ProgramGone()) return -5;
+    if (!tabcontrol) tabcontrol = GetCurrentTabControl();
+    if (!tabcontrol) return ReportFunctionError(-3, u"SaveFileTab", u"cannot get TabControl");
+    if (!document) document = GetTabDocument(tabcontrol, -1);
+    if (!document) return ReportFunctionError(-1, u"SaveFileTab", u"ficptr is NULL, bad index?");
 
     const bool useencoding = (flags & kSaveWithEncoding) || ShiftKeyHeld();
     TFileEncodingDlg* encoding = nullptr;
@@ -117,48 +103,44 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
                                                      : QStringLiteral("Save File with Encoding"));
         flags |= kSaveAs;
     }
-    if (flags & kSaveCopy)
-        flags |= kSaveAs;
+    if (flags & kSaveCopy) flags |= kSaveAs;
     interfaceclass& ui = *theprogram->interfaceinfo;
-    if (folder && !folder->isEmpty())
-        ui.lastsavefilefolder.setQString(*folder);
+    if (folder && !folder->isEmpty()) ui.lastsavefilefolder.setQString(*folder);
     WindowControl busy(WindowControl::GuardScreenCursor, this);
 
     if (GetTabIndexOfDocument(tabcontrol, document) < 0)
         return ReportFunctionError(-7, u"SaveFileTab", u"tabindex<0");
-    if (!TabInfoOf(tabcontrol))
-        return ReportFunctionError(-4, u"SaveFileTab", u"tabinfo is NULL");
+    if (!TabInfoOf(tabcontrol)) return ReportFunctionError(-4, u"SaveFileTab", u"tabinfo is NULL");
 
-    if ((flags & kSaveSkipUnmodified) && document->hasfilename && !IsDocumentModified(document))
-        return 0;
-    if ((flags & kSaveSkipReadOnly) && !document->IsWritable())
-        return 0;
+    if ((flags & kSaveSkipUnmodified) && document->hasfilename && !IsDocumentModified(document)) return 0;
+    if ((flags & kSaveSkipReadOnly) && !document->IsWritable()) return 0;
 
     if (!(flags & kSaveNoDiskCheck) && document->CheckFileChanged(0) == 1) {
         Box box;
-        box.text = DescribeDocument(document, 1).toQString() +
-                   QStringLiteral(" has changed on disk. Are you sure that you want to save this file and overwrite "
-                                  "the changes on disk?");
+        box.text =
+            DescribeDocument(document, 1).toQString() +
+            QStringLiteral(" has changed on disk. Are you sure that you want to save this file and overwrite "
+                           "the changes on disk?");
         box.caption = QStringLiteral("Tagsmith: Overwrite Changes?");
         box.instruction = QStringLiteral("Overwrite changes on disk?");
         box.type = 0x10020;
         box.dispflags = KvexTDInfo::DispSaveButtons;
-        if (box.Show(this) != kButtonSave)
-            return 1;
+        if (box.Show(this) != kButtonSave) return 1;
     }
 
     int result = 0;
     if (flags & kSaveWriteCopy) {
-        const auto pair = FileState().copyencodings.value(document, {document->loadcodepage, document->loadbom != 0});
-        if (!ConfirmEncodable(document, pair.first, pair.second))
-            return -6;
+        const auto pair =
+            FileState().copyencodings.value(document, {document->loadcodepage, document->loadbom != 0});
+        if (!ConfirmEncodable(document, pair.first, pair.second)) return -6;
         if (document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, 2) == 0) {
             StrStoreW notice(QStringLiteral("Saved copy to \"%1\"").arg(document->copyfilename.toQString()));
             document->GetEncodingName(notice, 15);
             ShowStatusMessage(notice.toQString(), noticeflag::Green);
         } else {
-            ShowStatusMessage(QStringLiteral("Error saving copy to \"%1\".").arg(document->copyfilename.toQString()),
-                              noticeflag::Red);
+            ShowStatusMessage(
+                QStringLiteral("Error saving copy to \"%1\".").arg(document->copyfilename.toQString()),
+                noticeflag::Red);
             result = -6;
         }
     } else if (!document->hasfilename || (flags & kSaveAs)) {
@@ -185,16 +167,13 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
         }
     }
 
-    if (!(flags & (kSaveCopy | kSaveWriteCopy)) && UpdateTabName(tabcontrol, document) < 0)
-        result = -2;
-    if (result == 1)
-        ShowStatusMessage(QStringLiteral("Save cancelled."), noticeflag::Green);
+    if (!(flags & (kSaveCopy | kSaveWriteCopy)) && UpdateTabName(tabcontrol, document) < 0) result = -2;
+    if (result == 1) ShowStatusMessage(QStringLiteral("Save cancelled."), noticeflag::Green);
     return result;
 }
 
 int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder,
-                              TFileEncodingDlg* encoding)
-{
+                              TFileEncodingDlg* encoding) {
     interfaceclass& ui = *theprogram->interfaceinfo;
     const bool copy = flags & kSaveCopy;
     SelectTab(tabcontrol, document, 2);
@@ -204,7 +183,8 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
     dialog.filter = ui.FileDialogFilter();
     dialog.filterindex = ui.webfilesfilterindex;
     dialog.title = copy ? QStringLiteral("Save Copy/Backup As") : QStringLiteral("Save As");
-    const auto copypair = FileState().copyencodings.value(document, {document->loadcodepage, document->loadbom != 0});
+    const auto copypair =
+        FileState().copyencodings.value(document, {document->loadcodepage, document->loadbom != 0});
     // What the dialog offers; it becomes the document's only when the file was written with it.
     int32_t codepage = copy ? copypair.first : document->loadcodepage;
     bool signature = copy ? copypair.second : document->loadbom != 0;
@@ -221,8 +201,7 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
         start = dialog.initialdir;
     }
     dialog.filename = own.isEmpty() ? QString() : QFileInfo(start).fileName();
-    if (encoding)
-        encoding->edPath->setText(start);
+    if (encoding) encoding->edPath->setText(start);
 
     for (;;) {
         bool ok;
@@ -230,12 +209,10 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
             ok = encoding->ShowSaveMode(&dialog, codepage, signature);
         else
             ok = dialog.Execute(this);
-        if (!ok)
-            return 1;
+        if (!ok) return 1;
         QString name = encoding ? encoding->edPath->text().trimmed() : dialog.filename;
         ui.webfilesfilterindex = dialog.filterindex;
-        if (name.isEmpty())
-            continue;
+        if (name.isEmpty()) continue;
         name = AddDefaultExtension(W(name), theprogram->prgconfig->defaultfileextension.getString(),
                                    ExtOnlyWhenNoSuchFile)
                    .toQString();
@@ -248,12 +225,12 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
                            .arg(copy ? QStringLiteral(" copy/backup") : QString(), name);
             box.caption = QStringLiteral("Tagsmith: Cannot Save");
             box.instruction = QStringLiteral("Can't save document.");
-            box.footer = QStringLiteral("Please choose another filename or first close the open document with the "
-                                        "same filename.");
+            box.footer =
+                QStringLiteral("Please choose another filename or first close the open document with the "
+                               "same filename.");
             box.footericon = KvexTDInfo::IconInformation;
             box.type = platform::MB_OKCANCEL | platform::MB_ICONERROR | platform::MB_SETFOREGROUND;
-            if (box.Show(this) == platform::IDCANCEL)
-                return 1;
+            if (box.Show(this) == platform::IDCANCEL) return 1;
             continue;
         }
         // Another file of that name is only replaced when the user says so: the comparison is exact, so a
@@ -263,14 +240,13 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
             box.text = QStringLiteral("Document \"%1\" already exists. Overwrite?").arg(name);
             box.caption = QStringLiteral("Tagsmith: Document Already Exists");
             box.instruction = QStringLiteral("Overwrite document?");
-            box.footer = QStringLiteral("If overwritten, then the contents of the overwritten file will be lost.");
+            box.footer =
+                QStringLiteral("If overwritten, then the contents of the overwritten file will be lost.");
             box.footericon = KvexTDInfo::IconWarning;
             box.type = 0x10024;
             const int answer = box.Show(this);
-            if (answer == platform::IDCANCEL)
-                return 1;
-            if (answer != platform::IDYES)
-                continue;
+            if (answer == platform::IDCANCEL) return 1;
+            if (answer != platform::IDYES) continue;
         }
 
         if (copy) {
@@ -279,8 +255,8 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
             document->copyfilename.setQString(name);
             FileState().copyencodings[document] = {codepage, signature};
             const int result = SaveFileTab(tabcontrol, document,
-                                           (flags & ~(kSaveWithEncoding | kSaveCopy | kSaveAs)) | kSaveNoDiskCheck |
-                                               kSaveWriteCopy,
+                                           (flags & ~(kSaveWithEncoding | kSaveCopy | kSaveAs)) |
+                                               kSaveNoDiskCheck | kSaveWriteCopy,
                                            nullptr);
             if (result != 0) {
                 document->copyfilename = oldcopy;
@@ -315,68 +291,50 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
             return result;
         }
         ui.lastsavefilefolder.setQString(QFileInfo(name).absolutePath());
-        if (addtorecentlists)
-            addtorecentlists(document->filename, document->loadcodepage, document->loadbom);
+        if (addtorecentlists) addtorecentlists(document->filename, document->loadcodepage, document->loadbom);
         document->ApplyFileType();
         return 0;
     }
 }
 
-void TQuorinQEForm::FileSaveClick(QObject* sender)
-{
-    if (!StartupComplete())
-        return;
+void TQuorinQEForm::FileSaveClick(QObject* sender) {
+    if (!StartupComplete()) return;
     const bool withencoding = sender && sender->objectName() == QLatin1String("FileSaveWithEncoding");
     SaveFileTab(nullptr, nullptr, withencoding ? kSaveWithEncoding : 0, nullptr);
 }
 
-void TQuorinQEForm::FileSaveAsClick()
-{
-    if (StartupComplete())
-        SaveFileTab(nullptr, nullptr, kSaveAs, nullptr);
+void TQuorinQEForm::FileSaveAsClick() {
+    if (StartupComplete()) SaveFileTab(nullptr, nullptr, kSaveAs, nullptr);
 }
 
-void TQuorinQEForm::FileSaveCopyClick()
-{
-    if (StartupComplete())
-        SaveFileTab(nullptr, nullptr, kSaveCopy, nullptr);
+void TQuorinQEForm::FileSaveCopyClick() {
+    if (StartupComplete()) SaveFileTab(nullptr, nullptr, kSaveCopy, nullptr);
 }
 
-void TQuorinQEForm::FileSaveAllClick()
-{
-    if (StartupComplete())
-        SaveALLFiles();
+void TQuorinQEForm::FileSaveAllClick() {
+    if (StartupComplete()) SaveALLFiles();
 }
 
-int TQuorinQEForm::SaveAllTabFiles(QTabBar* tabcontrol)
-{
-    if (ProgramGone())
-        return -4;
+int TQuorinQEForm::SaveAllTabFiles(QTabBar* tabcontrol) {
+    if (ProgramGone()) return -4;
     tabinfoclass* info = TabInfoOf(tabcontrol);
-    if (!info)
-        return ReportFunctionError(-1, u"SaveAllTabFiles", u"tabinfo is NULL");
-    if (!info->filearray)
-        return ReportFunctionError(-2, u"SaveAllTabFiles", u"filearray is NULL");
+    if (!info) return ReportFunctionError(-1, u"SaveAllTabFiles", u"tabinfo is NULL");
+    if (!info->filearray) return ReportFunctionError(-2, u"SaveAllTabFiles", u"filearray is NULL");
     for (int i = 0; i < tabcontrol->count(); ++i) {
         fileinfoclass* document = GetTabDocument(tabcontrol, i);
-        if (!document)
-            continue;
-        const int result = SaveFileTab(tabcontrol, document, kSaveSkipUnmodified | kSaveSkipReadOnly, nullptr);
-        if (result == 1)
-            return 1;
-        if (result < 0)
-            return -3;
+        if (!document) continue;
+        const int result =
+            SaveFileTab(tabcontrol, document, kSaveSkipUnmodified | kSaveSkipReadOnly, nullptr);
+        if (result == 1) return 1;
+        if (result < 0) return -3;
     }
     return 0;
 }
 
-int TQuorinQEForm::SaveALLFiles()
-{
-    if (ProgramGone())
-        return -3;
+int TQuorinQEForm::SaveALLFiles() {
+    if (ProgramGone()) return -3;
     PointerArrayManagerW* tabs = theprogram->volatileinfo->tabinfos.get();
-    if (!tabs)
-        return ReportFunctionError(-2, u"SaveALLFiles", u"tabinfoarray is NULL");
+    if (!tabs) return ReportFunctionError(-2, u"SaveALLFiles", u"tabinfoarray is NULL");
     WindowControl busy(WindowControl::GuardScreenCursor, this);
     QTabBar* currenttabs = GetCurrentTabControlQuiet();
     fileinfoclass* current = currenttabs ? GetTabDocument(currenttabs, -1) : nullptr;
@@ -384,8 +342,7 @@ int TQuorinQEForm::SaveALLFiles()
     // Both tab controls show the one document list: saving through the first is saving all of them.
     for (uint32_t i = 0; i < tabs->slotsInUse() && result == 0; ++i) {
         auto* info = tabs->item<tabinfoclass>(int32_t(i));
-        if (!info || !info->tabcontrol)
-            continue;
+        if (!info || !info->tabcontrol) continue;
         const int r = SaveAllTabFiles(info->tabcontrol);
         if (r == 1)
             result = 1;
@@ -397,32 +354,21 @@ int TQuorinQEForm::SaveALLFiles()
     return result;
 }
 
-void TQuorinQEForm::SetFileSaved(fileinfoclass* document)
-{
-    if (!document)
-        document = GetCurrentDocument();
-    if (!document)
-        throw Exception("TQuorinQEForm::SetFileSaved(): file is NULL");
-    if (document->editdocument && document->editdocument->isModified())
-        document->UpdateModifiedState(1 | 8);
-    if (document == GetCurrentDocumentQuiet())
-        UpdateStatusBar(statusflag::CurrentDocument, false, false);
+void TQuorinQEForm::SetFileSaved(fileinfoclass* document) {
+    if (!document) document = GetCurrentDocument();
+    if (!document) throw Exception("TQuorinQEForm::SetFileSaved(): file is NULL");
+    if (document->editdocument && document->editdocument->isModified()) document->UpdateModifiedState(1 | 8);
+    if (document == GetCurrentDocumentQuiet()) UpdateStatusBar(statusflag::CurrentDocument, false, false);
 }
 
-void TQuorinQEForm::SetFileChanged(fileinfoclass* document)
-{
-    if (!document)
-        document = GetCurrentDocument();
-    if (!document)
-        throw Exception("TQuorinQEForm::SetFileChanged(): file is NULL");
-    if (document->editdocument && !document->editdocument->isModified())
-        document->UpdateModifiedState(2 | 8);
-    if (document == GetCurrentDocumentQuiet())
-        UpdateStatusBar(statusflag::CurrentDocument, false, false);
+void TQuorinQEForm::SetFileChanged(fileinfoclass* document) {
+    if (!document) document = GetCurrentDocument();
+    if (!document) throw Exception("TQuorinQEForm::SetFileChanged(): file is NULL");
+    if (document->editdocument && !document->editdocument->isModified()) document->UpdateModifiedState(2 | 8);
+    if (document == GetCurrentDocumentQuiet()) UpdateStatusBar(statusflag::CurrentDocument, false, false);
 }
 
-fileinfoclass* TQuorinQEForm::GetCurrentDocumentQuiet()
-{
+fileinfoclass* TQuorinQEForm::GetCurrentDocumentQuiet() {
     QTabBar* tabcontrol = GetCurrentTabControlQuiet();
     return tabcontrol ? GetTabDocument(tabcontrol, -1) : nullptr;
 }

@@ -23,12 +23,12 @@ public:
 
     Mode mode;
     QString title;
-    QString filter;        // in the form of Qt's file dialogs ("Text (*.txt);;All (*)")
-    int filterindex = 1;   // 1-based, as stored in the settings
+    QString filter;      // in the form of Qt's file dialogs ("Text (*.txt);;All (*)")
+    int filterindex = 1; // 1-based, as stored in the settings
     QString initialdir;
-    QString filename;      // preselected name (may hold a folder), then the chosen one
-    QStringList files;     // the chosen files (absolute)
-    QString defaultext;    // kept for the callers that set it; extensions are added by the commands
+    QString filename;   // preselected name (may hold a folder), then the chosen one
+    QStringList files;  // the chosen files (absolute)
+    QString defaultext; // kept for the callers that set it; extensions are added by the commands
     bool multiselect = false;
 };
 

@@ -398,10 +398,9 @@ public:
     TFileEncodingDlg& EncodingDialog();
 
     // What later parts of the window provide; empty until then. A web address to download into a new
-    // tab (0 when the transfer started); adding to the recent files and folders; validating on open.
+    // tab (0 when the transfer started); adding to the recent files and folders.
     std::function<int(AddNewFileTabParmClass&)> startwebdownload;
     std::function<void(const StrStoreW&, int32_t, uint8_t)> addtorecentlists;
-    std::function<void(fileinfoclass*)> validateonopen;
 
 private:
     QTabBar* GetCurrentTabControlQuiet() const;

@@ -34,14 +34,10 @@ constexpr int kSelThroughZero = 0x20000;
 
 namespace filecommands {
 
-tabinfoclass* TabInfoOf(QTabBar* tabcontrol)
-{
-    if (!tabcontrol)
-        return nullptr;
-    if (tabinfoclass* tagged = TabControlTag(tabcontrol))
-        return tagged;
-    if (!theprogram || !theprogram->volatileinfo || !theprogram->volatileinfo->tabinfos)
-        return nullptr;
+tabinfoclass* TabInfoOf(QTabBar* tabcontrol) {
+    if (!tabcontrol) return nullptr;
+    if (tabinfoclass* tagged = TabControlTag(tabcontrol)) return tagged;
+    if (!theprogram || !theprogram->volatileinfo || !theprogram->volatileinfo->tabinfos) return nullptr;
     PointerArrayManagerW& list = *theprogram->volatileinfo->tabinfos;
     for (uint32_t i = 0; i < list.slotsInUse(); ++i)
         if (auto* info = list.item<tabinfoclass>(int32_t(i)); info && info->tabcontrol == tabcontrol)
@@ -49,70 +45,52 @@ tabinfoclass* TabInfoOf(QTabBar* tabcontrol)
     return nullptr;
 }
 
-PointerArrayManagerW* DocumentList()
-{
+PointerArrayManagerW* DocumentList() {
     return theprogram && theprogram->volatileinfo ? theprogram->volatileinfo->documents.get() : nullptr;
 }
 
 } // namespace filecommands
 
-QTabBar* TQuorinQEForm::GetCurrentTabControl()
-{
+QTabBar* TQuorinQEForm::GetCurrentTabControl() {
     QTabBar* tabcontrol = nullptr;
     if (activeview == LMDEdit1)
         tabcontrol = LMDTabControl1;
     else if (activeview == LMDEdit2)
         tabcontrol = LMDTabControl2;
-    if (!tabcontrol)
-        ReportFunctionError(0, u"GetCurrentTabControl", u"retval is NULL");
+    if (!tabcontrol) ReportFunctionError(0, u"GetCurrentTabControl", u"retval is NULL");
     return tabcontrol;
 }
 
-fileinfoclass* TQuorinQEForm::GetCurrentDocument()
-{
+fileinfoclass* TQuorinQEForm::GetCurrentDocument() {
     QTabBar* tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol)
-        return nullptr;
-    if (tabcontrol->currentIndex() < 0 && tabcontrol->count() > 0)
-        SelectTabWithIndex(tabcontrol, 0, 0);
+    if (!tabcontrol) return nullptr;
+    if (tabcontrol->currentIndex() < 0 && tabcontrol->count() > 0) SelectTabWithIndex(tabcontrol, 0, 0);
     return GetTabDocument(tabcontrol, -1);
 }
 
-platform::EditDocument* TQuorinQEForm::CurrentEditDocument()
-{
+platform::EditDocument* TQuorinQEForm::CurrentEditDocument() {
     fileinfoclass* document = ProgramGone() ? nullptr : GetCurrentDocument();
     return document ? document->editdocument.get() : nullptr;
 }
 
-bool TQuorinQEForm::AnyDocumentUnsaved()
-{
+bool TQuorinQEForm::AnyDocumentUnsaved() {
     return !AreAllDocumentsSaved(DocumentList());
 }
 
-int TQuorinQEForm::SelectTabWithIndex(QTabBar* tabcontrol, int index, int flags)
-{
-    if (!tabsready)
-        return 6;
-    if (!tabcontrol)
-        tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol)
-        return QuorinError(-5, u"SelectTabWithIndex", 1);
+int TQuorinQEForm::SelectTabWithIndex(QTabBar* tabcontrol, int index, int flags) {
+    if (!tabsready) return 6;
+    if (!tabcontrol) tabcontrol = GetCurrentTabControl();
+    if (!tabcontrol) return QuorinError(-5, u"SelectTabWithIndex", 1);
     const int count = tabcontrol->count();
-    if (count <= 0)
-        return 4;
-    if (index >= count)
-        index = count - 1;
-    if (index < 0)
-        index = tabcontrol->currentIndex() < 0 ? 0 : tabcontrol->currentIndex();
+    if (count <= 0) return 4;
+    if (index >= count) index = count - 1;
+    if (index < 0) index = tabcontrol->currentIndex() < 0 ? 0 : tabcontrol->currentIndex();
     return SelectTab(tabcontrol, GetTabDocument(tabcontrol, index), flags);
 }
 
-int TQuorinQEForm::SelectTab(QTabBar* tabcontrol, fileinfoclass* document, int flags)
-{
-    if (!tabsready)
-        return 6;
-    if (selectnesting > 0 && !(flags & kSelAllowNesting))
-        return 5;
+int TQuorinQEForm::SelectTab(QTabBar* tabcontrol, fileinfoclass* document, int flags) {
+    if (!tabsready) return 6;
+    if (selectnesting > 0 && !(flags & kSelAllowNesting)) return 5;
     ++selectnesting;
     int result = 0;
     try {
@@ -125,35 +103,22 @@ int TQuorinQEForm::SelectTab(QTabBar* tabcontrol, fileinfoclass* document, int f
     return result;
 }
 
-int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, int flags)
-{
-    if (ProgramGone())
-        return 3;
-    if (!tabsready)
-        return 6;
-    if (!document)
-        return ReportFunctionError(-2, u"SelectTabWork", u"ficptr is NULL");
-    if (flags & kSelHide)
-        flags |= kSelNoActivate;
-    if (!tabcontrol)
-        tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol)
-        return QuorinError(-5, u"SelectTabWork", 1);
+int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, int flags) {
+    if (ProgramGone()) return 3;
+    if (!tabsready) return 6;
+    if (!document) return ReportFunctionError(-2, u"SelectTabWork", u"ficptr is NULL");
+    if (flags & kSelHide) flags |= kSelNoActivate;
+    if (!tabcontrol) tabcontrol = GetCurrentTabControl();
+    if (!tabcontrol) return QuorinError(-5, u"SelectTabWork", 1);
     const int count = tabcontrol->count();
-    if (count <= 0)
-        return 4;
+    if (count <= 0) return 4;
     int index = GetTabIndexOfDocument(tabcontrol, document);
-    if (index >= count)
-        index = count - 1;
-    if (index == -1)
-        index = tabcontrol->currentIndex();
-    if (index < 0)
-        index = 0;
+    if (index >= count) index = count - 1;
+    if (index == -1) index = tabcontrol->currentIndex();
+    if (index < 0) index = 0;
     tabinfoclass* info = TabInfoOf(tabcontrol);
-    if (!info)
-        return ReportFunctionError(-3, u"SelectTabWork", u"tabinfo is NULL");
-    if (!info->filearray)
-        return ReportFunctionError(-4, u"SelectTabWork", u"filearray is NULL");
+    if (!info) return ReportFunctionError(-3, u"SelectTabWork", u"tabinfo is NULL");
+    if (!info->filearray) return ReportFunctionError(-4, u"SelectTabWork", u"filearray is NULL");
 
     if ((flags & kSelAnswerIfCurrent) && index == tabcontrol->currentIndex()) {
         if (MainPageControl && LMDEditorsSheet && MainPageControl->currentWidget() != LMDEditorsSheet)
@@ -163,7 +128,8 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
 
     platform::EditView* view = info->editview;
     bool changed = flags & kSelChanged;
-    if (!(flags & kSelHide) && view && document->editdocument && view->editDocument() != document->editdocument.get()) {
+    if (!(flags & kSelHide) && view && document->editdocument &&
+        view->editDocument() != document->editdocument.get()) {
         AttachDocumentToView(view, document->editdocument.get());
         // Another document is shown, even when the tab control had selected its tab by itself.
         changed = true;
@@ -174,8 +140,7 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
         if (!(flags & kSelHide)) {
             tabcontrol->setTabVisible(index, true);
             if (index != tabcontrol->currentIndex()) {
-                if (flags & kSelThroughZero)
-                    tabcontrol->setCurrentIndex(0);
+                if (flags & kSelThroughZero) tabcontrol->setCurrentIndex(0);
                 tabcontrol->setCurrentIndex(index);
                 changed = true;
             }
@@ -184,36 +149,31 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
         }
     }
     const bool current = tabcontrol == GetCurrentTabControlQuiet();
-    if (current)
-        UpdateFirstLastTabButtons(tabcontrol);
+    if (current) UpdateFirstLastTabButtons(tabcontrol);
     if (changed && !(flags & kSelQuiet))
-        UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode | statusflag::Position, false, false);
+        UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode | statusflag::Position, false,
+                        false);
     document->UpdateModifiedState(4);
     if (!(flags & kSelNoActivate)) {
         busyflags |= 1;
-        if (MainPageControl && LMDEditorsSheet)
-            MainPageControl->setCurrentWidget(LMDEditorsSheet);
+        if (MainPageControl && LMDEditorsSheet) MainPageControl->setCurrentWidget(LMDEditorsSheet);
         SafeSetActiveControl(this, activeview);
         busyflags &= ~1u;
     }
     if (current && changed) {
         UpdateCaption(nullptr, nullptr);
         ShowDocumentResults(document, 0);
-        if (!(flags & kSelQuiet))
-            ShowResultsSummary(0);
+        if (!(flags & kSelQuiet)) ShowResultsSummary(0);
     }
-    if (flags & kSelHide)
-        return 0;
+    if (flags & kSelHide) return 0;
     return CheckFilesChangedOnDisk(flags & kSelReportOnly) == 1 ? 1 : 0;
 }
 
-QTabBar* TQuorinQEForm::GetCurrentTabControlQuiet() const
-{
+QTabBar* TQuorinQEForm::GetCurrentTabControlQuiet() const {
     return activeview == LMDEdit1 ? LMDTabControl1 : activeview == LMDEdit2 ? LMDTabControl2 : nullptr;
 }
 
-void TQuorinQEForm::AttachDocumentToView(platform::EditView* view, platform::EditDocument* document)
-{
+void TQuorinQEForm::AttachDocumentToView(platform::EditView* view, platform::EditDocument* document) {
     // Scintilla forgets a view's caret, scroll position and folds when its document changes: keep them per
     // document, so coming back to a tab finds it as it was left.
     if (platform::EditDocument* old = view->editDocument())
@@ -221,61 +181,48 @@ void TQuorinQEForm::AttachDocumentToView(platform::EditView* view, platform::Edi
     view->setFlashLine(-1);
     view->setEditDocument(document);
     const auto it = FileState().viewstates.constFind({view, document});
-    if (it != FileState().viewstates.constEnd())
-        view->restoreState(*it);
+    if (it != FileState().viewstates.constEnd()) view->restoreState(*it);
 }
 
-void TQuorinQEForm::ForgetViewStates(platform::EditDocument* document)
-{
+void TQuorinQEForm::ForgetViewStates(platform::EditDocument* document) {
     for (auto it = FileState().viewstates.begin(); it != FileState().viewstates.end();)
         it = it.key().second == document ? FileState().viewstates.erase(it) : std::next(it);
 }
 
-int TQuorinQEForm::UpdateTabName(QTabBar* tabcontrol, fileinfoclass* document)
-{
+int TQuorinQEForm::UpdateTabName(QTabBar* tabcontrol, fileinfoclass* document) {
     tabinfoclass* info = TabInfoOf(tabcontrol ? tabcontrol : GetCurrentTabControlQuiet());
-    if (!info)
-        return ReportFunctionError(-3, u"UpdateTab", u"tabinfo is NULL");
-    if (tabinfoclass::UpdateTabCaption(theprogram->volatileinfo->tabinfos.get(), document, info->filearray, 0) < 0)
+    if (!info) return ReportFunctionError(-3, u"UpdateTab", u"tabinfo is NULL");
+    if (tabinfoclass::UpdateTabCaption(theprogram->volatileinfo->tabinfos.get(), document, info->filearray,
+                                       0) < 0)
         return ReportFunctionError(-2, u"UpdateTab", u"UpdateTabName() failed");
     return 0;
 }
 
-int TQuorinQEForm::UpdateTabControls()
-{
-    if (ProgramGone())
-        return 1;
+int TQuorinQEForm::UpdateTabControls() {
+    if (ProgramGone()) return 1;
     PointerArrayManagerW* tabs = theprogram->volatileinfo->tabinfos.get();
     if (!tabs || tabs->getCount() == 0)
         return ReportFunctionError(-1, u"UpdateTabControls", u"no tabs in tabinfoarray");
     bool opened = false;
     for (uint32_t i = 0; i < tabs->slotsInUse(); ++i) {
         auto* info = tabs->item<tabinfoclass>(int32_t(i));
-        if (!info || !info->tabcontrol || info->tabcontrol->count() > 0)
-            continue;
-        if (ProgramGone())
-            break;
+        if (!info || !info->tabcontrol || info->tabcontrol->count() > 0) continue;
+        if (ProgramGone()) break;
         AddNewFileTabParmClass parms;
         parms.tabcontrol = info->tabcontrol;
         parms.flags = 0x2100;
         const int result = AddNewFileTab(&parms);
-        if (result < 0)
-            return result;
+        if (result < 0) return result;
         opened = true;
-        if (theprogram->volatileinfo->startupcomplete)
-            SafeSetFocus(activeview);
+        if (theprogram->volatileinfo->startupcomplete) SafeSetFocus(activeview);
     }
-    if (opened)
-        UpdateCaption(nullptr, nullptr);
+    if (opened) UpdateCaption(nullptr, nullptr);
     return 0;
 }
 
-void TQuorinQEForm::UpdateFirstLastTabButtons(QTabBar* tabcontrol)
-{
-    if (!tabcontrol)
-        tabcontrol = GetCurrentTabControlQuiet();
-    if (!tabcontrol || !actions)
-        return;
+void TQuorinQEForm::UpdateFirstLastTabButtons(QTabBar* tabcontrol) {
+    if (!tabcontrol) tabcontrol = GetCurrentTabControlQuiet();
+    if (!tabcontrol || !actions) return;
     const int count = tabcontrol->count();
     const int current = tabcontrol->currentIndex();
     const int first = FirstVisibleTab(tabcontrol), last = LastVisibleTab(tabcontrol);
@@ -285,38 +232,28 @@ void TQuorinQEForm::UpdateFirstLastTabButtons(QTabBar* tabcontrol)
         actions->SetEnabled(QString::fromLatin1(name), count > 1 && current < last);
 }
 
-int TQuorinQEForm::FirstVisibleTab(QTabBar* tabcontrol)
-{
+int TQuorinQEForm::FirstVisibleTab(QTabBar* tabcontrol) {
     const int count = tabcontrol->count();
     for (int i = 0; i < count - 1; ++i)
-        if (tabcontrol->isTabVisible(i))
-            return i;
+        if (tabcontrol->isTabVisible(i)) return i;
     return count - 1;
 }
 
-int TQuorinQEForm::LastVisibleTab(QTabBar* tabcontrol)
-{
+int TQuorinQEForm::LastVisibleTab(QTabBar* tabcontrol) {
     for (int i = tabcontrol->count() - 1; i >= 1; --i)
-        if (tabcontrol->isTabVisible(i))
-            return i;
+        if (tabcontrol->isTabVisible(i)) return i;
     return 0;
 }
 
-int TQuorinQEForm::ShowDocumentResults(fileinfoclass* document, int flags)
-{
-    if (ProgramGone())
-        return 3;
-    if (!EditorResultsSplitter || !EditorResultsSplitter->isVisible())
-        return 1;
-    if (!document)
-        document = GetCurrentDocument();
-    if (document)
-        document->UpdateResultsView(flags & 0x27);
+int TQuorinQEForm::ShowDocumentResults(fileinfoclass* document, int flags) {
+    if (ProgramGone()) return 3;
+    if (!EditorResultsSplitter || !EditorResultsSplitter->isVisible()) return 1;
+    if (!document) document = GetCurrentDocument();
+    if (document) document->UpdateResultsView(flags & 0x27);
     return 0;
 }
 
-void TQuorinQEForm::TabControlChange(QTabBar* tabcontrol)
-{
+void TQuorinQEForm::TabControlChange(QTabBar* tabcontrol) {
     busyflags |= 1;
     // The tab did change (by the user or by a tab added to an empty control): the views follow it.
     SelectTabWithIndex(tabcontrol, tabcontrol->currentIndex(), kSelKeepIndex | kSelChanged);
@@ -325,78 +262,62 @@ void TQuorinQEForm::TabControlChange(QTabBar* tabcontrol)
     busyflags &= ~1u;
 }
 
-void TQuorinQEForm::RzTabControl1MouseDown(QTabBar* tabcontrol, QMouseEvent* event)
-{
-    if (!tabcontrol)
-        return;
+void TQuorinQEForm::RzTabControl1MouseDown(QTabBar* tabcontrol, QMouseEvent* event) {
+    if (!tabcontrol) return;
     // A click beside the tabs is no click on a tab (it would otherwise close the last document).
     const int index = tabcontrol->tabAt(event->position().toPoint());
-    if (index < 0)
-        return;
+    if (index < 0) return;
     fileinfoclass* document = GetTabDocument(tabcontrol, index);
-    if (!document)
-        return;
+    if (!document) return;
     if (event->button() == Qt::MiddleButton)
         CloseFileTab(tabcontrol, document, 1);
     else if (index != tabcontrol->currentIndex())
         SelectTab(tabcontrol, document, kSelAnswerIfCurrent);
 }
 
-void TQuorinQEForm::ViewNextDocumentClick()
-{
-    if (!StartupComplete())
-        return;
+void TQuorinQEForm::ViewNextDocumentClick() {
+    if (!StartupComplete()) return;
     QTabBar* tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol || tabcontrol->count() == 0)
-        return;
-    const int next = tabcontrol->currentIndex() + 1 >= tabcontrol->count() ? 0 : tabcontrol->currentIndex() + 1;
+    if (!tabcontrol || tabcontrol->count() == 0) return;
+    const int next =
+        tabcontrol->currentIndex() + 1 >= tabcontrol->count() ? 0 : tabcontrol->currentIndex() + 1;
     SelectTabWithIndex(tabcontrol, next, kSelAnswerIfCurrent);
 }
 
-void TQuorinQEForm::ViewPreviousDocumentClick()
-{
-    if (!StartupComplete())
-        return;
+void TQuorinQEForm::ViewPreviousDocumentClick() {
+    if (!StartupComplete()) return;
     QTabBar* tabcontrol = GetCurrentTabControl();
-    if (!tabcontrol || tabcontrol->count() == 0)
-        return;
-    const int previous = tabcontrol->currentIndex() <= 0 ? tabcontrol->count() - 1 : tabcontrol->currentIndex() - 1;
+    if (!tabcontrol || tabcontrol->count() == 0) return;
+    const int previous =
+        tabcontrol->currentIndex() <= 0 ? tabcontrol->count() - 1 : tabcontrol->currentIndex() - 1;
     SelectTabWithIndex(tabcontrol, previous, kSelAnswerIfCurrent);
 }
 
-void TQuorinQEForm::FirstTabBtnClick()
-{
+void TQuorinQEForm::FirstTabBtnClick() {
     if (QTabBar* tabcontrol = GetCurrentTabControl(); tabcontrol && tabcontrol->count() > 0)
         SelectTabWithIndex(tabcontrol, FirstVisibleTab(tabcontrol), 0);
 }
 
-void TQuorinQEForm::LastTabBtnClick()
-{
+void TQuorinQEForm::LastTabBtnClick() {
     if (QTabBar* tabcontrol = GetCurrentTabControl(); tabcontrol && tabcontrol->count() > 0)
         SelectTabWithIndex(tabcontrol, LastVisibleTab(tabcontrol), 0);
 }
 
-void TQuorinQEForm::LMDEditEnter(platform::EditView* view)
-{
-    if (ProgramGone() || !view)
-        return;
+void TQuorinQEForm::LMDEditEnter(platform::EditView* view) {
+    if (ProgramGone() || !view) return;
     if (view != activeview) {
         activeview = view;
         ShowResultsSummary(0);
     }
-    if (!(busyflags & 1))
-        SelectTabWithIndex(GetCurrentTabControl(), -1, 0);
+    if (!(busyflags & 1)) SelectTabWithIndex(GetCurrentTabControl(), -1, 0);
     UpdateStatusBar(statusflag::Position, false, false);
 }
 
-filecommands::State& TQuorinQEForm::FileState()
-{
-    if (!filestate)
-        filestate = std::make_shared<filecommands::State>();
+filecommands::State& TQuorinQEForm::FileState() {
+    if (!filestate) filestate = std::make_shared<filecommands::State>();
     return *filestate;
 }
 
-bool TQuorinQEForm::StartupComplete() const
-{
+bool TQuorinQEForm::StartupComplete() const {
     return theprogram && theprogram->volatileinfo && theprogram->volatileinfo->startupcomplete;
 }

@@ -16,15 +16,12 @@ using platform::DialogRequest;
 using platform::ScriptedDialogs;
 
 namespace {
-int IndexOf(QComboBox* box, int codepage)
-{
+int IndexOf(QComboBox* box, int codepage) {
     for (int i = 0; i < box->count(); ++i)
-        if (box->itemData(i).isValid() && box->itemData(i).toInt() == codepage)
-            return i;
+        if (box->itemData(i).isValid() && box->itemData(i).toInt() == codepage) return i;
     return -1;
 }
-DialogAnswer Button(int id)
-{
+DialogAnswer Button(int id) {
     DialogAnswer a;
     a.button = id;
     return a;
@@ -35,8 +32,7 @@ auto Fail = [](const QString& why) { QFAIL(qPrintable(why)); };
 class EncodingDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void listHasEveryUsablePageOnceInGroups()
-    {
+    void listHasEveryUsablePageOnceInGroups() {
         const auto list = PlatformEncodingList();
         QVERIFY(list.size() > 20);
         QCOMPARE(list.front().codepage, platform::codepage::Utf8);
@@ -62,8 +58,7 @@ private slots:
             QVERIFY2(seen.contains(cp), qPrintable(QString::number(cp)));
     }
 
-    void defaultSignatures_data()
-    {
+    void defaultSignatures_data() {
         QTest::addColumn<int>("codepage");
         QTest::addColumn<bool>("signature");
         QTest::newRow("utf-8") << 65001 << false;
@@ -73,16 +68,14 @@ private slots:
         QTest::newRow("windows-1250") << 1250 << false;
         QTest::newRow("shift-jis") << 932 << false;
     }
-    void defaultSignatures()
-    {
+    void defaultSignatures() {
         QFETCH(int, codepage);
         QFETCH(bool, signature);
         QCOMPARE(DefaultEncodingSignature(codepage), signature);
     }
 
     // Open mode puts autodetect first, save mode leaves it out, and the list follows the mode each time.
-    void listFollowsTheMode()
-    {
+    void listFollowsTheMode() {
         TFileEncodingDlg dlg(nullptr);
         TFileDialog open(TFileDialog::Mode::Open), save(TFileDialog::Mode::Save);
         QString path;
@@ -104,8 +97,7 @@ private slots:
         QCOMPARE(script.seen().front().source, QStringLiteral("TFileEncodingDlg"));
     }
 
-    void openModeGivesPathAndCodePage_data()
-    {
+    void openModeGivesPathAndCodePage_data() {
         QTest::addColumn<int>("choose");
         QTest::addColumn<int>("codepage");
         QTest::addColumn<bool>("autodetect");
@@ -113,8 +105,7 @@ private slots:
         QTest::newRow("windows-1250") << 1250 << 1250 << false;
         QTest::newRow("utf-16be") << 1201 << 1201 << false;
     }
-    void openModeGivesPathAndCodePage()
-    {
+    void openModeGivesPathAndCodePage() {
         QFETCH(int, choose);
         QFETCH(int, codepage);
         QFETCH(bool, autodetect);
@@ -124,8 +115,7 @@ private slots:
         ScriptedDialogs script(Fail);
         script.drive([&](DialogRequest& r) {
             auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
-            if (!d)
-                return Button(platform::IDCANCEL);
+            if (!d) return Button(platform::IDCANCEL);
             // One file: its name is shown and may be edited.
             if (d->edPath->isReadOnly() || d->edPath->text() != QStringLiteral("/tmp/one.html"))
                 return Button(platform::IDCANCEL);
@@ -142,8 +132,7 @@ private slots:
         QCOMPARE(detect, autodetect);
     }
 
-    void pathFieldShowsTheChosenFiles()
-    {
+    void pathFieldShowsTheChosenFiles() {
         TFileEncodingDlg dlg(nullptr);
         TFileDialog open(TFileDialog::Mode::Open);
         QString path;
@@ -160,7 +149,8 @@ private slots:
             return Button(platform::IDCANCEL);
         });
         QVERIFY(!dlg.ShowOpenMode(&open, path, cp, detect));
-        QCOMPARE(shownMany, QStringLiteral("(multiple files selected - use browse button or double-click to change)"));
+        QCOMPARE(shownMany,
+                 QStringLiteral("(multiple files selected - use browse button or double-click to change)"));
         QVERIFY(manyReadOnly);
         open.files.clear();
         script.drive([&](DialogRequest& r) {
@@ -175,8 +165,7 @@ private slots:
     }
 
     // Browsing runs the window's open dialog and shows what it chose.
-    void browseRunsTheOpenDialog()
-    {
+    void browseRunsTheOpenDialog() {
         TFileEncodingDlg dlg(nullptr);
         TFileDialog open(TFileDialog::Mode::Open);
         open.multiselect = true;
@@ -187,8 +176,8 @@ private slots:
         });
         DialogAnswer chosen = Button(platform::IDOK);
         chosen.inputText = QStringLiteral("/x/one.html\n/x/two.css");
-        script.answerIf([](const DialogRequest& r) { return r.source == QLatin1String("OpenDialog"); }, chosen,
-                        QStringLiteral("the open dialog"));
+        script.answerIf([](const DialogRequest& r) { return r.source == QLatin1String("OpenDialog"); },
+                        chosen, QStringLiteral("the open dialog"));
         QString path;
         int cp = 0;
         bool detect = false;
@@ -197,8 +186,7 @@ private slots:
         QVERIFY(dlg.edPath->isReadOnly());
     }
 
-    void separatorMovesTheSelectionUp()
-    {
+    void separatorMovesTheSelectionUp() {
         TFileEncodingDlg dlg(nullptr);
         dlg.savemode = 1;
         dlg.FillEncodings();
@@ -212,8 +200,7 @@ private slots:
 
     // Save mode: the given signature wins over the default at first; changing the encoding resets the box to
     // the new encoding's default; a tick made after that is what comes back.
-    void saveModeSignature()
-    {
+    void saveModeSignature() {
         TFileEncodingDlg dlg(nullptr);
         TFileDialog save(TFileDialog::Mode::Save);
         ScriptedDialogs script(Fail);
@@ -244,8 +231,7 @@ private slots:
         QCOMPARE(dlg.SelectedCodePage(), 1250);
     }
 
-    void saveModeBrowseFillsThePath()
-    {
+    void saveModeBrowseFillsThePath() {
         TFileEncodingDlg dlg(nullptr);
         TFileDialog save(TFileDialog::Mode::Save);
         dlg.edPath->setReadOnly(false);

@@ -4,29 +4,30 @@
 // reload after the file changed and after it vanished; the check when the program is activated; saves that
 // cannot be written, and text the chosen code page cannot hold.
 #include "DialogSeam.h"
-#include "EncodingDialog.h"
 #include "EditDocument.h"
 #include "EditView.h"
+#include "EncodingDialog.h"
 #include "Options.h"
 #include "Parsers.h"
-#include "Settings.h"
 #include "QuorinQEForm.h"
+#include "Settings.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
 
-#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 using platform::DialogAnswer;
@@ -37,42 +38,36 @@ namespace {
 
 constexpr int kSave = 100, kDontSave = 101, kSaveAll = 102;
 
-DialogAnswer Button(int id)
-{
+DialogAnswer Button(int id) {
     DialogAnswer a;
     a.button = id;
     return a;
 }
 
 // A file dialog's answer: OK with the names chosen.
-DialogAnswer Chosen(const QString& names)
-{
+DialogAnswer Chosen(const QString& names) {
     DialogAnswer a = Button(platform::IDOK);
     a.inputText = names;
     return a;
 }
 
-bool IsFileDialog(const DialogRequest& r)
-{
+bool IsFileDialog(const DialogRequest& r) {
     return r.source == QLatin1String("SaveDialog") || r.source == QLatin1String("OpenDialog");
 }
 
-QByteArray ReadAll(const QString& path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void Write(const QString& path, const QByteArray& bytes)
-{
+void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // Moves a file's time, so a change is seen without waiting for the clock.
-void Touch(const QString& path, int seconds)
-{
+void Touch(const QString& path, int seconds) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
@@ -88,13 +83,11 @@ class FileCommandsTest : public QObject {
     std::unique_ptr<TQuorinQEForm> form;
 
     QString at(const QString& name) const { return dir.filePath(name); }
-    QString fixture(const QString& name) const
-    {
+    QString fixture(const QString& name) const {
         return qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/filecommands/") + name;
     }
 
-    fileinfoclass* Open(const QString& path, int32_t flags = 0x400, int32_t codepage = 0)
-    {
+    fileinfoclass* Open(const QString& path, int32_t flags = 0x400, int32_t codepage = 0) {
         const StrStoreW name(path);
         fileinfoclass* opened = nullptr;
         AddNewFileTabParmClass parms;
@@ -108,15 +101,13 @@ class FileCommandsTest : public QObject {
 
     int DocumentCount() const { return int(theprogram->volatileinfo->documents->getCount()); }
     QTabBar* Tabs() const { return form->LMDTabControl1; }
-    void Type(fileinfoclass* document, const QString& text)
-    {
+    void Type(fileinfoclass* document, const QString& text) {
         document->editdocument->insertText(0, text);
         QVERIFY(document->editdocument->isModified());
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         QVERIFY(dir.isValid());
         FolderSources sources;
         sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
@@ -128,8 +119,7 @@ private slots:
         theprogram->volatileinfo->startupcomplete = 1;
         form->UpdateTabControls();
     }
-    void cleanup()
-    {
+    void cleanup() {
         {
             // Whatever a test left open goes without questions.
             ScriptedDialogs quiet([](const QString&) {});
@@ -141,8 +131,7 @@ private slots:
     }
 
     // An empty window shows a placeholder; the first real document takes its place.
-    void placeholderMakesRoomForTheFirstDocument()
-    {
+    void placeholderMakesRoomForTheFirstDocument() {
         QCOMPARE(Tabs()->count(), 1);
         auto* placeholder = GetTabDocument(Tabs(), 0);
         QVERIFY(placeholder && (placeholder->stateflags & docstate::Placeholder));
@@ -153,8 +142,7 @@ private slots:
         QCOMPARE(form->GetCurrentDocument(), doc);
     }
 
-    void typedPlaceholderStays()
-    {
+    void typedPlaceholderStays() {
         auto* placeholder = GetTabDocument(Tabs(), 0);
         Type(placeholder, QStringLiteral("typed"));
         form->DocumentModifiedNotification(placeholder->editdocument.get(), true);
@@ -165,8 +153,7 @@ private slots:
 
     // The same file opened again selects its tab, whatever way the name is written; another case is another
     // file here.
-    void openingAnOpenFileSelectsIt()
-    {
+    void openingAnOpenFileSelectsIt() {
         Write(at("a.html"), "<p>a</p>\r\n");
         Write(at("A.html"), "<p>A</p>\r\n");
         fileinfoclass* a = Open(at("a.html"));
@@ -178,15 +165,13 @@ private slots:
         QCOMPARE(form->GetCurrentDocument(), a);
     }
 
-    void unknownTypeAsksOnce_data()
-    {
+    void unknownTypeAsksOnce_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("result");
         QTest::newRow("yes opens") << platform::IDYES << 0;
         QTest::newRow("no opens nothing") << platform::IDNO << 1;
     }
-    void unknownTypeAsksOnce()
-    {
+    void unknownTypeAsksOnce() {
         QFETCH(int, answer);
         QFETCH(int, result);
         Write(at("notes.qqq"), "x\r\n");
@@ -201,8 +186,7 @@ private slots:
         QCOMPARE(form->FindOpenDocument(at("notes.qqq"), nullptr) != nullptr, result == 0);
     }
 
-    void nextAndPreviousWrapAround()
-    {
+    void nextAndPreviousWrapAround() {
         for (const char* n : {"1.html", "2.html", "3.html"})
             Write(at(n), "<p></p>\r\n");
         fileinfoclass* first = Open(at("1.html"));
@@ -215,8 +199,7 @@ private slots:
         QCOMPARE(form->GetCurrentDocument(), last);
     }
 
-    void fixturesSaveBackByteForByte_data()
-    {
+    void fixturesSaveBackByteForByte_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("codepage");
@@ -233,8 +216,7 @@ private slots:
         QTest::newRow("utf-8, no declaration") << "plain-utf-8.txt" << 1 << 65001;
         QTest::newRow("LF line breaks") << "lf-utf-8.css" << 2 << 65001;
     }
-    void fixturesSaveBackByteForByte()
-    {
+    void fixturesSaveBackByteForByte() {
         QFETCH(QString, name);
         QFETCH(int, format);
         QFETCH(int, codepage);
@@ -257,8 +239,7 @@ private slots:
     }
 
     // The question about unsaved changes, for each answer.
-    void closeQuestion_data()
-    {
+    void closeQuestion_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("closed");
@@ -267,8 +248,7 @@ private slots:
         QTest::newRow("don't save") << kDontSave << 0 << true << QByteArray("<p>old</p>\r\n");
         QTest::newRow("cancel") << int(platform::IDCANCEL) << 1 << false << QByteArray("<p>old</p>\r\n");
     }
-    void closeQuestion()
-    {
+    void closeQuestion() {
         QFETCH(int, answer);
         QFETCH(int, result);
         QFETCH(bool, closed);
@@ -291,8 +271,7 @@ private slots:
     }
 
     // Without a Cancel button (the Close command, Close All) Escape is no answer at all.
-    void escapeNeverDiscards()
-    {
+    void escapeNeverDiscards() {
         Write(at("esc.html"), "<p>old</p>\r\n");
         fileinfoclass* doc = Open(at("esc.html"));
         Type(doc, QStringLiteral("new "));
@@ -307,8 +286,7 @@ private slots:
     }
 
     // Close All offers Save All when more than one document is open; choosing it saves the rest unasked.
-    void closeAllWithSaveAll()
-    {
+    void closeAllWithSaveAll() {
         for (const char* n : {"x.html", "y.html", "z.html"})
             Write(at(n), "<p></p>\r\n");
         for (const char* n : {"x.html", "y.html", "z.html"})
@@ -325,8 +303,7 @@ private slots:
     }
 
     // Save As onto an existing file asks; No asks for a name again and nothing is overwritten.
-    void saveAsOntoAnExistingFile()
-    {
+    void saveAsOntoAnExistingFile() {
         Write(at("mine.html"), "<p>mine</p>\r\n");
         Write(at("theirs.html"), "<p>theirs</p>\r\n");
         Write(at("Mine.html"), "<p>other case</p>\r\n");
@@ -357,8 +334,7 @@ private slots:
         QCOMPARE(doc->filename.toQString(), at("theirs.html"));
     }
 
-    void saveAsOntoAnOpenDocumentIsRefused()
-    {
+    void saveAsOntoAnOpenDocumentIsRefused() {
         Write(at("one.html"), "<p>1</p>\r\n");
         Write(at("two.html"), "<p>2</p>\r\n");
         fileinfoclass* one = Open(at("one.html"));
@@ -373,8 +349,7 @@ private slots:
 
     // A save into a folder that cannot be written (its parent is a regular file): the failure is told, and
     // the document stays untitled and changed.
-    void saveIntoAFolderThatCannotBeWritten()
-    {
+    void saveIntoAFolderThatCannotBeWritten() {
         Write(at("blocker"), "a regular file, not a folder");
         form->FileNewClick();
         fileinfoclass* doc = form->GetCurrentDocument();
@@ -390,8 +365,7 @@ private slots:
         QCOMPARE(ReadAll(at("blocker")), QByteArray("a regular file, not a folder"));
     }
 
-    void failedSaveAsKeepsNameAndEncoding()
-    {
+    void failedSaveAsKeepsNameAndEncoding() {
         Write(at("blocker"), "a regular file, not a folder");
         Write(at("keep.html"), "<p>keep</p>\r\n");
         fileinfoclass* doc = Open(at("keep.html"));
@@ -402,12 +376,10 @@ private slots:
         ScriptedDialogs script(Fail);
         script.drive([&](DialogRequest& r) {
             auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
-            if (!d)
-                return Button(platform::IDABORT);
+            if (!d) return Button(platform::IDABORT);
             d->edPath->setText(at("blocker/new.html"));
             for (int i = 0; i < d->cbEncodings->count(); ++i)
-                if (d->cbEncodings->itemData(i).toInt() == 1200)
-                    d->cbEncodings->setCurrentIndex(i);
+                if (d->cbEncodings->itemData(i).toInt() == 1200) d->cbEncodings->setCurrentIndex(i);
             d->cbPreamble->setChecked(true);
             return Button(platform::IDOK);
         });
@@ -426,8 +398,7 @@ private slots:
 
     // A write cut short by the file-size limit (in a child, which the limit's signal would end): the old file
     // stays whole and the save is reported as failed.
-    void saveCutShortLeavesTheOldFile()
-    {
+    void saveCutShortLeavesTheOldFile() {
         const QByteArray old = QByteArray("<p>") + QByteArray(2000, 'o') + "</p>\r\n";
         Write(at("big.html"), old);
         fileinfoclass* doc = Open(at("big.html"));
@@ -449,12 +420,13 @@ private slots:
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(ReadAll(at("big.html")), old);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("big.html")).size(), 1);
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("big.html")).size(),
+            1);
     }
 
     // Characters the code page cannot hold: the user is told before anything is written.
-    void unencodableCharactersAreToldFirst()
-    {
+    void unencodableCharactersAreToldFirst() {
         Write(at("latin.html"), "<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n");
         fileinfoclass* doc = Open(at("latin.html"));
         QVERIFY(doc);
@@ -467,8 +439,7 @@ private slots:
         QVERIFY(doc->editdocument->isModified());
     }
 
-    void reloadAfterTheFileChanged()
-    {
+    void reloadAfterTheFileChanged() {
         Write(at("r.html"), "<p>one</p>\r\n");
         fileinfoclass* doc = Open(at("r.html"));
         Write(at("r.html"), "<p>two, longer</p>\r\n");
@@ -485,8 +456,7 @@ private slots:
 
     // A file that vanished: the reload fails, the text stays, nothing counts it as reloaded, and the document
     // now counts as changed, so closing it asks.
-    void reloadAfterTheFileWasDeleted()
-    {
+    void reloadAfterTheFileWasDeleted() {
         Write(at("gone.html"), "<p>here</p>\r\n");
         fileinfoclass* doc = Open(at("gone.html"));
         QVERIFY(doc);
@@ -516,8 +486,7 @@ private slots:
 
     // Activation queues the check; the check asks once per change, reloads on Reload, and warns once when the
     // file is gone.
-    void activationWithAFileChangedOnDisk_data()
-    {
+    void activationWithAFileChangedOnDisk_data() {
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("asks");
         QTest::addColumn<bool>("reloads");
@@ -525,8 +494,7 @@ private slots:
         QTest::newRow("reload unasked") << 2 << false << true;
         QTest::newRow("never reload") << 3 << false << false;
     }
-    void activationWithAFileChangedOnDisk()
-    {
+    void activationWithAFileChangedOnDisk() {
         QFETCH(int, action);
         QFETCH(bool, asks);
         QFETCH(bool, reloads);
@@ -536,8 +504,7 @@ private slots:
         Write(at("w.html"), "<p>after the change</p>\r\n");
         Touch(at("w.html"), 5);
         ScriptedDialogs script(Fail);
-        if (asks)
-            script.answerIf(QStringLiteral("has changed on disk. Reload?"), kSave);
+        if (asks) script.answerIf(QStringLiteral("has changed on disk. Reload?"), kSave);
         QCOMPARE(form->CheckFilesChangedOnDisk(0), 0);
         QCOMPARE(doc->editdocument->text().startsWith(QStringLiteral("<p>after")), reloads);
         QVERIFY(script.allUsed());
@@ -553,8 +520,7 @@ private slots:
         QVERIFY(doc->editdocument->isModified());
     }
 
-    void closingWhenTheFileAlsoChangedOnDisk()
-    {
+    void closingWhenTheFileAlsoChangedOnDisk() {
         Write(at("both.html"), "<p>v1</p>\r\n");
         fileinfoclass* doc = Open(at("both.html"));
         Type(doc, QStringLiteral("mine "));
@@ -563,14 +529,13 @@ private slots:
         ScriptedDialogs script(Fail);
         script.answer(platform::IDCANCEL);
         QCOMPARE(form->CloseFileTab(nullptr, doc, 0), 1);
-        const QString sentence =
-            QStringLiteral("This file has also changed on disk. If you save, then the changes on disk will be lost.");
+        const QString sentence = QStringLiteral(
+            "This file has also changed on disk. If you save, then the changes on disk will be lost.");
         QVERIFY(script.seen().at(0).text.endsWith(sentence));
         QCOMPARE(script.seen().at(0).footer, sentence);
     }
 
-    void createThisFileNeverEmptiesOne()
-    {
+    void createThisFileNeverEmptiesOne() {
         ScriptedDialogs script(Fail);
         script.answerIf(IsFileDialog, Chosen(at("fresh.html")), "open dialog");
         script.answerIf(QStringLiteral("Do you want to create this file?"), platform::IDYES);
@@ -581,6 +546,97 @@ private slots:
         script.answerIf(QStringLiteral("Do you want to create this file?"), platform::IDNO);
         form->FileOpenClick(nullptr);
         QVERIFY(!QFileInfo::exists(at("skipped.html")));
+    }
+
+    // Several files chosen through the encoding dialog open in the chosen encoding; only the last is
+    // selected.
+    void openSeveralWithEncoding() {
+        Write(at("e1.html"), "<p>\xb9\xe6</p>\r\n"); // "ąć" in Windows-1250
+        Write(at("e2.html"), "<p>\x9c</p>\r\n");     // "ś"
+        ScriptedDialogs script(Fail);
+        script.drive([&](DialogRequest& r) {
+            auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
+            if (!d) return Button(platform::IDCANCEL);
+            d->btnBrowse->click();
+            for (int i = 0; i < d->cbEncodings->count(); ++i)
+                if (d->cbEncodings->itemData(i).toInt() == 1250) d->cbEncodings->setCurrentIndex(i);
+            return Button(platform::IDOK);
+        });
+        script.answerIf(IsFileDialog, Chosen(at("e1.html") + u'\n' + at("e2.html")), "open dialog");
+        form->FileOpenClick(form->actions->action(QStringLiteral("FileOpenWithEncoding")));
+        fileinfoclass* first = form->FindOpenDocument(at("e1.html"), nullptr);
+        fileinfoclass* second = form->FindOpenDocument(at("e2.html"), nullptr);
+        QVERIFY(first && second);
+        QCOMPARE(first->loadcodepage, 1250);
+        QCOMPARE(first->editdocument->lineText(0), QStringLiteral("<p>ąć</p>"));
+        QCOMPARE(second->editdocument->lineText(0), QStringLiteral("<p>ś</p>"));
+        QCOMPARE(form->GetCurrentDocument(), second);
+    }
+
+    // A middle click closes the tab under the mouse, not the current one; beside the tabs it does nothing.
+    void middleClickClosesThatTab() {
+        Write(at("m1.html"), "<p>1</p>\r\n");
+        Write(at("m2.html"), "<p>2</p>\r\n");
+        fileinfoclass* first = Open(at("m1.html"));
+        fileinfoclass* second = Open(at("m2.html"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->GetCurrentDocument(), second);
+        QTabBar* tabs = Tabs();
+        QTest::mousePress(tabs, Qt::MiddleButton, {}, QPoint(tabs->width() - 2, tabs->height() / 2));
+        QCOMPARE(tabs->count(), 2);
+        QTest::mousePress(tabs, Qt::MiddleButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(tabs->count(), 1);
+        QCOMPARE(form->FindOpenDocument(at("m1.html"), nullptr), nullptr);
+        Q_UNUSED(first);
+        QCOMPARE(form->GetCurrentDocument(), second);
+    }
+
+    // Closing all for the session keeps the names in tab order with their code pages, and leaves the tab
+    // controls empty when asked to.
+    void closeAllRemembersTheSessionInTabOrder() {
+        Write(at("s1.html"), "<p>1</p>\r\n");
+        Write(at("s2.html"), "<meta charset=\"windows-1250\"><p>\xb9</p>\r\n");
+        Open(at("s1.html"));
+        Open(at("s2.html"));
+        theprogram->volatileinfo->lastopenfiles.clear(true);
+        QCOMPARE(form->CloseALLFiles(9), 0);
+        StringArrayStoreW& open = theprogram->volatileinfo->lastopenfiles;
+        QCOMPARE(int(open.getCount()), 2);
+        QCOMPARE(QString::fromUtf16(open.getText(0)), at("s1.html"));
+        QCOMPARE(QString::fromUtf16(open.getText(1)), at("s2.html"));
+        QCOMPARE(open.getIntValue(1, 0), 1250);
+        QCOMPARE(Tabs()->count(), 0);
+        form->UpdateTabControls();
+    }
+
+    // Undo Last Major Change brings back the version before a tool's result, Redo the result again.
+    void undoAndRedoTheLastMajorChange() {
+        Write(at("tool.html"), "<p>before</p>\r\n");
+        fileinfoclass* before = Open(at("tool.html"));
+        PointerArrayManagerW* list = before->filearray;
+        auto next = std::make_unique<fileinfoclass>(list);
+        next->TakeStateFrom(before, 2);
+        next->editdocument->setText(QStringLiteral("<p>after</p>"));
+        QVERIFY(list->setItem(next.get(), list->indexOfItem(before), false, false, 0));
+        fileinfoclass* after = next.release();
+        after->SetUndoCopy(before, u"Tool");
+        QCOMPARE(tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), after,
+                                                       before, list, 4),
+                 0);
+        QCOMPARE(form->GetCurrentDocument(), after);
+
+        form->EditUndoLastMajorChangeClick();
+        QCOMPARE(form->GetCurrentDocument(), before);
+        QCOMPARE(before->editdocument->lineText(0), QStringLiteral("<p>before</p>"));
+        QVERIFY(before->redocopy.get() == after);
+        // The restored version counts as changed, so redoing over it asks first.
+        ScriptedDialogs script(Fail);
+        script.answerIf(QStringLiteral("You will lose your changes if you redo"), platform::IDYES);
+        form->EditRedoLastMajorChangeClick();
+        QCOMPARE(form->GetCurrentDocument(), after);
+        QCOMPARE(after->editdocument->lineText(0), QStringLiteral("<p>after</p>"));
+        QCOMPARE(form->FindOpenDocument(at("tool.html"), nullptr), after);
     }
 };
 

@@ -12,8 +12,7 @@ class FilePathsTest : public QObject {
     QString at(const QString& name) const { return dir.filePath(name); }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(dir.isValid());
         for (const char* name : {"a.html", "A.html"}) {
             QFile f(at(name));
@@ -24,22 +23,28 @@ private slots:
         QVERIFY(QFile::link(at("a.html"), at("link.html")));
     }
 
-    void sameFileName_data()
-    {
+    void sameFileName_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
-        QTest::newRow("itself") << "a.html" << "a.html" << true;
-        QTest::newRow("other case is another file") << "a.html" << "A.html" << false;
-        QTest::newRow("dot segments") << "a.html" << "sub/../a.html" << true;
-        QTest::newRow("link to it") << "link.html" << "a.html" << true;
-        QTest::newRow("missing, same text") << "none.html" << "sub/../none.html" << true;
-        QTest::newRow("missing, other case") << "none.html" << "None.html" << false;
-        QTest::newRow("one missing") << "a.html" << "b.html" << false;
-        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("itself") << "a.html"
+                                << "a.html" << true;
+        QTest::newRow("other case is another file") << "a.html"
+                                                    << "A.html" << false;
+        QTest::newRow("dot segments") << "a.html"
+                                      << "sub/../a.html" << true;
+        QTest::newRow("link to it") << "link.html"
+                                    << "a.html" << true;
+        QTest::newRow("missing, same text") << "none.html"
+                                            << "sub/../none.html" << true;
+        QTest::newRow("missing, other case") << "none.html"
+                                             << "None.html" << false;
+        QTest::newRow("one missing") << "a.html"
+                                     << "b.html" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
     }
-    void sameFileName()
-    {
+    void sameFileName() {
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, same);
@@ -48,8 +53,7 @@ private slots:
         QCOMPARE(SameFileName(pb, pa), same);
     }
 
-    void createsOnlyWhatIsMissing()
-    {
+    void createsOnlyWhatIsMissing() {
         const QString fresh = at("fresh.html");
         QCOMPARE(CreateEmptyFileIfMissing(fresh), 0);
         QVERIFY(QFileInfo(fresh).isFile());
