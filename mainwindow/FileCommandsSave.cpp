@@ -113,6 +113,10 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
     if (!TabInfoOf(tabcontrol)) return ReportFunctionError(-4, u"SaveFileTab", u"tabinfo is NULL");
 
     if ((flags & kSaveSkipUnmodified) && document->hasfilename && !IsDocumentModified(document)) return 0;
+    // The placeholder that only keeps a tab control from being empty is nothing to save.
+    if ((flags & kSaveSkipUnmodified) && (document->stateflags & docstate::Placeholder) &&
+        !IsDocumentModified(document))
+        return 0;
     if ((flags & kSaveSkipReadOnly) && !document->IsWritable()) return 0;
 
     if (!(flags & kSaveNoDiskCheck) && document->CheckFileChanged(0) == 1) {

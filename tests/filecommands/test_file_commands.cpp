@@ -638,6 +638,37 @@ private slots:
         QCOMPARE(after->editdocument->lineText(0), QStringLiteral("<p>after</p>"));
         QCOMPARE(form->FindOpenDocument(at("tool.html"), nullptr), after);
     }
+
+    // Web addresses go through a transfer this build does not have yet: the user is told, nothing opens.
+    void webAddressesAreToldNotAvailable() {
+        const int before = DocumentCount();
+        ScriptedDialogs script(Fail);
+        script.answerIf(QStringLiteral("not available"), platform::IDOK);
+        const StrStoreW name(u"http://127.0.0.1:1/page.html");
+        AddNewFileTabParmClass parms;
+        parms.filename = name.getString();
+        parms.flags = 0x10;
+        QCOMPARE(form->AddNewFileTab(&parms), -9);
+        QCOMPARE(DocumentCount(), before);
+    }
+
+    // Save All saves every changed document and asks a name for an untitled one, also an unchanged one, but
+    // not for the placeholder; cancelling that question stops it.
+    void saveAll() {
+        Write(at("sa1.html"), "<p>1</p>\r\n");
+        Write(at("sa2.html"), "<p>2</p>\r\n");
+        ScriptedDialogs none(Fail);
+        QCOMPARE(form->SaveALLFiles(), 0); // only the placeholder: nothing asked
+        fileinfoclass* one = Open(at("sa1.html"));
+        Open(at("sa2.html"));
+        form->FileNewClick();
+        Type(one, QStringLiteral("x"));
+        ScriptedDialogs script(Fail);
+        script.answerIf(IsFileDialog, Button(platform::IDCANCEL), "save dialog for the untitled document");
+        QCOMPARE(form->SaveALLFiles(), 1);
+        QCOMPARE(ReadAll(at("sa1.html")), QByteArray("x<p>1</p>\r\n"));
+        QCOMPARE(script.seen().size(), size_t(1));
+    }
 };
 
 QTEST_MAIN(FileCommandsTest)
