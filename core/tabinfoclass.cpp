@@ -10,6 +10,9 @@
 #include "PointerArrayManagerW.h"
 #include "fileinfoclass.h"
 
+#include "edit/EditDocument.h"
+#include "edit/EditView.h"
+
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVariant>
@@ -35,6 +38,19 @@ int ForEachMatching(PointerArrayManagerW* tablist, PointerArrayManagerW* documen
             return result;
     }
     return 0;
+}
+
+// Without a selection the window only shows the new version in the current tab control's view. Another
+// view still showing the old version would let the user type into what is now an undo copy, and lose it:
+// it shows the new version too, with its caret and scroll position kept.
+void ShowNewVersionInView(platform::EditView* view, fileinfoclass* olddocument, fileinfoclass* newdocument)
+{
+    if (!view || view == DocumentActiveView() || !olddocument->editdocument || !newdocument->editdocument ||
+        view->editDocument() != olddocument->editdocument.get())
+        return;
+    const platform::EditViewState state = view->saveState();
+    view->setEditDocument(newdocument->editdocument.get());
+    view->restoreState(state);
 }
 
 }  // namespace
@@ -166,6 +182,8 @@ int tabinfoclass::UpdateForFileInfoChange(PointerArrayManagerW* tablist, fileinf
             SetTabDataDocument(info.tabcontrol, index, newdocument);
             if (!(flags & tabchange::NoSelect) && mainwindowlink)
                 mainwindowlink->SelectTab(info.tabcontrol, newdocument, 1);
+            else
+                ShowNewVersionInView(info.editview, olddocument, newdocument);
         }
         return 0;
     });

@@ -6,6 +6,7 @@
 #include "Options.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
+#include "EditView.h"
 
 #include <QPointer>
 #include <QTabBar>
@@ -296,6 +297,39 @@ private slots:
         }
         // Put the listed document back in its tabs before the list deletes it.
         QCOMPARE(tabinfoclass::UpdateForFileInfoChange(tabs(), now, third.get(), &documents(), 8), 0);
+    }
+
+    // A tool run replaces the document without selecting: the view of the tab control that is not current
+    // must not go on showing (and taking typing into) the old version, which is now only an undo copy.
+    void aNewVersionReachesTheOtherView()
+    {
+        fileinfoclass* old = opened("page.html");
+        old->editdocument->setText(QStringLiteral("line 1\r\nline 2\r\nline 3"));
+        platform::EditView views[2];
+        for (int i = 0; i < 2; ++i) {
+            tabs()->item<tabinfoclass>(i)->editview = &views[i];
+            views[i].setEditDocument(old->editdocument.get());
+        }
+        views[1].setCaretOffset(9);
+        documenthooks.activeview = [&views] { return &views[0]; };
+        auto version = std::make_unique<fileinfoclass>(nullptr);
+        version->TakeStateFrom(old, 6);
+        version->filearray = &documents();
+        version->editdocument->setText(QStringLiteral("LINE 1\r\nLINE 2\r\nLINE 3"));
+        QCOMPARE(tabinfoclass::UpdateForFileInfoChange(tabs(), version.get(), old, &documents(),
+                                                       tabchange::ReplaceInList | tabchange::RefreshCaption |
+                                                           tabchange::NoSelect),
+                 0);
+        QCOMPARE(views[1].editDocument(), version->editdocument.get());
+        QCOMPARE(views[1].caretOffset(), int64_t(9));
+        // The current view is the window's to switch, when it selects the new version.
+        QCOMPARE(views[0].editDocument(), old->editdocument.get());
+        documenthooks.activeview = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            views[i].setEditDocument(nullptr);
+            tabs()->item<tabinfoclass>(i)->editview = nullptr;
+        }
+        QCOMPARE(tabinfoclass::UpdateForFileInfoChange(tabs(), old, version.get(), &documents(), 9), 0);
     }
 
     void captionsFollowTheDocument()
