@@ -669,6 +669,47 @@ private slots:
         QCOMPARE(ReadAll(at("sa1.html")), QByteArray("x<p>1</p>\r\n"));
         QCOMPARE(script.seen().size(), size_t(1));
     }
+
+    // Save with Encoding writes the file in the chosen encoding and signature, which become the document's.
+    void saveWithAnotherEncoding() {
+        Write(at("conv.html"), "<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n");
+        fileinfoclass* doc = Open(at("conv.html"));
+        QVERIFY(doc);
+        ScriptedDialogs script(Fail);
+        script.drive([&](DialogRequest& r) {
+            auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
+            if (!d || d->edPath->text() != at("conv.html")) return Button(platform::IDCANCEL);
+            for (int i = 0; i < d->cbEncodings->count(); ++i)
+                if (d->cbEncodings->itemData(i).toInt() == 65001) d->cbEncodings->setCurrentIndex(i);
+            d->cbPreamble->setChecked(true);
+            return Button(platform::IDOK);
+        });
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0x40, nullptr), 0);
+        QCOMPARE(ReadAll(at("conv.html")),
+                 QByteArray("\xef\xbb\xbf<meta charset=\"windows-1252\"><p>caf\xc3\xa9</p>\r\n"));
+        QCOMPARE(doc->loadcodepage, 65001);
+        QCOMPARE(doc->loadbom, uint8_t(1));
+        QCOMPARE(doc->filename.toQString(), at("conv.html"));
+    }
+
+    // Save Copy/Backup writes the copy and leaves the document's own name, file and state alone.
+    void saveCopy() {
+        Write(at("orig.html"), "<p>orig</p>\r\n");
+        fileinfoclass* doc = Open(at("orig.html"));
+        Type(doc, QStringLiteral("edited "));
+        ScriptedDialogs script(Fail);
+        script.answerIf(
+            [](const DialogRequest& r) {
+                return IsFileDialog(r) && r.caption == QLatin1String("Save Copy/Backup As");
+            },
+            Chosen(at("backup.html")), "copy dialog");
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0x10, nullptr), 0);
+        QCOMPARE(ReadAll(at("backup.html")), QByteArray("edited <p>orig</p>\r\n"));
+        QCOMPARE(ReadAll(at("orig.html")), QByteArray("<p>orig</p>\r\n"));
+        QCOMPARE(doc->filename.toQString(), at("orig.html"));
+        QCOMPARE(doc->copyfilename.toQString(), at("backup.html"));
+        QVERIFY(doc->editdocument->isModified());
+    }
 };
 
 QTEST_MAIN(FileCommandsTest)
