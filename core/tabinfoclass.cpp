@@ -45,7 +45,9 @@ int ForEachMatching(PointerArrayManagerW* tablist, PointerArrayManagerW* documen
 // it shows the new version too, with its caret and scroll position kept.
 void ShowNewVersionInView(platform::EditView* view, fileinfoclass* olddocument, fileinfoclass* newdocument)
 {
-    if (!view || view == DocumentActiveView() || !olddocument->editdocument || !newdocument->editdocument ||
+    // Without an active view it is not known which view the window switches itself: leave both to it.
+    platform::EditView* active = DocumentActiveView();
+    if (!view || !active || view == active || !olddocument->editdocument || !newdocument->editdocument ||
         view->editDocument() != olddocument->editdocument.get())
         return;
     const platform::EditViewState state = view->saveState();
