@@ -255,8 +255,13 @@ int main(int argc, char** argv)
     // Every window goes before the engine library: a window the engine made, or one it is connected to,
     // must never outlive the code behind it.
     delete form.data();
+    // Held as guarded pointers first: a top-level window parented to another one goes with its parent, and
+    // must not be deleted a second time from the list.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        delete w;
+        windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
     instance.reset();
     if (v.enginelibrary && v.enginehandle >= 0 && engine::QuorinFreeHandle)
         engine::QuorinFreeHandle(v.enginehandle, 0);  // the engine closes what it still has open
