@@ -91,12 +91,15 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall) {
     e.insert(QStringLiteral("QUORIN_BENCH_TIMES"), times);
     p.setProcessEnvironment(e);
     p.setProgram(QStringLiteral("/usr/bin/time"));
-    // "-quietstart": no update question and no update check, so nothing leaves the machine.
-    p.setArguments({QStringLiteral("-v"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"),
-                    QStringLiteral("-quietstart"), QStringLiteral("-Quit")});
+    // Run as under the test runner: the quick update check then asks only a loopback server, so nothing
+    // leaves the machine, and boxes go to the dialog seam instead of waiting for a person. ("-quietstart"
+    // would take "-Quit" along as its value and process no line, so the program would never end.)
+    e.insert(QStringLiteral("QUORIN_TEST_ROOT"), e.value(QStringLiteral("HOME")));
+    p.setProcessEnvironment(e);
+    p.setArguments({QStringLiteral("-v"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"), QStringLiteral("-Quit")});
     const int64_t launched = Now();
     p.start();
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
         return {};
