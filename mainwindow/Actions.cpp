@@ -17,18 +17,18 @@ QString Text(const char* s) {
 
 } // namespace
 
-void ActionSet::Build(QMainWindow* window, std::span<const ActionSpec> table) {
+void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
     // Which items repeat which command, known before any item is made, so a repeating button can take
     // its command's check-mark kind.
     QHash<QString, ActionKind> kinds;
-    for (const ActionSpec& s : table)
+    for (const ActionRow& s : table)
         if (s.name) kinds.insert(Text(s.name), s.kind);
 
-    for (const ActionSpec& s : table) {
+    for (const ActionRow& s : table) {
         const QString name = Text(s.name);
         const QString parent = Text(s.parent);
         if (s.name) {
-            specs_.insert(name, &s);
+            rows_.insert(name, &s);
             order_ << name;
         }
         if (s.same) repeaters_[Text(s.same)] << name;
@@ -128,8 +128,8 @@ QMenu* ActionSet::menu(const QString& name) const {
 QToolBar* ActionSet::toolbar(const QString& name) const {
     return toolbars_.value(name);
 }
-const ActionSpec* ActionSet::spec(const QString& name) const {
-    return specs_.value(name);
+const ActionRow* ActionSet::row(const QString& name) const {
+    return rows_.value(name);
 }
 QStringList ActionSet::Repeaters(const QString& name) const {
     return repeaters_.value(name);

@@ -32,7 +32,7 @@ enum class ActionKind {
     Popup,      // a context menu
 };
 
-struct ActionSpec {
+struct ActionRow {
     ActionKind kind;
     const char* name;   // objectName; null for an unnamed separator
     const char* parent; // the menu, toolbar or pop-up it belongs to; null for top-level containers
@@ -43,7 +43,7 @@ struct ActionSpec {
 };
 
 // The table, in menu order.
-std::span<const ActionSpec> MainWindowActionTable();
+std::span<const ActionRow> MainWindowActionTable();
 
 class ActionSet : public QObject {
     Q_OBJECT
@@ -52,14 +52,14 @@ public:
 
     // Builds every item of the table into the window: the menu bar, toolbars, hidden commands (added to
     // the window so their shortcuts work) and pop-up menus (owned by the window, shown by their handlers).
-    void Build(QMainWindow* window, std::span<const ActionSpec> table);
+    void Build(QMainWindow* window, std::span<const ActionRow> table);
 
     // By name; null when the table has no such item.
     QAction* action(const QString& name) const;
     QMenu* menu(const QString& name) const;
     QToolBar* toolbar(const QString& name) const;
     // The table row of an item, null when there is none.
-    const ActionSpec* spec(const QString& name) const;
+    const ActionRow* row(const QString& name) const;
 
     // Connects a command: the item and every item that repeats it (buttons, pop-up items) run the handler
     // and become enabled. A second connection replaces the first.
@@ -79,7 +79,7 @@ private:
     QHash<QString, QPointer<QAction>> actions_;
     QHash<QString, QPointer<QMenu>> menus_;
     QHash<QString, QPointer<QToolBar>> toolbars_;
-    QHash<QString, const ActionSpec*> specs_;
+    QHash<QString, const ActionRow*> rows_;
     QHash<QString, QStringList> repeaters_;
     QHash<QString, QMetaObject::Connection> connections_;
     QHash<QString, bool> built_;

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct IconSpec {
+struct IconRow {
     const char* name;
     const char* theme;
     QStyle::StandardPixmap fallback;
@@ -18,7 +18,7 @@ struct IconSpec {
 constexpr QStyle::StandardPixmap kNone = QStyle::SP_CustomBase;
 
 // clang-format off
-const IconSpec kIcons[] = {
+const IconRow kIcons[] = {
     {"FileNew", "document-new", QStyle::SP_FileIcon},
     {"FileOpen", "document-open", QStyle::SP_DialogOpenButton},
     {"FileOpenFromTheWeb", "applications-internet", QStyle::SP_DriveNetIcon},
@@ -44,7 +44,7 @@ const IconSpec kIcons[] = {
 
 void ApplyActionIcons(const ActionSet& actions) {
     QStyle* style = QApplication::style();
-    for (const IconSpec& i : kIcons) {
+    for (const IconRow& i : kIcons) {
         QIcon icon = QIcon::fromTheme(QString::fromLatin1(i.theme));
         if (icon.isNull() && i.fallback != kNone && style) icon = style->standardIcon(i.fallback);
         if (icon.isNull()) continue;

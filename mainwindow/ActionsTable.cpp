@@ -6,7 +6,7 @@
 namespace {
 
 // clang-format off
-constexpr ActionSpec kTable[] = {
+constexpr ActionRow kTable[] = {
     {ActionKind::MenuBar, "EditorMainMenuSPX", nullptr, "Main Menu", nullptr, nullptr, nullptr},
     {ActionKind::Menu, "FileMenu", "EditorMainMenuSPX", "&File", nullptr, nullptr, nullptr},
     {ActionKind::Item, "FileNew", "FileMenu", "&New", "Ctrl+N", nullptr, "Create a new document."},
@@ -490,4 +490,4 @@ constexpr ActionSpec kTable[] = {
 
 } // namespace
 
-std::span<const ActionSpec> MainWindowActionTable() { return kTable; }
+std::span<const ActionRow> MainWindowActionTable() { return kTable; }

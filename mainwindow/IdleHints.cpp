@@ -101,7 +101,7 @@ void TQuorinQEForm::SetMenuHints() {
             a->setStatusTip(QString::fromLatin1(h.text));
     // A button or pop-up item that repeats a menu command shows that command's hint.
     for (const QString& name : actions->Names()) {
-        const ActionSpec* s = actions->spec(name);
+        const ActionRow* s = actions->row(name);
         if (!s || !s->same) continue;
         QAction* a = actions->action(name);
         QAction* target = actions->action(QString::fromLatin1(s->same));

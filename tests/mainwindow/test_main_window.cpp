@@ -122,13 +122,13 @@ private slots:
     {
         TQuorinQEForm form;
         QSet<QString> names;
-        for (const ActionSpec& s : MainWindowActionTable()) {
+        for (const ActionRow& s : MainWindowActionTable()) {
             if (!s.name)
                 continue;
             QVERIFY2(!names.contains(QString::fromLatin1(s.name)), s.name);
             names.insert(QString::fromLatin1(s.name));
         }
-        for (const ActionSpec& s : MainWindowActionTable()) {
+        for (const ActionRow& s : MainWindowActionTable()) {
             if (s.same)
                 QVERIFY2(names.contains(QString::fromLatin1(s.same)), s.same);
             if (s.parent)

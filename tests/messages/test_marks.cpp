@@ -11,17 +11,17 @@ using namespace platform;
 
 namespace {
 
-struct Spec {
+struct MessageRow {
     int type, line, character;
 };
 
 // A message list owning messages made from (type, line, character).
-std::unique_ptr<PointerArrayManagerW> makeList(std::initializer_list<Spec> specs)
+std::unique_ptr<PointerArrayManagerW> makeList(std::initializer_list<MessageRow> rows)
 {
     auto list = std::make_unique<PointerArrayManagerW>();
     PrepareMessageList(*list);
     int number = 0;
-    for (const Spec& s : specs) {
+    for (const MessageRow& s : rows) {
         auto* m = new msginfoclass;
         m->type = s.type;
         m->line = s.line;
