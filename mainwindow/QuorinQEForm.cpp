@@ -86,8 +86,8 @@ QWidget* Panel(QWidget* parent, const char* name)
 
 TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 {
-    // Step 1: no show, activate or resize handling until the window is built; the busy cursor for the
-    // whole construction.
+    // No show, activate or resize handling until the window is built; the busy cursor for the whole
+    // construction.
     setObjectName(QStringLiteral("QuorinQEForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     WindowControl busy(WindowControl::GuardScreenCursor, this);
@@ -95,7 +95,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         theprogram->volatileinfo->stateflags |= stateflag::BuildingMainWindow;
     random = [](int n) { return CommandQueueHost().Random(n); };
 
-    // Step 2.
+    // The open dialog, the commands from the action table and the widgets they live in.
     SetSplashStatus(QStringLiteral("Entering main form constructor..."));
     opendialog = new QFileDialog(this);
     opendialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -106,7 +106,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ApplyActionIcons(*actions);
     BuildWidgets();
     BuildStatusBar();
-    // Step 3: the components this edition lacks are never made; tab selection may act from now on.
+    // The components this edition lacks are never made; tab selection may act from now on.
     tabsready = 1;
 
     mainformwindow = this;
@@ -116,17 +116,17 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     if (theprogram) {
         interfaceclass& ui = *theprogram->interfaceinfo;
         volatileclass& v = *theprogram->volatileinfo;
-        // Step 4.
+        // The window's stored position and size.
         SetFormBounds(this, &ui.mainformleft, &ui.mainformtop, &ui.mainformwidth, &ui.mainformheight);
-        // Step 5: the spell checker (hunspell); its dictionaries are looked for in the per-user and program
+        // The spell checker (hunspell); its dictionaries are looked for in the per-user and program
         // folders' "Dictionary", then the system's.
         AddictSpell = CreateSpellCheckComponent(v);
         SetSpellCheckComponent(AddictSpell.get());
-        // Step 6: the program's icon, when the program folder has it.
+        // The program's icon, when the program folder has it.
         const QString icon = v.programfolder.toQString() + QStringLiteral("/applicationxp.ico");
         if (QFileInfo::exists(icon))
             setWindowIcon(QIcon(icon));
-        // Step 7: the items of features this edition lacks are hidden (the function never fails).
+        // The items of features this edition lacks are hidden (the function never fails).
         // A submenu is hidden through its item in the parent menu, so the table's item comes first.
         UnavailableItemOwners owners;
         owners.mainwindow = [this](const QString& name) -> QObject* {
@@ -136,10 +136,10 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         };
         HideUnavailableItems(27, owners);
 
-        // Step 8.
+        // Commands act on the first edit view until another one takes the focus.
         SetSplashStatus(QStringLiteral("Initializing editors and other controls..."));
         activeview = LMDEdit1;
-        // Step 9: one tab record per tab control and edit view, both over the document list, which starts
+        // One tab record per tab control and edit view, both over the document list, which starts
         // empty.
         v.ClearDocuments(1);
         for (auto [view, tabs] : {std::pair{LMDEdit1, LMDTabControl1}, std::pair{LMDEdit2, LMDTabControl2}}) {
@@ -160,29 +160,29 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         documenthooks.updateinterface = [this](uint32_t flags) { UpdateInterface(int(flags)); };
         documenthooks.shownotice = [this](int flags) { ShowNotice(flags); };
 
-        // Step 10.
+        // The file-type table with its syntax schemes, and the element names the Tags menu offers.
         SetSplashStatus(QStringLiteral("Initializing syntax parsers..."));
         if (v.parsers && v.parsers->getCount() == 0)
             AddDefaultParsers(v.parsers.get());
         LoadParserSchemes(v.parsers.get(), MasterEditDocument);
         BuildTagNameList(&v.tagnames);
 
-        // Step 11.
+        // The find dialog's options kept from the last run.
         SetSplashStatus(QStringLiteral("Initializing other properties..."));
         ReadSearchOptions();
 
-        // Step 12.
+        // Menus and toolbars from the settings, and the toolbar layout put back.
         UpdateInterface(0x8400000);
         LoadToolbarLayout(1);
 
-        // Step 13.
+        // The recent files and folders lists.
         SetSplashStatus(QStringLiteral("Updating menus..."));
         ui.reopenfiles.maxStrings = 15;
         ui.reopenfiles.loadStringArray(platform::HKEY_CURRENT_USER, kReopenKey, 15);
         ui.reopenfolders.maxStrings = 15;
         ui.reopenfolders.loadStringArray(platform::HKEY_CURRENT_USER, kReopenFoldersKey, 15);
 
-        // Step 14.
+        // The results panel's stored height below the editors.
         ResultsPanel->setMinimumHeight(kResultsMinHeight);
         EditorResultsSplitter->setSizes({std::max(1, height() - ui.horzsplit1position), ui.horzsplit1position});
     } else {
@@ -190,19 +190,19 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     }
     MessagePanelSPX->setWindowTitle(QStringLiteral("Message Window"));
 
-    // Step 15.
+    // The bookmark items of the edit menus.
     BuildBookmarkItems();
 
     if (theprogram) {
-        // Step 16.
+        // A window closed maximised opens maximised.
         if (theprogram->interfaceinfo->interfaceflags40 & kStartMaximised)
             ChangeWindowState(this, 2);
-        // Step 17.
+        // The view options (toolbars, panels, split view) once, with the layout held meanwhile.
         theprogram->volatileinfo->layoutpending = 1;
         ApplyViewOptions(10);
     }
 
-    // Step 18.
+    // The two-second timer that carries out a requested quit; the engine's boxes get this window as owner.
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2000);
@@ -211,7 +211,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     if (engine::QuorinSetInteger3)
         engine::QuorinSetInteger3(quorinid::kApplicationWindow, EngineOwner(this));
 
-    // Step 19.
+    // The full-screen tip and the start-up tips wait on the command queue for the first idle time.
     if (theprogram) {
         if (theprogram->interfaceinfo->interfaceflags40 & kFullScreen)
             QueueCommandLine(QString::fromUtf16(queuetoken::FullScreenTip), false, true);
@@ -234,7 +234,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
             FormActivate();
     });
 
-    // Step 20: the handlers act from now on; the mouse X buttons are watched application-wide.
+    // The handlers act from now on; the mouse X buttons are watched application-wide.
     if (theprogram)
         theprogram->volatileinfo->stateflags &= ~stateflag::BuildingMainWindow;
     qApp->installEventFilter(this);

@@ -96,7 +96,7 @@ inline constexpr int Unchanged = 4;
 // (a green or navy one may replace anything but red at once). Times are monotonic milliseconds.
 class NoticeHold {
 public:
-    // Step 1 of a notice: false when it must be dropped.
+    // Whether a notice may be shown now: false when it must be dropped.
     bool Admit(int flags, int64_t nowMs);
     // A notice whose text was shown (its colour starts a new hold).
     void Shown(int flags, int64_t nowMs);

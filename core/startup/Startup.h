@@ -67,7 +67,7 @@ struct StartupContext {
 // is left out and added to refused, so the caller can name it.
 QString BuildCommandLine(const QStringList& arguments, QStringList* refused);
 
-// Steps 2 and 6 of the entry: "-quietstart" (removed with the token after it) and the batch switches.
+// Takes "-quietstart" (with the token after it) out of the command line and reads the batch switches.
 void PreprocessCommandLine(StartupContext& context);
 
 // Exit code for a LoadValidatorEngine result; stop is set when start-up ends there.
@@ -94,7 +94,7 @@ void ReceiveHandOver(StartupContext& context, const QByteArray& message);
 // currently selected." or "Cannot open clipboard." is no crash; handled is cleared so it takes the ordinary
 // handling. All others are left to the reporter.
 void FilterCrashReport(const platform::CrashRecord& record, bool& handled);
-// Step 3 of the entry: FilterCrashReport becomes the crash reporter's notify filter.
+// Installs FilterCrashReport as the crash reporter's notify filter (the entry does this first).
 void InstallCrashFilter();
 
 // The engine's spell-check entry point (identifier 30002); it lives with the spell checking (SpellCheck.h).
