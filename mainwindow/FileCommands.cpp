@@ -8,6 +8,7 @@
 #include "FileCommandsInternal.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
+#include "WindowNotifications.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -47,15 +48,12 @@ void TQuorinQEForm::ConnectFileCommands() {
     if (LMDTabControl1) LMDTabControl1->installEventFilter(new TabMouseFilter(this, LMDTabControl1));
 
     // Every new document's modified state reaches the status bar, the caption and the placeholder rule.
-    QPointer<TQuorinQEForm> self(this);
-    documenthooks.documentcreated = [self](fileinfoclass* document) {
-        if (!self || !document || !document->editdocument) return;
+    connect(&windowNotifications(), &WindowNotifications::documentCreated, this, [this](fileinfoclass* document) {
+        if (!document || !document->editdocument) return;
         platform::EditDocument* edit = document->editdocument.get();
-        QObject::connect(edit, &platform::EditDocument::modifiedChanged, self.data(),
-                         [self, edit](bool modified) {
-                             if (self) self->DocumentModifiedNotification(edit, modified);
-                         });
-    };
+        connect(edit, &platform::EditDocument::modifiedChanged, this,
+                [this, edit](bool modified) { DocumentModifiedNotification(edit, modified); });
+    });
 
     auto on = [this](const char* name, std::function<void()> handler) {
         actions->Connect(QString::fromLatin1(name), std::move(handler));

@@ -111,8 +111,6 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
     if (flags & kCloseAllPart) deleteflags |= 2;
     if (flags & kCloseBatch) deleteflags |= 4;
     if (flags & kCloseQuiet) deleteflags |= 0x1000;
-    if (document->editdocument) ForgetViewStates(document->editdocument.get());
-    FileState().copyencodings.remove(document);
     tabinfoclass::DeleteTab(theprogram->volatileinfo->tabinfos.get(), document, document->filearray,
                             deleteflags);
 

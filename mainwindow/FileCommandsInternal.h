@@ -50,10 +50,6 @@ struct Box {
 struct State {
     std::unique_ptr<TFileDialog> opendialog;
     std::unique_ptr<TFileDialog> savedialog;
-    // What each view showed of each document when it last showed it.
-    QHash<QPair<platform::EditView*, platform::EditDocument*>, platform::EditViewState> viewstates;
-    // The code page and signature of each document's copy/backup, once one was written.
-    QHash<const fileinfoclass*, QPair<int32_t, bool>> copyencodings;
 };
 
 // Button ids of the custom pairs.

@@ -135,7 +135,7 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
     int result = 0;
     if (flags & kSaveWriteCopy) {
         const auto pair =
-            FileState().copyencodings.value(document, {document->loadcodepage, document->loadbom != 0});
+            document->copyencoding.value_or(std::pair{document->loadcodepage, document->loadbom != 0});
         if (!ConfirmEncodable(document, pair.first, pair.second)) return -6;
         if (document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, 2) == 0) {
             StrStoreW notice(QStringLiteral("Saved copy to \"%1\"").arg(document->copyfilename.toQString()));
@@ -188,7 +188,7 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
     dialog.filterindex = ui.webfilesfilterindex;
     dialog.title = copy ? QStringLiteral("Save Copy/Backup As") : QStringLiteral("Save As");
     const auto copypair =
-        FileState().copyencodings.value(document, {document->loadcodepage, document->loadbom != 0});
+        document->copyencoding.value_or(std::pair{document->loadcodepage, document->loadbom != 0});
     // What the dialog offers; it becomes the document's only when the file was written with it.
     int32_t codepage = copy ? copypair.first : document->loadcodepage;
     bool signature = copy ? copypair.second : document->loadbom != 0;
@@ -255,16 +255,16 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
 
         if (copy) {
             const StrStoreW oldcopy = document->copyfilename;
-            const auto oldpair = FileState().copyencodings.value(document, copypair);
+            const auto oldpair = document->copyencoding;
             document->copyfilename.setQString(name);
-            FileState().copyencodings[document] = {codepage, signature};
+            document->copyencoding = std::pair{codepage, signature};
             const int result = SaveFileTab(tabcontrol, document,
                                            (flags & ~(kSaveWithEncoding | kSaveCopy | kSaveAs)) |
                                                kSaveNoDiskCheck | kSaveWriteCopy,
                                            nullptr);
             if (result != 0) {
                 document->copyfilename = oldcopy;
-                FileState().copyencodings[document] = oldpair;
+                document->copyencoding = oldpair;
             }
             return result;
         }

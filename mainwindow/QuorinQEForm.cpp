@@ -16,6 +16,7 @@
 #include "StatusBarPopup.h"
 #include "WindowControl.h"
 #include "WindowHelpers.h"
+#include "WindowNotifications.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
 
@@ -157,7 +158,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
                 if (view && view->editDocument() == doc)
                     view->setEditDocument(MasterEditDocument);
         };
-        documenthooks.updateinterface = [this](uint32_t flags) { UpdateInterface(int(flags)); };
+        connect(&windowNotifications(), &WindowNotifications::interfaceUpdateRequested, this,
+                [this](uint32_t flags) { UpdateInterface(int(flags)); });
         documenthooks.shownotice = [this](int flags) { ShowNotice(flags); };
 
         // The file-type table with its syntax schemes, and the element names the Tags menu offers.
@@ -247,7 +249,6 @@ TQuorinQEForm::~TQuorinQEForm()
     shutdownsteps = ShutdownSteps();
     documenthooks.masterdocument = nullptr;
     documenthooks.detachviews = nullptr;
-    documenthooks.updateinterface = nullptr;
     documenthooks.shownotice = nullptr;
     if (theprogram && theprogram->volatileinfo->tabinfos) {
         // The tab records point at this window's views and tab controls.

@@ -405,8 +405,7 @@ public:
 private:
     QTabBar* GetCurrentTabControlQuiet() const;
     fileinfoclass* GetCurrentDocumentQuiet();
-    void AttachDocumentToView(platform::EditView* view, platform::EditDocument* document);
-    void ForgetViewStates(platform::EditDocument* document);
+    void AttachDocumentToView(platform::EditView* view, fileinfoclass* document);
     static int FirstVisibleTab(QTabBar* tabcontrol);
     static int LastVisibleTab(QTabBar* tabcontrol);
     bool StartupComplete() const;
@@ -415,7 +414,7 @@ private:
                    TFileEncodingDlg* encoding);
     void ReplaceByMajorChangeCopy(bool redo);
     int32_t ForcedFileTypeFromAddress(fileinfoclass* document);
-    // The file dialogs, the views' state per document and the copies' encodings (FileCommandsInternal.h).
+    // The file dialogs (FileCommandsInternal.h).
     filecommands::State& FileState();
     std::shared_ptr<filecommands::State> filestate;
 

@@ -130,7 +130,7 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
     bool changed = flags & kSelChanged;
     if (!(flags & kSelHide) && view && document->editdocument &&
         view->editDocument() != document->editdocument.get()) {
-        AttachDocumentToView(view, document->editdocument.get());
+        AttachDocumentToView(view, document);
         // Another document is shown, even when the tab control had selected its tab by itself.
         changed = true;
     }
@@ -173,20 +173,16 @@ QTabBar* TQuorinQEForm::GetCurrentTabControlQuiet() const {
     return activeview == LMDEdit1 ? LMDTabControl1 : activeview == LMDEdit2 ? LMDTabControl2 : nullptr;
 }
 
-void TQuorinQEForm::AttachDocumentToView(platform::EditView* view, platform::EditDocument* document) {
-    // Scintilla forgets a view's caret, scroll position and folds when its document changes: keep them per
-    // document, so coming back to a tab finds it as it was left.
+void TQuorinQEForm::AttachDocumentToView(platform::EditView* view, fileinfoclass* document) {
+    // Scintilla forgets a view's caret, scroll position and folds when its document changes: each document
+    // keeps them per view, so coming back to a tab finds it as it was left.
     if (platform::EditDocument* old = view->editDocument())
-        FileState().viewstates[{view, old}] = view->saveState();
+        if (fileinfoclass* shown = FindDocumentByEditDocument(DocumentList(), old, 1))
+            shown->viewstates.insert(view->objectName(),
+                                     std::make_shared<platform::EditViewState>(view->saveState()));
     view->setFlashLine(-1);
-    view->setEditDocument(document);
-    const auto it = FileState().viewstates.constFind({view, document});
-    if (it != FileState().viewstates.constEnd()) view->restoreState(*it);
-}
-
-void TQuorinQEForm::ForgetViewStates(platform::EditDocument* document) {
-    for (auto it = FileState().viewstates.begin(); it != FileState().viewstates.end();)
-        it = it.key().second == document ? FileState().viewstates.erase(it) : std::next(it);
+    view->setEditDocument(document->editdocument.get());
+    if (const auto state = document->viewstates.value(view->objectName())) view->restoreState(*state);
 }
 
 int TQuorinQEForm::UpdateTabName(QTabBar* tabcontrol, fileinfoclass* document) {

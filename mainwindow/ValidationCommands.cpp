@@ -9,6 +9,7 @@
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
 #include "MainWindowLink.h"
+#include "WindowNotifications.h"
 #include "Options.h"
 #include "QuickUpdateCheck.h"
 #include "ResultsListModel.h"
@@ -140,13 +141,8 @@ void TQuorinQEForm::ConnectValidationCommands() {
     resultsviews->BindModel(resultsmodel);
 
     // Every document shows its messages in this window's results list.
-    const auto previouscreated = documenthooks.documentcreated;
-    documenthooks.documentcreated = [this, previouscreated](fileinfoclass* document) {
-        if (previouscreated) previouscreated(document);
-        AttachResultsViews(document);
-    };
-    // Documents may outlive the window (tests, the end of the shutdown): the hook must not call into it.
-    connect(this, &QObject::destroyed, [] { documenthooks.documentcreated = nullptr; });
+    connect(&windowNotifications(), &WindowNotifications::documentCreated, this,
+            [this](fileinfoclass* document) { AttachResultsViews(document); });
 
     connect(resultsviews, &ResultsViews::rowSelected, this, &TQuorinQEForm::ResultsListViewSelectItem);
     connect(resultsviews, &ResultsViews::rowClicked, this, &TQuorinQEForm::ResultsListViewClick);

@@ -7,6 +7,7 @@
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
 #include "MainWindowLink.h"
+#include "WindowNotifications.h"
 #include "Options.h"
 #include "WindowHelpers.h"
 #include "TextConversions.h"
@@ -98,8 +99,8 @@ int SetupDocumentSchemes(platform::EditDocument* document, int flags, fileinfocl
 {
     if (!document)
         return -1;
-    if ((flags & 0x40) && owner && documenthooks.documentcreated)
-        documenthooks.documentcreated(owner);
+    if ((flags & 0x40) && owner)
+        emit windowNotifications().documentCreated(owner);
     platform::EditDocument* master = documenthooks.masterdocument ? documenthooks.masterdocument() : nullptr;
     if (master && master != document)
         document->copySchemesFrom(*master);
@@ -538,7 +539,7 @@ bool UpdateAllDocuments(PointerArrayManagerW* list, int32_t flags)
         else if (flags & 2)
             document->UpdateLineMarks();
     }
-    if ((flags & 2) && documenthooks.updateinterface)
-        documenthooks.updateinterface(0x4000000);
+    if (flags & 2)
+        emit windowNotifications().interfaceUpdateRequested(0x4000000);
     return failed;
 }

@@ -11,12 +11,15 @@
 #include "PointerArrayManagerW.h"
 #include "StrStoreW.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class FileStoreW;
 class fileinfoextraclass;
@@ -28,6 +31,7 @@ class QTabWidget;
 namespace platform {
 class EditDocument;
 class EditView;
+struct EditViewState;
 }  // namespace platform
 
 class fileinfoclass;
@@ -68,12 +72,12 @@ inline constexpr int32_t Cr = 3;
 }  // namespace savefileformat
 
 // What a document needs of the main window and of services built elsewhere. Each hook may be empty (no
-// main window, tests): the document then does without. The main window sets them once it exists.
+// main window, tests): the document then does without. The main window sets them once it exists. Notices
+// that several parts listen to (a document created, the interface refresh) go through
+// WindowNotifications instead.
 struct DocumentHooks {
     // The edit document whose scheme collections every new document copies (the main window's master).
     std::function<platform::EditDocument*()> masterdocument;
-    // A new document's edit document was created: the main window connects its change notices.
-    std::function<void(fileinfoclass*)> documentcreated;
     // The edit view that last had the focus (its caret and scroll position survive a reload of its text).
     // Empty: the main-window link's ActiveEditView.
     std::function<platform::EditView*()> activeview;
@@ -85,8 +89,6 @@ struct DocumentHooks {
     std::function<void(platform::EditDocument*)> removeflashlines;
     // The document's caption in every tab control that shows it (flags as tabinfoclass::UpdateTabCaption).
     std::function<void(fileinfoclass*, int)> updatetabcaptions;
-    // The main window's interface refresh with its flag word.
-    std::function<void(uint32_t)> updateinterface;
     // The main window's short notices by number (1: "There are no messages available.").
     std::function<void(int)> shownotice;
     // Fetches a web document again and waits for it: the record's url into its localfile, with the request
@@ -239,6 +241,12 @@ public:
     StrStoreW displayname;
     StrStoreW infotext;
     StrStoreW copyfilename;
+    // The code page and signature the copy/backup was last written with; unset until one was written
+    // (then the document's own encoding is offered). A new version takes it over with the copy's name.
+    std::optional<std::pair<int32_t, bool>> copyencoding;
+    // What each edit view (by its object name) showed of this document when it last showed it: the
+    // caret, scroll position and folds come back with the tab.
+    QHash<QString, std::shared_ptr<platform::EditViewState>> viewstates;
     int32_t codepage = -1;
     uint8_t bom = 0;
     int32_t hasfilename = 0;

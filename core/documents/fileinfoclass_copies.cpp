@@ -50,6 +50,7 @@ int fileinfoclass::TakeStateFrom(fileinfoclass* older, int32_t flags)
     codepage = older->codepage;
     bom = older->bom;
     copyfilename = older->copyfilename;
+    copyencoding = older->copyencoding;
     if (editdocument && older->editdocument) {
         editdocument->setColorScheme(older->editdocument->colorSchemeName());
         editdocument->setSyntaxScheme(older->editdocument->syntaxSchemeName());

@@ -142,6 +142,21 @@ private slots:
         QCOMPARE(form->GetCurrentDocument(), doc);
     }
 
+    // Every part of the window that listens for new documents hears of each one: the file commands (the
+    // modified state reaches the status bar) and the results views (the messages show in this window).
+    void newDocumentReachesEveryListener() {
+        // A document made outside the open command (a tool's new version, a validation's copy).
+        auto made = std::make_unique<fileinfoclass>(theprogram->volatileinfo->documents.get());
+        QVERIFY(made->resultslist == form->ResultsListView);
+        QVERIFY(made->resultspages == form->ResultsPageControl);
+
+        fileinfoclass* doc = Open(fixture("utf-8.html"));
+        QVERIFY(doc);
+        QVERIFY(!(form->statusbartag & statustag::Changed));
+        Type(doc, QStringLiteral("typed"));
+        QVERIFY(form->statusbartag & statustag::Changed);
+    }
+
     void typedPlaceholderStays() {
         auto* placeholder = GetTabDocument(Tabs(), 0);
         Type(placeholder, QStringLiteral("typed"));
@@ -690,6 +705,50 @@ private slots:
         QCOMPARE(doc->loadcodepage, 65001);
         QCOMPARE(doc->loadbom, uint8_t(1));
         QCOMPARE(doc->filename.toQString(), at("conv.html"));
+    }
+
+    // The encoding a copy/backup was written with stays with the document when a tool makes a new version
+    // of it: the next Save Copy offers it again.
+    void copyEncodingSurvivesANewVersion() {
+        Write(at("conv.html"), "<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n");
+        fileinfoclass* doc = Open(at("conv.html"));
+        QVERIFY(doc);
+        {
+            ScriptedDialogs script(Fail);
+            script.drive([&](DialogRequest& r) {
+                auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
+                if (!d) return Button(platform::IDCANCEL);
+                d->edPath->setText(at("backup.html"));
+                for (int i = 0; i < d->cbEncodings->count(); ++i)
+                    if (d->cbEncodings->itemData(i).toInt() == 65001) d->cbEncodings->setCurrentIndex(i);
+                d->cbPreamble->setChecked(true);
+                return Button(platform::IDOK);
+            });
+            QCOMPARE(form->SaveFileTab(nullptr, doc, 0x10 | 0x40, nullptr), 0);
+        }
+        const QByteArray utf8 = "\xef\xbb\xbf<meta charset=\"windows-1252\"><p>caf\xc3\xa9</p>\r\n";
+        QCOMPARE(ReadAll(at("backup.html")), utf8);
+        QCOMPARE(doc->loadcodepage, 1252);
+
+        // A tool's new version takes the document's place in its tab, as the text tools do it.
+        auto version = std::make_unique<fileinfoclass>(doc->filearray);
+        version->editdocument->setText(doc->editdocument->text());
+        version->TakeStateFrom(doc, 6);
+        fileinfoclass* made = version.release();
+        made->SetUndoCopy(doc, u"Tool");
+        QVERIFY(tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), made, doc,
+                                                      made->filearray,
+                                                      tabchange::ReplaceInList | tabchange::NoSelect) >= 0);
+        QCOMPARE(GetTabDocument(Tabs(), 0), made);
+
+        ScriptedDialogs script(Fail);
+        script.answerIf(
+            [](const DialogRequest& r) {
+                return IsFileDialog(r) && r.caption == QLatin1String("Save Copy/Backup As");
+            },
+            Chosen(at("backup2.html")), "copy dialog");
+        QCOMPARE(form->SaveFileTab(nullptr, made, 0x10, nullptr), 0);
+        QCOMPARE(ReadAll(at("backup2.html")), utf8);
     }
 
     // Save Copy/Backup writes the copy and leaves the document's own name, file and state alone.

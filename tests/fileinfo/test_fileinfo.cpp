@@ -11,6 +11,7 @@
 #include "Parsers.h"
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
+#include "WindowNotifications.h"
 
 #include <QDir>
 #include <QFile>
@@ -1222,7 +1223,9 @@ void FileInfoTest::documentListQueries()
     a->hasfilename = 1;
     b->editdocument->setText(QStringLiteral("<html>"));
     uint32_t refreshed = 0;
-    documenthooks.updateinterface = [&](uint32_t flags) { refreshed = flags; };
+    QObject listener;
+    QObject::connect(&windowNotifications(), &WindowNotifications::interfaceUpdateRequested, &listener,
+                     [&](uint32_t flags) { refreshed = flags; });
 
     QCOMPARE(UpdateAllDocuments(&list, 0), false);
     QCOMPARE(a->filetype, 11);
