@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -710,15 +712,15 @@ private slots:
     // The encoding a copy/backup was written with stays with the document when a tool makes a new version
     // of it: the next Save Copy offers it again.
     void copyEncodingSurvivesANewVersion() {
-        Write(at("conv.html"), "<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n");
-        fileinfoclass* doc = Open(at("conv.html"));
+        Write(at("versioned.html"), "<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n");
+        fileinfoclass* doc = Open(at("versioned.html"));
         QVERIFY(doc);
         {
             ScriptedDialogs script(Fail);
             script.drive([&](DialogRequest& r) {
                 auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
                 if (!d) return Button(platform::IDCANCEL);
-                d->edPath->setText(at("backup.html"));
+                d->edPath->setText(at("versioned-copy.html"));
                 for (int i = 0; i < d->cbEncodings->count(); ++i)
                     if (d->cbEncodings->itemData(i).toInt() == 65001) d->cbEncodings->setCurrentIndex(i);
                 d->cbPreamble->setChecked(true);
@@ -727,7 +729,7 @@ private slots:
             QCOMPARE(form->SaveFileTab(nullptr, doc, 0x10 | 0x40, nullptr), 0);
         }
         const QByteArray utf8 = "\xef\xbb\xbf<meta charset=\"windows-1252\"><p>caf\xc3\xa9</p>\r\n";
-        QCOMPARE(ReadAll(at("backup.html")), utf8);
+        QCOMPARE(ReadAll(at("versioned-copy.html")), utf8);
         QCOMPARE(doc->loadcodepage, 1252);
 
         // A tool's new version takes the document's place in its tab, as the text tools do it.
@@ -746,9 +748,9 @@ private slots:
             [](const DialogRequest& r) {
                 return IsFileDialog(r) && r.caption == QLatin1String("Save Copy/Backup As");
             },
-            Chosen(at("backup2.html")), "copy dialog");
+            Chosen(at("versioned-copy2.html")), "copy dialog");
         QCOMPARE(form->SaveFileTab(nullptr, made, 0x10, nullptr), 0);
-        QCOMPARE(ReadAll(at("backup2.html")), utf8);
+        QCOMPARE(ReadAll(at("versioned-copy2.html")), utf8);
     }
 
     // Save Copy/Backup writes the copy and leaves the document's own name, file and state alone.
