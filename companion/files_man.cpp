@@ -6,11 +6,11 @@
 #include "msg_box.h"
 
 #include "DialogSeam.h"
+#include "SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QRegularExpression>
@@ -145,30 +145,6 @@ QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature s
     }
     default: return encodeWin1250(text, lost);
     }
-}
-
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    // Never fall back to writing in place: a failure part-way would leave the user's file cut short.
-    // Where no new file can be made beside it, the save fails with a message and the old file stays whole.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 QStringList ReadProjectFile(const QString& projectPath) {
@@ -419,7 +395,7 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
             return false;
     }
     QString error;
-    if (!WriteFileAtomically(target, bytes, &error)) {
+    if (!platform::WriteFileSafely(target, bytes, &error)) {
         MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
@@ -446,7 +422,7 @@ bool SaveProjectFile(TfrmMain& form, const QString& path) {
             paths << form.Document(i)->FileName;
     const QString target = absolute(path);
     QString error;
-    if (!WriteFileAtomically(target, ProjectFileText(paths, target), &error)) {
+    if (!platform::WriteFileSafely(target, ProjectFileText(paths, target), &error)) {
         MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;

@@ -53,9 +53,6 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
 QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature signature, bool useBom,
                               int* lost = nullptr);
 
-// Writes a file through a temporary file and a rename, so a failed write leaves the old file whole.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-
 // The entries of a project file as absolute paths (relative to its folder; "\" accepted), in order.
 QStringList ReadProjectFile(const QString& projectPath);
 // The text of a project file listing `paths`, each relative to the project file's folder when it can be.

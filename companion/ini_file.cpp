@@ -2,7 +2,7 @@
 #include "ini_file.h"
 
 #include "code_pages.h"
-#include "files_man.h"
+#include "SafeFileWriter.h"
 
 #include <QFile>
 #include <limits>
@@ -269,7 +269,7 @@ QByteArray IniFile::toBytes() const {
 
 bool IniFile::UpdateFile(QString* error, const QString& path) {
     const QString target = path.isEmpty() ? m_path : path;
-    if (!WriteFileAtomically(target, toBytes(), error))
+    if (!platform::WriteFileSafely(target, toBytes(), error))
         return false;
     m_existed = true;
     m_legacy = false;

@@ -8,11 +8,13 @@
 #include "msg_box.h"
 
 #include "DialogSeam.h"
+#include "SafeFileWriter.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <variant>
@@ -200,16 +202,31 @@ const std::pair<const char*, const char*> KeyNames[] = {
     {"PgUp", "PgUp"},    {"Ins", "Ins"},        {"Del", "Del"},   {"Space", "Space"},
 };
 
+// A value as QSettings reads it back: quoted, with "\" and the quote escaped, where it holds a character
+// that QSettings would take for a list separator, a comment, an escape or padding.
+QString settingsValueText(const QString& value) {
+    static const QRegularExpression special(QStringLiteral("[\"\\\\,;=]|^\\s|\\s$"));
+    if (!value.contains(special))
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// Read back with QSettings (loadEditorSettings), so the values keep the form it writes: "true" and
+// "false" for switches. Saved through the ini file class, which keeps the other lines and writes safely.
 bool saveEditorSettings(const TfrmMain& form, const QString& path) {
-    QSettings sci(path, QSettings::IniFormat);
+    IniFile sci(path);
     const QsciScintilla* e = form.SciEditor;
-    sci.setValue(QStringLiteral("Editor/FontFamily"), e->font().family());
-    sci.setValue(QStringLiteral("Editor/FontSize"), e->font().pointSize());
-    sci.setValue(QStringLiteral("Editor/WrapMode"), int(e->wrapMode()));
-    sci.setValue(QStringLiteral("Editor/CaretLineVisible"), e->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) != 0);
-    sci.setValue(QStringLiteral("Editor/LineNumbers"), e->marginLineNumbers(0));
-    sci.sync();
-    return sci.status() == QSettings::NoError;
+    const QString editor = QStringLiteral("Editor");
+    auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    sci.WriteString(editor, QStringLiteral("FontFamily"), settingsValueText(e->font().family()));
+    sci.WriteInteger(editor, QStringLiteral("FontSize"), e->font().pointSize());
+    sci.WriteInteger(editor, QStringLiteral("WrapMode"), int(e->wrapMode()));
+    sci.WriteString(editor, QStringLiteral("CaretLineVisible"),
+                    flag(e->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) != 0));
+    sci.WriteString(editor, QStringLiteral("LineNumbers"), flag(e->marginLineNumbers(0)));
+    return sci.UpdateFile();
 }
 
 void loadEditorSettings(TfrmMain& form, const QString& path) {
@@ -527,8 +544,8 @@ void ReadConfiguration(TfrmMain& form) {
                         backup + QStringLiteral("\n\nCzy chcesz utworzyć tę kopię zapasową?"),
                     QStringLiteral("Uwaga! Nowa wersja programu"), MsgIcon::Warning, MsgButtons::YesNo);
                 if (answer == platform::IDYES) {
-                    QFile::copy(s.ConfigFileName, backup);
-                    if (!QFileInfo::exists(backup))
+                    QFile source(s.ConfigFileName);
+                    if (!source.open(QIODevice::ReadOnly) || !platform::WriteFileSafely(backup, source.readAll()))
                         MessageBox(&form,
                                    QStringLiteral("Niestety, utworzenie kopii zapasowej zakończyło się niepowodzeniem!"),
                                    QStringLiteral("Błąd kopiowania"), MsgIcon::Error);

@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 #include "ProcessLauncher.h"
 #include "results_panel.h"
+#include "SafeFileWriter.h"
 #include "settings.h"
 #include "SingleInstance.h"
 #include "tidy_run.h"
@@ -637,7 +638,7 @@ void TMainCommands::actSaveResultsExecute()
     for (const QString &line : pnValidator_->Lines())
         bytes += line.toUtf8() + "\r\n";
     QString error;
-    if (!WriteFileAtomically(name, bytes, &error))
+    if (!platform::WriteFileSafely(name, bytes, &error))
         MessageBox(&form_, QStringLiteral("Podczas zapisu pliku wystąpił błąd.\n\n") + error,
                    QStringLiteral("Błąd nr ") + QString::number(errno), MsgIcon::Error);
 }

@@ -6,6 +6,7 @@
 #include "HtmlValidator.h"
 #include "MarkupTools.h"
 
+#include <SafeFileWriter.h>
 #include <SecretStore.h>
 
 #include <QCoreApplication>
@@ -41,18 +42,17 @@ void writeLogLine(const EngineSettings& settings, const QString& name, const Eng
         return;
     const QString path = settings.effectiveLogFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile log(path);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;  // logging is a convenience; a validation never fails for it
-    QTextStream out(&log);
-    out << QDateTime::currentDateTime().toString(settings.dateFormat + QLatin1Char(' ') + settings.timeFormat)
-        << '\t' << (name.isEmpty() ? QStringLiteral("Not Available") : name) << '\t'
-        << QStringLiteral("%1 errors, %2 warnings, %3 messages, %4 comments")
-               .arg(r.errors)
-               .arg(r.warnings)
-               .arg(r.notes)
-               .arg(r.comments)
-        << '\n';
+    const QString line =
+        QDateTime::currentDateTime().toString(settings.dateFormat + QLatin1Char(' ') + settings.timeFormat) +
+        QLatin1Char('\t') + (name.isEmpty() ? QStringLiteral("Not Available") : name) + QLatin1Char('\t') +
+        QStringLiteral("%1 errors, %2 warnings, %3 messages, %4 comments")
+            .arg(r.errors)
+            .arg(r.warnings)
+            .arg(r.notes)
+            .arg(r.comments) +
+        QLatin1Char('\n');
+    // Logging is a convenience; a validation never fails for it.
+    platform::AppendToFileSafely(path, line.toUtf8());
 }
 
 bool isValidationKind(int32_t kind) { return kind == 6 || kind == 8 || kind == 10 || kind == 14; }

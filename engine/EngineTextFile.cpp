@@ -2,9 +2,9 @@
 #include "EngineTextFile.h"
 
 #include <CodePages.h>
+#include <SafeFileWriter.h>
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace qengine {
 
@@ -97,13 +97,7 @@ bool writeEngineTextFile(const QString& path, const EngineTextFile& file, const 
         return false;
     }
     bytes.append(body);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    return platform::WriteFileSafely(path, QByteArray(bytes.data(), qsizetype(bytes.size())), &error);
 }
 
 }  // namespace qengine

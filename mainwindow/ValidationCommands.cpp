@@ -6,6 +6,7 @@
 #include "QuorinQEForm.h"
 
 #include "DateTimeHelpers.h"
+#include "SafeFileWriter.h"
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
 #include "MainWindowLink.h"
@@ -115,12 +116,10 @@ void ShowOneTimeTip(QWidget* owner, const QString& text, uint32_t& word, uint32_
 // Appends "name nanoseconds" (the monotonic clock, shared by every process) to the benchmark's file.
 void BenchTime(const QString& file, const char* name) {
     if (file.isEmpty()) return;
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
                         .count();
-    f.write(QByteArray(name) + ' ' + QByteArray::number(qint64(ns)) + '\n');
+    platform::AppendToFileSafely(file, QByteArray(name) + ' ' + QByteArray::number(qint64(ns)) + '\n');
 }
 
 } // namespace

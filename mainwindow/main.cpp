@@ -16,6 +16,7 @@
 #include <CrashReport.h>
 #include <DialogSeam.h>
 #include <Registry.h>
+#include <SafeFileWriter.h>
 #include <SingleInstance.h>
 
 #include <QApplication>
@@ -42,17 +43,12 @@ std::unique_ptr<platform::ScriptedDialogs> InstallDialogLog()
     const QString log = qEnvironmentVariable("QUORIN_DIALOG_LOG");
     if (log.isEmpty() || !platform::DialogSeam::underTest())
         return nullptr;
-    auto seam = std::make_unique<platform::ScriptedDialogs>([log](const QString& why) {
-        QFile f(log);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.write(why.toUtf8() + '\n');
-    });
+    auto seam = std::make_unique<platform::ScriptedDialogs>(
+        [log](const QString& why) { platform::AppendToFileSafely(log, why.toUtf8() + '\n'); });
     for (const QString& a : qEnvironmentVariable("QUORIN_DIALOG_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int button = a.toInt();
         seam->answerIf([log](const platform::DialogRequest& r) {
-            QFile f(log);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-                f.write(r.describe().toUtf8() + '\n');
+            platform::AppendToFileSafely(log, r.describe().toUtf8() + '\n');
             return true;
         }, platform::DialogAnswer{button, {}, {}});
     }

@@ -3,13 +3,13 @@
 #include "SpellChecker.h"
 
 #include "CodePages.h"
+#include "SafeFileWriter.h"
 
 #include <hunspell/hunspell.hxx>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -140,24 +140,22 @@ bool SpellChecker::addWord(const QString& word)
     hunspell_->add(encoded);
     if (userDictionary_.isEmpty())
         return false;
-    // Rewritten whole through a temporary file, so a failed write never cuts the user's list.
+    // Rewritten whole through the safe writer, so a failed write never cuts the user's list.
     QByteArray old;
     {
         QFile in(userDictionary_);
         if (in.exists()) {
-            if (!in.open(QIODevice::ReadOnly))
+            if (!in.open(QIODevice::ReadOnly)) {
+                lastError_ = QStringLiteral("Cannot read \"%1\": %2").arg(userDictionary_, in.errorString());
                 return false;
+            }
             old = in.readAll();
         }
     }
     QDir().mkpath(QFileInfo(userDictionary_).absolutePath());
-    QSaveFile out(userDictionary_);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     if (!old.isEmpty() && !old.endsWith('\n'))
         old += '\n';
-    out.write(old + w.toUtf8() + '\n');
-    return out.commit();
+    return WriteFileSafely(userDictionary_, old + w.toUtf8() + '\n', &lastError_);
 }
 
 // ---------------------------------------------------------------------------------------------------

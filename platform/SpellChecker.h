@@ -45,7 +45,8 @@ public:
     QStringList suggest(const QString& word) const;
     // Adds the word to this session and appends it to the user dictionary file (the folder is made when
     // missing). False when not ready, for an empty word or one with a line break, or when the file
-    // could not be written (the word then stays accepted for this session only).
+    // could not be written (the word then stays accepted for this session only; lastError() says why,
+    // and the file keeps its old words).
     bool addWord(const QString& word);
 
 private:

@@ -13,6 +13,7 @@
 
 #include "DateTimeHelpers.h"
 #include "ExclusiveFile.h"
+#include "SafeFileWriter.h"
 #include "WideText.h"
 
 #include <QCoreApplication>
@@ -325,7 +326,8 @@ bool volatileclass::ProvideUserDataFile(const QString& name) {
     const QString shipped = programfolder.toQString() + u'/' + name;
     if (!QFileInfo(shipped).isFile()) return false;
     if (!QDir().mkpath(appdatafolder.toQString())) return false;
-    return QFile::copy(shipped, target);
+    QFile source(shipped);
+    return source.open(QIODevice::ReadOnly) && platform::WriteFileSafely(target, source.readAll());
 }
 
 int volatileclass::ClearDocuments(int flags) {

@@ -4,12 +4,12 @@
 #include "EditTextCodec.h"
 #include "EmbeddedCss.h"
 #include "EditView.h"
+#include "SafeFileWriter.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -561,11 +561,9 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
             *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
         return false;
     }
-    // Written beside the target and renamed over it, so a failed save leaves the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!WriteFileSafely(path, bytes, &why)) {
         if (error)
-            *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "code_pages.h"
 #include "docs.h"
 #include "files_man.h"
+#include "SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,13 +224,13 @@ TEST(RecentFiles, MostRecentFirstWithoutRepeats) {
 TEST(Files, AtomicWriteAndSmallHelpers) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.txt";
-    ASSERT_TRUE(WriteFileAtomically(path, "one"));
-    ASSERT_TRUE(WriteFileAtomically(path, "two"));
+    ASSERT_TRUE(platform::WriteFileSafely(path, "one"));
+    ASSERT_TRUE(platform::WriteFileSafely(path, "two"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "two");
     QString error;
-    EXPECT_FALSE(WriteFileAtomically(dir.path() + "/missing/b.txt", "x", &error));
+    EXPECT_FALSE(platform::WriteFileSafely(dir.path() + "/missing/b.txt", "x", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ColorToHtmlHex(0x00FF8000), "#0080ff");
     EXPECT_EQ(BackslashesToSlashes("a\\b\\c"), "a/b/c");
@@ -238,7 +239,7 @@ TEST(Files, AtomicWriteAndSmallHelpers) {
     // Saving through a link writes the file it points to; the link stays a link.
     const QString link = dir.path() + "/link.txt";
     ASSERT_TRUE(QFile::link(path, link));
-    ASSERT_TRUE(WriteFileAtomically(link, "three"));
+    ASSERT_TRUE(platform::WriteFileSafely(link, "three"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     QFile target(path);
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));

@@ -8,6 +8,8 @@
 #include "DialogSeam.h"
 #include "SingleInstance.h"
 
+#include "../support/ChildProcess.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QLayout>
@@ -497,6 +499,52 @@ private slots:
         const IniFile ini(iniPath());
         QCOMPARE(ini.ReadInteger("Main", "Width", 0), 640);
         QCOMPARE(ini.ReadInteger("Main", "Maximized", 9), 0);
+    }
+
+    // The configuration is saved through the safe writer: a save cut part-way (the child may write 1 KB)
+    // reports the failure in a box, and the old ini file stays byte for byte with nothing left beside it.
+    void configurationSaveCutPartWayKeepsOldIni() {
+        QByteArray old = "[Main]\nLeft=50\nTop=60\nWidth=640\nHeight=480\n[Notes]\n";
+        for (int i = 0; i < 100; ++i)
+            old += "Note" + QByteArray::number(i) + "=a note the user keeps in the file\n";
+        writeFile(iniPath(), old);
+        auto form = makeForm();
+        const QStringList before = QDir(file(QStringLiteral("conf"))).entryList(QDir::Files | QDir::Hidden);
+        const int code = testsupport::runInChild(
+            [&] {
+                ScriptedDialogs script;
+                script.answerIf(QStringLiteral("Podczas zapisu konfiguracji"), IDOK);
+                const bool saved = WriteConfiguration(*form);
+                const bool told = script.seen().size() == 1 && script.seen()[0].text.contains(QStringLiteral("part-way"));
+                return !saved && told ? 0 : 1;
+            },
+            {1024, false});
+        QCOMPARE(code, 0);
+        QCOMPARE(readAll(iniPath()), old);
+        const QStringList after = QDir(file(QStringLiteral("conf"))).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : after)
+            QVERIFY2(before.contains(name) || name.endsWith(QStringLiteral(".sci")), qPrintable(name));
+    }
+
+    // The editor settings file is read with QSettings: what the save writes reads back the same, a
+    // family name holding a list separator included, and a file in QSettings' own form still loads.
+    void editorSettingsFileReadsBack() {
+        const QString sci = file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".sci"));
+        writeFile(sci, "[Editor]\nCaretLineVisible=false\nFontFamily=Monospace\nFontSize=13\nLineNumbers=true\n");
+        {
+            auto form = makeForm();
+            QCOMPARE(form->SciEditor->font().pointSize(), 13);
+            QCOMPARE(form->SciEditor->font().family(), QStringLiteral("Monospace"));
+            QFont font = form->SciEditor->font();
+            font.setFamily(QStringLiteral("Odd, \"Quoted\" Sans"));
+            font.setPointSize(15);
+            form->SciEditor->setFont(font);
+            QVERIFY(WriteConfiguration(*form));
+        }
+        auto again = makeForm();
+        QCOMPARE(again->SciEditor->font().family(), QStringLiteral("Odd, \"Quoted\" Sans"));
+        QCOMPARE(again->SciEditor->font().pointSize(), 15);
+        QVERIFY(!again->SciEditor->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
     }
 
     // The highlighter styles what is shown at once and the rest when it comes into view.

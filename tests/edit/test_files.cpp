@@ -2,6 +2,9 @@
 #include "EditDocument.h"
 #include "EditTextCodec.h"
 
+#include "../support/ChildProcess.h"
+
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +37,7 @@ private slots:
     void detection();
     void unwritableCharacterKeepsOldFile();
     void missingFileKeepsText();
+    void cutSaveKeepsOldFileAndLink();
 
 private:
     QTemporaryDir dir_;
@@ -165,6 +169,33 @@ void FilesTest::missingFileKeepsText()
     QVERIFY(!doc.loadFromFile(dir_.filePath(QStringLiteral("absent.html")), 0, &error));
     QVERIFY(error.contains(QStringLiteral("absent.html")));
     QCOMPARE(doc.text(), QStringLiteral("kept"));
+}
+
+// Saves go through the safe writer: through a link the target is written and the link stays; a save cut
+// part-way (the child may write 1 KB) leaves the old file whole and says which step failed.
+void FilesTest::cutSaveKeepsOldFileAndLink()
+{
+    const QString target = dir_.filePath(QStringLiteral("target.html"));
+    const QString link = dir_.filePath(QStringLiteral("link.html"));
+    QVERIFY(writeAll(target, "OLD"));
+    QVERIFY(QFile::link(target, link));
+    EditDocument doc;
+    doc.setText(QStringLiteral("short"));
+    QString error;
+    QVERIFY2(doc.saveToFile(link, 65001, false, LineBreak::Lf, &error), qPrintable(error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readAll(target), QByteArray("short"));
+
+    doc.setText(QString(50000, QLatin1Char('x')));
+    const int code = testsupport::runInChild(
+        [&] {
+            QString why;
+            return !doc.saveToFile(link, 65001, false, LineBreak::Lf, &why) && why.contains(QStringLiteral("part-way")) ? 0 : 1;
+        },
+        {1024, false});
+    QCOMPARE(code, 0);
+    QCOMPARE(readAll(target), QByteArray("short"));
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 QTEST_MAIN(FilesTest)

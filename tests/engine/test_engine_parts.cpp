@@ -7,9 +7,11 @@
 #include "MarkupTokenizer.h"
 #include "MarkupTools.h"
 #include "SourceChecks.h"
+#include "../support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -176,6 +178,34 @@ TEST(EngineTextFile, UnwritableCharacterLeavesTheOldFileWhole)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("caf\xe9"));
+}
+
+// The file mode's rewrite goes through the safe writer: a write cut part-way (the child may write 1 KB)
+// leaves the old file whole and the error says which step failed.
+TEST(EngineTextFile, CutRewriteLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>old</p>\n");
+    }
+    EngineTextFile file;
+    QString error;
+    ASSERT_TRUE(readEngineTextFile(path, file, error));
+    file.lines[0] = std::u16string(50000, u'x');
+    const int code = testsupport::runInChild(
+        [&] {
+            QString why;
+            return !writeEngineTextFile(path, file, QStringLiteral("\n"), why) && why.contains("part-way") ? 0 : 1;
+        },
+        {1024, false});
+    EXPECT_EQ(code, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<p>old</p>\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(Configuration, MissingOrBrokenFilesFail)

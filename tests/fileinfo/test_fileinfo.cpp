@@ -12,6 +12,7 @@
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
 #include "WindowNotifications.h"
+#include "../support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -567,20 +568,14 @@ void FileInfoTest::saveFailingPartWayLeavesOldFileWhole()
     doc->editdocument->replaceText(QString(200000, QLatin1Char('n')));
 
     // The child may write at most 64 KB: the write stops part-way with EFBIG.
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{65536, 65536};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const int result = doc->Save();
-        const bool reported = !doc->lasterror.isEmpty() && doc->editdocument->isModified();
-        _exit(result == -1 && reported ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    const int code = testsupport::runInChild(
+        [&] {
+            const int result = doc->Save();
+            const bool reported = !doc->lasterror.isEmpty() && doc->editdocument->isModified();
+            return result == -1 && reported ? 0 : 1;
+        },
+        {65536, false});
+    QCOMPARE(code, 0);
     QCOMPARE(readAll(path), original);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 1);
 }
@@ -599,29 +594,17 @@ void FileInfoTest::saveIntoReadOnlyFolderKeepsOldFile()
     const QByteArray folderName = QFile::encodeName(folder), pathName = QFile::encodeName(path);
     QCOMPARE(chmod(folderName.constData(), 0555), 0);
 
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[2] = {};
-        if (syscall(SYS_capget, &header, caps) != 0)
-            _exit(2);
-        const uint32_t overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-        caps[0].effective &= ~overrides;
-        caps[0].permitted &= ~overrides;
-        if (syscall(SYS_capset, &header, caps) != 0)
-            _exit(2);
-        if (access(pathName.constData(), W_OK) != 0 || access(folderName.constData(), W_OK) == 0)
-            _exit(3);  // the file must be writable and its folder not, or the case shows nothing
-        const int result = doc->Save();
-        const bool reported = !doc->lasterror.isEmpty() && doc->editdocument->isModified();
-        _exit(result == -1 && reported ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
+    const int code = testsupport::runInChild(
+        [&] {
+            if (access(pathName.constData(), W_OK) != 0 || access(folderName.constData(), W_OK) == 0)
+                return 3;  // the file must be writable and its folder not, or the case shows nothing
+            const int result = doc->Save();
+            const bool reported = !doc->lasterror.isEmpty() && doc->editdocument->isModified();
+            return result == -1 && reported ? 0 : 1;
+        },
+        {RLIM_INFINITY, true});
     QCOMPARE(chmod(folderName.constData(), 0755), 0);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(code, 0);
     QCOMPARE(readAll(path), QByteArray("old text"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

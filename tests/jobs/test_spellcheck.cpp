@@ -3,11 +3,13 @@
 #include "Options.h"
 #include "SpellCheck.h"
 #include "SpellChecker.h"
+#include "../support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -81,6 +83,34 @@ TEST(SpellChecker, AddedWordsAreKeptInTheUserFile)
     ASSERT_TRUE(blocked.open({kDictionaries}, QStringLiteral("xx_TEST"), home.filePath(QStringLiteral("file/words.dic"))));
     EXPECT_FALSE(blocked.addWord(QStringLiteral("quorin")));
     EXPECT_TRUE(blocked.check(QStringLiteral("quorin")));
+    EXPECT_TRUE(blocked.lastError().contains(QStringLiteral("file/words.dic"))) << blocked.lastError().toStdString();
+}
+
+// The list is rewritten through the safe writer: a list kept elsewhere behind a link stays a link, and a
+// rewrite cut part-way (the child may write 1 KB) leaves every old word in place.
+TEST(SpellChecker, UserFileBehindALinkSurvivesACutRewrite)
+{
+    QTemporaryDir home;
+    const QString real = home.filePath(QStringLiteral("synced-words.dic"));
+    const QString words = home.filePath(QStringLiteral("userwords.dic"));
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("word%1\n").arg(i);
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(many.toUtf8());
+    }
+    ASSERT_TRUE(QFile::link(real, words));
+    platform::SpellChecker checker;
+    ASSERT_TRUE(checker.open({kDictionaries}, QStringLiteral("xx_TEST"), words));
+    const int code = testsupport::runInChild([&] { return checker.addWord(QStringLiteral("quorin")) ? 1 : 0; },
+                                             {1024, false});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readAll(real), many);
+    EXPECT_TRUE(checker.addWord(QStringLiteral("tagsmith")));
+    EXPECT_TRUE(QFileInfo(words).isSymLink());
+    EXPECT_EQ(readAll(real), many + QStringLiteral("tagsmith\n"));
 }
 
 TEST(WordParser, SkipsMarkupAddressesAndNumbers)

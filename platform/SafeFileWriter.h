@@ -1,0 +1,25 @@
+// The one way both programs and the engine write a file the user keeps (documents, projects, settings
+// files, word lists, copies, logs). A replacement goes to a temporary file beside the target, is flushed
+// to disk and renamed over it, so a failure at any point leaves the old file exactly as it was.
+// Throw-away files at guessable names (capture files) are not written here: see ExclusiveFile.h.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Replaces the file at `path` with `bytes`, or creates it. A symbolic link is followed (through every
+// level) and its target replaced, so the link stays a link; an existing file keeps its permissions (and
+// its owner and group where this user may set them); one this user may not write is refused. Nothing is
+// ever written in place: when no temporary file can be made beside the target, or any later step fails,
+// the old file is left byte for byte, the temporary file is removed, errno holds the cause and
+// `errorText` says in words which step failed.
+bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *errorText = nullptr);
+
+// Adds `bytes` to the end of the file at `path` (created when missing; a link is followed, as above).
+// A write that stops part-way is cut back, so the file holds either all the new bytes or none of them.
+// Meant for logs, which grow a line at a time and are never rewritten.
+bool AppendToFileSafely(const QString &path, const QByteArray &bytes, QString *errorText = nullptr);
+
+} // namespace platform
