@@ -8,6 +8,7 @@
 #include "MarkupTools.h"
 #include "SourceChecks.h"
 #include "../support/ChildProcess.h"
+#include <SafeFileWriter.h>
 
 #include <gtest/gtest.h>
 
@@ -186,11 +187,7 @@ TEST(EngineTextFile, CutRewriteLeavesTheOldFileWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.html");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<p>old</p>\n");
-    }
+    ASSERT_TRUE(platform::WriteFileSafely(path, "<p>old</p>\n"));
     EngineTextFile file;
     QString error;
     ASSERT_TRUE(readEngineTextFile(path, file, error));

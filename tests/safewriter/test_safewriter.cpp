@@ -228,8 +228,9 @@ TEST(SafeFileWriter, TableOfCases)
         } else {
             errno = 0;
             written = platform::WriteFileSafely(path, bytes, &error);
-            if (!written)
+            if (!written) {
                 EXPECT_NE(errno, 0) << "errno tells the caller the cause";
+            }
         }
         EXPECT_EQ(written, c.writes);
         EXPECT_EQ(error.isEmpty(), c.writes) << error.toStdString();
