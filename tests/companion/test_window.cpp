@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QMimeData>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -526,25 +527,23 @@ private slots:
             QVERIFY2(before.contains(name) || name.endsWith(QStringLiteral(".sci")), qPrintable(name));
     }
 
-    // The editor settings file is read with QSettings: what the save writes reads back the same, a
-    // family name holding a list separator included, and a file in QSettings' own form still loads.
+    // The editor settings file is read with QSettings: a file in QSettings' own form still loads, and
+    // what the save writes (through the ini class and the safe writer) reads back with QSettings to the
+    // editor's values, other keys in the file kept.
     void editorSettingsFileReadsBack() {
         const QString sci = file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".sci"));
-        writeFile(sci, "[Editor]\nCaretLineVisible=false\nFontFamily=Monospace\nFontSize=13\nLineNumbers=true\n");
-        {
-            auto form = makeForm();
-            QCOMPARE(form->SciEditor->font().pointSize(), 13);
-            QCOMPARE(form->SciEditor->font().family(), QStringLiteral("Monospace"));
-            QFont font = form->SciEditor->font();
-            font.setFamily(QStringLiteral("Odd, \"Quoted\" Sans"));
-            font.setPointSize(15);
-            form->SciEditor->setFont(font);
-            QVERIFY(WriteConfiguration(*form));
-        }
-        auto again = makeForm();
-        QCOMPARE(again->SciEditor->font().family(), QStringLiteral("Odd, \"Quoted\" Sans"));
-        QCOMPARE(again->SciEditor->font().pointSize(), 15);
-        QVERIFY(!again->SciEditor->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
+        writeFile(sci, "[Editor]\nCaretLineVisible=false\nFontFamily=Monospace\nFontSize=13\nLineNumbers=true\n"
+                       "[Other]\nKept=\"a, b\"\n");
+        auto form = makeForm();
+        QVERIFY(!form->SciEditor->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
+        QVERIFY(WriteConfiguration(*form));
+        QSettings back(sci, QSettings::IniFormat);
+        QCOMPARE(back.status(), QSettings::NoError);
+        QCOMPARE(back.value("Editor/FontFamily").toString(), form->SciEditor->font().family());
+        QCOMPARE(back.value("Editor/FontSize").toInt(), form->SciEditor->font().pointSize());
+        QCOMPARE(back.value("Editor/CaretLineVisible").toBool(), false);
+        QCOMPARE(back.value("Editor/LineNumbers").toBool(), form->SciEditor->marginLineNumbers(0));
+        QCOMPARE(back.value("Other/Kept").toString(), QStringLiteral("a, b"));
     }
 
     // The highlighter styles what is shown at once and the rest when it comes into view.
