@@ -34,3 +34,10 @@ function(quorin_add_qtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
   quorin_register_test(${name})
 endfunction()
+
+# quorin_test_uses_fake_engine(target): the test loads builds of the fake engine (tests/fakeengine), which
+# tests/support/TestEngine.h finds through FAKE_ENGINE_DIR.
+function(quorin_test_uses_fake_engine target)
+  add_dependencies(${target} fakeengines)
+  target_compile_definitions(${target} PRIVATE FAKE_ENGINE_DIR="$<TARGET_FILE_DIR:fakeengine_full>/..")
+endfunction()

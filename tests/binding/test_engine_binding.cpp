@@ -4,6 +4,7 @@
 #include "Htmlquick.h"
 #include "MainWindowLink.h"
 #include "NetworkConfigClassW.h"
+#include "../support/TestEngine.h"
 
 #include "KvexRegistryExW.h"
 
@@ -30,36 +31,18 @@ struct Layout {
 
 class Loader : public ::testing::TestWithParam<Layout> {};
 
-struct Program {
-    QTemporaryDir folder;
-    std::unique_ptr<QLibrary> library;
-    int32_t handle = -1, version = 0;
-    StrStoreW configversion;
-
-    EngineRuntime runtime()
-    {
-        EngineRuntime rt;
-        rt.library = &library;
-        rt.handle = &handle;
-        rt.version = &version;
-        rt.configversion = &configversion;
-        rt.folder = folder.path();
-        return rt;
-    }
-    void place(const char* variant, const QString& as)
-    {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/%1/quorinvalidatorliteV90.so").arg(variant),
-                                folder.filePath(as)));
-    }
+// The engine under test, with the fake engine's answers for its next load.
+struct Program : testsupport::TestEngine {
+    Program() { ownFolder(); }
+    void place(const char* variant, const QString& as) { ASSERT_TRUE(placeFake(variant, as)); }
     void configure(const char* text)
     {
-        const QString path = folder.filePath("fake.cfg");
+        const QString path = QDir(folder).filePath("fake.cfg");
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         qputenv("QUORIN_FAKE_ENGINE_CONFIG", QFile::encodeName(path));
     }
-    ~Program() { FreeValidatorLibrary(runtime()); }
 };
 
 TEST_P(Loader, ResultAndBox)
@@ -111,12 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Loader, NeverLoadsFromTheWorkingFolder)
 {
     Program p;
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/full/quorinvalidatorliteV90.so"),
-                            elsewhere.filePath("quorinvalidatorliteV90.so")));
+    testsupport::TestEngine elsewhere;
+    ASSERT_TRUE(elsewhere.placeFake());
     const QString old = QDir::currentPath();
-    QDir::setCurrent(elsewhere.path());
-    qputenv("LD_LIBRARY_PATH", QFile::encodeName(elsewhere.path()));
+    QDir::setCurrent(elsewhere.folder);
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(elsewhere.folder));
     platform::ScriptedDialogs seam;
     seam.answerIf("Cannot load validator DLL", platform::IDOK);
     EXPECT_EQ(LoadValidatorEngine(p.runtime(), nullptr, 0), kEngineNoLibrary);
@@ -132,15 +114,14 @@ TEST(Loader, StartupTellsTheEngineWhoItIs)
     ASSERT_EQ(LoadValidatorEngine(p.runtime(), nullptr, 0), kEngineLoaded);
     EXPECT_EQ(p.configversion.toQString(), "cfg-7");
     EXPECT_EQ(p.version, 90301);
-    auto calls = reinterpret_cast<const char* (*)()>(p.library->resolve("FakeEngineCalls"));
-    const QString log = QString::fromUtf8(calls());
+    const QString log = p.calls();
     EXPECT_TRUE(log.contains("QuorinSetString3W 17006 9.0301"));
     EXPECT_TRUE(log.contains("QuorinSetString3W 17007 Lite"));
     EXPECT_TRUE(log.contains("QuorinHTMLConfiguration 1 1"));
     EXPECT_TRUE(log.contains("QuorinSetFlag2 26000 4 1"));
     // A second load with the library kept frees the old session first.
     ASSERT_EQ(LoadValidatorEngine(p.runtime(), nullptr, kEngineReuseLibrary), kEngineLoaded);
-    EXPECT_TRUE(QString::fromUtf8(calls()).contains("QuorinFreeHandle 1"));
+    EXPECT_TRUE(p.calls().contains("QuorinFreeHandle 1"));
 }
 
 TEST(Loader, ReleasingTheLibraryForgetsItsSessionAndExports)
@@ -182,11 +163,7 @@ protected:
         p.configure(config);
         ASSERT_EQ(LoadValidatorEngine(p.runtime(), nullptr, 0), kEngineLoaded);
     }
-    QString calls()
-    {
-        auto f = reinterpret_cast<const char* (*)()>(p.library->resolve("FakeEngineCalls"));
-        return QString::fromUtf8(f());
-    }
+    QString calls() { return p.calls(); }
 };
 
 TEST_F(Wrappers, EachFailureReportsItsCaptionOnce)
@@ -222,7 +199,7 @@ TEST_F(Wrappers, EndsTheEngineAlreadyToldAboutStaySilent)
     for (const char* config : {"runjob=-10\n", "runjob=-20\n"}) {
         FreeValidatorLibrary(p.runtime());
         p.handle = -1;
-        QFile::remove(p.folder.filePath("quorinvalidatorliteV90.so"));
+        QFile::remove(QDir(p.folder).filePath("quorinvalidatorliteV90.so"));
         load(config);
         RecordingWindow window;
         mainwindowlink = &window;
@@ -307,8 +284,8 @@ TEST_F(Wrappers, OptionsWindowAndLogFile)
     EXPECT_TRUE(calls().contains(QStringLiteral("QuorinOpenValidatorOptions %1 2").arg(p.handle)));
     RecordingWindow window;
     mainwindowlink = &window;
-    EXPECT_EQ(CheckLogFileExists(nullptr, p.folder.filePath("none.log")), 0);
-    EXPECT_EQ(CheckLogFileExists(nullptr, p.folder.filePath("fake.cfg")), 1);
+    EXPECT_EQ(CheckLogFileExists(nullptr, QDir(p.folder).filePath("none.log")), 0);
+    EXPECT_EQ(CheckLogFileExists(nullptr, QDir(p.folder).filePath("fake.cfg")), 1);
     mainwindowlink = nullptr;
     EXPECT_EQ(window.shown, QStringList{"2|Tagsmith: No Log File On Disk|There is currently no log file on disk."});
 }

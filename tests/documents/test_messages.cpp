@@ -2,6 +2,7 @@
 // and the results order follow from them. Runs against the fake engine.
 #include "Htmlquick.h"
 #include "msginfoclass.h"
+#include "../support/TestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +15,15 @@ namespace {
 
 class Messages : public ::testing::Test {
 protected:
-    QTemporaryDir folder;
-    std::unique_ptr<QLibrary> library;
-    int32_t handle = -1, version = 0;
-    EngineRuntime rt;
+    testsupport::TestEngine validator;
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/full/quorinvalidatorliteV90.so"),
-                                folder.filePath("quorinvalidatorliteV90.so")));
-        rt.library = &library;
-        rt.handle = &handle;
-        rt.version = &version;
-        rt.folder = folder.path();
-        ASSERT_EQ(LoadValidatorEngine(rt, nullptr, 0), kEngineLoaded);
-    }
-    void TearDown() override { FreeValidatorLibrary(rt); }
+    void SetUp() override { ASSERT_TRUE(validator.loadFake()); }
+    void TearDown() override { validator.unload(); }
 
     // Runs a job on a fake engine that answers with these messages; the results handle.
     int32_t results(const char* config)
     {
-        using Configure = void (*)(const char*);
-        auto configure = reinterpret_cast<Configure>(library->resolve("FakeEngineConfigure"));
-        EXPECT_NE(configure, nullptr);
-        configure(config);
+        EXPECT_TRUE(validator.configure(config));
         const int32_t session = engine::QuorinGetNewHandle(quorinid::kKindSession);
         const int32_t job = engine::QuorinGetNewHandle(quorinid::kKindJob);
         return engine::QuorinRunJob(0, session, job, 0);

@@ -6,6 +6,7 @@
 #include "QuorinQEForm.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
+#include "../support/TestEngine.h"
 
 #include <QFile>
 #include <QLabel>
@@ -15,18 +16,9 @@
 
 class CloseCompleteTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QLibrary> library;
-    int32_t handle = -1, version = 0;
+    testsupport::TestEngine validator;
     QTemporaryDir dir;
 
-    EngineRuntime Runtime() {
-        EngineRuntime rt;
-        rt.library = &library;
-        rt.handle = &handle;
-        rt.version = &version;
-        rt.folder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        return rt;
-    }
     QString Write(const char* name, const QByteArray& bytes) {
         QFile f(dir.filePath(name));
         f.open(QIODevice::WriteOnly);
@@ -40,12 +32,11 @@ private slots:
         sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
         theprogram = new prgclass(sources);
         QVERIFY(ReadSettings());
-        QCOMPARE(LoadValidatorEngine(Runtime(), nullptr, 0), kEngineLoaded);
-        theprogram->volatileinfo->enginehandle = handle;
+        QVERIFY(validator.loadReal());
+        theprogram->volatileinfo->enginehandle = validator.handle;
     }
     void cleanupTestCase() {
-        engine::QuorinFreeHandle(handle, 0);
-        FreeValidatorLibrary(Runtime());
+        validator.unload();
         delete theprogram;
         theprogram = nullptr;
     }

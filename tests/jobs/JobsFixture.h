@@ -1,4 +1,4 @@
-// What the job tests share: a program object with its engine loaded from a folder, one tab bar over the
+// What the job tests share: a program object with the real or the fake engine loaded, one tab bar over the
 // program's document list, an edit view that shows the current document, and a stand-in window that
 // records notices, boxes, summaries and selections (and binds the view to a selected document).
 #pragma once
@@ -11,6 +11,7 @@
 #include "Parsers.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
+#include "../support/TestEngine.h"
 
 #include <QFile>
 #include <QLabel>
@@ -66,18 +67,13 @@ public:
 
     volatileclass& state() { return *theprogram->volatileinfo; }
 
-    EngineRuntime runtime(const QString& folder)
-    {
-        EngineRuntime rt;
-        rt.library = &state().enginelibrary;
-        rt.handle = &state().enginehandle;
-        rt.version = &state().engineversion;
-        rt.folder = folder;
-        return rt;
-    }
+    testsupport::TestEngine validator;
 
-    // The program object, the window, the tab bar and the view; the engine is loaded from `enginefolder`.
-    bool start(const QString& enginefolder)
+    enum class Engine { Real, Fake };
+
+    // The program object, the window, the tab bar and the view, and the engine loaded with its session
+    // handed to the program.
+    bool start(Engine which)
     {
         FolderSources sources;
         sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");  // shipped schemes
@@ -103,7 +99,13 @@ public:
         info->filearray = state().documents.get();
         info->editview = view.get();
         state().tabinfos->addItem(info);
-        return LoadValidatorEngine(runtime(enginefolder), nullptr, 0) == kEngineLoaded;
+#ifdef FAKE_ENGINE_DIR
+        const bool loaded = which == Engine::Fake ? validator.loadFake() : validator.loadReal();
+#else
+        const bool loaded = which == Engine::Real && validator.loadReal();
+#endif
+        state().enginehandle = validator.handle;
+        return loaded;
     }
 
     void stop()
@@ -112,9 +114,10 @@ public:
         if (view)
             view->setEditDocument(nullptr);
         state().ClearDocuments(1);
-        if (state().enginehandle >= 0 && engine::QuorinFreeHandle)
+        // A test may have given the program a session of its own.
+        if (state().enginehandle >= 0 && state().enginehandle != validator.handle && engine::QuorinFreeHandle)
             engine::QuorinFreeHandle(state().enginehandle, 0);
-        FreeValidatorLibrary(runtime(QString()));
+        validator.unload();
         mainwindowlink = nullptr;
         program.reset();
         theprogram = nullptr;

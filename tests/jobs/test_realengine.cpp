@@ -21,7 +21,7 @@ class RealEngineTest : public QObject {
     JobsFixture f;
 
 private slots:
-    void init() { QVERIFY(f.start(qEnvironmentVariable("QUORIN_PROGRAM_DIR"))); }
+    void init() { QVERIFY(f.start(JobsFixture::Engine::Real)); }
     void cleanup() { f.stop(); }
 
     void validatesDocuments_data()

@@ -15,10 +15,7 @@ class ValidationTest : public QObject {
     // results 3.
     void configure(const QByteArray& config)
     {
-        using Configure = void (*)(const char*);
-        auto fn = reinterpret_cast<Configure>(f.state().enginelibrary->resolve("FakeEngineConfigure"));
-        QVERIFY(fn);
-        fn(config.constData());
+        QVERIFY(f.validator.configure(config));
         f.state().enginehandle = engine::QuorinGetNewHandle(quorinid::kKindSession);
         QCOMPARE(f.state().enginehandle, 1);
         f.window.notices.clear();
@@ -28,9 +25,7 @@ class ValidationTest : public QObject {
     }
     QStringList calls()
     {
-        using Calls = const char* (*)();
-        auto fn = reinterpret_cast<Calls>(f.state().enginelibrary->resolve("FakeEngineCalls"));
-        return QString::fromUtf8(fn()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return f.validator.calls().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     // The calls on the job handle (2), without the handle.
     QStringList jobCalls()
@@ -46,7 +41,7 @@ class ValidationTest : public QObject {
     }
 
 private slots:
-    void init() { QVERIFY(f.start(QStringLiteral(FAKE_ENGINE_DIR "/full"))); }
+    void init() { QVERIFY(f.start(JobsFixture::Engine::Fake)); }
     void cleanup() { f.stop(); }
 
     void documentJobs_data()

@@ -12,6 +12,7 @@
 #include "msginfoclass.h"
 
 #include "DialogSeam.h"
+#include "../support/TestEngine.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -84,20 +85,11 @@ private slots:
     {
         program_ = std::make_unique<prgclass>();
         theprogram = program_.get();
-        QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/full/quorinvalidatorliteV90.so"),
-                            engineDir_.filePath("quorinvalidatorliteV90.so")));
-        rt_.library = &library_;
-        rt_.handle = &session_;
-        rt_.version = &version_;
-        rt_.folder = engineDir_.path();
-        QCOMPARE(LoadValidatorEngine(rt_, nullptr, 0), kEngineLoaded);
-        configure_ = reinterpret_cast<void (*)(const char*)>(library_->resolve("FakeEngineConfigure"));
-        calls_ = reinterpret_cast<const char* (*)()>(library_->resolve("FakeEngineCalls"));
-        QVERIFY(configure_ && calls_);
+        QVERIFY(validator_.loadFake());
     }
     void cleanupTestCase()
     {
-        FreeValidatorLibrary(rt_);
+        validator_.unload();
         theprogram = nullptr;
         program_.reset();
     }
@@ -353,7 +345,7 @@ private slots:
         QCOMPARE(warning.linetext.toQString(), QStringLiteral("14"));
         QCOMPARE(doc_->messages->item<msginfoclass>(1)->line, 5);
         QCOMPARE(doc_->messages->item<msginfoclass>(2)->line, 0);
-        const QString calls = QString::fromLatin1(calls_());
+        const QString calls = validator_.calls();
         for (const QString& expected : {QStringLiteral("QuorinSetInteger2 %1 15001 1 14"),
                                         QStringLiteral("QuorinSetInteger2 %1 15001 2 5"),
                                         QStringLiteral("QuorinSetInteger2 %1 15001 4 9"),
@@ -371,9 +363,9 @@ private slots:
         QCOMPARE(doc_->FillMessageList(1), 0);
         QCOMPARE(column(*model_, 1), (QStringList{"11", "2", "", "6", "2"}));
         // Nothing moved: the engine hears nothing more.
-        const size_t before = QString::fromLatin1(calls_()).count(QStringLiteral("QuorinSetInteger2"));
+        const size_t before = validator_.calls().count(QStringLiteral("QuorinSetInteger2"));
         QCOMPARE(doc_->UpdateMessageLines(), 0);
-        QCOMPARE(size_t(QString::fromLatin1(calls_()).count(QStringLiteral("QuorinSetInteger2"))), before);
+        QCOMPARE(size_t(validator_.calls().count(QStringLiteral("QuorinSetInteger2"))), before);
         doc_->ClearResults(1);
         QCOMPARE(doc_->UpdateMessageLines(), -1);
     }
@@ -520,7 +512,7 @@ private:
     void validate(fileinfoclass& doc, const char* config)
     {
         doc.ClearResults(1);  // the old handle is freed while the engine still knows it
-        configure_(config);
+        QVERIFY(validator_.configure(config));
         const int32_t session = engine::QuorinGetNewHandle(quorinid::kKindSession);
         const int32_t job = engine::QuorinGetNewHandle(quorinid::kKindJob);
         const int32_t results = engine::QuorinRunJob(0, session, job, 0);
@@ -529,12 +521,7 @@ private:
     }
 
     std::unique_ptr<prgclass> program_;
-    QTemporaryDir engineDir_;
-    std::unique_ptr<QLibrary> library_;
-    int32_t session_ = -1, version_ = 0;
-    EngineRuntime rt_;
-    void (*configure_)(const char*) = nullptr;
-    const char* (*calls_)() = nullptr;
+    testsupport::TestEngine validator_;
     std::unique_ptr<ResultsListModel> model_;
     std::unique_ptr<QTreeView> view_;
     std::unique_ptr<QTabWidget> pages_;

@@ -11,6 +11,7 @@
 #include "ValidationJobs.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
+#include "../support/TestEngine.h"
 
 #include <QFile>
 #include <QLibrary>
@@ -25,18 +26,14 @@ private slots:
     {
         program_ = std::make_unique<prgclass>();
         theprogram = program_.get();
-        rt_.library = &library_;
-        rt_.handle = &session_;
-        rt_.version = &version_;
-        rt_.folder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        QCOMPARE(LoadValidatorEngine(rt_, nullptr, 0), kEngineLoaded);
-        theprogram->volatileinfo->enginehandle = session_;
+        QVERIFY(validator_.loadReal());
+        theprogram->volatileinfo->enginehandle = validator_.handle;
         theprogram->prgconfig->configflags40 |= linemarkflag::MarkLines | linemarkflag::Errors |
                                                 linemarkflag::Warnings | linemarkflag::Comments;
     }
     void cleanupTestCase()
     {
-        FreeValidatorLibrary(rt_);
+        validator_.unload();
         theprogram = nullptr;
         program_.reset();
     }
@@ -181,9 +178,7 @@ private slots:
 
 private:
     std::unique_ptr<prgclass> program_;
-    std::unique_ptr<QLibrary> library_;
-    int32_t session_ = -1, version_ = 0;
-    EngineRuntime rt_;
+    testsupport::TestEngine validator_;
 };
 
 QTEST_MAIN(RealEngineMessagesTest)

@@ -7,6 +7,7 @@
 #include "NetworkConfigClassW.h"
 #include "Options.h"
 #include "QuickUpdateCheck.h"
+#include "../support/TestEngine.h"
 
 #include <Clock.h>
 
@@ -316,20 +317,13 @@ private slots:
     // The engine's proxy settings carry the request: the stub plays the proxy and sees the absolute
     // address of the update server.
     void throughTheEnginesProxy() {
-        QTemporaryDir folder;
-        QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/full/quorinvalidatorliteV90.so"),
-                            folder.filePath("quorinvalidatorliteV90.so")));
-        volatileclass& vol = *program->volatileinfo;
-        EngineRuntime rt = vol.Engine();
-        rt.folder = folder.path();
-        QCOMPARE(LoadValidatorEngine(rt, nullptr, 0), kEngineLoaded);
+        testsupport::TestEngine validator;
+        QVERIFY(validator.loadFake());
+        program->volatileinfo->enginehandle = validator.handle;
         StubServer proxy;
-        using Configure = void (*)(const char*);
-        auto configure = reinterpret_cast<Configure>(vol.enginelibrary->resolve("FakeEngineConfigure"));
-        QVERIFY(configure);
         const QByteArray config =
             "integer.4003=1\nstring.7002=127.0.0.1\nstring.7003=" + QByteArray::number(proxy.port()) + "\n";
-        configure(config.constData());
+        QVERIFY(validator.configure(config));
         proxy.response = StubServer::Answer(200, "::via proxy");
         program->interfaceinfo->updateserveraddress = StrStoreW(u"http://127.0.0.2:9");
         QPointer<QuickUpdateCheckClient> client = StartQuickUpdateCheck(*program, this, 5000);
@@ -344,7 +338,8 @@ private slots:
         QCOMPARE(link.notices.size(), 1);
         QCOMPARE(link.notices.first().first, QStringLiteral("via proxy"));
         delete client.data();
-        FreeValidatorLibrary(rt);
+        validator.unload();
+        program->volatileinfo->enginehandle = -1;
     }
 };
 
