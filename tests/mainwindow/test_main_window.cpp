@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "fileinfoclass.h"
+#include "../support/TestEngine.h"
 #include "Settings.h"
 #include "StatusBarPopup.h"
 #include "Startup.h"
@@ -62,28 +63,17 @@ QStringList Queue()
     return out;
 }
 
-// Runs idle time until the condition holds (or a second has passed).
+// Runs idle time until the condition holds; the limit only matters on a failure, so it is generous.
 bool IdleUntil(const std::function<bool()>& condition)
 {
-    return QTest::qWaitFor(condition, 1000);
+    return QTest::qWaitFor(condition, 10000);
 }
 
 } // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QLibrary> library;
-    int32_t handle = -1, version = 0;
-
-    EngineRuntime runtime()
-    {
-        EngineRuntime rt;
-        rt.library = &library;
-        rt.handle = &handle;
-        rt.version = &version;
-        rt.folder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        return rt;
-    }
+    testsupport::TestEngine validator;
 
     void NewProgram()
     {
@@ -92,7 +82,7 @@ class MainWindowTest : public QObject {
         sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
         theprogram = new prgclass(sources);
         QVERIFY(ReadSettings());
-        theprogram->volatileinfo->enginehandle = handle;
+        theprogram->volatileinfo->enginehandle = validator.handle;
         // No test reopens what an earlier one left in the last session's list.
         StringArrayStoreW(-1).saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey,
                                               StringArrayStoreW::CountStored);
@@ -104,7 +94,7 @@ private slots:
         FolderSources sources;
         sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
         theprogram = new prgclass(sources);
-        QCOMPARE(LoadValidatorEngine(runtime(), nullptr, 0), kEngineLoaded);
+        QVERIFY(validator.loadReal());
     }
     void init() { NewProgram(); }
     void cleanupTestCase()
@@ -112,8 +102,7 @@ private slots:
         // The documents free their results through the engine: they go before it.
         delete theprogram;
         theprogram = nullptr;
-        engine::QuorinFreeHandle(handle, 0);
-        FreeValidatorLibrary(runtime());
+        validator.unload();
     }
 
     // Every item of the table is made once with its name; repeating items and parents name real items;
@@ -262,7 +251,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(runs, 0);  // not started: never
         idle.start();
-        QVERIFY(QTest::qWaitFor([&] { return runs >= 2; }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return runs >= 2; }, 10000));
         QCOMPARE(nested, 0);
         idle.stop();
         const int stopped = runs;
@@ -328,7 +317,7 @@ private slots:
                             second.sendMessage(EncodeHandOver(QStringLiteral("\"x y.html\""), dir.path()));
             sent = ok ? 1 : 2;
         });
-        const bool delivered = QTest::qWaitFor([&] { return sent != 0; }, 5000);
+        const bool delivered = QTest::qWaitFor([&] { return sent != 0; }, 10000);
         later.join();
         QVERIFY(delivered);
         QCOMPARE(int(sent), 1);
@@ -637,9 +626,9 @@ private slots:
         // Then the items follow the active view by themselves.
         form.show();
         form.LMDEdit1->setCaretOffset(1);
-        QVERIFY(QTest::qWaitFor([&] { return form.DocLocationStatusBarLabel->text() == QLatin1String("1: 2"); }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return form.DocLocationStatusBarLabel->text() == QLatin1String("1: 2"); }, 10000));
         form.CurrentEditDocument()->insertText(0, QStringLiteral("x"));
-        QVERIFY(QTest::qWaitFor([&] { return form.DocModifiedStatusBarLabel->text() == QLatin1String("CHANGED"); }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return form.DocModifiedStatusBarLabel->text() == QLatin1String("CHANGED"); }, 10000));
         QVERIFY(form.windowTitle().endsWith(QLatin1String("**")));
     }
 

@@ -12,6 +12,7 @@
 #include "ResultsViews.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
+#include "../support/TestEngine.h"
 
 #include <DialogSeam.h>
 #include <Exception.h>
@@ -60,34 +61,17 @@ QColor LineBackground(platform::EditView* view, int line) {
 
 class ValidationCommandsTest : public QObject {
     Q_OBJECT
-    QTemporaryDir enginefolder;
     QTemporaryDir files;
-    std::unique_ptr<QLibrary> library;
-    int32_t handle = -1, version = 0;
+    testsupport::TestEngine validator;
     std::unique_ptr<TQuorinQEForm> form;
 
-    EngineRuntime Runtime(const QString& folder) {
-        EngineRuntime rt;
-        rt.library = &library;
-        rt.handle = &handle;
-        rt.version = &version;
-        rt.folder = folder;
-        return rt;
-    }
     void Configure(const QByteArray& config) {
-        using Fn = void (*)(const char*);
-        auto configure = reinterpret_cast<Fn>(library->resolve("FakeEngineConfigure"));
-        QVERIFY(configure);
-        configure(config.constData());
+        QVERIFY(validator.configure(config));
         // The configuration starts the engine afresh: a new session stands for the one of the start-up.
-        handle = engine::QuorinGetNewHandle(quorinid::kKindSession);
-        if (theprogram) theprogram->volatileinfo->enginehandle = handle;
+        validator.handle = engine::QuorinGetNewHandle(quorinid::kKindSession);
+        if (theprogram) theprogram->volatileinfo->enginehandle = validator.handle;
     }
-    QString Calls() {
-        using Fn = const char* (*)();
-        auto calls = reinterpret_cast<Fn>(library->resolve("FakeEngineCalls"));
-        return calls ? QString::fromLatin1(calls()) : QString();
-    }
+    QString Calls() { return validator.calls(); }
     QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
         QFile f(path);
@@ -102,7 +86,7 @@ class ValidationCommandsTest : public QObject {
         sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
         theprogram = new prgclass(sources);
         QVERIFY(ReadSettings());
-        theprogram->volatileinfo->enginehandle = handle;
+        theprogram->volatileinfo->enginehandle = validator.handle;
         form = std::make_unique<TQuorinQEForm>();
         form->resize(900, 700);
         form->show();
@@ -119,9 +103,7 @@ class ValidationCommandsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/full/quorinvalidatorliteV90.so"),
-                            enginefolder.filePath("quorinvalidatorliteV90.so")));
-        QCOMPARE(LoadValidatorEngine(Runtime(enginefolder.path()), nullptr, 0), kEngineLoaded);
+        QVERIFY(validator.loadFake());
     }
     void init() {
         Configure(kFourMessages);
@@ -140,7 +122,7 @@ private slots:
     void cleanupTestCase() {
         delete theprogram;
         theprogram = nullptr;
-        FreeValidatorLibrary(Runtime(enginefolder.path()));
+        validator.unload();
     }
 
     // Validate: counts in the status bar, a row per message, the first error or warning selected with
@@ -160,7 +142,8 @@ private slots:
         QCOMPARE(line, 1); // 0-based: the error's line 2
         QCOMPARE(doc->GetLineMarkKind(1), 1);
         QCOMPARE(doc->GetLineMarkKind(3), 2);
-        QTest::qWait(600); // the jump's flash is over
+        // The jump flashes the error's line for a moment; the message colours show once that is over.
+        QTRY_COMPARE_WITH_TIMEOUT(form->LMDEdit1->flashLine(), -1, 10000);
         QCOMPARE(LineBackground(form->LMDEdit1, 1), QColor(0x80, 0x00, 0x00));
         QCOMPARE(LineBackground(form->LMDEdit1, 3), QColor(0xFF, 0xFF, 0x00));
         // Message Line Highlighting off: no marks, no colours; on again: both back.
@@ -314,10 +297,10 @@ private slots:
         QVERIFY(!css->isChecked());
         css->trigger(); // checks itself, and switches the option on
         QVERIFY(css->isChecked());
-        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1022 1 1").arg(handle)),
+        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1022 1 1").arg(validator.handle)),
                  qPrintable(Calls()));
         form->actions->action(QStringLiteral("OptionsEnableJavaScript"))->trigger();
-        QVERIFY(Calls().contains(QStringLiteral("QuorinSetFlag %1 1032 65536 1").arg(handle)));
+        QVERIFY(Calls().contains(QStringLiteral("QuorinSetFlag %1 1032 65536 1").arg(validator.handle)));
     }
 
     // Deleting the log: confirmed, the tab that shows it closes first; cancelling the warning keeps both.
@@ -371,7 +354,7 @@ private slots:
                  QStringLiteral("validated page.html"));
         form->OptionsLoggingViewClick(); // no tip this time; the log is already open
         form->OptionsLoggingEnableClick();
-        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1006 8 1").arg(handle)),
+        QVERIFY2(Calls().contains(QStringLiteral("QuorinSetFlag %1 1006 8 1").arg(validator.handle)),
                  qPrintable(Calls()));
     }
 
