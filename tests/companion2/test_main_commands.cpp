@@ -11,6 +11,7 @@
 #include "results_panel.h"
 
 #include "DialogSeam.h"
+#include "../support/Painted.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -342,7 +343,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         if (QFileInfo(Settings().TidyPath).isExecutable())
             form->Action(QStringLiteral("actValidate"))->trigger();
-        QVERIFY(form->grab().save(out + QStringLiteral("/mirex2-code-and-tidy-results.png")));
+        const QImage code = form->grab().toImage();
+        QVERIFY(code.save(out + QStringLiteral("/mirex2-code-and-tidy-results.png")));
+        QString why = testsupport::whyNotPainted(code);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         TPreviewPage *page = Commands(*form).PreviewPage();
         QSignalSpy complete(page, &TPreviewPage::documentComplete);
         form->Action(QStringLiteral("actShowInInt"))->trigger();
@@ -356,8 +360,12 @@ private slots:
                         return true;
             return false;
         };
-        QTest::qWaitFor(painted, 5000);
-        QVERIFY(form->grab().save(out + QStringLiteral("/mirex2-preview.png")));
+        const bool shown = QTest::qWaitFor(painted, 20000);
+        const QImage preview = form->grab().toImage();
+        QVERIFY(preview.save(out + QStringLiteral("/mirex2-preview.png")));
+        QVERIFY2(shown, "the browser never painted the page's text");
+        why = testsupport::whyNotPainted(preview);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 };
 

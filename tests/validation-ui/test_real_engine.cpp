@@ -9,6 +9,8 @@
 #include "ResultsViews.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
+#include "../support/Painted.h"
+#include "../support/TestEngine.h"
 
 #include <DialogSeam.h>
 #include <edit/EditDocument.h>
@@ -26,18 +28,8 @@
 
 class RealEngineTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QLibrary> library;
-    int32_t handle = -1, version = 0;
+    testsupport::TestEngine validator;
     std::unique_ptr<TQuorinQEForm> window;
-
-    EngineRuntime Runtime() {
-        EngineRuntime rt;
-        rt.library = &library;
-        rt.handle = &handle;
-        rt.version = &version;
-        rt.folder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        return rt;
-    }
 
     static QStringList Captions(QMenu* menu) {
         QStringList out;
@@ -81,8 +73,8 @@ private slots:
         sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
         theprogram = new prgclass(sources);
         QVERIFY(ReadSettings());
-        QCOMPARE(LoadValidatorEngine(Runtime(), nullptr, 0), kEngineLoaded);
-        theprogram->volatileinfo->enginehandle = handle;
+        QVERIFY(validator.loadReal());
+        theprogram->volatileinfo->enginehandle = validator.handle;
     }
     void cleanup() {
         // The documents go first: they belong to the window's tabs.
@@ -93,8 +85,7 @@ private slots:
         // The documents free their results through the engine: they go before it.
         delete theprogram;
         theprogram = nullptr;
-        engine::QuorinFreeHandle(handle, 0);
-        FreeValidatorLibrary(Runtime());
+        validator.unload();
     }
 
     void validateAFixture() {
@@ -129,12 +120,23 @@ private slots:
         QVERIFY(doc->GetLineMarkKind(line) > 0);
 
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            QTest::qWait(800); // the jump's flash is over, the lines show their message colours
+            // The jump flashes the caret's line for a moment; then the lines show their message colours.
+            QTRY_COMPARE_WITH_TIMEOUT(form.LMDEdit1->flashLine(), -1, 10000);
             const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
             QVERIFY(QDir().mkpath(folder));
             QPixmap shot = form.screen()->grabWindow(form.winId());
             if (shot.isNull()) shot = form.grab();
             QVERIFY(shot.save(folder + QStringLiteral("/validated.png")));
+            const QImage picture = shot.toImage();
+            const QString why = testsupport::whyNotPainted(picture);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            // The results reached the screen: the message lines show in their colours (dark red for an
+            // error, yellow for a warning), each over at least half a line.
+            const qint64 least = qint64(form.LMDEdit1->viewport()->width()) * form.LMDEdit1->fontMetrics().height() / 2;
+            if (errors > 0)
+                QVERIFY(testsupport::pixelsOfColour(picture, QColor(0x80, 0x00, 0x00)) >= least);
+            if (warnings > 0)
+                QVERIFY(testsupport::pixelsOfColour(picture, QColor(0xFF, 0xFF, 0x00)) >= least);
             qInfo("picture of the window: %s/validated.png", qPrintable(folder));
         } else {
             qInfo("no X display: the picture of the window is taken under xvfb-run only");
