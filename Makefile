@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test mirex2 bench clean
+.PHONY: all deps configure build run test mirex2 bench fuzz fuzz-keep clean
 
 all: build
 
@@ -35,6 +35,18 @@ mirex2: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Fuzzing on request, never part of `make test` (which replays the kept inputs only): each target runs for
+# FUZZ_SECONDS from the kept corpus and what earlier runs found; `make fuzz-keep` then folds the inputs
+# that reach new code into tests/fuzz/corpus, to be committed with the change that needed them.
+FUZZ_SECONDS ?= 60
+FUZZRUN = cmake -DFUZZ_SOURCE=$(CURDIR)/tests/fuzz -DFUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz-build -DGENERATOR=Ninja
+
+fuzz:
+	$(FUZZRUN) -DMODE=fuzz -DSECONDS=$(FUZZ_SECONDS) -P tests/fuzzrun/RunFuzzTargets.cmake
+
+fuzz-keep:
+	$(FUZZRUN) -DMODE=keep -P tests/fuzzrun/RunFuzzTargets.cmake
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BUILD_BENCH=ON -DQUORIN_BUILD_TESTS=OFF
