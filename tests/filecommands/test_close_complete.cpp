@@ -6,6 +6,7 @@
 #include "QuorinQEForm.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
+#include "../support/ShippedProgram.h"
 #include "../support/TestEngine.h"
 
 #include <QFile>
@@ -28,10 +29,7 @@ class CloseCompleteTest : public QObject {
 
 private slots:
     void initTestCase() {
-        FolderSources sources;
-        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        theprogram = new prgclass(sources);
-        QVERIFY(ReadSettings());
+        QVERIFY(testsupport::NewShippedProgram());
         QVERIFY(validator.loadReal());
         theprogram->volatileinfo->enginehandle = validator.handle;
     }

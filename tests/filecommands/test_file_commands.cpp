@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
+#include "../support/ShippedProgram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,10 +112,7 @@ class FileCommandsTest : public QObject {
 private slots:
     void init() {
         QVERIFY(dir.isValid());
-        FolderSources sources;
-        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        theprogram = new prgclass(sources);
-        QVERIFY(ReadSettings());
+        QVERIFY(testsupport::NewShippedProgram());
         theprogram->prgconfig->savefileformat = 1;
         theprogram->prgconfig->docchangeaction = 1;
         form = std::make_unique<TQuorinQEForm>();

@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "fileinfoclass.h"
+#include "../support/ShippedProgram.h"
 #include "../support/TestEngine.h"
 #include "Settings.h"
 #include "StatusBarPopup.h"
@@ -77,11 +78,7 @@ class MainWindowTest : public QObject {
 
     void NewProgram()
     {
-        delete theprogram;
-        FolderSources sources;
-        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        theprogram = new prgclass(sources);
-        QVERIFY(ReadSettings());
+        QVERIFY(testsupport::NewShippedProgram());
         theprogram->volatileinfo->enginehandle = validator.handle;
         // No test reopens what an earlier one left in the last session's list.
         StringArrayStoreW(-1).saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey,
@@ -91,9 +88,7 @@ class MainWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        FolderSources sources;
-        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        theprogram = new prgclass(sources);
+        QVERIFY(testsupport::NewShippedProgram());
         QVERIFY(validator.loadReal());
     }
     void init() { NewProgram(); }

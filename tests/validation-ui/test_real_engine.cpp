@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "../support/Painted.h"
+#include "../support/ShippedProgram.h"
 #include "../support/TestEngine.h"
 
 #include <DialogSeam.h>
@@ -69,10 +70,7 @@ class RealEngineTest : public QObject {
 
 private slots:
     void initTestCase() {
-        FolderSources sources;
-        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        theprogram = new prgclass(sources);
-        QVERIFY(ReadSettings());
+        QVERIFY(testsupport::NewShippedProgram());
         QVERIFY(validator.loadReal());
         theprogram->volatileinfo->enginehandle = validator.handle;
     }

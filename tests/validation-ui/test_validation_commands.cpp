@@ -12,6 +12,7 @@
 #include "ResultsViews.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
+#include "../support/ShippedProgram.h"
 #include "../support/TestEngine.h"
 
 #include <DialogSeam.h>
@@ -81,11 +82,7 @@ class ValidationCommandsTest : public QObject {
     }
     void NewWindow() {
         CloseWindow();
-        delete theprogram;
-        FolderSources sources;
-        sources.programfolder = qEnvironmentVariable("QUORIN_PROGRAM_DIR");
-        theprogram = new prgclass(sources);
-        QVERIFY(ReadSettings());
+        QVERIFY(testsupport::NewShippedProgram());
         theprogram->volatileinfo->enginehandle = validator.handle;
         form = std::make_unique<TQuorinQEForm>();
         form->resize(900, 700);
