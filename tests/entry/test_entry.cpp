@@ -2,6 +2,7 @@
 // the resolving of relative names are checked as functions; the exit codes are checked on the real
 // executable, copied into a program folder of its own with the fake engine beside it.
 #include "Startup.h"
+#include "../support/TestEngine.h"
 
 #include <Registry.h>
 #include <SingleInstance.h>
@@ -41,8 +42,7 @@ class EntryTest : public QObject {
                 which = which.mid(7);
                 name = QStringLiteral("quorinvalidator.so");
             }
-            if (variant && !QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/%1/quorinvalidatorliteV90.so").arg(which),
-                                        dir.filePath(name)))
+            if (variant && !testsupport::TestEngine::copyFake(which, dir.filePath(name)))
                 return false;
             QFile f(dir.filePath("fake.cfg"));
             return f.open(QIODevice::WriteOnly) && f.write(config) == config.size();

@@ -63,14 +63,18 @@ public:
     }
 
 #ifdef FAKE_ENGINE_DIR
-    // Copies one build of the fake engine ("full", or one that lacks an export) into the engine's own
-    // folder under the given name.
+    // Copies one build of the fake engine ("full", or one that lacks an export) to `target`, replacing
+    // what is there; also for a program folder that a program started by the test loads it from.
+    static bool copyFake(const QString& variant, const QString& target)
+    {
+        QFile::remove(target);
+        return QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/%1/quorinvalidatorliteV90.so").arg(variant), target);
+    }
+
+    // The fake engine in this engine's own folder, under the given name.
     bool placeFake(const char* variant = "full", const QString& as = QStringLiteral("quorinvalidatorliteV90.so"))
     {
-        const QString target = QDir(ownFolder()).filePath(as);
-        QFile::remove(target);
-        return QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/%1/quorinvalidatorliteV90.so").arg(QLatin1String(variant)),
-                           target);
+        return copyFake(QString::fromLatin1(variant), QDir(ownFolder()).filePath(as));
     }
 
     bool loadFake(const char* variant = "full") { return placeFake(variant) && load() == kEngineLoaded; }
