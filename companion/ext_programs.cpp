@@ -14,8 +14,6 @@
 
 namespace mirex {
 
-std::array<TExtBrowser, kExternalProgramCount> ExternalPrograms;
-
 const QStringList &ShowModeNames()
 {
     static const QStringList names = {

@@ -34,9 +34,6 @@ constexpr int smNewDocument = 3; // run hidden, open the capture as a new docume
 // The texts of the show-mode lists, in mode order.
 const QStringList &ShowModeNames();
 
-// The slots 0..7, filled from the configuration at start and written back at exit.
-extern std::array<TExtBrowser, kExternalProgramCount> ExternalPrograms;
-
 // Exit code reported for a program still running when the first time limit passed.
 constexpr int kStillActive = 259;
 // Exit code reported for a program that could not be started or was ended by us.

@@ -1,6 +1,7 @@
 // The configuration: folder and file name, the key table with defaults, reading and writing.
 #include "ini_man.h"
 
+#include "action_table.h"
 #include "docs.h"
 #include "ext_programs.h"
 #include "files_man.h"
@@ -30,11 +31,6 @@ TSettings& Settings() {
     return settings;
 }
 
-QString& DialogFilter() {
-    static QString filter;
-    return filter;
-}
-
 namespace {
 
 QString withSlash(QString folder) {
@@ -43,120 +39,148 @@ QString withSlash(QString folder) {
     return folder;
 }
 
-#define B(sec, key, member, w) TConfigKey{sec, key, TSettingField(&TSettings::member), TWritten::w}
+// A default that depends on the run (the program's version, the current folder, the programs found):
+// DefaultSettings works it out.
+constexpr std::monostate Runtime{};
 
-// Every plain key, in the order the file lists them. Keys with rules of their own (templates,
-// browsers, history, shortcuts, [DialogExt]) follow in ReadSettings/WriteSettings.
-const TConfigKey Keys[] = {
-    B("Main", "Version", Version, No), // written as the running version
-    B("Main", "Left", Left, Yes),
-    B("Main", "Top", Top, Yes),
-    B("Main", "Width", Width, Yes),
-    B("Main", "Height", Height, Yes),
-    B("Main", "Maximized", Maximized, Yes),
-    B("Main", "InterfaceColor", InterfaceColor, No),
-    B("Main", "DrawInterface", DrawInterface, No),
-    B("Main", "InsertDateTimeFormat", InsertDateTimeFormat, No),
-    B("Main", "CenterNoteWindow", CenterNoteWindow, Yes),
-    B("Main", "UseRealUnicode", UseRealUnicode, No),
-    B("Main", "DefaultLanguage", DefaultLanguage, Yes),
-    B("Main", "UseEnglishTimeFormat", UseEnglishTimeFormat, No),
-    B("Main", "AutoLanguage", AutoLanguage, Yes),
-    B("Main", "UserShortCuts", UserShortCuts, Yes),
-    B("Main", "PrintMono", PrintMono, Yes),
-    B("Main", "UseBOM", UseBOM, Yes),
-    B("Main", "AutoCodePage", AutoCodePage, Yes),
-    B("Main", "ShowWhiteSpaces", ShowWhiteSpaces, Yes),
-    B("Main", "TabsInSingleLine", TabsInSingleLine, Yes),
-    B("Main", "ShowProgramsIcons", ShowProgramsIcons, Yes),
-    B("Main", "InsertionMarker", InsertionMarker, Yes),
-    B("Main", "AlwaysCheckCharset", AlwaysCheckCharset, No),
-    B("Main", "SrcCharacters", SrcCharacters, No),
-    B("Main", "DstCharacters", DstCharacters, No),
-    B("Main", "CacheIcons", CacheIcons, Yes),
-    B("Main", "MaxSizePreview", MaxSizePreview, Yes),
-    B("Main", "EnableMetaCreator", EnableMetaCreator, Yes),
-    B("Main", "AutoSaveToDo", AutoSaveToDo, Yes),
-    B("Main", "AutoShowToDo", AutoShowToDo, Yes),
-    B("Main", "ShowInTray", ShowInTray, Yes),
-    B("Main", "TabWidth", TabWidth, Yes),
-    B("Main", "IndentWidth", IndentWidth, Yes),
-    B("Main", "KeepIndent", KeepIndent, Yes),
-    B("Main", "TabIndents", TabIndents, Yes),
-    B("Main", "BackspaceUnIndents", BackspaceUnIndents, Yes),
-    B("Main", "IndentationGuides", IndentationGuides, Yes),
-    B("Main", "UseTabs", UseTabs, Yes),
-    B("Main", "AutoCloseQuotes", AutoCloseQuotes, Yes),
-    B("Main", "AutoCloseBraces", AutoCloseBraces, Yes),
-    B("Main", "AutoCloseMarks", AutoCloseMarks, Yes),
-    B("Main", "AutoCloseSlash", AutoCloseSlash, No),
-    B("Main", "ShowEOLAsWhiteSpace", ShowEOLAsWhiteSpace, No),
-    B("Main", "DockPalette", DockPalette, Yes),
-    B("Main", "ShowPalette", ShowPalette, Yes),
-    B("Main", "DockEntities", DockEntities, Yes),
-    B("Main", "ShowEntities", ShowEntities, Yes),
-    B("Main", "EnableAutoComplete", EnableAutoComplete, Yes),
-    B("Main", "EnableAutoHints", EnableAutoHints, Yes),
-    B("Main", "LeaveAttributes", LeaveAttributes, Yes),
-    B("Main", "DefaultCodePage", DefaultCodePage, Yes),
-    B("Main", "SaveBeforePreview", SaveBeforePreview, Yes),
-    B("Main", "AutoSaveINI", AutoSaveINI, Yes),
-    B("Main", "DontPreviewExt", DontPreviewExt, Yes),
-    B("Main", "ConfigureToolbars", ConfigureToolbars, No),
-    B("Main", "LockToolbars", LockToolbars, Toolbars),
+#define B(sec, key, member, def, w) \
+    TConfigKey{sec, key, TSettingField(&TSettings::member), TSettingDefault(def), TWritten::w}
 
-    B("Search", "Backwards", Backwards, Yes),
-    B("Search", "CaseSensitive", CaseSensitive, Yes),
-    B("Search", "FromCaret", FromCaret, Yes),
-    B("Search", "SelectionOnly", SelectionOnly, Yes),
-    B("Search", "WholeWords", WholeWords, Yes),
+// Every plain key, in the order the file lists them, with its default as the file would hold it.
+// Keys with rules of their own (templates, browsers, history, shortcuts, [DialogExt]) follow in
+// ReadSettings/WriteSettings.
+constexpr TConfigKey Keys[] = {
+    B("Main", "Version", Version, Runtime, No), // written as the running version
+    B("Main", "Left", Left, 30, Yes),
+    B("Main", "Top", Top, 30, Yes),
+    B("Main", "Width", Width, 740, Yes),
+    B("Main", "Height", Height, 540, Yes),
+    B("Main", "Maximized", Maximized, false, Yes),
+    B("Main", "InterfaceColor", InterfaceColor, clBtnFace, No),
+    B("Main", "DrawInterface", DrawInterface, false, No),
+    B("Main", "InsertDateTimeFormat", InsertDateTimeFormat, "ddd, dd mmm yyyy tt +0100", No),
+    B("Main", "CenterNoteWindow", CenterNoteWindow, false, Yes),
+    B("Main", "UseRealUnicode", UseRealUnicode, false, No),
+    B("Main", "DefaultLanguage", DefaultLanguage, "HTML", Yes),
+    B("Main", "UseEnglishTimeFormat", UseEnglishTimeFormat, true, No),
+    B("Main", "AutoLanguage", AutoLanguage, true, Yes),
+    B("Main", "UserShortCuts", UserShortCuts, true, Yes),
+    B("Main", "PrintMono", PrintMono, false, Yes),
+    B("Main", "UseBOM", UseBOM, false, Yes),
+    B("Main", "AutoCodePage", AutoCodePage, false, Yes),
+    B("Main", "ShowWhiteSpaces", ShowWhiteSpaces, false, Yes),
+    B("Main", "TabsInSingleLine", TabsInSingleLine, false, Yes),
+    B("Main", "ShowProgramsIcons", ShowProgramsIcons, true, Yes),
+    B("Main", "InsertionMarker", InsertionMarker, "|", Yes),
+    B("Main", "AlwaysCheckCharset", AlwaysCheckCharset, true, No),
+    B("Main", "SrcCharacters", SrcCharacters, "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ", No),
+    B("Main", "DstCharacters", DstCharacters, "acelnoszzACELNOSZZ", No),
+    B("Main", "CacheIcons", CacheIcons, false, Yes),
+    B("Main", "MaxSizePreview", MaxSizePreview, false, Yes),
+    B("Main", "EnableMetaCreator", EnableMetaCreator, false, Yes),
+    B("Main", "AutoSaveToDo", AutoSaveToDo, false, Yes),
+    B("Main", "AutoShowToDo", AutoShowToDo, false, Yes),
+    B("Main", "ShowInTray", ShowInTray, false, Yes),
+    B("Main", "TabWidth", TabWidth, 2, Yes),
+    B("Main", "IndentWidth", IndentWidth, 2, Yes),
+    B("Main", "KeepIndent", KeepIndent, true, Yes),
+    B("Main", "TabIndents", TabIndents, true, Yes),
+    B("Main", "BackspaceUnIndents", BackspaceUnIndents, true, Yes),
+    B("Main", "IndentationGuides", IndentationGuides, true, Yes),
+    B("Main", "UseTabs", UseTabs, false, Yes),
+    B("Main", "AutoCloseQuotes", AutoCloseQuotes, true, Yes),
+    B("Main", "AutoCloseBraces", AutoCloseBraces, true, Yes),
+    B("Main", "AutoCloseMarks", AutoCloseMarks, false, Yes),
+    B("Main", "AutoCloseSlash", AutoCloseSlash, false, No),
+    B("Main", "ShowEOLAsWhiteSpace", ShowEOLAsWhiteSpace, false, No),
+    B("Main", "DockPalette", DockPalette, false, Yes),
+    B("Main", "ShowPalette", ShowPalette, false, Yes),
+    B("Main", "DockEntities", DockEntities, false, Yes),
+    B("Main", "ShowEntities", ShowEntities, false, Yes),
+    B("Main", "EnableAutoComplete", EnableAutoComplete, true, Yes),
+    B("Main", "EnableAutoHints", EnableAutoHints, true, Yes),
+    B("Main", "LeaveAttributes", LeaveAttributes, "href,src,target,name,colspan,rowspan,id", Yes),
+    B("Main", "DefaultCodePage", DefaultCodePage, 1, Yes),
+    B("Main", "SaveBeforePreview", SaveBeforePreview, false, Yes),
+    B("Main", "AutoSaveINI", AutoSaveINI, true, Yes),
+    B("Main", "DontPreviewExt", DontPreviewExt, "css,py,pl", Yes),
+    B("Main", "ConfigureToolbars", ConfigureToolbars, true, No),
+    B("Main", "LockToolbars", LockToolbars, false, Toolbars),
 
-    B("Paths", "WorkPath", WorkPath, Yes),
-    B("Paths", "ScriptDelay", ScriptDelay, No),
-    B("Paths", "ServerPath", ServerPath, Yes),
-    B("Paths", "ServerName", ServerName, Yes),
-    B("Paths", "ServerPrefix", ServerPrefix, Yes),
-    B("Paths", "UseServerPath", UseServerPath, Yes),
-    B("Paths", "UserTemplate", UserTemplate, Yes),
-    B("Paths", "SwapsFileName", SwapsFileName, Yes),
-    B("Paths", "SciConfigFile", SciConfigFile, No),
+    B("Search", "Backwards", Backwards, false, Yes),
+    B("Search", "CaseSensitive", CaseSensitive, false, Yes),
+    B("Search", "FromCaret", FromCaret, true, Yes),
+    B("Search", "SelectionOnly", SelectionOnly, false, Yes),
+    B("Search", "WholeWords", WholeWords, false, Yes),
 
-    B("Tidy", "Path", TidyPath, Yes),
-    B("Tidy", "Params", TidyParams, Yes),
-    B("Tidy", "ReOpenAfter", TidyReOpenAfter, Yes),
-    B("Tidy", "FontName", TidyFontName, No),
-    B("Tidy", "FontSize", TidyFontSize, No),
-    B("Tidy", "FontColor", TidyFontColor, No),
-    B("Tidy", "BackColor", TidyBackColor, No),
-    B("Tidy", "Height", TidyHeight, Yes),
-    B("Tidy", "Visible", TidyVisible, Yes),
+    B("Paths", "WorkPath", WorkPath, Runtime, Yes),
+    B("Paths", "ScriptDelay", ScriptDelay, 2000, No),
+    B("Paths", "ServerPath", ServerPath, "", Yes),
+    B("Paths", "ServerName", ServerName, "apache2", Yes),
+    B("Paths", "ServerPrefix", ServerPrefix, "http://localhost/", Yes),
+    B("Paths", "UseServerPath", UseServerPath, false, Yes),
+    B("Paths", "UserTemplate", UserTemplate, "", Yes),
+    B("Paths", "SwapsFileName", SwapsFileName, "", Yes),
+    B("Paths", "SciConfigFile", SciConfigFile, Runtime, No),
 
-    B("Shell", "VerticalTabs", VerticalTabs, Yes),
-    B("Shell", "DontSetShellPath", DontSetShellPath, Yes),
-    B("Shell", "DontSaveShell", DontSaveShell, Yes),
-    B("Shell", "DontSetPathOnLoad", DontSetPathOnLoad, Yes),
-    B("Shell", "AutoOutline", AutoOutline, Yes),
-    B("Shell", "OutlineFullExpand", OutlineFullExpand, Yes),
-    B("Shell", "DisabledDrives", DisabledDrives, Yes),
-    B("Shell", "DisabledLabels", DisabledLabels, Yes),
-    B("Shell", "ShowHidden", ShowHidden, Yes),
-    B("Shell", "ShowOptical", ShowOptical, Yes),
-    B("Shell", "ShowRemoveable", ShowRemoveable, Yes),
-    B("Shell", "ShowRemote", ShowRemote, Yes),
-    B("Shell", "ShowDesktop", ShowDesktop, Yes),
-    B("Shell", "ShowMyDocuments", ShowMyDocuments, Yes),
-    B("Shell", "ShowLabels", ShowLabels, Yes),
-    B("Shell", "ShowOnlyLabels", ShowOnlyLabels, Yes),
-    B("Shell", "UserMasks", UserMasks, Yes),
-    B("Shell", "LastMask", LastMask, Shell),
-    B("Shell", "ShellWidth", ShellWidth, Shell),
-    B("Shell", "ShellVisible", ShellVisible, Shell),
-    B("Shell", "AsExplorer", AsExplorer, Shell),
-    B("Shell", "SitePath", SitePath, SitePath),
-    B("Shell", "ShellTab", ShellTab, Shell),
-    B("Shell", "ShellElement", ShellElement, Shell),
+    B("Tidy", "Path", TidyPath, Runtime, Yes),
+    B("Tidy", "Params", TidyParams, "-asxhtml -raw -e", Yes),
+    B("Tidy", "ReOpenAfter", TidyReOpenAfter, false, Yes),
+    B("Tidy", "FontName", TidyFontName, "Monospace", No),
+    B("Tidy", "FontSize", TidyFontSize, 8, No),
+    B("Tidy", "FontColor", TidyFontColor, clWindowText, No),
+    B("Tidy", "BackColor", TidyBackColor, clWindow, No),
+    B("Tidy", "Height", TidyHeight, 200, Yes),
+    B("Tidy", "Visible", TidyVisible, false, Yes),
+
+    B("Shell", "VerticalTabs", VerticalTabs, false, Yes),
+    B("Shell", "DontSetShellPath", DontSetShellPath, true, Yes),
+    B("Shell", "DontSaveShell", DontSaveShell, false, Yes),
+    B("Shell", "DontSetPathOnLoad", DontSetPathOnLoad, true, Yes),
+    B("Shell", "AutoOutline", AutoOutline, false, Yes),
+    B("Shell", "OutlineFullExpand", OutlineFullExpand, false, Yes),
+    B("Shell", "DisabledDrives", DisabledDrives, "", Yes),
+    B("Shell", "DisabledLabels", DisabledLabels, "A", Yes),
+    B("Shell", "ShowHidden", ShowHidden, false, Yes),
+    B("Shell", "ShowOptical", ShowOptical, false, Yes),
+    B("Shell", "ShowRemoveable", ShowRemoveable, true, Yes),
+    B("Shell", "ShowRemote", ShowRemote, false, Yes),
+    B("Shell", "ShowDesktop", ShowDesktop, false, Yes),
+    B("Shell", "ShowMyDocuments", ShowMyDocuments, false, Yes),
+    B("Shell", "ShowLabels", ShowLabels, true, Yes),
+    B("Shell", "ShowOnlyLabels", ShowOnlyLabels, false, Yes),
+    B("Shell", "UserMasks", UserMasks, "", Yes),
+    B("Shell", "LastMask", LastMask, "*.htm*", Shell),
+    B("Shell", "ShellWidth", ShellWidth, 200, Shell),
+    B("Shell", "ShellVisible", ShellVisible, true, Shell),
+    B("Shell", "AsExplorer", AsExplorer, true, Shell),
+    B("Shell", "SitePath", SitePath, "", SitePath),
+    B("Shell", "ShellTab", ShellTab, 0, Shell),
+    B("Shell", "ShellElement", ShellElement, 0, Shell),
 };
 #undef B
+
+// Each default has its member's type; a run-time default belongs to a text.
+constexpr bool DefaultsFitTheirMembers() {
+    for (const TConfigKey& k : Keys) {
+        const bool fits = std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(std::declval<TSettings>().*member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    return std::holds_alternative<bool>(k.Default);
+                else if constexpr (std::is_same_v<T, int>)
+                    return std::holds_alternative<int>(k.Default);
+                else
+                    return std::holds_alternative<const char*>(k.Default) ||
+                           std::holds_alternative<std::monostate>(k.Default);
+            },
+            k.Field);
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+static_assert(DefaultsFitTheirMembers(), "a configuration default does not fit its member");
 
 // [DialogExt] keys with their defaults, in order.
 const std::pair<const char*, const char*> DialogExtKeys[] = {
@@ -263,15 +287,6 @@ void applyToEditor(TfrmMain& form, const TSettings& s) {
 
 std::span<const TConfigKey> ConfigKeys() { return Keys; }
 
-const QStringList& TemplateCaptions() {
-    static const QStringList captions = {
-        QStringLiteral("HTML 4.01 Transitional"), QStringLiteral("XHTML 1.0 Strict"),
-        QStringLiteral("XHTML 1.0 Transitional"), QStringLiteral("XHTML 1.0 Frameset"),
-        QStringLiteral("XHTML 1.1 Strict"),       QStringLiteral("WML"),
-        QStringLiteral("Szablon arkusza CSS"),    QStringLiteral("Kanał RSS"),
-    };
-    return captions;
-}
 
 QString ConfigUserName() {
     QString name;
@@ -342,6 +357,22 @@ QString CompanionFile(const QString& extension) {
     return fi.path() + QLatin1Char('/') + fi.completeBaseName() + extension;
 }
 
+TSettings::TSettings() {
+    for (const TConfigKey& k : Keys)
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(this->*member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    this->*member = std::get<bool>(k.Default);
+                else if constexpr (std::is_same_v<T, int>)
+                    this->*member = std::get<int>(k.Default);
+                else if (const auto* text = std::get_if<const char*>(&k.Default))
+                    this->*member = S(*text);
+            },
+            k.Field);
+    LeaveAttributes = heldAttributes(LeaveAttributes);
+}
+
 TSettings DefaultSettings() {
     const TSettings& now = Settings();
     TSettings d;
@@ -355,7 +386,7 @@ TSettings DefaultSettings() {
         d.TidyPath = now.ExeFolder + QStringLiteral("tidy");
     d.SciConfigFile = CompanionFile(QStringLiteral(".sci"));
     d.UseTabs = now.UseTabs;
-    d.LeaveAttributes = QStringLiteral("href,src,target,name,colspan,rowspan,id"); // as the file holds it
+    d.LeaveAttributes.replace(QLatin1Char('='), QLatin1Char(',')); // as the file holds it
     return d;
 }
 
@@ -377,6 +408,29 @@ QString BuildDialogFilter(const IniFile& ini) {
     text += QStringLiteral("Wszystkie pliki|*.*");
     const QString all = text.left(text.indexOf(QLatin1Char('|')));
     return QStringLiteral("Wszystkie obsługiwane (") + all + QStringLiteral(")|") + text;
+}
+
+QString DialogFilterForQt(const QString& stored) {
+    const QStringList parts = stored.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString caption = parts[i].trimmed();
+        // The stored caption repeats its masks in the ";"-form; a caption's other parentheses stay.
+        const QString repeated = QStringLiteral("(") + parts[i + 1] + QLatin1Char(')');
+        if (caption.endsWith(repeated))
+            caption = caption.left(caption.size() - repeated.size()).trimmed();
+        QStringList masks;
+        for (const QString& mask : parts[i + 1].split(QLatin1Char(';'))) {
+            const QString m = mask.trimmed();
+            if (m.isEmpty())
+                continue;
+            masks << (m == QLatin1String("*.*") ? QStringLiteral("*") : m);
+        }
+        // Every entry stays, even one without masks: Save As takes the extension from the entry's place.
+        const QString list = masks.join(QLatin1Char(' '));
+        filters << (caption.isEmpty() ? list : caption + QStringLiteral(" (") + list + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
 }
 
 QString ShortCutToText(const QKeySequence& key) {
@@ -446,7 +500,7 @@ void ReadSettings(const IniFile& ini, TSettings& s) {
     // [Browsers]
     const QString ownProgram = QCoreApplication::applicationFilePath();
     for (int i = 0; i < 8; ++i) {
-        TExtBrowser& b = ExternalPrograms[size_t(i)];
+        TExtBrowser& b = s.Browsers[size_t(i)];
         const QString n = QString::number(i + 1);
         const QString sec = QStringLiteral("Browsers");
         b.Path = ini.ReadString(sec, QStringLiteral("Browser") + n, QString());
@@ -473,7 +527,7 @@ void ReadSettings(const IniFile& ini, TSettings& s) {
             s.RecentFiles[stored++] = v;
     }
 
-    DialogFilter() = BuildDialogFilter(ini);
+    s.DialogFilter = BuildDialogFilter(ini);
 }
 
 void WriteSettings(IniFile& ini, const TSettings& s) {
@@ -512,7 +566,7 @@ void WriteSettings(IniFile& ini, const TSettings& s) {
     }
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("Version"), TfrmMain::GetProgramVersion());
     for (int i = 0; i < 8; ++i) {
-        const TExtBrowser& b = ExternalPrograms[size_t(i)];
+        const TExtBrowser& b = s.Browsers[size_t(i)];
         const QString n = QString::number(i + 1);
         const QString sec = QStringLiteral("Browsers");
         ini.WriteString(sec, QStringLiteral("Browser") + n, b.Path);
@@ -565,10 +619,8 @@ void ReadConfiguration(TfrmMain& form) {
 
     applyToEditor(form, s);
     form.RefreshRecentActions();
-    static const char* const templateActions[] = {"tplHTML",    "tplXHTMLS", "tplXHTMLT", "tplXHTMLF",
-                                                  "tplXHTML11", "tplWML",    "tplCSS",    "tplRSS"};
     for (int i = 0; i < 8; ++i)
-        if (QAction* a = form.Action(S(templateActions[i])))
+        if (QAction* a = form.Action(S(kTemplateActionNames[i])))
             a->setText(s.Templates[size_t(i)]);
 
     // [ShortCuts]: "-" keeps the shortcut the action was made with; an empty value removes it.

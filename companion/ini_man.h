@@ -1,6 +1,7 @@
 // Where the companion's configuration lives and how every setting moves between the ini file and the
 // running program. The settings are declared once, in the key table of ini_man.cpp.
 #pragma once
+#include "action_table.h"
 #include "ini_file.h"
 #include "settings.h"
 
@@ -30,11 +31,19 @@ bool WriteConfiguration(TfrmMain& form);
 // `first` marks the first read of a run (the working folder is read only then).
 void ReadSettings(const IniFile& ini, TSettings& s);
 void WriteSettings(IniFile& ini, const TSettings& s);
-// The default settings of this run (the running version, the current folder, the Tidy program found).
+// The default settings of this run: the table's, and the running version, the current folder, the
+// Tidy program found and the editor settings file; LeaveAttributes as the file holds it.
 TSettings DefaultSettings();
 
 // The open/save filter from [DialogExt]; changes the extension lists of the languages it names.
+// Its form is the stored one: "Caption (*.a;*.b)|*.a;*.b|Caption|*.c|...", caption and masks in turns.
 QString BuildDialogFilter(const IniFile& ini);
+
+// A filter of the stored form as a file dialog takes it: "Caption (*.a *.b);;Caption (*.c)". Qt reads
+// the masks between the parentheses separated by blanks, so "*.a;*.b" there would be one pattern that
+// no file matches. The "(...)" in which a caption repeats its masks gives way to the blank-separated
+// list; "*.*" becomes "*" so that "all files" also lists names without a dot.
+QString DialogFilterForQt(const QString& stored);
 
 // Shortcut text as the configuration stores it ("Ctrl+Shift+O", "Ctrl+Enter", "BkSp") and back.
 QString ShortCutToText(const QKeySequence& key);
@@ -43,8 +52,11 @@ QKeySequence TextToShortCut(const QString& text);
 // The user's name as the file name uses it (trimmed; "/" and NUL cannot appear in a file name).
 QString ConfigUserName();
 
-// One plain key of the configuration: where it lives, the setting it fills, and when it is written.
+// One plain key of the configuration: where it lives, the setting it fills, its default, and when it
+// is written.
 using TSettingField = std::variant<bool TSettings::*, int TSettings::*, QString TSettings::*>;
+// A text default is UTF-8; std::monostate marks a default worked out at run time (DefaultSettings).
+using TSettingDefault = std::variant<std::monostate, bool, int, const char*>;
 enum class TWritten {
     No,       // read only
     Yes,
@@ -56,13 +68,11 @@ struct TConfigKey {
     const char* Section;
     const char* Key;
     TSettingField Field;
+    TSettingDefault Default;
     TWritten Written;
 };
 // Every plain key in file order ([Main] Version is written as the running version). Templates,
 // browsers, history, shortcuts and [DialogExt] have rules of their own.
 std::span<const TConfigKey> ConfigKeys();
-
-// The built-in captions of the eight template actions.
-const QStringList& TemplateCaptions();
 
 } // namespace mirex

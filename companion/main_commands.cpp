@@ -1,12 +1,14 @@
 // The main window's document, preview, Tidy, external-program and insert commands; see the header.
 #include "main_commands.h"
 
+#include "action_table.h"
 #include "code_pages.h"
 #include "DialogSeam.h"
 #include "doc_commands.h"
 #include "ExclusiveFile.h"
 #include "ext_programs.h"
 #include "files_man.h"
+#include "ini_man.h"
 #include "input_box.h"
 #include "insert_actions.h"
 #include "main_form.h"
@@ -53,33 +55,11 @@ namespace {
 const QString kAuthorHomePage = QStringLiteral("https://mirex2.example.org/");
 const QString kAuthorMail = QStringLiteral("autor@mirex2.example.org");
 
-QHash<const TfrmMain *, TMainCommands *> &Instances()
-{
-    static QHash<const TfrmMain *, TMainCommands *> map;
-    return map;
-}
-
 QString WithTrailingSlash(QString path)
 {
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;
-}
-
-// The file-dialog filter in Qt's form: "Caption (*.a *.b);;..." from "Caption|*.a;*.b|...".
-QString QtFilterOf(const QString &filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString masks = parts[i + 1];
-        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-        QString caption = parts[i];
-        if (!caption.contains(QLatin1Char('(')))
-            caption += QStringLiteral(" (") + masks + QLatin1Char(')');
-        out << caption;
-    }
-    return out.join(QStringLiteral(";;"));
 }
 
 // A private folder for files that have no document folder to go beside (the results file before any
@@ -97,9 +77,8 @@ QString PrivateTempFolder()
 
 } // namespace
 
-TMainCommands::TMainCommands(TfrmMain &form) : QObject(&form), form_(form)
+TMainCommands::TMainCommands(TfrmMain &form) : form_(form)
 {
-    Instances().insert(&form, this);
     CreatePanels();
     CreateActions();
     updateTimer_ = new QTimer(this);
@@ -109,20 +88,7 @@ TMainCommands::TMainCommands(TfrmMain &form) : QObject(&form), form_(form)
     UpdateActions();
 }
 
-TMainCommands::~TMainCommands()
-{
-    Instances().remove(&form_);
-}
-
-TMainCommands *TMainCommands::Of(const TfrmMain &form)
-{
-    return Instances().value(&form, nullptr);
-}
-
-QAction *TMainCommands::Add(const QString &name, const QString &caption, const QString &category, const char *key)
-{
-    return form_.AddAction(name, caption, category, QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText));
-}
+TMainCommands::~TMainCommands() = default;
 
 void TMainCommands::CreatePanels()
 {
@@ -168,131 +134,61 @@ void TMainCommands::CreatePanels()
 
 void TMainCommands::CreateActions()
 {
-    const QString file = QStringLiteral("File");
-    QMenu *mnFile = form_.mnFile;
-    QAction *before = nullptr; // new entries go above the file menu's last entry (quit)
-    const QList<QAction *> existing = mnFile->actions();
-    if (!existing.isEmpty())
-        before = existing.last();
-    auto put = [&](QMenu *menu, QAction *a) { menu == mnFile ? menu->insertAction(before, a) : menu->addAction(a); };
-    auto separator = [&] { before ? mnFile->insertSeparator(before) : mnFile->addSeparator(); };
-
-    // Templates.
-    auto *mnTemplates = new QMenu(QStringLiteral("Nowy z szablonu"), &form_);
-    mnTemplates->setObjectName(QStringLiteral("mnTemplates"));
-    static const char *const templateActions[] = {"tplHTML",  "tplXHTMLS", "tplXHTMLT", "tplXHTMLF",
-                                                  "tplXHTML11", "tplWML",  "tplCSS",    "tplRSS"};
-    static const char *const templateCaptions[] = {"HTML 4.01",        "XHTML 1.0 Strict", "XHTML 1.0 Transitional",
-                                                   "XHTML 1.0 Frameset", "XHTML 1.1",      "WML",
-                                                   "CSS",              "RSS"};
-    for (int i = 0; i < 8; ++i) {
-        QAction *a = Add(QString::fromLatin1(templateActions[i]), QString::fromLatin1(templateCaptions[i]), file);
-        a->setProperty("builtInCaption", a->text());
-        connect(a, &QAction::triggered, this, [this, i] { NewFromTemplate(i + 1); });
-        mnTemplates->addAction(a);
-    }
-    mnTemplates->addSeparator();
-    QAction *tplUser = Add(QStringLiteral("tplUSER"), QStringLiteral("Szablon użytkownika"), file);
-    connect(tplUser, &QAction::triggered, this, &TMainCommands::tplUSERExecute);
-    mnTemplates->addAction(tplUser);
-    mnFile->insertMenu(existing.size() > 1 ? existing.at(1) : before, mnTemplates);
-
-    separator();
-    QAction *reopen = Add(QStringLiteral("actReOpen"), QStringLiteral("Otwórz ponownie"), file, "Ctrl+Shift+O");
-    connect(reopen, &QAction::triggered, this, &TMainCommands::actReOpenExecute);
-    put(mnFile, reopen);
-    QAction *saveAll = Add(QStringLiteral("actSaveAllFiles"), QStringLiteral("Zapisz wszystkie pliki"), file,
-                           "Ctrl+Shift+S");
-    connect(saveAll, &QAction::triggered, this, &TMainCommands::actSaveAllFilesExecute);
-    put(mnFile, saveAll);
-    QAction *project = Add(QStringLiteral("actSaveAsProject"), QStringLiteral("Zapisz otwarte pliki jako projekt..."),
-                           file);
-    connect(project, &QAction::triggered, this, &TMainCommands::actSaveAsProjectExecute);
-    put(mnFile, project);
-    separator();
-    QAction *codePage = Add(QStringLiteral("actSetCodePage"), QStringLiteral("Zmień stronę kodową..."), file, "F4");
-    connect(codePage, &QAction::triggered, this, &TMainCommands::actSetCodePageExecute);
-    put(mnFile, codePage);
-    QAction *validate = Add(QStringLiteral("actValidate"), QStringLiteral("Sprawdź poprawność dokumentu..."), file,
-                            "Ctrl+Shift+V");
-    connect(validate, &QAction::triggered, this, &TMainCommands::ValidateWithTidy);
-    put(mnFile, validate);
-    QAction *print = Add(QStringLiteral("actPrintDoc"), QStringLiteral("Drukuj dokument..."), file);
-    connect(print, &QAction::triggered, this, &TMainCommands::actPrintDocExecute);
-    put(mnFile, print);
-
-    // The preview submenu.
-    auto *mnPreview = new QMenu(QStringLiteral("Podgląd"), &form_);
-    mnPreview->setObjectName(QStringLiteral("mnPreview"));
-    struct Entry {
-        const char *name;
-        const char *caption;
-        const char *key;
-        void (TMainCommands::*handler)();
+    auto action = [this](const char *name) {
+        QAction *a = form_.Action(QString::fromLatin1(name));
+        Q_ASSERT(a);
+        return a;
     };
-    static const Entry previewEntries[] = {
-        {"actToggleView", "Przełącz widok", "F6", &TMainCommands::actToggleViewExecute},
-        {"actShowInInt", "Pokaż we wbudowanej przeglądarce", "F8", &TMainCommands::actShowInIntExecute},
-        {"actShowInExt", "Wyślij do zewnętrznego programu", "F9", &TMainCommands::actShowInExtExecute},
-        {"actShowCode", "Pokaż kod dokumentu", "F7", &TMainCommands::actShowCodeExecute},
-        {"actRefreshPreview", "Odśwież podgląd dokumentu", "F5", nullptr},
-        {"usSetServerPath", "Ścieżka lokalnego serwera WWW...", "", &TMainCommands::usSetServerPathExecute},
+    for (int i = 0; i < 8; ++i)
+        connect(action(kTemplateActionNames[i]), &QAction::triggered, this, [this, i] { NewFromTemplate(i + 1); });
+    const std::pair<const char *, void (TMainCommands::*)()> commands[] = {
+        {"tplUSER", &TMainCommands::tplUSERExecute},
+        {"actReOpen", &TMainCommands::actReOpenExecute},
+        {"actSaveAllFiles", &TMainCommands::actSaveAllFilesExecute},
+        {"actSaveAsProject", &TMainCommands::actSaveAsProjectExecute},
+        {"actSetCodePage", &TMainCommands::actSetCodePageExecute},
+        {"actValidate", &TMainCommands::ValidateWithTidy},
+        {"actPrintDoc", &TMainCommands::actPrintDocExecute},
+        {"actToggleView", &TMainCommands::actToggleViewExecute},
+        {"actShowInInt", &TMainCommands::actShowInIntExecute},
+        {"actShowInExt", &TMainCommands::actShowInExtExecute},
+        {"actShowCode", &TMainCommands::actShowCodeExecute},
+        {"usSetServerPath", &TMainCommands::usSetServerPathExecute},
+        {"actShowResults", &TMainCommands::actShowResultsExecute},
+        {"actSaveResults", &TMainCommands::actSaveResultsExecute},
     };
-    for (const Entry &e : previewEntries) {
-        QAction *a = Add(QString::fromLatin1(e.name), QString::fromUtf8(e.caption), file, e.key);
-        if (e.handler)
-            connect(a, &QAction::triggered, this, e.handler);
-        mnPreview->addAction(a);
-    }
-    connect(form_.Action(QStringLiteral("actRefreshPreview")), &QAction::triggered, this, [this] {
+    for (const auto &[name, handler] : commands)
+        connect(action(name), &QAction::triggered, this, handler);
+    connect(action("actRefreshPreview"), &QAction::triggered, this, [this] {
         if (form_.pcMain->currentIndex() == 1)
             preview_->Refresh();
     });
-    preview_->SetRefreshAction(form_.Action(QStringLiteral("actRefreshPreview")));
-    QAction *server = Add(QStringLiteral("usLocalServer"), QStringLiteral("Używaj lokalnego serwera WWW"), file);
-    server->setCheckable(true);
-    connect(server, &QAction::triggered, this, [](bool on) { Settings().UseServerPath = on; });
-    mnPreview->addAction(server);
+    preview_->SetRefreshAction(action("actRefreshPreview"));
+    connect(action("usLocalServer"), &QAction::triggered, this, [](bool on) { Settings().UseServerPath = on; });
 
     // External programs: the actions exist always, visible while their program file exists.
-    auto *mnPrograms = new QMenu(QStringLiteral("Programy zewnętrzne"), &form_);
-    mnPrograms->setObjectName(QStringLiteral("mnPrograms"));
-    auto *mnResultsPrograms = new QMenu(&form_);
     for (int slot = 0; slot < kExternalProgramCount; ++slot) {
-        QAction *b = Add(QStringLiteral("uBrowser%1").arg(slot + 1), QString(), QStringLiteral("Browsers"));
+        QAction *b = form_.Action(QStringLiteral("uBrowser%1").arg(slot + 1));
         b->setData(slot);
         connect(b, &QAction::triggered, this, [this, slot] { BrowserProgramExecute(slot); });
-        mnPrograms->addAction(b);
-        QAction *e = Add(QStringLiteral("uExternal%1").arg(slot + 1), QString(), QStringLiteral("Browsers"));
+        QAction *e = form_.Action(QStringLiteral("uExternal%1").arg(slot + 1));
         e->setData(slot);
         connect(e, &QAction::triggered, this, [this, slot] { ResultsProgramExecute(slot); });
-        mnResultsPrograms->addAction(e);
     }
-    separator();
-    mnFile->insertMenu(before, mnPreview);
-    mnFile->insertMenu(before, mnPrograms);
-    separator();
 
-    // The results panel's own commands.
-    QAction *showResults = Add(QStringLiteral("actShowResults"), QStringLiteral("Pole wyników"), QStringLiteral("Tidy"));
-    connect(showResults, &QAction::triggered, this, &TMainCommands::actShowResultsExecute);
-    QAction *saveResults = Add(QStringLiteral("actSaveResults"), QStringLiteral("Zapisz..."), QStringLiteral("Tidy"));
-    connect(saveResults, &QAction::triggered, this, &TMainCommands::actSaveResultsExecute);
-    pnValidator_->ConsoleToolbar()->insertAction(nullptr, showResults);
-    pnValidator_->ConsoleToolbar()->addAction(saveResults);
-    pnValidator_->SetValidateAction(validate);
+    // The results panel's own commands on its tool bar.
+    pnValidator_->ConsoleToolbar()->insertAction(nullptr, action("actShowResults"));
+    pnValidator_->ConsoleToolbar()->addAction(action("actSaveResults"));
+    pnValidator_->SetValidateAction(action("actValidate"));
     auto *send = new QToolButton(pnValidator_->ConsoleToolbar());
     send->setText(QStringLiteral("Wyślij"));
     send->setToolTip(QStringLiteral("Wyślij zawartość pola wyników do programu zewnętrznego"));
     send->setPopupMode(QToolButton::InstantPopup);
-    send->setMenu(mnResultsPrograms);
+    send->setMenu(form_.Menu(QStringLiteral("mnResultsPrograms")));
     pnValidator_->ConsoleToolbar()->addWidget(send);
-    form_.mnSettings->addAction(showResults);
 
     // Help.
-    QAction *help = Add(QStringLiteral("hlpMainHelp"), QStringLiteral("Pomoc dla programu..."), QStringLiteral("Help"),
-                        "F1");
-    connect(help, &QAction::triggered, this, [] {
+    connect(action("hlpMainHelp"), &QAction::triggered, this, [] {
         const QString exe = QCoreApplication::applicationFilePath();
         for (const QString &ext : {QStringLiteral(".html"), QStringLiteral(".chm")})
             if (QFileInfo::exists(exe + ext)) {
@@ -300,17 +196,13 @@ void TMainCommands::CreateActions()
                 return;
             }
     });
-    QAction *home = Add(QStringLiteral("hlpHomePage"), QStringLiteral("Strona domowa..."), QStringLiteral("Help"));
-    connect(home, &QAction::triggered, this, [] { platform::ProcessLauncher::OpenWithDesktop(kAuthorHomePage); });
-    QAction *mail = Add(QStringLiteral("hlpSendEmail"), QStringLiteral("Wiadomość do autora..."), QStringLiteral("Help"));
-    connect(mail, &QAction::triggered, this, [] {
+    connect(action("hlpHomePage"), &QAction::triggered, this,
+            [] { platform::ProcessLauncher::OpenWithDesktop(kAuthorHomePage); });
+    connect(action("hlpSendEmail"), &QAction::triggered, this, [] {
         platform::ProcessLauncher::OpenWithDesktop(QStringLiteral("mailto:") + kAuthorMail +
                                                    QStringLiteral("?subject=Mirex%20") +
                                                    TfrmMain::GetProgramVersion());
     });
-    form_.mnHelp->addAction(help);
-    form_.mnHelp->addAction(home);
-    form_.mnHelp->addAction(mail);
 
     // Insert actions, one table, in the menus of their kind.
     TInsertHost host;
@@ -359,12 +251,6 @@ void TMainCommands::CreateActions()
 void TMainCommands::ApplyConfiguration()
 {
     const TSettings &s = Settings();
-    static const char *const templateActions[] = {"tplHTML",  "tplXHTMLS", "tplXHTMLT", "tplXHTMLF",
-                                                  "tplXHTML11", "tplWML",  "tplCSS",    "tplRSS"};
-    for (int i = 0; i < 8; ++i)
-        if (QAction *a = form_.Action(QString::fromLatin1(templateActions[i])))
-            a->setText(s.Templates[size_t(i)].isEmpty() ? a->property("builtInCaption").toString()
-                                                        : s.Templates[size_t(i)]);
     resultsHeight_ = s.TidyHeight > 0 ? s.TidyHeight : 200;
     pnValidator_->setVisible(s.TidyVisible);
     ApplyResultsHeight();
@@ -395,7 +281,7 @@ void TMainCommands::UpdateActions()
     }
     // ExternalProgramUpdate: a slot's actions are visible while its program file exists.
     for (int slot = 0; slot < kExternalProgramCount; ++slot) {
-        const TExtBrowser &p = ExternalPrograms[size_t(slot)];
+        const TExtBrowser &p = Settings().Browsers[size_t(slot)];
         const bool exists = !p.Path.isEmpty() && QFileInfo(p.Path).isFile();
         const QString caption = QString(p.Name.isEmpty() ? QFileInfo(p.Path).fileName() : p.Name)
                                     .replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -431,9 +317,9 @@ void TMainCommands::tplUSERExecute()
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
         name = DocumentCommandHooks().chooseOpenName
                    ? DocumentCommandHooks().chooseOpenName(QStringLiteral("Szablon użytkownika"), Settings().WorkPath,
-                                                           QtFilterOf(DialogFilter()))
+                                                           DialogFilterForQt(Settings().DialogFilter))
                    : QFileDialog::getOpenFileName(&form_, QStringLiteral("Szablon użytkownika"), Settings().WorkPath,
-                                                  QtFilterOf(DialogFilter()));
+                                                  DialogFilterForQt(Settings().DialogFilter));
         if (name.isEmpty())
             return;
     }
@@ -453,7 +339,7 @@ void TMainCommands::actSaveFileAsExecute()
     if (!doc)
         return;
     const QString start = doc->hasFile() ? doc->FileName : Settings().WorkPath;
-    const QString filter = QtFilterOf(DialogFilter());
+    const QString filter = DialogFilterForQt(Settings().DialogFilter);
     TFileChoice choice;
     if (DocumentCommandHooks().chooseSaveName) {
         choice = DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz plik jako..."), start, filter);
@@ -496,7 +382,7 @@ void TMainCommands::actSaveAllFilesExecute()
 
 void TMainCommands::actSaveAsProjectExecute()
 {
-    const QString filter = QStringLiteral("Projekt programu Mirex (*.mirex)");
+    const QString filter = DialogFilterForQt(QStringLiteral("Projekt programu Mirex|*.mirex"));
     QString name;
     if (DocumentCommandHooks().chooseSaveName)
         name = DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz otwarte pliki jako projekt..."),
@@ -626,7 +512,7 @@ void TMainCommands::actSaveResultsExecute()
 {
     const TMirexDocument *doc = form_.ActiveDocument();
     const QString start = doc && doc->hasFile() ? QFileInfo(doc->FileName).absolutePath() : Settings().WorkPath;
-    const QString filter = QStringLiteral("Pliki tekstowe (*.txt);;Wszystkie pliki (*)");
+    const QString filter = DialogFilterForQt(QStringLiteral("Pliki tekstowe|*.txt|Wszystkie pliki|*.*"));
     QString name = DocumentCommandHooks().chooseSaveName
                        ? DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz..."), start, filter).FileName
                        : QFileDialog::getSaveFileName(&form_, QStringLiteral("Zapisz..."), start, filter);
@@ -791,7 +677,7 @@ void TMainCommands::PreviewDocument(const QString &FileName, bool Internal, bool
     }
     if (Slot >= kExternalProgramCount)
         return;
-    const TExtBrowser &program = ExternalPrograms[size_t(Slot)];
+    const TExtBrowser &program = s.Browsers[size_t(Slot)];
     if (program.Path.isEmpty() || !QFileInfo(program.Path).isFile())
         return;
     const bool fromResults = QFileInfo(FileName).fileName() == kResultsFileName;

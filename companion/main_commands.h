@@ -1,6 +1,7 @@
 // The main window's commands on documents, the preview page, HTML Tidy and its results panel, the
 // external programs and the insert actions, installed onto TfrmMain's action list and menus. The
-// window owns one TMainCommands; its update handlers run on a timer, not on every idle moment.
+// window holds one TMainCommands as a member (TfrmMain::Commands); its update handlers run on a timer,
+// not on every idle moment.
 #pragma once
 
 #include <QObject>
@@ -29,9 +30,6 @@ public:
 
     explicit TMainCommands(TfrmMain &form);
     ~TMainCommands() override;
-
-    // The one instance of the running window (null before the window installs it).
-    static TMainCommands *Of(const TfrmMain &form);
 
     ResultsPanel *pnValidator() const { return pnValidator_; }
     TPreviewPage *PreviewPage() const { return preview_; }
@@ -64,7 +62,7 @@ public:
     // Converts the active document between code pages (source 255: undetermined).
     void ConvertDocumentCodePage(uint8_t source, uint8_t target, bool changeDeclaration);
 
-    // Takes over what the configuration says (template captions, the results panel, the server);
+    // Takes over what the configuration says (the results panel, the server);
     // the window calls it once its configuration has been read.
     void ApplyConfiguration();
 
@@ -74,7 +72,6 @@ public:
 private:
     void CreateActions();
     void CreatePanels();
-    QAction *Add(const QString &name, const QString &caption, const QString &category, const char *key = "");
     void RunExternalProgram(const TExtBrowser &program, const QString &address, const QString &fileRunOn,
                             bool fromResults);
     bool SaveFirstIfWanted();

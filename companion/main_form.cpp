@@ -4,6 +4,7 @@
 
 #include "main_commands.h"
 
+#include "action_table.h"
 #include "doc_commands.h"
 #include "files_man.h"
 #include "ini_man.h"
@@ -43,8 +44,6 @@ static void initMirexResources() { Q_INIT_RESOURCE(mirex2); }
 namespace mirex {
 
 namespace {
-TfrmMain* g_mainForm = nullptr;
-
 constexpr auto ProgramVersion = "2.1.0.0";
 
 QStringList localFiles(const QMimeData* data) {
@@ -96,21 +95,6 @@ QIcon programIcon() {
     return QIcon(pm);
 }
 
-// "Caption (*.a;*.b)|*.a;*.b|..." as Qt's "Caption (*.a *.b);;..." name filters.
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString caption = parts[i];
-        const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
-        if (open >= 0)
-            caption.truncate(open);
-        QString masks = parts[i + 1];
-        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << caption.trimmed() + QStringLiteral(" (") + masks.trimmed() + QLatin1Char(')');
-    }
-    return out.join(QStringLiteral(";;"));
-}
 // File dialogs go through the document commands' hooks when a test (or that unit) set them; a test that
 // reaches a file dialog it did not expect gets a Cancel instead of a window that would never close.
 QStringList chooseOpenNames(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
@@ -122,22 +106,10 @@ QStringList chooseOpenNames(QWidget* parent, const QString& caption, const QStri
         qWarning("unexpected open dialog: %s", qPrintable(caption));
         return {};
     }
-    return QFileDialog::getOpenFileNames(parent, caption, start, qtFilter(filter));
+    return QFileDialog::getOpenFileNames(parent, caption, start, filter);
 }
 
-QString chooseSaveName(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
-    if (const auto& hook = DocumentCommandHooks().chooseSaveName)
-        return hook(caption, start, filter).FileName;
-    if (platform::DialogSeam::underTest()) {
-        qWarning("unexpected save dialog: %s", qPrintable(caption));
-        return {};
-    }
-    return QFileDialog::getSaveFileName(parent, caption, start, qtFilter(filter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-}
 } // namespace
-
-TfrmMain* frmMain() { return g_mainForm; }
 
 // ---------------------------------------------------------------- editor
 
@@ -241,25 +213,23 @@ void TDocumentTabs::mousePressEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------- main window
 
 TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent), m_arguments(arguments) {
-    g_mainForm = this;
     initMirexResources();
     setObjectName(QStringLiteral("frmMain"));
     CreateComponents();
     CreateActionsAndMenus();
-    // Hook: the document, preview, Tidy, external-program and insert commands (main_commands).
-    auto* commands = new TMainCommands(*this);
+    m_commands = std::make_unique<TMainCommands>(*this);
     FormCreate();
-    commands->ApplyConfiguration();
+    m_commands->ApplyConfiguration();
 }
 
 TfrmMain::~TfrmMain() {
+    // The commands reach into the window's widgets; they go while those still exist.
+    m_commands.reset();
     // The editor may still show a document of a record; let it go before the records do.
     SciEditor->setDocument(QsciDocument());
     SciEditor->setLexer(nullptr);
     m_worker->setDocument(QsciDocument());
     qDeleteAll(m_lexers);
-    if (g_mainForm == this)
-        g_mainForm = nullptr;
 }
 
 bool TfrmMain::SplashRequested(const QStringList& arguments) {
@@ -349,90 +319,76 @@ QAction* TfrmMain::Action(const QString& name) const { return m_actionByName.val
 QKeySequence TfrmMain::DesignShortcut(const QString& name) const { return m_designShortcuts.value(name); }
 
 void TfrmMain::CreateActionsAndMenus() {
-    auto menu = [this](const QString& name, const QString& title) {
-        QMenu* m = menuBar()->addMenu(title);
-        m->setObjectName(name);
-        return m;
-    };
-    mnFile = menu(QStringLiteral("mnFile"), QStringLiteral("&Plik"));
-    mnEdit = menu(QStringLiteral("mnEdit"), QStringLiteral("&Edycja"));
-    mnSearching = menu(QStringLiteral("mnSearching"), QStringLiteral("&Szukaj"));
-    mnXHTML = menu(QStringLiteral("mnXHTML"), QStringLiteral("&XHTML"));
-    mnPHP = menu(QStringLiteral("mnPHP"), QStringLiteral("P&HP"));
-    mnJavaScript = menu(QStringLiteral("mnJavaScript"), QStringLiteral("&JavaScript"));
-    mnSettings = menu(QStringLiteral("mnSettings"), QStringLiteral("&Opcje"));
-    mnHelp = menu(QStringLiteral("mnHelp"), QStringLiteral("Po&moc"));
+    for (const TActionRow& row : MainActionTable()) {
+        const QString name = QString::fromLatin1(row.Name);
+        const QString parentName = QString::fromLatin1(row.Parent);
+        QMenu* parent = m_menuByName.value(parentName, nullptr);
+        Q_ASSERT(!row.Parent || parentName == QLatin1String("-") || parent);
+        switch (row.Kind) {
+        case TActionKind::Menu: {
+            QMenu* m = nullptr;
+            if (!row.Parent)
+                m = menuBar()->addMenu(QString::fromUtf8(row.Caption));
+            else if (parent)
+                m = parent->addMenu(QString::fromUtf8(row.Caption));
+            else
+                m = new QMenu(QString::fromUtf8(row.Caption), this);
+            m->setObjectName(name);
+            m_menuByName.insert(name, m);
+            break;
+        }
+        case TActionKind::Item:
+        case TActionKind::Check: {
+            QAction* a = AddAction(name, QString::fromUtf8(row.Caption), QString::fromLatin1(row.Category),
+                                   QKeySequence(QString::fromLatin1(row.ShortCut), QKeySequence::PortableText));
+            a->setCheckable(row.Kind == TActionKind::Check);
+            if (row.Opens)
+                a->setMenu(Menu(QString::fromLatin1(row.Opens)));
+            if (parent)
+                parent->addAction(a);
+            break;
+        }
+        case TActionKind::Separator:
+            if (parent)
+                parent->addSeparator();
+            break;
+        }
+    }
+    mnFile = Menu(QStringLiteral("mnFile"));
+    mnEdit = Menu(QStringLiteral("mnEdit"));
+    mnSearching = Menu(QStringLiteral("mnSearching"));
+    mnXHTML = Menu(QStringLiteral("mnXHTML"));
+    mnPHP = Menu(QStringLiteral("mnPHP"));
+    mnJavaScript = Menu(QStringLiteral("mnJavaScript"));
+    mnSettings = Menu(QStringLiteral("mnSettings"));
+    mnHelp = Menu(QStringLiteral("mnHelp"));
+    mnRecent = Menu(QStringLiteral("mnRecent"));
 
-    const QString file = QStringLiteral("File");
-    mnFile->addAction(AddAction(QStringLiteral("actNewFile"), QStringLiteral("Nowy plik"), file,
-                                QKeySequence(QStringLiteral("Ctrl+N"))));
-    mnFile->addAction(AddAction(QStringLiteral("actOpenFile"), QStringLiteral("Otwórz plik..."), file,
-                                QKeySequence(QStringLiteral("Ctrl+O"))));
-    QAction* recent = AddAction(QStringLiteral("actRecent"), QStringLiteral("Ostatnio używane"), file);
-    mnRecent = new QMenu(this);
-    mnRecent->setObjectName(QStringLiteral("mnRecent"));
-    recent->setMenu(mnRecent);
-    mnFile->addAction(recent);
     for (int i = 0; i < 10; ++i) {
-        QAction* r = AddAction(QStringLiteral("recFile%1").arg(i + 1), QString(), QStringLiteral("RecentFile"));
+        QAction* r = Action(QStringLiteral("recFile%1").arg(i + 1));
         r->setData(i);
         r->setVisible(false);
-        mnRecent->addAction(r);
         connect(r, &QAction::triggered, this, [this, i] { RecentFileExecute(i); });
     }
-    mnFile->addSeparator();
-    mnFile->addAction(AddAction(QStringLiteral("actSaveFile"), QStringLiteral("Zapisz plik"), file,
-                                QKeySequence(QStringLiteral("Ctrl+S"))));
-    mnFile->addAction(AddAction(QStringLiteral("actSaveFileAs"), QStringLiteral("Zapisz plik jako..."), file));
-    mnFile->addSeparator();
-    mnFile->addAction(AddAction(QStringLiteral("actCloseFile"), QStringLiteral("Zamknij plik"), file,
-                                QKeySequence(QStringLiteral("Ctrl+W"))));
-    mnFile->addAction(AddAction(QStringLiteral("actCloseAllFiles"), QStringLiteral("Zamknij wszystkie pliki"), file,
-                                QKeySequence(QStringLiteral("Ctrl+Shift+W"))));
-    mnFile->addSeparator();
-    mnFile->addAction(AddAction(QStringLiteral("actCloseProgram"), QStringLiteral("Zamknij program"), file,
-                                QKeySequence(QStringLiteral("Alt+F4"))));
-
-    connect(Action(QStringLiteral("actNewFile")), &QAction::triggered, this, &TfrmMain::actNewFileExecute);
-    connect(Action(QStringLiteral("actOpenFile")), &QAction::triggered, this, &TfrmMain::actOpenFileExecute);
-    connect(Action(QStringLiteral("actSaveFile")), &QAction::triggered, this, &TfrmMain::actSaveFileExecute);
-    connect(Action(QStringLiteral("actSaveFileAs")), &QAction::triggered, this, &TfrmMain::actSaveFileAsExecute);
-    connect(Action(QStringLiteral("actCloseFile")), &QAction::triggered, this, &TfrmMain::actCloseFileExecute);
-    connect(Action(QStringLiteral("actCloseAllFiles")), &QAction::triggered, this,
-            &TfrmMain::actCloseAllFilesExecute);
+    const std::pair<const char*, void (TfrmMain::*)()> fileCommands[] = {
+        {"actNewFile", &TfrmMain::actNewFileExecute},       {"actOpenFile", &TfrmMain::actOpenFileExecute},
+        {"actSaveFile", &TfrmMain::actSaveFileExecute},     {"actSaveFileAs", &TfrmMain::actSaveFileAsExecute},
+        {"actCloseFile", &TfrmMain::actCloseFileExecute},   {"actCloseAllFiles", &TfrmMain::actCloseAllFilesExecute},
+    };
+    for (const auto& [name, handler] : fileCommands)
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     connect(Action(QStringLiteral("actCloseProgram")), &QAction::triggered, this, &QWidget::close);
 
-    const QString edit = QStringLiteral("Edit");
-    struct EditAction {
-        const char* name;
-        const char* caption;
-        const char* key;
-        void (QsciScintilla::*slot)();
+    const std::pair<const char*, void (QsciScintilla::*)()> editCommands[] = {
+        {"edtUndo", &QsciScintilla::undo}, {"edtRedo", &QsciScintilla::redo},   {"edtCut", &QsciScintilla::cut},
+        {"edtCopy", &QsciScintilla::copy}, {"edtPaste", &QsciScintilla::paste},
     };
-    static const EditAction editActions[] = {
-        {"edtUndo", "Cofnij", "Ctrl+Z", &QsciScintilla::undo},
-        {"edtRedo", "Ponów", "Ctrl+Shift+Z", &QsciScintilla::redo},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"edtCut", "Wytnij", "Ctrl+X", &QsciScintilla::cut},
-        {"edtCopy", "Kopiuj", "Ctrl+C", &QsciScintilla::copy},
-        {"edtPaste", "Wklej", "Ctrl+V", &QsciScintilla::paste},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"edtSelectAll", "Zaznacz wszystko", "Ctrl+A", nullptr},
-    };
-    for (const EditAction& e : editActions) {
-        if (!e.name) {
-            mnEdit->addSeparator();
-            continue;
-        }
-        QAction* a = AddAction(QString::fromLatin1(e.name), QString::fromUtf8(e.caption), edit,
-                               QKeySequence(QString::fromLatin1(e.key)));
-        mnEdit->addAction(a);
-        if (e.slot)
-            connect(a, &QAction::triggered, SciEditor, e.slot);
-        else
-            connect(a, &QAction::triggered, SciEditor, [this] { SciEditor->selectAll(true); });
-    }
+    for (const auto& [name, slot] : editCommands)
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, SciEditor, slot);
+    connect(Action(QStringLiteral("edtSelectAll")), &QAction::triggered, SciEditor, [this] { SciEditor->selectAll(true); });
 }
+
+QMenu* TfrmMain::Menu(const QString& name) const { return m_menuByName.value(name, nullptr); }
 
 // ---------------------------------------------------------------- documents and tabs
 
@@ -677,10 +633,9 @@ void TfrmMain::FormCreate() {
     s.ConfigFileName = GetConfigFileName();
 
     // HTML Tidy defaults, before the configuration may replace them.
-    s.TidyPath = QStandardPaths::findExecutable(QStringLiteral("tidy"));
-    if (s.TidyPath.isEmpty())
-        s.TidyPath = s.ExeFolder + QStringLiteral("tidy");
-    s.TidyParams = QStringLiteral("-asxhtml -raw -e");
+    const TSettings defaults = DefaultSettings();
+    s.TidyPath = defaults.TidyPath;
+    s.TidyParams = defaults.TidyParams;
     ChangeQuestionShowing = false;
 
     ReadConfiguration(*this);
@@ -853,7 +808,8 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
 void TfrmMain::actNewFileExecute() { OpenDocument(*this, QString(), true, QStringLiteral(".html"), -1); }
 
 void TfrmMain::actOpenFileExecute() {
-    const QStringList files = chooseOpenNames(this, QStringLiteral("Otwórz plik"), Settings().WorkPath, DialogFilter());
+    const QStringList files = chooseOpenNames(this, QStringLiteral("Otwórz plik"), Settings().WorkPath,
+                                             DialogFilterForQt(Settings().DialogFilter));
     if (files.isEmpty())
         return;
     SciEditor->hide();
@@ -874,28 +830,7 @@ void TfrmMain::actSaveFileExecute() {
         actSaveFileAsExecute();
 }
 
-void TfrmMain::actSaveFileAsExecute() {
-    // Hook: Save As with the chosen filter's extension and the replace question (main_commands).
-    if (TMainCommands* commands = TMainCommands::Of(*this)) {
-        commands->actSaveFileAsExecute();
-        return;
-    }
-    TMirexDocument* doc = ActiveDocument();
-    if (!doc)
-        return;
-    const QString start = doc->hasFile() ? doc->FileName : Settings().WorkPath;
-    QString name = chooseSaveName(this, QStringLiteral("Zapisz plik jako..."), start, DialogFilter());
-    if (name.isEmpty())
-        return;
-    if (!QFileInfo::exists(name)) {
-        const QFileInfo fi(name);
-        if (fi.suffix().isEmpty())
-            name += DefaultExtForLanguage(doc->Language);
-        else
-            name = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + fi.suffix().toLower();
-    }
-    SaveDocument(*this, name, ActiveTab());
-}
+void TfrmMain::actSaveFileAsExecute() { m_commands->actSaveFileAsExecute(); }
 
 void TfrmMain::actCloseFileExecute() { CloseTabAsked(ActiveTab()); }
 

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace mirex {
 
 class TfrmMain;
+class TMainCommands;
 
 // The editor: QScintilla in UTF-8 mode. Files dropped on it go to the main window instead of being
 // inserted as text.
@@ -93,10 +94,14 @@ public:
     QMenu* mnRecent = nullptr;      // "Ostatnio używane", holds recFile1..recFile10
 
     // --- The action list ---
+    // The window's own commands and menus come from the action table (action_table.h); units with
+    // tables of their own (the insert actions) add theirs here.
     // Creates an action named `name` (its objectName) in `category`; the name must be new.
     QAction* AddAction(const QString& name, const QString& caption, const QString& category,
                        const QKeySequence& shortcut = {});
     QAction* Action(const QString& name) const; // nullptr when there is none
+    // A menu of the action table by name (mnFile, mnTemplates, mnRecent, ...); nullptr when there is none.
+    QMenu* Menu(const QString& name) const;
     const std::vector<QAction*>& Actions() const { return m_actions; }
     // The shortcut an action had before the configuration changed it.
     QKeySequence DesignShortcut(const QString& name) const;
@@ -156,6 +161,9 @@ public:
     std::vector<std::function<void()>> LoaderSteps;
     bool LoaderStarted() const { return m_loaderStarted; }
 
+    // The document, preview, Tidy, external-program and insert commands of this window.
+    TMainCommands* Commands() const { return m_commands.get(); }
+
     const QStringList& CommandLine() const { return m_arguments; }
     // The file changed on disk question is showing.
     bool ChangeQuestionShowing = false;
@@ -200,20 +208,19 @@ private:
     void onTabChanged(int index);
     void AppActivate();
 
+    std::unique_ptr<TMainCommands> m_commands;
     TMirexEditor* m_worker = nullptr; // hidden: reads and writes documents no tab shows
     QHash<QString, QsciLexer*> m_lexers;
     QStringList m_arguments;
     std::vector<std::unique_ptr<TMirexDocument>> m_docs;
     std::vector<QAction*> m_actions;
     QHash<QString, QAction*> m_actionByName;
+    QHash<QString, QMenu*> m_menuByName;
     QHash<QString, QKeySequence> m_designShortcuts;
     int m_shownTab = -1;          // the tab whose document the editor shows
     bool m_loaderStarted = false;
     bool m_closing = false;
     bool m_switching = false;
 };
-
-// The one main window of the running program (null before it exists and after it is gone).
-TfrmMain* frmMain();
 
 } // namespace mirex

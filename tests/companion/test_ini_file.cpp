@@ -1,5 +1,6 @@
 // The ini class and the configuration: the file semantics as a table, a Windows-made file, every key
 // written and read back, the folder and file-name rules, and the keys with rules of their own.
+#include "doc_commands.h"
 #include "docs.h"
 #include "ext_programs.h"
 #include "ini_file.h"
@@ -192,7 +193,7 @@ TEST(Configuration, DefaultsAndTheirHeldForms) {
     EXPECT_EQ(s.InsertDateTimeFormat, "ddd, dd mmm yyyy tt +0100");
     EXPECT_EQ(s.SrcCharacters.size(), s.DstCharacters.size());
     EXPECT_EQ(s.Version, TfrmMain::GetProgramVersion());
-    EXPECT_EQ(ExternalPrograms[0].Params, "$FILENAME$");
+    EXPECT_EQ(s.Browsers[0].Params, "$FILENAME$");
 
     // The [Shell] placement keys are not written with DontSaveShell; SitePath not when rooted at drives.
     IniFile ini;
@@ -240,22 +241,24 @@ TEST(Configuration, BrowsersAndTemplates) {
     QTemporaryDir dir;
     const QString program = dir.path() + "/Opera Next";
     QFile(program).open(QIODevice::WriteOnly);
-    ExternalPrograms = {};
-    ExternalPrograms[3] = TExtBrowser{program, "", "-x \"$FILENAME$\"", 1, true};
-    ExternalPrograms[4] = TExtBrowser{QCoreApplication::applicationFilePath(), "Ja", "$FILENAME$", 2, false};
+    TSettings written;
+    written.Browsers[3] = TExtBrowser{program, "", "-x \"$FILENAME$\"", 1, true};
+    written.Browsers[4] = TExtBrowser{QCoreApplication::applicationFilePath(), "Ja", "$FILENAME$", 2, false};
     IniFile ini;
-    WriteSettings(ini, TSettings{});
+    WriteSettings(ini, written);
     EXPECT_EQ(ini.ReadString("Browsers", "Params4", ""), "-x \"$FILENAME$\"");
-    ExternalPrograms = {};
-    ReadSettings(ini, *std::make_unique<TSettings>());
-    EXPECT_EQ(ExternalPrograms[3].Path, program);
-    EXPECT_EQ(ExternalPrograms[3].Name, "Opera Next"); // from the program's file name
-    EXPECT_EQ(ExternalPrograms[3].Params, "-x \"$FILENAME$\""); // one pair of quotes only around the whole value goes
-    EXPECT_EQ(ExternalPrograms[3].ShowMode, 1);
-    EXPECT_TRUE(ExternalPrograms[3].Reload);
-    EXPECT_EQ(ExternalPrograms[4].Path, ""); // the program itself is no outside program
-    EXPECT_EQ(ExternalPrograms[0].Params, "$FILENAME$");
-    ExternalPrograms = {};
+    const auto read = std::make_unique<TSettings>();
+    ReadSettings(ini, *read);
+    const auto& browsers = read->Browsers;
+    EXPECT_EQ(browsers[3].Path, program);
+    EXPECT_EQ(browsers[3].Name, "Opera Next"); // from the program's file name
+    EXPECT_EQ(browsers[3].Params, "-x \"$FILENAME$\""); // one pair of quotes only around the whole value goes
+    EXPECT_EQ(browsers[3].ShowMode, 1);
+    EXPECT_TRUE(browsers[3].Reload);
+    EXPECT_EQ(browsers[4].Path, ""); // the program itself is no outside program
+    EXPECT_EQ(browsers[0].Params, "$FILENAME$");
+    // The slots belong to the settings read: the running program's stay as they were.
+    EXPECT_EQ(Settings().Browsers[3].Path, "");
 
     // A template caption is read only when its file "NN.*" lies in templates/ beside the ini file.
     QDir().mkpath(dir.path() + "/templates");
@@ -285,6 +288,39 @@ TEST(Configuration, DialogFilterAndLanguageRows) {
     EXPECT_FALSE(custom.contains("CSS ("));
     EXPECT_EQ(LanguageForFileExt("a.phpx"), "PHP");
     ResetLanguageTable();
+}
+
+// The stored "Caption (masks)|masks|..." form as file dialogs take it: blank-separated masks inside the
+// parentheses, one entry per stored pair so the Save As filter index keeps its meaning.
+TEST(Configuration, DialogFilterForQt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"XHTML (*.htm;*.html;*.dhtml;*.xhtml)|*.htm;*.html;*.dhtml;*.xhtml", "XHTML (*.htm *.html *.dhtml *.xhtml)"},
+        {"Projekt programu Mirex|*.mirex", "Projekt programu Mirex (*.mirex)"},
+        {"Wszystkie pliki|*.*", "Wszystkie pliki (*)"},
+        {"A|*.a|B (*.b)|*.b", "A (*.a);;B (*.b)"},
+        {"Pliki (stare)|*.old", "Pliki (stare) (*.old)"},           // a caption's own parentheses stay
+        {"Pliki (stare) (*.old)|*.old", "Pliki (stare) (*.old)"},
+        {"Luźne| *.a ; ;*.b;", "Luźne (*.a *.b)"},                   // blanks and empty masks go
+        {"CSS ()||PHP|*.php", "CSS ();;PHP (*.php)"},                 // an entry without masks keeps its place
+        {"|*.a;*.b", "*.a *.b"},
+        {"Bez masek", ""},
+        {"", ""},
+    };
+    for (const auto& [stored, qt] : cases)
+        EXPECT_EQ(DialogFilterForQt(QString::fromUtf8(stored)), QString::fromUtf8(qt)) << stored;
+
+    ResetLanguageTable();
+    const QStringList entries = DialogFilterForQt(BuildDialogFilter(IniFile())).split(QStringLiteral(";;"));
+    ResetLanguageTable();
+    ASSERT_EQ(entries.size(), 14);
+    EXPECT_TRUE(entries[0].startsWith("Wszystkie obsługiwane (*.mirex *.txt *.conf ")) << entries[0].toStdString();
+    EXPECT_TRUE(entries[0].endsWith(" *.htm *.html *.dhtml *.xhtml)")) << entries[0].toStdString();
+    // Save As reads the extension by this position: 2 is ".html", 12 ".txt".
+    EXPECT_EQ(entries[1], "XHTML (*.htm *.html *.dhtml *.xhtml)");
+    EXPECT_EQ(SaveAsExtensionForFilter(2, ".htm"), ".html");
+    EXPECT_EQ(entries[11], "Pliki tekstowe (*.txt)");
+    EXPECT_EQ(SaveAsExtensionForFilter(12, ".htm"), ".txt");
+    EXPECT_EQ(entries[13], "Wszystkie pliki (*)");
 }
 
 TEST(Configuration, ShortcutTexts) {

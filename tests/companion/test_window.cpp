@@ -1,5 +1,6 @@
 // The companion's main window for real (offscreen): start-up order, tab choice, files from outside, the
 // single-instance hand-over from a second mirex2 process, the change check, saving, and the close.
+#include "action_table.h"
 #include "doc_commands.h"
 #include "files_man.h"
 #include "ini_man.h"
@@ -11,7 +12,10 @@
 #include "../support/ChildProcess.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QLayout>
 #include <QMimeData>
 #include <QProcess>
@@ -593,6 +597,104 @@ private slots:
             QVERIFY(!QueryCloseDocument(*form, form->ActiveTab())); // the name was refused
         }
         DocumentCommandHooks().chooseSaveName = nullptr;
+    }
+
+    // Every row of the action table is in the window: each menu where its row puts it, each command in
+    // the action list with its key and in its menu, in table order.
+    void actionTableBuildsEveryRow() {
+        auto form = makeForm();
+        QHash<QMenu*, QList<QAction*>> expected; // each menu's entries as the table lists them
+        for (const TActionRow& row : MainActionTable()) {
+            const QString name = QString::fromLatin1(row.Name);
+            QMenu* parent = row.Parent ? form->Menu(QString::fromLatin1(row.Parent)) : nullptr;
+            if (row.Parent && qstrcmp(row.Parent, "-") != 0)
+                QVERIFY2(parent, row.Parent);
+            QAction* entry = nullptr;
+            switch (row.Kind) {
+            case TActionKind::Menu:
+                QVERIFY2(form->Menu(name), row.Name);
+                QCOMPARE(form->Menu(name)->title(), QString::fromUtf8(row.Caption));
+                entry = form->Menu(name)->menuAction();
+                if (!row.Parent)
+                    QVERIFY2(form->menuBar()->actions().contains(entry), row.Name);
+                break;
+            case TActionKind::Item:
+            case TActionKind::Check:
+                entry = form->Action(name);
+                QVERIFY2(entry, row.Name);
+                QCOMPARE(entry->shortcut(), QKeySequence(QString::fromLatin1(row.ShortCut), QKeySequence::PortableText));
+                QCOMPARE(entry->isCheckable(), row.Kind == TActionKind::Check);
+                QCOMPARE(entry->property("category").toString(), QString::fromLatin1(row.Category));
+                if (row.Opens)
+                    QCOMPARE(entry->menu(), form->Menu(QString::fromLatin1(row.Opens)));
+                break;
+            case TActionKind::Separator: break;
+            }
+            if (parent)
+                expected[parent] << entry; // null for a separator
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QList<QAction*> shown;
+            for (QAction* a : it.key()->actions())
+                if (expected[it.key()].contains(a) || a->isSeparator())
+                    shown << (a->isSeparator() ? nullptr : a);
+            QCOMPARE(shown, it.value());
+        }
+    }
+
+    // The filters the open, Save As and user-template dialogs get, read the way a file dialog reads
+    // them: the XHTML entry lists the .html file and not the style sheet, "all files" lists every file.
+    void dialogFiltersListTheFilesTheyName() {
+        writeFile(file(QStringLiteral("page.html")), "<p>x</p>");
+        writeFile(file(QStringLiteral("style.css")), "p{}");
+        writeFile(file(QStringLiteral("README")), "x");
+        auto form = makeForm();
+        QStringList filters; // open, save as, user template
+        DocumentCommandHooks().chooseOpenName = [&](const QString&, const QString&, const QString& filter) {
+            filters << filter;
+            return QString();
+        };
+        DocumentCommandHooks().chooseSaveName = [&](const QString&, const QString&, const QString& filter) {
+            filters << filter;
+            return TFileChoice{};
+        };
+        form->Action(QStringLiteral("actOpenFile"))->trigger();
+        form->Action(QStringLiteral("actSaveFileAs"))->trigger();
+        Settings().UserTemplate.clear();
+        form->Action(QStringLiteral("tplUSER"))->trigger();
+        DocumentCommandHooks() = TDocumentCommandHooks{};
+        QCOMPARE(filters.size(), 3);
+        QCOMPARE(filters[1], filters[0]);
+        QCOMPARE(filters[2], filters[0]);
+
+        QFileDialog dialog(nullptr, QStringLiteral("Zapisz plik jako..."), dir(), filters[1]);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        auto listed = [&] {
+            QStringList names;
+            const QModelIndex root = model->index(dir());
+            for (int row = 0; row < model->rowCount(root); ++row)
+                if (!model->isDir(model->index(row, 0, root))) // folders are always listed
+                    names << model->index(row, 0, root).data().toString();
+            names.sort();
+            return names;
+        };
+        const QStringList entries = dialog.nameFilters();
+        QCOMPARE(entries.size(), 14);
+        const struct {
+            int entry;
+            QStringList names;
+        } cases[] = {
+            {1, {"page.html"}},
+            {3, {"style.css"}},
+            {0, {"page.html", "style.css"}},
+            {13, {"README", "page.html", "style.css"}},
+        };
+        for (const auto& c : cases) {
+            dialog.selectNameFilter(entries[c.entry]);
+            QTRY_COMPARE_WITH_TIMEOUT(listed(), c.names, 10000);
+        }
     }
 
     void splashSwitch_data() {

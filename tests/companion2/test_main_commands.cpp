@@ -70,7 +70,7 @@ class TestMainCommands : public QObject {
         form->resize(900, 650);
         return form;
     }
-    TMainCommands &Commands(const TfrmMain &form) { return *TMainCommands::Of(form); }
+    TMainCommands &Commands(const TfrmMain &form) { return *form.Commands(); }
     QString Fixture() const
     {
         return QDir(qEnvironmentVariable("QUORIN_FIXTURES")).filePath(QStringLiteral("companion2/tidy-findings.html"));
@@ -89,7 +89,6 @@ private slots:
         Settings() = TSettings{};
         ResetLanguageTable();
         DocumentCommandHooks() = TDocumentCommandHooks{};
-        ExternalPrograms = {};
         dir_ = std::make_unique<QTemporaryDir>();
         QDir().mkpath(file(QStringLiteral("conf")));
     }
@@ -191,7 +190,7 @@ private slots:
                   true);
         auto form = MakeForm({doc});
         auto slot = [&](int mode, bool reload = false) {
-            ExternalPrograms[0] = TExtBrowser{prog, QStringLiteral("Program"), QStringLiteral("$FILENAME$"), mode, reload};
+            Settings().Browsers[0] = TExtBrowser{prog, QStringLiteral("Program"), QStringLiteral("$FILENAME$"), mode, reload};
             Commands(*form).UpdateActions();
         };
         slot(smResults);
@@ -233,7 +232,7 @@ private slots:
         QVERIFY(panel->Lines().at(1).endsWith(kResultsFileName));
 
         // A missing program: its actions hide.
-        ExternalPrograms[0].Path = file("gone");
+        Settings().Browsers[0].Path = file("gone");
         Commands(*form).UpdateActions();
         QVERIFY(!run->isVisible());
     }
