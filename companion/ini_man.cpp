@@ -510,9 +510,10 @@ void ReadSettings(const IniFile& ini, TSettings& s) {
         b.Name = ini.ReadString(sec, QStringLiteral("Name") + n, QString());
         if (b.Name.isEmpty() && !b.Path.isEmpty() && QFileInfo(b.Path).isFile())
             b.Name = QFileInfo(b.Path).completeBaseName();
-        b.Params = ini.ReadString(sec, QStringLiteral("Params") + n, QStringLiteral("$FILENAME$"));
-        b.ShowMode = ini.ReadInteger(sec, QStringLiteral("ShowMode") + n, 2);
-        b.Reload = ini.ReadBool(sec, QStringLiteral("Reload") + n, false);
+        const TExtBrowser free; // a free slot holds the defaults
+        b.Params = ini.ReadString(sec, QStringLiteral("Params") + n, free.Params);
+        b.ShowMode = ini.ReadInteger(sec, QStringLiteral("ShowMode") + n, free.ShowMode);
+        b.Reload = ini.ReadBool(sec, QStringLiteral("Reload") + n, free.Reload);
     }
 
     // [History]: existing files only, until a missing key.

@@ -212,7 +212,8 @@ void TDocumentTabs::mousePressEvent(QMouseEvent* e) {
 
 // ---------------------------------------------------------------- main window
 
-TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent), m_arguments(arguments) {
+TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> installers, QWidget* parent)
+    : QMainWindow(parent), m_installers(std::move(installers)), m_arguments(arguments) {
     initMirexResources();
     setObjectName(QStringLiteral("frmMain"));
     CreateComponents();
@@ -618,14 +619,9 @@ void TfrmMain::onTabChanged(int index) {
 
 // ---------------------------------------------------------------- life cycle
 
-std::vector<TfrmMain::TFormInstaller>& TfrmMain::Installers() {
-    static std::vector<TFormInstaller> installers;
-    return installers;
-}
-
 void TfrmMain::FormCreate() {
     TSettings& s = Settings();
-    for (TFormInstaller install : Installers())
+    for (const TFormInstaller& install : m_installers)
         install(*this);
     // The configuration reads the working folder afresh.
     s.WorkPath.clear();

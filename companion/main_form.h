@@ -69,8 +69,14 @@ protected:
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
+    // Units that add actions, menus, panels or hooks to the window come as installers (main() for the
+    // program, a test for itself). They run during creation, after the window's own actions exist and
+    // before the configuration is read, so [ShortCuts] reaches them.
+    using TFormInstaller = std::function<void(TfrmMain&)>;
+
     // `arguments`: the command-line parameters without the program name.
-    explicit TfrmMain(const QStringList& arguments, QWidget* parent = nullptr);
+    explicit TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> installers = {},
+                      QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Components.
@@ -144,11 +150,6 @@ public:
     bool FormCloseQuery();
     void FormClose();
 
-    // Units that add actions, menus, panels or hooks to the window register an installer before the
-    // window is made (main() for the program, a test for itself). Installers run during creation, after
-    // the window's own actions exist and before the configuration is read, so [ShortCuts] reaches them.
-    using TFormInstaller = void (*)(TfrmMain&);
-    static std::vector<TFormInstaller>& Installers();
 
     // Hooks of other units, called at their places in creation and close.
     std::function<void()> LoadNotesFile = [] {};   // creation: the notes file exists
@@ -209,6 +210,7 @@ private:
     void AppActivate();
 
     std::unique_ptr<TMainCommands> m_commands;
+    std::vector<TFormInstaller> m_installers;
     TMirexEditor* m_worker = nullptr; // hidden: reads and writes documents no tab shows
     QHash<QString, QsciLexer*> m_lexers;
     QStringList m_arguments;

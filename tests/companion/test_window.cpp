@@ -56,9 +56,9 @@ class WindowTest : public QObject {
     QString iniPath() const { return file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".ini")); }
 
     // A main window on a private configuration folder.
-    std::unique_ptr<TfrmMain> makeForm(QStringList args = {}) {
+    std::unique_ptr<TfrmMain> makeForm(QStringList args = {}, std::vector<TfrmMain::TFormInstaller> installers = {}) {
         args.prepend(QStringLiteral("-INI:") + file(QStringLiteral("conf/")));
-        return std::make_unique<TfrmMain>(args);
+        return std::make_unique<TfrmMain>(args, std::move(installers));
     }
 
     static QStringList fileNames(const TfrmMain& f) {
@@ -339,11 +339,9 @@ private slots:
     // installed unit's actions are reached too. Writing puts every action's key back as text.
     void shortcutsFromTheConfiguration() {
         writeFile(iniPath(), "[ShortCuts]\nactNewFile=-\nactOpenFile=\nactSaveFile=Ctrl+Shift+O\nunitAction=F11\n");
-        TfrmMain::Installers().push_back([](TfrmMain& f) {
+        auto form = makeForm({}, {[](TfrmMain& f) {
             f.AddAction(QStringLiteral("unitAction"), QStringLiteral("Z jednostki"), QStringLiteral("Test"));
-        });
-        auto form = makeForm();
-        TfrmMain::Installers().clear();
+        }});
         QCOMPARE(form->Action("actNewFile")->shortcut(), QKeySequence("Ctrl+N"));
         QCOMPARE(form->Action("actOpenFile")->shortcut(), QKeySequence());
         QCOMPARE(form->Action("actSaveFile")->shortcut(), QKeySequence("Ctrl+Shift+O"));
