@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>

@@ -76,7 +76,8 @@ struct TSettings {
     // [Search]
     bool Backwards, CaseSensitive, FromCaret, SelectionOnly, WholeWords;
 
-    // [Templates]: captions of the eight template actions, empty for the built-in caption.
+    // [Templates]: captions of the eight template actions; a read gives every one its built-in caption
+    // unless the user's template file and key name another.
     std::array<QString, 8> Templates;
 
     // [Browsers]: the external-program slots 0..7.
