@@ -33,26 +33,21 @@ QString extensionOf(const QString& path) {
 }
 } // namespace
 
-std::vector<TLanguageRow>& LanguageTable() {
-    static std::vector<TLanguageRow> table = DefaultLanguages;
-    return table;
-}
-
-void ResetLanguageTable() { LanguageTable() = DefaultLanguages; }
+const std::vector<TLanguageRow>& DefaultLanguageTable() { return DefaultLanguages; }
 
 QString LanguageForFileExt(const QString& path) {
     const QString ext = extensionOf(path).toLower();
     QString result = QStringLiteral("NULL");
     if (ext.isEmpty())
         return result;
-    for (const TLanguageRow& row : LanguageTable())
+    for (const TLanguageRow& row : Settings().Languages)
         if (row.Extensions.contains(ext))
             result = row.Language;
     return result;
 }
 
 QString DefaultExtForLanguage(const QString& language) {
-    const auto& table = LanguageTable();
+    const auto& table = Settings().Languages;
     const TLanguageRow* found = &table.front();
     for (const TLanguageRow& row : table)
         if (row.Language.compare(language, Qt::CaseInsensitive) == 0)

@@ -2,6 +2,7 @@
 // The record holds the text in its own editor document; the main window swaps it into the one editor.
 #pragma once
 #include "code_pages.h"
+#include "settings.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,17 +12,7 @@
 
 namespace mirex {
 
-// One row of the language table: a language name and its extensions (";"-separated, with dots).
-struct TLanguageRow {
-    QString Language;
-    QString Extensions;
-};
-
-// The fifteen rows; [DialogExt] of the configuration may replace some extension lists at start.
-std::vector<TLanguageRow>& LanguageTable();
-void ResetLanguageTable();
-
-// The language of a path by its extension (substring match, last matching row wins; "NULL" for none).
+// The language of a path by its extension, in the running settings' language table (substring match, last matching row wins; "NULL" for none).
 QString LanguageForFileExt(const QString& path);
 // The first extension of a language's row (row 0 when the language is unknown).
 QString DefaultExtForLanguage(const QString& language);

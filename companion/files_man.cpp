@@ -59,7 +59,7 @@ QString folderWithSlash(const QString& path) {
 bool isHtmlOrXmlExtension(const QString& ext) {
     if (ext.isEmpty())
         return false;
-    for (const TLanguageRow& row : LanguageTable())
+    for (const TLanguageRow& row : Settings().Languages)
         if ((row.Language == QLatin1String("HTML") || row.Language == QLatin1String("XML")) &&
             row.Extensions.contains(ext))
             return true;

@@ -371,6 +371,7 @@ TSettings::TSettings() {
             },
             k.Field);
     LeaveAttributes = heldAttributes(LeaveAttributes);
+    Languages = DefaultLanguageTable();
 }
 
 TSettings DefaultSettings() {
@@ -390,7 +391,7 @@ TSettings DefaultSettings() {
     return d;
 }
 
-QString BuildDialogFilter(const IniFile& ini) {
+QString BuildDialogFilter(const IniFile& ini, std::vector<TLanguageRow>& languages) {
     QString text = QStringLiteral("|");
     for (const auto& [key, def] : DialogExtKeys) {
         const QString value = ini.ReadString(QStringLiteral("DialogExt"), S(key), S(def));
@@ -399,7 +400,7 @@ QString BuildDialogFilter(const IniFile& ini) {
             continue;
         const QString caption = value.left(bar);
         const QString masks = value.mid(bar + 1);
-        for (TLanguageRow& row : LanguageTable())
+        for (TLanguageRow& row : languages)
             if (row.Language.compare(caption, Qt::CaseInsensitive) == 0)
                 row.Extensions = QString(masks).remove(QLatin1Char('*'));
         text = masks + QLatin1Char(';') + text;
@@ -528,7 +529,7 @@ void ReadSettings(const IniFile& ini, TSettings& s) {
             s.RecentFiles[stored++] = v;
     }
 
-    s.DialogFilter = BuildDialogFilter(ini);
+    s.DialogFilter = BuildDialogFilter(ini, s.Languages);
 }
 
 void WriteSettings(IniFile& ini, const TSettings& s) {

@@ -35,9 +35,10 @@ void WriteSettings(IniFile& ini, const TSettings& s);
 // Tidy program found and the editor settings file; LeaveAttributes as the file holds it.
 TSettings DefaultSettings();
 
-// The open/save filter from [DialogExt]; changes the extension lists of the languages it names.
+// The open/save filter from [DialogExt]; changes the extension lists of the languages it names in
+// `languages`.
 // Its form is the stored one: "Caption (*.a;*.b)|*.a;*.b|Caption|*.c|...", caption and masks in turns.
-QString BuildDialogFilter(const IniFile& ini);
+QString BuildDialogFilter(const IniFile& ini, std::vector<TLanguageRow>& languages);
 
 // A filter of the stored form as a file dialog takes it: "Caption (*.a *.b);;Caption (*.c)". Qt reads
 // the masks between the parentheses separated by blanks, so "*.a;*.b" there would be one pattern that

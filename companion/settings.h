@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 #include <cstdint>
 
 namespace mirex {
@@ -15,6 +16,14 @@ namespace mirex {
 constexpr int32_t clBtnFace = -16777201;
 constexpr int32_t clWindowText = -16777208;
 constexpr int32_t clWindow = -16777211;
+
+// One row of the language table: a language name and its extensions (";"-separated, with dots).
+struct TLanguageRow {
+    QString Language;
+    QString Extensions;
+};
+// The fifteen rows as the program starts (docs.cpp).
+const std::vector<TLanguageRow>& DefaultLanguageTable();
 
 struct TSettings {
     // Every member of the configuration table holds its default from the table.
@@ -128,6 +137,8 @@ struct TSettings {
     // [DialogExt] (never written): the open and save dialogs' filter, in its stored form
     // (BuildDialogFilter; DialogFilterForQt gives the dialogs' form).
     QString DialogFilter;
+    // The language table; the [DialogExt] entries whose caption names a language replace its extensions.
+    std::vector<TLanguageRow> Languages;
 
     // [History]: index 0 the most recent.
     std::array<QString, 10> RecentFiles;

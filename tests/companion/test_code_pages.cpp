@@ -176,7 +176,7 @@ TEST(DocumentFiles, SavingRules) {
 }
 
 TEST(Languages, ByExtension) {
-    ResetLanguageTable();
+    Settings() = TSettings{};
     const std::pair<const char*, const char*> cases[] = {
         {"page.HTML", "HTML"}, {"x.p", "Properties"}, {"x.inc", "PHP"}, {"noext", "NULL"},
         {"/dir.php/file", "NULL"}, {"s.css", "CSS"}, {"a.rss", "XML"}, {"bez_nazwy.html", "HTML"},

@@ -272,8 +272,8 @@ TEST(Configuration, BrowsersAndTemplates) {
 }
 
 TEST(Configuration, DialogFilterAndLanguageRows) {
-    ResetLanguageTable();
-    const QString filter = BuildDialogFilter(IniFile());
+    Settings() = TSettings{};
+    const QString filter = BuildDialogFilter(IniFile(), Settings().Languages);
     EXPECT_TRUE(filter.startsWith("Wszystkie obsługiwane (*.mirex;*.txt;*.conf;*.bat;*.ini;*.vbs;*.sql;"
                                   "*.xml;*.xsd;*.xsl;*.xslt;*.dtd;*.js;*.css;*.php;*.php3;*.php4;*.php5;*.phtml;*.inc;"
                                   "*.htm;*.html;*.dhtml;*.xhtml;)|"));
@@ -282,12 +282,20 @@ TEST(Configuration, DialogFilterAndLanguageRows) {
     EXPECT_EQ(LanguageForFileExt("x.rss"), "NULL"); // the XML row now ends at ".dtd"
     EXPECT_EQ(LanguageForFileExt("x.php5"), "PHP");
     EXPECT_EQ(LanguageForFileExt("x.htd"), "HTML"); // caption "XHTML" is no language: HTML untouched
-    ResetLanguageTable();
+    Settings() = TSettings{};
     // A value without "|" is skipped.
-    const QString custom = BuildDialogFilter(iniOf("[DialogExt]\nCSS=broken\nPHP=PHP|*.phpx\n"));
+    const QString custom = BuildDialogFilter(iniOf("[DialogExt]\nCSS=broken\nPHP=PHP|*.phpx\n"), Settings().Languages);
     EXPECT_FALSE(custom.contains("CSS ("));
     EXPECT_EQ(LanguageForFileExt("a.phpx"), "PHP");
-    ResetLanguageTable();
+    Settings() = TSettings{};
+
+    // Reading into other settings changes their table, not the running program's.
+    TSettings other;
+    ReadSettings(iniOf("[DialogExt]\nPHP=PHP|*.phpy\n"), other);
+    EXPECT_EQ(LanguageForFileExt("a.phpy"), "NULL");
+    EXPECT_TRUE(other.Languages[1].Extensions.contains(".phpy"));
+    EXPECT_TRUE(other.DialogFilter.contains("PHP (*.phpy)"));
+    EXPECT_FALSE(Settings().DialogFilter.contains("phpy"));
 }
 
 // The stored "Caption (masks)|masks|..." form as file dialogs take it: blank-separated masks inside the
@@ -309,9 +317,8 @@ TEST(Configuration, DialogFilterForQt) {
     for (const auto& [stored, qt] : cases)
         EXPECT_EQ(DialogFilterForQt(QString::fromUtf8(stored)), QString::fromUtf8(qt)) << stored;
 
-    ResetLanguageTable();
-    const QStringList entries = DialogFilterForQt(BuildDialogFilter(IniFile())).split(QStringLiteral(";;"));
-    ResetLanguageTable();
+    std::vector<TLanguageRow> languages = DefaultLanguageTable();
+    const QStringList entries = DialogFilterForQt(BuildDialogFilter(IniFile(), languages)).split(QStringLiteral(";;"));
     ASSERT_EQ(entries.size(), 14);
     EXPECT_TRUE(entries[0].startsWith("Wszystkie obsługiwane (*.mirex *.txt *.conf ")) << entries[0].toStdString();
     EXPECT_TRUE(entries[0].endsWith(" *.htm *.html *.dhtml *.xhtml)")) << entries[0].toStdString();

@@ -71,7 +71,6 @@ class WindowTest : public QObject {
 private slots:
     void init() {
         Settings() = TSettings{};
-        ResetLanguageTable();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QDir().mkpath(file(QStringLiteral("conf")));

@@ -87,7 +87,6 @@ private slots:
     void init()
     {
         Settings() = TSettings{};
-        ResetLanguageTable();
         DocumentCommandHooks() = TDocumentCommandHooks{};
         dir_ = std::make_unique<QTemporaryDir>();
         QDir().mkpath(file(QStringLiteral("conf")));
