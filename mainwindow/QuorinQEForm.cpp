@@ -42,6 +42,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSplashScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -94,10 +95,10 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     WindowControl busy(WindowControl::GuardScreenCursor, this);
     if (theprogram)
         theprogram->volatileinfo->stateflags |= stateflag::BuildingMainWindow;
-    random = [](int n) { return CommandQueueHost().Random(n); };
+    random = [](int n) { return WindowServices().Random(n); };
 
     // The open dialog, the commands from the action table and the widgets they live in.
-    SetSplashStatus(QStringLiteral("Entering main form constructor..."));
+    windowServices().SetSplashStatus(QStringLiteral("Entering main form constructor..."));
     opendialog = new QFileDialog(this);
     opendialog->setObjectName(QStringLiteral("OpenDialog"));
     opendialog->setFileMode(QFileDialog::ExistingFiles);
@@ -112,7 +113,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
     mainformwindow = this;
     QuorinQEForm = this;
-    mainwindowlink = this;
+    SetWindowServices(this);
 
     if (theprogram) {
         interfaceclass& ui = *theprogram->interfaceinfo;
@@ -138,7 +139,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         HideUnavailableItems(27, owners);
 
         // Commands act on the first edit view until another one takes the focus.
-        SetSplashStatus(QStringLiteral("Initializing editors and other controls..."));
+        windowServices().SetSplashStatus(QStringLiteral("Initializing editors and other controls..."));
         activeview = LMDEdit1;
         // One tab record per tab control and edit view, both over the document list, which starts
         // empty.
@@ -151,26 +152,19 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
             SetTabControlTag(tabs, info);
             v.tabinfos->addItem(info);
         }
-        ConnectTabCaptions();
-        documenthooks.masterdocument = [this] { return MasterEditDocument; };
-        documenthooks.detachviews = [this](platform::EditDocument* doc) {
-            for (platform::EditView* view : {LMDEdit1, LMDEdit2})
-                if (view && view->editDocument() == doc)
-                    view->setEditDocument(MasterEditDocument);
-        };
+        ConnectTabCaptions(this);
         connect(&windowNotifications(), &WindowNotifications::interfaceUpdateRequested, this,
                 [this](uint32_t flags) { UpdateInterface(int(flags)); });
-        documenthooks.shownotice = [this](int flags) { ShowNotice(flags); };
 
         // The file-type table with its syntax schemes, and the element names the Tags menu offers.
-        SetSplashStatus(QStringLiteral("Initializing syntax parsers..."));
+        windowServices().SetSplashStatus(QStringLiteral("Initializing syntax parsers..."));
         if (v.parsers && v.parsers->getCount() == 0)
             AddDefaultParsers(v.parsers.get());
         LoadParserSchemes(v.parsers.get(), MasterEditDocument);
         BuildTagNameList(&v.tagnames);
 
         // The find dialog's options kept from the last run.
-        SetSplashStatus(QStringLiteral("Initializing other properties..."));
+        windowServices().SetSplashStatus(QStringLiteral("Initializing other properties..."));
         ReadSearchOptions();
 
         // Menus and toolbars from the settings, and the toolbar layout put back.
@@ -178,7 +172,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         LoadToolbarLayout(1);
 
         // The recent files and folders lists.
-        SetSplashStatus(QStringLiteral("Updating menus..."));
+        windowServices().SetSplashStatus(QStringLiteral("Updating menus..."));
         ui.reopenfiles.maxStrings = 15;
         ui.reopenfiles.loadStringArray(platform::HKEY_CURRENT_USER, kReopenKey, 15);
         ui.reopenfolders.maxStrings = 15;
@@ -226,8 +220,6 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectFileCommands();
     ReleaseEditorKeys();
 
-    ConnectShutdownSteps();
-
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TQuorinQEForm::UpdateClipboardCache);
     UpdateClipboardCache();
@@ -245,11 +237,9 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
 TQuorinQEForm::~TQuorinQEForm()
 {
-    // The shutdown's steps and the documents' hooks act on this window: none may outlive it.
-    shutdownsteps = ShutdownSteps();
-    documenthooks.masterdocument = nullptr;
-    documenthooks.detachviews = nullptr;
-    documenthooks.shownotice = nullptr;
+    // The core's calls to the window go back to the defaults: nothing may reach a window being destroyed.
+    if (&windowServices() == static_cast<WindowServices*>(this))
+        SetWindowServices(nullptr);
     if (theprogram && theprogram->volatileinfo->tabinfos) {
         // The tab records point at this window's views and tab controls.
         PointerArrayManagerW& tabs = *theprogram->volatileinfo->tabinfos;
@@ -262,8 +252,6 @@ TQuorinQEForm::~TQuorinQEForm()
         idle->stop();
     if (qApp)
         qApp->removeEventFilter(this);
-    if (mainwindowlink == this)
-        mainwindowlink = nullptr;
 }
 
 void TQuorinQEForm::BuildWidgets()
@@ -527,41 +515,59 @@ void TQuorinQEForm::FormCloseQuery(bool& canclose)
     canclose = !theprogram || ::ShutDownEditor(*theprogram, this) == 1;
 }
 
-void TQuorinQEForm::ConnectShutdownSteps()
+void TQuorinQEForm::DetachViews(platform::EditDocument* document)
 {
-    // The window's steps of the shutdown sequence; the sequence itself (and its order) is the core's.
-    ShutdownSteps& steps = shutdownsteps;
-    steps.closeallfiles = [this](int flags) { return CloseALLFiles(flags); };
-    steps.searchoptions = [this] {
-        std::array<int32_t, 4> values{};
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = searchoptions.options[i];
-        return values;
-    };
-    steps.savetoolbarlayout = [this](int flags) { SaveToolbarLayout(flags); };
-    steps.detachwindow = [this] {
-        menuBar()->setEnabled(false);
-        for (platform::EditView* view : {LMDEdit1, LMDEdit2})
-            if (view)
-                view->removeEventFilter(this);
-        if (idle)
-            idle->stop();
-    };
-    steps.freewindowobjects = [this] {
-        if (popupnotifier)
-            popupnotifier->deleteLater();
-    };
-    steps.resultspanelheight = [this]() -> std::optional<int32_t> {
-        if (ResultsPanel && ResultsPanel->isVisible())
-            return ResultsPanel->height();
-        return std::nullopt;
-    };
-    steps.editviewfont = [this]() -> std::optional<QFont> {
-        if (LMDEdit1)
-            return LMDEdit1->font();
-        return std::nullopt;
-    };
-    steps.savenormalwindowbounds = [this] { SaveNormalWindowBounds(); };
+    for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+        if (view && view->editDocument() == document)
+            view->setEditDocument(MasterEditDocument);
+}
+
+void ShowSplashMessage(const QString& text)
+{
+    if (auto* splash = qobject_cast<QSplashScreen*>(splashwindow.data())) {
+        splash->showMessage(text, Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
+        QCoreApplication::processEvents();
+    }
+}
+
+void TQuorinQEForm::SetSplashStatus(const QString& text) { ShowSplashMessage(text); }
+
+std::optional<std::array<int32_t, 4>> TQuorinQEForm::SearchOptions()
+{
+    std::array<int32_t, 4> values{};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = searchoptions.options[i];
+    return values;
+}
+
+void TQuorinQEForm::DetachWindow()
+{
+    menuBar()->setEnabled(false);
+    for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+        if (view)
+            view->removeEventFilter(this);
+    if (idle)
+        idle->stop();
+}
+
+void TQuorinQEForm::FreeWindowObjects()
+{
+    if (popupnotifier)
+        popupnotifier->deleteLater();
+}
+
+std::optional<int32_t> TQuorinQEForm::ResultsPanelHeight()
+{
+    if (ResultsPanel && ResultsPanel->isVisible())
+        return ResultsPanel->height();
+    return std::nullopt;
+}
+
+std::optional<QFont> TQuorinQEForm::EditViewFont()
+{
+    if (LMDEdit1)
+        return LMDEdit1->font();
+    return std::nullopt;
 }
 
 void TQuorinQEForm::OfferGettingStarted(QObject* sender)

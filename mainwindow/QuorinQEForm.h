@@ -7,7 +7,7 @@
 
 #include "Actions.h"
 #include "CommandQueue.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "StrStoreW.h"
 #include "StringArrayStoreW.h"
 
@@ -108,6 +108,8 @@ public:
 
 // The caption text for a shown document (full name, modified, read-only), or the product alone.
 QString ComposeCaption(const QString* fullname, bool modified, bool readonly);
+// A start-up step shown on the splash screen while there is one.
+void ShowSplashMessage(const QString& text);
 // SetStatusText's one-line form of a notice.
 QString OneLineNotice(const QString& text);
 
@@ -118,7 +120,7 @@ struct SearchOptionsRecord {
     std::array<uint8_t, 4> options{};
 };
 
-class TQuorinQEForm : public QMainWindow, public MainWindowLink, public CommandQueueHost {
+class TQuorinQEForm : public QMainWindow, public WindowServices {
     Q_OBJECT
 public:
     explicit TQuorinQEForm(QWidget* parent = nullptr);
@@ -137,7 +139,7 @@ public:
     // Ctrl the previous or next document. handled tells whether the press was used.
     void HandleMouseXButtons(QObject* receiver, QEvent* event, bool& handled);
     // The first-run question, from the Getting Started timer only.
-    void OfferGettingStarted(QObject* sender);
+    void OfferGettingStarted(QObject* sender) override;
     // Called once the close has been accepted (the entry ends the message loop here).
     std::function<void()> onclosed;
     // True from the moment the close was accepted.
@@ -152,7 +154,7 @@ public:
     // Asks for an idle run soon (work was queued behind the window's back).
     void QueueChanged();
     // A line from the command line or a later start: queued (at the front or the end) and run on idle time.
-    void QueueHandedOverLine(const QString& line, bool atFront);
+    void QueueHandedOverLine(const QString& line, bool atFront) override;
     // The Tags menu hints and the buttons' copies of their commands' hints.
     void SetMenuHints();
     // Chooses one idle run in a hundred; tests replace it.
@@ -174,9 +176,9 @@ public:
                        const char16_t* instruction, int flags);
     int ShowMessageBox(const QString& text, const QString& caption, int flags, const QString& instruction,
                        const QString& footer) override;
-    void ShowNotice(int flags);
+    void ShowNotice(int flags) override;
     int SearchNotFound(const QString& searchtext, int kind);
-    int RefreshCaption(int flags);
+    int RefreshCaption(int flags) override;
     int UpdateCaption(QTabBar* tabcontrol, fileinfoclass* document);
     // The caption, or null when the given document is not the one shown (then nothing changes).
     const char16_t* BuildCaption(QTabBar* tabcontrol, fileinfoclass* document);
@@ -187,10 +189,10 @@ public:
     // --- frame (only what the life cycle needs of it) -----------------------------------------------
     int ApplyViewOptions(int flags);
     int UpdateInterface(int flags);
-    void UpdateMenuChecks();
-    void SaveNormalWindowBounds();
+    void UpdateMenuChecks() override;
+    void SaveNormalWindowBounds() override;
     void LoadToolbarLayout(int flags);
-    void SaveToolbarLayout(int flags);
+    void SaveToolbarLayout(int flags) override;
 
     // --- command queue host -------------------------------------------------------------------------
     QWidget* QueueOwnerWindow() override { return this; }
@@ -207,6 +209,16 @@ public:
     QList<QLabel*> ResultsPlaceholderPanels() override;
     QObject* StatusBarBusyItem() override;
     void ShowEditorPage() override;
+    platform::EditDocument* MasterDocument() override { return MasterEditDocument; }
+    void DetachViews(platform::EditDocument* document) override;
+    // The start-up steps' notices on the splash while it is shown.
+    void SetSplashStatus(const QString& text) override;
+    // The window's steps of the shutdown sequence (the sequence itself, and its order, is the core's).
+    std::optional<std::array<int32_t, 4>> SearchOptions() override;
+    void DetachWindow() override;
+    void FreeWindowObjects() override;
+    std::optional<int32_t> ResultsPanelHeight() override;
+    std::optional<QFont> EditViewFont() override;
 
     // --- the designed parts -------------------------------------------------------------------------
     ActionSet* actions = nullptr;
@@ -364,7 +376,7 @@ public:
     int CloseTabAtIndex(QTabBar* tabcontrol, int index, int flags);
     int CloseAllTabFiles(QTabBar* tabcontrol, int flags);
     // Closes every document (mode bits 1 remember, 2 never ask, 8 no placeholders); 1 when cancelled.
-    int CloseALLFiles(int mode);
+    int CloseALLFiles(int mode) override;
     void SetFileSaved(fileinfoclass* document);
     void SetFileChanged(fileinfoclass* document);
     // 0 reloaded, 1 no document, 2 cannot be reloaded, 3 Don't Reload, 4 cancelled, 5 the reload failed.
@@ -440,7 +452,6 @@ private:
     bool FocusInEditorsOrResults() const;
     void TriggerIfEnabled(const char* name);
     // Fills the shutdown sequence's steps that belong to the window.
-    void ConnectShutdownSteps();
 
     IdleDispatcher* idle = nullptr;
     NoticeHold noticehold;

@@ -9,7 +9,7 @@
 #include "SafeFileWriter.h"
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "WindowNotifications.h"
 #include "Options.h"
 #include "QuickUpdateCheck.h"
@@ -698,14 +698,14 @@ void TQuorinQEForm::OptionsLoggingViewClick() {
     if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
     ShowOneTimeTip(this, QString::fromLatin1(kLoggingTipText), Ui().tipflags, kLoggingTip);
     const QString path = LogFilePath();
-    if (CheckLogFileExists(this, path) != 1) return;
+    if (CheckLogFileExists(path) != 1) return;
     OpenDocumentInNewTab(StrStoreW(path), 0, 0);
 }
 
 void TQuorinQEForm::OptionsLoggingDeleteClick() {
     if (!theprogram) return;
     const QString path = LogFilePath();
-    if (CheckLogFileExists(this, path) != 1) return;
+    if (CheckLogFileExists(path) != 1) return;
     if (TaskMessageBox(this, u"Are you sure you want to delete the log file?", u"Tagsmith: Delete Log File?",
                        0x10024, u"Delete log file?") != platform::IDYES)
         return;

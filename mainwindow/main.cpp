@@ -11,6 +11,7 @@
 #include "QuorinQEForm.h"
 #include "Settings.h"
 #include "Startup.h"
+#include "WindowServices.h"
 #include "WindowHelpers.h"
 
 #include <CrashReport.h>
@@ -123,6 +124,25 @@ QPixmap SplashPicture()
     return pixmap;
 }
 
+// What the start-up asks of the window before the main window exists: the splash (shown late when the
+// user chose to run a second instance) and its notices. Lines for the command queue go straight into the
+// program's queue (the default). The main window takes over once it is built.
+class StartupServices : public WindowServices {
+public:
+    std::unique_ptr<QSplashScreen> splash;
+
+    void ShowSplash() override
+    {
+        if (splash)
+            return;
+        splash = std::make_unique<QSplashScreen>(SplashPicture());
+        splashwindow = splash.get();
+        splash->show();
+        QCoreApplication::processEvents();
+    }
+    void SetSplashStatus(const QString& text) override { ShowSplashMessage(text); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,15 +174,11 @@ int main(int argc, char** argv)
         theprogram->interfaceinfo->flags2v45 = value;
         return true;
     };
-    context.queue = [&](const QString& line, bool atFront) {
-        if (form)
-            form->QueueHandedOverLine(line, atFront);
-        else
-            QueueCommandLine(line, atFront);
-    };
 
     int exitCode = exitcode::Normal;
-    std::unique_ptr<QSplashScreen> splash;
+    StartupServices startup;
+    std::unique_ptr<QSplashScreen>& splash = startup.splash;
+    SetWindowServices(&startup);
     std::unique_ptr<platform::SingleInstance> instance;
     bool loopRan = false;
     try {
@@ -182,23 +198,8 @@ int main(int argc, char** argv)
                          [&](const QByteArray& message) { ReceiveHandOver(context, message); });
         context.instance = instance.get();
 
-        auto showSplash = [&] {
-            if (splash)
-                return;
-            splash = std::make_unique<QSplashScreen>(SplashPicture());
-            splashwindow = splash.get();
-            splash->show();
-            QCoreApplication::processEvents();
-        };
-        context.showsplash = showSplash;
-        splashstatus = [&](const QString& text) {
-            if (splash) {
-                splash->showMessage(text, Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
-                QCoreApplication::processEvents();
-            }
-        };
         if (role != platform::SingleInstance::Role::Secondary)
-            showSplash();
+            startup.ShowSplash();
 
         bool stop = true;
         exitCode = PrepareStartup(context, stop);
@@ -221,16 +222,11 @@ int main(int argc, char** argv)
         if (!stop)
             ConnectEngineCallbacks(*theprogram, stop);
         if (!stop) {
-            SetSplashStatus(QStringLiteral("Creating main editor form..."));
+            windowServices().SetSplashStatus(QStringLiteral("Creating main editor form..."));
             form = new TQuorinQEForm;
             form->onclosed = [] { QCoreApplication::quit(); };
-            FinishStartupSteps finish;
-            finish.refreshcaption = [&](int flags) { form->RefreshCaption(flags); };
-            finish.updatemenuchecks = [&] { form->UpdateMenuChecks(); };
-            finish.firstruntimer = [&](QTimer* timer) { form->OfferGettingStarted(timer); };
-            finish.queueatend = [&](const QString& line) { form->QueueHandedOverLine(line, false); };
-            FinishStartup(*theprogram, form, finish);
-            SetSplashStatus(QStringLiteral("Running..."));
+            FinishStartup(*theprogram, form);
+            windowServices().SetSplashStatus(QStringLiteral("Running..."));
             form->show();
             if (splash) {
                 splash->finish(form);
@@ -247,7 +243,7 @@ int main(int argc, char** argv)
     (void)loopRan;
 
     splash.reset();
-    splashstatus = nullptr;
+    SetWindowServices(nullptr);
     // Every window goes before the engine library: a window the engine made, or one it is connected to,
     // must never outlive the code behind it.
     delete form.data();

@@ -3,7 +3,7 @@
 
 #include "AddressSetting.h"
 
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "NetworkConfigClassW.h"
 
 #include "KvexRegistryExW.h"
@@ -19,15 +19,6 @@ namespace engine {
 QUORIN_ENGINE_EXPORTS(QUORIN_ENGINE_DEFINE_POINTER)
 #undef QUORIN_ENGINE_DEFINE_POINTER
 }  // namespace engine
-
-MainWindowLink* mainwindowlink = nullptr;
-std::function<void(const QString&)> splashstatus;
-
-void SetSplashStatus(const QString& text)
-{
-    if (splashstatus)
-        splashstatus(text);
-}
 
 namespace {
 
@@ -121,7 +112,7 @@ int LoadValidatorEngine(const EngineRuntime& rt, QWidget* owner, int flags)
     int result = kEngineLoaded;
     const bool reuse = (flags & kEngineReuseLibrary) && *rt.library && (*rt.library)->isLoaded();
     if (!reuse) {
-        SetSplashStatus(QStringLiteral("Loading DLL..."));
+        windowServices().SetSplashStatus(QStringLiteral("Loading DLL..."));
         FreeValidatorLibrary(rt);
         SetEngineRuntime(rt);  // freeing forgot it
         // By absolute path from the program folder only: never the library search path or the working folder.
@@ -141,7 +132,7 @@ int LoadValidatorEngine(const EngineRuntime& rt, QWidget* owner, int flags)
                           kErrorBox, QStringLiteral("Can't load DLL."));
             return kEngineNoLibrary;
         }
-        SetSplashStatus(QStringLiteral("Initializing DLL pointers..."));
+        windowServices().SetSplashStatus(QStringLiteral("Initializing DLL pointers..."));
         if (BindEngineFunctions(**rt.library) != 0) {
             ShowEngineBox(owner,
                           QStringLiteral("Cannot initialize DLL pointers. This is usually caused by an older version "
@@ -179,7 +170,7 @@ int LoadValidatorEngine(const EngineRuntime& rt, QWidget* owner, int flags)
         return kEngineNoSession;
     }
 
-    SetSplashStatus(QStringLiteral("Loading configuration..."));
+    windowServices().SetSplashStatus(QStringLiteral("Loading configuration..."));
     if (engine::QuorinHTMLConfiguration(0, *rt.handle, quorinid::kConfigLoadDefault) < 0) {
         ReportEngineError(engineerror::Configuration);
         result = kEngineConfigFailed;
@@ -297,10 +288,7 @@ int ReportEngineError(int bits)
     } else {
         return 0;
     }
-    if (mainwindowlink)
-        mainwindowlink->ShowMessageBox(text, caption, 1, QString(), EngineFooter());
-    else
-        ShowEngineBox(nullptr, text, caption, kErrorBox, QStringLiteral("Function failure."), EngineFooter());
+    windowServices().ShowMessageBox(text, caption, 1, QStringLiteral("Function failure."), EngineFooter());
     return 0;
 }
 
@@ -326,16 +314,13 @@ int LoadNetworkConfig(NetworkConfigClassW* config, int flags)
     return 0;
 }
 
-int CheckLogFileExists(QWidget* owner, const QString& path)
+int CheckLogFileExists(const QString& path)
 {
     if (!path.isEmpty() && QFileInfo(path).isFile())
         return 1;
     const QString text = QStringLiteral("There is currently no log file on disk.");
     const QString caption = QStringLiteral("Tagsmith: No Log File On Disk");
     const QString instruction = QStringLiteral("No log file.");
-    if (mainwindowlink)
-        mainwindowlink->ShowMessageBox(text, caption, 2, instruction, QString());
-    else
-        ShowEngineBox(owner, text, caption, 0x10040, instruction);
+    windowServices().ShowMessageBox(text, caption, 2, instruction, QString());
     return 0;
 }

@@ -87,7 +87,7 @@ int32_t SetFlag(int32_t job, int32_t group, int32_t mask, int32_t value);
 int ReportEngineError(int bits);
 bool OpenValidatorOptions(QWidget* owner, int32_t page);
 int LoadNetworkConfig(NetworkConfigClassW* config, int flags);
-int CheckLogFileExists(QWidget* owner, const QString& path);
+int CheckLogFileExists(const QString& path);
 
 // An engine text copied at once; null is empty.
 StrStoreW EngineText(QuorinWideText text);

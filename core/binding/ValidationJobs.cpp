@@ -3,7 +3,7 @@
 #include "ValidationJobs.h"
 
 #include "Htmlquick.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "Options.h"
 #include "TextConversions.h"
 #include "WindowControl.h"
@@ -22,8 +22,7 @@ namespace {
 
 void Notice(const QString& text, int flags)
 {
-    if (mainwindowlink)
-        mainwindowlink->ShowStatusMessage(text, flags);
+    windowServices().ShowStatusMessage(text, flags);
 }
 
 constexpr int kNoticeRed = 2;
@@ -34,7 +33,7 @@ struct BusyGuard {
     WindowControl control;
     BusyGuard()
         : control(WindowControl::GuardScreenCursor, mainformwindow.data(),
-                  mainwindowlink ? mainwindowlink->StatusBarBusyItem() : nullptr)
+                  windowServices().StatusBarBusyItem())
     {
         control.SetBusyCursor();
     }
@@ -154,8 +153,8 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
         FreeHandle(results, 0);
     FreeHandle(job.handle, 0);
     job.handle = -1;
-    if (!(flags & (validateflag::Quiet | validateflag::NoSummary)) && mainwindowlink)
-        mainwindowlink->ShowResultsSummary(0);
+    if (!(flags & (validateflag::Quiet | validateflag::NoSummary)))
+        windowServices().ShowResultsSummary(0);
     if (!fileMode)
         document->ApplyFileType();
     return 0;
@@ -175,7 +174,7 @@ int ApplyToolOutput(fileinfoclass* document, int32_t results, int32_t type, cons
         return -4;
     }
 
-    platform::EditView* view = DocumentActiveView();
+    platform::EditView* view = windowServices().ActiveEditView();
     const bool keepView = view && view->editDocument() == document->editdocument.get() &&
                           (type == tooltype::LowerCase || type == tooltype::UpperCase ||
                            type == tooltype::Template || type == tooltype::QuoteValues);
@@ -206,8 +205,7 @@ int ApplyToolOutput(fileinfoclass* document, int32_t results, int32_t type, cons
     tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), made, document, made->filearray,
                                           tabchange::ReplaceInList | tabchange::RefreshCaption | tabchange::NoSelect);
     made->ApplyFileType();
-    if (mainwindowlink)
-        mainwindowlink->SelectTab(nullptr, made, 0);
+    windowServices().SelectTab(nullptr, made, 0);
     if (keepView && view->editDocument() == made->editdocument.get())
         view->restoreState(viewState);
     return 0;
@@ -223,7 +221,7 @@ int RunDocumentTool(int32_t type, int32_t flags)
     if (!quiet)
         Notice(QStringLiteral("Processing..."), kNoticeGreen);
 
-    fileinfoclass* document = DocumentCurrentDocument();
+    fileinfoclass* document = windowServices().GetCurrentDocument();
     if (!document)
         return -5;
 
@@ -308,20 +306,18 @@ int RevalidatePreviousDocument(QObject*, void*)
         ValidateDocument(nullptr, 0, validateflag::JobFile);
         return 0;
     }
-    if (mainwindowlink)
-        mainwindowlink->ShowMessageBox(
-            QStringLiteral("There is no previous document to validate. Please validate a document first."),
-            QStringLiteral("Tagsmith: No Previous Document"), 2, QStringLiteral("Validate a document first."),
-            QString());
+    windowServices().ShowMessageBox(
+        QStringLiteral("There is no previous document to validate. Please validate a document first."),
+        QStringLiteral("Tagsmith: No Previous Document"), 2, QStringLiteral("Validate a document first."),
+        QString());
     return 1;
 }
 
 int SetResultsPlaceholderCaption(QLabel* panel, int32_t flags)
 {
     if (flags & 1) {
-        if (mainwindowlink)
-            for (QLabel* p : mainwindowlink->ResultsPlaceholderPanels())
-                SetResultsPlaceholderCaption(p, flags & 2);
+        for (QLabel* p : windowServices().ResultsPlaceholderPanels())
+            SetResultsPlaceholderCaption(p, flags & 2);
         return 0;
     }
     if (!panel)

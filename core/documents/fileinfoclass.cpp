@@ -6,8 +6,8 @@
 #include "EditView.h"
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
-#include "MainWindowLink.h"
 #include "WindowNotifications.h"
+#include "WindowServices.h"
 #include "Options.h"
 #include "WindowHelpers.h"
 #include "TextConversions.h"
@@ -18,22 +18,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-
-DocumentHooks documenthooks;
-
-platform::EditView* DocumentActiveView()
-{
-    if (documenthooks.activeview)
-        return documenthooks.activeview();
-    return mainwindowlink ? mainwindowlink->ActiveEditView() : nullptr;
-}
-
-fileinfoclass* DocumentCurrentDocument()
-{
-    if (documenthooks.currentdocument)
-        return documenthooks.currentdocument();
-    return mainwindowlink ? mainwindowlink->GetCurrentDocument() : nullptr;
-}
 
 namespace {
 
@@ -101,7 +85,7 @@ int SetupDocumentSchemes(platform::EditDocument* document, int flags, fileinfocl
         return -1;
     if ((flags & 0x40) && owner)
         emit windowNotifications().documentCreated(owner);
-    platform::EditDocument* master = documenthooks.masterdocument ? documenthooks.masterdocument() : nullptr;
+    platform::EditDocument* master = windowServices().MasterDocument();
     if (master && master != document)
         document->copySchemesFrom(*master);
     if (theprogram && theprogram->interfaceinfo)
@@ -113,13 +97,11 @@ void FreeEditDocument(std::unique_ptr<platform::EditDocument>& holder)
 {
     if (!holder)
         return;
-    platform::EditDocument* master = documenthooks.masterdocument ? documenthooks.masterdocument() : nullptr;
-    if (holder.get() == master) {
+    if (holder.get() == windowServices().MasterDocument()) {
         (void)holder.release();  // the main window owns its master document
         return;
     }
-    if (documenthooks.detachviews)
-        documenthooks.detachviews(holder.get());
+    windowServices().DetachViews(holder.get());
     // Views that still show it fall back to a blank document of their own.
     for (const QPointer<platform::EditView>& view : holder->views())
         if (view)
@@ -143,7 +125,7 @@ fileinfoclass::fileinfoclass(PointerArrayManagerW* documentlist) : documentnumbe
 fileinfoclass::~fileinfoclass()
 {
     FreeMajorChangeCopies();
-    const bool current = DocumentCurrentDocument() == this;
+    const bool current = windowServices().GetCurrentDocument() == this;
     ClearResults(current ? 3 : 1);
     webdata.reset();
     currentmessage = nullptr;
@@ -302,8 +284,8 @@ int32_t fileinfoclass::GetInteger(int32_t code)
         return messages ? static_cast<int32_t>(messages->getCount()) : 0;
     case 24: {
         const int32_t n = engineInteger(quorinid::kListCount);
-        if (n < 1 && documenthooks.shownotice)
-            documenthooks.shownotice(1);
+        if (n < 1)
+            windowServices().ShowNotice(1);
         return n;
     }
     case 256:
@@ -516,13 +498,14 @@ void fileinfoclass::UpdateModifiedState(int32_t flags)
     if (state != lastmodifiedstate || lastmodifiedstate == -1) {
         lastmodifiedstate = state;
         UpdateTabCaption(3);
+        emit windowNotifications().documentModified(this, state == 0);
     }
 }
 
 void fileinfoclass::UpdateTabCaption(int32_t flags)
 {
-    if ((flags & 1) && filearray && documenthooks.updatetabcaptions)
-        documenthooks.updatetabcaptions(this, flags & 2);
+    if ((flags & 1) && filearray)
+        emit windowNotifications().captionChanged(this, flags & 2);
 }
 
 bool UpdateAllDocuments(PointerArrayManagerW* list, int32_t flags)

@@ -71,34 +71,6 @@ inline constexpr int32_t Lf = 2;
 inline constexpr int32_t Cr = 3;
 }  // namespace savefileformat
 
-// What a document needs of the main window and of services built elsewhere. Each hook may be empty (no
-// main window, tests): the document then does without. The main window sets them once it exists. Notices
-// that several parts listen to (a document created, the interface refresh) go through
-// WindowNotifications instead.
-struct DocumentHooks {
-    // The edit document whose scheme collections every new document copies (the main window's master).
-    std::function<platform::EditDocument*()> masterdocument;
-    // The edit view that last had the focus (its caret and scroll position survive a reload of its text).
-    // Empty: the main-window link's ActiveEditView.
-    std::function<platform::EditView*()> activeview;
-    // The main window's current document. Empty: the main-window link's GetCurrentDocument.
-    std::function<fileinfoclass*()> currentdocument;
-    // Before an edit document is freed: the views that show it show the master document instead.
-    std::function<void(platform::EditDocument*)> detachviews;
-    // Before a document's text is replaced: its flashed lines go.
-    std::function<void(platform::EditDocument*)> removeflashlines;
-    // The document's caption in every tab control that shows it (flags as tabinfoclass::UpdateTabCaption).
-    std::function<void(fileinfoclass*, int)> updatetabcaptions;
-    // The main window's short notices by number (1: "There are no messages available.").
-    std::function<void(int)> shownotice;
-    // Fetches a web document again and waits for it: the record's url into its localfile, with the request
-    // flag Synchronous set by the caller. 0 on success, else the record's failure result.
-    std::function<int(fileinfoextraclass&)> fetchfromweb;
-};
-extern DocumentHooks documenthooks;
-// The hooks' answers with their fall-backs.
-platform::EditView* DocumentActiveView();
-fileinfoclass* DocumentCurrentDocument();
 
 // The delete callback of document lists.
 bool DeleteFileInfoItem(void* item);

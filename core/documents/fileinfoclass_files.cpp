@@ -11,7 +11,7 @@
 #include "FileStoreW.h"
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "Options.h"
 #include "WindowHelpers.h"
 #include "fileinfoextraclass.h"
@@ -37,15 +37,8 @@ void showSaveCopyError(const StrStoreW& name, const QString& reason)
     const Exception error(reason.toStdString());
     StrStoreW text;
     BuildSaveErrorText(text, quoted.getString(), &info, &error);
-    if (mainwindowlink) {
-        mainwindowlink->ShowMessageBox(text.toQString(), QStringLiteral("Tagsmith: Save Failed"), 1,
-                                       QStringLiteral("Can't save."),
-                                       info.footer.toQString());
-    } else {
-        info.ownerwindow = mainformwindow;
-        info.useownerwindow = 1;
-        TaskMessageBox(nullptr, text, u"Tagsmith: Save Failed", 0x10010, u"Can't save.", &info);
-    }
+    windowServices().ShowMessageBox(text.toQString(), QStringLiteral("Tagsmith: Save Failed"), 1,
+                                    QStringLiteral("Can't save."), info.footer.toQString());
 }
 
 // The file's last-write time and size (its low 32 bits), false when they cannot be read.
@@ -72,15 +65,14 @@ int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, in
         error = StrStoreW(QStringLiteral("The file \"%1\" does not exist.").arg(path));
         return -3;
     }
-    platform::EditView* view = DocumentActiveView();
+    platform::EditView* view = windowServices().ActiveEditView();
     const bool keepview = view && view->editDocument() == document;
     platform::EditViewState state;
     if (keepview) {
         state = view->saveState();
         view->setUpdatesEnabled(false);
     }
-    if (documenthooks.removeflashlines)
-        documenthooks.removeflashlines(document);
+    windowServices().RemoveFlashLines(document);
     for (const QPointer<platform::EditView>& shown : document->views())
         if (shown)
             shown->setFlashLine(-1);
@@ -186,8 +178,7 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
 int fileinfoclass::SetFileTime(const StrStoreW& name)
 {
     if (!readFileStamp(name, filetime, filesize)) {
-        if (mainwindowlink)
-            mainwindowlink->ShowStatusMessage(QStringLiteral("fileinfoclass::SetFileTime() failed"), 2);
+        windowServices().ShowStatusMessage(QStringLiteral("fileinfoclass::SetFileTime() failed"), 2);
         filetime = 0;
         filesize = 0;
         filetimevalid = 0;
@@ -237,7 +228,7 @@ int8_t fileinfoclass::Reload()
         if (folder.isEmpty())
             folder = QDir::tempPath();
         QTemporaryFile body(folder + QStringLiteral("/QuorinReloadFromWeb-XXXXXX.txt"));
-        if (!body.open() || !documenthooks.fetchfromweb) {
+        if (!body.open()) {
             result = -2;
         } else {
             body.close();
@@ -247,7 +238,7 @@ int8_t fileinfoclass::Reload()
             webdata->requestflags |= webrequest::Synchronous;
             int fetched = -1;
             try {
-                fetched = documenthooks.fetchfromweb(*webdata);
+                fetched = windowServices().FetchFromWeb(*webdata);
             } catch (const std::exception&) {
                 fetched = -1;
             }
@@ -295,8 +286,7 @@ int fileinfoclass::LoadToolOutput(int32_t results, int32_t flags)
             text += QStringLiteral("\r\n");
         text += QString::fromUtf16(line);
     }
-    if (documenthooks.removeflashlines)
-        documenthooks.removeflashlines(editdocument.get());
+    windowServices().RemoveFlashLines(editdocument.get());
     if (!(flags & 4) || editdocument->isEmpty())
         editdocument->setText(text);
     else if (n > 0)

@@ -8,7 +8,7 @@
 #include "EditView.h"
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "Options.h"
 #include "ResultsListModel.h"
 #include "WindowControl.h"
@@ -70,11 +70,7 @@ void ShowBookmarkNotice()
         "document. One possible solution to this problem is to reduce the maximum number of errors and/or "
         "warnings Tagsmith will generate before aborting. This can be set in the Validator Engine Options. "
         "This message is only displayed once per session.");
-    if (mainwindowlink)
-        mainwindowlink->ShowMessageBox(text, caption, 0x102, instruction, QString());
-    else
-        TaskMessageBox(nullptr, StrStoreW(text), reinterpret_cast<const char16_t*>(caption.utf16()), 0x10040,
-                       reinterpret_cast<const char16_t*>(instruction.utf16()), nullptr);
+    windowServices().ShowMessageBox(text, caption, 0x102, instruction, QString());
 }
 
 bool InterfaceBit(uint32_t interfaceclass::*word, uint32_t bit)
@@ -269,9 +265,9 @@ int fileinfoclass::UpdateResultsView(int32_t flags)
     if (!page || page->objectName() != QLatin1String("MessagesSheet"))
         return 0;
     const int result = FillMessageList(flags);
-    if ((flags & 0x10) && mainwindowlink) {
-        mainwindowlink->ShowResultsSummary(0);
-        mainwindowlink->GoToMessage(nullptr, 0x1a);
+    if (flags & 0x10) {
+        windowServices().ShowResultsSummary(0);
+        windowServices().GoToMessage(nullptr, 0x1a);
     }
     return result;
 }
@@ -309,11 +305,10 @@ int fileinfoclass::GoToMessage(msginfoclass* message, int32_t flags)
 {
     if (!message)
         return -1;
-    platform::EditView* view = DocumentActiveView();
+    platform::EditView* view = windowServices().ActiveEditView();
     currentmessage = message;
     ShowMessageText(ListModel(resultslist), message->text.toQString());
-    if (mainwindowlink)
-        mainwindowlink->ShowEditorPage();
+    windowServices().ShowEditorPage();
     if ((flags & 1) || message->bookmark < 0)
         return 0;
     // A bookmark's offset means something only in the view of this document.

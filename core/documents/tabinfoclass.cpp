@@ -5,7 +5,8 @@
 #include "tabinfoclass.h"
 
 #include "Exception.h"
-#include "MainWindowLink.h"
+#include "WindowNotifications.h"
+#include "WindowServices.h"
 #include "Options.h"
 #include "PointerArrayManagerW.h"
 #include "fileinfoclass.h"
@@ -46,7 +47,7 @@ int ForEachMatching(PointerArrayManagerW* tablist, PointerArrayManagerW* documen
 void ShowNewVersionInView(platform::EditView* view, fileinfoclass* olddocument, fileinfoclass* newdocument)
 {
     // Without an active view it is not known which view the window switches itself: leave both to it.
-    platform::EditView* active = DocumentActiveView();
+    platform::EditView* active = windowServices().ActiveEditView();
     if (!view || !active || view == active || !olddocument->editdocument || !newdocument->editdocument ||
         view->editDocument() != olddocument->editdocument.get())
         return;
@@ -92,13 +93,14 @@ fileinfoclass* GetTabDocument(const QTabBar* tabcontrol, int index)
     return TabDataDocument(tabcontrol, index == -1 ? tabcontrol->currentIndex() : index);
 }
 
-void ConnectTabCaptions()
+void ConnectTabCaptions(QObject* context)
 {
-    documenthooks.updatetabcaptions = [](fileinfoclass* document, int flags) {
-        if (theprogram && theprogram->volatileinfo && theprogram->volatileinfo->tabinfos)
-            tabinfoclass::UpdateTabCaption(theprogram->volatileinfo->tabinfos.get(), document, document->filearray,
-                                           flags);
-    };
+    QObject::connect(&windowNotifications(), &WindowNotifications::captionChanged, context,
+                     [](fileinfoclass* document, int flags) {
+                         if (theprogram && theprogram->volatileinfo && theprogram->volatileinfo->tabinfos)
+                             tabinfoclass::UpdateTabCaption(theprogram->volatileinfo->tabinfos.get(), document,
+                                                            document->filearray, flags);
+                     });
 }
 
 tabinfoclass* TabControlTag(const QTabBar* tabcontrol)
@@ -175,6 +177,7 @@ int tabinfoclass::UpdateForFileInfoChange(PointerArrayManagerW* tablist, fileinf
         if (index < 0)
             throw Exception("tabinfoclass::UpdateForFileInfoChange(): index is negative, flag 1 set");
         documentlist->setItem(newdocument, index, false, false, PointerArrayManagerW::SetKeepDense);
+        emit windowNotifications().documentReplaced(newdocument, olddocument);
     }
     const int result = ForEachMatching(tablist, documentlist, [&](tabinfoclass& info) {
         if (!info.tabcontrol)
@@ -182,8 +185,8 @@ int tabinfoclass::UpdateForFileInfoChange(PointerArrayManagerW* tablist, fileinf
         const int index = FirstTabOf(info.tabcontrol, olddocument);
         if (index >= 0) {
             SetTabDataDocument(info.tabcontrol, index, newdocument);
-            if (!(flags & tabchange::NoSelect) && mainwindowlink)
-                mainwindowlink->SelectTab(info.tabcontrol, newdocument, 1);
+            if (!(flags & tabchange::NoSelect))
+                windowServices().SelectTab(info.tabcontrol, newdocument, 1);
             else
                 ShowNewVersionInView(info.editview, olddocument, newdocument);
         }
@@ -203,8 +206,8 @@ void tabinfoclass::DeleteTab(PointerArrayManagerW* tablist, fileinfoclass* docum
         throw Exception("tabinfoclass::DeleteTab(PointerArrayManagerW(): a needed parameter is NULL");
 
     uint8_t spareBringToFront = 0, spareTabsReady = 0;
-    uint8_t* bringtofront = mainwindowlink ? mainwindowlink->BringToFrontByte() : nullptr;
-    uint8_t* tabsready = mainwindowlink ? mainwindowlink->TabsReadyByte() : nullptr;
+    uint8_t* bringtofront = windowServices().BringToFrontByte();
+    uint8_t* tabsready = windowServices().TabsReadyByte();
     if (!bringtofront)
         bringtofront = &spareBringToFront;
     if (!tabsready)
@@ -243,11 +246,11 @@ void tabinfoclass::DeleteTab(PointerArrayManagerW* tablist, fileinfoclass* docum
     if (flags & tabdelete::DeleteDocument)
         documentlist->removeItem(document, nullptr, 0);
 
-    if (!(flags & tabdelete::NoSelection) && mainwindowlink) {
+    if (!(flags & tabdelete::NoSelection)) {
         const int selectflags = 0x40 | (flags & tabdelete::PassFlag4) | (flags & tabdelete::NoSummary);
         for (const Remembered& r : remembered)
             if (r.tabcontrol->count() > 0)
-                mainwindowlink->SelectTabWithIndex(r.tabcontrol, r.index, selectflags);
+                windowServices().SelectTabWithIndex(r.tabcontrol, r.index, selectflags);
     }
 
     *bringtofront = savedBringToFront;

@@ -85,9 +85,9 @@ tabinfoclass* TabControlTag(const QTabBar* tabcontrol);
 // none), and the document of a tab (index -1: the selected one; null outside the tabs or without tabs).
 int GetTabIndexOfDocument(const QTabBar* tabcontrol, const fileinfoclass* document);
 fileinfoclass* GetTabDocument(const QTabBar* tabcontrol, int index);
-// Points the documents' caption hook (documenthooks.updatetabcaptions) at UpdateTabCaption over the
-// program's tab list; the main window calls it once its tab controls exist.
-void ConnectTabCaptions();
+// Every caption change of a document (WindowNotifications::captionChanged) reaches UpdateTabCaption over
+// the program's tab list while context lives; the main window calls it once its tab controls exist.
+void ConnectTabCaptions(QObject* context);
 void SetTabControlTag(QTabBar* tabcontrol, tabinfoclass* info);
 
 // The delete callback of the tab list (volatileclass::tabinfos).

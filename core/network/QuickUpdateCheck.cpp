@@ -3,7 +3,7 @@
 
 #include "DateTimeHelpers.h"
 #include "Htmlquick.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "NetworkConfigClassW.h"
 #include "Options.h"
 
@@ -193,7 +193,7 @@ bool UpdateCheckRequestDone(QuickUpdateCheckClient* client, prgclass& program) {
     const std::optional<QuickUpdateNotice> notice = ParseQuickUpdateReply(body);
     if (!notice) return false;
     program.interfaceinfo->quickupdatechecklastdate = GetDayNumber();
-    if (mainwindowlink) mainwindowlink->ShowStatusMessage(notice->text, notice->flags);
+    windowServices().ShowStatusMessage(notice->text, notice->flags);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Parsers.h"
 #include "inserterclass.h"
 #include "WideText.h"
+#include "WindowServices.h"
 
 #include "DateTimeHelpers.h"
 #include "KvexTDInfo.h"
@@ -266,11 +267,6 @@ bool UpdateReminderDue(int32_t today, int32_t lastcheck) {
     return today < lastcheck || today - lastcheck > 13;
 }
 
-SettingsHooks& settingsHooks() {
-    static SettingsHooks hooks;
-    return hooks;
-}
-
 bool ReadSettings() { return theprogram && ReadSettings(*theprogram); }
 
 bool ReadSettings(prgclass& p, const SettingsEnvironment& env) {
@@ -348,13 +344,11 @@ bool WriteSettings(prgclass& p) {
     if (!p.volatileinfo || !p.interfaceinfo || !p.prgconfig || !p.tools) return false;
     interfaceclass& ui = *p.interfaceinfo;
     prgconfigclass& cfg = *p.prgconfig;
-    if (settingsHooks().webloginchecked) {
-        if (const std::optional<bool> checked = settingsHooks().webloginchecked()) {
-            if (*checked)
-                ui.interfaceflags40 |= interfaceflag::UseWebLogin;
-            else
-                ui.interfaceflags40 &= ~interfaceflag::UseWebLogin;
-        }
+    if (const std::optional<bool> checked = windowServices().WebLoginChecked()) {
+        if (*checked)
+            ui.interfaceflags40 |= interfaceflag::UseWebLogin;
+        else
+            ui.interfaceflags40 &= ~interfaceflag::UseWebLogin;
     }
 
     // One batch: either every setting lands or none does, so a failure never leaves a mix of this
@@ -380,9 +374,7 @@ bool WriteSettings(prgclass& p) {
         return false;
     }
     // The file-type table goes into the same batch; its failure is reported, the settings still land.
-    const bool parsers = settingsHooks().writeparsers
-                             ? settingsHooks().writeparsers()
-                             : WriteParsers(p.volatileinfo->parsers.get(), kFileTypesAndParsersKey) == 0;
+    const bool parsers = WriteParsers(p.volatileinfo->parsers.get(), kFileTypesAndParsersKey) == 0;
     return batch.commit() == platform::ERROR_SUCCESS && parsers;
 }
 

@@ -69,16 +69,6 @@ bool WriteSettings(prgclass& program);
 bool WriteSettingsAtShutdown(QWidget* owner);
 bool WriteSettingsAtShutdown(prgclass& program, QWidget* owner);
 
-// Things WriteSettings needs from parts of the program built elsewhere; unset hooks are skipped.
-struct SettingsHooks {
-    // Replaces the store of the file-type table ("FileTypesAndParsers", WriteParsers) when set; tests use
-    // it to make that store fail.
-    std::function<bool()> writeparsers;
-    // The state of the open-from-the-web window's "use user name and password" box, while that window
-    // exists.
-    std::function<std::optional<bool>()> webloginchecked;
-};
-SettingsHooks& settingsHooks();
 
 // The editor font's default: "Consolas" 11 when installed, else "Courier New" 10.
 struct FontChoice {

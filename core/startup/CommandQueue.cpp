@@ -5,10 +5,10 @@
 #include "DateTimeHelpers.h"
 #include "KvexTDInfo.h"
 #include "Options.h"
+#include "WindowServices.h"
 
 #include <DialogSeam.h>
 
-#include <QRandomGenerator>
 
 #include <mutex>
 
@@ -52,7 +52,7 @@ const char16_t* const kPhpTip =
     u"download.\n\nSee "
     u"the 'PHP' tab in the 'Validator Engine Options' or the documentation for more information.";
 
-void AskCheckForUpdates(CommandQueueHost& host) {
+void AskCheckForUpdates(WindowServices& host) {
     KvexTDInfo info;
     info.SetFooterInfo(
         u"If you don't want to be asked this again, then you can disable the option to periodically "
@@ -71,12 +71,12 @@ void AskCheckForUpdates(CommandQueueHost& host) {
     if (theprogram) theprogram->volatileinfo->stateflags &= ~stateflag::UpdateReminderDue;
 }
 
-void TipOnce(CommandQueueHost& host, const char16_t* text, uint32_t bit) {
+void TipOnce(WindowServices& host, const char16_t* text, uint32_t bit) {
     host.ShowTipOnce(QString::fromUtf16(text), bit);
 }
 
 // Acts on a command token; false when the token is no command (it names a document).
-bool RunCommand(const StrStoreW& token, CommandQueueHost& host, QWidget* foreground, bool& quit) {
+bool RunCommand(const StrStoreW& token, WindowServices& host, QWidget* foreground, bool& quit) {
     uint32_t tipflags = theprogram->interfaceinfo->tipflags;
     if (Is(token, u"-LinkCheckMessage")) return true;
     if (Is(token, u"-1")) {
@@ -106,7 +106,7 @@ bool RunCommand(const StrStoreW& token, CommandQueueHost& host, QWidget* foregro
         return true;
     }
     if (Is(token, u"-x")) {
-        host.RemoveAssociations();
+        host.RemoveAssociations(host.QueueOwnerWindow());
         return true;
     }
     if (Begins(token, u"-b")) {
@@ -161,7 +161,7 @@ bool RunCommand(const StrStoreW& token, CommandQueueHost& host, QWidget* foregro
 constexpr int32_t kTokenFlags =
     StrStoreW::TokenCutSource | StrStoreW::TokenQuotedSpaces | StrStoreW::TokenRemoveQuotes;
 
-void OpenDocuments(StrStoreW first, StrStoreW& rest, CommandQueueHost& host) {
+void OpenDocuments(StrStoreW first, StrStoreW& rest, WindowServices& host) {
     host.BringToFront();
     StrStoreW token = std::move(first);
     for (;;) {
@@ -180,15 +180,11 @@ void OpenDocuments(StrStoreW first, StrStoreW& rest, CommandQueueHost& host) {
 
 } // namespace
 
-int CommandQueueHost::Random(int n) {
-    return n > 0 ? int(QRandomGenerator::global()->bounded(n)) : 0;
-}
-
 bool CommandQueueDraining() {
     return draining;
 }
 
-int ProcessCommandQueue(StringArrayStoreW& queue, CommandQueueHost& host) {
+int ProcessCommandQueue(StringArrayStoreW& queue, WindowServices& host) {
     if (!theprogram) return 0;
     if (queue.getCount() == 0 || draining) return 1;
     std::unique_lock<std::recursive_mutex> lock;

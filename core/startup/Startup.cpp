@@ -1,7 +1,7 @@
 // Start-up steps, command line and single-instance hand-over of the main program.
 #include "Startup.h"
 
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "TextConversions.h"
 
 #include "AccessControlW.h"
@@ -130,12 +130,10 @@ int ProcessCommandLine(StartupContext& c, QWidget* owner, const QString& line)
 {
     *c.hascommandline = 1;
     if (line.size() >= 2 && line[0] == QLatin1Char('-') && (line[1] == QLatin1Char('x') || line[1] == QLatin1Char('X'))) {
-        if (c.removeassociations)
-            c.removeassociations(owner);
+        windowServices().RemoveAssociations(owner);
         return 0;
     }
-    if (c.queue)
-        c.queue(line, true);
+    windowServices().QueueHandedOverLine(line, true);
     return 1;
 }
 
@@ -160,8 +158,8 @@ int PrepareStartup(StartupContext& c, bool& stop)
                 if (answer == platform::IDNO) {
                     if (PassCommandLineToInstance(c.instance, line))
                         return exitcode::HandedOver;
-                } else if (c.showsplash) {
-                    c.showsplash();
+                } else {
+                    windowServices().ShowSplash();
                 }
             } else if (PassCommandLineToInstance(c.instance, line)) {
                 return exitcode::HandedOver;
@@ -181,7 +179,7 @@ int PrepareStartup(StartupContext& c, bool& stop)
     if (*c.hascommandline && ProcessCommandLine(c, c.applicationwindow, line) != 1)
         return exitcode::AssociationsRemoved;
 
-    SetSplashStatus(QStringLiteral("Reading registry..."));
+    windowServices().SetSplashStatus(QStringLiteral("Reading registry..."));
     if (c.readsettings && !c.readsettings())
         return exitcode::SettingsFailed;
 
@@ -234,8 +232,7 @@ void ReceiveHandOver(StartupContext& c, const QByteArray& message)
         return;
     if (c.shuttingdown && *c.shuttingdown)
         return;
-    if (c.queue)
-        c.queue(ResolveHandedOverLine(line, folder), false);
+    windowServices().QueueHandedOverLine(ResolveHandedOverLine(line, folder), false);
 }
 
 void FilterCrashReport(const platform::CrashRecord& record, bool& handled)
@@ -257,17 +254,15 @@ int ConnectEngineCallbacks(prgclass& program, bool& stop)
     return 0;
 }
 
-int FinishStartup(prgclass& program, QWidget* mainwindow, const FinishStartupSteps& steps)
+int FinishStartup(prgclass& program, QWidget* mainwindow)
 {
     volatileclass& v = *program.volatileinfo;
-    if (steps.refreshcaption)
-        steps.refreshcaption(0);
-    if (steps.updatemenuchecks)
-        steps.updatemenuchecks();
+    WindowServices& window = windowServices();
+    window.RefreshCaption(0);
+    window.UpdateMenuChecks();
     LoadResultImages(mainwindow ? mainwindow->findChild<QTabWidget*>(QStringLiteral("ResultsPageControl")) : nullptr,
                      mainwindow ? mainwindow->findChild<QWidget*>(QStringLiteral("MessagesSheet")) : nullptr);
-    if (steps.clearformpointers)
-        steps.clearformpointers();
+    window.ClearFormPointers();
     if (mainwindow)
         mainwindow->setAcceptDrops(true);
     if ((v.stateflags & stateflag::FirstRun) && mainwindow) {
@@ -276,30 +271,21 @@ int FinishStartup(prgclass& program, QWidget* mainwindow, const FinishStartupSte
         timer->setObjectName(QStringLiteral("FirstRunTimer"));
         timer->setInterval(kFirstRunTimerInterval);
         timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, mainwindow, [timer, handler = steps.firstruntimer] {
-            if (handler)
-                handler(timer);
-        });
+        QObject::connect(timer, &QTimer::timeout, mainwindow, [timer] { windowServices().OfferGettingStarted(timer); });
         timer->start();
     }
     if ((v.stateflags & stateflag::UpdateReminderDue) && (program.prgconfig->configflags40 & kAskForUpdateChecks) &&
         !(v.stateflags & stateflag::QuietStart)) {
-        if (steps.queueatend)
-            steps.queueatend(QStringLiteral("-CheckForUpdates"));
-        else
-            v.commandqueue.addString(u"-CheckForUpdates", nullptr, StringArrayStoreW::AddAtEnd);
+        window.QueueHandedOverLine(QStringLiteral("-CheckForUpdates"), false);
     }
     return 0;
 }
-
-ShutdownSteps shutdownsteps;
 
 namespace {
 
 void ShowNotice(const QString& text, int flags)
 {
-    if (mainwindowlink)
-        mainwindowlink->ShowStatusMessage(text, flags);
+    windowServices().ShowStatusMessage(text, flags);
 }
 
 // A list saved at shutdown that cannot be written is named once on the console; the settings write that
@@ -313,8 +299,9 @@ void SaveShutdownList(StringArrayStoreW& list, const QString& subkey, int32_t co
 
 }  // namespace
 
-int ShutDownEditor(prgclass& program, QWidget* mainwindow, const ShutdownSteps& steps)
+int ShutDownEditor(prgclass& program, QWidget* mainwindow)
 {
+    WindowServices& steps = windowServices();
     volatileclass& v = *program.volatileinfo;
     interfaceclass& ui = *program.interfaceinfo;
     const bool quit = (v.stateflags & stateflag::QuitRequested) != 0;
@@ -322,57 +309,47 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow, const ShutdownSteps& 
     if (quit)
         ShowNotice(QStringLiteral("Quit signal received--exiting--unsaved changes will be lost."), 2);
     v.lastopenfiles.clear(true);
-    if (steps.closeallfiles && steps.closeallfiles(quit ? 11 : 9) == 1)
+    if (steps.CloseALLFiles(quit ? 11 : 9) == 1)
         return 0;
 
     WindowControl busy(WindowControl::GuardScreenCursor, mainwindow);
     busy.SetBusyCursor();
 
-    if (steps.searchoptions) {
-        const std::array<int32_t, 4> values = steps.searchoptions();
+    if (const std::optional<std::array<int32_t, 4>> values = steps.SearchOptions()) {
         IntStoreW list;
-        for (int32_t value : values)
+        for (int32_t value : *values)
             list.append(value);
         ui.editorsearchdlgoptions.writeIntegerList(list);
     }
-    if (steps.savetoolbarlayout)
-        steps.savetoolbarlayout(1);
+    steps.SaveToolbarLayout(1);
 
     v.shuttingdown = 1;
-    if (steps.freedeferredobjects)
-        steps.freedeferredobjects();
-    if (steps.saveprinteroptions)
-        steps.saveprinteroptions();
+    steps.FreeDeferredObjects();
+    steps.SavePrinterOptions();
 
     ShowNotice(QStringLiteral("Exiting..."), 4);
     if (mainwindow) {
         mainwindow->setWindowTitle(QStringLiteral("Tagsmith - Exiting..."));
         mainwindow->setEnabled(false);
     }
-    if (steps.detachwindow)
-        steps.detachwindow();
-    if (steps.freewindowobjects)
-        steps.freewindowobjects();
-    if (steps.freemajorchangecopies)
-        steps.freemajorchangecopies();
+    steps.DetachWindow();
+    steps.FreeWindowObjects();
+    steps.FreeMajorChangeCopies();
 
     if (program.prgconfig->configflags40 & kReopenLastSession)
         SaveShutdownList(v.lastopenfiles, QStringLiteral("LastOpenFiles"), StringArrayStoreW::CountStored);
-    if (steps.resultspanelheight)
-        if (const std::optional<int32_t> height = steps.resultspanelheight())
-            ui.horzsplit1position = *height;
+    if (const std::optional<int32_t> height = steps.ResultsPanelHeight())
+        ui.horzsplit1position = *height;
     if (ui.flags3 & interfaceflag::KeepNoPasswords)
         DeleteStoredWebLogins(mainwindow, 2, 0);
 
-    if (steps.editviewfont)
-        if (const std::optional<QFont> font = steps.editviewfont()) {
-            if (program.prgconfig->editorfont)
-                *program.prgconfig->editorfont = *font;
-            else
-                program.prgconfig->editorfont = std::make_unique<QFont>(*font);
-        }
-    if (steps.savenormalwindowbounds)
-        steps.savenormalwindowbounds();
+    if (const std::optional<QFont> font = steps.EditViewFont()) {
+        if (program.prgconfig->editorfont)
+            *program.prgconfig->editorfont = *font;
+        else
+            program.prgconfig->editorfont = std::make_unique<QFont>(*font);
+    }
+    steps.SaveNormalWindowBounds();
 
     if (mainwindow) {
         const bool maximized = mainwindow->isMaximized();
@@ -394,8 +371,8 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow, const ShutdownSteps& 
         else
             ui.interfaceflags40 &= ~kMainFormMaximized;
     }
-    if (steps.dragdropwindow && (ui.interfaceflags40 & kKeepDragDropPosition))
-        if (QWidget* dragdrop = steps.dragdropwindow()) {
+    if (ui.interfaceflags40 & kKeepDragDropPosition)
+        if (QWidget* dragdrop = steps.DragDropWindow()) {
             ui.dragdropwindowtop = dragdrop->y();
             ui.dragdropwindowleft = dragdrop->x();
         }
@@ -409,17 +386,13 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow, const ShutdownSteps& 
     if (v.enginehandle >= 0 && engine::QuorinWriteToRegistry)
         engine::QuorinWriteToRegistry(EngineOwner(mainwindow), v.enginehandle, 0);
 
-    if (steps.freeeditoroptionsform)
-        steps.freeeditoroptionsform();
-    if (steps.endspellsession)
-        steps.endspellsession();
-    else
-        SpellCheckCallback(nullptr, 0x10);
+    steps.FreeEditorOptionsForm();
+    steps.EndSpellSession();
     v.ClearDocuments(3);
     if (v.enginelibrary && engine::QuorinGetInteger3EZ) {
         const int32_t cookie = engine::QuorinGetInteger3EZ(quorinid::kHelpCookie);
-        if (cookie != 0 && steps.endhelp)
-            steps.endhelp(cookie);
+        if (cookie != 0)
+            steps.EndHelp(cookie);
     }
     return 1;
 }

@@ -1,7 +1,8 @@
 // The program's start-up steps before the main window exists, the single-instance hand-over (sender
 // side and the receiver's decoding), the command-line pre-processing and the exit codes of the process.
-// The steps reach the rest of the program (settings, command queue, shell associations, splash) through
-// the hooks of StartupContext, so they run the same in the program and in tests.
+// The steps read the settings through the hooks of StartupContext and reach the window's side (command
+// queue, shell associations, splash) through the window services, so they run the same in the program and
+// in tests.
 #pragma once
 
 #include "Htmlquick.h"
@@ -53,13 +54,8 @@ struct StartupContext {
     platform::SingleInstance* instance = nullptr;
     QWidget* applicationwindow = nullptr;
 
-    std::function<bool()> readsettings;                              // false: exit code 1
-    std::function<void(const QString& line, bool atFront)> queue;    // the command queue
-    std::function<bool(uint32_t& value)> readflags2v45;             // the one value read before the settings
-    // "-x" on the command line. Shell registration fills it; until it does, "-x" removes nothing and the
-    // program still ends with exit code 6.
-    std::function<void(QWidget* owner)> removeassociations;
-    std::function<void()> showsplash;
+    std::function<bool()> readsettings;                  // false: exit code 1
+    std::function<bool(uint32_t& value)> readflags2v45; // the one value read before the settings
 };
 
 // Joins main()'s arguments into the one command-line text the program parses: an argument holding a
@@ -102,16 +98,6 @@ intptr_t SpellCheckCallback(const char16_t* text, int32_t flags);
 // Hands the callback to the engine and fills the run-time state's network settings from it, which the
 // update check then shares.
 int ConnectEngineCallbacks(prgclass& program, bool& stop);
-// The window's part of the last start-up step, run once the main window exists. Unset steps are skipped.
-struct FinishStartupSteps {
-    std::function<void(int flags)> refreshcaption;  // TQuorinQEForm::RefreshCaption, called with 0
-    std::function<void()> updatemenuchecks;
-    std::function<void()> clearformpointers;        // the editor-options and drag-and-drop window pointers
-    // The first-run ("Getting Started") timer's handler, given the timer that fired.
-    std::function<void(QTimer* timer)> firstruntimer;
-    // Adds a line at the end of the command queue; unset: straight into the run-time state's queue.
-    std::function<void(const QString& line)> queueatend;
-};
 // The interval of the first-run timer.
 inline constexpr int kFirstRunTimerInterval = 120000;
 // "Ask to check for updates periodically", in prgconfigclass::configflags40.
@@ -120,40 +106,11 @@ inline constexpr uint32_t kAskForUpdateChecks = 0x08000000;
 // The last start-up step: caption and menu checks, the results views' images (from "ResultsPageControl" and
 // "MessagesSheet" below the window), dropped files accepted, the first-run timer (bit 1 of stateflags; a
 // child of the window named "FirstRunTimer", fired once) and "-CheckForUpdates" queued at the end when an
-// update reminder is due, asked for and the start is not quiet. The instance socket already listens (it
-// was opened before the settings were read), so nothing is created for it here. Returns 0.
-int FinishStartup(prgclass& program, QWidget* mainwindow, const FinishStartupSteps& steps);
-
-// The steps of the shutdown that belong to the main window and to other parts of the program.
-// ShutDownEditor runs them in its one order; a step left unset is skipped (tests, parts not built yet).
-struct ShutdownSteps {
-    // Closes every document: flags 9, or 11 when a quit was requested (no questions). 1 when the user
-    // cancelled, which stops the shutdown with nothing written.
-    std::function<int(int flags)> closeallfiles;
-    // The search dialog's four option values, in its order.
-    std::function<std::array<int32_t, 4>()> searchoptions;
-    std::function<void(int flags)> savetoolbarlayout;  // called with flag 1
-    std::function<void()> freedeferredobjects;         // finished web requests, closed progress windows
-    std::function<void()> saveprinteroptions;
-    // The window's part of "Exiting...": its main menu disabled and its handlers detached from the edit
-    // views (the notice, the caption and the disabled window are done here).
-    std::function<void()> detachwindow;
-    // Flash lines, the tip window, the update checks' clients and their timer.
-    std::function<void()> freewindowobjects;
-    std::function<void()> freemajorchangecopies;       // the undo and redo copies of every document
-    // The results panel's height while it is visible, else nothing.
-    std::function<std::optional<int32_t>()> resultspanelheight;
-    std::function<std::optional<QFont>()> editviewfont; // the edit view's font, copied into the options
-    std::function<void()> savenormalwindowbounds;
-    std::function<QWidget*()> dragdropwindow;           // null when there is none
-    std::function<void()> freeeditoroptionsform;
-    // Ends the spell-check session; unset: the engine's callback is told with a null text and flag 0x10.
-    std::function<void()> endspellsession;
-    // Ends the help system with the engine's cookie (called only when the cookie is not 0).
-    std::function<void(intptr_t cookie)> endhelp;
-};
-// The steps the main window fills in; ShutDownEditor uses them unless it is given others.
-extern ShutdownSteps shutdownsteps;
+// update reminder is due, asked for and the start is not quiet. The window's parts are its services'
+// RefreshCaption (with 0), UpdateMenuChecks, ClearFormPointers, OfferGettingStarted and QueueHandedOverLine.
+// The instance socket already listens (it was opened before the settings were read), so nothing is created
+// for it here. Returns 0.
+int FinishStartup(prgclass& program, QWidget* mainwindow);
 
 // Bits the shutdown reads.
 inline constexpr uint32_t kReopenLastSession = 0x400000;   // prgconfigclass::configflags40
@@ -163,5 +120,6 @@ inline constexpr uint32_t kMainFormMaximized = 0x4000;     // interfaceclass::in
 
 // The close of the main window, run from its close query: documents closed (the user may cancel), the
 // window's state, the lists and all settings written, the engine's own settings saved, documents freed.
-// 1 when shutdown went through, 0 when the user cancelled while documents were being closed.
-int ShutDownEditor(prgclass& program, QWidget* mainwindow, const ShutdownSteps& steps = shutdownsteps);
+// 1 when shutdown went through, 0 when the user cancelled while documents were being closed. The window's
+// steps are its services' (CloseALLFiles first), run in this function's one order.
+int ShutDownEditor(prgclass& program, QWidget* mainwindow);

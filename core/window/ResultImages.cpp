@@ -1,7 +1,7 @@
 // Drawing the images of the results views.
 #include "ResultImages.h"
 
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -173,7 +173,7 @@ QIcon ResultsPageIcon(int index)
 
 int LoadResultImages(QTabWidget* resultspagecontrol, QWidget* messagessheet)
 {
-    SetSplashStatus(QStringLiteral("Processing images..."));
+    windowServices().SetSplashStatus(QStringLiteral("Processing images..."));
     if (resultspagecontrol) {
         resultspagecontrol->setIconSize(QSize(kResultsPageImageSize, kResultsPageImageSize));
         const int page = messagessheet ? resultspagecontrol->indexOf(messagessheet) : -1;

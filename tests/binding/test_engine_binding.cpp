@@ -2,7 +2,7 @@
 // refuses old engines, opens the session, reports a failed configuration, and its wrappers report
 // each engine failure once with the right caption. Runs against the fake engine.
 #include "Htmlquick.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "NetworkConfigClassW.h"
 #include "../support/TestEngine.h"
 
@@ -142,7 +142,7 @@ TEST(Loader, ReleasingTheLibraryForgetsItsSessionAndExports)
     ReportEngineError(engineerror::Configuration);
 }
 
-class RecordingWindow : public MainWindowLink {
+class RecordingWindow : public WindowServices {
 public:
     int ShowMessageBox(const QString& text, const QString& caption, int flags, const QString&, const QString& footer) override
     {
@@ -171,7 +171,7 @@ TEST_F(Wrappers, EachFailureReportsItsCaptionOnce)
     load("fail=QuorinSetFlag\nfail=QuorinSetInteger\nfail=QuorinSetStringW\nfail=QuorinGetFlag\n"
          "fail=QuorinFreeHandle\nfail=QuorinRunJob\n");
     RecordingWindow window;
-    mainwindowlink = &window;
+    SetWindowServices(&window);
     const int32_t job = GetNewHandle(2);
     ASSERT_GE(job, 0);
     EXPECT_LT(SetFlag(job, 2000, 0x4000, 1), 0);
@@ -181,7 +181,7 @@ TEST_F(Wrappers, EachFailureReportsItsCaptionOnce)
     EXPECT_LT(RunJob(nullptr, p.handle, job, 0), 0);
     EXPECT_LT(FreeHandle(job, 0), 0);
     EXPECT_LT(GetNewHandle(1), 0);  // only job handles are made here
-    mainwindowlink = nullptr;
+    SetWindowServices(nullptr);
     const QStringList expected{"1|Tagsmith: QuorinSetFlag() Failed|QuorinSetFlag() failed.",
                                "1|Tagsmith: QuorinSetInteger() Failed|QuorinSetInteger() failed.",
                                "1|Tagsmith: QuorinSetStringW() Failed|QuorinSetStringW() failed.",
@@ -202,10 +202,10 @@ TEST_F(Wrappers, EndsTheEngineAlreadyToldAboutStaySilent)
         QFile::remove(QDir(p.folder).filePath("quorinvalidatorliteV90.so"));
         load(config);
         RecordingWindow window;
-        mainwindowlink = &window;
+        SetWindowServices(&window);
         const int32_t job = GetNewHandle(2);
         EXPECT_LT(RunJob(nullptr, p.handle, job, 0), 0);
-        mainwindowlink = nullptr;
+        SetWindowServices(nullptr);
         EXPECT_TRUE(window.shown.isEmpty()) << config;
     }
 }
@@ -234,7 +234,7 @@ TEST_F(Wrappers, ReportBeforeTheMainWindowUsesTheTaskDialog)
 TEST_F(Wrappers, SupportAddressInTheFooterIsASetting)
 {
     RecordingWindow window;
-    mainwindowlink = &window;
+    SetWindowServices(&window);
     ReportEngineError(engineerror::RunJob);
     {
         KvexRegistryExW reg(0);
@@ -248,7 +248,7 @@ TEST_F(Wrappers, SupportAddressInTheFooterIsASetting)
         ASSERT_TRUE(reg.WriteStringEx(u"SupportFormAddress", StrStoreW(u"  ")));  // blank: the default again
     }
     ReportEngineError(engineerror::RunJob);
-    mainwindowlink = nullptr;
+    SetWindowServices(nullptr);
     ASSERT_EQ(window.footers.size(), 3);
     EXPECT_TRUE(window.footers[0].contains("href=\"https://www.orvane.com/support/\"")) << window.footers[0].toStdString();
     EXPECT_TRUE(window.footers[1].contains("href=\"https://support.example.test/form?a=1&amp;b=2\""))
@@ -283,10 +283,10 @@ TEST_F(Wrappers, OptionsWindowAndLogFile)
     EXPECT_TRUE(OpenValidatorOptions(nullptr, 2));
     EXPECT_TRUE(calls().contains(QStringLiteral("QuorinOpenValidatorOptions %1 2").arg(p.handle)));
     RecordingWindow window;
-    mainwindowlink = &window;
-    EXPECT_EQ(CheckLogFileExists(nullptr, QDir(p.folder).filePath("none.log")), 0);
-    EXPECT_EQ(CheckLogFileExists(nullptr, QDir(p.folder).filePath("fake.cfg")), 1);
-    mainwindowlink = nullptr;
+    SetWindowServices(&window);
+    EXPECT_EQ(CheckLogFileExists(QDir(p.folder).filePath("none.log")), 0);
+    EXPECT_EQ(CheckLogFileExists(QDir(p.folder).filePath("fake.cfg")), 1);
+    SetWindowServices(nullptr);
     EXPECT_EQ(window.shown, QStringList{"2|Tagsmith: No Log File On Disk|There is currently no log file on disk."});
 }
 

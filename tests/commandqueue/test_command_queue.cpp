@@ -5,6 +5,7 @@
 #include "CommandQueue.h"
 #include "DateTimeHelpers.h"
 #include "Options.h"
+#include "WindowServices.h"
 
 #include <DialogSeam.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-class RecordingHost : public CommandQueueHost {
+class RecordingHost : public WindowServices {
 public:
     QStringList calls;
     std::function<void()> onOpen;
@@ -24,7 +25,7 @@ public:
     void EditConfiguration() override { calls << "configuration"; }
     void EditorOptions() override { calls << "editoroptions"; }
     void AddAssociations() override { calls << "addassociations"; }
-    void RemoveAssociations() override { calls << "removeassociations"; }
+    void RemoveAssociations(QWidget*) override { calls << "removeassociations"; }
     int ShowMessageBox(const QString&, const QString& caption, int flags, const QString&, const QString&) override
     {
         calls << QStringLiteral("box %1 %2").arg(flags).arg(caption);

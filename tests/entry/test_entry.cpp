@@ -2,6 +2,7 @@
 // the resolving of relative names are checked as functions; the exit codes are checked on the real
 // executable, copied into a program folder of its own with the fake engine beside it.
 #include "Startup.h"
+#include "WindowServices.h"
 #include "../support/TestEngine.h"
 
 #include <Registry.h>
@@ -18,6 +19,28 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+
+// The window's side of the start-up: the lines it is given for the queue and the shell removal.
+class StartupWindow : public WindowServices {
+public:
+    QStringList queued;
+    bool removeCalled = false;
+    QWidget* removedFor = reinterpret_cast<QWidget*>(1);
+
+    void QueueHandedOverLine(const QString& line, bool atFront) override
+    {
+        queued << (atFront ? "front:" : "end:") + line;
+    }
+    void RemoveAssociations(QWidget* owner) override
+    {
+        removeCalled = true;
+        removedFor = owner;
+    }
+};
+
+}  // namespace
 
 class EntryTest : public QObject {
     Q_OBJECT
@@ -157,25 +180,19 @@ private slots:
         QFETCH(int, result);
         QFETCH(bool, removed);
         uint8_t has = 0;
-        QStringList queued;
-        QWidget* removedFor = reinterpret_cast<QWidget*>(1);
-        bool removeCalled = false;
+        StartupWindow window;
+        SetWindowServices(&window);
         StartupContext c;
         c.hascommandline = &has;
-        c.queue = [&](const QString& l, bool front) { queued << (front ? "front:" : "end:") + l; };
-        c.removeassociations = [&](QWidget* owner) {
-            removeCalled = true;
-            removedFor = owner;
-        };
         QWidget owner;
         QCOMPARE(ProcessCommandLine(c, &owner, line), result);
+        SetWindowServices(nullptr);
         QCOMPARE(has, uint8_t(1));
-        QCOMPARE(removeCalled, removed);
+        QCOMPARE(window.removeCalled, removed);
         if (removed)
-            QCOMPARE(removedFor, &owner);
-        QCOMPARE(queued, removed ? QStringList{} : QStringList{"front:" + line});
+            QCOMPARE(window.removedFor, &owner);
+        QCOMPARE(window.queued, removed ? QStringList{} : QStringList{"front:" + line});
         // Without shell registration the removal has nowhere to go, and the answer stays the same.
-        c.removeassociations = nullptr;
         QCOMPARE(ProcessCommandLine(c, &owner, line), result);
     }
 
@@ -199,16 +216,17 @@ private slots:
 
     void receiverQueuesUnlessShuttingDown()
     {
-        QStringList queued;
+        StartupWindow window;
+        SetWindowServices(&window);
         uint8_t shutting = 0;
         StartupContext c;
         c.shuttingdown = &shutting;
-        c.queue = [&](const QString& l, bool front) { queued << (front ? "front:" : "end:") + l; };
         ReceiveHandOver(c, EncodeHandOver("a.htm", "/w"));
         ReceiveHandOver(c, "not a hand-over");
         shutting = 1;
         ReceiveHandOver(c, EncodeHandOver("b.htm", "/w"));
-        QCOMPARE(queued, QStringList{"end:/w/a.htm"});
+        SetWindowServices(nullptr);
+        QCOMPARE(window.queued, QStringList{"end:/w/a.htm"});
     }
 
     void engineResultsBecomeExitCodes()

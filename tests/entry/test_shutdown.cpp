@@ -1,10 +1,10 @@
 // The last start-up step, the close of the main program and the items of features this edition lacks.
-// They run against a program object on a registry of its own, with the window's steps recorded by the
-// hooks, so their order, the close's cancel and what it stores are checked as the user would meet them at
-// the next start.
-#include "MainWindowLink.h"
+// They run against a program object on a registry of its own, with the window's steps recorded by a
+// stand-in window, so their order, the close's cancel and what it stores are checked as the user would
+// meet them at the next start.
 #include "Startup.h"
 #include "UnavailableItems.h"
+#include "WindowServices.h"
 
 #include "KvexRegistryExW.h"
 
@@ -24,53 +24,77 @@
 
 namespace {
 
-class RecordingLink : public MainWindowLink {
+// The window's side of the start-up's last step and of the shutdown: every step writes its name into the
+// log.
+class RecordingWindow : public WindowServices {
 public:
-    int ShowMessageBox(const QString&, const QString&, int, const QString&, const QString&) override { return 0; }
+    QStringList& log;
+    int closeResult = 0;
+    std::function<void()> onclose;      // runs while the documents are closed
+    QWidget* dragdrop = nullptr;
+    QTimer* fired = nullptr;            // the first-run timer that fired
+    bool takesQueue = false;            // lines for the queue stay with the window
+    QStringList queued;
+    explicit RecordingWindow(QStringList& l, int close = 0) : log(l), closeResult(close) {}
+
     void ShowStatusMessage(const QString& text, int flags) override
     {
         log << QStringLiteral("notice %1 %2").arg(flags).arg(text);
     }
-    QStringList& log;
-    explicit RecordingLink(QStringList& l) : log(l) {}
-};
-
-// Every step the window would do, writing its name into the log.
-ShutdownSteps RecordingSteps(QStringList& log, int closeResult)
-{
-    ShutdownSteps s;
-    s.closeallfiles = [&log, closeResult](int flags) {
+    int CloseALLFiles(int flags) override
+    {
         log << QStringLiteral("close %1").arg(flags);
+        if (onclose)
+            onclose();
         return closeResult;
-    };
-    s.searchoptions = [&log] {
+    }
+    std::optional<std::array<int32_t, 4>> SearchOptions() override
+    {
         log << QStringLiteral("search options");
         return std::array<int32_t, 4>{3, -1, 0, 42};
-    };
-    s.savetoolbarlayout = [&log](int flags) { log << QStringLiteral("toolbar %1").arg(flags); };
-    s.freedeferredobjects = [&log] { log << QStringLiteral("deferred"); };
-    s.saveprinteroptions = [&log] { log << QStringLiteral("printer"); };
-    s.detachwindow = [&log] { log << QStringLiteral("detach"); };
-    s.freewindowobjects = [&log] { log << QStringLiteral("window objects"); };
-    s.freemajorchangecopies = [&log] { log << QStringLiteral("major changes"); };
-    s.resultspanelheight = [&log]() -> std::optional<int32_t> {
+    }
+    void SaveToolbarLayout(int flags) override { log << QStringLiteral("toolbar %1").arg(flags); }
+    void FreeDeferredObjects() override { log << QStringLiteral("deferred"); }
+    void SavePrinterOptions() override { log << QStringLiteral("printer"); }
+    void DetachWindow() override { log << QStringLiteral("detach"); }
+    void FreeWindowObjects() override { log << QStringLiteral("window objects"); }
+    void FreeMajorChangeCopies() override { log << QStringLiteral("major changes"); }
+    std::optional<int32_t> ResultsPanelHeight() override
+    {
         log << QStringLiteral("results height");
         return 222;
-    };
-    s.editviewfont = [&log]() -> std::optional<QFont> {
+    }
+    std::optional<QFont> EditViewFont() override
+    {
         log << QStringLiteral("font");
         return QFont(QStringLiteral("Monospace"), 13);
-    };
-    s.savenormalwindowbounds = [&log] { log << QStringLiteral("normal bounds"); };
-    s.dragdropwindow = [&log]() -> QWidget* {
+    }
+    void SaveNormalWindowBounds() override { log << QStringLiteral("normal bounds"); }
+    QWidget* DragDropWindow() override
+    {
         log << QStringLiteral("drag-drop window");
-        return nullptr;
-    };
-    s.freeeditoroptionsform = [&log] { log << QStringLiteral("options form"); };
-    s.endspellsession = [&log] { log << QStringLiteral("spell end"); };
-    s.endhelp = [&log](intptr_t) { log << QStringLiteral("help end"); };
-    return s;
-}
+        return dragdrop;
+    }
+    void FreeEditorOptionsForm() override { log << QStringLiteral("options form"); }
+    void EndSpellSession() override { log << QStringLiteral("spell end"); }
+    void EndHelp(intptr_t) override { log << QStringLiteral("help end"); }
+
+    int RefreshCaption(int flags) override
+    {
+        log << QStringLiteral("caption %1").arg(flags);
+        return 0;
+    }
+    void UpdateMenuChecks() override { log << QStringLiteral("menu checks"); }
+    void ClearFormPointers() override { log << QStringLiteral("form pointers"); }
+    void OfferGettingStarted(QObject* timer) override { fired = qobject_cast<QTimer*>(timer); }
+    void QueueHandedOverLine(const QString& line, bool atFront) override
+    {
+        if (takesQueue)
+            queued << line;
+        else
+            WindowServices::QueueHandedOverLine(line, atFront);
+    }
+};
 
 int StoredCount(const QString& subkey)
 {
@@ -121,7 +145,7 @@ private slots:
     void cleanup()
     {
         noBoxes_.reset();
-        mainwindowlink = nullptr;
+        SetWindowServices(nullptr);
         theprogram = nullptr;
         platform::Registry::reset();
         dir_.reset();
@@ -132,9 +156,11 @@ private slots:
         auto program = NewProgram();
         program->interfaceinfo->reopenfiles.addString(u"/tmp/a.htm");
         QStringList log;
+        RecordingWindow steps(log, 1);
+        SetWindowServices(&steps);
         QWidget window;
         window.setWindowTitle(QStringLiteral("Tagsmith"));
-        QCOMPARE(ShutDownEditor(*program, &window, RecordingSteps(log, 1)), 0);
+        QCOMPARE(ShutDownEditor(*program, &window), 0);
         QCOMPARE(log, QStringList{QStringLiteral("close 9")});
         QCOMPARE(program->volatileinfo->shuttingdown, uint8_t(0));
         QVERIFY(window.isEnabled());
@@ -152,16 +178,11 @@ private slots:
         program->interfaceinfo->interfaceflags40 |= kKeepDragDropPosition;
         v.lastopenfiles.addString(u"/tmp/left-over.htm");  // emptied before the documents are closed
         QStringList log;
-        RecordingLink link(log);
-        mainwindowlink = &link;
-        ShutdownSteps steps = RecordingSteps(log, 0);
-        steps.closeallfiles = [&](int flags) {
-            log << QStringLiteral("close %1").arg(flags);
-            v.lastopenfiles.addString(u"/tmp/open.htm");
-            return 0;
-        };
+        RecordingWindow steps(log);
+        steps.onclose = [&] { v.lastopenfiles.addString(u"/tmp/open.htm"); };
+        SetWindowServices(&steps);
         QWidget window;
-        QCOMPARE(ShutDownEditor(*program, &window, steps), 1);
+        QCOMPARE(ShutDownEditor(*program, &window), 1);
         const QStringList expected = {
             QStringLiteral("notice 2 Quit signal received--exiting--unsaved changes will be lost."),
             QStringLiteral("close 11"),
@@ -206,7 +227,7 @@ private slots:
         program->interfaceinfo->reopenfolders.addString(u"/tmp");
         program->volatileinfo->lastopenfiles.addString(u"/tmp/x.htm");
         program->prgconfig->configflags40 &= ~kReopenLastSession;
-        QCOMPARE(ShutDownEditor(*program, nullptr, ShutdownSteps()), 1);
+        QCOMPARE(ShutDownEditor(*program, nullptr), 1);
         // The reopen lists keep 15 places; the open documents of this run are kept only when the next start
         // is to reopen them.
         StringArrayStoreW reopen;
@@ -253,7 +274,7 @@ private slots:
         window.resize(700, 500);
         if (maximized)
             window.setWindowState(Qt::WindowMaximized);
-        QCOMPARE(ShutDownEditor(*program, &window, ShutdownSteps()), 1);
+        QCOMPARE(ShutDownEditor(*program, &window), 1);
         QCOMPARE(QRect(ui.mainformleft, ui.mainformtop, ui.mainformwidth, ui.mainformheight), stored);
         QCOMPARE((ui.interfaceflags40 & kMainFormMaximized) != 0, maximizedBit);
     }
@@ -267,9 +288,12 @@ private slots:
             ui.interfaceflags40 = keep ? kKeepDragDropPosition : 0;
             QWidget dragdrop;
             dragdrop.move(70, 80);
-            ShutdownSteps steps;
-            steps.dragdropwindow = [&] { return &dragdrop; };
-            QCOMPARE(ShutDownEditor(*program, nullptr, steps), 1);
+            QStringList log;
+            RecordingWindow steps(log);
+            steps.dragdrop = &dragdrop;
+            SetWindowServices(&steps);
+            QCOMPARE(ShutDownEditor(*program, nullptr), 1);
+            SetWindowServices(nullptr);
             QCOMPARE(ui.dragdropwindowleft, keep ? 70 : 5);
             QCOMPARE(ui.dragdropwindowtop, keep ? 80 : 5);
         }
@@ -306,14 +330,10 @@ private slots:
         sheet->setObjectName(QStringLiteral("MessagesSheet"));
         pages->addTab(sheet, QStringLiteral("Messages"));
         QStringList log;
-        FinishStartupSteps steps;
-        steps.refreshcaption = [&](int flags) { log << QStringLiteral("caption %1").arg(flags); };
-        steps.updatemenuchecks = [&] { log << QStringLiteral("menu checks"); };
-        steps.clearformpointers = [&] { log << QStringLiteral("form pointers"); };
-        QTimer* fired = nullptr;
-        steps.firstruntimer = [&](QTimer* t) { fired = t; };
+        RecordingWindow steps(log);
+        SetWindowServices(&steps);
 
-        QCOMPARE(FinishStartup(*program, &window, steps), 0);
+        QCOMPARE(FinishStartup(*program, &window), 0);
         QCOMPARE(log, (QStringList{"caption 0", "menu checks", "form pointers"}));
         QVERIFY(window.acceptDrops());
         QVERIFY(!pages->tabIcon(0).isNull());
@@ -327,14 +347,13 @@ private slots:
             QCOMPARE(t->interval(), 120000);
             QVERIFY(t->isActive() && t->isSingleShot());
             t->start(1);
-            QTRY_COMPARE(fired, t);
+            QTRY_COMPARE(steps.fired, t);
             QVERIFY(!t->isActive());
         }
         // The window's own queue function takes the line when it gives one.
-        QStringList viaWindow;
-        steps.queueatend = [&](const QString& line) { viaWindow << line; };
-        FinishStartup(*program, &window, steps);
-        QCOMPARE(viaWindow, queued ? QStringList{"-CheckForUpdates"} : QStringList{});
+        steps.takesQueue = true;
+        FinishStartup(*program, &window);
+        QCOMPARE(steps.queued, queued ? QStringList{"-CheckForUpdates"} : QStringList{});
     }
 
     void unavailableItems_data()

@@ -12,6 +12,7 @@
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
 #include "WindowNotifications.h"
+#include "WindowServices.h"
 #include "../support/ChildProcess.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include <csignal>
 #include <map>
+#include <tuple>
 #include <sys/resource.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -165,6 +167,29 @@ struct FakeEngineScope {
 
 }  // namespace
 
+// The window's side as the document code asks for it; each test fills in what it needs.
+class TestWindow : public WindowServices {
+public:
+    platform::EditView* view = nullptr;          // the active view
+    platform::EditView* detached = nullptr;      // the view that shows the master when its document goes
+    platform::EditDocument* master = nullptr;    // the master edit document
+    std::function<int(fileinfoextraclass&)> fetch;  // unset: the window has no transfer
+    int emptylistnotices = 0;
+
+    platform::EditView* ActiveEditView() override { return view; }
+    platform::EditDocument* MasterDocument() override { return master; }
+    void DetachViews(platform::EditDocument* document) override
+    {
+        if (detached && detached->editDocument() == document)
+            detached->setEditDocument(master);
+    }
+    int FetchFromWeb(fileinfoextraclass& record) override
+    {
+        return fetch ? fetch(record) : WindowServices::FetchFromWeb(record);
+    }
+    void ShowNotice(int flags) override { emptylistnotices += flags == 1; }
+};
+
 class FileInfoTest : public QObject {
     Q_OBJECT
 
@@ -178,6 +203,8 @@ private slots:
     void buildDocumentName();
     void describeAndEncodingNames();
     void untitledCaptionFollowsEdits();
+    void documentNoticesReachEveryListener();
+    void noWindowAnswersHarmlessly();
 
     void saveRoundTrip_data();
     void saveRoundTrip();
@@ -227,6 +254,7 @@ private:
 
     std::unique_ptr<prgclass> program_;
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TestWindow> window_;
 };
 
 void FileInfoTest::initTestCase()
@@ -252,12 +280,14 @@ void FileInfoTest::init()
     theprogram->prgconfig->savefileformat = 1;
     theprogram->prgconfig->noextensionfiletype = StrStoreW();
     theprogram->prgconfig->configflags40 &= ~0x200000u;
-    documenthooks = DocumentHooks();
+    window_ = std::make_unique<TestWindow>();
+    SetWindowServices(window_.get());
 }
 
 void FileInfoTest::cleanup()
 {
-    documenthooks = DocumentHooks();
+    SetWindowServices(nullptr);
+    window_.reset();
     dir_.reset();
 }
 
@@ -366,7 +396,9 @@ void FileInfoTest::describeAndEncodingNames()
 void FileInfoTest::untitledCaptionFollowsEdits()
 {
     std::vector<std::pair<fileinfoclass*, int>> refreshed;
-    documenthooks.updatetabcaptions = [&](fileinfoclass* d, int f) { refreshed.emplace_back(d, f); };
+    QObject listener;
+    QObject::connect(&windowNotifications(), &WindowNotifications::captionChanged, &listener,
+                     [&](fileinfoclass* d, int f) { refreshed.emplace_back(d, f); });
     PointerArrayManagerW list;
     fileinfoclass doc(&list);
     QCOMPARE(doc.DocumentName(0x10), QStringLiteral("[Untitled]"));
@@ -383,6 +415,85 @@ void FileInfoTest::untitledCaptionFollowsEdits()
     doc.UpdateModifiedState(10);
     QVERIFY(doc.editdocument->isModified());
     QCOMPARE(doc.modifiedatsave, uint8_t(1));
+}
+
+// Several parts listen to a document's notices (the tabs, the status bar, the results): each one hears
+// every notice, however many there are.
+void FileInfoTest::documentNoticesReachEveryListener()
+{
+    PointerArrayManagerW list;
+    fileinfoclass doc(&list);
+    auto first = std::make_unique<QObject>();
+    QObject second;
+    QList<bool> modifiedFirst, modifiedSecond;
+    int captionsFirst = 0, captionsSecond = 0;
+    for (auto [context, modified, captions] : {std::tuple{first.get(), &modifiedFirst, &captionsFirst},
+                                               std::tuple{&second, &modifiedSecond, &captionsSecond}}) {
+        QObject::connect(&windowNotifications(), &WindowNotifications::documentModified, context,
+                         [&doc, modified](fileinfoclass* d, bool m) {
+                             if (d == &doc)
+                                 *modified << m;
+                         });
+        QObject::connect(&windowNotifications(), &WindowNotifications::captionChanged, context,
+                         [&doc, captions](fileinfoclass* d, int) { *captions += d == &doc; });
+    }
+    doc.editdocument->insertText(0, QStringLiteral("<p>"));
+    doc.UpdateModifiedState(4);
+    doc.UpdateModifiedState(4);  // no change: nothing told
+    doc.UpdateModifiedState(9);  // saved
+    QCOMPARE(modifiedFirst, (QList<bool>{true, false}));
+    QCOMPARE(modifiedSecond, modifiedFirst);
+    QCOMPARE(captionsFirst, 2);
+    QCOMPARE(captionsSecond, 2);
+    // A listener that goes hears nothing more; the other one still does.
+    first.reset();
+    doc.UpdateTabCaption(1);
+    QCOMPARE(captionsFirst, 2);
+    QCOMPARE(captionsSecond, 3);
+}
+
+// Without a window every answer the documents get is the harmless one: no current document, no view, no
+// master document, no transfer, and selections refused as "tabs not ready"; the documents work on.
+void FileInfoTest::noWindowAnswersHarmlessly()
+{
+    SetWindowServices(nullptr);
+    WindowServices& none = windowServices();
+    QCOMPARE(none.GetCurrentDocument(), nullptr);
+    QCOMPARE(none.ActiveEditView(), nullptr);
+    QCOMPARE(none.MasterDocument(), nullptr);
+    QCOMPARE(none.SelectTab(nullptr, nullptr, 0), 6);
+    QCOMPARE(none.SelectTabWithIndex(nullptr, 0, 0), 6);
+    QCOMPARE(none.BringToFrontByte(), nullptr);
+    QCOMPARE(none.TabsReadyByte(), nullptr);
+    QCOMPARE(none.CloseALLFiles(9), 0);
+    QVERIFY(!none.SearchOptions());
+    QVERIFY(!none.ResultsPanelHeight());
+    QVERIFY(!none.EditViewFont());
+    QVERIFY(!none.WebLoginChecked());
+    QCOMPARE(none.DragDropWindow(), nullptr);
+    QCOMPARE(none.QueueOwnerWindow(), nullptr);
+    QVERIFY(none.ResultsPlaceholderPanels().isEmpty());
+    QCOMPARE(none.Random(0), 0);
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(none.Random(3) >= 0 && none.Random(3) < 3);
+    {
+        platform::ScriptedDialogs seam;  // no box expected
+        QCOMPARE(none.ShowMessageBox(QStringLiteral("x"), QStringLiteral("y"), 0x201, QString(), QString()), 0);
+        none.ShowStatusMessage(QStringLiteral("nowhere"), 2);
+        none.SetSplashStatus(QStringLiteral("nowhere"));
+    }
+
+    const QString path = dir_->filePath(QStringLiteral("alone.html"));
+    QVERIFY(writeAll(path, "<p>one</p>"));
+    auto doc = loaded(path);
+    QVERIFY(doc);
+    QVERIFY(writeAll(path, "<p>two</p>"));
+    QCOMPARE(doc->Reload(), int8_t(1));
+    QCOMPARE(doc->editdocument->text(), QStringLiteral("<p>two</p>"));
+    fileinfoextraclass record;
+    QCOMPARE(none.FetchFromWeb(record), -1);
+    doc.reset();
+    SetWindowServices(window_.get());
 }
 
 // --- saving and loading ---------------------------------------------------------------------------------
@@ -680,7 +791,7 @@ void FileInfoTest::reloadKeepsCaretOfActiveView()
     view.resize(400, 200);
     view.setEditDocument(doc->editdocument.get());
     view.show();
-    documenthooks.activeview = [&] { return &view; };
+    window_->view = &view;
     view.setCaretOffset(1234);
     view.setFirstVisibleLine(120);
     QVERIFY(writeAll(path, body + "tail\n"));
@@ -759,7 +870,7 @@ void FileInfoTest::reloadFromWeb()
     doc.editdocument->setText(QStringLiteral("stale"));
     QString bodyfile;
     int requestflags = 0;
-    documenthooks.fetchfromweb = [&](fileinfoextraclass& r) {
+    window_->fetch = [&](fileinfoextraclass& r) {
         bodyfile = r.localfile.toQString();
         requestflags = r.requestflags;
         writeAll(bodyfile, "<p>\xB9\xE6</p>");  // "ąć" in windows-1250
@@ -785,7 +896,7 @@ void FileInfoTest::reloadFromWebFailureKeepsResults()
     doc.editdocument->setText(QStringLiteral("what we had"));
     doc.resulthandle = 12345;  // a results handle the failed reload must not clear
     QString bodyfile;
-    documenthooks.fetchfromweb = [&](fileinfoextraclass& r) {
+    window_->fetch = [&](fileinfoextraclass& r) {
         bodyfile = r.localfile.toQString();
         writeAll(bodyfile, "partial");
         return -1;
@@ -797,7 +908,7 @@ void FileInfoTest::reloadFromWebFailureKeepsResults()
     QVERIFY(!QFileInfo::exists(bodyfile));
     doc.resulthandle = -1;
 
-    documenthooks.fetchfromweb = nullptr;  // no transfer available
+    window_->fetch = nullptr;  // no transfer available
     QCOMPARE(doc.Reload(), int8_t(-2));
 }
 
@@ -1038,8 +1149,6 @@ void FileInfoTest::resultsQueries()
     scope.data.parts = {{u"links", 2}, {u"basehref", 0}};
     scope.data.partitems[2] = 9;
     scope.data.basehref = u"http://base.example/a?x=1&amp;y=2";
-    int notices = 0;
-    documenthooks.shownotice = [&](int n) { notices += n == 1; };
 
     fileinfoclass doc(nullptr);
     QCOMPARE(doc.GetInfoText(1), nullptr);  // not validated
@@ -1052,9 +1161,9 @@ void FileInfoTest::resultsQueries()
     QCOMPARE(doc.GetInteger(2048), 4);
     QCOMPARE(doc.GetInteger(4096), 15);
     QCOMPARE(doc.GetInteger(8), 0);
-    QCOMPARE(notices, 0);
+    QCOMPARE(window_->emptylistnotices, 0);
     QCOMPARE(doc.GetInteger(24), 0);
-    QCOMPARE(notices, 1);
+    QCOMPARE(window_->emptylistnotices, 1);
     QCOMPARE(doc.GetStatus(3), 1);
     QCOMPARE(QString::fromUtf16(doc.GetInfoText(1)), QStringLiteral("03e,12w"));
     QCOMPARE(QString::fromUtf16(doc.GetInfoText(0x20)), QStringLiteral("http://base.example/a?x=1&y=2"));
@@ -1102,7 +1211,7 @@ void FileInfoTest::schemesFollowFileType()
 {
     platform::EditDocument master;
     QCOMPARE(LoadParserSchemes(theprogram->volatileinfo->parsers.get(), &master), 0);
-    documenthooks.masterdocument = [&] { return &master; };
+    window_->master = &master;
     theprogram->prgconfig->configflags40 |= 0x200000;
     ResetSchemeErrorNotice();
     platform::ScriptedDialogs seam;  // no box expected
@@ -1153,7 +1262,9 @@ void FileInfoTest::retypeOnSave()
 {
     PointerArrayManagerW list;
     int captions = 0;
-    documenthooks.updatetabcaptions = [&](fileinfoclass*, int) { ++captions; };
+    QObject listener;
+    QObject::connect(&windowNotifications(), &WindowNotifications::captionChanged, &listener,
+                     [&](fileinfoclass*, int) { ++captions; });
     fileinfoclass doc(&list);
     doc.editdocument->setReadOnly(true);
     doc.SetStateFlags(docstate::RetypeOnSave, true);
@@ -1239,13 +1350,10 @@ void FileInfoTest::documentListQueries()
 void FileInfoTest::freeingDocumentLeavesViewsUsable()
 {
     platform::EditDocument master;
-    documenthooks.masterdocument = [&] { return &master; };
+    window_->master = &master;
     platform::EditView view;
     view.show();
-    documenthooks.detachviews = [&](platform::EditDocument* d) {
-        if (view.editDocument() == d)
-            view.setEditDocument(&master);
-    };
+    window_->detached = &view;
     auto doc = std::make_unique<fileinfoclass>(nullptr);
     doc->editdocument->setText(QStringLiteral("shown"));
     view.setEditDocument(doc->editdocument.get());

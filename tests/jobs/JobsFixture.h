@@ -6,7 +6,7 @@
 #include "EditDocument.h"
 #include "EditView.h"
 #include "Htmlquick.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "Options.h"
 #include "Parsers.h"
 #include "fileinfoclass.h"
@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-class JobsWindow : public MainWindowLink {
+class JobsWindow : public WindowServices {
 public:
     struct Notice {
         QString text;
@@ -35,6 +35,7 @@ public:
     std::vector<fileinfoclass*> selected;
     platform::EditView* view = nullptr;
     QList<QLabel*> panels;
+    fileinfoclass** current = nullptr;  // the fixture's current document
 
     int ShowMessageBox(const QString& text, const QString& caption, int, const QString&, const QString&) override
     {
@@ -51,6 +52,7 @@ public:
         return 0;
     }
     platform::EditView* ActiveEditView() override { return view; }
+    fileinfoclass* GetCurrentDocument() override { return current ? *current : nullptr; }
     QList<QLabel*> ResultsPlaceholderPanels() override { return panels; }
     QString lastNotice() const { return notices.empty() ? QString() : notices.back().text; }
     int lastNoticeFlags() const { return notices.empty() ? -1 : notices.back().flags; }
@@ -64,6 +66,7 @@ public:
     std::unique_ptr<QTabBar> bar;
     std::unique_ptr<platform::EditView> view;
     fileinfoclass* current = nullptr;
+    std::unique_ptr<QObject> listeners;  // context of the fixture's notification connections
 
     volatileclass& state() { return *theprogram->volatileinfo; }
 
@@ -88,9 +91,10 @@ public:
         theprogram = program.get();
         AddDefaultParsers(state().parsers.get());
         theprogram->prgconfig->configflags40 &= ~0x200000u;  // no colouring: schemes are not what is tested
-        mainwindowlink = &window;
-        ConnectTabCaptions();
-        documenthooks.currentdocument = [this] { return current; };
+        window.current = &current;
+        SetWindowServices(&window);
+        listeners = std::make_unique<QObject>();
+        ConnectTabCaptions(listeners.get());
         bar = std::make_unique<QTabBar>();
         view = std::make_unique<platform::EditView>();
         window.view = view.get();
@@ -110,7 +114,7 @@ public:
 
     void stop()
     {
-        documenthooks = DocumentHooks();
+        listeners.reset();
         if (view)
             view->setEditDocument(nullptr);
         state().ClearDocuments(1);
@@ -118,7 +122,7 @@ public:
         if (state().enginehandle >= 0 && state().enginehandle != validator.handle && engine::QuorinFreeHandle)
             engine::QuorinFreeHandle(state().enginehandle, 0);
         validator.unload();
-        mainwindowlink = nullptr;
+        SetWindowServices(nullptr);
         program.reset();
         theprogram = nullptr;
         view.reset();

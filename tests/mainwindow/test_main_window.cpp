@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "StatusBarPopup.h"
 #include "Startup.h"
+#include "WindowServices.h"
 
 #include <Clock.h>
 #include <DialogSeam.h>
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow, 0u);
         QCOMPARE(form.MessagePanelSPX->windowTitle(), QStringLiteral("Message Window"));
         QVERIFY(theprogram->volatileinfo->parsers->getCount() > 0);
-        QCOMPARE(mainwindowlink, static_cast<MainWindowLink*>(&form));
+        QCOMPARE(&windowServices(), static_cast<WindowServices*>(&form));
     }
 
     void startupTokens_data()
@@ -300,7 +301,6 @@ private slots:
         QCOMPARE(primary.start(), platform::SingleInstance::Role::Primary);
         StartupContext context;
         context.shuttingdown = &theprogram->volatileinfo->shuttingdown;
-        context.queue = [&](const QString& line, bool atFront) { form.QueueHandedOverLine(line, atFront); };
         connect(&primary, &platform::SingleInstance::messageReceived, &form,
                 [&](const QByteArray& m) { ReceiveHandOver(context, m); });
 
@@ -381,11 +381,18 @@ private slots:
     // leaves everything running and unwritten, and the next close goes through.
     void closeGuards()
     {
-        TQuorinQEForm form;
+        // The close of every document is the test's: it asks for a close inside the running one.
+        struct GuardedForm : TQuorinQEForm {
+            std::function<int(int)> closeall;
+            int CloseALLFiles(int flags) override
+            {
+                return closeall ? closeall(flags) : TQuorinQEForm::CloseALLFiles(flags);
+            }
+        } form;
         int closed = 0, asked = 0, answer = 1, given = 0;
         form.onclosed = [&] { ++closed; };
         form.show();
-        shutdownsteps.closeallfiles = [&](int flags) -> int {
+        form.closeall = [&](int flags) -> int {
             ++asked;
             given = flags;
             form.close();  // inside the running close
@@ -403,6 +410,30 @@ private slots:
         QCOMPARE(closed, 1);
         QVERIFY(form.CloseAccepted());
         QCOMPARE(theprogram->volatileinfo->shuttingdown, uint8_t(1));
+    }
+
+    // A window that goes while a newer one is open must leave the newer one's part of the core in place:
+    // the newer window's close still closes (and asks about) its documents, and its master document is
+    // still the one new documents copy their schemes from.
+    void anOlderWindowGoingLeavesTheNewerOneConnected()
+    {
+        struct CountingForm : TQuorinQEForm {
+            int closes = 0;
+            int CloseALLFiles(int flags) override
+            {
+                ++closes;
+                return TQuorinQEForm::CloseALLFiles(flags);
+            }
+        };
+        auto older = std::make_unique<CountingForm>();
+        CountingForm newer;
+        older.reset();
+        QCOMPARE(&windowServices(), static_cast<WindowServices*>(&newer));
+        QCOMPARE(windowServices().MasterDocument(), newer.MasterEditDocument);
+        newer.onclosed = [] {};
+        newer.show();
+        QVERIFY(newer.close());
+        QCOMPARE(newer.closes, 1);
     }
 
     // The hold, as sequences of notices with the time between them: result, and the text then shown.

@@ -5,7 +5,7 @@
 #include "EditDocument.h"
 #include "EditView.h"
 #include "Htmlquick.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "Options.h"
 #include "ResultsListModel.h"
 #include "fileinfoclass.h"
@@ -30,7 +30,7 @@ constexpr uint32_t kAllLineMarks = linemarkflag::MarkLines | linemarkflag::Error
                                    linemarkflag::Comments;
 
 // What the document asks of the main window, recorded.
-class TestWindow : public MainWindowLink {
+class TestWindow : public WindowServices {
 public:
     platform::EditView* view = nullptr;
     int editorpage = 0;
@@ -96,8 +96,7 @@ private slots:
     void init()
     {
         messagerunflags() = MessageRunFlags();
-        mainwindowlink = nullptr;
-        documenthooks = DocumentHooks();
+        SetWindowServices(nullptr);
         theprogram->prgconfig->configflags40 = kAllLineMarks;
         theprogram->interfaceinfo->flags2v45 = 0;
         theprogram->interfaceinfo->flags4 = 0;
@@ -121,7 +120,7 @@ private slots:
     void cleanup()
     {
         doc_.reset();  // frees its results while the engine still knows them
-        mainwindowlink = nullptr;
+        SetWindowServices(nullptr);
     }
 
     void loadResultCodes()
@@ -210,7 +209,7 @@ private slots:
     void bookmarkNoticeGoesToTheWindow()
     {
         TestWindow window;
-        mainwindowlink = &window;
+        SetWindowServices(&window);
         doc_->editdocument->setText(QStringLiteral("x"));
         QByteArray many;
         for (int i = 0; i < kBookmarkNoticeAfter + 2; ++i)
@@ -387,7 +386,7 @@ private slots:
         platform::EditView view;
         view.setEditDocument(doc_->editdocument.get());
         window.view = &view;
-        mainwindowlink = &window;
+        SetWindowServices(&window);
         // Line 3 is "line 3 <p>text</p>": character 8 is "<", the span of 4 is "<p>t".
         validate(*doc_, "messagex=1|3|8|4|0|Tag here\nmessagex=2|4|17|9|0|Runs past the end\n"
                         "message=4|0|0|Nowhere\n");
@@ -434,7 +433,7 @@ private slots:
     void resultsViewRefresh()
     {
         TestWindow window;
-        mainwindowlink = &window;
+        SetWindowServices(&window);
         validate(*doc_, kFive);
         // The message page is shown: filled, then the summary and the selected message with 0x10.
         QCOMPARE(doc_->UpdateResultsView(0x10), 0);

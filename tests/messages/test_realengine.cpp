@@ -9,6 +9,7 @@
 #include "ResultsListModel.h"
 #include "ResultsViews.h"
 #include "ValidationJobs.h"
+#include "WindowServices.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
 #include "../support/TestEngine.h"
@@ -125,7 +126,12 @@ private slots:
 
         platform::EditView view;
         view.setEditDocument(doc.editdocument.get());
-        documenthooks.activeview = [&view] { return &view; };
+        struct ActiveView : WindowServices {
+            platform::EditView* view = nullptr;
+            platform::EditView* ActiveEditView() override { return view; }
+        } window;
+        window.view = &view;
+        SetWindowServices(&window);
         auto selected = [&] {
             int64_t anchor = 0, caret = 0;
             view.selectionOffsets(anchor, caret);
@@ -138,7 +144,7 @@ private slots:
         doc.editdocument->insertText(positions.lineStartOffset(line - 1), QStringLiteral("  "));
         QCOMPARE(doc.GoToMessage(found, 0), 0);
         QCOMPARE(selected(), span);
-        documenthooks = DocumentHooks();
+        SetWindowServices(nullptr);
     }
 
     void resultsViewsFollowTheDocument()

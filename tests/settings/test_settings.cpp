@@ -149,7 +149,6 @@ void SettingsTest::init() {
     Registry::reset();
     installSecretStore(std::make_unique<MemorySecretStore>());
     ResetSecretStoreNotice();
-    settingsHooks() = SettingsHooks();
     m_clock = std::make_unique<platform::ScopedClock>(kNow);
     // Any box a test does not script fails it.
     m_noBoxes = std::make_unique<ScriptedDialogs>();
@@ -227,12 +226,11 @@ void SettingsTest::onlyWrittenRowsAreWritten() {
 
 void SettingsTest::writeFailsWhenParserTableFails() {
     auto p = NewProgram();
-    bool called = false;
-    settingsHooks().writeparsers = [&] { called = true; return false; };
+    // A file-type table that cannot be stored fails the write (here: no table at all).
+    std::unique_ptr<PointerArrayManagerW> parsers = std::move(p->volatileinfo->parsers);
     QVERIFY(!WriteSettings(*p));
-    QVERIFY(called);
-    // Without the hook the program's own file-type table is stored with the settings.
-    settingsHooks().writeparsers = nullptr;
+    p->volatileinfo->parsers = std::move(parsers);
+    // With its table the program's own file-type table is stored with the settings.
     QCOMPARE(AddDefaultParsers(p->volatileinfo->parsers.get()), 0);
     {
         RegKey settings;

@@ -2,8 +2,9 @@
 // stand-in window that records (and carries out) the selections the tab code asks for.
 #include "EditDocument.h"
 #include "Exception.h"
-#include "MainWindowLink.h"
 #include "Options.h"
+#include "WindowNotifications.h"
+#include "WindowServices.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
 #include "EditView.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // The window's side of tab selection: each call is recorded with the two bytes as they were at the time.
-class RecordingWindow : public MainWindowLink {
+class RecordingWindow : public WindowServices {
 public:
     struct Call {
         QTabBar* tabcontrol;
@@ -27,6 +28,7 @@ public:
     };
     std::vector<Call> calls;
     uint8_t bringtofront = 1, tabsready = 1;
+    platform::EditView* active = nullptr;
 
     int ShowMessageBox(const QString&, const QString&, int, const QString&, const QString&) override { return 0; }
     void ShowStatusMessage(const QString&, int) override {}
@@ -44,6 +46,7 @@ public:
     }
     uint8_t* BringToFrontByte() override { return &bringtofront; }
     uint8_t* TabsReadyByte() override { return &tabsready; }
+    platform::EditView* ActiveEditView() override { return active; }
 };
 
 }  // namespace
@@ -53,6 +56,7 @@ class TabsTest : public QObject {
     QTemporaryDir root;
     std::unique_ptr<prgclass> program;
     std::unique_ptr<RecordingWindow> window;
+    std::unique_ptr<QObject> listeners;  // context of the caption connection
     QTabBar* bars[2] = {nullptr, nullptr};
     std::unique_ptr<QTabBar> owned[2];
 
@@ -98,8 +102,9 @@ private slots:
         program = std::make_unique<prgclass>(sources);
         theprogram = program.get();
         window = std::make_unique<RecordingWindow>();
-        mainwindowlink = window.get();
-        ConnectTabCaptions();
+        SetWindowServices(window.get());
+        listeners = std::make_unique<QObject>();
+        ConnectTabCaptions(listeners.get());
         for (int i = 0; i < 2; ++i) {
             owned[i] = std::make_unique<QTabBar>();
             bars[i] = owned[i].get();
@@ -112,8 +117,8 @@ private slots:
     }
     void cleanup()
     {
-        documenthooks.updatetabcaptions = nullptr;
-        mainwindowlink = nullptr;
+        listeners.reset();
+        SetWindowServices(nullptr);
         theprogram->volatileinfo->ClearDocuments(1);
         program.reset();  // deletes the tab infos, which clear their bars' Tag
         theprogram = nullptr;
@@ -311,7 +316,7 @@ private slots:
             views[i].setEditDocument(old->editdocument.get());
         }
         views[1].setCaretOffset(9);
-        documenthooks.activeview = [&views] { return &views[0]; };
+        window->active = &views[0];
         auto version = std::make_unique<fileinfoclass>(nullptr);
         version->TakeStateFrom(old, 6);
         version->filearray = &documents();
@@ -324,12 +329,34 @@ private slots:
         QCOMPARE(views[1].caretOffset(), int64_t(9));
         // The current view is the window's to switch, when it selects the new version.
         QCOMPARE(views[0].editDocument(), old->editdocument.get());
-        documenthooks.activeview = nullptr;
+        window->active = nullptr;
         for (int i = 0; i < 2; ++i) {
             views[i].setEditDocument(nullptr);
             tabs()->item<tabinfoclass>(i)->editview = nullptr;
         }
         QCOMPARE(tabinfoclass::UpdateForFileInfoChange(tabs(), old, version.get(), &documents(), 9), 0);
+    }
+
+    // Every part that keeps something per document hears that a new version took a document's place, and
+    // which one it replaced; a putting back is told the same way.
+    void aReplacementIsToldToEveryListener()
+    {
+        fileinfoclass* old = opened("page.html");
+        auto version = std::make_unique<fileinfoclass>(nullptr);
+        version->filearray = &documents();
+        using Heard = QList<std::pair<fileinfoclass*, fileinfoclass*>>;
+        QObject first, second;
+        Heard heardFirst, heardSecond;
+        for (auto [context, heard] : {std::pair{&first, &heardFirst}, std::pair{&second, &heardSecond}})
+            connect(&windowNotifications(), &WindowNotifications::documentReplaced, context,
+                    [heard](fileinfoclass* now, fileinfoclass* before) { *heard << std::pair{now, before}; });
+        const int flags = tabchange::ReplaceInList | tabchange::NoSelect;
+        QCOMPARE(tabinfoclass::UpdateForFileInfoChange(tabs(), version.get(), old, &documents(), flags), 0);
+        QCOMPARE(GetTabDocument(bars[0], 0), version.get());
+        QCOMPARE(tabinfoclass::UpdateForFileInfoChange(tabs(), old, version.get(), &documents(), flags), 0);
+        const Heard expected{{version.get(), old}, {old, version.get()}};
+        QCOMPARE(heardFirst, expected);
+        QCOMPARE(heardSecond, expected);
     }
 
     void captionsFollowTheDocument()

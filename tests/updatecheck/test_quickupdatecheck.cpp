@@ -3,7 +3,7 @@
 // taken from the engine's network settings).
 #include "DateTimeHelpers.h"
 #include "Htmlquick.h"
-#include "MainWindowLink.h"
+#include "WindowServices.h"
 #include "NetworkConfigClassW.h"
 #include "Options.h"
 #include "QuickUpdateCheck.h"
@@ -64,7 +64,7 @@ private:
     QHash<QTcpSocket*, QByteArray> pending;
 };
 
-class NoticeLog : public MainWindowLink {
+class NoticeLog : public WindowServices {
 public:
     QList<QPair<QString, int>> notices;
     int ShowMessageBox(const QString&, const QString&, int, const QString&, const QString&) override {
@@ -103,12 +103,12 @@ private slots:
         clock = std::make_unique<platform::ScopedClock>(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
         program = std::make_unique<prgclass>();
         theprogram = program.get();
-        mainwindowlink = &link;
+        SetWindowServices(&link);
         link.notices.clear();
         program->interfaceinfo->quickupdatechecklastdate = today - 30;
     }
     void cleanup() {
-        mainwindowlink = nullptr;
+        SetWindowServices(nullptr);
         theprogram = nullptr;
         program.reset();
         clock.reset();

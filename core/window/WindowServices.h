@@ -1,0 +1,154 @@
+// What the core asks of the main window, in one place: boxes and notices, the documents and tabs it
+// shows, the start-up and shutdown steps that belong to the window, and the command queue's commands.
+// Every operation has a harmless default (nothing shown, nothing selected, no document), so the core runs
+// the same without a window (start-up before the window exists, tests) and never checks for one. The main
+// window implements the operations it has and installs itself; tests subclass and install their own.
+// Notices that any number of parts listen to go through WindowNotifications instead.
+#pragma once
+
+#include "StrStoreW.h"
+
+#include <QFont>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QObject;
+class QTabBar;
+class QWidget;
+class fileinfoclass;
+class fileinfoextraclass;
+class msginfoclass;
+namespace platform {
+class EditDocument;
+class EditView;
+}
+
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+
+    // --- boxes, notices, splash ----------------------------------------------------------------------
+    // Flags: 1 error (also echoed in red on the status bar), 2 information, 4 question (the button is
+    // returned), 0x100 no status-bar echo, 0x200 no box, 0x400 return the button. Default: the box without
+    // an owner, through the dialog seam.
+    virtual int ShowMessageBox(const QString& text, const QString& caption, int flags, const QString& instruction,
+                               const QString& footer);
+    // Flags: 1 clear, 2 red, 4 green, 8 navy, 0x10 beep, 0x20 pop-up note, 0x40 remember as update notice.
+    virtual void ShowStatusMessage(const QString& text, int flags);
+    // The window's short notices by number (1: "There are no messages available.").
+    virtual void ShowNotice(int flags);
+    // A one-time notice for a bit of the interface tip flags.
+    virtual void ShowTipOnce(const QString& text, uint32_t bit);
+    virtual void ShowStartupTips(int flags);
+    // A start-up step on the splash while there is one.
+    virtual void SetSplashStatus(const QString& text);
+    // Shows the splash (a second instance the user chose to run shows it late).
+    virtual void ShowSplash();
+
+    // --- documents, tabs, results ---------------------------------------------------------------------
+    // The window's current document; null without tabs.
+    virtual fileinfoclass* GetCurrentDocument();
+    // Selections answer 6 ("tabs not ready") without tabs.
+    virtual int SelectTab(QTabBar* tabcontrol, fileinfoclass* document, int flags);
+    virtual int SelectTabWithIndex(QTabBar* tabcontrol, int index, int flags);
+    virtual void ShowResultsSummary(int flags);
+    // The window's `bringtofront` and `tabsready` bytes; null when it has none.
+    virtual uint8_t* BringToFrontByte();
+    virtual uint8_t* TabsReadyByte();
+    // The edit view that last had the focus (its caret and scroll position survive a reload of its text).
+    virtual platform::EditView* ActiveEditView();
+    // The edit document whose scheme collections every new document copies.
+    virtual platform::EditDocument* MasterDocument();
+    // Before an edit document is freed: the views that show it show the master document instead.
+    virtual void DetachViews(platform::EditDocument* document);
+    // Before a document's text is replaced: its flashed lines go.
+    virtual void RemoveFlashLines(platform::EditDocument* document);
+    // The placeholder panels shown in the results pages while a validation runs.
+    virtual QList<QLabel*> ResultsPlaceholderPanels();
+    // The status-bar item the busy guard writes to during long work; null for none.
+    virtual QObject* StatusBarBusyItem();
+    // For a document's validator messages: the editor page becomes the shown page of the main page
+    // control, and GoToMessage (a null message with flags 0x10 | 0x02: the selected row).
+    virtual void ShowEditorPage();
+    virtual int GoToMessage(msginfoclass* message, int flags);
+    // Fetches a web document again and waits for it: the record's url into its localfile, with the request
+    // flag Synchronous set by the caller. 0 on success, else the record's failure result; -1 when the window
+    // has no transfer.
+    virtual int FetchFromWeb(fileinfoextraclass& record);
+    // The open-from-the-web window's "use user name and password" box while that window exists.
+    virtual std::optional<bool> WebLoginChecked();
+
+    // --- start-up -----------------------------------------------------------------------------------
+    virtual int RefreshCaption(int flags);
+    virtual void UpdateMenuChecks();
+    // The editor-options and drag-and-drop window pointers cleared.
+    virtual void ClearFormPointers();
+    // The first-run ("Getting Started") timer's handler, given the timer that fired.
+    virtual void OfferGettingStarted(QObject* timer);
+    // A line for the command queue, at its front or its end. Default: straight into the program's queue.
+    virtual void QueueHandedOverLine(const QString& line, bool atFront);
+
+    // --- shutdown -----------------------------------------------------------------------------------
+    // Closes every document: flags 9, or 11 when a quit was requested (no questions). 1 when the user
+    // cancelled, which stops the shutdown with nothing written.
+    virtual int CloseALLFiles(int flags);
+    // The search dialog's four option values, in its order; none without the dialog's options.
+    virtual std::optional<std::array<int32_t, 4>> SearchOptions();
+    virtual void SaveToolbarLayout(int flags);
+    // Finished web requests, closed progress windows.
+    virtual void FreeDeferredObjects();
+    virtual void SavePrinterOptions();
+    // The window's part of "Exiting...": its main menu disabled and its handlers detached from the edit
+    // views (the notice, the caption and the disabled window are the core's).
+    virtual void DetachWindow();
+    // Flash lines, the tip window, the update checks' clients and their timer.
+    virtual void FreeWindowObjects();
+    // The undo and redo copies of every document.
+    virtual void FreeMajorChangeCopies();
+    // The results panel's height while it is visible, else none.
+    virtual std::optional<int32_t> ResultsPanelHeight();
+    // The edit view's font, copied into the options; none without a view.
+    virtual std::optional<QFont> EditViewFont();
+    virtual void SaveNormalWindowBounds();
+    // Null when there is none.
+    virtual QWidget* DragDropWindow();
+    virtual void FreeEditorOptionsForm();
+    // Ends the spell-check session. Default: the engine's callback is told with a null text and flag 0x10.
+    virtual void EndSpellSession();
+    // Ends the help system with the engine's cookie (called only when the cookie is not 0).
+    virtual void EndHelp(intptr_t cookie);
+
+    // --- the command queue's commands ------------------------------------------------------------------
+    // The owner of the queue's own boxes (the main window), null for none.
+    virtual QWidget* QueueOwnerWindow();
+    // The window that has the foreground now, and giving it back afterwards.
+    virtual QWidget* ForegroundWindow();
+    virtual void RestoreForeground(QWidget* window);
+    virtual void BringToFront();
+    // "-1": the engine's options window at a page, with no owner.
+    virtual void OpenEngineOptions(int32_t page);
+    virtual void EditConfiguration(); // "-2"
+    virtual void EditorOptions();     // "-4"
+    virtual void AddAssociations();   // "-6"
+    // "-x": the shell associations removed and the browser's view-source editor restored, boxes owned by
+    // owner. Shell registration is not built yet: until it is, "-x" removes nothing (the program still
+    // ends with exit code 6).
+    virtual void RemoveAssociations(QWidget* owner);
+    virtual void CheckForUpdates(int flags);
+    virtual int CheckFilesChangedOnDisk(int flags);
+    // Opens a document in a new tab (the name as queued, a "file:" address already made a path).
+    virtual int OpenDocument(const StrStoreW& name, int flags);
+    // A random number in [0, n).
+    virtual int Random(int n);
+};
+
+// The installed services, or the defaults when none is installed: never null.
+WindowServices& windowServices();
+// Installs services (null: back to the defaults). The caller keeps ownership and uninstalls them before
+// they go.
+void SetWindowServices(WindowServices* services);
