@@ -119,8 +119,8 @@ private slots:
     }
     void cleanup()
     {
+        SetWindowServices(nullptr);  // a test's window has gone by now
         doc_.reset();  // frees its results while the engine still knows them
-        SetWindowServices(nullptr);
     }
 
     void loadResultCodes()
