@@ -1,6 +1,8 @@
 // Byte tables and recognition of the companion's code pages.
 #include "code_pages.h"
 
+#include "CodePages.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
@@ -143,45 +145,35 @@ QByteArray IsoToWin1250(const QByteArray& bytes) { return mapPairs(bytes, true);
 QByteArray Win1250ToIso(const QByteArray& bytes) { return mapPairs(bytes, false); }
 
 bool isValidUtf8(const QByteArray& bytes) {
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = dec.decode(bytes); // the decoder works only when its result is taken
-    return !dec.hasError();
+    return platform::isValidUtf8(bytes.constData(), size_t(bytes.size()));
 }
 
+namespace {
+// The companion's signatures are the shared table's byte-order marks, named by their code pages.
+constexpr std::pair<Signature, int32_t> SignaturePages[] = {
+    {Signature::Utf8, platform::codepage::Utf8},       {Signature::Utf16LE, platform::codepage::Utf16LE},
+    {Signature::Utf16BE, platform::codepage::Utf16BE}, {Signature::Utf32LE, platform::codepage::Utf32LE},
+    {Signature::Utf32BE, platform::codepage::Utf32BE},
+};
+} // namespace
+
 Signature detectSignature(const QByteArray& b, int* length) {
-    auto starts = [&](const char* sig, int n) { return b.size() >= n && std::equal(sig, sig + n, b.constData()); };
+    const platform::ByteOrderMark mark = platform::detectByteOrderMark(b.constData(), size_t(b.size()));
     Signature s = Signature::None;
-    int n = 0;
-    if (starts("\x00\x00\xFE\xFF", 4)) {
-        s = Signature::Utf32BE;
-        n = 4;
-    } else if (starts("\xFF\xFE\x00\x00", 4)) {
-        s = Signature::Utf32LE;
-        n = 4;
-    } else if (starts("\xFE\xFF", 2)) {
-        s = Signature::Utf16BE;
-        n = 2;
-    } else if (starts("\xFF\xFE", 2)) {
-        s = Signature::Utf16LE;
-        n = 2;
-    } else if (starts("\xEF\xBB\xBF", 3)) {
-        s = Signature::Utf8;
-        n = 3;
-    }
+    for (const auto& [signature, page] : SignaturePages)
+        if (page == mark.codePage)
+            s = signature;
     if (length)
-        *length = n;
+        *length = s == Signature::None ? 0 : mark.length;
     return s;
 }
 
 QByteArray signatureBytes(Signature s) {
-    switch (s) {
-    case Signature::Utf8: return QByteArray("\xEF\xBB\xBF", 3);
-    case Signature::Utf16LE: return QByteArray("\xFF\xFE", 2);
-    case Signature::Utf16BE: return QByteArray("\xFE\xFF", 2);
-    case Signature::Utf32LE: return QByteArray("\xFF\xFE\x00\x00", 4);
-    case Signature::Utf32BE: return QByteArray("\x00\x00\xFE\xFF", 4);
-    case Signature::None: break;
-    }
+    for (const auto& [signature, page] : SignaturePages)
+        if (signature == s) {
+            const std::string_view mark = platform::byteOrderMark(page);
+            return QByteArray(mark.data(), qsizetype(mark.size()));
+        }
     return {};
 }
 
@@ -227,7 +219,7 @@ uint8_t DetectCodePage(const QByteArray& text, bool lettersOnly) {
 }
 
 uint8_t GuessCodePageByLetters(const QByteArray& text) {
-    if (text.startsWith("\xEF\xBB\xBF"))
+    if (detectSignature(text) == Signature::Utf8)
         return cpUtf8;
     // The UTF-8 forms of Ą ą Ć ć Ę ę Ł ł Ń ń Ņ Ó ó Ś ś Ź ź Ż ż.
     static const char* const utf8Letters[] = {

@@ -38,9 +38,11 @@ char16_t iso88592Char(uint8_t byte);
 QByteArray IsoToWin1250(const QByteArray& bytes);
 QByteArray Win1250ToIso(const QByteArray& bytes);
 
+// Valid UTF-8 throughout, as the shared code-page layer judges it (platform::isValidUtf8).
 bool isValidUtf8(const QByteArray& bytes);
 
-// The signature at the start of `bytes` (UTF-32 tried before UTF-16, since FF FE 00 00 begins both).
+// The signature at the start of `bytes`, by the shared layer's byte-order marks (UTF-32 before UTF-16,
+// since FF FE 00 00 begins both).
 Signature detectSignature(const QByteArray& bytes, int* length = nullptr);
 QByteArray signatureBytes(Signature s);
 

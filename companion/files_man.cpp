@@ -5,6 +5,7 @@
 #include "main_form.h"
 #include "msg_box.h"
 
+#include "CodePages.h"
 #include "DialogSeam.h"
 #include "SafeFileWriter.h"
 
@@ -114,6 +115,9 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
         } else {
             // Shown as bytes, and saved as the same bytes: the document becomes Windows-1250.
             out.InvalidUtf8 = true;
+            platform::ConversionReport report;
+            platform::decodeToQString(platform::codepage::Utf8, body, &report);
+            out.InvalidUtf8Line = platform::lineOfByte(platform::codepage::Utf8, body, report.firstIndex);
             out.CodePage = cpWin1250;
             out.Text = decodeWin1250(bytes);
         }
@@ -225,7 +229,9 @@ int LoadDocumentFile(TfrmMain& form, const QString& path) {
     doc->EolMode = detectEolMode(loaded.Text);
     form.SciEditor->setEolMode(doc->EolMode);
     if (loaded.InvalidUtf8)
-        MessageBox(&form, QStringLiteral("Plik zawiera błędnie zakodowane znaki UTF-8!"),
+        MessageBox(&form,
+                   QStringLiteral("Plik zawiera błędnie zakodowane znaki UTF-8!\n\nPierwszy z nich jest w wierszu %1.")
+                       .arg(loaded.InvalidUtf8Line),
                    QStringLiteral("Konwersja z UTF-8"), MsgIcon::Warning);
     form.SciEditor->setReadOnly(IsReadOnlyFile(path));
     return loaded.CodePage;

@@ -45,6 +45,7 @@ struct TLoadedText {
     uint8_t CodePage = cpUnknown;
     Signature FileSignature = Signature::None;
     bool InvalidUtf8 = false; // declared or guessed UTF-8 that does not decode: kept as Windows-1250 bytes
+    int InvalidUtf8Line = 0;  // the line (from 1) of the first byte that is not UTF-8, 0 when none
 };
 // Decodes a document file's bytes; `path` gives the extension for the declaration rule.
 TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, const TSettings& settings);

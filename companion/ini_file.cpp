@@ -26,8 +26,9 @@ bool IniFile::load(const QString& path) {
 
 void IniFile::loadFromBytes(const QByteArray& raw) {
     QByteArray bytes = raw;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
+    int mark = 0;
+    if (detectSignature(bytes, &mark) == Signature::Utf8)
+        bytes.remove(0, mark);
     QString text;
     if (isValidUtf8(bytes)) {
         text = QString::fromUtf8(bytes);

@@ -33,7 +33,7 @@ bool IsByteSpace(char c)
 }
 
 // The XML declaration test of the loader: "<?xml" after leading white space, closed by "?>" on its line,
-// naming "encoding" and (in any case) "utf-8".
+// naming an encoding that the code-page table reads as UTF-8.
 bool DeclaresUtf8(const char *data, int64_t size)
 {
     int64_t i = 0;
@@ -47,14 +47,16 @@ bool DeclaresUtf8(const char *data, int64_t size)
         ++j;
     if (j + 1 >= size || data[j] != '?' || data[j + 1] != '>')
         return false;
-    const std::string decl(data + start, size_t(j + 2 - start));
-    if (decl.find("encoding") == std::string::npos)
-        return false;
-    std::string lower = decl;
-    for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return lower.find("utf-8") != std::string::npos;
+    const QByteArray charset = platform::xmlDeclaredCharset(QByteArray(data + start, qsizetype(j + 2 - start)));
+    return platform::codePageForCharset(std::string_view(charset.constData(), size_t(charset.size()))) ==
+           platform::codepage::Utf8;
+}
+
+// Whether the data starts with the code page's byte-order mark.
+bool StartsWithMarkOf(const char *data, int64_t size, int32_t codePage)
+{
+    const std::string_view mark = platform::byteOrderMark(codePage);
+    return !mark.empty() && size >= int64_t(mark.size()) && std::memcmp(data, mark.data(), mark.size()) == 0;
 }
 
 bool StartsWithNoCase(const char16_t *text, const char16_t *prefix)
@@ -220,19 +222,18 @@ int32_t FileStoreW::loadWholeFile(FILE *file, int32_t forcedCodePage, int flags)
         cp = forcedCodePage;
         if (cp == platform::codepage::Utf8) {
             detect = false;
-            hasSignature = StartsWithBytes(data, size, "\xEF\xBB\xBF") ? 1 : 0;
+            hasSignature = StartsWithMarkOf(data, size, platform::codepage::Utf8) ? 1 : 0;
         } else if (cp == platform::codepage::Utf16LE || cp == platform::codepage::Utf16BE) {
             // A page forced to UTF-16 is not second-guessed by the UTF-16 test; only its own signature
             // is recognised (and skipped).
             detect = false;
-            utf16Signature = cp == platform::codepage::Utf16LE ? StartsWithBytes(data, size, "\xFF\xFE")
-                                                               : StartsWithBytes(data, size, "\xFE\xFF");
+            utf16Signature = StartsWithMarkOf(data, size, cp);
             hasSignature = utf16Signature ? 1 : 0;
         }
     } else if ((flags & kHonourXmlEncoding) && DeclaresUtf8(data, size)) {
         cp = platform::codepage::Utf8;
         detect = false;
-        hasSignature = StartsWithBytes(data, size, "\xEF\xBB\xBF") ? 1 : 0;
+        hasSignature = StartsWithMarkOf(data, size, platform::codepage::Utf8) ? 1 : 0;
     }
     if (detect) {
         if (!(flags & kNoUnicodeTest) && size % 2 == 0) {
@@ -243,11 +244,11 @@ int32_t FileStoreW::loadWholeFile(FILE *file, int32_t forcedCodePage, int flags)
                 hasSignature = utf16Signature ? 1 : 0;
             }
         }
-        if (cp == 0 && StartsWithBytes(data, size, "\xEF\xBB\xBF")) {
+        if (cp == 0 && StartsWithMarkOf(data, size, platform::codepage::Utf8)) {
             cp = platform::codepage::Utf8;
             hasSignature = 1;
         } else if ((cp == 0 || cp == platform::codepage::Utf16LE) && size % 2 == 0 &&
-                   StartsWithBytes(data, size, "\xFE\xFF")) {
+                   StartsWithMarkOf(data, size, platform::codepage::Utf16BE)) {
             // Big-endian UTF-16 with its signature, also when no zero byte made the test pick UTF-16.
             cp = platform::codepage::Utf16BE;
             utf16Signature = true;
@@ -270,7 +271,7 @@ int32_t FileStoreW::loadWholeFile(FILE *file, int32_t forcedCodePage, int flags)
         wholeText.clear(true);
         counters[kCounterLoaded] = int32_t(wholeText.setStringFromCodePage(data, uint64_t(size), cp));
     } else if (cp == platform::codepage::Utf8) {
-        const int64_t skip = StartsWithBytes(data, size, "\xEF\xBB\xBF") ? 3 : 0;
+        const int64_t skip = StartsWithMarkOf(data, size, platform::codepage::Utf8) ? 3 : 0;
         wholeText.clear(true);
         counters[kCounterLoaded] =
             int32_t(wholeText.setStringFromCodePage(data + skip, uint64_t(size - skip), cp));

@@ -3,6 +3,7 @@
 // encodeEntities, removeTags, removeSwitch) are defined here too, beside the tables they use.
 #include "TextConversions.h"
 
+#include "CodePages.h"
 #include "WideText.h"
 
 #include <QFileInfo>
@@ -105,20 +106,6 @@ void appendCodePoint(std::u16string& out, char32_t cp) {
         out.push_back(char16_t(cp));
     }
 }
-
-struct CharsetEntry {
-    const char16_t* name;
-    int32_t codePage;
-};
-const CharsetEntry kCharsets[] = {
-    {u"utf-8", 65001},       {u"utf-16", 1201},       {u"utf-16be", 1201},     {u"utf-16le", 1200},
-    {u"iso-8859-1", 28591},  {u"us-ascii", 20127},    {u"iso-8859-2", 28592},  {u"iso-8859-3", 28593},
-    {u"iso-8859-4", 28594},  {u"iso-8859-5", 28595},  {u"iso-8859-6", 28596},  {u"iso-8859-7", 28597},
-    {u"iso-8859-8", 28598},  {u"iso-8859-9", 28599},  {u"iso-8859-15", 28605}, {u"shift-jis", 932},
-    {u"shift_jis", 932},     {u"utf-32", 12001},      {u"utf-32be", 12001},    {u"utf-32le", 12000},
-    {u"utf-7", 65000},       {u"windows-874", 874},   {u"windows-1250", 1250}, {u"windows-1251", 1251},
-    {u"windows-1252", 1252}, {u"windows-1253", 1253}, {u"windows-1257", 1257}, {u"windows-1258", 1258},
-};
 
 const char16_t* const kLanguageSuffixes[] = {
     u"dk", u"nl", u"en", u"ee",    u"fr", u"de", u"el", u"he", u"it", u"ja", u"kr", u"nn",
@@ -338,9 +325,9 @@ int32_t StrStoreW::removeTags() {
 
 int32_t CharsetToCodePage(const char16_t* charset) {
     if (!charset) return -1;
-    for (const CharsetEntry& e : kCharsets)
-        if (platform::compareWideNoCase(e.name, charset) == 0) return e.codePage;
-    return -1;
+    // The code-page table's mapping, so that a name in a response header and the same name in the
+    // document's own declaration give one page.
+    return platform::codePageForCharset(QString::fromUtf16(charset).toStdString());
 }
 
 bool IsLanguageSuffix(const char16_t* extension) {

@@ -18,7 +18,8 @@ StrStoreW DecodeBasicEntities(const char16_t* text, int32_t flags);
 // surrogate halves); *count receives the number of references.
 StrStoreW EncodeNumericReferences(const StrStoreW& source, int32_t* count = nullptr);
 
-// The Windows code page of a charset name (case-insensitive), -1 when unknown.
+// The Windows code page of a charset name (case-insensitive), -1 when unknown: the code-page table's
+// mapping (platform::codePageForCharset), the one that document declarations are read with too.
 int32_t CharsetToCodePage(const char16_t* charset);
 
 // Flags of GetFileExtension.

@@ -63,6 +63,22 @@ bool TQuorinQEForm::IsDocumentModified(fileinfoclass* document) {
 
 bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature) {
     if (!document->editdocument) return true;
+    if (const int line = document->editdocument->unreadableLine(); line > 0) {
+        // The load could not read some bytes of the file: saving writes replacement characters where they
+        // were, so the file changes only when the user says so.
+        Box box;
+        box.text =
+            QStringLiteral("Line %1 of %2 held bytes that the encoding \"%3\" could not read when the file was "
+                           "loaded; they are shown as replacement characters.\n\nSaving writes the "
+                           "replacement characters in their place, and the original bytes are lost. Save anyway?")
+                .arg(line)
+                .arg(DescribeDocument(document, 1).toQString(), EncodingName(document->editdocument->codePage()));
+        box.caption = QStringLiteral("Tagsmith: Replace Unreadable Bytes?");
+        box.instruction = QStringLiteral("Replace the unreadable bytes?");
+        box.type = 0x10024;
+        if (box.Show(this) != platform::IDYES) return false;
+        document->editdocument->acceptUnreadableBytes();
+    }
     const int32_t cp = codepage < 0 ? platform::systemAnsiCodePage() : codepage;
     QByteArray bytes;
     QString why;

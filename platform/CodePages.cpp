@@ -42,52 +42,52 @@ const std::vector<CodePageInfo> kTable = {
     {865, "ibm-865", "Nordic (DOS)"},
     {866, "ibm-866", "Cyrillic (DOS)"},
     {869, "ibm-869", "Greek, Modern (DOS)"},
-    {874, "windows-874-2000", "Thai (Windows)"},
-    {932, "ibm-943_P15A-2003", "Japanese (Shift-JIS)"},
+    {874, "windows-874-2000", "Thai (Windows)", "windows-874"},
+    {932, "ibm-943_P15A-2003", "Japanese (Shift-JIS)", "shift_jis shift-jis"},
     {936, "windows-936-2000", "Chinese Simplified (GB2312)"},
     {949, "windows-949-2000", "Korean"},
     {950, "windows-950-2000", "Chinese Traditional (Big5)"},
     {1047, "ibm-1047", "IBM Latin-1"},
-    {1200, "UTF-16LE", "Unicode"},
-    {1201, "UTF-16BE", "Unicode (Big-Endian)"},
-    {1250, "ibm-5346_P100-1998", "Central European (Windows)"},
-    {1251, "ibm-5347_P100-1998", "Cyrillic (Windows)"},
-    {1252, "ibm-5348_P100-1997", "Western European (Windows)"},
-    {1253, "ibm-5349_P100-1998", "Greek (Windows)"},
+    {1200, "UTF-16LE", "Unicode", "utf-16le"},
+    {1201, "UTF-16BE", "Unicode (Big-Endian)", "utf-16 utf-16be"},
+    {1250, "ibm-5346_P100-1998", "Central European (Windows)", "windows-1250"},
+    {1251, "ibm-5347_P100-1998", "Cyrillic (Windows)", "windows-1251"},
+    {1252, "ibm-5348_P100-1997", "Western European (Windows)", "windows-1252"},
+    {1253, "ibm-5349_P100-1998", "Greek (Windows)", "windows-1253"},
     {1254, "ibm-5350_P100-1998", "Turkish (Windows)"},
     {1255, "ibm-9447_P100-2002", "Hebrew (Windows)"},
     {1256, "ibm-9448_X100-2005", "Arabic (Windows)"},
-    {1257, "ibm-9449_P100-2002", "Baltic (Windows)"},
-    {1258, "ibm-5354_P100-1998", "Vietnamese (Windows)"},
+    {1257, "ibm-9449_P100-2002", "Baltic (Windows)", "windows-1257"},
+    {1258, "ibm-5354_P100-1998", "Vietnamese (Windows)", "windows-1258"},
     {10000, "macos-0_2-10.2", "Western European (Mac)"},
     {10006, "macos-6_2-10.4", "Greek (Mac)"},
     {10007, "macos-7_3-10.2", "Cyrillic (Mac)"},
     {10029, "macos-29-10.2", "Central European (Mac)"},
     {10081, "macos-35-10.2", "Turkish (Mac)"},
-    {12000, "UTF-32LE", "Unicode (UTF-32)"},
-    {12001, "UTF-32BE", "Unicode (UTF-32 Big-Endian)"},
-    {20127, "US-ASCII", "US-ASCII"},
+    {12000, "UTF-32LE", "Unicode (UTF-32)", "utf-32le"},
+    {12001, "UTF-32BE", "Unicode (UTF-32 Big-Endian)", "utf-32 utf-32be"},
+    {20127, "US-ASCII", "US-ASCII", "us-ascii"},
     {20866, "ibm-878_P100-1996", "Cyrillic (KOI8-R)"},
     {21866, "ibm-1168_P100-2002", "Cyrillic (KOI8-U)"},
-    {28591, "ISO-8859-1", "Western European (ISO)"},
-    {28592, "ibm-912_P100-1995", "Central European (ISO)"},
-    {28593, "ibm-913_P100-2000", "Latin 3 (ISO)"},
-    {28594, "ibm-914_P100-1995", "Baltic (ISO)"},
-    {28595, "ibm-915_P100-1995", "Cyrillic (ISO)"},
-    {28596, "ibm-1089_P100-1995", "Arabic (ISO)"},
-    {28597, "ibm-9005_X110-2007", "Greek (ISO)"},
-    {28598, "ibm-5012_P100-1999", "Hebrew (ISO-Visual)"},
-    {28599, "ibm-920_P100-1995", "Turkish (ISO)"},
+    {28591, "ISO-8859-1", "Western European (ISO)", "iso-8859-1"},
+    {28592, "ibm-912_P100-1995", "Central European (ISO)", "iso-8859-2"},
+    {28593, "ibm-913_P100-2000", "Latin 3 (ISO)", "iso-8859-3"},
+    {28594, "ibm-914_P100-1995", "Baltic (ISO)", "iso-8859-4"},
+    {28595, "ibm-915_P100-1995", "Cyrillic (ISO)", "iso-8859-5"},
+    {28596, "ibm-1089_P100-1995", "Arabic (ISO)", "iso-8859-6"},
+    {28597, "ibm-9005_X110-2007", "Greek (ISO)", "iso-8859-7"},
+    {28598, "ibm-5012_P100-1999", "Hebrew (ISO-Visual)", "iso-8859-8"},
+    {28599, "ibm-920_P100-1995", "Turkish (ISO)", "iso-8859-9"},
     {28603, "ibm-921_P100-1995", "Estonian (ISO)"},
-    {28605, "ibm-923_P100-1998", "Latin 9 (ISO)"},
+    {28605, "ibm-923_P100-1998", "Latin 9 (ISO)", "iso-8859-15"},
     {38598, "ibm-5012_P100-1999", "Hebrew (ISO-Logical)"},
     {50220, "ISO_2022,locale=ja,version=0", "Japanese (JIS)"},
     {51932, "euc-jp-2007", "Japanese (EUC)"},
     {51949, "ibm-970_P110_P110-2006_U2", "Korean (EUC)"},
     {52936, "HZ", "Chinese Simplified (HZ)"},
     {54936, "gb18030", "Chinese Simplified (GB18030)"},
-    {65000, "UTF-7", "Unicode (UTF-7)"},
-    {65001, "UTF-8", "Unicode (UTF-8)"},
+    {65000, "UTF-7", "Unicode (UTF-7)", "utf-7"},
+    {65001, "UTF-8", "Unicode (UTF-8)", "utf-8"},
 };
 
 bool isUnicodePage(int32_t cp) {
@@ -261,6 +261,28 @@ int32_t codePageForIcuName(std::string_view name) {
         if (U_SUCCESS(e2) && c2 && ucnv_compareNames(c2, canonical) == 0) return e.codePage;
     }
     return -1;
+}
+
+int32_t codePageForCharset(std::string_view name) {
+    const auto isTrimmed = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '\r' || c == '\n'; };
+    while (!name.empty() && isTrimmed(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && isTrimmed(name.back()))
+        name.remove_suffix(1);
+    if (name.empty()) return -1;
+    std::string lower(name);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const CodePageInfo& e : kTable) {
+        if (!e.charsetNames) continue;
+        std::string_view listed(e.charsetNames);
+        while (!listed.empty()) {
+            const size_t blank = listed.find(' ');
+            if (listed.substr(0, blank) == lower) return e.codePage;
+            listed = blank == std::string_view::npos ? std::string_view() : listed.substr(blank + 1);
+        }
+    }
+    return codePageForIcuName(lower);
 }
 
 bool isValidAnsiCodePage(int32_t codePage) {
@@ -559,6 +581,16 @@ QByteArray encodeFromQString(int32_t codePage, const QString& text, ConversionRe
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
+int lineOfByte(int32_t codePage, const QByteArray& bytes, int64_t index) {
+    const qsizetype end = qsizetype(std::clamp<int64_t>(index, 0, bytes.size()));
+    const QString before = decodeToQString(codePage, bytes.left(end));
+    int line = 1;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (before[i] == u'\n' || (before[i] == u'\r' && (i + 1 >= before.size() || before[i + 1] != u'\n')))
+            ++line;
+    return line;
+}
+
 // --- Detection of a file's code page ---
 
 bool isValidUtf8(const char* bytes, size_t count, bool* multiByte) {
@@ -598,15 +630,20 @@ bool isValidUtf8(const char* bytes, size_t count, bool* multiByte) {
     return true;
 }
 
-QByteArray declaredCharset(const QByteArray& bytes) {
-    const QString head = QString::fromLatin1(bytes.left(kDeclarationWindow));
+QByteArray xmlDeclaredCharset(const QByteArray& bytes) {
     static const QRegularExpression xmlDeclaration(
         QStringLiteral("^\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"),
         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = xmlDeclaration.match(QString::fromLatin1(bytes.left(kDeclarationWindow)));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+QByteArray declaredCharset(const QByteArray& bytes) {
+    const QByteArray xml = xmlDeclaredCharset(bytes);
+    if (!xml.isEmpty()) return xml;
     static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*\\bcharset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatch m = xmlDeclaration.match(head);
-    if (!m.hasMatch()) m = meta.match(head);
+    const QRegularExpressionMatch m = meta.match(QString::fromLatin1(bytes.left(kDeclarationWindow)));
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
@@ -629,7 +666,7 @@ DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
     found.validUtf8 = isValidUtf8(bytes.constData(), size_t(bytes.size()), &multiByte);
     const QByteArray declared = declaredCharset(bytes);
     if (!declared.isEmpty()) {
-        const int32_t cp = codePageForIcuName(std::string_view(declared.constData(), size_t(declared.size())));
+        const int32_t cp = codePageForCharset(std::string_view(declared.constData(), size_t(declared.size())));
         // A declaration is believed only where the bytes agree: UTF-8 must be valid, a single-byte page
         // always fits, other pages must decode without replacement. A declaration readable as ASCII cannot
         // stand in a UTF-16/32 file without a signature.

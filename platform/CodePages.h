@@ -41,6 +41,9 @@ struct CodePageInfo {
     int32_t codePage;
     const char* icuName;     // converter name given to ICU
     const char* displayName; // short description for lists ("Central European (Windows)")
+    // Charset names that stand for the page before anything ICU knows (blank separated, lower case);
+    // they decide where ICU would answer otherwise ("utf-16" is the big-endian page here).
+    const char* charsetNames = nullptr;
 };
 
 // Every code page the table knows, in ascending number order.
@@ -53,6 +56,10 @@ int32_t resolveCodePage(int32_t codePage);
 // The code page whose converter ICU knows under this name or alias ("latin2", "windows-1250", "Shift_JIS");
 // -1 when none of the table's pages is that converter.
 int32_t codePageForIcuName(std::string_view name);
+// The code page of a charset name wherever the name was read: an HTTP Content-Type header, a <meta>
+// element, an XML declaration. Blanks and quotes around it are ignored and case does not count. The names
+// the table lists decide first, then every alias ICU knows for a page's converter; -1 when neither knows it.
+int32_t codePageForCharset(std::string_view name);
 // True for code pages of one byte per character.
 bool isSingleByteCodePage(int32_t codePage);
 
@@ -113,6 +120,10 @@ bool canEncode(int32_t codePage, const char16_t* text, size_t count);
 QString decodeToQString(int32_t codePage, const QByteArray& bytes, ConversionReport* report = nullptr);
 QByteArray encodeFromQString(int32_t codePage, const QString& text, ConversionReport* report = nullptr);
 
+// The line (from 1; CR LF, CR and LF each end one) on which the byte at `index` stands when the bytes are
+// read in the code page: where a conversion report's firstIndex is, for telling the user.
+int lineOfByte(int32_t codePage, const QByteArray& bytes, int64_t index);
+
 // Detection of a file's code page where none is given. The order: a signature (byte-order mark); else a
 // charset named by an XML declaration or a <meta> element in the first 4 KB, when the table knows it and the
 // bytes agree with it (valid UTF-8 for UTF-8, no replacement for multi-byte pages; a single-byte page always
@@ -132,6 +143,8 @@ int32_t detectCodePage(const QByteArray& bytes, bool* signature = nullptr);
 inline constexpr qsizetype kDeclarationWindow = 4096;
 // The charset an XML declaration or a <meta> element names in the first 4 KB, else empty.
 QByteArray declaredCharset(const QByteArray& bytes);
+// The same for an XML declaration at the start only (white space before it allowed).
+QByteArray xmlDeclaredCharset(const QByteArray& bytes);
 // Valid UTF-8 throughout (shortest forms, no surrogates); multiByte tells whether any non-ASCII sequence
 // occurs.
 bool isValidUtf8(const char* bytes, size_t count, bool* multiByte = nullptr);

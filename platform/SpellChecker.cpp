@@ -53,7 +53,7 @@ bool SpellChecker::open(const QStringList& folders, const QString& language, con
     }
     auto h = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
     const std::string encoding = h->get_dict_encoding();
-    const int32_t cp = codePageForIcuName(encoding);
+    const int32_t cp = codePageForCharset(encoding);
     if (cp < 0) {
         lastError_ = QStringLiteral("The dictionary %1 uses the encoding \"%2\", which is not supported.")
                          .arg(dic, QString::fromStdString(encoding));

@@ -4,6 +4,7 @@
 // file or the web, and the text a tool run gives back.
 #include "fileinfoclass.h"
 
+#include "CodePages.h"
 #include "DateTimeHelpers.h"
 #include "EditDocument.h"
 #include "EditView.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+constexpr uint32_t kWarningBox = 0x10030;
+
 platform::LineBreak configuredLineBreak()
 {
     const int32_t format = theprogram && theprogram->prgconfig ? theprogram->prgconfig->savefileformat : 1;
@@ -39,6 +42,29 @@ void showSaveCopyError(const StrStoreW& name, const QString& reason)
     BuildSaveErrorText(text, quoted.getString(), &info, &error);
     windowServices().ShowMessageBox(text.toQString(), QStringLiteral("Tagsmith: Save Failed"), 1,
                                     QStringLiteral("Can't save."), info.footer.toQString());
+}
+
+// Tells the user that the code page the file was loaded with could not read all of its bytes, and where.
+// The file itself is not touched: the document is unmodified, and a save asks before it writes the
+// replacement characters (the edit document refuses it until then).
+void showUnreadableBytes(const StrStoreW& name, const platform::EditDocument& document)
+{
+    const platform::CodePageInfo* page = platform::findCodePage(document.codePage());
+    const QString encoding = page ? QString::fromUtf8(page->displayName)
+                                  : QStringLiteral("code page %1").arg(document.codePage());
+    const StrStoreW text(
+        QStringLiteral("Line %1 of \"%2\" holds bytes that the encoding \"%3\" cannot read (%4 in all). They "
+                       "are shown as replacement characters.\n\nThe file on disk is unchanged. Saving asks "
+                       "first, since it would write the replacement characters in their place; to read the "
+                       "bytes, reload the file with another encoding.")
+            .arg(document.unreadableLine())
+            .arg(name.toQString(), encoding)
+            .arg(document.unreadableCount()));
+    KvexTDInfo info;
+    info.ownerwindow = mainformwindow;
+    info.useownerwindow = 1;
+    TaskMessageBox(nullptr, text, u"Tagsmith: Unreadable Bytes", kWarningBox, u"Some bytes do not fit the encoding.",
+                   &info);
 }
 
 // The file's last-write time and size (its low 32 bits), false when they cannot be read.
@@ -108,6 +134,8 @@ int fileinfoclass::LoadFromFile(const StrStoreW& name, int32_t flags)
     bom = loadbom = editdocument->hasSignature() ? 1 : 0;
     UpdateModifiedState(9);
     SetFileTime(name);
+    if (editdocument->unreadableLine() > 0)
+        showUnreadableBytes(name, *editdocument);
     return 0;
 }
 

@@ -236,6 +236,7 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
 void EditDocument::setText(const QString &text)
 {
     marks_.clear();
+    acceptUnreadableBytes();
     putText(normaliseLineBreaks(text, LineBreak::CrLf).toUtf8(), false);
     setModified(false);
 }
@@ -544,7 +545,15 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     setModified(false);
     codePage_ = decoded.codePage;
     signature_ = decoded.signature;
+    unreadable_ = decoded.unreadable;
+    unreadableLine_ = decoded.unreadableLine;
     return true;
+}
+
+void EditDocument::acceptUnreadableBytes()
+{
+    unreadable_ = 0;
+    unreadableLine_ = 0;
 }
 
 bool EditDocument::saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
@@ -553,6 +562,15 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
     if (codePage < 0) {
         codePage = systemAnsiCodePage();
         signature = false;
+    }
+    if (unreadableLine_ > 0) {
+        if (error)
+            *error = QStringLiteral("Cannot save \"%1\": line %2 holds bytes that code page %3 could not read; "
+                                    "saving would write replacement characters in their place")
+                         .arg(path)
+                         .arg(unreadableLine_)
+                         .arg(codePage_);
+        return false;
     }
     QByteArray bytes;
     QString why;

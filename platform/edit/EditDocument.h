@@ -160,9 +160,17 @@ public:
     int codePage() const { return codePage_; }
     bool hasSignature() const { return signature_; }
     void setCodePage(int codePage, bool signature);
+    // Bytes of the last load that its code page could not read (a page forced on a file it does not fit):
+    // each is U+FFFD in the text, so saving would not give the file back. The line (from 1) of the first,
+    // and how many; 0 when the load read everything, after a fresh setText, or once the user accepted them.
+    int unreadableLine() const { return unreadableLine_; }
+    int64_t unreadableCount() const { return unreadable_; }
+    // The user chose to save the text with its replacement characters.
+    void acceptUnreadableBytes();
     // Saves with a code page (negative: the ANSI code page, no signature) and a line break, replacing
     // the file only when the whole text was written; a character the code page cannot hold refuses the
-    // save. Does not change the modified state.
+    // save, and so do replacement characters of unreadable bytes not accepted yet (the file keeps its
+    // bytes until the user chooses). Does not change the modified state.
     bool saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
                     QString *error = nullptr) const;
 
@@ -222,6 +230,8 @@ private:
     intptr_t cssDirtyTo_ = -1;
     int codePage_ = -1;
     bool signature_ = false;
+    int64_t unreadable_ = 0;
+    int unreadableLine_ = 0;
 };
 
 // Line breaks of any kind (CR LF, LF, CR) converted to one kind.

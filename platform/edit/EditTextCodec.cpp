@@ -25,9 +25,15 @@ bool decodeFileBytes(const QByteArray &bytes, int codePage, DecodedText &out, QS
         signature = true;
         skip = static_cast<qsizetype>(mark.size());
     }
-    out.text = decodeToQString(cp, skip ? bytes.mid(skip) : bytes);
+    const QByteArray body = skip ? bytes.mid(skip) : bytes;
+    ConversionReport report;
+    out.text = decodeToQString(cp, body, &report);
     out.codePage = cp;
     out.signature = signature;
+    out.unreadable = report.substituted;
+    out.unreadableLine = 0;
+    if (report.substituted > 0)
+        out.unreadableLine = lineOfByte(cp, body, report.firstIndex);
     return true;
 }
 
@@ -77,13 +83,16 @@ bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText
     }
     cp = resolveCodePage(cp);
     if (cp == codepage::Utf8) {
-        const bool hasMark = bytes.startsWith("\xEF\xBB\xBF");
-        const QByteArray body = hasMark ? bytes.mid(3) : bytes;
+        const ByteOrderMark mark = detectByteOrderMark(bytes.constData(), size_t(bytes.size()));
+        const bool hasMark = mark.codePage == codepage::Utf8;
+        const QByteArray body = hasMark ? bytes.mid(mark.length) : bytes;
         if ((knownValid && !hasMark) || isValidUtf8(body.constData(), size_t(body.size()))) {
             utf8 = crlfLineBreaks(body);
             out.text.clear();
             out.codePage = cp;
             out.signature = hasMark;
+            out.unreadable = 0;
+            out.unreadableLine = 0;
             return true;
         }
     }

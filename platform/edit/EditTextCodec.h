@@ -14,13 +14,18 @@ struct DecodedText {
     QString text;
     int codePage = -1;       // the concrete code page used (never "detect")
     bool signature = false;  // the file began with a byte-order mark
+    // Byte sequences the code page could not read; each became U+FFFD in the text, so the text no longer
+    // gives the file's bytes back. unreadableLine is the line (from 1) of the first, 0 when there is none.
+    int64_t unreadable = 0;
+    int unreadableLine = 0;
 };
 
 // Detection where no code page is given is the code-page table's: platform::detectCodePage and
 // platform::detectFileCodePage (CodePages.h).
 
 // Decodes a file's bytes: codePage <= 0 detects; a given code page still skips its own signature.
-// False with a reason for a code page the table does not know.
+// False with a reason for a code page the table does not know. Bytes the page cannot read are counted in
+// `out` with the line of the first.
 bool decodeFileBytes(const QByteArray &bytes, int codePage, DecodedText &out, QString *error);
 
 // Decodes a file's bytes straight into the editor's form: UTF-8 with CR LF line breaks. UTF-8 files skip

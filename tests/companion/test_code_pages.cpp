@@ -175,6 +175,31 @@ TEST(DocumentFiles, SavingRules) {
     EXPECT_EQ(EncodeDocumentText(u32.Text, u32.CodePage, u32.FileSignature, false), QByteArray("\xff\xfe\0\0a\0\0\0", 8));
 }
 
+// A default code page of UTF-8 on bytes that are no UTF-8: the document keeps the bytes as they are (read as
+// Windows-1250, saved back unchanged) and says on which line the first wrong byte stands.
+TEST(DocumentFiles, BytesThatAreNoUtf8AreKeptAndTheLineIsTold) {
+    TSettings settings;
+    settings.AutoCodePage = true;
+    settings.DefaultCodePage = cpUtf8;
+    const std::pair<QByteArray, int> cases[] = {
+        {QByteArray("caf\xe9"), 1},
+        {QByteArray("<p>\r\nok \xc5\x82\r\n\r\nx\xe9\xff\n"), 4},
+        {QByteArray("a\rb\nc\xc5"), 3},
+    };
+    for (const auto& [bytes, line] : cases) {
+        const TLoadedText loaded = DecodeDocumentBytes(bytes, "n.txt", settings);
+        EXPECT_TRUE(loaded.InvalidUtf8) << bytes.toStdString();
+        EXPECT_EQ(loaded.InvalidUtf8Line, line) << bytes.toStdString();
+        EXPECT_EQ(loaded.CodePage, cpWin1250);
+        int lost = -1;
+        EXPECT_EQ(EncodeDocumentText(loaded.Text, loaded.CodePage, loaded.FileSignature, false, &lost), bytes);
+        EXPECT_EQ(lost, 0);
+    }
+    const TLoadedText valid = DecodeDocumentBytes("caf\xc3\xa9", "n.txt", settings);
+    EXPECT_FALSE(valid.InvalidUtf8);
+    EXPECT_EQ(valid.InvalidUtf8Line, 0);
+}
+
 TEST(Languages, ByExtension) {
     Settings() = TSettings{};
     const std::pair<const char*, const char*> cases[] = {

@@ -256,6 +256,25 @@ private slots:
         QCOMPARE(form->MultiDoc->OpeningTag, 0);
     }
 
+    // UTF-8 as the default code page on bytes that are no UTF-8: the user is told the line, and the bytes are
+    // kept, so saving writes them back unchanged.
+    void bytesThatAreNoUtf8AreToldAndKept() {
+        const QByteArray bytes("one\r\ncaf\xe9\r\n");
+        const QString path = file(QStringLiteral("cafe.txt"));
+        writeFile(path, bytes);
+        auto form = makeForm();
+        Settings().AutoCodePage = true;
+        Settings().DefaultCodePage = cpUtf8;
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("w wierszu 2."), IDOK);
+            OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+            QVERIFY(script.seen().size() == 1 && script.seen()[0].text.contains(QStringLiteral("UTF-8")));
+        }
+        QVERIFY(SaveDocument(*form, path, 0));
+        QCOMPARE(readAll(path), bytes);
+    }
+
     void readOnlyFileIsNeverOverwritten() {
         const QString path = file(QStringLiteral("ro.html"));
         writeFile(path, "keep");

@@ -36,6 +36,8 @@ private slots:
     void detection_data();
     void detection();
     void unwritableCharacterKeepsOldFile();
+    void unreadableBytesKeepTheFile_data();
+    void unreadableBytesKeepTheFile();
     void missingFileKeepsText();
     void cutSaveKeepsOldFileAndLink();
 
@@ -159,6 +161,64 @@ void FilesTest::unwritableCharacterKeepsOldFile()
     // A folder that cannot be written leaves nothing behind and says so.
     QVERIFY(!doc.saveToFile(dir_.filePath(QStringLiteral("no/such/folder/x.txt")), 65001, false, LineBreak::Lf, &error));
     QVERIFY(!error.isEmpty());
+}
+
+// A code page forced on bytes it does not fit: the load says on which line the first unreadable bytes stand,
+// and no save writes the replacement characters over the file until they are accepted.
+void FilesTest::unreadableBytesKeepTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("accepted"); // what a save after accepting writes; empty: no U+FFFD in the page
+    QTest::addRow("latin-1 byte as utf-8") << QByteArray("caf\xE9") << 65001 << 1 << 1
+                                          << QByteArray("caf\xEF\xBF\xBD");
+    QTest::addRow("third line, every break kind") << QByteArray("a\r\nb\rc\xE9 \xFF\n") << 65001 << 3 << 2
+                                                  << QByteArray("a\r\nb\r\nc\xEF\xBF\xBD \xEF\xBF\xBD\r\n");
+    QTest::addRow("cut sequence at the end") << QByteArray("ok\n\xC5") << 65001 << 2 << 1
+                                             << QByteArray("ok\r\n\xEF\xBF\xBD");
+    QTest::addRow("shift_jis lead byte without trail") << QByteArray("x\r\n\x82\xFF") << 932 << 2 << 1 << QByteArray();
+}
+
+void FilesTest::unreadableBytesKeepTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, codePage);
+    QFETCH(int, line);
+    QFETCH(int, count);
+    QFETCH(QByteArray, accepted);
+    const QString path = dir_.filePath(QStringLiteral("unreadable.txt"));
+    QVERIFY(writeAll(path, bytes));
+    EditDocument doc;
+    QString error;
+    QVERIFY2(doc.loadFromFile(path, codePage, &error), qPrintable(error));
+    QCOMPARE(doc.codePage(), codePage);
+    QCOMPARE(doc.unreadableLine(), line);
+    QVERIFY(doc.unreadableCount() >= count);
+    QVERIFY(!doc.isModified());
+    QVERIFY(!doc.saveToFile(path, codePage, false, LineBreak::CrLf, &error));
+    QVERIFY2(error.contains(QStringLiteral("line %1").arg(line)), qPrintable(error));
+    QCOMPARE(readAll(path), bytes);
+    // A copy elsewhere is refused as well: it would hold the replacement characters just the same.
+    QVERIFY(!doc.saveToFile(dir_.filePath(QStringLiteral("unreadable-copy.txt")), 65001, false, LineBreak::CrLf));
+    QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("unreadable-copy.txt"))));
+    doc.acceptUnreadableBytes();
+    QCOMPARE(doc.unreadableLine(), 0);
+    if (accepted.isEmpty()) {
+        // The replacement character is no character of this page: the encoder refuses it in turn.
+        QVERIFY(!doc.saveToFile(path, codePage, false, LineBreak::CrLf, &error));
+        QVERIFY2(error.contains(QStringLiteral("U+FFFD")), qPrintable(error));
+        QCOMPARE(readAll(path), bytes);
+    } else {
+        QVERIFY2(doc.saveToFile(path, codePage, false, LineBreak::CrLf, &error), qPrintable(error));
+        QCOMPARE(readAll(path), accepted);
+    }
+    // Bytes the page reads load without a report.
+    QVERIFY(writeAll(path, "caf\xC3\xA9"));
+    QVERIFY(doc.loadFromFile(path, 65001, &error));
+    QCOMPARE(doc.unreadableLine(), 0);
+    QCOMPARE(doc.unreadableCount(), 0);
 }
 
 void FilesTest::missingFileKeepsText()

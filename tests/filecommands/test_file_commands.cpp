@@ -454,6 +454,41 @@ private slots:
         QVERIFY(doc->editdocument->isModified());
     }
 
+    // An encoding forced on bytes it cannot read: the user is told the line, and the file on disk keeps its
+    // bytes until the user agrees to write replacement characters in their place.
+    void forcedEncodingThatDoesNotFit() {
+        const QByteArray bytes("caf\xe9", 4);
+        Write(at("cafe.txt"), bytes);
+        fileinfoclass* doc = nullptr;
+        {
+            ScriptedDialogs script(Fail);
+            script.answerIf(QStringLiteral("Line 1 of"), platform::IDOK);
+            doc = Open(at("cafe.txt"), 0x400, 65001);
+            QCOMPARE(script.seen().size(), size_t(1));
+            QVERIFY(script.seen()[0].text.contains(QStringLiteral("Unicode (UTF-8)")));
+        }
+        QVERIFY(doc);
+        QCOMPARE(doc->loadcodepage, 65001);
+        QVERIFY(!doc->editdocument->isModified());
+        // Save All passes over it, and a save asked for asks first: No writes nothing.
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0x2, nullptr), 0);
+        {
+            ScriptedDialogs script(Fail);
+            script.answerIf(QStringLiteral("Line 1 of"), platform::IDNO);
+            QVERIFY(form->SaveFileTab(nullptr, doc, 0, nullptr) != 0);
+        }
+        QCOMPARE(ReadAll(at("cafe.txt")), bytes);
+        // Yes is the user's choice: the replacement character is written, and asked about only once.
+        {
+            ScriptedDialogs script(Fail);
+            script.answerIf(QStringLiteral("Save anyway?"), platform::IDYES);
+            QCOMPARE(form->SaveFileTab(nullptr, doc, 0, nullptr), 0);
+        }
+        QCOMPARE(ReadAll(at("cafe.txt")), QByteArray("caf\xef\xbf\xbd"));
+        ScriptedDialogs none(Fail);
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0, nullptr), 0);
+    }
+
     void reloadAfterTheFileChanged() {
         Write(at("r.html"), "<p>one</p>\r\n");
         fileinfoclass* doc = Open(at("r.html"));

@@ -246,6 +246,8 @@ private slots:
     void freeingDocumentLeavesViewsUsable();
     void webHeaders_data();
     void webHeaders();
+    void charsetNamesMapAlikeInHeaderAndDocument_data();
+    void charsetNamesMapAlikeInHeaderAndDocument();
     void webRecordTextsAndCopies();
     void documentListQueries();
 
@@ -1385,9 +1387,9 @@ void FileInfoTest::webHeaders_data()
     QTest::addRow("no parameters") << "  application/xhtml+xml  " << "application/xhtml+xml" << "" << -7;
     QTest::addRow("unknown charset") << "text/html; charset=x-unheard-of" << "text/html" << "x-unheard-of" << -7;
     QTest::addRow("underscore in the name") << "text/html; charset=Shift_JIS" << "text/html" << "Shift_JIS" << 932;
-    // Passed whole to the engine, though the code-page table does not know this alias.
+    // Passed whole to the engine, and an alias the code-page table knows.
     QTest::addRow("dots and colon kept in the name") << "text/plain;charset=ISO_8859-1:1987;q=1" << "text/plain"
-                                                     << "ISO_8859-1:1987" << -7;
+                                                     << "ISO_8859-1:1987" << 28591;
 }
 
 void FileInfoTest::webHeaders()
@@ -1404,6 +1406,55 @@ void FileInfoTest::webHeaders()
     QCOMPARE(record.mimetype.toQString(), mime);
     QCOMPARE(record.charset.toQString(), charset);
     QCOMPARE(record.GetCharsetCodePage(-7), codepage);
+}
+
+// A charset name means one page wherever it is read: in the response header, in a <meta> element and in an
+// XML declaration of the document (where the bytes agree; a page of 16 or 32 bits cannot be declared inside
+// bytes read as ASCII, so there the document's own detection passes it over).
+void FileInfoTest::charsetNamesMapAlikeInHeaderAndDocument_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("codepage"); // -1: no page
+    const std::pair<const char*, int> rows[] = {
+        {"utf-8", 65001},        {"UTF-8", 65001},         {"utf8", 65001},          {"ISO-8859-2", 28592},
+        {"iso-8859-2", 28592},   {"ISO_8859-2", 28592},    {"latin2", 28592},        {"windows-1250", 1250},
+        {"Windows-1250", 1250},  {"cp1250", 1250},         {"windows-1254", 1254},   {"Shift_JIS", 932},
+        {"shift-jis", 932},      {"us-ascii", 20127},      {"ISO-8859-1", 28591},    {"latin1", 28591},
+        {"ISO_8859-1:1987", 28591}, {"iso-8859-8", 28598}, {"KOI8-R", 20866},        {"iso-8859-15", 28605},
+        {"utf-16", 1201},        {"UTF-16LE", 1200},       {"utf-16be", 1201},       {"utf-32", 12001},
+        {"x-nothing", -1},
+    };
+    for (const auto& [name, codepage] : rows)
+        QTest::addRow("%s", name) << QString::fromLatin1(name) << codepage;
+}
+
+void FileInfoTest::charsetNamesMapAlikeInHeaderAndDocument()
+{
+    QFETCH(QString, name);
+    QFETCH(int, codepage);
+    QVERIFY(platform::setAnsiCodePageOverride(874)); // an ANSI page that none of the names is
+    const bool wide = codepage == 1200 || codepage == 1201 || codepage == 12000 || codepage == 12001;
+
+    for (const QString& header : {QStringLiteral("text/html; charset=%1").arg(name),
+                                  QStringLiteral("text/html; charset=\"%1\"").arg(name)}) {
+        fileinfoextraclass record;
+        record.ParseHeaderValue(2, StrStoreW(header));
+        QCOMPARE(record.GetCharsetCodePage(-7), codepage < 0 ? -7 : codepage);
+    }
+    const int inDocument = codepage < 0 || wide ? 874 : codepage;
+    const QByteArray latin = name.toLatin1();
+    for (const QByteArray& bytes : {"<html><head><meta charset=\"" + latin + "\"></head><p>x</p>",
+                                    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + latin + "\">",
+                                    "<?xml version=\"1.0\" encoding='" + latin + "'?><a/>"}) {
+        QCOMPARE(platform::detectFileCodePage(bytes).codePage, inDocument);
+        // The edit document loads by the same detection.
+        const QString path = dir_->filePath(QStringLiteral("declared.html"));
+        QVERIFY(writeAll(path, bytes));
+        platform::EditDocument document;
+        QVERIFY(document.loadFromFile(path, 0));
+        QCOMPARE(document.codePage(), inDocument);
+    }
+    QVERIFY(platform::setAnsiCodePageOverride(0));
 }
 
 void FileInfoTest::webRecordTextsAndCopies()

@@ -272,6 +272,17 @@ TEST(CodePages, IcuNamesMapBack) {
     EXPECT_EQ(codePageForIcuName("no-such-charset"), -1);
 }
 
+// Names a declaration or a header gives: the table's own names decide before ICU's aliases, and blanks and
+// quotes around a name do not count.
+TEST(CodePages, CharsetNames) {
+    const std::pair<const char*, int32_t> rows[] = {
+        {"utf-16", 1201}, {"UTF-32", 12001}, {" \"UTF-8\" ", 65001}, {"'latin2'", 28592},
+        {"Shift-JIS", 932}, {"", -1},       {"\"\"", -1},         {"utf-8 x", -1},
+    };
+    for (const auto& [name, codePage] : rows)
+        EXPECT_EQ(codePageForCharset(name), codePage) << name;
+}
+
 TEST(CodePages, QtTextsConvertBothWays) {
     QString text = QString::fromUtf8("za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
     QByteArray bytes = encodeFromQString(1250, text);

@@ -156,8 +156,8 @@ TEST(TextConversions, CharsetToCodePage) {
         {u"Shift-JIS", 932},     {u"shift_jis", 932},     {u"utf-32", 12001},      {u"utf-32be", 12001},
         {u"utf-32le", 12000},    {u"utf-7", 65000},       {u"windows-874", 874},   {u"Windows-1250", 1250},
         {u"windows-1251", 1251}, {u"windows-1252", 1252}, {u"windows-1253", 1253}, {u"windows-1257", 1257},
-        {u"windows-1258", 1258}, {u"windows-1254", -1},   {u"latin2", -1},         {u"", -1},
-        {nullptr, -1},
+        {u"windows-1258", 1258}, {u"windows-1254", 1254}, {u"latin2", 28592},     {u"", -1},
+        {u"x-nothing", -1},      {u"utf-8x", -1},         {nullptr, -1},
     };
     for (const Row& r : rows)
         EXPECT_EQ(CharsetToCodePage(r.name), r.cp) << (r.name ? narrow(r.name) : "null");
