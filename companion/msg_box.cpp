@@ -2,6 +2,7 @@
 #include "msg_box.h"
 
 #include "DialogSeam.h"
+#include "TaskDialog.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,8 +30,11 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     request.source = QStringLiteral("mirex2");
     request.caption = caption;
     request.text = text;
-    request.icon = icon == MsgIcon::Error ? 0x10 : icon == MsgIcon::Question ? 0x20
-                 : icon == MsgIcon::Warning ? 0x30 : icon == MsgIcon::Information ? 0x40 : 0;
+    request.icon = icon == MsgIcon::Error         ? MB_ICONERROR
+                   : icon == MsgIcon::Question    ? MB_ICONQUESTION
+                   : icon == MsgIcon::Warning     ? MB_ICONWARNING
+                   : icon == MsgIcon::Information ? MB_ICONINFORMATION
+                                                  : 0;
     request.buttons = list;
     request.defaultButton = defaultButton;
     request.escapeAllowed = canEscape;

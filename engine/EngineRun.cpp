@@ -5,6 +5,7 @@
 #include "EngineUi.h"
 #include "HtmlValidator.h"
 #include "MarkupTools.h"
+#include "abi/QuorinEngineAbi.h"
 
 #include <SafeFileWriter.h>
 #include <SecretStore.h>
@@ -152,13 +153,13 @@ int32_t loadConfiguration(EngineSettings& settings, const QString& file)
         else if (key == QLatin1String("max-messages") && value.toInt() > 0)
             settings.maxMessages = value.toInt();
         else if (key == QLatin1String("accessibility"))
-            settings.setGroupFlag(1021, 0x100000, on);
+            settings.setGroupFlag(quorinid::kGroupAccessibility, quorinid::kMaskAccessibility, on);
         else if (key == QLatin1String("css"))
             settings.setGroupFlag(1022, 1, on);
         else if (key == QLatin1String("tidy"))
             settings.setGroupFlag(1029, 1, on);
         else if (key == QLatin1String("javascript"))
-            settings.setGroupFlag(1032, 0x10000, on);
+            settings.setGroupFlag(quorinid::kGroupJavaScript, quorinid::kMaskJavaScript, on);
     }
     settings.configVersion = version;
     return 0;

@@ -3,6 +3,7 @@
 
 #include "HtmlValidator.h"
 #include "abi/EngineOptionsLock.h"
+#include "abi/QuorinEngineAbi.h"
 
 #include <tidy/tidy.h>
 
@@ -110,11 +111,11 @@ EngineOptionsDialog::EngineOptionsDialog(QWidget* owner, const EngineSettings& s
     tidy_ = new QCheckBox(tr("HTML and XHTML messages (HTML Tidy)"));
     tidy_->setChecked(s.groupFlag(1029, 1));
     accessibility_ = new QCheckBox(tr("Accessibility checks"));
-    accessibility_->setChecked(s.groupFlag(1021, 0x100000));
+    accessibility_->setChecked(s.groupFlag(quorinid::kGroupAccessibility, quorinid::kMaskAccessibility));
     css_ = new QCheckBox(tr("CSS syntax checks of style blocks"));
     css_->setChecked(s.groupFlag(1022, 1));
     javascript_ = new QCheckBox(tr("JavaScript checks of script blocks"));
-    javascript_->setChecked(s.groupFlag(1032, 0x10000));
+    javascript_->setChecked(s.groupFlag(quorinid::kGroupJavaScript, quorinid::kMaskJavaScript));
     sgml_ = new QCheckBox(tr("SGML parser messages (no SGML parser in this engine; kept for the program)"));
     sgml_->setChecked(s.groupFlag(1030, 1));
     php_ = new QCheckBox(tr("PHP syntax messages (PHP is noted in the results, not checked)"));
@@ -180,9 +181,9 @@ EngineSettings EngineOptionsDialog::result() const
     s.logging = logging_->isChecked();
     s.logFile = logFile_->text().trimmed();
     s.setGroupFlag(1029, 1, tidy_->isChecked());
-    s.setGroupFlag(1021, 0x100000, accessibility_->isChecked());
+    s.setGroupFlag(quorinid::kGroupAccessibility, quorinid::kMaskAccessibility, accessibility_->isChecked());
     s.setGroupFlag(1022, 1, css_->isChecked());
-    s.setGroupFlag(1032, 0x10000, javascript_->isChecked());
+    s.setGroupFlag(quorinid::kGroupJavaScript, quorinid::kMaskJavaScript, javascript_->isChecked());
     s.setGroupFlag(1030, 1, sgml_->isChecked());
     s.setGroupFlag(1031, 1, php_->isChecked());
     s.useProxy = useProxy_->isChecked();

@@ -3,6 +3,7 @@
 
 #include "MarkupTokenizer.h"
 #include "SourceChecks.h"
+#include "abi/QuorinEngineAbi.h"
 
 #include <QString>
 
@@ -96,7 +97,7 @@ void runTidy(const std::vector<std::u16string>& lines, const std::u16string& joi
     tidyOptSetInt(doc, TidyShowErrors, static_cast<ulong>(std::max(1, settings.maxMessages)));
     tidyOptSetInt(doc, TidyTabSize, 1);  // columns then count code points, tabs as one
     tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
-    if (settings.groupFlag(1021, 0x100000))
+    if (settings.groupFlag(quorinid::kGroupAccessibility, quorinid::kMaskAccessibility))
         tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
     if (tidyParseString(doc, utf8.constData()) >= 0) {
         tidyCleanAndRepair(doc);  // reports unknown and proprietary attributes
@@ -142,7 +143,7 @@ void scanMarkup(const std::u16string& joined, const LineIndex& index, const Engi
 {
     const std::vector<MarkupToken> tokens = tokenizeMarkup(joined);
     const bool checkCss = settings.groupFlag(1022, 1);
-    const bool checkJs = settings.groupFlag(1032, 0x10000);
+    const bool checkJs = settings.groupFlag(quorinid::kGroupJavaScript, quorinid::kMaskJavaScript);
     const MarkupToken* lastStart = nullptr;
     for (const MarkupToken& t : tokens) {
         const std::u16string_view name(joined.data() + t.nameBegin, t.nameEnd - t.nameBegin);

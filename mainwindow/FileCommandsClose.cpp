@@ -19,19 +19,6 @@ using namespace filecommands;
 
 namespace {
 
-// Flags of CloseFileTab.
-constexpr int kCloseNoCancel = 0x1;
-constexpr int kCloseNeverAsk = 0x2;
-constexpr int kCloseNoNotice = 0x4;
-constexpr int kCloseRemember = 0x8;
-constexpr int kCloseAllPart = 0x10;
-constexpr int kCloseBatch = 0x20;
-constexpr int kCloseNoRefill = 0x40;
-constexpr int kCloseQuiet = 0x1000;
-constexpr int kCloseReselectBehind = 0x2000;
-constexpr int kCloseSaveUnasked = 0x4000;
-constexpr int kCloseOfferSaveAll = 0x8000;
-
 // ReloadFile's answer after a reload that failed (its box was shown): not 0, so nobody counts it.
 constexpr int kReloadFailed = 5;
 
@@ -49,9 +36,9 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
     if (!tabcontrol) return QuorinError(-1, u"CloseFileTab", 1);
     if (!document) return ReportFunctionError(-2, u"CloseFileTab", u"ficptr is NULL");
     int reselect = 0;
-    if (flags & kCloseReselectBehind) reselect |= 0x40;
-    if (flags & kCloseQuiet) reselect |= 0x1000;
-    if (flags & kCloseBatch) reselect |= 4;
+    if (flags & closeflag::ReselectBehind) reselect |= selectflag::NoActivate;
+    if (flags & closeflag::Quiet) reselect |= selectflag::Quiet;
+    if (flags & closeflag::Batch) reselect |= selectflag::Batch;
 
     int index = GetTabIndexOfDocument(tabcontrol, document);
     if (index < 0) index = tabcontrol->currentIndex();
@@ -59,17 +46,21 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
     if (index < 0) return ReportFunctionError(-7, u"CloseFileTab", u"tabindextoclose<0");
 
     int result = 0;
-    if (!(flags & kCloseNeverAsk) && IsDocumentModified(document)) {
+    if (!(flags & closeflag::NeverAsk) && IsDocumentModified(document)) {
         int answer = kButtonSave;
-        if (!(flags & kCloseSaveUnasked)) {
+        if (!(flags & closeflag::SaveUnasked)) {
             const bool wascurrent = index == tabcontrol->currentIndex();
-            const int selected =
-                SelectTab(tabcontrol, document, ((flags & kCloseAllPart) ? 1 : 3) | reselect);
-            const bool changedondisk =
-                selected == 1 || (wascurrent && selected == 2 && CheckFilesChangedOnDisk(1) == 1);
+            const int selected = SelectTab(tabcontrol, document,
+                                           ((flags & closeflag::AllPart)
+                                                ? selectflag::ReportOnly
+                                                : selectflag::ReportOnly | selectflag::AnswerIfCurrent) |
+                                               reselect);
+            const bool changedondisk = selected == 1 || (wascurrent && selected == 2 &&
+                                                         CheckFilesChangedOnDisk(kDiskCheckReportOnly) == 1);
             Box box;
             box.caption = QStringLiteral("Tagsmith: Save Changes?");
-            box.instruction = QStringLiteral("Save changes to ") + DescribeDocument(document, 1).toQString() +
+            box.instruction = QStringLiteral("Save changes to ") +
+                              DescribeDocument(document, kDescribeQuoted).toQString() +
                               QStringLiteral("?");
             const QString ondisk = QStringLiteral(
                 "This file has also changed on disk. If you save, then the changes on disk will be lost.");
@@ -81,11 +72,11 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
                 box.footer = QStringLiteral("Changes will be lost if not saved.");
             }
             box.footericon = KvexTDInfo::IconWarning;
-            box.type = 0x10020;
+            box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION;
             // Without a Cancel button Escape does nothing at all: it must never throw the changes away.
             box.dispflags =
-                KvexTDInfo::DispSaveButtons | ((flags & kCloseNoCancel) ? KvexTDInfo::DispNoCancel : 0);
-            if (flags & kCloseOfferSaveAll) box.buttons << QStringLiteral("Save &All");
+                KvexTDInfo::DispSaveButtons | ((flags & closeflag::NoCancel) ? KvexTDInfo::DispNoCancel : 0);
+            if (flags & closeflag::OfferSaveAll) box.buttons << QStringLiteral("Save &All");
             answer = box.Show(this);
         }
         if (answer == kButtonSave || answer == kButtonSaveAll) {
@@ -99,7 +90,7 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
     }
 
     const QString notice = QStringLiteral("Closed \"%1\".").arg(document->filename.toQString());
-    if ((flags & kCloseRemember) && !document->filename.isEmpty() && document->hasfilename) {
+    if ((flags & closeflag::Remember) && !document->filename.isEmpty() && document->hasfilename) {
         StringArrayStoreW& open = theprogram->volatileinfo->lastopenfiles;
         int32_t at = -1;
         if (open.addString(document->filename.getString(), &at, StringArrayStoreW::AddAcceptEmpty) >= 0 &&
@@ -107,18 +98,18 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
             open.setIntValue(at, 0, document->loadcodepage);
     }
 
-    int deleteflags = 1;
-    if (flags & kCloseAllPart) deleteflags |= 2;
-    if (flags & kCloseBatch) deleteflags |= 4;
-    if (flags & kCloseQuiet) deleteflags |= 0x1000;
+    int deleteflags = tabdelete::DeleteDocument;
+    if (flags & closeflag::AllPart) deleteflags |= tabdelete::NoSelection;
+    if (flags & closeflag::Batch) deleteflags |= tabdelete::PassFlag4;
+    if (flags & closeflag::Quiet) deleteflags |= tabdelete::NoSummary;
     tabinfoclass::DeleteTab(theprogram->volatileinfo->tabinfos.get(), document, document->filearray,
                             deleteflags);
 
-    if (!(flags & kCloseAllPart) && remembered >= 0 && tabcontrol->count() > 0)
-        SelectTabWithIndex(tabcontrol, remembered, reselect | 0x10000);
-    if (!(flags & (kCloseQuiet | kCloseNoNotice))) ShowStatusMessage(notice, noticeflag::Green);
-    if (!(flags & kCloseNoRefill)) UpdateTabControls();
-    UpdateInterface(0x10);
+    if (!(flags & closeflag::AllPart) && remembered >= 0 && tabcontrol->count() > 0)
+        SelectTabWithIndex(tabcontrol, remembered, reselect | selectflag::Changed);
+    if (!(flags & (closeflag::Quiet | closeflag::NoNotice))) ShowStatusMessage(notice, noticeflag::Green);
+    if (!(flags & closeflag::NoRefill)) UpdateTabControls();
+    UpdateInterface(uiflag::ToolbarState);
     return result;
 }
 
@@ -127,19 +118,19 @@ int TQuorinQEForm::CloseAllTabFiles(QTabBar* tabcontrol, int flags) {
     tabinfoclass* info = TabInfoOf(tabcontrol);
     if (!info) return ReportFunctionError(-1, u"CloseAllTabFiles", u"tabinfo is NULL");
     if (!info->filearray) return ReportFunctionError(-2, u"CloseAllTabFiles", u"filearray is NULL");
-    int perdocument = kCloseOfferSaveAll | kCloseAllPart | kCloseNoCancel;
-    if (flags & 2) perdocument |= kCloseRemember;
-    if (flags & 4) perdocument |= kCloseNeverAsk;
-    if (flags & 1) perdocument |= kCloseNoRefill;
-    if (info->filearray->getCount() == 1) perdocument &= ~kCloseOfferSaveAll;
+    int perdocument = closeflag::OfferSaveAll | closeflag::AllPart | closeflag::NoCancel;
+    if (flags & tabcloseflag::Remember) perdocument |= closeflag::Remember;
+    if (flags & tabcloseflag::NeverAsk) perdocument |= closeflag::NeverAsk;
+    if (flags & tabcloseflag::NoRefill) perdocument |= closeflag::NoRefill;
+    if (info->filearray->getCount() == 1) perdocument &= ~closeflag::OfferSaveAll;
     for (int i = tabcontrol->count() - 1; i >= 0; --i) {
         const int result = CloseTabAtIndex(tabcontrol, i, perdocument);
         if (result == 1) return 1;
         if (result < 0) return -3;
-        if (result == 3) perdocument |= kCloseSaveUnasked;
+        if (result == 3) perdocument |= closeflag::SaveUnasked;
         if (i > tabcontrol->count()) i = tabcontrol->count();
     }
-    if (!(flags & 1)) UpdateTabControls();
+    if (!(flags & tabcloseflag::NoRefill)) UpdateTabControls();
     return 0;
 }
 
@@ -148,21 +139,21 @@ int TQuorinQEForm::CloseALLFiles(int mode) {
     PointerArrayManagerW* tabs = theprogram->volatileinfo->tabinfos.get();
     if (!tabs) return ReportFunctionError(-1, u"CloseALLFiles", u"tabinfoarray is NULL");
     WindowControl busy(WindowControl::GuardScreenCursor, this);
-    int flags = 1;
-    if (mode & 1) flags |= 2;
-    if (mode & 2) flags |= 4;
+    int flags = tabcloseflag::NoRefill;
+    if (mode & closeallflag::Remember) flags |= tabcloseflag::Remember;
+    if (mode & closeallflag::NeverAsk) flags |= tabcloseflag::NeverAsk;
     for (uint32_t i = 0; i < tabs->slotsInUse(); ++i) {
         auto* info = tabs->item<tabinfoclass>(int32_t(i));
         if (!info || !info->tabcontrol) continue;
         const int result = CloseAllTabFiles(info->tabcontrol, flags);
         if (result == 1 || result < 0) return 1;
     }
-    if (!(mode & 8)) UpdateTabControls();
+    if (!(mode & closeallflag::NoPlaceholders)) UpdateTabControls();
     return 0;
 }
 
 void TQuorinQEForm::FileCloseClick() {
-    if (StartupComplete()) CloseTabAtIndex(GetCurrentTabControl(), -1, kCloseNoCancel);
+    if (StartupComplete()) CloseTabAtIndex(GetCurrentTabControl(), -1, closeflag::NoCancel);
 }
 
 void TQuorinQEForm::FileCloseAllClick() {
@@ -180,8 +171,8 @@ void TQuorinQEForm::FileCloseCompleteClick() {
         if (!document || document->resulthandle < 0) continue;
         ++validated;
         if (document->GetInteger(4096) != 0) continue;
-        const int result =
-            CloseTabAtIndex(LMDTabControl1, GetTabIndexOfDocument(LMDTabControl1, document), 1);
+        const int result = CloseTabAtIndex(LMDTabControl1, GetTabIndexOfDocument(LMDTabControl1, document),
+                                           closeflag::NoCancel);
         if (result == 1) {
             cancelled = true;
             break;
@@ -212,7 +203,7 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
         box.Show(this);
         return 2;
     }
-    const QString quoted = DescribeDocument(document, 1).toQString();
+    const QString quoted = DescribeDocument(document, kDescribeQuoted).toQString();
     if (IsDocumentModified(document)) {
         Box box;
         box.text =
@@ -223,8 +214,8 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
         box.instruction = QStringLiteral("Reload document?");
         box.footer = QStringLiteral("You will lose your changes if you reload.");
         box.footericon = KvexTDInfo::IconWarning;
-        box.type = 0x10020;
-        box.dispflags = KvexTDInfo::DispReloadButtons | ((flags & 1) ? KvexTDInfo::DispNoCancel : 0);
+        box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION;
+        box.dispflags = KvexTDInfo::DispReloadButtons | ((flags & kReloadNoCancel) ? KvexTDInfo::DispNoCancel : 0);
         const int answer = box.Show(this);
         if (answer == kButtonDontSave) return 3;
         if (answer != kButtonSave) return 4;
@@ -243,16 +234,16 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
     }
     UpdateStatusBar(statusflag::CurrentDocument, false, false);
     StrStoreW encoding;
-    document->GetEncodingName(encoding, 11);
+    document->GetEncodingName(encoding, encname::Bracketed | encname::Append | encname::FullStop);
     if (hadresults && (theprogram->interfaceinfo->flags2v45 & 0x20000000))
-        ValidateIt(nullptr, document, 2, -1);
+        ValidateIt(nullptr, document, validateitflag::Given, -1);
     ShowStatusMessage(QStringLiteral("Reloaded ") + quoted + encoding.toQString(), noticeflag::Green);
     RefreshCaption(0);
     return 0;
 }
 
 void TQuorinQEForm::FileReloadClick() {
-    if (StartupComplete()) ReloadFile(GetCurrentDocument(), 1);
+    if (StartupComplete()) ReloadFile(GetCurrentDocument(), kReloadNoCancel);
 }
 
 void TQuorinQEForm::FileReloadAllClick() {
@@ -266,15 +257,17 @@ void TQuorinQEForm::FileReloadAllClick() {
     for (uint32_t i = 0; i < list->getCount(); ++i) {
         auto* document = list->item<fileinfoclass>(int32_t(i));
         if (!document || !document->HasFileOrUrl()) continue;
-        SelectTabWithIndex(tabcontrol, GetTabIndexOfDocument(tabcontrol, document), 6);
-        const int result = ReloadFile(document, 1);
+        SelectTabWithIndex(tabcontrol, GetTabIndexOfDocument(tabcontrol, document),
+                           selectflag::AnswerIfCurrent | selectflag::Batch);
+        const int result = ReloadFile(document, kReloadNoCancel);
         if (result == 4) {
             stopped = true;
             break;
         }
         if (result == 0) ++count;
     }
-    if (current && GetTabIndexOfDocument(tabcontrol, current) >= 0) SelectTab(tabcontrol, current, 6);
+    if (current && GetTabIndexOfDocument(tabcontrol, current) >= 0)
+        SelectTab(tabcontrol, current, selectflag::AnswerIfCurrent | selectflag::Batch);
     ShowStatusMessage(QStringLiteral("%1 document%2 reloaded.%3")
                           .arg(count)
                           .arg(count == 1 ? "" : "s")
@@ -286,10 +279,10 @@ int TQuorinQEForm::CheckFilesChangedOnDisk(int flags) {
     if (ProgramGone()) return 3;
     fileinfoclass* document = GetCurrentDocumentQuiet();
     if (!document || !document->hasfilename || document->filename.isEmpty()) return 0;
-    const int changed = document->CheckFileChanged(1);
-    const QString quoted = DescribeDocument(document, 1).toQString();
+    const int changed = document->CheckFileChanged(kGoneCountsModified);
+    const QString quoted = DescribeDocument(document, kDescribeQuoted).toQString();
     if (changed == 1) {
-        if (flags & 1) return 1;
+        if (flags & kDiskCheckReportOnly) return 1;
         // Each change is reported once: the file's present time and size are the document's from now on.
         document->SetFileTime(document->filename);
         bool reload = true;
@@ -299,7 +292,7 @@ int TQuorinQEForm::CheckFilesChangedOnDisk(int flags) {
             box.text = QStringLiteral("Document %1 has changed on disk. Reload?").arg(quoted);
             box.caption = QStringLiteral("Tagsmith: Reload Document?");
             box.instruction = QStringLiteral("Reload document?");
-            box.type = 0x10020;
+            box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION;
             box.dispflags = KvexTDInfo::DispReloadButtons;
             reload = box.Show(this) == kButtonSave;
         } else if (action == 3) {
@@ -328,7 +321,7 @@ void TQuorinQEForm::DocumentModifiedNotification(platform::EditDocument* editdoc
     fileinfoclass* document = GetCurrentDocumentQuiet();
     if (!document || document->editdocument.get() != editdocument) return;
     UpdateStatusBar(statusflag::CurrentDocument, false, false);
-    document->UpdateModifiedState(4);
+    document->UpdateModifiedState(modstate::FromEditDocument);
     RefreshCaption(0);
     if ((document->stateflags & docstate::Placeholder) && editdocument->isModified())
         document->stateflags &= ~docstate::Placeholder;
@@ -352,7 +345,7 @@ void TQuorinQEForm::ReplaceByMajorChangeCopy(bool redo) {
         box.footer = redo ? QStringLiteral("You will lose your changes if you redo.")
                           : QStringLiteral("You will lose your changes if you undo.");
         box.footericon = KvexTDInfo::IconWarning;
-        box.type = 0x10024;
+        box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
         if (box.Show(this) != platform::IDYES) return;
     }
     PointerArrayManagerW* list = document->filearray;
@@ -372,9 +365,9 @@ void TQuorinQEForm::ReplaceByMajorChangeCopy(bool redo) {
         restored->SetUndoCopy(document, nullptr);
     else
         restored->SetRedoCopy(document);
-    restored->UpdateModifiedState(2 | 8);
+    restored->UpdateModifiedState(modstate::Modified | modstate::AtSave);
     if (tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), restored, document,
-                                              list, 10) < 0)
+                                              list, tabchange::FromUndo | tabchange::NoSelect) < 0)
         ReportFunctionError(0, function, u"tabinfoclass::UpdateForFileInfoChange() failed");
     SelectTabWithIndex(GetCurrentTabControl(), -1, 0);
     restored->ApplyFileType();

@@ -25,23 +25,6 @@ using namespace filecommands;
 
 namespace {
 
-// Flags of AddNewFileTab.
-constexpr int32_t kOpenUntitled = 0x1;
-constexpr int32_t kOpenTypeFromAddress = 0x2;
-constexpr int32_t kOpenTakePendingWebData = 0x4;
-constexpr int32_t kOpenNoTypeQuestion = 0x8;
-constexpr int32_t kOpenDownloadHttp = 0x10;
-constexpr int32_t kOpenWebRequest = 0x20;
-constexpr int32_t kOpenNoValidation = 0x40;
-constexpr int32_t kOpenRetypeOnSave = 0x80;
-constexpr int32_t kOpenMoreFollow = 0x100;
-constexpr int32_t kOpenNotSelected = 0x200;
-constexpr int32_t kOpenNoRecent = 0x400;
-constexpr int32_t kOpenUntitledSaved = 0x800;
-constexpr int32_t kOpenQuiet = 0x1000;
-constexpr int32_t kOpenPlaceholder = 0x2000;
-constexpr int32_t kOpenStayBehind = 0x4000;
-
 bool StartsWithHttp(const QString& name) {
     return name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
@@ -82,18 +65,18 @@ fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** ta
 int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
     if (ProgramGone() || !parms) return 3;
     int32_t flags = int32_t(parms->flags);
-    bringtofront = (flags & kOpenStayBehind) ? 0 : 1;
+    bringtofront = (flags & openflag::StayBehind) ? 0 : 1;
     int selectflags = 0;
-    if (flags & kOpenMoreFollow) selectflags |= 4;
-    if (flags & kOpenQuiet) selectflags |= 0x1000;
-    if (flags & kOpenRetypeOnSave) selectflags |= 0x40;
+    if (flags & openflag::MoreFollow) selectflags |= selectflag::Batch;
+    if (flags & openflag::Quiet) selectflags |= selectflag::Quiet;
+    if (flags & openflag::RetypeOnSave) selectflags |= selectflag::NoActivate;
 
     const QString name =
-        (flags & kOpenWebRequest) || !parms->filename ? QString() : QString::fromUtf16(parms->filename);
+        (flags & openflag::WebRequest) || !parms->filename ? QString() : QString::fromUtf16(parms->filename);
 
     // A web address: downloaded first, opened when the transfer ends.
-    if (((flags & kOpenWebRequest) && parms->webdata) ||
-        ((flags & kOpenDownloadHttp) && StartsWithHttp(name))) {
+    if (((flags & openflag::WebRequest) && parms->webdata) ||
+        ((flags & openflag::DownloadHttp) && StartsWithHttp(name))) {
         if (!startwebdownload) {
             // The transfer is not part of this build yet: say so rather than open nothing silently.
             ShowMessageBox(
@@ -109,22 +92,24 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
 
     // Already open: select it.
     QTabBar* foundin = nullptr;
-    if (!(flags & kOpenUntitled))
+    if (!(flags & openflag::Untitled))
         if (fileinfoclass* open = FindOpenDocument(name, &foundin)) {
-            if (!(flags & kOpenNotSelected) && SelectTab(foundin, open, selectflags | 2) < 0) return -3;
+            if (!(flags & openflag::NotSelected) &&
+                SelectTab(foundin, open, selectflags | selectflag::AnswerIfCurrent) < 0)
+                return -3;
             if (bringtofront) SafeSetFocus(activeview);
             if (parms->result) *parms->result = open;
             return 0;
         }
 
     // A file type nobody knows: ask first.
-    if (!(flags & kOpenNoTypeQuestion) && !name.isEmpty()) {
+    if (!(flags & openflag::NoTypeQuestion) && !name.isEmpty()) {
         const int32_t type = GetFileTypeOfFileName(StrStoreW(name), nullptr, 0);
         if (type == filetypes::Other ||
             (type == filetypes::NoExtension && theprogram->prgconfig->noextensionfiletype.isEmpty())) {
             if (name.contains(QLatin1String("temporary internet files"), Qt::CaseInsensitive) &&
                 name.endsWith(u']')) {
-                flags |= kOpenTypeFromAddress;
+                flags |= openflag::TypeFromAddress;
             } else {
                 Box box;
                 box.text = QStringLiteral(
@@ -137,7 +122,7 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
                     QStringLiteral("You can add your own recognizable file types using the 'File Types' "
                                    "tab at 'Options->Editor Options' to avoid this message in the future.");
                 box.footericon = KvexTDInfo::IconInformation;
-                box.type = 0x10024;
+                box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
                 if (box.Show(this) != platform::IDYES) return 1;
             }
         }
@@ -153,33 +138,34 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
     auto document = std::make_unique<fileinfoclass>(list);
     if (!document->editdocument) return ReportFunctionError(-1, u"AddNewFileTab", u"file is NULL");
     document->loadcodepage = parms->codepage;
-    if (flags & kOpenTakePendingWebData && theprogram->volatileinfo->pendingwebdata) {
+    if (flags & openflag::TakePendingWebData && theprogram->volatileinfo->pendingwebdata) {
         std::unique_ptr<fileinfoextraclass> pending(theprogram->volatileinfo->pendingwebdata.release());
         document->SetWebData(pending, 1);
     }
-    if (flags & kOpenRetypeOnSave) document->SetStateFlags(docstate::RetypeOnSave, true);
-    if (flags & kOpenPlaceholder) document->stateflags |= docstate::Placeholder;
+    if (flags & openflag::RetypeOnSave) document->SetStateFlags(docstate::RetypeOnSave, true);
+    if (flags & openflag::Placeholder) document->stateflags |= docstate::Placeholder;
     document->editdocument->setTag(document.get());
     document->resultslist = ResultsListView;
     document->resultspages = ResultsPageControl;
-    if (flags & kOpenTypeFromAddress) document->forcedfiletype = ForcedFileTypeFromAddress(document.get());
+    if (flags & openflag::TypeFromAddress)
+        document->forcedfiletype = ForcedFileTypeFromAddress(document.get());
 
     fileinfoclass* added = document.get();
     if (!name.isEmpty()) {
-        if (!(flags & kOpenUntitled)) {
+        if (!(flags & openflag::Untitled)) {
             document->filename.setQString(QFileInfo(name).absoluteFilePath());
             document->hasfilename = 1;
         }
         QString notice;
-        if (document->LoadFromFile(StrStoreW(name), 1) == 0) {
+        if (document->LoadFromFile(StrStoreW(name), kLoadWithCodePage) == 0) {
             if (list->addItem(document.get()) < 0)
                 return ReportFunctionError(-2, u"AddNewFileTab", u"addPointerEx() failed");
             document.release();
-            if (flags & kOpenUntitled) {
+            if (flags & openflag::Untitled) {
                 added->hasfilename = 0;
                 added->filename.setString(u"");
                 added->ApplyFileType();
-                if (flags & kOpenUntitledSaved)
+                if (flags & openflag::UntitledSaved)
                     SetFileSaved(added);
                 else
                     SetFileChanged(added);
@@ -189,14 +175,15 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
                 added->SetFileTime(added->filename);
                 SetFileSaved(added);
                 added->ApplyFileType();
-                if (!(flags & kOpenNoRecent) && addtorecentlists)
+                if (!(flags & openflag::NoRecent) && addtorecentlists)
                     addtorecentlists(added->filename, added->loadcodepage, added->loadbom);
                 StrStoreW encoding;
-                added->GetEncodingName(encoding, 11);
+                added->GetEncodingName(encoding, encname::Bracketed | encname::Append | encname::FullStop);
                 notice =
-                    QStringLiteral("Opened ") + DescribeDocument(added, 1).toQString() + encoding.toQString();
+                    QStringLiteral("Opened ") + DescribeDocument(added, kDescribeQuoted).toQString() +
+                    encoding.toQString();
             }
-            if (!(flags & kOpenQuiet) && !notice.isEmpty()) ShowStatusMessage(notice, noticeflag::Green);
+            if (!(flags & openflag::Quiet) && !notice.isEmpty()) ShowStatusMessage(notice, noticeflag::Green);
         } else {
             QString text =
                 QStringLiteral("An error occurred trying to open \"%1\".\n\nThe document may not exist or "
@@ -222,7 +209,7 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
 
     if (tabinfoclass::AddNewTabNew(theprogram->volatileinfo->tabinfos.get(), list, added) < 0)
         return ReportFunctionError(-11, u"AddNewFileTab", u"tabinfoclass::AddNewTabNew() failed");
-    if (!(flags & kOpenNotSelected) && SelectTab(tabcontrol, added, selectflags) < 0) return -3;
+    if (!(flags & openflag::NotSelected) && SelectTab(tabcontrol, added, selectflags) < 0) return -3;
 
     // The placeholder goes once a real document arrives, unless something was typed into it.
     if (tabcontrol->count() == 2) {
@@ -230,18 +217,18 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
         if (first && first != added && (first->stateflags & docstate::Placeholder)) {
             if (!first->editdocument || !first->editdocument->isModified())
                 CloseFileTab(tabcontrol, first,
-                             4 | ((flags & kOpenMoreFollow) ? 0x20 : 0) |
-                                 ((flags & kOpenQuiet) ? 0x1000 : 0));
+                             closeflag::NoNotice | ((flags & openflag::MoreFollow) ? closeflag::Batch : 0) |
+                                 ((flags & openflag::Quiet) ? closeflag::Quiet : 0));
             else
                 first->stateflags &= ~docstate::Placeholder;
         }
     }
-    UpdateInterface(0x10);
+    UpdateInterface(uiflag::ToolbarState);
 
-    if (!(flags & (kOpenNoValidation | kOpenRetypeOnSave)) && (theprogram->interfaceinfo->flags2v45 & 0x2) &&
-        added->IsHtmlOrPhp()) {
+    if (!(flags & (openflag::NoValidation | openflag::RetypeOnSave)) &&
+        (theprogram->interfaceinfo->flags2v45 & 0x2) && added->IsHtmlOrPhp()) {
         repaint();
-        ValidateIt(nullptr, added, 2, -1);
+        ValidateIt(nullptr, added, validateitflag::Given, -1);
     }
     if (StartupComplete() && bringtofront) {
         show();
@@ -252,8 +239,8 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
 
 int32_t TQuorinQEForm::ForcedFileTypeFromAddress(fileinfoclass* document) {
     if (!document->webdata) return filetypes::Html;
-    StrStoreW url(document->GetInfoText(0x10 | 2));
-    const int32_t type = GetFileTypeOfName(url.getString(), nullptr, 2);
+    StrStoreW url(document->GetInfoText(infotext::Url | infotext::NeverNull));
+    const int32_t type = GetFileTypeOfName(url.getString(), nullptr, typeofname::Address);
     return type == filetypes::Other ? filetypes::Html : type;
 }
 
@@ -339,7 +326,7 @@ int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, 
                     .arg(name);
             box.caption = QStringLiteral("Tagsmith: Can't Open File");
             box.instruction = QStringLiteral("Can't open file.");
-            box.type = 0x10024;
+            box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
             if (box.Show(this) != platform::IDYES) continue;
             QString why;
             if (CreateEmptyFileIfMissing(name, &why) < 0) {
@@ -354,7 +341,7 @@ int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, 
         AddNewFileTabParmClass parms;
         parms.filename = text.getString();
         parms.codepage = chosencodepage;
-        parms.flags = i + 1 < files.size() ? 0x300 : 0;
+        parms.flags = i + 1 < files.size() ? openflag::MoreFollow | openflag::NotSelected : 0;
         AddNewFileTab(&parms);
     }
     return 0;

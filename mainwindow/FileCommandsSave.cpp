@@ -37,7 +37,7 @@ constexpr int kSaveWithEncoding = 0x40;
 // The text of a save-error box for a document.
 QString SaveErrorText(fileinfoclass* document, KvexTDInfo* info) {
     StrStoreW text;
-    const StrStoreW name = DescribeDocument(document, 1);
+    const StrStoreW name = DescribeDocument(document, kDescribeQuoted);
     BuildSaveErrorText(text, name.getString(), info, nullptr);
     QString out = text.toQString();
     if (!document->lasterror.isEmpty())
@@ -57,7 +57,7 @@ bool TQuorinQEForm::IsDocumentModified(fileinfoclass* document) {
     if (!document || !document->editdocument) return false;
     // A file that vanished since it was loaded or saved leaves this text as the only copy: it counts as
     // changed, for the close question and Save All as for the caption.
-    if (document->hasfilename && document->filetimevalid) document->CheckFileChanged(1);
+    if (document->hasfilename && document->filetimevalid) document->CheckFileChanged(kGoneCountsModified);
     return document->editdocument->isModified();
 }
 
@@ -88,10 +88,10 @@ bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, 
         QStringLiteral("%1 holds characters that the encoding \"%2\" cannot hold (%3).\n\nNothing was saved, "
                        "so no character is lost. Save with an encoding that holds them, such as "
                        "Unicode (UTF-8), through \"Save with Encoding...\" (or hold Shift while saving).")
-            .arg(DescribeDocument(document, 1).toQString(), EncodingName(cp), why);
+            .arg(DescribeDocument(document, kDescribeQuoted).toQString(), EncodingName(cp), why);
     box.caption = QStringLiteral("Tagsmith: Can't Save");
     box.instruction = QStringLiteral("Can't save in this encoding.");
-    box.type = 0x10010;
+    box.type = platform::MB_SETFOREGROUND | platform::MB_ICONERROR;
     box.Show(this);
     return false;
 }
@@ -138,12 +138,12 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
     if (!(flags & kSaveNoDiskCheck) && document->CheckFileChanged(0) == 1) {
         Box box;
         box.text =
-            DescribeDocument(document, 1).toQString() +
+            DescribeDocument(document, kDescribeQuoted).toQString() +
             QStringLiteral(" has changed on disk. Are you sure that you want to save this file and overwrite "
                            "the changes on disk?");
         box.caption = QStringLiteral("Tagsmith: Overwrite Changes?");
         box.instruction = QStringLiteral("Overwrite changes on disk?");
-        box.type = 0x10020;
+        box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION;
         box.dispflags = KvexTDInfo::DispSaveButtons;
         if (box.Show(this) != kButtonSave) return 1;
     }
@@ -153,9 +153,11 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
         const auto pair =
             document->copyencoding.value_or(std::pair{document->loadcodepage, document->loadbom != 0});
         if (!ConfirmEncodable(document, pair.first, pair.second)) return -6;
-        if (document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, 2) == 0) {
+        if (document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, kSaveToFileCopy) ==
+            0) {
             StrStoreW notice(QStringLiteral("Saved copy to \"%1\"").arg(document->copyfilename.toQString()));
-            document->GetEncodingName(notice, 15);
+            document->GetEncodingName(notice,
+                                      encname::Bracketed | encname::Append | encname::SavePage | encname::FullStop);
             ShowStatusMessage(notice.toQString(), noticeflag::Green);
         } else {
             ShowStatusMessage(
@@ -174,7 +176,7 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
             SetFileSaved(document);
             document->stateflags &= ~docstate::Placeholder;
             StrStoreW notice(QStringLiteral("Saved \"%1\"").arg(document->filename.toQString()));
-            document->GetEncodingName(notice, 11);
+            document->GetEncodingName(notice, encname::Bracketed | encname::Append | encname::FullStop);
             ShowStatusMessage(notice.toQString(), noticeflag::Green);
             UpdateCaption(nullptr, nullptr);
         } else {
@@ -196,7 +198,7 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
                               TFileEncodingDlg* encoding) {
     interfaceclass& ui = *theprogram->interfaceinfo;
     const bool copy = flags & kSaveCopy;
-    SelectTab(tabcontrol, document, 2);
+    SelectTab(tabcontrol, document, selectflag::AnswerIfCurrent);
 
     TFileDialog& dialog = SaveDialog();
     dialog.defaultext.clear();
@@ -263,7 +265,7 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
             box.footer =
                 QStringLiteral("If overwritten, then the contents of the overwritten file will be lost.");
             box.footericon = KvexTDInfo::IconWarning;
-            box.type = 0x10024;
+            box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
             const int answer = box.Show(this);
             if (answer == platform::IDCANCEL) return 1;
             if (answer != platform::IDYES) continue;
@@ -370,21 +372,23 @@ int TQuorinQEForm::SaveALLFiles() {
             result = -1;
     }
     if (current && currenttabs && GetTabIndexOfDocument(currenttabs, current) >= 0)
-        SelectTab(currenttabs, current, 2);
+        SelectTab(currenttabs, current, selectflag::AnswerIfCurrent);
     return result;
 }
 
 void TQuorinQEForm::SetFileSaved(fileinfoclass* document) {
     if (!document) document = GetCurrentDocument();
     if (!document) throw Exception("TQuorinQEForm::SetFileSaved(): file is NULL");
-    if (document->editdocument && document->editdocument->isModified()) document->UpdateModifiedState(1 | 8);
+    if (document->editdocument && document->editdocument->isModified())
+        document->UpdateModifiedState(modstate::Unmodified | modstate::AtSave);
     if (document == GetCurrentDocumentQuiet()) UpdateStatusBar(statusflag::CurrentDocument, false, false);
 }
 
 void TQuorinQEForm::SetFileChanged(fileinfoclass* document) {
     if (!document) document = GetCurrentDocument();
     if (!document) throw Exception("TQuorinQEForm::SetFileChanged(): file is NULL");
-    if (document->editdocument && !document->editdocument->isModified()) document->UpdateModifiedState(2 | 8);
+    if (document->editdocument && !document->editdocument->isModified())
+        document->UpdateModifiedState(modstate::Modified | modstate::AtSave);
     if (document == GetCurrentDocumentQuiet()) UpdateStatusBar(statusflag::CurrentDocument, false, false);
 }
 

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kReopenLastFiles = 0x400000; // prgconfigclass flags40
-constexpr int32_t kReopenFlags = 0x748;
 const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
 
 } // namespace
@@ -54,14 +52,18 @@ void TQuorinQEForm::CompleteStartup() {
     UpdateDragDropWindow();
     if (splashwindow) splashwindow->close();
     // 4.
-    if (theprogram->prgconfig->configflags40 & kReopenLastFiles) {
+    if (theprogram->prgconfig->configflags40 & configflag::ReopenLastFiles) {
         ShowStatusMessage(u"Reopening last opened documents...", noticeflag::Green);
         StringArrayStoreW list(-1);
         list.loadStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored);
         for (uint32_t i = 0; i < list.getCount(); ++i) {
             const int32_t cp = list.getIntValue(int32_t(i), 0);
             const StrStoreW name(list.getText(int32_t(i)));
-            if (OpenDocumentInNewTab(name, cp > 0 ? cp : 0, kReopenFlags) == 2) break;
+            if (OpenDocumentInNewTab(name, cp > 0 ? cp : 0,
+                                     openflag::NoTypeQuestion | openflag::NoValidation |
+                                         openflag::MoreFollow | openflag::NotSelected | openflag::NoRecent) ==
+                2)
+                break;
             if (!theprogram || closeaccepted) return;
         }
         // Every tab record whose tab control has a tab shows its first one.
@@ -69,8 +71,8 @@ void TQuorinQEForm::CompleteStartup() {
         for (uint32_t i = 0; records && i < records->slotsInUse(); ++i)
             if (auto* info = records->item<tabinfoclass>(int32_t(i));
                 info && info->tabcontrol && info->tabcontrol->count() > 0)
-                SelectTabWithIndex(info->tabcontrol, 0, 4);
-        UpdateInterface(0x4008);
+                SelectTabWithIndex(info->tabcontrol, 0, selectflag::Batch);
+        UpdateInterface(uiflag::FontsAndColours | uiflag::ResetFonts);
     }
     // 5.
     UpdateTabControls();
@@ -155,10 +157,10 @@ void TQuorinQEForm::EnableCommands() {
     } else if (Dtext) {
         both("FileSave", !Dtext->isReadOnly());
     }
-    UpdateInterface(0x800);
+    UpdateInterface(uiflag::WindowBounds);
     // The results list follows the lines of the shown document while its page is showing.
     if (D && D->editdocument && D->messagelinecount != D->editdocument->lineCount() && ResultsPageControl &&
         ResultsPageControl->currentWidget() == MessagesSheet && D->resultslist) {
-        D->FillMessageList(1);
+        D->FillMessageList(fillflag::UpdateLines);
     }
 }

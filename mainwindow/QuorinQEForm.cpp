@@ -18,6 +18,7 @@
 #include "WindowHelpers.h"
 #include "WindowNotifications.h"
 #include "fileinfoclass.h"
+#include "msginfoclass.h"
 #include "tabinfoclass.h"
 
 #include <edit/EditDocument.h>
@@ -52,9 +53,6 @@ QPointer<TQuorinQEForm> QuorinQEForm;
 
 namespace {
 
-constexpr uint32_t kStartMaximised = 0x4000;   // interfaceclass flags40
-constexpr uint32_t kFullScreen = 0x800;        // interfaceclass flags40
-constexpr uint32_t kResultsShown = 0x400;      // interfaceclass flags40
 constexpr uint32_t kStatusBarShown = 0x8;      // interfaceclass flags40
 constexpr uint32_t kMainToolbarShown = 0x4;    // interfaceclass flags40
 constexpr uint32_t kSplitView = 0x8000;        // interfaceclass flags40
@@ -63,7 +61,6 @@ constexpr uint32_t kMessageWindowShown = 0x20; // interfaceclass flags3
 constexpr uint32_t kEditorToolbarShown = 0x8000000; // interfaceclass flags2v45
 constexpr uint32_t kDragDropMenuShown = 0x1;   // interfaceclass flags4
 constexpr uint32_t kTagsMenuShown = 0x8000000; // interfaceclass flags4
-constexpr uint32_t kReopenLastFiles = 0x400000; // prgconfigclass flags40
 constexpr int kResultsMinHeight = 150;
 
 const char16_t* const kReopenKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Reopen";
@@ -143,7 +140,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         activeview = LMDEdit1;
         // One tab record per tab control and edit view, both over the document list, which starts
         // empty.
-        v.ClearDocuments(1);
+        v.ClearDocuments(volatileclass::DeleteDocuments);
         for (auto [view, tabs] : {std::pair{LMDEdit1, LMDTabControl1}, std::pair{LMDEdit2, LMDTabControl2}}) {
             auto* info = new tabinfoclass;
             info->filearray = v.documents.get();
@@ -168,8 +165,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         ReadSearchOptions();
 
         // Menus and toolbars from the settings, and the toolbar layout put back.
-        UpdateInterface(0x8400000);
-        LoadToolbarLayout(1);
+        UpdateInterface(uiflag::Docks | uiflag::UnlockDocks);
+        LoadToolbarLayout(layoutflag::KeepDocksUnlocked);
 
         // The recent files and folders lists.
         windowServices().SetSplashStatus(QStringLiteral("Updating menus..."));
@@ -191,11 +188,11 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
     if (theprogram) {
         // A window closed maximised opens maximised.
-        if (theprogram->interfaceinfo->interfaceflags40 & kStartMaximised)
+        if (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::Maximized)
             ChangeWindowState(this, 2);
         // The view options (toolbars, panels, split view) once, with the layout held meanwhile.
         theprogram->volatileinfo->layoutpending = 1;
-        ApplyViewOptions(10);
+        ApplyViewOptions(viewflag::UpdateAll | viewflag::KeepFileType);
     }
 
     // The two-second timer that carries out a requested quit; the engine's boxes get this window as owner.
@@ -209,7 +206,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
     // The full-screen tip and the start-up tips wait on the command queue for the first idle time.
     if (theprogram) {
-        if (theprogram->interfaceinfo->interfaceflags40 & kFullScreen)
+        if (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::FullScreen)
             QueueCommandLine(QString::fromUtf16(queuetoken::FullScreenTip), false, true);
         QueueCommandLine(QString::fromUtf16(queuetoken::ShowStartupTips), false, true);
     }
@@ -445,8 +442,7 @@ void TQuorinQEForm::FormShow()
 {
     if (!Running())
         return;
-    if (theprogram->interfaceinfo->interfaceflags40 & kStartMaximised)
-        ChangeWindowState(this, 2);
+    if (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::Maximized) ChangeWindowState(this, 2);
     ResultsPageControl->setCurrentWidget(MessagesSheet);
     ResultsListView->hide();
     MessagesPanel->show();
@@ -579,9 +575,10 @@ void TQuorinQEForm::OfferGettingStarted(QObject* sender)
     KvexTDInfo info;
     info.SetFooterInfo(u"The Getting Started documentation page can be viewed at any time from the "
                        u"'Help->Getting Started' menu option. This question is asked only once.");
-    const int answer = TaskMessageBox(this, u"", u"Tagsmith: View Getting Started Page?", 0x10024,
-                                      u"Would you like to view the Getting Started documentation page (recommended)?",
-                                      &info);
+    const int answer = TaskMessageBox(
+        this, u"", u"Tagsmith: View Getting Started Page?",
+        platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+        u"Would you like to view the Getting Started documentation page (recommended)?", &info);
     if (answer == platform::IDYES && engine::QuorinDisplayHelpW)
         engine::QuorinDisplayHelpW(EngineOwner(this), quorinid::kHelpTopic, u"getting_started.htm", 0);
 }
@@ -710,15 +707,14 @@ int TQuorinQEForm::ApplyViewOptions(int flags)
     volatileclass& v = *theprogram->volatileinfo;
     if (!v.layoutpending)
         return 0;
-    if (flags & 0x4) {
+    if (flags & viewflag::EditViewsOnly) {
         UpdateMenuChecks();
         return 0;
     }
     if (isMinimized())
         return 1;
     v.layoutpending = 0;
-    if (!(flags & 0x1))
-        UpdateInterface(0x800);
+    if (!(flags & viewflag::NoBoundsUpdate)) UpdateInterface(uiflag::WindowBounds);
     const interfaceclass& ui = *theprogram->interfaceinfo;
     if (QToolBar* t = actions->toolbar(QStringLiteral("MainToolbarSPX")))
         t->setVisible(ui.interfaceflags40 & kMainToolbarShown);
@@ -728,12 +724,12 @@ int TQuorinQEForm::ApplyViewOptions(int flags)
         t->setVisible(ui.flags2v45 & kEditorToolbarShown);
     MessagePanelSPX->setVisible(ui.flags3 & kMessageWindowShown);
     TBXStatusBar->setVisible(ui.interfaceflags40 & kStatusBarShown);
-    const bool results = (ui.interfaceflags40 & kResultsShown) && !(ui.interfaceflags40 & kFullScreen && !(ui.interfaceflags40 & 0x1));
+    const bool results = (ui.interfaceflags40 & interfaceflag::ResultsShown) &&
+                         !(ui.interfaceflags40 & interfaceflag::FullScreen && !(ui.interfaceflags40 & 0x1));
     ResultsPanel->setVisible(results);
     LMDEdit2Panel->setVisible(ui.interfaceflags40 & kSplitView);
     UpdateMenuChecks();
-    if (flags & 0x2)
-        UpdateInterface(1);
+    if (flags & viewflag::UpdateAll) UpdateInterface(uiflag::All);
     v.layoutpending = 1;
     return 0;
 }
@@ -742,12 +738,10 @@ int TQuorinQEForm::UpdateInterface(int flags)
 {
     if (!Running())
         return 2;
-    if (flags & 0x1)
-        flags |= 0x3FF9FCE;
+    if (flags & uiflag::All) flags |= uiflag::AllParts;
     const interfaceclass& ui = *theprogram->interfaceinfo;
-    if (flags & 0x800)
-        SaveNormalWindowBounds();
-    if (flags & 0x80000) {
+    if (flags & uiflag::WindowBounds) SaveNormalWindowBounds();
+    if (flags & uiflag::Menus) {
         if (QMenu* m = actions->menu(QStringLiteral("DragAndDropMenu")))
             m->menuAction()->setVisible(ui.flags4 & kDragDropMenuShown);
         if (QMenu* m = actions->menu(QStringLiteral("TagsMenu")))
@@ -765,16 +759,17 @@ void TQuorinQEForm::UpdateMenuChecks()
     actions->SetChecked(QStringLiteral("ViewHorzSplit"), ui.interfaceflags40 & 0x400000);
     actions->SetChecked(QStringLiteral("ViewGutter"), ui.interfaceflags40 & 0x100);
     actions->SetChecked(QStringLiteral("ViewLineNumbers"), ui.interfaceflags40 & 0x80);
-    actions->SetChecked(QStringLiteral("ViewFullScreen"), ui.interfaceflags40 & kFullScreen);
+    actions->SetChecked(QStringLiteral("ViewFullScreen"), ui.interfaceflags40 & interfaceflag::FullScreen);
     actions->SetChecked(QStringLiteral("OptionsWordWrap"), ui.interfaceflags40 & 0x2);
     actions->SetChecked(QStringLiteral("ViewSymbols"), ui.flags2v45 & 0x8);
-    actions->SetChecked(QStringLiteral("LineHighlight"), theprogram->prgconfig->configflags40 & 0x20000000);
+    actions->SetChecked(QStringLiteral("LineHighlight"),
+                        theprogram->prgconfig->configflags40 & linemarkflag::MarkLines);
 }
 
 void TQuorinQEForm::SaveNormalWindowBounds()
 {
     if (!theprogram || !theprogram->volatileinfo->startupcomplete || !isVisible() ||
-        (theprogram->interfaceinfo->interfaceflags40 & kFullScreen))
+        (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::FullScreen))
         return;
     if (isMinimized() || isMaximized() || isFullScreen())
         return;

@@ -46,32 +46,9 @@ class EditView;
 class SpellChecker;
 } // namespace platform
 
-// Flags of ShowStatusMessage.
-namespace noticeflag {
-inline constexpr int Clear = 0x01;
-inline constexpr int Red = 0x02;
-inline constexpr int Green = 0x04;
-inline constexpr int Navy = 0x08;
-inline constexpr int Beep = 0x10;
-inline constexpr int Popup = 0x20;
-inline constexpr int UpdateNotice = 0x40;  // remember as the last update notification
-inline constexpr int UpdateBox = 0x80;     // with UpdateNotice: a box when it is new
-inline constexpr int Colours = Red | Green | Navy;
-} // namespace noticeflag
-
 // Results of ShowStatusMessage.
 inline constexpr int kNoticeShown = 1;
 inline constexpr int kNoticeHeld = 2;
-
-// Flags of ShowMessageBox.
-namespace boxflag {
-inline constexpr int Error = 0x001;
-inline constexpr int Information = 0x002;
-inline constexpr int Question = 0x004;
-inline constexpr int NoStatusEcho = 0x100;
-inline constexpr int NoDialog = 0x200;
-inline constexpr int ReturnButton = 0x400;
-} // namespace boxflag
 
 // Flags of UpdateStatusBar.
 namespace statusflag {
@@ -91,6 +68,64 @@ inline constexpr int ReadOnly = 1;
 inline constexpr int Changed = 2;
 inline constexpr int Unchanged = 4;
 } // namespace statustag
+
+// Flags of ValidateIt.
+namespace validateitflag {
+inline constexpr int Current = 0x01; // validate the current document
+inline constexpr int Given = 0x02;   // validate the given document
+inline constexpr int JobFlag = 0x04; // the engine job clears its bit 0x40000 (validateflag::Clear40000)
+inline constexpr int NoFocus = 0x40; // leave the focus where it is afterwards
+} // namespace validateitflag
+
+// Flags of GoToNextMessage.
+namespace nextflag {
+inline constexpr int AllMessages = 0x01;       // every kind of message (the same as not ErrorsAndWarnings)
+inline constexpr int ErrorsAndWarnings = 0x02; // only errors and warnings
+inline constexpr int AfterValidation = 0x04;   // passed after a validation; changes nothing
+inline constexpr int NoFocus = 0x40;           // leave the focus where it is
+} // namespace nextflag
+
+// Flags of CopyResults.
+namespace copyflag {
+inline constexpr int AllMessages = 0x2;
+inline constexpr int SelectedMessage = 0x8;
+} // namespace copyflag
+
+// Flag of ValidateAll: no results box afterwards.
+inline constexpr int kValidateAllNoBox = 0x1;
+
+// Flag of ReloadFile: no Cancel button in the question.
+inline constexpr int kReloadNoCancel = 0x1;
+
+// Flags of ApplyViewOptions.
+namespace viewflag {
+inline constexpr int NoBoundsUpdate = 0x1; // no UpdateInterface(uiflag::WindowBounds)
+inline constexpr int UpdateAll = 0x2;      // UpdateInterface(uiflag::All) at the end
+inline constexpr int EditViewsOnly = 0x4;  // only the edit-view settings and the menu checks
+inline constexpr int KeepFileType = 0x10;  // do not re-apply the current document's file type
+} // namespace viewflag
+
+// Flags of CloseFileTab (and CloseTabAtIndex).
+namespace closeflag {
+inline constexpr int NoCancel = 0x1;          // no Cancel button in the question
+inline constexpr int NeverAsk = 0x2;          // close without saving
+inline constexpr int NoNotice = 0x4;          // no status-bar notice
+inline constexpr int Remember = 0x8;          // add the file name to the open-files list
+inline constexpr int AllPart = 0x10;          // part of closing all: no re-selection of a neighbour
+inline constexpr int Batch = 0x20;            // part of a batch (tab removal and re-selection flag 4)
+inline constexpr int NoRefill = 0x40;         // no placeholder in an emptied tab control
+inline constexpr int Quiet = 0x1000;          // no notice, quiet re-selection and tab removal
+inline constexpr int ReselectBehind = 0x2000; // re-selection without activating the editor page
+inline constexpr int SaveUnasked = 0x4000;    // save a modified document without asking
+inline constexpr int OfferSaveAll = 0x8000;   // a "Save All" button in the question
+} // namespace closeflag
+
+// Flags of CloseAllTabFiles.
+namespace tabcloseflag {
+inline constexpr int NoRefill = 0x1; // no placeholder afterwards
+inline constexpr int Remember = 0x2; // the closed files go to the open-files list
+inline constexpr int NeverAsk = 0x4; // close without saving
+} // namespace tabcloseflag
 
 // The notice hold: a coloured notice stays at least two seconds before an uncoloured one may replace it
 // (a green or navy one may replace anything but red at once). Times are monotonic milliseconds.

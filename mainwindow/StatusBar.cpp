@@ -152,7 +152,8 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
         StrStoreW& last = theprogram->interfaceinfo->quickupdatechecklastmessage;
         if ((flags & noticeflag::UpdateBox) && last.toQString() != full) {
             const std::u16string body = plain.toStdU16String();
-            TaskMessageBox(this, body.c_str(), u"Tagsmith: New Update Notification", 0x10040,
+            TaskMessageBox(this, body.c_str(), u"Tagsmith: New Update Notification",
+                           platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
                            u"A new update notification is available...");
         }
         last = StrStoreW(full);
@@ -256,20 +257,23 @@ int TQuorinQEForm::ShowMessageBox(const StrStoreW& text, const StrStoreW& captio
     if (flags & boxflag::NoDialog) return 0;
     // 4.
     if (flags & boxflag::Question)
-        return TaskMessageBox(this, text, title.getString(), 0x10024, instruction, extras);
+        return TaskMessageBox(this, text, title.getString(),
+                              platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                              instruction, extras);
     // 5.
-    const uint32_t type = (flags & boxflag::Information) ? 0x10040
-                          : (flags & boxflag::Error)     ? 0x10010
-                                                         : 0x10000;
+    const uint32_t type = (flags & boxflag::Information)
+                              ? platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION
+                          : (flags & boxflag::Error) ? platform::MB_SETFOREGROUND | platform::MB_ICONERROR
+                                                     : 0x10000;
     const int button = TaskMessageBox(this, text, title.getString(), type, instruction, extras);
     return (flags & boxflag::ReturnButton) ? button : 0;
 }
 
 void TQuorinQEForm::ShowNotice(int flags) {
-    if (flags & 0x01)
+    if (flags & noticebox::NoMessages)
         ShowMessageBox(StrStoreW(u"There are no messages available."), StrStoreW(u"Tagsmith: No Messages"),
                        nullptr, u"No messages available.", boxflag::Information);
-    if (flags & 0x02)
+    if (flags & noticebox::NotAvailable)
         ShowMessageBox(StrStoreW(u"This feature is not yet implemented."),
                        StrStoreW(u"Tagsmith: Feature Not Available"), nullptr, u"Feature not yet available.",
                        boxflag::Information);

@@ -19,17 +19,6 @@ using namespace filecommands;
 namespace {
 // SelectTab's nesting counter, kept for the whole program.
 int selectnesting = 0;
-
-// Flags of SelectTab and SelectTabWork.
-constexpr int kSelReportOnly = 0x1;
-constexpr int kSelAnswerIfCurrent = 0x2;
-constexpr int kSelNoActivate = 0x40;
-constexpr int kSelQuiet = 0x1000;
-constexpr int kSelKeepIndex = 0x2000;
-constexpr int kSelHide = 0x4000;
-constexpr int kSelAllowNesting = 0x8000;
-constexpr int kSelChanged = 0x10000;
-constexpr int kSelThroughZero = 0x20000;
 } // namespace
 
 namespace filecommands {
@@ -90,7 +79,7 @@ int TQuorinQEForm::SelectTabWithIndex(QTabBar* tabcontrol, int index, int flags)
 
 int TQuorinQEForm::SelectTab(QTabBar* tabcontrol, fileinfoclass* document, int flags) {
     if (!tabsready) return 6;
-    if (selectnesting > 0 && !(flags & kSelAllowNesting)) return 5;
+    if (selectnesting > 0 && !(flags & selectflag::AllowNesting)) return 5;
     ++selectnesting;
     int result = 0;
     try {
@@ -107,7 +96,7 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
     if (ProgramGone()) return 3;
     if (!tabsready) return 6;
     if (!document) return ReportFunctionError(-2, u"SelectTabWork", u"ficptr is NULL");
-    if (flags & kSelHide) flags |= kSelNoActivate;
+    if (flags & selectflag::Hide) flags |= selectflag::NoActivate;
     if (!tabcontrol) tabcontrol = GetCurrentTabControl();
     if (!tabcontrol) return QuorinError(-5, u"SelectTabWork", 1);
     const int count = tabcontrol->count();
@@ -120,27 +109,27 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
     if (!info) return ReportFunctionError(-3, u"SelectTabWork", u"tabinfo is NULL");
     if (!info->filearray) return ReportFunctionError(-4, u"SelectTabWork", u"filearray is NULL");
 
-    if ((flags & kSelAnswerIfCurrent) && index == tabcontrol->currentIndex()) {
+    if ((flags & selectflag::AnswerIfCurrent) && index == tabcontrol->currentIndex()) {
         if (MainPageControl && LMDEditorsSheet && MainPageControl->currentWidget() != LMDEditorsSheet)
             MainPageControl->setCurrentWidget(LMDEditorsSheet);
         return 2;
     }
 
     platform::EditView* view = info->editview;
-    bool changed = flags & kSelChanged;
-    if (!(flags & kSelHide) && view && document->editdocument &&
+    bool changed = flags & selectflag::Changed;
+    if (!(flags & selectflag::Hide) && view && document->editdocument &&
         view->editDocument() != document->editdocument.get()) {
         AttachDocumentToView(view, document);
         // Another document is shown, even when the tab control had selected its tab by itself.
         changed = true;
     }
 
-    if (!(flags & kSelKeepIndex)) {
+    if (!(flags & selectflag::KeepIndex)) {
         const QSignalBlocker quiet(tabcontrol);
-        if (!(flags & kSelHide)) {
+        if (!(flags & selectflag::Hide)) {
             tabcontrol->setTabVisible(index, true);
             if (index != tabcontrol->currentIndex()) {
-                if (flags & kSelThroughZero) tabcontrol->setCurrentIndex(0);
+                if (flags & selectflag::ThroughZero) tabcontrol->setCurrentIndex(0);
                 tabcontrol->setCurrentIndex(index);
                 changed = true;
             }
@@ -150,11 +139,11 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
     }
     const bool current = tabcontrol == GetCurrentTabControlQuiet();
     if (current) UpdateFirstLastTabButtons(tabcontrol);
-    if (changed && !(flags & kSelQuiet))
+    if (changed && !(flags & selectflag::Quiet))
         UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode | statusflag::Position, false,
                         false);
-    document->UpdateModifiedState(4);
-    if (!(flags & kSelNoActivate)) {
+    document->UpdateModifiedState(modstate::FromEditDocument);
+    if (!(flags & selectflag::NoActivate)) {
         busyflags |= 1;
         if (MainPageControl && LMDEditorsSheet) MainPageControl->setCurrentWidget(LMDEditorsSheet);
         SafeSetActiveControl(this, activeview);
@@ -163,10 +152,10 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
     if (current && changed) {
         UpdateCaption(nullptr, nullptr);
         ShowDocumentResults(document, 0);
-        if (!(flags & kSelQuiet)) ShowResultsSummary(0);
+        if (!(flags & selectflag::Quiet)) ShowResultsSummary(0);
     }
-    if (flags & kSelHide) return 0;
-    return CheckFilesChangedOnDisk(flags & kSelReportOnly) == 1 ? 1 : 0;
+    if (flags & selectflag::Hide) return 0;
+    return CheckFilesChangedOnDisk((flags & selectflag::ReportOnly) ? kDiskCheckReportOnly : 0) == 1 ? 1 : 0;
 }
 
 QTabBar* TQuorinQEForm::GetCurrentTabControlQuiet() const {
@@ -206,7 +195,7 @@ int TQuorinQEForm::UpdateTabControls() {
         if (ProgramGone()) break;
         AddNewFileTabParmClass parms;
         parms.tabcontrol = info->tabcontrol;
-        parms.flags = 0x2100;
+        parms.flags = openflag::Placeholder | openflag::MoreFollow;
         const int result = AddNewFileTab(&parms);
         if (result < 0) return result;
         opened = true;
@@ -252,7 +241,7 @@ int TQuorinQEForm::ShowDocumentResults(fileinfoclass* document, int flags) {
 void TQuorinQEForm::TabControlChange(QTabBar* tabcontrol) {
     busyflags |= 1;
     // The tab did change (by the user or by a tab added to an empty control): the views follow it.
-    SelectTabWithIndex(tabcontrol, tabcontrol->currentIndex(), kSelKeepIndex | kSelChanged);
+    SelectTabWithIndex(tabcontrol, tabcontrol->currentIndex(), selectflag::KeepIndex | selectflag::Changed);
     if (tabinfoclass* info = TabInfoOf(tabcontrol); info && bringtofront && info->editview)
         SafeSetFocus(info->editview);
     busyflags &= ~1u;
@@ -266,9 +255,9 @@ void TQuorinQEForm::RzTabControl1MouseDown(QTabBar* tabcontrol, QMouseEvent* eve
     fileinfoclass* document = GetTabDocument(tabcontrol, index);
     if (!document) return;
     if (event->button() == Qt::MiddleButton)
-        CloseFileTab(tabcontrol, document, 1);
+        CloseFileTab(tabcontrol, document, closeflag::NoCancel);
     else if (index != tabcontrol->currentIndex())
-        SelectTab(tabcontrol, document, kSelAnswerIfCurrent);
+        SelectTab(tabcontrol, document, selectflag::AnswerIfCurrent);
 }
 
 void TQuorinQEForm::ViewNextDocumentClick() {
@@ -277,7 +266,7 @@ void TQuorinQEForm::ViewNextDocumentClick() {
     if (!tabcontrol || tabcontrol->count() == 0) return;
     const int next =
         tabcontrol->currentIndex() + 1 >= tabcontrol->count() ? 0 : tabcontrol->currentIndex() + 1;
-    SelectTabWithIndex(tabcontrol, next, kSelAnswerIfCurrent);
+    SelectTabWithIndex(tabcontrol, next, selectflag::AnswerIfCurrent);
 }
 
 void TQuorinQEForm::ViewPreviousDocumentClick() {
@@ -286,7 +275,7 @@ void TQuorinQEForm::ViewPreviousDocumentClick() {
     if (!tabcontrol || tabcontrol->count() == 0) return;
     const int previous =
         tabcontrol->currentIndex() <= 0 ? tabcontrol->count() - 1 : tabcontrol->currentIndex() - 1;
-    SelectTabWithIndex(tabcontrol, previous, kSelAnswerIfCurrent);
+    SelectTabWithIndex(tabcontrol, previous, selectflag::AnswerIfCurrent);
 }
 
 void TQuorinQEForm::FirstTabBtnClick() {

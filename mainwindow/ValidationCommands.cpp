@@ -42,23 +42,10 @@
 namespace {
 
 // Bits of the interface words used here.
-constexpr uint32_t kResultsWindowShown = 0x400;       // interfaceflags40
 constexpr uint32_t kSingleClickFocusesEditor = 0x200; // flags2v45
-constexpr uint32_t kGoToSelectsText = 0x2000;         // flags2v45
 constexpr uint32_t kShowAdvancedConfig = 0x4000;      // flags2v45
 constexpr uint32_t kShowValidateAllBox = 0x800000;    // flags4
 constexpr uint32_t kLoggingTip = 0x80;                // tipflags
-constexpr uint32_t kMarkMessageLines = 0x20000000;    // prgconfigclass configflags40
-
-// ValidateIt flags.
-constexpr int kValidateCurrent = 0x01;
-constexpr int kValidateGiven = 0x02;
-constexpr int kValidateJobFlag = 0x04;
-constexpr int kValidateNoFocus = 0x40;
-
-// GoToNextMessage flags.
-constexpr int kNextErrorsAndWarnings = 0x02;
-constexpr int kNextNoFocus = 0x40;
 
 // The engine's option items: group and mask of each.
 struct EngineOption {
@@ -106,7 +93,8 @@ void ShowOneTimeTip(QWidget* owner, const QString& text, uint32_t& word, uint32_
     if (!(word & bit)) return;
     KvexTDInfo info;
     info.SetVerification(u"&Do not show this again", false);
-    TaskMessageBox(owner, W(text), u"Tagsmith Tip", 0x10040, nullptr, &info);
+    TaskMessageBox(owner, W(text), u"Tagsmith Tip", platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
+                   nullptr, &info);
     if (info.state & 1)
         word &= ~bit;
     else
@@ -168,19 +156,20 @@ void TQuorinQEForm::ConnectValidationCommands() {
     on("ViewPreviousMessage", [this] { ViewPreviousMessageClick(sender()); });
     on("ResultsListRefresh", [this] { ResultsListRefreshClick(); });
     on("ResultsListClear", [this] { ResultsListClearClick(); });
-    on("ResultsPopupCopyToClipboard", [this] { CopyResults(sender(), 2); });
-    on("ResultsPopupCopySelectedToClipboardInText", [this] { CopyResults(sender(), 8); });
+    on("ResultsPopupCopyToClipboard", [this] { CopyResults(sender(), copyflag::AllMessages); });
+    on("ResultsPopupCopySelectedToClipboardInText",
+       [this] { CopyResults(sender(), copyflag::SelectedMessage); });
     on("ResultsPopupQuickHelp",
        [this] { engine::QuorinDisplayMessage(EngineOwner(this), quorinid::kMessageQuickHelp, 0); });
     on("ResultsPopupHideResultsWindow", [this] { ResultsPopupHideResultsWindowClick(); });
     on("ResultsWindowMsgSingleClickBtn", [this] {
         Ui().flags2v45 ^= kSingleClickFocusesEditor;
-        UpdateInterface(0x200);
+        UpdateInterface(uiflag::SingleClickButton);
         UpdateResultsToolbarChecks();
     });
     on("ResultsWindowSelectBtn", [this] {
-        Ui().flags2v45 ^= kGoToSelectsText;
-        UpdateInterface(0x1000);
+        Ui().flags2v45 ^= interfaceflag::GoToSelectsText;
+        UpdateInterface(uiflag::SelectButton);
         UpdateResultsToolbarChecks();
     });
     for (const char* name : {"ResultsWindowMsgSingleClickBtn", "ResultsWindowSelectBtn"})
@@ -227,7 +216,7 @@ void TQuorinQEForm::ConnectValidationCommands() {
         const QString times = qEnvironmentVariable("QUORIN_BENCH_TIMES");
         BenchTime(times, "firstidle");
         if (qEnvironmentVariableIsSet("QUORIN_VALIDATE_ALL_AT_START")) {
-            ValidateAll(nullptr, 1);
+            ValidateAll(nullptr, kValidateAllNoBox);
             BenchTime(times, "validateall");
         }
         if (theprogram && QuickUpdateCheckDue(*theprogram))
@@ -240,7 +229,8 @@ void TQuorinQEForm::UpdateResultsToolbarChecks() {
     if (!theprogram) return;
     actions->SetChecked(QStringLiteral("ResultsWindowMsgSingleClickBtn"),
                         Ui().flags2v45 & kSingleClickFocusesEditor);
-    actions->SetChecked(QStringLiteral("ResultsWindowSelectBtn"), Ui().flags2v45 & kGoToSelectsText);
+    actions->SetChecked(QStringLiteral("ResultsWindowSelectBtn"),
+                        Ui().flags2v45 & interfaceflag::GoToSelectsText);
 }
 
 void TQuorinQEForm::AttachResultsViews(fileinfoclass* document) {
@@ -257,8 +247,8 @@ void TQuorinQEForm::FreeQuickUpdateCheck() {
 
 int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flags, int level) {
     if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return -2;
-    const int32_t jobflags = (flags & kValidateJobFlag) ? 0x20 : 0;
-    if (flags & kValidateCurrent) {
+    const int32_t jobflags = (flags & validateitflag::JobFlag) ? validateflag::Clear40000 : 0;
+    if (flags & validateitflag::Current) {
         fileinfoclass* current = GetCurrentDocument();
         if (!current) return 0;
         if (IsEditDocumentEmpty(current->editdocument.get())) {
@@ -282,35 +272,41 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
             return 1;
         }
         AttachResultsViews(current);
-        SetResultsPlaceholderCaption(nullptr, 1);
+        SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels);
         lastvalidateresult = ValidateDocument(current, level, jobflags);
         if (level >= 0) validationlevels.insert(current->documentnumber, level);
         if (lastvalidateresult < 0) {
             // The placeholder says so, in place of results the document may still hold from before.
-            SetResultsPlaceholderCaption(nullptr, 3);
+            SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels | placeholderflag::Problem);
             if (MessagesPanel) resultsviews->ShowPlaceholder(MessagesPanel->text());
             return 0;
         }
-        if (!(Ui().interfaceflags40 & kResultsWindowShown)) ShowResultsWindow();
+        if (!(Ui().interfaceflags40 & interfaceflag::ResultsShown)) ShowResultsWindow();
         if (EditorResultsSplitter && EditorResultsSplitter->isVisible()) current->UpdateResultsView(4);
         ApplyLineColours();
-        const int first = current->GetInteger(4096) > 0 ? 6 : 5;
-        GoToNextMessage(sender, first | (flags & kValidateNoFocus));
+        const int first = current->GetInteger(4096) > 0
+                              ? nextflag::AfterValidation | nextflag::ErrorsAndWarnings
+                              : nextflag::AfterValidation | nextflag::AllMessages;
+        GoToNextMessage(sender, first | (flags & validateitflag::NoFocus));
         return 0;
     }
-    if (flags & kValidateGiven) {
+    if (flags & validateitflag::Given) {
         if (!document) throw Exception("TQuorinQEForm::ValidateIt(): ficptr is NULL");
         if (document == GetCurrentDocument())
-            return ValidateIt(sender, nullptr, (flags & kValidateNoFocus) ? 65 : 1, -1);
+            return ValidateIt(sender, nullptr,
+                              (flags & validateitflag::NoFocus)
+                                  ? validateitflag::NoFocus | validateitflag::Current
+                                  : validateitflag::Current,
+                              -1);
         AttachResultsViews(document);
-        lastvalidateresult = ValidateDocument(document, level, jobflags | 8);
+        lastvalidateresult = ValidateDocument(document, level, jobflags | validateflag::NoSummary);
     }
     return 0;
 }
 
 void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
     if (!theprogram) return;
-    const bool box = !(flags & 1) && (Ui().flags4 & kShowValidateAllBox);
+    const bool box = !(flags & kValidateAllNoBox) && (Ui().flags4 & kShowValidateAllBox);
     ValidateAllCounts counts;
     // The list is copied first: a validation never adds or removes documents, but a box may run events.
     std::vector<fileinfoclass*> documents;
@@ -319,7 +315,7 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
             documents.push_back(list->item<fileinfoclass>(int32_t(i)));
     for (fileinfoclass* document : documents) {
         if (!theprogram || theprogram->volatileinfo->shuttingdown) return;
-        document->GetFileType(1); // a type not yet worked out is worked out now
+        document->GetFileType(filetypeflag::IfNone); // a type not yet worked out is worked out now
         if (!document->IsHtmlOrPhp()) {
             ++counts.notvalidated;
             continue;
@@ -327,11 +323,12 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
         repaint();
         lastvalidateresult = 0;
         if (document == GetCurrentDocument()) {
-            if (ValidateIt(sender, nullptr, kValidateCurrent | kValidateJobFlag, -1) != 0)
+            if (ValidateIt(sender, nullptr, validateitflag::Current | validateitflag::JobFlag, -1) != 0)
                 lastvalidateresult = -1; // empty: it was not validated
         } else {
             AttachResultsViews(document);
-            lastvalidateresult = ValidateDocument(document, -1, 0x28);
+            lastvalidateresult =
+                ValidateDocument(document, -1, validateflag::NoSummary | validateflag::Clear40000);
         }
         // A document whose validation failed keeps no counts of its own: it cannot be counted as validated.
         if (lastvalidateresult < 0) {
@@ -356,7 +353,8 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
     KvexTDInfo info;
     info.SetVerification(u"Show these results", true);
     TaskMessageBox(this, StrStoreW(ValidateAllResultsText(counts)), u"Tagsmith: Validate All Results",
-                   0x10040, u"The 'validate all' results are...", &info);
+                   platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
+                   u"The 'validate all' results are...", &info);
     if (!(info.state & 1)) Ui().flags4 &= ~kShowValidateAllBox;
 }
 
@@ -383,7 +381,7 @@ int TQuorinQEForm::ShowResultsSummaryNow(int) {
 
 void TQuorinQEForm::ToolsValidateClick(QObject* sender) {
     if (theprogram && theprogram->volatileinfo->startupcomplete)
-        ValidateIt(sender, nullptr, kValidateCurrent, -1);
+        ValidateIt(sender, nullptr, validateitflag::Current, -1);
 }
 
 void TQuorinQEForm::ToolsValidateAllClick(QObject* sender) {
@@ -401,29 +399,33 @@ int TQuorinQEForm::GoToNextMessage(QObject* sender, int flags) {
     fileinfoclass* document = GetCurrentDocument();
     if (!document) return 2;
     if (document->GetInteger(8) == -1) {
-        ValidateIt(sender, nullptr, (flags & kNextNoFocus) ? 65 : 1, -1);
+        ValidateIt(sender, nullptr,
+                   (flags & nextflag::NoFocus) ? validateitflag::NoFocus | validateitflag::Current
+                                               : validateitflag::Current,
+                   -1);
         return 1;
     }
     // The Message sheet is shown once; if it cannot be, there is nothing to move through.
     if (!resultsviews->IsMessagesSheetShown() && !resultsviews->ShowMessagesSheet()) return 2;
     const int rows = resultsviews->RowCount();
     if (rows <= 0) {
-        ShowNotice(1);
+        ShowNotice(noticebox::NoMessages);
         return 2;
     }
     const int selected = resultsviews->SelectedRow();
-    const int target = NextMessageRow(rows, selected, flags & kNextErrorsAndWarnings, [this](int row) {
+    const int target = NextMessageRow(rows, selected, flags & nextflag::ErrorsAndWarnings, [this](int row) {
         const ResultsListModel::Row* r = resultsmodel->row(row);
         return r ? r->type : 0;
     });
     if (target < 0) return 0;
     SelectResultRow(target, selected);
-    if (!(flags & kNextNoFocus)) SafeSetFocus(activeview.data());
+    if (!(flags & nextflag::NoFocus)) SafeSetFocus(activeview.data());
     return 0;
 }
 
 void TQuorinQEForm::ViewNextMessageClick(QObject* sender) {
-    if (theprogram && theprogram->volatileinfo->startupcomplete) GoToNextMessage(sender, 1);
+    if (theprogram && theprogram->volatileinfo->startupcomplete)
+        GoToNextMessage(sender, nextflag::AllMessages);
 }
 
 void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender) {
@@ -437,7 +439,7 @@ void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender) {
     if (!resultsviews->IsMessagesSheetShown() && !resultsviews->ShowMessagesSheet()) return;
     const int rows = resultsviews->RowCount();
     if (rows <= 0) {
-        ShowNotice(1);
+        ShowNotice(noticebox::NoMessages);
         return;
     }
     const int selected = resultsviews->SelectedRow();
@@ -457,7 +459,7 @@ void TQuorinQEForm::ResultsListViewSelectItem(int row) {
         return;
     if (resultsmodel)
         theprogram->volatileinfo->lastresultsitem = QPersistentModelIndex(resultsmodel->index(row, 0));
-    GoToMessage(resultsmodel ? resultsmodel->message(row) : nullptr, 2);
+    GoToMessage(resultsmodel ? resultsmodel->message(row) : nullptr, gotoflag::SelectedRow);
 }
 
 int TQuorinQEForm::GoToMessage(msginfoclass* message, int flags) {
@@ -465,7 +467,7 @@ int TQuorinQEForm::GoToMessage(msginfoclass* message, int flags) {
     if (!document) return 0;
     if (!message && (flags & 0x10) && (flags & 0x02) && resultsviews && resultsmodel)
         message = resultsmodel->message(resultsviews->SelectedRow());
-    if (message) document->GoToMessage(message, (flags & 0x08) ? 1 : 0);
+    if (message) document->GoToMessage(message, (flags & gotoflag::MakeCurrent) ? 1 : 0);
     return 0;
 }
 
@@ -500,21 +502,21 @@ void TQuorinQEForm::ResultsListViewDblClick() {
 }
 
 void TQuorinQEForm::ResultsListViewColumnClick(int column) {
-    if (fileinfoclass* document = GetCurrentDocument()) document->SortResults(column, 1);
+    if (fileinfoclass* document = GetCurrentDocument()) document->SortResults(column, kSortByColumn);
 }
 
 void TQuorinQEForm::ResultsListViewKeyPress() {
-    CopyResults(ResultsListView, 8);
+    CopyResults(ResultsListView, copyflag::SelectedMessage);
 }
 
 int TQuorinQEForm::CopyResults(QObject*, int flags) {
     fileinfoclass* document = GetCurrentDocument();
     if (!document) return -1;
-    if (flags & 2) {
-        document->ExportMessagesToClipboard(1);
+    if (flags & copyflag::AllMessages) {
+        document->ExportMessagesToClipboard(exportflag::Messages);
         SafeSetFocus(activeview.data());
-    } else if (flags & 8) {
-        document->ExportMessagesToClipboard(9);
+    } else if (flags & copyflag::SelectedMessage) {
+        document->ExportMessagesToClipboard(exportflag::Messages | exportflag::CurrentOnly);
     }
     return 0;
 }
@@ -529,20 +531,21 @@ void TQuorinQEForm::ResultsListRefreshClick() {
 }
 
 void TQuorinQEForm::ResultsListClearClick() {
-    if (fileinfoclass* document = GetCurrentDocument()) document->ClearResults(3);
+    if (fileinfoclass* document = GetCurrentDocument())
+        document->ClearResults(clearflag::Results | clearflag::RefreshView);
     SafeSetFocus(activeview.data());
 }
 
 void TQuorinQEForm::ResultsPopupHideResultsWindowClick() {
     if (!theprogram) return;
-    Ui().interfaceflags40 &= ~kResultsWindowShown;
+    Ui().interfaceflags40 &= ~interfaceflag::ResultsShown;
     theprogram->volatileinfo->layoutpending = 1;
     ApplyViewOptions(0);
     if (fileinfoclass* document = GetCurrentDocument()) document->UpdateResultsView(0);
 }
 
 void TQuorinQEForm::ShowResultsWindow() {
-    Ui().interfaceflags40 |= kResultsWindowShown;
+    Ui().interfaceflags40 |= interfaceflag::ResultsShown;
     theprogram->volatileinfo->layoutpending = 1;
     ApplyViewOptions(0);
     ClampResultsPanelHeight();
@@ -575,18 +578,18 @@ void TQuorinQEForm::ResultsPopupMenuPopup() {
 void TQuorinQEForm::ApplyLineColours() {
     // The line-highlight flag follows the "mark message lines" option while the program runs.
     linehighlight = theprogram && !theprogram->volatileinfo->shuttingdown &&
-                    (theprogram->prgconfig->configflags40 & kMarkMessageLines);
+                    (theprogram->prgconfig->configflags40 & linemarkflag::MarkLines);
     for (platform::EditView* view : {LMDEdit1, LMDEdit2})
         ApplyMessageLineColors(view, linehighlight != 0);
 }
 
 void TQuorinQEForm::LineHighlightButtonClick() {
     if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
-    theprogram->prgconfig->configflags40 ^= kMarkMessageLines;
+    theprogram->prgconfig->configflags40 ^= linemarkflag::MarkLines;
     ApplyLineColours();
-    UpdateInterface(0x80);
+    UpdateInterface(uiflag::LineHighlight);
     // Every document's line marks follow the option (none are set while it is off).
-    UpdateAllDocuments(theprogram->volatileinfo->documents.get(), 2);
+    UpdateAllDocuments(theprogram->volatileinfo->documents.get(), kUpdateAllLineMarks);
     UpdateMenuChecks();
 }
 
@@ -616,7 +619,7 @@ void TQuorinQEForm::RebuildValidateSubmenu() {
         levels->addAction(a);
         connect(a, &QAction::triggered, this, [this, tag] {
             if (theprogram && theprogram->volatileinfo->startupcomplete)
-                ValidateIt(sender(), nullptr, kValidateCurrent, tag);
+                ValidateIt(sender(), nullptr, validateitflag::Current, tag);
         });
         return a;
     };
@@ -707,15 +710,18 @@ void TQuorinQEForm::OptionsLoggingDeleteClick() {
     const QString path = LogFilePath();
     if (CheckLogFileExists(path) != 1) return;
     if (TaskMessageBox(this, u"Are you sure you want to delete the log file?", u"Tagsmith: Delete Log File?",
-                       0x10024, u"Delete log file?") != platform::IDYES)
+                       platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                       u"Delete log file?") != platform::IDYES)
         return;
     QTabBar* tabcontrol = nullptr;
     if (fileinfoclass* open = FindOpenDocument(path, &tabcontrol)) {
-        if (TaskMessageBox(this, u"The log file is currently open in the editor. Deleting the log file will close it.",
-                           u"Tagsmith: Log File Will Close", 0x10021,
-                           u"The log file will close when deleted.") != platform::IDOK)
+        if (TaskMessageBox(
+                this, u"The log file is currently open in the editor. Deleting the log file will close it.",
+                u"Tagsmith: Log File Will Close",
+                platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_OKCANCEL,
+                u"The log file will close when deleted.") != platform::IDOK)
             return;
-        CloseFileTab(tabcontrol, open, 3);
+        CloseFileTab(tabcontrol, open, closeflag::NoCancel | closeflag::NeverAsk);
         if (FindOpenDocument(path, &tabcontrol))
             return; // not closed: the file stays
     }

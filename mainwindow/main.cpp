@@ -83,7 +83,8 @@ public:
     {
         DropException(what);
         const std::u16string text = what.toStdU16String();
-        TaskMessageBox(nullptr, text.c_str(), u"Tagsmith Lite", 0x10010);
+        TaskMessageBox(nullptr, text.c_str(), u"Tagsmith Lite",
+                       platform::MB_SETFOREGROUND | platform::MB_ICONERROR);
     }
 };
 
@@ -104,7 +105,8 @@ bool ReadAllSettings()
     if (platform::Registry::checkDatabases(&why) != platform::ERROR_SUCCESS) {
         std::fprintf(stderr, "quorin: the settings cannot be read: %s\n", why.toLocal8Bit().constData());
         const std::u16string text = (QStringLiteral("The settings cannot be read:\n\n") + why).toStdU16String();
-        TaskMessageBox(nullptr, text.c_str(), u"Tagsmith: Settings Error", 0x10010, u"Can't read the settings.");
+        TaskMessageBox(nullptr, text.c_str(), u"Tagsmith: Settings Error",
+                       platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Can't read the settings.");
         return false;
     }
     return ReadSettings();
@@ -186,7 +188,8 @@ int main(int argc, char** argv)
         {
             const std::u16string text = (QStringLiteral("These command-line arguments hold a double quote and were "
                                                         "left out:\n\n") + refused.join(QLatin1Char('\n'))).toStdU16String();
-            TaskMessageBox(nullptr, text.c_str(), u"Tagsmith: Command Line", 0x10040, u"Arguments left out.");
+            TaskMessageBox(nullptr, text.c_str(), u"Tagsmith: Command Line",
+                           platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION, u"Arguments left out.");
         }
         PreprocessCommandLine(context);
 
@@ -216,7 +219,9 @@ int main(int argc, char** argv)
                 TaskMessageBox(nullptr,
                                u"The validator engine refused to open a session, so Tagsmith cannot run. "
                                u"Reinstalling may help.",
-                               u"Tagsmith: Validator Engine Error", 0x10010, u"The validator engine could not start.");
+                               u"Tagsmith: Validator Engine Error",
+                               platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
+                               u"The validator engine could not start.");
             }
         }
         if (!stop)

@@ -2,6 +2,7 @@
 #include "FailureNotice.h"
 
 #include "DialogSeam.h"
+#include "TaskDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,8 +26,8 @@ void defaultNotice(const QString& caption, const QString& text) {
     request.source = QStringLiteral("FailureNotice");
     request.caption = caption;
     request.text = text;
-    request.type = 0x10; // error icon, OK button
-    request.icon = 0x10;
+    request.type = MB_OK | MB_ICONERROR;
+    request.icon = MB_ICONERROR;
     request.buttons = {{IDOK, QStringLiteral("OK")}};
     request.defaultButton = IDOK;
     request.escapeAllowed = true;

@@ -34,8 +34,6 @@ QStringList& missingSlot()
     return names;
 }
 
-constexpr uint32_t kErrorBox = 0x10010;  // error icon, to the foreground
-
 // Every box of the binding is the program's one message box.
 int ShowEngineBox(QWidget* owner, const QString& text, const QString& caption, uint32_t type,
                   const QString& instruction, const QString& footer = QString())
@@ -128,20 +126,23 @@ int LoadValidatorEngine(const EngineRuntime& rt, QWidget* owner, int flags)
             }
         }
         if (!*rt.library) {
-            ShowEngineBox(owner, QStringLiteral("Cannot load validator DLL. Reinstalling may help."), rt.firstname,
-                          kErrorBox, QStringLiteral("Can't load DLL."));
+            ShowEngineBox(owner, QStringLiteral("Cannot load validator DLL. Reinstalling may help."),
+                          rt.firstname, platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
+                          QStringLiteral("Can't load DLL."));
             return kEngineNoLibrary;
         }
         windowServices().SetSplashStatus(QStringLiteral("Initializing DLL pointers..."));
         if (BindEngineFunctions(**rt.library) != 0) {
-            ShowEngineBox(owner,
-                          QStringLiteral("Cannot initialize DLL pointers. This is usually caused by an older version "
-                                         "of ") +
-                              Quoted(rt.firstname) + QStringLiteral(" or ") + Quoted(rt.secondname) +
-                              QStringLiteral(" on your system.\n\nPlease try reinstalling and/or upgrading to the "
-                                             "latest version so that the DLL is updated."),
-                          QStringLiteral("Tagsmith: DLL Pointer Initialization Error"), kErrorBox,
-                          QStringLiteral("Can't initialize DLL pointers."));
+            ShowEngineBox(
+                owner,
+                QStringLiteral("Cannot initialize DLL pointers. This is usually caused by an older version "
+                               "of ") +
+                    Quoted(rt.firstname) + QStringLiteral(" or ") + Quoted(rt.secondname) +
+                    QStringLiteral(" on your system.\n\nPlease try reinstalling and/or upgrading to the "
+                                   "latest version so that the DLL is updated."),
+                QStringLiteral("Tagsmith: DLL Pointer Initialization Error"),
+                platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
+                QStringLiteral("Can't initialize DLL pointers."));
             return kEngineExportMissing;
         }
     }
@@ -151,12 +152,13 @@ int LoadValidatorEngine(const EngineRuntime& rt, QWidget* owner, int flags)
     engine::QuorinSetString3W(quorinid::kProgramEdition, kProgramEditionText);
 
     if (*rt.version + 50 < kProgramEngineVersion) {
-        ShowEngineBox(owner,
-                      QStringLiteral("The validator DLL version (") + QString::number(*rt.version / 10000.0, 'f', 4) +
-                          QStringLiteral(") is too old for this version of the integrated editor (") +
-                          QString::fromUtf16(kProgramVersionText) + QStringLiteral("). Try reinstalling Tagsmith."),
-                      QStringLiteral("Tagsmith: DLL Version Is Too Old"), kErrorBox,
-                      QStringLiteral("Validator DLL is too old."));
+        ShowEngineBox(
+            owner,
+            QStringLiteral("The validator DLL version (") + QString::number(*rt.version / 10000.0, 'f', 4) +
+                QStringLiteral(") is too old for this version of the integrated editor (") +
+                QString::fromUtf16(kProgramVersionText) + QStringLiteral("). Try reinstalling Tagsmith."),
+            QStringLiteral("Tagsmith: DLL Version Is Too Old"),
+            platform::MB_SETFOREGROUND | platform::MB_ICONERROR, QStringLiteral("Validator DLL is too old."));
         return kEngineTooOld;
     }
 
@@ -288,7 +290,8 @@ int ReportEngineError(int bits)
     } else {
         return 0;
     }
-    windowServices().ShowMessageBox(text, caption, 1, QStringLiteral("Function failure."), EngineFooter());
+    windowServices().ShowMessageBox(text, caption, boxflag::Error, QStringLiteral("Function failure."),
+                                    EngineFooter());
     return 0;
 }
 
@@ -307,9 +310,9 @@ int LoadNetworkConfig(NetworkConfigClassW* config, int flags)
     config->proxyport = EngineText(engine::QuorinGetStringW(session, quorinid::kProxyPort));
     config->proxyuser = EngineText(engine::QuorinGetStringW(session, quorinid::kProxyUser));
     config->proxypassword = EngineText(engine::QuorinGetStringW(session, quorinid::kProxyPassword));
-    if (flags & 1)
-        config->useragent = NetworkConfigClassW::GetUserAgent(1);
-    else if (flags & 2)
+    if (flags & netconfigflag::BrowserAgent)
+        config->useragent = NetworkConfigClassW::GetUserAgent(NetworkConfigClassW::AgentName);
+    else if (flags & netconfigflag::UpdateCheckAgent)
         config->useragent = StrStoreW(u"Tagsmith Update Check");
     return 0;
 }
@@ -321,6 +324,6 @@ int CheckLogFileExists(const QString& path)
     const QString text = QStringLiteral("There is currently no log file on disk.");
     const QString caption = QStringLiteral("Tagsmith: No Log File On Disk");
     const QString instruction = QStringLiteral("No log file.");
-    windowServices().ShowMessageBox(text, caption, 2, instruction, QString());
+    windowServices().ShowMessageBox(text, caption, boxflag::Information, instruction, QString());
     return 0;
 }

@@ -86,6 +86,12 @@ int32_t SetFlag(int32_t job, int32_t group, int32_t mask, int32_t value);
 
 int ReportEngineError(int bits);
 bool OpenValidatorOptions(QWidget* owner, int32_t page);
+// Flags of LoadNetworkConfig: which user agent the record gets.
+namespace netconfigflag {
+inline constexpr int BrowserAgent = 0x1;     // the program's agent with its version
+inline constexpr int UpdateCheckAgent = 0x2; // "Tagsmith Update Check"
+} // namespace netconfigflag
+
 int LoadNetworkConfig(NetworkConfigClassW* config, int flags);
 int CheckLogFileExists(const QString& path);
 

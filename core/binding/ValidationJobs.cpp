@@ -25,9 +25,6 @@ void Notice(const QString& text, int flags)
     windowServices().ShowStatusMessage(text, flags);
 }
 
-constexpr int kNoticeRed = 2;
-constexpr int kNoticeGreen = 4;
-
 // The busy cursor for one job, with the status-bar item the window names for long work.
 struct BusyGuard {
     WindowControl control;
@@ -85,9 +82,10 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     if (!fileMode && !document)
         return -7;
     volatileclass& state = *theprogram->volatileinfo;
-    const QString shown = fileMode ? state.jobfile.toQString() : NameOf(document, 10);
+    const QString shown =
+        fileMode ? state.jobfile.toQString() : NameOf(document, docname::WebAddress | docname::FullName);
     if (!quiet)
-        Notice(QStringLiteral("Validating ") + shown + QStringLiteral("..."), kNoticeGreen);
+        Notice(QStringLiteral("Validating ") + shown + QStringLiteral("..."), noticeflag::Green);
     BusyGuard busy;
 
     JobHandle job;
@@ -101,7 +99,7 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     if (level == kValidateQuick) {
         kind = quorinid::kJobValidateQuick;
     } else if (document) {
-        const int type = document->GetFileType(3);
+        const int type = document->GetFileType(filetypeflag::IfNone | filetypeflag::IfUnknown);
         if (type == 11)
             kind = quorinid::kJobCss;
         else if (type == 13)
@@ -124,7 +122,8 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
             if (ok) {
                 // "[Untitled]" is no name to report messages under: an untitled document goes as "Not
                 // Available" (hence 0x400 beside the name-or-address flags).
-                const QString name = NameOf(document, 0x10a | docname::NoUntitled);
+                const QString name = NameOf(document, docname::NoModifiedMark | docname::WebAddress |
+                                                          docname::FullName | docname::NoUntitled);
                 ok = Set(job.handle, quorinid::kJobName, name.isEmpty() ? QStringLiteral("Not Available") : name);
             }
         } else if (ok) {
@@ -139,7 +138,7 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     const int32_t results = RunJob(mainformwindow.data(), state.enginehandle, job.handle, 0);
     if (results < 0) {
         if (!quiet)
-            Notice(QStringLiteral("Validation failed."), kNoticeRed);
+            Notice(QStringLiteral("Validation failed."), noticeflag::Red);
         return -3;
     }
 
@@ -148,7 +147,7 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     else if (document->hasfilename)
         theprogram->tools->lastvalidatetoolfile = document->filename;
     if (!fileMode)
-        document->SetEngineHandle(results, 1);
+        document->SetEngineHandle(results, kTakeNewHandle);
     else
         FreeHandle(results, 0);
     FreeHandle(job.handle, 0);
@@ -192,8 +191,8 @@ int ApplyToolOutput(fileinfoclass* document, int32_t results, int32_t type, cons
         }
     } resume{keepView ? view : nullptr};
 
-    version->TakeStateFrom(document, 6);
-    if (version->LoadToolOutput(results, 1) < 0) {
+    version->TakeStateFrom(document, takestate::OwnResultsCleared | takestate::KeepList);
+    if (version->LoadToolOutput(results, tooloutput::ReportModified) < 0) {
         // A text cut short must never take the document's place: the new version goes, the old one stays
         // where it was, with its results.
         return -7;
@@ -201,7 +200,7 @@ int ApplyToolOutput(fileinfoclass* document, int32_t results, int32_t type, cons
     fileinfoclass* made = version.release();
     const std::u16string description = toolname.toStdU16String();
     made->SetUndoCopy(document, description.c_str());
-    made->UpdateModifiedState(10);
+    made->UpdateModifiedState(modstate::Modified | modstate::AtSave);
     tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), made, document, made->filearray,
                                           tabchange::ReplaceInList | tabchange::RefreshCaption | tabchange::NoSelect);
     made->ApplyFileType();
@@ -219,7 +218,7 @@ int RunDocumentTool(int32_t type, int32_t flags)
     const bool fileMode = flags & toolflag::JobFile;
     const QString toolname = EngineText(engine::QuorinGetString6W(quorinid::kToolName, type)).toQString();
     if (!quiet)
-        Notice(QStringLiteral("Processing..."), kNoticeGreen);
+        Notice(QStringLiteral("Processing..."), noticeflag::Green);
 
     fileinfoclass* document = windowServices().GetCurrentDocument();
     if (!document)
@@ -228,7 +227,7 @@ int RunDocumentTool(int32_t type, int32_t flags)
     if ((type == tooltype::RemoveComments || type == tooltype::RemoveBlankLines) && !fileMode &&
         engine::QuorinDisplayMessage(0, quorinid::kMessageConfirmRewrite, 0) != 1) {
         if (!quiet)
-            Notice(QStringLiteral("Processing not done."), kNoticeRed);
+            Notice(QStringLiteral("Processing not done."), noticeflag::Red);
         return 1;
     }
 
@@ -245,9 +244,10 @@ int RunDocumentTool(int32_t type, int32_t flags)
     if (!fileMode) {
         ok = document->PassTextLines(job.handle) >= 0;
         if (ok && document->hasfilename == 1) {
-            ok = Set(job.handle, quorinid::kJobName, NameOf(document, 0x402));
+            ok = Set(job.handle, quorinid::kJobName,
+                     NameOf(document, docname::NoUntitled | docname::FullName));
         } else if (ok) {
-            const char16_t* address = document->GetInfoText(0x10);
+            const char16_t* address = document->GetInfoText(infotext::Url);
             ok = Set(job.handle, quorinid::kJobAddress, address ? QString::fromUtf16(address) : QString());
         }
     } else {
@@ -259,7 +259,7 @@ int RunDocumentTool(int32_t type, int32_t flags)
     const int32_t results = RunJob(mainformwindow.data(), state.enginehandle, job.handle, 0);
     if (results < 0) {
         if (!quiet)
-            Notice(QStringLiteral("Processing not done."), kNoticeRed);
+            Notice(QStringLiteral("Processing not done."), noticeflag::Red);
         return -3;
     }
     JobHandle resultsHandle;
@@ -283,16 +283,16 @@ int RunDocumentTool(int32_t type, int32_t flags)
 
     if (!quiet) {
         if (result == -7 || outputLost) {
-            Notice(toolname + QStringLiteral(" processing encountered an error."), kNoticeRed);
+            Notice(toolname + QStringLiteral(" processing encountered an error."), noticeflag::Red);
         } else if (ResultFlag(results, quorinid::kResultToolFlags, 16)) {
-            Notice(toolname + QStringLiteral(" did not change anything."), kNoticeGreen);
+            Notice(toolname + QStringLiteral(" did not change anything."), noticeflag::Green);
         } else if (type == tooltype::QuoteValues) {
             const int32_t n = engine::QuorinGetInteger2EZ(results, quorinid::kQuotedCount, 0);
             Notice(QString::number(n) + QStringLiteral(" attribute ") + MakePlural(u"value", n).toQString() +
                        QStringLiteral(" quoted."),
-                   kNoticeGreen);
+                   noticeflag::Green);
         } else {
-            Notice(toolname + QStringLiteral(" processing completed successfully."), kNoticeGreen);
+            Notice(toolname + QStringLiteral(" processing completed successfully."), noticeflag::Green);
         }
     }
     return result;
@@ -308,21 +308,22 @@ int RevalidatePreviousDocument(QObject*, void*)
     }
     windowServices().ShowMessageBox(
         QStringLiteral("There is no previous document to validate. Please validate a document first."),
-        QStringLiteral("Tagsmith: No Previous Document"), 2, QStringLiteral("Validate a document first."),
-        QString());
+        QStringLiteral("Tagsmith: No Previous Document"), boxflag::Information,
+        QStringLiteral("Validate a document first."), QString());
     return 1;
 }
 
 int SetResultsPlaceholderCaption(QLabel* panel, int32_t flags)
 {
-    if (flags & 1) {
+    if (flags & placeholderflag::AllPanels) {
         for (QLabel* p : windowServices().ResultsPlaceholderPanels())
-            SetResultsPlaceholderCaption(p, flags & 2);
+            SetResultsPlaceholderCaption(p, flags & placeholderflag::Problem);
         return 0;
     }
     if (!panel)
         return -1;
-    panel->setText((flags & 2) ? QStringLiteral("A problem occurred.") : QStringLiteral("Validating..."));
+    panel->setText((flags & placeholderflag::Problem) ? QStringLiteral("A problem occurred.")
+                                                      : QStringLiteral("Validating..."));
     panel->repaint();
     return 1;
 }

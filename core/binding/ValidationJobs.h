@@ -56,6 +56,12 @@ int RunDocumentTool(int32_t type, int32_t flags);
 // Validates the last file validated again (file mode): 0. Without one, the information box: 1.
 int RevalidatePreviousDocument(QObject* sender, void* ignored);
 
-// Flag 1: every placeholder panel of the main window (flag 2 passed on), 0. Otherwise the panel shows
-// "A problem occurred." (flag 2) or "Validating..." at once: 1; -1 for a null panel.
+// Flags of SetResultsPlaceholderCaption.
+namespace placeholderflag {
+inline constexpr int32_t AllPanels = 0x1;  // every placeholder panel of the main window
+inline constexpr int32_t Problem = 0x2;    // "A problem occurred." instead of "Validating..."
+}  // namespace placeholderflag
+
+// AllPanels: every placeholder panel of the main window (Problem passed on), 0. Otherwise the panel shows
+// its caption at once: 1; -1 for a null panel.
 int SetResultsPlaceholderCaption(QLabel* panel, int32_t flags);

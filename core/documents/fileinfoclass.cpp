@@ -126,7 +126,7 @@ fileinfoclass::~fileinfoclass()
 {
     FreeMajorChangeCopies();
     const bool current = windowServices().GetCurrentDocument() == this;
-    ClearResults(current ? 3 : 1);
+    ClearResults(current ? clearflag::Results | clearflag::RefreshView : clearflag::Results);
     webdata.reset();
     currentmessage = nullptr;
     messages.reset();
@@ -285,7 +285,7 @@ int32_t fileinfoclass::GetInteger(int32_t code)
     case 24: {
         const int32_t n = engineInteger(quorinid::kListCount);
         if (n < 1)
-            windowServices().ShowNotice(1);
+            windowServices().ShowNotice(noticebox::NoMessages);
         return n;
     }
     case 256:
@@ -301,7 +301,8 @@ int32_t fileinfoclass::GetInteger(int32_t code)
     }
     const QString text =
         QStringLiteral("Error in call to fileinfoclass::GetInteger(); bad getwhat value %1.").arg(code);
-    TaskMessageBox(nullptr, StrStoreW(text), u"Tagsmith: Error", 0x10010, u"Error!");
+    TaskMessageBox(nullptr, StrStoreW(text), u"Tagsmith: Error",
+                   platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Error!");
     return -1;
 }
 
@@ -309,7 +310,7 @@ int32_t fileinfoclass::GetStatus(int32_t what)
 {
     switch (what) {
     case 1:
-        LoadMessages(0x48);
+        LoadMessages(msgload::Load | msgload::XhtmlFromText);
         return static_cast<int32_t>(docflags);
     case 2:
         return editdocument ? editdocument->lineCount() : -1;
@@ -426,7 +427,7 @@ int fileinfoclass::SetEngineHandle(int32_t handle, int32_t flags)
     if (handle < 0)
         return -1;
     if ((flags & 1) && handle != resulthandle) {
-        ClearResults(1);
+        ClearResults(clearflag::Results);
         resulthandle = handle;
         ApplyFileType();
     }
@@ -468,7 +469,7 @@ void fileinfoclass::SetStateFlags(uint32_t bits, bool on)
     if (bits & docstate::RetypeOnSave) {
         if (!on && (stateflags & docstate::RetypeOnSave)) {
             ApplyFileType();
-            UpdateTabCaption(1);
+            UpdateTabCaption(captionflag::Update);
         } else if (on && editdocument) {
             editdocument->setReadOnly(false);
         }
@@ -497,7 +498,7 @@ void fileinfoclass::UpdateModifiedState(int32_t flags)
         modifiedatsave = state ? 0 : 1;
     if (state != lastmodifiedstate || lastmodifiedstate == -1) {
         lastmodifiedstate = state;
-        UpdateTabCaption(3);
+        UpdateTabCaption(captionflag::Update | captionflag::PassOn);
         emit windowNotifications().documentModified(this, state == 0);
     }
 }
@@ -517,12 +518,11 @@ bool UpdateAllDocuments(PointerArrayManagerW* list, int32_t flags)
         fileinfoclass* document = list->item<fileinfoclass>(int32_t(i));
         if (!document)
             continue;
-        if (flags == 0)
+        if (flags == kUpdateAllFileTypes)
             failed = document->ApplyFileType() != 0 || failed;
-        else if (flags & 2)
+        else if (flags & kUpdateAllLineMarks)
             document->UpdateLineMarks();
     }
-    if (flags & 2)
-        emit windowNotifications().interfaceUpdateRequested(0x4000000);
+    if (flags & kUpdateAllLineMarks) emit windowNotifications().interfaceUpdateRequested(uiflag::Repaint);
     return failed;
 }

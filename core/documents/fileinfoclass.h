@@ -64,6 +64,109 @@ inline constexpr int32_t NoUntitled = 0x400;     // no "[Untitled]" for an empty
 inline constexpr int32_t Folder = 0x800;         // the folder of filename
 }  // namespace docname
 
+// Flags of fileinfoclass::UpdateModifiedState.
+namespace modstate {
+inline constexpr int32_t Unmodified = 0x1;
+inline constexpr int32_t Modified = 0x2;
+inline constexpr int32_t FromEditDocument = 0x4;  // read the state from the edit document
+inline constexpr int32_t AtSave = 0x8;            // also set modifiedatsave
+}  // namespace modstate
+
+// Flags of fileinfoclass::UpdateTabCaption.
+namespace captionflag {
+inline constexpr int32_t Update = 0x1;  // set the caption in every tab control that shows the document
+inline constexpr int32_t PassOn = 0x2;  // passed on to the tab controls' caption update
+}  // namespace captionflag
+
+// Flags of fileinfoclass::GetEncodingName.
+namespace encname {
+inline constexpr int32_t Bracketed = 0x1;    // " [name]"
+inline constexpr int32_t Append = 0x2;       // append to the output instead of replacing it
+inline constexpr int32_t SavePage = 0x4;     // the code page the document saves with, not the load code page
+inline constexpr int32_t FullStop = 0x8;     // a closing "."
+}  // namespace encname
+
+// Flags of fileinfoclass::ClearResults.
+namespace clearflag {
+inline constexpr int32_t Results = 0x1;        // list, messages, line marks and the results handle
+inline constexpr int32_t RefreshView = 0x2;    // then refresh the results view (implies PassOn)
+inline constexpr int32_t PassOn = 0x4;         // passed on to the results view's update
+inline constexpr int32_t KeepHandle = 0x8;     // the handle has passed to another version
+inline constexpr int32_t OnlyIfShown = 0x10;   // no refresh when the list shows another document
+}  // namespace clearflag
+
+// Flags of fileinfoclass::GetInfoText.
+namespace infotext {
+inline constexpr int32_t Counts = 0x1;       // "%02de,%02dw": errors and warnings
+inline constexpr int32_t NeverNull = 0x2;    // an empty text rather than null
+inline constexpr int32_t UserName = 0x4;     // the web request's user name
+inline constexpr int32_t Password = 0x8;     // the web request's password (for requests only: never shown)
+inline constexpr int32_t Url = 0x10;         // the web request's address
+inline constexpr int32_t BaseAddress = 0x20; // the base address
+} // namespace infotext
+
+// Flags of fileinfoclass::GetFileType: when to determine the type first.
+namespace filetypeflag {
+inline constexpr int32_t IfNone = 0x1;    // the document has no type yet
+inline constexpr int32_t IfUnknown = 0x2; // the type is "other"
+} // namespace filetypeflag
+
+// Flags of GetFileTypeOfName and GetFileTypeOfFileName.
+namespace typeofname {
+inline constexpr int32_t NoExtensionType = 0x1; // a name without extension takes the no-extension type
+inline constexpr int32_t Address = 0x2;         // the name is an address
+} // namespace typeofname
+
+// Flags of fileinfoclass::TakeStateFrom.
+namespace takestate {
+inline constexpr int32_t OwnResultsCleared = 0x2; // the new version's results are cleared, not taken over
+inline constexpr int32_t KeepList = 0x4;          // the new version keeps its own document list
+} // namespace takestate
+
+// Flags of fileinfoclass::LoadToolOutput.
+namespace tooloutput {
+inline constexpr int32_t ReportModified = 0x1;
+inline constexpr int32_t Append = 0x4;
+} // namespace tooloutput
+
+// Flag of fileinfoclass::SaveToFile: save a copy (the document's state does not change).
+inline constexpr int32_t kSaveToFileCopy = 0x2;
+// Flag of fileinfoclass::SetEngineHandle: a new handle clears the old results and determines the type.
+inline constexpr int32_t kTakeNewHandle = 0x1;
+// Flag of fileinfoclass::CopyLinesToFileStore: at most the first 25 lines.
+inline constexpr int32_t kFirst25Lines = 0x1;
+// Flag of fileinfoclass::ClearLineMarks: repaint the views showing the document.
+inline constexpr int32_t kClearMarksRepaint = 0x1;
+// Flag of fileinfoclass::SortResults: sort by the clicked column, toggling.
+inline constexpr int32_t kSortByColumn = 0x1;
+// Flags of fileinfoclass::FillMessageList.
+namespace fillflag {
+inline constexpr int32_t UpdateLines = 0x1;  // bring the message lines up to date first
+inline constexpr int32_t EvenIfShown = 0x2;  // fill even when the list shows this document already
+}  // namespace fillflag
+// Modes of UpdateAllDocuments.
+inline constexpr int32_t kUpdateAllFileTypes = 0;
+inline constexpr int32_t kUpdateAllLineMarks = 2; // every document's line marks, then the window's interface
+
+// Flags of fileinfoclass::ExportMessagesToClipboard.
+namespace exportflag {
+inline constexpr int32_t Messages = 0x1;    // copy messages as text
+inline constexpr int32_t CurrentOnly = 0x8; // with Messages: only the current one
+} // namespace exportflag
+
+// Flags of fileinfoclass::LoadMessages.
+namespace msgload {
+inline constexpr int32_t Load = 0x8;          // read the messages from the results handle when first needed
+inline constexpr int32_t XhtmlFromText = 0x40; // also set docflags' XHTML bit from the text
+}  // namespace msgload
+
+// Flags of fileinfoclass::LoadFromFile.
+inline constexpr int32_t kLoadWithCodePage = 0x1;  // load, with loadcodepage
+// Flags of fileinfoclass::CheckFileChanged.
+inline constexpr int32_t kGoneCountsModified = 0x1;  // a file that is gone counts the document modified
+// Flags of DescribeDocument.
+inline constexpr int32_t kDescribeQuoted = 0x1;  // "\"name\"", with " [address]" for a web document
+
 // Line-break settings ("SaveFileFormat") as stored.
 namespace savefileformat {
 inline constexpr int32_t CrLf = 1;

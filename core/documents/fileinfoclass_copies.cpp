@@ -81,10 +81,10 @@ int fileinfoclass::TakeStateFrom(fileinfoclass* older, int32_t flags)
     if (!(flags & 4))
         filearray = older->filearray;
     if (flags & 2) {
-        ClearResults(1);
+        ClearResults(clearflag::Results);
     } else {
         resulthandle = older->resulthandle;
-        older->ClearResults(9);
+        older->ClearResults(clearflag::Results | clearflag::KeepHandle);
     }
     if (messages)
         messages->clear(true);

@@ -40,7 +40,7 @@ void showSaveCopyError(const StrStoreW& name, const QString& reason)
     const Exception error(reason.toStdString());
     StrStoreW text;
     BuildSaveErrorText(text, quoted.getString(), &info, &error);
-    windowServices().ShowMessageBox(text.toQString(), QStringLiteral("Tagsmith: Save Failed"), 1,
+    windowServices().ShowMessageBox(text.toQString(), QStringLiteral("Tagsmith: Save Failed"), boxflag::Error,
                                     QStringLiteral("Can't save."), info.footer.toQString());
 }
 
@@ -132,7 +132,7 @@ int fileinfoclass::LoadFromFile(const StrStoreW& name, int32_t flags)
     }
     codepage = loadcodepage = editdocument->codePage();
     bom = loadbom = editdocument->hasSignature() ? 1 : 0;
-    UpdateModifiedState(9);
+    UpdateModifiedState(modstate::Unmodified | modstate::AtSave);
     SetFileTime(name);
     if (editdocument->unreadableLine() > 0)
         showUnreadableBytes(name, *editdocument);
@@ -191,7 +191,7 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
         lasterror.appendStore(StrStoreW(why));
         return -1;
     }
-    UpdateModifiedState(9);
+    UpdateModifiedState(modstate::Unmodified | modstate::AtSave);
     SetStateFlags(docstate::RetypeOnSave | docstate::NothingToReload, false);
     uint64_t time = 0;
     int32_t size = 0;
@@ -206,7 +206,8 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
 int fileinfoclass::SetFileTime(const StrStoreW& name)
 {
     if (!readFileStamp(name, filetime, filesize)) {
-        windowServices().ShowStatusMessage(QStringLiteral("fileinfoclass::SetFileTime() failed"), 2);
+        windowServices().ShowStatusMessage(QStringLiteral("fileinfoclass::SetFileTime() failed"),
+                                           noticeflag::Red);
         filetime = 0;
         filesize = 0;
         filetimevalid = 0;
@@ -234,7 +235,7 @@ int fileinfoclass::CheckFileChanged(int32_t flags)
     filetime = 0;
     filesize = 0;
     filetimevalid = 0;
-    UpdateModifiedState(10);
+    UpdateModifiedState(modstate::Modified | modstate::AtSave);
     return 2;
 }
 
@@ -243,7 +244,7 @@ int8_t fileinfoclass::Reload()
     int8_t result = 0;
     if (!filename.isEmpty()) {
         try {
-            result = LoadFromFile(filename, 1) == 0 ? 1 : -1;
+            result = LoadFromFile(filename, kLoadWithCodePage) == 0 ? 1 : -1;
         } catch (const std::exception&) {
             result = -1;
         }
@@ -278,7 +279,7 @@ int8_t fileinfoclass::Reload()
                 loadcodepage = webdata->GetCharsetCodePage(loadcodepage);
                 AdoptLoadCodePage();
                 try {
-                    if (LoadFromFile(StrStoreW(body.fileName()), 1) != 0)
+                    if (LoadFromFile(StrStoreW(body.fileName()), kLoadWithCodePage) != 0)
                         result = -2;
                 } catch (const std::exception&) {
                     result = -2;
@@ -291,7 +292,7 @@ int8_t fileinfoclass::Reload()
         }
     }
     if (result >= 0)
-        ClearResults(3);
+        ClearResults(clearflag::Results | clearflag::RefreshView);
     return result;
 }
 
@@ -322,7 +323,7 @@ int fileinfoclass::LoadToolOutput(int32_t results, int32_t flags)
     if (loadcodepage >= 0)
         editdocument->setCodePage(loadcodepage, loadbom != 0);
     if (flags & 1)
-        UpdateModifiedState(10);
+        UpdateModifiedState(modstate::Modified | modstate::AtSave);
     return 0;
 }
 

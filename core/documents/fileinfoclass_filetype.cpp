@@ -114,7 +114,7 @@ int fileinfoclass::ApplyFileType()
             filetype = forcedfiletype;
         } else {
             FileStoreW head;
-            CopyLinesToFileStore(head, 1);
+            CopyLinesToFileStore(head, kFirst25Lines);
             if (head.looksLikeHtml())
                 filetype = filetypes::Html;
             else if (head.looksLikeCss())
@@ -142,7 +142,8 @@ int fileinfoclass::ApplyFileType()
             KvexTDInfo info;
             info.ownerwindow = mainformwindow;
             info.useownerwindow = 1;
-            TaskMessageBox(mainformwindow, text, u"Tagsmith: Scheme Error", 0x10010, u"Error with scheme.", &info);
+            TaskMessageBox(mainformwindow, text, u"Tagsmith: Scheme Error",
+                           platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Error with scheme.", &info);
         }
     } else {
         editdocument->setSyntaxScheme(QString());

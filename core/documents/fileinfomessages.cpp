@@ -29,7 +29,6 @@ namespace {
 // Bits of the interface flag words read here.
 constexpr uint32_t kPhpSyntaxTip = 0x4000;      // tipflags: the PHP syntax tip is still to be shown
 constexpr uint32_t kFlashTargetLine = 0x400000; // flags4: caret moves may flash the target line
-constexpr uint32_t kCaretAtSpanStart = 0x2000;  // flags2v45: a span is selected with the caret at its start
 
 ResultsListModel* ListModel(const QPointer<QAbstractItemView>& list)
 {
@@ -70,7 +69,8 @@ void ShowBookmarkNotice()
         "document. One possible solution to this problem is to reduce the maximum number of errors and/or "
         "warnings Tagsmith will generate before aborting. This can be set in the Validator Engine Options. "
         "This message is only displayed once per session.");
-    windowServices().ShowMessageBox(text, caption, 0x102, instruction, QString());
+    windowServices().ShowMessageBox(text, caption, boxflag::NoStatusEcho | boxflag::Information, instruction,
+                                    QString());
 }
 
 bool InterfaceBit(uint32_t interfaceclass::*word, uint32_t bit)
@@ -195,11 +195,11 @@ int fileinfoclass::FillMessageList(int32_t flags)
     ResultsListModel* list = ListModel(resultslist);
     if (!list || !editdocument)
         return -1;
-    if ((flags & 2) || editdocument->lineCount() != messagelinecount)
+    if ((flags & fillflag::EvenIfShown) || editdocument->lineCount() != messagelinecount)
         list->forgetDocument();
     if (list->shownDocument() == this)
         return 2;
-    if (flags & 1)
+    if (flags & fillflag::UpdateLines)
         UpdateMessageLines();
     messagelinecount = editdocument->lineCount();
     list->clearRows();
@@ -209,7 +209,7 @@ int fileinfoclass::FillMessageList(int32_t flags)
         return 1;
     }
     list->hidePlaceholder();
-    LoadMessages(8);
+    LoadMessages(msgload::Load);
     std::vector<ResultsListModel::Row> rows;
     {
         WindowControl busy(WindowControl::GuardScreenCursor, nullptr);
@@ -229,9 +229,9 @@ int fileinfoclass::FillMessageList(int32_t flags)
 int fileinfoclass::SortResults(int column, int32_t flags)
 {
     ResultsListModel* list = ListModel(resultslist);
-    if (!list || ((flags & 1) && column < 0))
+    if (!list || ((flags & kSortByColumn) && column < 0))
         return -1;
-    if (flags & 1)
+    if (flags & kSortByColumn)
         sortorder = SortKeyAfterClick(sortorder, column);
     if (sortorder & sortkey::Sorted)
         list->sortRows(sortorder);
@@ -242,7 +242,7 @@ int fileinfoclass::UpdateMessageLines()
 {
     if (resulthandle < 0)
         return -1;
-    LoadMessages(8);
+    LoadMessages(msgload::Load);
     if (!marks)
         return 0;
     const int32_t results = resulthandle;
@@ -260,14 +260,14 @@ int fileinfoclass::UpdateResultsView(int32_t flags)
     if (!theprogram || !theprogram->volatileinfo || theprogram->volatileinfo->shuttingdown ||
         QCoreApplication::closingDown())
         return 3;
-    LoadMessages(8);
+    LoadMessages(msgload::Load);
     const QWidget* page = resultspages ? resultspages->currentWidget() : nullptr;
     if (!page || page->objectName() != QLatin1String("MessagesSheet"))
         return 0;
     const int result = FillMessageList(flags);
     if (flags & 0x10) {
         windowServices().ShowResultsSummary(0);
-        windowServices().GoToMessage(nullptr, 0x1a);
+        windowServices().GoToMessage(nullptr, gotoflag::FromList | gotoflag::MakeCurrent | gotoflag::SelectedRow);
     }
     return result;
 }
@@ -287,7 +287,7 @@ int fileinfoclass::ClearResults(int32_t flags)
         if (messages)
             messages->clear(true);
         messagesloaded = 0;
-        ClearLineMarks(1);
+        ClearLineMarks(kClearMarksRepaint);
         if (resulthandle >= 0 && !(flags & 8))
             FreeHandle(resulthandle, 0);
         resulthandle = -1;
@@ -331,7 +331,7 @@ int fileinfoclass::GoToMessage(msginfoclass* message, int32_t flags)
         const int64_t end = std::min<int64_t>(offset + message->marklength,
                                               positions.lineStartOffset(line) + positions.lineLength(line));
         if (end > offset) {
-            if (InterfaceBit(&interfaceclass::flags2v45, kCaretAtSpanStart))
+            if (InterfaceBit(&interfaceclass::flags2v45, interfaceflag::GoToSelectsText))
                 view->setSelectionOffsets(end, offset);
             else
                 view->setSelectionOffsets(offset, end);
@@ -346,7 +346,7 @@ int fileinfoclass::ExportMessagesToClipboard(int32_t flags)
         return 1;
     WindowControl busy(WindowControl::GuardScreenCursor, nullptr);
     busy.SetBusyCursor();
-    LoadMessages(8);
+    LoadMessages(msgload::Load);
     QString text;
     if (!(flags & 8)) {
         const QString name = DocumentName(docname::WebAddress | docname::FullName);

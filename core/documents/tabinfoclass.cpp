@@ -186,7 +186,7 @@ int tabinfoclass::UpdateForFileInfoChange(PointerArrayManagerW* tablist, fileinf
         if (index >= 0) {
             SetTabDataDocument(info.tabcontrol, index, newdocument);
             if (!(flags & tabchange::NoSelect))
-                windowServices().SelectTab(info.tabcontrol, newdocument, 1);
+                windowServices().SelectTab(info.tabcontrol, newdocument, selectflag::ReportOnly);
             else
                 ShowNewVersionInView(info.editview, olddocument, newdocument);
         }
@@ -195,7 +195,7 @@ int tabinfoclass::UpdateForFileInfoChange(PointerArrayManagerW* tablist, fileinf
     if (result < 0)
         return result;
     if (flags & tabchange::RefreshCaption)
-        newdocument->UpdateTabCaption(1);
+        newdocument->UpdateTabCaption(captionflag::Update);
     return 0;
 }
 
@@ -247,7 +247,9 @@ void tabinfoclass::DeleteTab(PointerArrayManagerW* tablist, fileinfoclass* docum
         documentlist->removeItem(document, nullptr, 0);
 
     if (!(flags & tabdelete::NoSelection)) {
-        const int selectflags = 0x40 | (flags & tabdelete::PassFlag4) | (flags & tabdelete::NoSummary);
+        // The passed bits are the selection's Batch and Quiet.
+        const int selectflags =
+            selectflag::NoActivate | (flags & tabdelete::PassFlag4) | (flags & tabdelete::NoSummary);
         for (const Remembered& r : remembered)
             if (r.tabcontrol->count() > 0)
                 windowServices().SelectTabWithIndex(r.tabcontrol, r.index, selectflags);

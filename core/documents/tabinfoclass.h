@@ -7,6 +7,7 @@
 #pragma once
 
 #include "StrStoreW.h"
+#include "WindowFlags.h"
 
 #include <QPointer>
 #include <QTabBar>
@@ -24,6 +25,7 @@ class EditView;
 // Flags of tabinfoclass::UpdateForFileInfoChange.
 namespace tabchange {
 inline constexpr int32_t ReplaceInList = 0x1;
+inline constexpr int32_t FromUndo = 0x2; // passed by undo and redo; asks for nothing more
 inline constexpr int32_t RefreshCaption = 0x4;
 inline constexpr int32_t NoSelect = 0x8;
 }  // namespace tabchange
@@ -102,8 +104,8 @@ public:
     AddNewFileTabParmClass& operator=(const AddNewFileTabParmClass&) = delete;
 
     QTabBar* tabcontrol = nullptr;  // the tab control to open in; null for the current one
-    // The name or address to open. With flag 0x20 the block carries a finished web request instead, in
-    // `webdata` (a separate member rather than the same pointer reinterpreted).
+    // The name or address to open. With openflag::WebRequest the block carries a finished web request
+    // instead, in `webdata` (a separate member rather than the same pointer reinterpreted).
     const char16_t* filename = nullptr;
     fileinfoextraclass* webdata = nullptr;
     fileinfoclass** result = nullptr;  // when not null, receives the opened document

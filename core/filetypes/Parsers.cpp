@@ -315,8 +315,10 @@ void ReportSchemeLoadError(parserclass *entry, int32_t kind)
     KvexTDInfo info;
     info.ownerwindow = applicationWindow();
     info.useownerwindow = 1;
-    TaskMessageBox(nullptr, text.getString(), u"Tagsmith: Could Not Load Scheme", 0x10010,
-                   kind == SCHEMEERROR_COLOR ? u"Can't load color scheme." : u"Can't load syntax scheme.", &info);
+    TaskMessageBox(nullptr, text.getString(), u"Tagsmith: Could Not Load Scheme",
+                   platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
+                   kind == SCHEMEERROR_COLOR ? u"Can't load color scheme." : u"Can't load syntax scheme.",
+                   &info);
 }
 
 int32_t BuildTagNameList(PointerArrayManagerW *list)

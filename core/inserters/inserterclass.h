@@ -45,8 +45,9 @@ public:
 // delete callback deletes inserterclass objects (installed here when missing).
 void CreateDefaultInserters(PointerArrayManagerW& list);
 
-// Flag 1: every inserter whose configuration file is empty or "\" gets the per-user data folder and its
-// default file name. Returns 0. (Toolbar flags belong to the main window's part.)
+// Flag of SetInserterFileNames: every inserter whose configuration file is empty or "\" gets the
+// per-user data folder and its default file name. Returns 0. (Toolbar flags belong to the main window's part.)
+inline constexpr int kInserterDefaultNames = 0x1;
 int SetInserterFileNames(PointerArrayManagerW* list, int flags);
 // The same with the per-user data folder given (the settings reader of a program object other than
 // `theprogram`).

@@ -1,12 +1,13 @@
 // Network settings record.
 #include "NetworkConfigClassW.h"
 
-NetworkConfigClassW::NetworkConfigClassW() { Reset(2); }
+NetworkConfigClassW::NetworkConfigClassW() {
+    Reset(ResetAll);
+}
 
 void NetworkConfigClassW::Reset(int32_t resetflags)
 {
-    if (!(resetflags & 2))
-        return;
+    if (!(resetflags & ResetAll)) return;
     flags = 0;
     proxyhost = StrStoreW();
     proxyport = StrStoreW();
@@ -17,9 +18,8 @@ void NetworkConfigClassW::Reset(int32_t resetflags)
 
 StrStoreW NetworkConfigClassW::GetUserAgent(int32_t agentflags)
 {
-    if (!(agentflags & 1))
-        return StrStoreW();
-    StrStoreW agent(agentflags & 2 ? u"Tagsmith Lite" : u"Tagsmith Lite 9.03");
+    if (!(agentflags & AgentName)) return StrStoreW();
+    StrStoreW agent(agentflags & NoVersion ? u"Tagsmith Lite" : u"Tagsmith Lite 9.03");
     agent.appendString(u" (");
     agent.appendString(kMakerAddress);
     agent.appendString(u")");

@@ -11,9 +11,13 @@ public:
     static constexpr int32_t UseProxy = 1;  // bit of flags
 
     NetworkConfigClassW();
-    // Flag 2: empty every text and the flags.
+    // Flag of Reset.
+    static constexpr int32_t ResetAll = 0x2; // empty every text and the flags
+    // Flags of GetUserAgent.
+    static constexpr int32_t AgentName = 0x1; // "Tagsmith Lite 9.03 (address)"; without it the agent is empty
+    static constexpr int32_t NoVersion = 0x2; // with AgentName: without the version
+
     void Reset(int32_t flags);
-    // Flag 1: "Tagsmith Lite 9.03 (address)"; flags 1 and 2: without the version; otherwise empty.
     static StrStoreW GetUserAgent(int32_t flags);
 
     int32_t flags = 0;

@@ -161,7 +161,7 @@ QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent
     try {
         NetworkConfigClassW config;
         if (program.volatileinfo->enginehandle >= 0 && engine::QuorinGetIntegerEZ)
-            LoadNetworkConfig(&config, 1);
+            LoadNetworkConfig(&config, netconfigflag::BrowserAgent);
         config.useragent = StrStoreW(u"Tagsmith Update Check");
         QString server = program.interfaceinfo->updateserveraddress.toQString();
         if (server.trimmed().isEmpty()) server = QString::fromUtf16(kDefaultUpdateServer);

@@ -4,6 +4,8 @@
 // the check due, so it runs again at the next start. The full update check with its dialog is elsewhere.
 #pragma once
 
+#include "WindowFlags.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -26,7 +28,7 @@ inline constexpr const char16_t* kDefaultUpdateServer = u"https://www.orvane.com
 // The reply read is cut here.
 inline constexpr int kQuickUpdateReplyLimit = 512;
 // Notice flags every quick-check notice takes: navy, pop-up note, remember as the update notice.
-inline constexpr int kQuickUpdateNoticeFlags = 0x68;
+inline constexpr int kQuickUpdateNoticeFlags = noticeflag::Navy | noticeflag::Popup | noticeflag::UpdateNotice;
 
 // Due when the option is on, today is at least `days` away from the last successful check (either way,
 // so a last date in the future counts too), and the start was neither quiet nor a batch.

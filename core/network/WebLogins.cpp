@@ -29,7 +29,8 @@ void TellNotStored(QWidget* owner, platform::SecretStore::Result why) {
     if (why == platform::SecretStore::Result::Denied)
         text = QStringLiteral("The keyring refused to store the password. It is used for this session only and "
                               "is not saved.");
-    TaskMessageBox(owner, platform::wideData(text), u"Tagsmith: Password Not Stored", 0x10040, u"Password not stored.",
+    TaskMessageBox(owner, platform::wideData(text), u"Tagsmith: Password Not Stored",
+                   platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION, u"Password not stored.",
                    nullptr);
 }
 
@@ -106,10 +107,12 @@ int DeleteStoredWebLogins(QWidget* owner, int kind, int flags) {
     if ((flags & 1) && kind == 1) {
         if (ok)
             TaskMessageBox(owner, u"The username and password registry keys have been deleted successfully.",
-                           u"Tagsmith: Success", 0x10040, u"Success!", nullptr);
+                           u"Tagsmith: Success", platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
+                           u"Success!", nullptr);
         else
             TaskMessageBox(owner, u"An error occurred deleting the username and password registry keys.",
-                           u"Tagsmith: Error Occurred", 0x10010, u"Delete failed.", nullptr);
+                           u"Tagsmith: Error Occurred", platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
+                           u"Delete failed.", nullptr);
     }
     return ok ? 0 : -1;
 }

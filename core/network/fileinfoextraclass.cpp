@@ -7,7 +7,8 @@
 #include "TextConversions.h"
 #include "fileinfoclass.h"
 
-fileinfoextraclass::fileinfoextraclass() : useragent(NetworkConfigClassW::GetUserAgent(1)) {}
+fileinfoextraclass::fileinfoextraclass()
+    : useragent(NetworkConfigClassW::GetUserAgent(NetworkConfigClassW::AgentName)) {}
 
 fileinfoextraclass::~fileinfoextraclass() = default;
 
@@ -112,5 +113,5 @@ bool DeleteFileInfoExtraItem(void* item)
 
 int32_t GetFileTypeOfUrl(const char16_t* address)
 {
-    return GetFileTypeOfName(address, nullptr, 2);
+    return GetFileTypeOfName(address, nullptr, typeofname::Address);
 }

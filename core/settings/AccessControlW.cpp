@@ -22,15 +22,15 @@ const QString& RootKey() {
 AccessControlW::AccessControlW(int32_t today) : configversion(u"NA"), lastupdatecheck(today) {}
 
 int32_t AccessControlW::LoadLastUpdateCheck(int flags) {
-    if (!(flags & 1)) return lastupdatecheck;
+    if (!(flags & ReadStored)) return lastupdatecheck;
     KvexRegistryExW reg(1);
     if (!reg.OpenKeyEx(platform::wideData(ControlKey()), true)) return -1;
-    if (!reg.ReadIntegerEx(u"LastUpdateCheck", lastupdatecheck, 1)) return -1;
+    if (!reg.ReadIntegerEx(u"LastUpdateCheck", lastupdatecheck, KvexRegistryExW::WriteBackMissing)) return -1;
     return lastupdatecheck;
 }
 
 int AccessControlW::SaveLastUpdateCheck(int flags, int32_t today) {
-    if (!(flags & 0x10)) return 1;
+    if (!(flags & StoreToday)) return 1;
     lastupdatecheck = today;
     KvexRegistryExW reg(0);
     if (!reg.OpenKeyEx(platform::wideData(ControlKey()), true)) return 0;
@@ -40,7 +40,8 @@ int AccessControlW::SaveLastUpdateCheck(int flags, int32_t today) {
 
 int ReadACTipFlags(uint32_t& flags) {
     KvexRegistryExW reg(1);
-    if (reg.OpenKeyEx(platform::wideData(RootKey()), true)) reg.ReadIntegerEx(u"ACTipFlags", flags, 1);
+    if (reg.OpenKeyEx(platform::wideData(RootKey()), true))
+        reg.ReadIntegerEx(u"ACTipFlags", flags, KvexRegistryExW::WriteBackMissing);
     return 0;
 }
 

@@ -14,10 +14,15 @@ public:
     // `today`: the day number the last check starts at when none is stored.
     explicit AccessControlW(int32_t today);
 
-    // Flag 1: reads "LastUpdateCheck" of the Control key (a missing value is written back). Returns the day
-    // number, or -1 when the key could not be opened.
+    // Flag of LoadLastUpdateCheck: read the stored day (else the day in memory is answered).
+    static constexpr int ReadStored = 0x1;
+    // Flag of SaveLastUpdateCheck: today becomes the last check (else nothing is written).
+    static constexpr int StoreToday = 0x10;
+
+    // ReadStored: reads "LastUpdateCheck" of the Control key (a missing value is written back). Returns the
+    // day number, or -1 when the key could not be opened.
     int32_t LoadLastUpdateCheck(int flags);
-    // Flag 0x10: sets the last check to `today` and stores it. Returns 1, 0 when the key cannot be opened.
+    // StoreToday: sets the last check to `today` and stores it. Returns 1, 0 when the key cannot be opened.
     int SaveLastUpdateCheck(int flags, int32_t today);
 
     StrStoreW configversion;

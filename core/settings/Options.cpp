@@ -331,7 +331,7 @@ bool volatileclass::ProvideUserDataFile(const QString& name) {
 }
 
 int volatileclass::ClearDocuments(int flags) {
-    if ((flags & 1) && documents) documents->clear(true);
+    if ((flags & DeleteDocuments) && documents) documents->clear(true);
     return 0;
 }
 

@@ -54,7 +54,20 @@ namespace interfaceflag {
 inline constexpr uint32_t UseWebLogin = 0x80000;     // interfaceflags40: use user name and password
 inline constexpr uint32_t KeepNoPasswords = 0x40;    // flags3: forget web passwords at shutdown
 inline constexpr uint32_t FirstRunCleared = 0x2000;  // flags3: cleared on the first run
+inline constexpr uint32_t ResultsShown = 0x400;      // interfaceflags40: the results panel is shown
+inline constexpr uint32_t FullScreen = 0x800; // interfaceflags40: full screen (the normal bounds are kept)
+inline constexpr uint32_t KeepDragDropPosition =
+    0x1000;                                   // interfaceflags40: the drag-and-drop window's place is saved
+inline constexpr uint32_t Maximized = 0x4000; // interfaceflags40: the main window starts maximised
+// flags2v45: going to a message selects its span with the caret at the span's start (the results
+// panel's select button shows it); clear, the span is selected the normal way.
+inline constexpr uint32_t GoToSelectsText = 0x2000;
 } // namespace interfaceflag
+
+// Bits of `prgconfigclass::configflags40` (the message line marks' bits are linemarkflag).
+namespace configflag {
+inline constexpr uint32_t ReopenLastFiles = 0x400000; // reopen the documents of the last session
+} // namespace configflag
 
 // The screen the default window bounds are worked out for: its full size and its work area (without
 // panels). An empty size (no screen) counts as a small screen.
@@ -198,7 +211,10 @@ public:
     volatileclass(const volatileclass&) = delete;
     volatileclass& operator=(const volatileclass&) = delete;
 
-    // Flag 1 empties `documents`, deleting every document; returns 0.
+    // Flags of ClearDocuments.
+    static constexpr int DeleteDocuments = 0x1; // empty `documents`, deleting every document
+    static constexpr int AtShutdown = 0x2;      // passed by the shutdown; asks for nothing more
+    // Returns 0.
     int ClearDocuments(int flags);
     // Releases the engine library and clears the engine members.
     int FreeValidatorLibrary();

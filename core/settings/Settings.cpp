@@ -168,11 +168,13 @@ bool IsStringKind(SettingKind k) {
 bool ReadValue(KvexRegistryExW& reg, const SettingDef& def, const QString& name, void* member) {
     if (def.kind == SK::Integer || def.kind == SK::Flags) {
         auto* v = static_cast<int32_t*>(member);
-        const bool ok = reg.ReadIntegerEx(platform::wideData(name), *v, 1);
+        const bool ok = reg.ReadIntegerEx(platform::wideData(name), *v, KvexRegistryExW::WriteBackMissing);
         if (def.clamp) *v = def.clamp(*v);
         return ok;
     }
-    if (IsStringKind(def.kind)) return reg.ReadStringEx(platform::wideData(name), *static_cast<StrStoreW*>(member), 1);
+    if (IsStringKind(def.kind))
+        return reg.ReadStringEx(platform::wideData(name), *static_cast<StrStoreW*>(member),
+                                KvexRegistryExW::WriteBackMissing);
     return true;
 }
 
@@ -284,11 +286,11 @@ bool ReadSettings(prgclass& p, const SettingsEnvironment& env) {
     bool all = reg.OpenKeyEx(platform::wideData(rootpath), true);
     int32_t firsttime = 1;
     if (all) {
-        reg.ReadStringEx(u"InstallDirV90", vol.programfolder, 1);
+        reg.ReadStringEx(u"InstallDirV90", vol.programfolder, KvexRegistryExW::WriteBackMissing);
         vol.programfolder = StrStoreW(DropTrailingSeparator(vol.programfolder.toQString()));
         vol.DeriveFolders();
         for (inserterclass* ins : Inserters(p)) vol.ProvideUserDataFile(QString::fromUtf16(ins->DefaultFileName()));
-        SetInserterFileNames(vol.inserters.get(), 1, vol.appdatafolder.toQString());
+        SetInserterFileNames(vol.inserters.get(), kInserterDefaultNames, vol.appdatafolder.toQString());
         reg.ReadBoolEx(u"FirstTimeAfterInstallEditorV90", firsttime);
     }
     reg.CloseKey();
@@ -304,9 +306,15 @@ bool ReadSettings(prgclass& p, const SettingsEnvironment& env) {
                          if (def.owner == SettingOwner::Volatile && def.member(&vol) == &vol.programfolder)
                              return true; // read above, with the root key
                          switch (def.kind) {
-                         case SK::FontName: return r.ReadStringEx(platform::wideData(name), fontname, 1);
-                         case SK::FontSize: return r.ReadIntegerEx(platform::wideData(name), fontsize, 1);
-                         case SK::FontStyle: return r.ReadIntegerEx(platform::wideData(name), fontstyle, 1);
+                         case SK::FontName:
+                             return r.ReadStringEx(platform::wideData(name), fontname,
+                                                   KvexRegistryExW::WriteBackMissing);
+                         case SK::FontSize:
+                             return r.ReadIntegerEx(platform::wideData(name), fontsize,
+                                                    KvexRegistryExW::WriteBackMissing);
+                         case SK::FontStyle:
+                             return r.ReadIntegerEx(platform::wideData(name), fontstyle,
+                                                    KvexRegistryExW::WriteBackMissing);
                          default: return ReadValue(r, def, name, member);
                          }
                      }) &&
@@ -319,12 +327,12 @@ bool ReadSettings(prgclass& p, const SettingsEnvironment& env) {
     vol.geometryread = 1;
     cfg.SetEditorFont(fontname.toQString(), fontsize, fontstyle, fontinstalled);
     // The configuration file values may have been read: fill in the ones still empty.
-    SetInserterFileNames(vol.inserters.get(), 1, vol.appdatafolder.toQString());
+    SetInserterFileNames(vol.inserters.get(), kInserterDefaultNames, vol.appdatafolder.toQString());
 
     // Update reminder.
     if (p.accesscontrol) {
         p.accesscontrol->lastupdatecheck = today; // what a missing value starts at
-        const int32_t last = p.accesscontrol->LoadLastUpdateCheck(1);
+        const int32_t last = p.accesscontrol->LoadLastUpdateCheck(AccessControlW::ReadStored);
         if (last >= 0 && UpdateReminderDue(today, last)) vol.stateflags |= stateflag::UpdateReminderDue;
     }
 
@@ -391,8 +399,8 @@ bool WriteSettingsAtShutdown(prgclass& program, QWidget* owner) {
         QString text = QStringLiteral("Some settings could not be saved, so changes made in this session may be "
                                       "missing at the next start.");
         if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
-        TaskMessageBox(owner, platform::wideData(text), u"Tagsmith: Settings Not Saved", 0x10010,
-                       u"Settings not saved.", nullptr);
+        TaskMessageBox(owner, platform::wideData(text), u"Tagsmith: Settings Not Saved",
+                       platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Settings not saved.", nullptr);
     }
     return ok;
 }

@@ -63,11 +63,13 @@ void AskCheckForUpdates(WindowServices& host) {
                        u"It is recommended that you check for an update to Tagsmith Lite v9.03. An Internet "
                        u"connection is required.\n\nDo you want to check for an update (or new version) now? "
                        u"(Recommended)",
-                       u"Tagsmith: Check For Updates?", 0x10024, u"Check for updates?", &info);
+                       u"Tagsmith: Check For Updates?",
+                       platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                       u"Check for updates?", &info);
     if (answer == platform::IDYES)
-        host.CheckForUpdates(96);
+        host.CheckForUpdates(updatecheckflag::Agreed);
     else if (theprogram && theprogram->accesscontrol)
-        theprogram->accesscontrol->SaveLastUpdateCheck(0x10, GetDayNumber());
+        theprogram->accesscontrol->SaveLastUpdateCheck(AccessControlW::StoreToday, GetDayNumber());
     if (theprogram) theprogram->volatileinfo->stateflags &= ~stateflag::UpdateReminderDue;
 }
 
@@ -111,7 +113,7 @@ bool RunCommand(const StrStoreW& token, WindowServices& host, QWidget* foregroun
     }
     if (Begins(token, u"-b")) {
         host.ShowMessageBox(QStringLiteral("The Batch Wizard is not available in this edition."),
-                            QStringLiteral("Tagsmith: Batch Wizard Not Available"), 1,
+                            QStringLiteral("Tagsmith: Batch Wizard Not Available"), boxflag::Error,
                             QStringLiteral("The Batch Wizard is not available in this edition."), QString());
         return true;
     }
@@ -144,11 +146,11 @@ bool RunCommand(const StrStoreW& token, WindowServices& host, QWidget* foregroun
         return true;
     }
     if (Is(token, u"-CheckForUpdates2")) {
-        host.CheckForUpdates(64);
+        host.CheckForUpdates(updatecheckflag::Queued2);
         return true;
     }
     if (Is(token, u"-CheckForUpdates3")) {
-        host.CheckForUpdates(67);
+        host.CheckForUpdates(updatecheckflag::Queued3);
         return true;
     }
     if (Is(token, queuetoken::CheckForFileTimeChange)) {

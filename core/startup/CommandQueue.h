@@ -5,6 +5,7 @@
 #pragma once
 
 #include "StrStoreW.h"
+#include "WindowFlags.h"
 
 #include <QString>
 #include <cstdint>
@@ -23,6 +24,13 @@ inline constexpr const char16_t* CheckForUpdates = u"-CheckForUpdates";
 inline constexpr const char16_t* CheckForFileTimeChange = u"-CheckForFileTimeChange";
 } // namespace queuetoken
 
+// The update-check flag words the queue's tokens start a check with; the server reads them.
+namespace updatecheckflag {
+inline constexpr int Agreed = 0x60;  // "-CheckForUpdates", after the user said yes
+inline constexpr int Queued2 = 0x40; // "-CheckForUpdates2"
+inline constexpr int Queued3 = 0x43; // "-CheckForUpdates3"
+} // namespace updatecheckflag
+
 // Bits of interfaceclass::tipflags the queue's notices use.
 namespace tipflag {
 inline constexpr uint32_t FullScreen = 0x20;
@@ -32,7 +40,7 @@ inline constexpr uint32_t PhpSyntaxCheck = 0x4000;
 } // namespace tipflag
 
 // Flags the open of a queued document passes to the new-tab operation.
-inline constexpr int kQueuedOpenFlags = 0x10;
+inline constexpr int kQueuedOpenFlags = openflag::DownloadHttp;
 
 // Drains the queue of the program object. 0 without a program object, 1 when the queue is empty or a
 // drain is already running (a command's modal box may reach the idle handler again), else 0.

@@ -5,9 +5,10 @@
 #include "TextConversions.h"
 
 #include "AccessControlW.h"
-#include "ResultImages.h"
 #include "KvexTDInfo.h"
+#include "ResultImages.h"
 #include "Settings.h"
+#include "SpellCheck.h"
 #include "WebLogins.h"
 #include "WindowControl.h"
 
@@ -25,15 +26,15 @@
 
 namespace {
 
-constexpr uint32_t kInformationBox = 0x10040;
-constexpr uint32_t kQuestionBox = 0x10024;
 constexpr char kHandOverMagic[] = "quorin-handover-1\n";
 
 int AskQuestion(const char16_t* text, const char16_t* caption, const char16_t* instruction, const char16_t* footer)
 {
     KvexTDInfo info;
     info.SetFooterInfo(footer);
-    return TaskMessageBox(nullptr, text, caption, kQuestionBox, instruction, &info);
+    return TaskMessageBox(nullptr, text, caption,
+                          platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                          instruction, &info);
 }
 
 // Only "-" starts a switch: a leading "/" is an absolute path here, and its line still needs resolving.
@@ -169,9 +170,11 @@ int PrepareStartup(StartupContext& c, bool& stop)
     }
 
     if (EngineWindowOpen(false)) {
-        TaskMessageBox(nullptr, u"Before running Tagsmith Lite, both the options dialog box and Configuration Editor "
-                                u"must be closed.",
-                       u"Tagsmith: Close Window First", kInformationBox, u"Please close window.");
+        TaskMessageBox(nullptr,
+                       u"Before running Tagsmith Lite, both the options dialog box and Configuration Editor "
+                       u"must be closed.",
+                       u"Tagsmith: Close Window First",
+                       platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION, u"Please close window.");
         EngineWindowOpen(true);
         return exitcode::EngineWindowOpen;
     }
@@ -248,7 +251,7 @@ int ConnectEngineCallbacks(prgclass& program, bool& stop)
 {
     stop = true;
     engine::QuorinSetPointer(quorinid::kSpellCallback, reinterpret_cast<void*>(&SpellCheckCallback));
-    LoadNetworkConfig(&program.volatileinfo->networkconfig, 2);
+    LoadNetworkConfig(&program.volatileinfo->networkconfig, netconfigflag::UpdateCheckAgent);
     program.accesscontrol->networkconfig = &program.volatileinfo->networkconfig;
     stop = false;
     return 0;
@@ -307,9 +310,10 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
     const bool quit = (v.stateflags & stateflag::QuitRequested) != 0;
 
     if (quit)
-        ShowNotice(QStringLiteral("Quit signal received--exiting--unsaved changes will be lost."), 2);
+        ShowNotice(QStringLiteral("Quit signal received--exiting--unsaved changes will be lost."), noticeflag::Red);
     v.lastopenfiles.clear(true);
-    if (steps.CloseALLFiles(quit ? 11 : 9) == 1)
+    if (steps.CloseALLFiles(closeallflag::Remember | closeallflag::NoPlaceholders |
+                            (quit ? closeallflag::NeverAsk : 0)) == 1)
         return 0;
 
     WindowControl busy(WindowControl::GuardScreenCursor, mainwindow);
@@ -321,13 +325,13 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
             list.append(value);
         ui.editorsearchdlgoptions.writeIntegerList(list);
     }
-    steps.SaveToolbarLayout(1);
+    steps.SaveToolbarLayout(layoutflag::KeepDocksUnlocked);
 
     v.shuttingdown = 1;
     steps.FreeDeferredObjects();
     steps.SavePrinterOptions();
 
-    ShowNotice(QStringLiteral("Exiting..."), 4);
+    ShowNotice(QStringLiteral("Exiting..."), noticeflag::Green);
     if (mainwindow) {
         mainwindow->setWindowTitle(QStringLiteral("Tagsmith - Exiting..."));
         mainwindow->setEnabled(false);
@@ -336,7 +340,7 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
     steps.FreeWindowObjects();
     steps.FreeMajorChangeCopies();
 
-    if (program.prgconfig->configflags40 & kReopenLastSession)
+    if (program.prgconfig->configflags40 & configflag::ReopenLastFiles)
         SaveShutdownList(v.lastopenfiles, QStringLiteral("LastOpenFiles"), StringArrayStoreW::CountStored);
     if (const std::optional<int32_t> height = steps.ResultsPanelHeight())
         ui.horzsplit1position = *height;
@@ -353,7 +357,7 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
 
     if (mainwindow) {
         const bool maximized = mainwindow->isMaximized();
-        if (maximized || (ui.interfaceflags40 & kKeepInitialGeometry)) {
+        if (maximized || (ui.interfaceflags40 & interfaceflag::FullScreen)) {
             if (v.geometryread == 1) {
                 ui.mainformleft = v.initialgeometry[0];
                 ui.mainformtop = v.initialgeometry[1];
@@ -367,11 +371,11 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
             ui.mainformwidth = mainwindow->width();
         }
         if (maximized)
-            ui.interfaceflags40 |= kMainFormMaximized;
+            ui.interfaceflags40 |= interfaceflag::Maximized;
         else
-            ui.interfaceflags40 &= ~kMainFormMaximized;
+            ui.interfaceflags40 &= ~interfaceflag::Maximized;
     }
-    if (ui.interfaceflags40 & kKeepDragDropPosition)
+    if (ui.interfaceflags40 & interfaceflag::KeepDragDropPosition)
         if (QWidget* dragdrop = steps.DragDropWindow()) {
             ui.dragdropwindowtop = dragdrop->y();
             ui.dragdropwindowleft = dragdrop->x();
@@ -388,7 +392,7 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
 
     steps.FreeEditorOptionsForm();
     steps.EndSpellSession();
-    v.ClearDocuments(3);
+    v.ClearDocuments(volatileclass::DeleteDocuments | volatileclass::AtShutdown);
     if (v.enginelibrary && engine::QuorinGetInteger3EZ) {
         const int32_t cookie = engine::QuorinGetInteger3EZ(quorinid::kHelpCookie);
         if (cookie != 0)

@@ -112,12 +112,6 @@ inline constexpr uint32_t kAskForUpdateChecks = 0x08000000;
 // for it here. Returns 0.
 int FinishStartup(prgclass& program, QWidget* mainwindow);
 
-// Bits the shutdown reads.
-inline constexpr uint32_t kReopenLastSession = 0x400000;   // prgconfigclass::configflags40
-inline constexpr uint32_t kKeepInitialGeometry = 0x800;    // interfaceclass::interfaceflags40
-inline constexpr uint32_t kKeepDragDropPosition = 0x1000;  // interfaceclass::interfaceflags40
-inline constexpr uint32_t kMainFormMaximized = 0x4000;     // interfaceclass::interfaceflags40
-
 // The close of the main window, run from its close query: documents closed (the user may cancel), the
 // window's state, the lists and all settings written, the engine's own settings saved, documents freed.
 // 1 when shutdown went through, 0 when the user cancelled while documents were being closed. The window's

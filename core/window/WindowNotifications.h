@@ -3,6 +3,8 @@
 // Qt when it goes. A single hook slot let the second part that set it silently replace the first.
 #pragma once
 
+#include "WindowFlags.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -26,7 +28,7 @@ signals:
     // A document's caption changed: every tab that shows it takes the new one (flags as
     // tabinfoclass::UpdateTabCaption).
     void captionChanged(fileinfoclass* document, int flags);
-    // The main window's interface refresh, with UpdateInterface's flag word.
+    // The main window's interface refresh, with UpdateInterface's flag word (uiflag).
     void interfaceUpdateRequested(uint32_t flags);
 };
 

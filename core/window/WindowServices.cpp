@@ -11,8 +11,8 @@ int WindowServices::ShowMessageBox(const QString& text, const QString& caption, 
                                    const QString& footer)
 {
     // Without a window the box still reaches the user, owned by nothing; the flags mean what they mean
-    // to the window's box (0x200 no box, 0x400 the button returned).
-    if (flags & 0x200)
+    // to the window's box.
+    if (flags & boxflag::NoDialog)
         return 0;
     KvexTDInfo info;
     const std::u16string footertext = footer.toStdU16String();
@@ -20,10 +20,14 @@ int WindowServices::ShowMessageBox(const QString& text, const QString& caption, 
         info.SetFooterInfo(footertext.c_str(), KvexTDInfo::TextLinks);
     const std::u16string title = (caption.isEmpty() ? QStringLiteral("Tagsmith Lite") : caption).toStdU16String();
     const std::u16string instructiontext = instruction.toStdU16String();
-    const uint32_t type = (flags & 4) ? 0x10024 : (flags & 2) ? 0x10040 : (flags & 1) ? 0x10010 : 0x10000;
+    using namespace platform;
+    const uint32_t type = (flags & boxflag::Question)      ? MB_SETFOREGROUND | MB_ICONQUESTION | MB_YESNO
+                          : (flags & boxflag::Information) ? MB_SETFOREGROUND | MB_ICONINFORMATION
+                          : (flags & boxflag::Error)       ? MB_SETFOREGROUND | MB_ICONERROR
+                                                           : MB_SETFOREGROUND;
     const int button = TaskMessageBox(nullptr, StrStoreW(text), title.c_str(), type,
                                       instruction.isEmpty() ? nullptr : instructiontext.c_str(), &info);
-    return (flags & (0x400 | 4)) ? button : 0;
+    return (flags & (boxflag::ReturnButton | boxflag::Question)) ? button : 0;
 }
 void WindowServices::ShowStatusMessage(const QString&, int) {}
 void WindowServices::ShowNotice(int) {}
@@ -68,7 +72,7 @@ std::optional<QFont> WindowServices::EditViewFont() { return std::nullopt; }
 void WindowServices::SaveNormalWindowBounds() {}
 QWidget* WindowServices::DragDropWindow() { return nullptr; }
 void WindowServices::FreeEditorOptionsForm() {}
-void WindowServices::EndSpellSession() { SpellCheckCallback(nullptr, 0x10); }
+void WindowServices::EndSpellSession() { SpellCheckCallback(nullptr, spellflag::EndText); }
 void WindowServices::EndHelp(intptr_t) {}
 
 QWidget* WindowServices::QueueOwnerWindow() { return nullptr; }

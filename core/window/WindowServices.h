@@ -7,6 +7,7 @@
 #pragma once
 
 #include "StrStoreW.h"
+#include "WindowFlags.h"
 
 #include <QFont>
 #include <QList>
@@ -33,14 +34,12 @@ public:
     virtual ~WindowServices() = default;
 
     // --- boxes, notices, splash ----------------------------------------------------------------------
-    // Flags: 1 error (also echoed in red on the status bar), 2 information, 4 question (the button is
-    // returned), 0x100 no status-bar echo, 0x200 no box, 0x400 return the button. Default: the box without
-    // an owner, through the dialog seam.
+    // Flags: boxflag. Default: the box without an owner, through the dialog seam.
     virtual int ShowMessageBox(const QString& text, const QString& caption, int flags, const QString& instruction,
                                const QString& footer);
-    // Flags: 1 clear, 2 red, 4 green, 8 navy, 0x10 beep, 0x20 pop-up note, 0x40 remember as update notice.
+    // Flags: noticeflag.
     virtual void ShowStatusMessage(const QString& text, int flags);
-    // The window's short notices by number (1: "There are no messages available.").
+    // The window's short notices (noticebox).
     virtual void ShowNotice(int flags);
     // A one-time notice for a bit of the interface tip flags.
     virtual void ShowTipOnce(const QString& text, uint32_t bit);
@@ -73,7 +72,7 @@ public:
     // The status-bar item the busy guard writes to during long work; null for none.
     virtual QObject* StatusBarBusyItem();
     // For a document's validator messages: the editor page becomes the shown page of the main page
-    // control, and GoToMessage (a null message with flags 0x10 | 0x02: the selected row).
+    // control, and GoToMessage (flags: gotoflag).
     virtual void ShowEditorPage();
     virtual int GoToMessage(msginfoclass* message, int flags);
     // Fetches a web document again and waits for it: the record's url into its localfile, with the request
@@ -94,8 +93,8 @@ public:
     virtual void QueueHandedOverLine(const QString& line, bool atFront);
 
     // --- shutdown -----------------------------------------------------------------------------------
-    // Closes every document: flags 9, or 11 when a quit was requested (no questions). 1 when the user
-    // cancelled, which stops the shutdown with nothing written.
+    // Closes every document (closeallflag: Remember | NoPlaceholders, plus NeverAsk when a quit was
+    // requested). 1 when the user cancelled, which stops the shutdown with nothing written.
     virtual int CloseALLFiles(int flags);
     // The search dialog's four option values, in its order; none without the dialog's options.
     virtual std::optional<std::array<int32_t, 4>> SearchOptions();
@@ -118,7 +117,8 @@ public:
     // Null when there is none.
     virtual QWidget* DragDropWindow();
     virtual void FreeEditorOptionsForm();
-    // Ends the spell-check session. Default: the engine's callback is told with a null text and flag 0x10.
+    // Ends the spell-check session. Default: the engine's callback is told with a null text and
+    // spellflag::EndText.
     virtual void EndSpellSession();
     // Ends the help system with the engine's cookie (called only when the cookie is not 0).
     virtual void EndHelp(intptr_t cookie);
@@ -139,6 +139,7 @@ public:
     // owner. Shell registration is not built yet: until it is, "-x" removes nothing (the program still
     // ends with exit code 6).
     virtual void RemoveAssociations(QWidget* owner);
+    // Flags: the request's flag word (updatecheckflag), sent on to the update server.
     virtual void CheckForUpdates(int flags);
     virtual int CheckFilesChangedOnDisk(int flags);
     // Opens a document in a new tab (the name as queued, a "file:" address already made a path).

@@ -174,8 +174,8 @@ private slots:
         auto program = NewProgram();
         volatileclass& v = *program->volatileinfo;
         v.stateflags |= stateflag::QuitRequested;
-        program->prgconfig->configflags40 |= kReopenLastSession;
-        program->interfaceinfo->interfaceflags40 |= kKeepDragDropPosition;
+        program->prgconfig->configflags40 |= configflag::ReopenLastFiles;
+        program->interfaceinfo->interfaceflags40 |= interfaceflag::KeepDragDropPosition;
         v.lastopenfiles.addString(u"/tmp/left-over.htm");  // emptied before the documents are closed
         QStringList log;
         RecordingWindow steps(log);
@@ -226,7 +226,7 @@ private slots:
         }
         program->interfaceinfo->reopenfolders.addString(u"/tmp");
         program->volatileinfo->lastopenfiles.addString(u"/tmp/x.htm");
-        program->prgconfig->configflags40 &= ~kReopenLastSession;
+        program->prgconfig->configflags40 &= ~configflag::ReopenLastFiles;
         QCOMPARE(ShutDownEditor(*program, nullptr), 1);
         // The reopen lists keep 15 places; the open documents of this run are kept only when the next start
         // is to reopen them.
@@ -268,7 +268,7 @@ private slots:
         const int32_t initial[4] = {10, 20, 800, 600};
         std::copy(initial, initial + 4, v.initialgeometry);
         v.geometryread = geometryRead ? 1 : 0;
-        ui.interfaceflags40 = keepInitial ? kKeepInitialGeometry : kMainFormMaximized;
+        ui.interfaceflags40 = keepInitial ? interfaceflag::FullScreen : interfaceflag::Maximized;
         QWidget window;
         window.move(50, 60);
         window.resize(700, 500);
@@ -276,7 +276,7 @@ private slots:
             window.setWindowState(Qt::WindowMaximized);
         QCOMPARE(ShutDownEditor(*program, &window), 1);
         QCOMPARE(QRect(ui.mainformleft, ui.mainformtop, ui.mainformwidth, ui.mainformheight), stored);
-        QCOMPARE((ui.interfaceflags40 & kMainFormMaximized) != 0, maximizedBit);
+        QCOMPARE((ui.interfaceflags40 & interfaceflag::Maximized) != 0, maximizedBit);
     }
 
     void dragDropWindowPositionOnlyWhenAskedFor()
@@ -285,7 +285,7 @@ private slots:
             auto program = NewProgram();
             interfaceclass& ui = *program->interfaceinfo;
             ui.dragdropwindowtop = ui.dragdropwindowleft = 5;
-            ui.interfaceflags40 = keep ? kKeepDragDropPosition : 0;
+            ui.interfaceflags40 = keep ? interfaceflag::KeepDragDropPosition : 0;
             QWidget dragdrop;
             dragdrop.move(70, 80);
             QStringList log;
