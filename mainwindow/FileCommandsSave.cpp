@@ -75,7 +75,7 @@ bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, 
                 .arg(DescribeDocument(document, 1).toQString(), EncodingName(document->editdocument->codePage()));
         box.caption = QStringLiteral("Tagsmith: Replace Unreadable Bytes?");
         box.instruction = QStringLiteral("Replace the unreadable bytes?");
-        box.type = 0x10024;
+        box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
         if (box.Show(this) != platform::IDYES) return false;
         document->editdocument->acceptUnreadableBytes();
     }
