@@ -13,10 +13,15 @@ endfunction()
 # folder and selects the offscreen Qt platform, so no test touches the real user's files or display.
 set(QUORIN_TEST_RUNNER ${CMAKE_SOURCE_DIR}/tests/run-isolated)
 
+# The environment of every test (and of the programs a test starts, which inherit it): where the sources,
+# the build and the fixtures are, and the switch that has every box answered by the test's script (a
+# box without one ends the test at once instead of waiting for a click).
+set(QUORIN_TEST_ENVIRONMENT
+  "QUORIN_SCRIPTED_DIALOGS=1;QUORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORIN_BINARY_DIR=${CMAKE_BINARY_DIR};QUORIN_PROGRAM_DIR=${QUORIN_PROGRAM_DIR};MIREX2_PROGRAM_DIR=${MIREX2_PROGRAM_DIR};QUORIN_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+
 function(quorin_register_test name)
   add_test(NAME ${name} COMMAND ${QUORIN_TEST_RUNNER} $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "QUORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORIN_BINARY_DIR=${CMAKE_BINARY_DIR};QUORIN_PROGRAM_DIR=${QUORIN_PROGRAM_DIR};MIREX2_PROGRAM_DIR=${MIREX2_PROGRAM_DIR};QUORIN_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT}")
 endfunction()
 
 # quorin_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)

@@ -2,7 +2,9 @@
 // not expect, so that no test can hang on a modal box.
 #include "DialogSeam.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,33 @@
 namespace platform {
 
 namespace {
+// The script in force. The engine library carries a copy of this seam of its own, so the script is also
+// kept on the application object, where every copy in the process finds it.
 ScriptedDialogs* g_current = nullptr;
+constexpr char kScriptProperty[] = "_quorin_dialog_script";
+
+ScriptedDialogs* currentScript() {
+    if (g_current)
+        return g_current;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        const QVariant v = app->property(kScriptProperty);
+        if (v.isValid())
+            return static_cast<ScriptedDialogs*>(v.value<void*>());
+    }
+    return nullptr;
 }
+
+void setCurrentScript(ScriptedDialogs* script) {
+    g_current = script;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->setProperty(kScriptProperty, script ? QVariant::fromValue<void*>(script) : QVariant());
+}
+
+bool withoutScreen() {
+    const QString name = qGuiApp ? QGuiApplication::platformName() : QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+} // namespace
 
 bool DialogRequest::hasButton(int id) const {
     for (const auto& b : buttons)
@@ -36,25 +63,21 @@ QString DialogRequest::describe() const {
 }
 
 bool DialogSeam::underTest() {
-    if (g_current)
-        return true;
-    // The test runner selects the offscreen platform; a modal box there would wait for ever.
-    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
-    if (qpa == "offscreen" || qpa == "minimal")
-        return true;
-    if (qGuiApp) {
-        const QString name = QGuiApplication::platformName();
-        if (name == QLatin1String("offscreen") || name == QLatin1String("minimal"))
-            return true;
-    }
-    return !qgetenv("QUORIN_TEST_ROOT").isEmpty();
+    return currentScript() != nullptr || qgetenv(kScriptedVariable) == "1";
 }
 
 std::optional<DialogAnswer> DialogSeam::intercept(DialogRequest& request) {
-    if (g_current)
-        return g_current->take(request);
-    if (!underTest())
+    if (ScriptedDialogs* script = currentScript())
+        return script->take(request);
+    if (!underTest()) {
+        // A real box, even where no screen shows it: say on standard error what is waiting.
+        if (withoutScreen()) {
+            const QString note = QStringLiteral("Waiting for an answer to a box that no screen shows: ") + request.describe();
+            std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
         return std::nullopt;
+    }
     const QString why = QStringLiteral("A message box was shown with no scripted answer: ") + request.describe();
     std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -64,12 +87,12 @@ std::optional<DialogAnswer> DialogSeam::intercept(DialogRequest& request) {
 ScriptedDialogs::ScriptedDialogs() : ScriptedDialogs(FailureHandler{}) {}
 
 ScriptedDialogs::ScriptedDialogs(FailureHandler onFailure) : m_onFailure(std::move(onFailure)) {
-    m_outer = g_current;
-    g_current = this;
+    m_outer = currentScript();
+    setCurrentScript(this);
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
-    g_current = m_outer;
+    setCurrentScript(m_outer);
     if (!m_steps.empty() && std::uncaught_exceptions() == 0) {
         QString what;
         for (const Step& s : m_steps)

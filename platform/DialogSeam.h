@@ -1,7 +1,12 @@
-// The one test seam of every message box and question of both programs. The dialog layers (the main
-// program's TaskMessageBox, the companion's message-box helper) describe each box as a DialogRequest and
-// ask the seam first; in a test, scripted answers come back and no window is shown, and a box that the
-// script did not expect fails the test at once. Nothing ever blocks under test.
+// The one test seam of every box of both programs and the engine: message boxes, questions, input,
+// file, colour and font dialogs and the programs' own modal dialogs. Each is described as a
+// DialogRequest and offered to the seam first (StandardDialogs.h does that for every kind); in a test,
+// scripted answers come back and no window is shown, and a box that the script did not expect fails
+// the test at once. Nothing ever blocks under test.
+//
+// Scripted mode is switched on only by a test: by installing a ScriptedDialogs, or by the test runner
+// setting QUORIN_SCRIPTED_DIALOGS=1 in the environment of the tests and of the programs they start.
+// Which Qt platform runs does not matter: a program started offscreen by hand shows its boxes for real.
 #pragma once
 
 #include <QPointer>
@@ -53,21 +58,27 @@ struct DialogRequest {
 struct DialogAnswer {
     int button = IDOK;
     std::optional<bool> verificationChecked;
+    // The text typed; for file dialogs the names chosen, one a line.
     std::optional<QString> inputText;
 };
 
 class DialogSeam {
 public:
+    // The environment variable by which the test runner switches scripted mode on ("1").
+    static constexpr const char* kScriptedVariable = "QUORIN_SCRIPTED_DIALOGS";
+
     // Called by a dialog layer before it shows anything. An answer means: show nothing, return it.
-    // std::nullopt means: no test is running, show the box for real.
+    // std::nullopt means: no test is running, show the box for real (on a platform without a screen
+    // a line on standard error says which box waits for an answer nobody can give).
     // Under test without a script (or past its end) the box is unexpected and the test fails at once.
     static std::optional<DialogAnswer> intercept(DialogRequest& request);
 
-    // True when a script is installed or the process runs under the test runner (offscreen platform).
+    // True when a script is installed or the test runner switched scripted mode on.
     static bool underTest();
 };
 
-// Installs scripted answers for its lifetime (nested scripts replace the outer one until they go).
+// Installs scripted answers for its lifetime (nested scripts replace the outer one until they go). The
+// script is seen by every copy of the seam in the process, the engine library's included.
 // Each box takes the next step in order. A step may check the box before answering; a failed check,
 // a box with no step left, or steps left unused when the script goes, call the failure handler, which by
 // default ends the process with a message that names the box.

@@ -91,6 +91,7 @@ void run(platform::EditDocument& doc, int n)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUORIN_SCRIPTED_DIALOGS", "1"); // a box ends the run at once instead of waiting unseen
     QApplication app(argc, argv);
     platform::EditDocument doc;
     doc.setText(makeText());

@@ -95,6 +95,7 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall) {
     // leaves the machine, and boxes go to the dialog seam instead of waiting for a person. ("-quietstart"
     // would take "-Quit" along as its value and process no line, so the program would never end.)
     e.insert(QStringLiteral("QUORIN_TEST_ROOT"), e.value(QStringLiteral("HOME")));
+    e.insert(QStringLiteral("QUORIN_SCRIPTED_DIALOGS"), QStringLiteral("1"));
     p.setProcessEnvironment(e);
     p.setArguments({QStringLiteral("-v"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"), QStringLiteral("-Quit")});
     const int64_t launched = Now();

@@ -2,6 +2,7 @@
 // test did not expect or expected in vain.
 #include "DialogSeam.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -75,11 +76,36 @@ TEST(DialogSeam, NestedScriptsRestoreTheOuterOne) {
 
 TEST(DialogSeamDeathTest, BoxWithoutScriptEndsTheTestAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_TRUE(DialogSeam::underTest()); // the test runner selects the offscreen platform
+    EXPECT_TRUE(DialogSeam::underTest()); // the test runner switches scripted answers on
     EXPECT_DEATH(
         {
             DialogRequest r = box("Nobody answers this");
             DialogSeam::intercept(r);
         },
         "no scripted answer.*Nobody answers this");
+}
+
+// Only the test runner's switch (or an installed script) makes the seam answer; the Qt platform does not.
+// Without it a box is shown for real even offscreen, with a line on standard error saying what waits.
+TEST(DialogSeam, WithoutTheSwitchBoxesAreShownEvenOffscreen) {
+    const QByteArray saved = qgetenv(DialogSeam::kScriptedVariable);
+    ASSERT_EQ(saved, "1");
+    qunsetenv(DialogSeam::kScriptedVariable);
+    EXPECT_FALSE(DialogSeam::underTest());
+    testing::internal::CaptureStderr();
+    DialogRequest r = box("Shown for real");
+    const bool answered = DialogSeam::intercept(r).has_value();
+    const std::string err = testing::internal::GetCapturedStderr();
+    {
+        ScriptedDialogs script;
+        EXPECT_TRUE(DialogSeam::underTest());
+        script.answer(IDNO);
+        DialogRequest s = box("scripted");
+        EXPECT_EQ(DialogSeam::intercept(s)->button, IDNO);
+    }
+    qputenv(DialogSeam::kScriptedVariable, saved);
+    EXPECT_FALSE(answered);
+    EXPECT_NE(err.find("Waiting for an answer"), std::string::npos) << err;
+    EXPECT_NE(err.find("Shown for real"), std::string::npos) << err;
+    EXPECT_TRUE(DialogSeam::underTest());
 }

@@ -5,6 +5,7 @@
 #include "WindowServices.h"
 #include "../support/TestEngine.h"
 
+#include <DialogSeam.h>
 #include <Registry.h>
 #include <SingleInstance.h>
 #include <abi/EngineOptionsLock.h>
@@ -349,6 +350,36 @@ private slots:
         QVERIFY2(p.boxes().contains("both the options dialog box and Configuration Editor must be closed"),
                  qPrintable(p.boxes()));
         QTRY_VERIFY_WITH_TIMEOUT(asked.contains("raise"), 5000);
+    }
+
+    void offscreenWithoutTheTestSwitchTheBoxWaits()
+    {
+        // Started by hand on the offscreen platform, without the test runner's switch, the program shows
+        // its first box like any program and waits for the answer; it does not end at that box. The open
+        // options window of the engine makes it ask at once.
+        ProgramFolder p;
+        QVERIFY(p.make("full", QByteArray()));
+        QLocalServer optionsWindow;
+        QLocalServer::removeServer(quorinEngineOptionsSocketPath());
+        QVERIFY(optionsWindow.listen(quorinEngineOptionsSocketPath()));
+        QProcessEnvironment env = p.environment();
+        env.remove(QString::fromLatin1(platform::DialogSeam::kScriptedVariable));
+        env.remove("QUORIN_DIALOG_LOG");
+        env.remove("QUORIN_DIALOG_ANSWERS");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess proc;
+        proc.setProcessEnvironment(env);
+        QByteArray err;
+        connect(&proc, &QProcess::readyReadStandardError, this, [&] { err += proc.readAllStandardError(); });
+        proc.start(p.exe(), {"-Quit"});
+        QTRY_VERIFY_WITH_TIMEOUT(err.contains("Waiting for an answer") || proc.state() == QProcess::NotRunning, 30000);
+        const bool waiting = proc.state() == QProcess::Running;
+        const int code = proc.exitCode();
+        proc.kill();
+        proc.waitForFinished();
+        QVERIFY2(waiting, qPrintable(QStringLiteral("ended with %1: %2").arg(code).arg(QString::fromLocal8Bit(err))));
+        QVERIFY2(err.contains("both the options dialog box and Configuration Editor must be closed"), err.constData());
+        QVERIFY(!QFile::exists(p.log()));
     }
 
     void secondStartHandsOverAndEndsWithSeven()
