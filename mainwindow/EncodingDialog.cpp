@@ -3,6 +3,7 @@
 
 #include "CodePages.h"
 #include "FileDialogs.h"
+#include "StandardDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,7 +193,7 @@ bool TFileEncodingDlg::ShowOpenMode(TFileDialog* dialog, QString& filepath, int&
     FillEncodings();
     SelectEncoding(codepage);
     ShowChosenFiles();
-    if (!RunProgramDialog(this, QStringLiteral("TFileEncodingDlg"))) return false;
+    if (!platform::runModalDialog(this, QStringLiteral("TFileEncodingDlg"))) return false;
     filepath = edPath->text();
     const int chosen = SelectedCodePage();
     autodetect = chosen == kEncodingAutodetect;
@@ -208,7 +209,7 @@ bool TFileEncodingDlg::ShowSaveMode(TFileDialog* dialog, int& codepage, bool& si
     FillEncodings();
     SelectEncoding(codepage);
     cbPreamble->setChecked(signature);
-    if (!RunProgramDialog(this, QStringLiteral("TFileEncodingDlg"))) return false;
+    if (!platform::runModalDialog(this, QStringLiteral("TFileEncodingDlg"))) return false;
     const int chosen = SelectedCodePage();
     if (chosen > 0) codepage = chosen;
     signature = cbPreamble->isChecked();

@@ -48,7 +48,6 @@ struct Box {
 
 // What the file commands keep beside the window's members.
 struct State {
-    std::unique_ptr<TFileDialog> opendialog;
     std::unique_ptr<TFileDialog> savedialog;
 };
 

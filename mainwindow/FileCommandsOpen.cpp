@@ -366,9 +366,7 @@ void TQuorinQEForm::EditorPopupOpenFileClick() {
 }
 
 TFileDialog& TQuorinQEForm::OpenDialog() {
-    State& state = FileState();
-    if (!state.opendialog) state.opendialog = std::make_unique<TFileDialog>(TFileDialog::Mode::Open);
-    return *state.opendialog;
+    return *opendialog;
 }
 
 TFileDialog& TQuorinQEForm::SaveDialog() {

@@ -1,12 +1,11 @@
-// The file dialogs of the main window on QFileDialog, shown through the dialog seam, and the path rules
-// of the file commands.
+// The file dialogs of the main window on the platform's standard file dialog, and the path rules of the
+// file commands.
 #include "FileDialogs.h"
 
-#include "DialogSeam.h"
+#include "StandardDialogs.h"
 
-#include <QDialog>
 #include <QDir>
-#include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -15,57 +14,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-bool RunProgramDialog(QDialog* dialog, const QString& source) {
-    platform::DialogRequest request;
-    request.source = source;
-    request.caption = dialog->windowTitle();
-    request.buttons = {{platform::IDOK, QStringLiteral("OK")},
-                       {platform::IDCANCEL, QStringLiteral("Cancel")}};
-    request.escapeAllowed = true;
-    request.dialog = dialog;
-    if (auto answer = platform::DialogSeam::intercept(request)) return answer->button == platform::IDOK;
-    return dialog->exec() == QDialog::Accepted;
-}
-
 bool TFileDialog::Execute(QWidget* owner) {
-    const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-    QFileDialog dialog(owner, title, initialdir, filter);
-    dialog.setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(mode == Mode::Save ? QFileDialog::AnyFile
-                       : multiselect      ? QFileDialog::ExistingFiles
-                                          : QFileDialog::ExistingFile);
+    platform::FileDialogSetup setup;
+    setup.mode = mode == Mode::Save ? platform::FileDialogSetup::Mode::Save
+                 : multiselect      ? platform::FileDialogSetup::Mode::OpenMany
+                                    : platform::FileDialogSetup::Mode::Open;
+    setup.caption = title;
+    setup.folder = initialdir;
+    setup.fileName = filename;
+    setup.filter = filter;
+    setup.filterIndex = filterindex;
     // The commands ask their own questions about existing files.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (filterindex >= 1 && filterindex <= filters.size()) dialog.selectNameFilter(filters[filterindex - 1]);
-    if (!filename.isEmpty()) dialog.selectFile(filename);
-
-    platform::DialogRequest request;
-    request.source = mode == Mode::Save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog");
-    request.caption = title;
-    request.text = filename;
-    request.buttons = {{platform::IDOK, QStringLiteral("OK")},
-                       {platform::IDCANCEL, QStringLiteral("Cancel")}};
-    request.escapeAllowed = true;
-    request.dialog = &dialog;
-    QStringList chosen;
-    int chosenFilter = filterindex;
-    if (auto answer = platform::DialogSeam::intercept(request)) {
-        if (answer->button != platform::IDOK) return false;
-        for (const QString& line : answer->inputText.value_or(QString()).split(u'\n', Qt::SkipEmptyParts))
-            chosen << line;
-    } else {
-        if (dialog.exec() != QDialog::Accepted) return false;
-        chosen = dialog.selectedFiles();
-        const qsizetype at = filters.indexOf(dialog.selectedNameFilter());
-        if (at >= 0) chosenFilter = int(at) + 1;
-    }
-    if (chosen.isEmpty()) return false;
-    files.clear();
-    for (const QString& f : chosen)
-        files << (QFileInfo(f).isRelative() && !initialdir.isEmpty() ? QDir(initialdir).absoluteFilePath(f)
-                                                                     : f);
+    setup.confirmOverwrite = false;
+    const std::optional<platform::FileDialogChoice> choice = platform::runFileDialog(owner, setup);
+    if (!choice) return false;
+    files = choice->files;
     filename = files.first();
-    filterindex = chosenFilter;
+    filterindex = choice->filterIndex;
     return true;
 }
 

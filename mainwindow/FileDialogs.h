@@ -1,15 +1,14 @@
 // The main window's file-open and file-save dialogs: what the commands set before showing one (title,
-// filters, filter index, folder, file name, several files or one) and what they read afterwards. Every
-// showing asks the dialog seam first, so a test answers with the chosen names and nothing blocks; a
-// test that did not expect a file dialog fails at once. Also the small path rules of the file commands.
+// filters, filter index, folder, file name, several files or one) and what they read afterwards. They
+// are the platform's standard file dialog, so a test answers with the chosen names through the dialog
+// seam and nothing blocks; a test that did not expect a file dialog fails at once. Also the small path
+// rules of the file commands.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-class QDialog;
 
 class TFileDialog {
 public:
@@ -31,10 +30,6 @@ public:
     QString defaultext; // kept for the callers that set it; extensions are added by the commands
     bool multiselect = false;
 };
-
-// Runs a modal dialog of the program through the dialog seam (source names it for the test script): the
-// seam's answer decides without showing it (IDOK accepts), else the dialog runs modally. True on accept.
-bool RunProgramDialog(QDialog* dialog, const QString& source);
 
 // Whether two names mean the same file: the canonical paths when both exist (links, "." and ".." resolved),
 // else the cleaned absolute paths, compared exactly (file names here are case-sensitive).

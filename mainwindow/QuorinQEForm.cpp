@@ -4,6 +4,7 @@
 #include "QuorinQEForm.h"
 
 #include "DateTimeHelpers.h"
+#include "FileDialogs.h"
 #include "Htmlquick.h"
 #include "IdleDispatcher.h"
 #include "KvexRegistryExW.h"
@@ -30,7 +31,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,9 +96,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
     // The open dialog, the commands from the action table and the widgets they live in.
     windowServices().SetSplashStatus(QStringLiteral("Entering main form constructor..."));
-    opendialog = new QFileDialog(this);
-    opendialog->setObjectName(QStringLiteral("OpenDialog"));
-    opendialog->setFileMode(QFileDialog::ExistingFiles);
+    opendialog = std::make_unique<TFileDialog>(TFileDialog::Mode::Open);
+    opendialog->multiselect = true;
 
     actions = new ActionSet(this);
     actions->Build(this, MainWindowActionTable());

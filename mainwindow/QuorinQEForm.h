@@ -22,7 +22,6 @@
 
 class KvexTDInfo;
 class QDockWidget;
-class QFileDialog;
 class QLabel;
 class QSplitter;
 class QStatusBar;
@@ -292,7 +291,7 @@ public:
     uint8_t bringtofront = 1;
     uint32_t busyflags = 0;
     uint8_t linehighlight = 0;
-    QPointer<QFileDialog> opendialog;
+    std::unique_ptr<TFileDialog> opendialog; // the window's file-open dialog, made with it
     QPointer<QWidget> encodingdialog;
     SearchOptionsRecord searchoptions;
     StrStoreW lastreplaceresults;

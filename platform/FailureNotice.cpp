@@ -2,10 +2,10 @@
 #include "FailureNotice.h"
 
 #include "DialogSeam.h"
+#include "StandardDialogs.h"
 #include "TaskDialog.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QThread>
 #include <cstdio>
 #include <mutex>
@@ -21,24 +21,30 @@ FailureNoticeHandler& handlerSlot() {
 
 void defaultNotice(const QString& caption, const QString& text) {
     std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-    // Like every box, the notice asks the dialog seam first: a test answers it (or fails on it).
+    MessageBoxSetup box;
+    box.source = QStringLiteral("FailureNotice");
+    box.caption = caption;
+    box.text = text;
+    box.icon = MB_OK | MB_ICONERROR;
+    box.escapeResult = IDOK;
+    // A window only on the GUI thread of a widget program; elsewhere the seam alone hears of it (a test
+    // answers it or fails on it), and standard error has it already.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app && QThread::currentThread() == app->thread()) {
+        messageBox(nullptr, box);
+        return;
+    }
     DialogRequest request;
-    request.source = QStringLiteral("FailureNotice");
+    request.source = box.source;
     request.caption = caption;
     request.text = text;
     request.type = MB_OK | MB_ICONERROR;
     request.icon = MB_ICONERROR;
-    request.buttons = {{IDOK, QStringLiteral("OK")}};
+    request.buttons = box.buttons;
     request.defaultButton = IDOK;
     request.escapeAllowed = true;
     request.escapeResult = IDOK;
-    if (DialogSeam::intercept(request)) return;
-    // A box only where someone can answer it: never offscreen and never off the GUI thread.
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (app && QThread::currentThread() == app->thread() &&
-        QGuiApplication::platformName() != QLatin1String("offscreen") &&
-        QGuiApplication::platformName() != QLatin1String("minimal"))
-        QMessageBox::critical(nullptr, caption, text);
+    DialogSeam::intercept(request);
 }
 } // namespace
 

@@ -3,11 +3,10 @@
 
 #include "Exception.h"
 #include "Options.h"
+#include "StandardDialogs.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 
 QPointer<QWidget> mainformwindow;
 QPointer<QWidget> splashwindow;
@@ -152,24 +151,7 @@ void EnableMainForm(bool enable) {
 
 QWidget* GetMainFormHandle(void*, int32_t flags) { return (flags & 1) ? mainformwindow.data() : nullptr; }
 
-void SetFileDialogPath(QWidget* dialog, const StrStoreW& path) {
-    auto* d = qobject_cast<QFileDialog*>(dialog);
-    if (!d)
-        return;
-    const QString p = path.toQString();
-    if (p.isEmpty()) {
-        d->setDirectory(QString());
-        d->selectFile(QString());
-        // Selecting nothing keeps the name typed before; the name field itself is emptied.
-        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->clear();
-        return;
-    }
-    // A local path: its file name follows the last "/" (a ":" or "\" is part of a name here).
-    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
-    d->setDirectory(slash > 0 ? p.left(slash) : slash == 0 ? QStringLiteral("/") : QString());
-    d->selectFile(p.mid(slash + 1));
-}
+void SetFileDialogPath(QWidget* dialog, const StrStoreW& path) { platform::setFileDialogPath(dialog, path.toQString()); }
 
 void BuildSaveErrorText(StrStoreW& text, const char16_t* fileName, KvexTDInfo* info, const Exception* error) {
     text.setString(u"Error saving ");

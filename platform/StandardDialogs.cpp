@@ -1,0 +1,276 @@
+// The standard boxes on Qt's dialogs, each offered to the dialog seam before it is shown.
+#include "StandardDialogs.h"
+
+#include "TaskDialog.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+const std::vector<std::pair<int, QString>> kOkCancel{{IDOK, QStringLiteral("OK")}, {IDCANCEL, QStringLiteral("Cancel")}};
+
+bool widgetsRun() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+DialogRequest requestFor(const QString& source, const QString& caption, QDialog* dialog) {
+    DialogRequest r;
+    r.source = source;
+    r.caption = caption;
+    r.buttons = kOkCancel;
+    r.defaultButton = IDOK;
+    r.escapeAllowed = true;
+    r.escapeResult = IDCANCEL;
+    r.dialog = dialog;
+    return r;
+}
+
+// Without widgets no dialog can be made: the seam may still answer, else the box is noted on standard
+// error and cancelled.
+std::optional<DialogAnswer> withoutWidgets(DialogRequest& request) {
+    if (std::optional<DialogAnswer> a = DialogSeam::intercept(request))
+        return a;
+    std::fprintf(stderr, "No dialog can be shown here, cancelled: %s\n", qPrintable(request.describe()));
+    return DialogAnswer{IDCANCEL, {}, {}};
+}
+
+// Where a dialog told to start at `start` (a folder, or a file whose folder it opens) starts.
+void splitStart(const QString& start, QString& folder, QString& fileName) {
+    if (start.isEmpty() || QFileInfo(start).isDir() || start.endsWith(QLatin1Char('/'))) {
+        folder = start;
+        fileName.clear();
+    } else {
+        folder = QFileInfo(start).absolutePath();
+        fileName = start;
+    }
+}
+
+} // namespace
+
+std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogSetup& setup) {
+    using Mode = FileDialogSetup::Mode;
+    const QStringList filters = setup.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    DialogRequest request = requestFor(
+        !setup.source.isEmpty()       ? setup.source
+        : setup.mode == Mode::Save ? QStringLiteral("SaveDialog")
+                                    : QStringLiteral("OpenDialog"),
+        setup.caption, nullptr);
+    request.text = setup.fileName.isEmpty() ? setup.folder : setup.fileName;
+    request.inputText = setup.fileName;
+    request.inputItems = filters;
+
+    QStringList chosen;
+    int chosenFilter = setup.filterIndex;
+    std::optional<DialogAnswer> answer;
+    std::optional<QFileDialog> dialog;
+    if (!widgetsRun()) {
+        answer = withoutWidgets(request);
+    } else {
+        dialog.emplace(parent, setup.caption, setup.folder, setup.filter);
+        dialog->setAcceptMode(setup.mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog->setFileMode(setup.mode == Mode::Save       ? QFileDialog::AnyFile
+                            : setup.mode == Mode::OpenMany ? QFileDialog::ExistingFiles
+                                                           : QFileDialog::ExistingFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !setup.confirmOverwrite);
+        if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
+            dialog->selectNameFilter(filters[setup.filterIndex - 1]);
+        if (!setup.fileName.isEmpty())
+            dialog->selectFile(setup.fileName);
+        request.dialog = &*dialog;
+        answer = DialogSeam::intercept(request);
+    }
+    if (answer) {
+        if (answer->button != IDOK)
+            return std::nullopt;
+        chosen = answer->inputText.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    } else {
+        if (dialog->exec() != QDialog::Accepted)
+            return std::nullopt;
+        chosen = dialog->selectedFiles();
+    }
+    // The filter selected on the dialog (a test picks one on the real dialog before it answers).
+    if (dialog) {
+        const qsizetype at = filters.indexOf(dialog->selectedNameFilter());
+        if (at >= 0)
+            chosenFilter = int(at) + 1;
+    }
+    if (chosen.isEmpty())
+        return std::nullopt;
+    FileDialogChoice choice;
+    for (const QString& f : chosen)
+        choice.files << (QFileInfo(f).isRelative() && !setup.folder.isEmpty() ? QDir(setup.folder).absoluteFilePath(f)
+                                                                               : f);
+    choice.filterIndex = chosenFilter;
+    return choice;
+}
+
+namespace {
+std::optional<FileDialogChoice> runFromStart(QWidget* parent, FileDialogSetup::Mode mode, const QString& caption,
+                                             const QString& start, const QString& filter, int* filterIndex,
+                                             bool confirmOverwrite) {
+    FileDialogSetup setup;
+    setup.mode = mode;
+    setup.caption = caption;
+    setup.filter = filter;
+    setup.confirmOverwrite = confirmOverwrite;
+    if (filterIndex)
+        setup.filterIndex = *filterIndex;
+    splitStart(start, setup.folder, setup.fileName);
+    std::optional<FileDialogChoice> choice = runFileDialog(parent, setup);
+    if (choice && filterIndex)
+        *filterIndex = choice->filterIndex;
+    return choice;
+}
+} // namespace
+
+QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                       int* filterIndex) {
+    const auto choice = runFromStart(parent, FileDialogSetup::Mode::Open, caption, start, filter, filterIndex, true);
+    return choice ? choice->files.first() : QString();
+}
+
+QStringList chooseOpenFiles(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                            int* filterIndex) {
+    const auto choice = runFromStart(parent, FileDialogSetup::Mode::OpenMany, caption, start, filter, filterIndex, true);
+    return choice ? choice->files : QStringList();
+}
+
+QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                       int* filterIndex, bool confirmOverwrite) {
+    const auto choice =
+        runFromStart(parent, FileDialogSetup::Mode::Save, caption, start, filter, filterIndex, confirmOverwrite);
+    return choice ? choice->files.first() : QString();
+}
+
+void setFileDialogPath(QWidget* dialog, const QString& path) {
+    auto* d = qobject_cast<QFileDialog*>(dialog);
+    if (!d)
+        return;
+    if (path.isEmpty()) {
+        d->setDirectory(QString());
+        d->selectFile(QString());
+        // Selecting nothing keeps the name typed before; the name field itself is emptied.
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->clear();
+        return;
+    }
+    // A local path: its file name follows the last "/" (a ":" or "\" is part of a name here).
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    d->setDirectory(slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QString());
+    d->selectFile(path.mid(slash + 1));
+}
+
+std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial, const QString& caption) {
+    DialogRequest request = requestFor(QStringLiteral("ColorDialog"), caption, nullptr);
+    request.inputText = initial.name();
+    std::optional<DialogAnswer> answer;
+    std::optional<QColorDialog> dialog;
+    if (!widgetsRun()) {
+        answer = withoutWidgets(request);
+    } else {
+        dialog.emplace(initial, parent);
+        dialog->setWindowTitle(caption);
+        request.dialog = &*dialog;
+        answer = DialogSeam::intercept(request);
+    }
+    if (answer) {
+        if (answer->button != IDOK)
+            return std::nullopt;
+        const QColor c = answer->inputText ? QColor::fromString(*answer->inputText) : initial;
+        return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+    }
+    if (dialog->exec() != QDialog::Accepted || !dialog->selectedColor().isValid())
+        return std::nullopt;
+    return dialog->selectedColor();
+}
+
+std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const QString& caption) {
+    DialogRequest request = requestFor(QStringLiteral("FontDialog"), caption, nullptr);
+    request.inputText = initial.toString();
+    std::optional<DialogAnswer> answer;
+    std::optional<QFontDialog> dialog;
+    if (!widgetsRun()) {
+        answer = withoutWidgets(request);
+    } else {
+        dialog.emplace(initial, parent);
+        dialog->setWindowTitle(caption);
+        request.dialog = &*dialog;
+        answer = DialogSeam::intercept(request);
+    }
+    if (answer) {
+        if (answer->button != IDOK)
+            return std::nullopt;
+        QFont f = initial;
+        if (answer->inputText && !f.fromString(*answer->inputText))
+            return std::nullopt;
+        return f;
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->selectedFont();
+}
+
+std::optional<QString> askText(QWidget* parent, const TextQuestion& question) {
+    DialogRequest request = requestFor(question.source, question.caption, nullptr);
+    request.text = question.prompt;
+    request.buttons = {{IDOK, question.okCaption}, {IDCANCEL, question.cancelCaption}};
+    request.inputType = 0;
+    request.inputText = question.preset;
+    std::optional<DialogAnswer> answer;
+    std::optional<QInputDialog> dialog;
+    if (!widgetsRun()) {
+        answer = withoutWidgets(request);
+    } else {
+        dialog.emplace(parent);
+        dialog->setWindowTitle(question.caption);
+        dialog->setLabelText(question.prompt);
+        dialog->setTextValue(question.preset);
+        dialog->setOkButtonText(question.okCaption);
+        dialog->setCancelButtonText(question.cancelCaption);
+        request.dialog = &*dialog;
+        answer = DialogSeam::intercept(request);
+    }
+    if (answer) {
+        if (answer->button != IDOK)
+            return std::nullopt;
+        return answer->inputText.value_or(question.preset);
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->textValue();
+}
+
+int messageBox(QWidget* parent, const MessageBoxSetup& setup) {
+    TaskDialogModel m;
+    m.title = setup.caption;
+    m.content = setup.text;
+    m.mainIcon = setup.icon;
+    // Buttons of a program's own (ids from 100) come first, as on every task dialog.
+    for (const auto& b : setup.buttons)
+        (b.first >= 100 ? m.customButtons : m.commonButtons).push_back(b);
+    m.defaultButton = setup.defaultButton >= 0 ? setup.defaultButton
+                      : setup.buttons.empty()  ? IDOK
+                                               : setup.buttons.front().first;
+    m.allowCancel = setup.escapeAllowed;
+    m.escapeResult = setup.escapeResult;
+    return runTaskDialog(m, parent, setup.source, uint32_t(setup.icon)).button;
+}
+
+bool runModalDialog(QDialog* dialog, const QString& source) {
+    DialogRequest request = requestFor(source, dialog->windowTitle(), dialog);
+    if (std::optional<DialogAnswer> answer = DialogSeam::intercept(request))
+        return answer->button == IDOK;
+    return dialog->exec() == QDialog::Accepted;
+}
+
+} // namespace platform
