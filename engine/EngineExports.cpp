@@ -8,10 +8,11 @@
 #include "HtmlValidator.h"
 #include "MarkupTools.h"
 
+#include <StandardDialogs.h>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QUrl>
 
 #include <tidy/tidy.h>
@@ -103,13 +104,19 @@ QUORIN_ENGINE_API int32_t QuorinOpenValidatorOptions(intptr_t owner, int32_t ses
     if (!s)
         return -1;
     EngineOptionsDialog dialog(ownerWidget(owner), s->settings, page);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!platform::runModalDialog(&dialog, QStringLiteral("EngineOptionsDialog")))
         return 0;
     s->settings = dialog.result();
-    if (!storeProxyPassword(s->settings.proxyPassword))
-        QMessageBox::information(ownerWidget(owner), QStringLiteral("Validator Engine Options"),
-                                 QStringLiteral("No keyring could store the proxy password. It is kept until the "
-                                                "program ends and has to be entered again next time."));
+    if (!storeProxyPassword(s->settings.proxyPassword)) {
+        platform::MessageBoxSetup box;
+        box.source = QStringLiteral("EngineOptions");
+        box.caption = QStringLiteral("Validator Engine Options");
+        box.text = QStringLiteral("No keyring could store the proxy password. It is kept until the program ends "
+                                  "and has to be entered again next time.");
+        box.icon = 0x40;
+        box.escapeResult = platform::IDOK;
+        platform::messageBox(ownerWidget(owner), box);
+    }
     saveSessionSettings(s->settings);
     return 1;
 }

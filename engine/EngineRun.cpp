@@ -9,12 +9,12 @@
 
 #include <SafeFileWriter.h>
 #include <SecretStore.h>
+#include <StandardDialogs.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -167,9 +167,9 @@ int32_t loadConfiguration(EngineSettings& settings, const QString& file)
 
 int32_t letUserLoadConfiguration(QWidget* owner, EngineSettings& settings)
 {
-    const QString file = QFileDialog::getOpenFileName(owner, QStringLiteral("Load Validator Configuration"),
-                                                      QFileInfo(defaultConfigurationFile()).absolutePath(),
-                                                      QStringLiteral("Validator configurations (*.qvcfg);;All files (*)"));
+    const QString file = platform::chooseOpenFile(owner, QStringLiteral("Load Validator Configuration"),
+                                                  QFileInfo(defaultConfigurationFile()).absolutePath(),
+                                                  QStringLiteral("Validator configurations (*.qvcfg);;All files (*)"));
     if (file.isEmpty())
         return 1;
     EngineSettings loaded = settings;

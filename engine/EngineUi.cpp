@@ -5,6 +5,8 @@
 #include "abi/EngineOptionsLock.h"
 #include "abi/QuorinEngineAbi.h"
 
+#include <StandardDialogs.h>
+
 #include <tidy/tidy.h>
 
 #include <QCheckBox>
@@ -18,7 +20,6 @@
 #include <QListWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -202,32 +203,43 @@ QWidget* ownerWidget(intptr_t owner) { return reinterpret_cast<QWidget*>(owner);
 
 int32_t showAboutBox(QWidget* owner)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("About the Validator Engine"),
-                    QStringLiteral("Validator engine 9.03 for Tagsmith Lite.\n\nHTML and XHTML are checked with "
-                                   "HTML Tidy %1; style sheets and scripts with the engine's own balance checks.")
-                        .arg(QString::fromUtf8(tidyLibraryVersion())),
-                    QMessageBox::NoButton, owner);
-    QPushButton* update = box.addButton(QStringLiteral("Check for Updates"), QMessageBox::ActionRole);
-    box.addButton(QMessageBox::Close);
-    box.exec();
-    return box.clickedButton() == update ? 1 : 0;
+    constexpr int kCheckForUpdates = 100;
+    platform::MessageBoxSetup box;
+    box.source = QStringLiteral("EngineAbout");
+    box.caption = QStringLiteral("About the Validator Engine");
+    box.text = QStringLiteral("Validator engine 9.03 for Tagsmith Lite.\n\nHTML and XHTML are checked with "
+                              "HTML Tidy %1; style sheets and scripts with the engine's own balance checks.")
+                   .arg(QString::fromUtf8(tidyLibraryVersion()));
+    box.icon = 0x40;
+    box.buttons = {{kCheckForUpdates, QStringLiteral("Check for Updates")}, {platform::IDCANCEL, QStringLiteral("Close")}};
+    box.defaultButton = platform::IDCANCEL;
+    return platform::messageBox(owner, box) == kCheckForUpdates ? 1 : 0;
 }
 
 int32_t showQuickHelp(QWidget* owner)
 {
-    QMessageBox::information(owner, QStringLiteral("Validator Results Quick Help"),
-                             QStringLiteral("Each row is one message: its type (Error, Warning, Message or "
-                                            "Comment), the line and character it refers to, and its text.\n\n"
-                                            "Double-click a row to go to its place in the document."));
+    platform::MessageBoxSetup box;
+    box.source = QStringLiteral("EngineQuickHelp");
+    box.caption = QStringLiteral("Validator Results Quick Help");
+    box.text = QStringLiteral("Each row is one message: its type (Error, Warning, Message or Comment), the line "
+                              "and character it refers to, and its text.\n\n"
+                              "Double-click a row to go to its place in the document.");
+    box.icon = 0x40;
+    box.escapeResult = platform::IDOK;
+    platform::messageBox(owner, box);
     return 0;
 }
 
 int32_t confirmRewrite(QWidget* owner)
 {
-    return QMessageBox::question(owner, QStringLiteral("Validator Engine"),
-                                 QStringLiteral("This tool rewrites the document. Go on?")) == QMessageBox::Yes
-               ? 1
-               : 0;
+    platform::MessageBoxSetup box;
+    box.source = QStringLiteral("EngineConfirmRewrite");
+    box.caption = QStringLiteral("Validator Engine");
+    box.text = QStringLiteral("This tool rewrites the document. Go on?");
+    box.icon = 0x20;
+    box.buttons = {{platform::IDYES, QStringLiteral("&Yes")}, {platform::IDNO, QStringLiteral("&No")}};
+    box.escapeResult = platform::IDNO;
+    return platform::messageBox(owner, box) == platform::IDYES ? 1 : 0;
 }
 
 namespace {

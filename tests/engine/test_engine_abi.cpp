@@ -2,6 +2,7 @@
 // loads it: real validations of small documents, handles, named parts, tools, logging and settings.
 #include "abi/QuorinEngineAbi.h"
 
+#include <DialogSeam.h>
 #include <Registry.h>
 
 #include <gtest/gtest.h>
@@ -403,6 +404,22 @@ TEST_F(EngineAbi, DefaultConfigurationLoadsAndAMissingOneFails)
 }
 
 }  // namespace
+
+// The library carries its own copy of the dialog seam; a script installed by the program (here the
+// test) still answers the library's boxes, which would otherwise wait for a click nobody gives.
+TEST_F(EngineAbi, LibraryBoxesTakeTheProgramsScriptedAnswers)
+{
+    QStringList failures;
+    platform::ScriptedDialogs script([&](const QString& why) { failures << why; });
+    script.answerIf("About the Validator Engine", 100)
+        .answerIf("rewrites the document", platform::IDYES)
+        .answerIf("rewrites the document", platform::IDNO);
+    EXPECT_EQ(e.QuorinDisplayMessage(0, quorinid::kMessageAbout, 0), 1);
+    EXPECT_EQ(e.QuorinDisplayMessage(0, quorinid::kMessageConfirmRewrite, 0), 1);
+    EXPECT_EQ(e.QuorinDisplayMessage(0, quorinid::kMessageConfirmRewrite, 0), 0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_TRUE(script.allUsed());
+}
 
 int main(int argc, char** argv)
 {

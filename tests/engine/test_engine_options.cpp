@@ -1,11 +1,16 @@
 // The engine's options window: it opens at the page asked for, hands back what was edited, and holds
-// the per-user lock that the program's start-up tests only while it is open.
+// the per-user lock that the program's start-up tests only while it is open. The engine's boxes and its
+// file dialog are answered through the dialog seam.
+#include "EngineRun.h"
 #include "EngineUi.h"
 #include "abi/EngineOptionsLock.h"
+
+#include <DialogSeam.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qengine;
@@ -60,6 +65,54 @@ private slots:
         QVERIFY(r.useProxy);
         QCOMPARE(r.proxyPassword, QStringLiteral("secret"));
         QCOMPARE(r.maxMessages, s.maxMessages);
+    }
+
+    void boxesAreAnsweredThroughTheSeam()
+    {
+        QStringList failures;
+        platform::ScriptedDialogs script([&](const QString& why) { failures << why; });
+        auto from = [](const char* source) {
+            return [source](const platform::DialogRequest& r) { return r.source == QLatin1String(source); };
+        };
+        script.answerIf(from("EngineAbout"), platform::DialogAnswer{100, {}, {}}, "the about box")
+            .answerIf(from("EngineAbout"), platform::DialogAnswer{platform::IDCANCEL, {}, {}}, "the about box")
+            .answerIf(from("EngineConfirmRewrite"), platform::DialogAnswer{platform::IDYES, {}, {}}, "the question")
+            .answerIf(from("EngineConfirmRewrite"), platform::DialogAnswer{platform::IDNO, {}, {}}, "the question")
+            .answerIf(from("EngineQuickHelp"), platform::DialogAnswer{platform::IDOK, {}, {}}, "the quick help");
+        QCOMPARE(showAboutBox(nullptr), 1); // "Check for Updates"
+        QCOMPARE(showAboutBox(nullptr), 0);
+        QCOMPARE(confirmRewrite(nullptr), 1);
+        QCOMPARE(confirmRewrite(nullptr), 0);
+        QCOMPARE(showQuickHelp(nullptr), 0);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY(script.allUsed());
+        QVERIFY(script.seen()[0].hasButton(100) && script.seen()[0].hasButton(platform::IDCANCEL));
+        QVERIFY(script.seen()[2].text.contains("rewrites the document"));
+    }
+
+    void configurationChosenInTheFileDialogIsLoaded()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.filePath("strict.qvcfg");
+        {
+            QFile f(config);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("version = 9.03-7\nmax-messages = 17\n");
+        }
+        EngineSettings settings;
+        const int before = settings.maxMessages;
+        platform::ScriptedDialogs script;
+        auto open = [](const platform::DialogRequest& r) {
+            return r.source == QLatin1String("OpenDialog") && r.caption == QLatin1String("Load Validator Configuration");
+        };
+        script.answerIf(open, platform::DialogAnswer{platform::IDCANCEL, {}, {}}, "the open dialog")
+            .answerIf(open, platform::DialogAnswer{platform::IDOK, {}, config}, "the open dialog");
+        QCOMPARE(letUserLoadConfiguration(nullptr, settings), 1); // cancelled: nothing changes
+        QCOMPARE(settings.maxMessages, before);
+        QCOMPARE(letUserLoadConfiguration(nullptr, settings), 0);
+        QCOMPARE(settings.maxMessages, 17);
+        QCOMPARE(settings.configVersion, QStringLiteral("9.03-7"));
+        QCOMPARE(settings.configFile, config);
     }
 };
 
