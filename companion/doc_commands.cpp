@@ -95,10 +95,4 @@ TfrmConvert::TfrmConvert(QWidget *parent) : QDialog(parent)
     form->addRow(buttons);
 }
 
-TDocumentCommandHooks &DocumentCommandHooks()
-{
-    static TDocumentCommandHooks hooks;
-    return hooks;
-}
-
 } // namespace mirex

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -47,17 +46,5 @@ public:
     QCheckBox *chbChangeCharset;
 };
 
-// Where the commands ask for a file name; tests replace them. The save chooser returns the name and
-// the index (from 1) of the chosen filter; an empty name means Cancel.
-struct TFileChoice {
-    QString FileName;
-    int FilterIndex = 1;
-};
-struct TDocumentCommandHooks {
-    std::function<TFileChoice(const QString &caption, const QString &startPath, const QString &filter)> chooseSaveName;
-    std::function<QString(const QString &caption, const QString &startFolder, const QString &filter)> chooseOpenName;
-    std::function<bool(TfrmConvert &dialog)> runConvertDialog; // true on "Zmień"
-};
-TDocumentCommandHooks &DocumentCommandHooks();
 
 } // namespace mirex

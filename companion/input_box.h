@@ -1,5 +1,5 @@
-// The companion's input box (a caption, a prompt and one line of text), on the shared dialog seam like
-// every other box of the program, with Polish buttons.
+// The companion's input box (a caption, a prompt and one line of text): the platform's text question,
+// through the dialog seam like every other box of the program, with Polish buttons.
 #pragma once
 
 #include <QString>

@@ -21,6 +21,7 @@
 #include "SafeFileWriter.h"
 #include "settings.h"
 #include "SingleInstance.h"
+#include "StandardDialogs.h"
 #include "tidy_run.h"
 
 #include <QApplication>
@@ -29,11 +30,9 @@
 #include <QToolButton>
 
 #include <cerrno>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -215,10 +214,10 @@ void TMainCommands::CreateActions()
         return InputQuery(&form_, caption, prompt, preset);
     };
     host.pickColor = [this]() -> std::optional<QString> {
-        const QColor c = QColorDialog::getColor(Qt::white, &form_, QStringLiteral("Kolor"));
-        if (!c.isValid())
+        const std::optional<QColor> c = platform::chooseColor(&form_, Qt::white, QStringLiteral("Kolor"));
+        if (!c)
             return std::nullopt;
-        return ColorToHtmlHex(uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16));
+        return ColorToHtmlHex(uint32_t(c->red()) | (uint32_t(c->green()) << 8) | (uint32_t(c->blue()) << 16));
     };
     inserts_ = std::make_unique<TInsertActions>(
         &form_, host, [this](const QString &name, const QString &caption, const QString &category,
@@ -315,11 +314,8 @@ void TMainCommands::tplUSERExecute()
 {
     QString name = Settings().UserTemplate;
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
-        name = DocumentCommandHooks().chooseOpenName
-                   ? DocumentCommandHooks().chooseOpenName(QStringLiteral("Szablon użytkownika"), Settings().WorkPath,
-                                                           DialogFilterForQt(Settings().DialogFilter))
-                   : QFileDialog::getOpenFileName(&form_, QStringLiteral("Szablon użytkownika"), Settings().WorkPath,
-                                                  DialogFilterForQt(Settings().DialogFilter));
+        name = platform::chooseOpenFile(&form_, QStringLiteral("Szablon użytkownika"), Settings().WorkPath,
+                                        DialogFilterForQt(Settings().DialogFilter));
         if (name.isEmpty())
             return;
     }
@@ -340,25 +336,15 @@ void TMainCommands::actSaveFileAsExecute()
         return;
     const QString start = doc->hasFile() ? doc->FileName : Settings().WorkPath;
     const QString filter = DialogFilterForQt(Settings().DialogFilter);
-    TFileChoice choice;
-    if (DocumentCommandHooks().chooseSaveName) {
-        choice = DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz plik jako..."), start, filter);
-    } else {
-        QFileDialog dialog(&form_, QStringLiteral("Zapisz plik jako..."), start, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        if (doc->hasFile())
-            dialog.selectFile(doc->FileName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        choice.FileName = dialog.selectedFiles().first();
-        choice.FilterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
-    }
-    if (choice.FileName.isEmpty())
+    int filterIndex = 1;
+    const QString chosen = platform::chooseSaveFile(&form_, QStringLiteral("Zapisz plik jako..."), start, filter,
+                                                    &filterIndex);
+    if (chosen.isEmpty())
         return;
-    const QString target = SaveAsTargetName(choice.FileName, choice.FilterIndex, DefaultExtForLanguage(doc->Language));
+    const QString target = SaveAsTargetName(chosen, filterIndex, DefaultExtForLanguage(doc->Language));
     // The dialog asked about the name typed; a name that only now gained its extension may be another
     // existing file, which is not replaced without asking.
-    if (target != choice.FileName && QFileInfo::exists(target)) {
+    if (target != chosen && QFileInfo::exists(target)) {
         const int answer = MessageBox(&form_,
                                       QStringLiteral("Plik ") + target + QStringLiteral(" już istnieje.\n\nCzy chcesz go zastąpić?"),
                                       QStringLiteral("Zapisz plik jako"), MsgIcon::Warning, MsgButtons::YesNo,
@@ -383,13 +369,7 @@ void TMainCommands::actSaveAllFilesExecute()
 void TMainCommands::actSaveAsProjectExecute()
 {
     const QString filter = DialogFilterForQt(QStringLiteral("Projekt programu Mirex|*.mirex"));
-    QString name;
-    if (DocumentCommandHooks().chooseSaveName)
-        name = DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz otwarte pliki jako projekt..."),
-                                                     Settings().WorkPath, filter)
-                   .FileName;
-    else
-        name = QFileDialog::getSaveFileName(&form_, QStringLiteral("Zapisz otwarte pliki jako projekt..."),
+    QString name = platform::chooseSaveFile(&form_, QStringLiteral("Zapisz otwarte pliki jako projekt..."),
                                             Settings().WorkPath, filter);
     if (name.isEmpty())
         return;
@@ -412,9 +392,7 @@ void TMainCommands::actSetCodePageExecute()
     dialog.chbChangeCharset->setChecked(known);
     dialog.cbSource->setCurrentIndex(CodePageSourceIndex(doc->CodePage));
     dialog.cbTarget->setCurrentIndex(CodePageTargetIndex(doc->CodePage));
-    const bool accepted = DocumentCommandHooks().runConvertDialog ? DocumentCommandHooks().runConvertDialog(dialog)
-                                                                  : dialog.exec() == QDialog::Accepted;
-    if (!accepted)
+    if (!platform::runModalDialog(&dialog, QStringLiteral("TfrmConvert")))
         return;
     const int source = dialog.cbSource->currentIndex();
     ConvertDocumentCodePage(source == 4 ? cpUnknown : uint8_t(source), uint8_t(dialog.cbTarget->currentIndex()),
@@ -458,7 +436,7 @@ void TMainCommands::actPrintDocExecute()
     QsciPrinter printer;
     printer.setWrapMode(QsciScintilla::WrapWord);
     QPrintDialog dialog(&printer, &form_);
-    if (dialog.exec() == QDialog::Accepted)
+    if (platform::runModalDialog(&dialog, QStringLiteral("PrintDialog")))
         printer.printRange(form_.SciEditor);
 }
 
@@ -513,9 +491,7 @@ void TMainCommands::actSaveResultsExecute()
     const TMirexDocument *doc = form_.ActiveDocument();
     const QString start = doc && doc->hasFile() ? QFileInfo(doc->FileName).absolutePath() : Settings().WorkPath;
     const QString filter = DialogFilterForQt(QStringLiteral("Pliki tekstowe|*.txt|Wszystkie pliki|*.*"));
-    QString name = DocumentCommandHooks().chooseSaveName
-                       ? DocumentCommandHooks().chooseSaveName(QStringLiteral("Zapisz..."), start, filter).FileName
-                       : QFileDialog::getSaveFileName(&form_, QStringLiteral("Zapisz..."), start, filter);
+    QString name = platform::chooseSaveFile(&form_, QStringLiteral("Zapisz..."), start, filter);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

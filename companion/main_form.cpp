@@ -10,12 +10,11 @@
 #include "ini_man.h"
 #include "msg_box.h"
 
-#include "DialogSeam.h"
+#include "StandardDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,20 +93,10 @@ QIcon programIcon() {
     return QIcon(pm);
 }
 
-// File dialogs go through the document commands' hooks when a test (or that unit) set them; a test that
-// reaches a file dialog it did not expect gets a Cancel instead of a window that would never close.
+// The platform's file dialog, on the dialog seam like every box (a test answers there).
 QStringList chooseOpenNames(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
-    if (const auto& hook = DocumentCommandHooks().chooseOpenName) {
-        const QString name = hook(caption, start, filter);
-        return name.isEmpty() ? QStringList() : QStringList{name};
-    }
-    if (platform::DialogSeam::underTest()) {
-        qWarning("unexpected open dialog: %s", qPrintable(caption));
-        return {};
-    }
-    return QFileDialog::getOpenFileNames(parent, caption, start, filter);
+    return platform::chooseOpenFiles(parent, caption, start, filter);
 }
-
 } // namespace
 
 // ---------------------------------------------------------------- editor

@@ -1,5 +1,6 @@
 // The companion's one message-box helper: every box and question of mirex2 goes through it, with Polish
-// buttons and plain text. Under test the dialog seam answers instead, so nothing blocks.
+// buttons and plain text, on the platform's message box. Under test the dialog seam answers instead, so
+// nothing blocks.
 #pragma once
 #include <QString>
 

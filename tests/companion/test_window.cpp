@@ -590,29 +590,25 @@ private slots:
         auto form = makeForm();
         form->actNewFileExecute();
         form->SciEditor->insert(QStringLiteral("nowy"));
-        QString offered;
-        DocumentCommandHooks().chooseSaveName = [&](const QString&, const QString& start, const QString&) {
-            offered = start;
-            return TFileChoice{file(QStringLiteral("nowy")), 1};
-        };
+        auto isSaveDialog = [](const platform::DialogRequest& r) { return r.source == QLatin1String("SaveDialog"); };
         {
             ScriptedDialogs script;
-            script.answerIf(QStringLiteral("bez_nazwy"), IDYES);
+            script.answerIf(QStringLiteral("bez_nazwy"), IDYES)
+                .answerIf(isSaveDialog, platform::DialogAnswer{IDOK, {}, file(QStringLiteral("nowy"))},
+                          QStringLiteral("the save dialog"));
             QVERIFY(QueryCloseDocument(*form, 0));
         }
-        DocumentCommandHooks().chooseSaveName = nullptr;
         QCOMPARE(readAll(file(QStringLiteral("nowy.html"))), QByteArray("nowy")); // the language's extension
         QCOMPARE(form->ActiveDocument()->FileName, file(QStringLiteral("nowy.html")));
         form->SciEditor->insert(QStringLiteral("więcej "));
-        DocumentCommandHooks().chooseSaveName = [](const QString&, const QString&, const QString&) { return TFileChoice{}; };
         form->actNewFileExecute();
         form->SciEditor->insert(QStringLiteral("x"));
         {
             ScriptedDialogs script;
-            script.answerIf(QStringLiteral("bez_nazwy"), IDYES);
+            script.answerIf(QStringLiteral("bez_nazwy"), IDYES)
+                .answerIf(isSaveDialog, platform::DialogAnswer{IDCANCEL, {}, {}}, QStringLiteral("the save dialog"));
             QVERIFY(!QueryCloseDocument(*form, form->ActiveTab())); // the name was refused
         }
-        DocumentCommandHooks().chooseSaveName = nullptr;
     }
 
     // Every row of the action table is in the window: each menu where its row puts it, each command in
@@ -666,19 +662,20 @@ private slots:
         writeFile(file(QStringLiteral("README")), "x");
         auto form = makeForm();
         QStringList filters; // open, save as, user template
-        DocumentCommandHooks().chooseOpenName = [&](const QString&, const QString&, const QString& filter) {
-            filters << filter;
-            return QString();
-        };
-        DocumentCommandHooks().chooseSaveName = [&](const QString&, const QString&, const QString& filter) {
-            filters << filter;
-            return TFileChoice{};
-        };
-        form->Action(QStringLiteral("actOpenFile"))->trigger();
-        form->Action(QStringLiteral("actSaveFileAs"))->trigger();
-        Settings().UserTemplate.clear();
-        form->Action(QStringLiteral("tplUSER"))->trigger();
-        DocumentCommandHooks() = TDocumentCommandHooks{};
+        {
+            // Each dialog's filters as the real file dialog holds them; then Cancel.
+            ScriptedDialogs script;
+            for (int i = 0; i < 3; ++i)
+                script.drive([&](platform::DialogRequest& r) {
+                    auto* d = qobject_cast<QFileDialog*>(r.dialog.data());
+                    filters << (d ? d->nameFilters().join(QStringLiteral(";;")) : QStringLiteral("no file dialog"));
+                    return platform::DialogAnswer{IDCANCEL, {}, {}};
+                });
+            form->Action(QStringLiteral("actOpenFile"))->trigger();
+            form->Action(QStringLiteral("actSaveFileAs"))->trigger();
+            Settings().UserTemplate.clear();
+            form->Action(QStringLiteral("tplUSER"))->trigger();
+        }
         QCOMPARE(filters.size(), 3);
         QCOMPARE(filters[1], filters[0]);
         QCOMPARE(filters[2], filters[0]);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -26,11 +27,40 @@
 #include <QtTest>
 
 using namespace mirex;
+using platform::DialogAnswer;
+using platform::DialogRequest;
 using platform::IDNO;
 using platform::IDYES;
 using platform::ScriptedDialogs;
 
 namespace {
+
+bool IsSaveDialog(const DialogRequest &r) { return r.source == QLatin1String("SaveDialog"); }
+
+// Answers a file dialog as a user would: selects the filter (from 1) on the real dialog, then OK with
+// the name chosen.
+ScriptedDialogs::Driver Chosen(const QString &name, int filter)
+{
+    return [name, filter](DialogRequest &r) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(r.dialog.data()))
+            dialog->selectNameFilter(r.inputItems.value(filter - 1));
+        DialogAnswer a;
+        a.inputText = name;
+        return a;
+    };
+}
+
+// The step for the next file dialog: a save dialog, answered with the name and the filter.
+void ExpectSave(ScriptedDialogs &script, const QString &name, int filter)
+{
+    script.drive([name, filter](DialogRequest &r) {
+        if (!IsSaveDialog(r)) {
+            QTest::qFail(qPrintable(QStringLiteral("expected the save dialog, got: ") + r.describe()), __FILE__, __LINE__);
+            return DialogAnswer{platform::IDCANCEL, {}, {}};
+        }
+        return Chosen(name, filter)(r);
+    });
+}
 
 QByteArray ReadAll(const QString &path)
 {
@@ -87,7 +117,6 @@ private slots:
     void init()
     {
         Settings() = TSettings{};
-        DocumentCommandHooks() = TDocumentCommandHooks{};
         dir_ = std::make_unique<QTemporaryDir>();
         QDir().mkpath(file(QStringLiteral("conf")));
     }
@@ -150,18 +179,20 @@ private slots:
     {
         auto form = MakeForm();
         form->SciEditor->setText(QStringLiteral("<?php echo 1; ?>"));
-        DocumentCommandHooks().chooseSaveName = [&](const QString &, const QString &, const QString &) {
-            return TFileChoice{file("page"), 3};
-        };
+        ScriptedDialogs boxes;
+        ExpectSave(boxes, file("page"), 3);
         form->Action(QStringLiteral("actSaveFileAs"))->trigger();
         QCOMPARE(ReadAll(file("page.php")), QByteArray("<?php echo 1; ?>"));
         QCOMPARE(form->ActiveDocument()->FileName, file("page.php"));
+        QCOMPARE(boxes.seen().back().caption, QStringLiteral("Zapisz plik jako..."));
 
         // "page" again, in another document: page.php exists, so the window asks first.
         form->Action(QStringLiteral("actNewFile"))->trigger();
         form->SciEditor->setText(QStringLiteral("other"));
-        ScriptedDialogs boxes;
-        boxes.answerIf(QStringLiteral("już istnieje"), IDNO).answerIf(QStringLiteral("już istnieje"), IDYES);
+        ExpectSave(boxes, file("page"), 3);
+        boxes.answerIf(QStringLiteral("już istnieje"), IDNO);
+        ExpectSave(boxes, file("page"), 3);
+        boxes.answerIf(QStringLiteral("już istnieje"), IDYES);
         form->Action(QStringLiteral("actSaveFileAs"))->trigger();
         QCOMPARE(ReadAll(file("page.php")), QByteArray("<?php echo 1; ?>"));
         form->Action(QStringLiteral("actSaveFileAs"))->trigger();
@@ -170,11 +201,10 @@ private slots:
         // Save through the File menu of an untitled document goes the same way.
         form->Action(QStringLiteral("actNewFile"))->trigger();
         form->SciEditor->setText(QStringLiteral("x"));
-        DocumentCommandHooks().chooseSaveName = [&](const QString &, const QString &, const QString &) {
-            return TFileChoice{file("Nowy.HTML"), 5};
-        };
+        ExpectSave(boxes, file("Nowy.HTML"), 5);
         form->Action(QStringLiteral("actSaveFile"))->trigger();
         QCOMPARE(ReadAll(file("Nowy.html")), QByteArray("x"));
+        QVERIFY(boxes.allUsed());
     }
 
     void externalProgramsInEachShowMode()
@@ -270,6 +300,23 @@ private slots:
         QAction *repeat = form->Action(QStringLiteral("insLastInsert"));
         Commands(*form).UpdateActions();
         QVERIFY(repeat->isEnabled());
+
+        // The colour comes from the colour dialog, which the dialog seam answers: Cancel inserts
+        // nothing, a colour inserts its #rrggbb name.
+        form->SciEditor->setText(QString());
+        {
+            ScriptedDialogs colour;
+            auto isColourDialog = [](const DialogRequest &r) {
+                return r.source == QLatin1String("ColorDialog") && r.inputText == QLatin1String("#ffffff") && r.dialog;
+            };
+            colour.answerIf(isColourDialog, DialogAnswer{platform::IDCANCEL, {}, {}}, QStringLiteral("colour"))
+                .answerIf(isColourDialog, DialogAnswer{platform::IDOK, {}, QStringLiteral("#FF8000")},
+                          QStringLiteral("colour"));
+            form->Action(QStringLiteral("insColor"))->trigger();
+            QCOMPARE(form->SciEditor->text(), QString());
+            form->Action(QStringLiteral("insColor"))->trigger();
+            QCOMPARE(form->SciEditor->text(), QStringLiteral("#ff8000"));
+        }
         form->pcMain->setCurrentIndex(1);
         Commands(*form).UpdateActions();
         QVERIFY(!form->Action(QStringLiteral("mkStrong"))->isEnabled());
@@ -293,12 +340,18 @@ private slots:
         const int active = form->ActiveTab();
         QVERIFY(form->DocumentCount() >= 2);
         QStringList asked;
-        DocumentCommandHooks().chooseSaveName = [&](const QString &, const QString &, const QString &) {
-            asked << QStringLiteral("n%1").arg(asked.size());
-            return TFileChoice{file(asked.last()), 2};
-        };
-        form->ActivateTab(0);
-        form->Action(QStringLiteral("actSaveAllFiles"))->trigger();
+        {
+            ScriptedDialogs names;
+            for (int i = 0; i < form->DocumentCount(); ++i)
+                names.drive([&](DialogRequest &r) {
+                    if (!IsSaveDialog(r))
+                        return DialogAnswer{platform::IDCANCEL, {}, {}};
+                    asked << QStringLiteral("n%1").arg(asked.size());
+                    return Chosen(file(asked.last()), 2)(r);
+                });
+            form->ActivateTab(0);
+            form->Action(QStringLiteral("actSaveAllFiles"))->trigger();
+        }
         QCOMPARE(asked.size(), form->DocumentCount());
         QVERIFY(QFileInfo::exists(file("n0.html")) && QFileInfo::exists(file("n1.html")));
         QCOMPARE(form->ActiveTab(), 0);
@@ -307,11 +360,19 @@ private slots:
         // Code page 0 to 1 with the declaration: the name inside the text changes, so does the label.
         form->SciEditor->setText(QStringLiteral("<meta charset=\"WIN-1250\">zażółć"));
         form->ActiveDocument()->CodePage = 0;
-        DocumentCommandHooks().runConvertDialog = [](TfrmConvert &dialog) {
-            return dialog.cbSource->currentIndex() == 0 && dialog.cbTarget->currentIndex() == 1 &&
-                   dialog.chbChangeCharset->isChecked() && dialog.cbSource->count() == 5;
-        };
-        form->Action(QStringLiteral("actSetCodePage"))->trigger();
+        {
+            // The real dialog, as the window set it up, is answered with "Zmień" when it offers the
+            // change asked for.
+            ScriptedDialogs convert;
+            convert.drive([](DialogRequest &r) {
+                auto *dialog = qobject_cast<TfrmConvert *>(r.dialog.data());
+                const bool asExpected = r.source == QLatin1String("TfrmConvert") && dialog &&
+                                        dialog->cbSource->currentIndex() == 0 && dialog->cbTarget->currentIndex() == 1 &&
+                                        dialog->chbChangeCharset->isChecked() && dialog->cbSource->count() == 5;
+                return DialogAnswer{asExpected ? platform::IDOK : platform::IDCANCEL, {}, {}};
+            });
+            form->Action(QStringLiteral("actSetCodePage"))->trigger();
+        }
         QCOMPARE(form->SciEditor->text(), QStringLiteral("<meta charset=\"iso-8859-2\">zażółć"));
         QCOMPARE(form->ActiveDocument()->CodePage, uint8_t(1));
         QVERIFY(form->ActiveDocument()->Modified);
