@@ -68,21 +68,50 @@ QString DocumentTabCaption(const TMirexDocument& doc) {
     return caption;
 }
 
+TMirexDocument::TMirexDocument() {
+    Doc.setLineBreakPolicy(platform::LineBreakPolicy::KeepAsGiven);
+    Doc.setTypedLineBreak(platform::LineBreak::Lf);
+}
+
 QString DisplayCaption(const QString& caption) {
     QString c = caption.trimmed();
     c.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
     return c;
 }
 
-QsciScintilla::EolMode detectEolMode(const QString& text) {
+platform::LineBreak detectLineBreak(const QString& text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] == QLatin1Char('\r'))
-            return i + 1 < n && text[i + 1] == QLatin1Char('\n') ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
+            return i + 1 < n && text[i + 1] == QLatin1Char('\n') ? platform::LineBreak::CrLf : platform::LineBreak::Cr;
         if (text[i] == QLatin1Char('\n'))
-            return QsciScintilla::EolUnix;
+            return platform::LineBreak::Lf;
     }
-    return QsciScintilla::EolUnix;
+    return platform::LineBreak::Lf;
+}
+
+platform::BuiltInLexer LexerForLanguage(const QString& language) {
+    using platform::BuiltInLexer;
+    const QString key = language.toUpper();
+    if (key == QLatin1String("HTML") || key == QLatin1String("PHP") || key == QLatin1String("WML"))
+        return BuiltInLexer::Html;
+    if (key == QLatin1String("XML"))
+        return BuiltInLexer::Xml;
+    if (key == QLatin1String("CSS"))
+        return BuiltInLexer::Css;
+    if (key == QLatin1String("JAVASCRIPT"))
+        return BuiltInLexer::JavaScript;
+    if (key == QLatin1String("SQL"))
+        return BuiltInLexer::Sql;
+    if (key == QLatin1String("PERL"))
+        return BuiltInLexer::Perl;
+    if (key == QLatin1String("PYTHON"))
+        return BuiltInLexer::Python;
+    if (key == QLatin1String("BATCH"))
+        return BuiltInLexer::Batch;
+    if (key == QLatin1String("PROPERTIES") || key == QLatin1String("APACHE CONFIG"))
+        return BuiltInLexer::Properties;
+    return BuiltInLexer::None;
 }
 
 } // namespace mirex

@@ -4,10 +4,11 @@
 #include "code_pages.h"
 #include "settings.h"
 
+#include "EditDocument.h"
+#include "EditView.h"
+
 #include <QDateTime>
 #include <QString>
-#include <Qsci/qscidocument.h>
-#include <Qsci/qsciscintilla.h>
 #include <vector>
 
 namespace mirex {
@@ -24,6 +25,8 @@ inline const QString FreshCaption = QStringLiteral("<bez_nazwy>");
 
 class TMirexDocument {
 public:
+    TMirexDocument();
+
     QString FileName;          // empty for an untitled document
     QString Caption;           // shown on the tab
     QString Language = QStringLiteral("HTML");
@@ -32,12 +35,13 @@ public:
     uint8_t CodePage = cpUnknown;
     QDateTime FileTime;        // the file's last write as seen when opened, saved or last compared
     Signature FileSignature = Signature::None; // how a Unicode file began, written back the same way
-    QsciScintilla::EolMode EolMode = QsciScintilla::EolUnix; // line breaks of new lines
 
-    QsciDocument Doc;          // text, undo history and save point
+    // Text, undo history and save point. It keeps the line breaks of the file it was read from, and
+    // Enter types the file's first line break (LF in a new document).
+    platform::EditDocument Doc;
 
     // View state, kept while another tab is shown.
-    int CaretLine = 0, CaretIndex = 0, FirstVisibleLine = 0;
+    platform::EditViewState View;
 
     bool hasFile() const;      // a file name that names an existing file
 };
@@ -48,7 +52,9 @@ QString DocumentTabCaption(const TMirexDocument& doc);
 // The caption as the tab shows it: trimmed, without "<" and ">".
 QString DisplayCaption(const QString& caption);
 
-// The line-break mode of a text: the first line break found, LF when there is none.
-QsciScintilla::EolMode detectEolMode(const QString& text);
+// The line break of a text: the first line break found, LF when there is none.
+platform::LineBreak detectLineBreak(const QString& text);
+// The editor's built-in lexer of a language of the language table (none for a language it has none of).
+platform::BuiltInLexer LexerForLanguage(const QString& language);
 
 } // namespace mirex

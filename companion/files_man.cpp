@@ -219,21 +219,17 @@ int LoadDocumentFile(TfrmMain& form, const QString& path) {
     const QByteArray bytes = f.readAll();
     const TLoadedText loaded = DecodeDocumentBytes(bytes, path, Settings());
     TMirexDocument* doc = form.ActiveDocument();
-    form.SciEditor->setReadOnly(false);
+    doc->Doc.setReadOnly(false);
     // A fresh load is no edit: nothing of it goes into the undo history.
-    form.SciEditor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-    form.SciEditor->setDocumentText(loaded.Text);
-    form.SciEditor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
-    form.SciEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    doc->Doc.setText(loaded.Text);
     doc->FileSignature = loaded.FileSignature;
-    doc->EolMode = detectEolMode(loaded.Text);
-    form.SciEditor->setEolMode(doc->EolMode);
+    doc->Doc.setTypedLineBreak(detectLineBreak(loaded.Text));
     if (loaded.InvalidUtf8)
         MessageBox(&form,
                    QStringLiteral("Plik zawiera błędnie zakodowane znaki UTF-8!\n\nPierwszy z nich jest w wierszu %1.")
                        .arg(loaded.InvalidUtf8Line),
                    QStringLiteral("Konwersja z UTF-8"), MsgIcon::Warning);
-    form.SciEditor->setReadOnly(IsReadOnlyFile(path));
+    doc->Doc.setReadOnly(IsReadOnlyFile(path));
     return loaded.CodePage;
 }
 
@@ -244,15 +240,15 @@ uint8_t LoadTemplateResource(TfrmMain& form, const QString& name) {
     if (!name.isEmpty() && f.open(QIODevice::ReadOnly)) {
         // Templates are Windows-1250 text whatever they declare; the declaration decides the saving.
         const QByteArray bytes = f.readAll();
-        form.SciEditor->setDocumentText(decodeWin1250(bytes));
+        const QString text = decodeWin1250(bytes);
         TMirexDocument* doc = form.ActiveDocument();
-        doc->EolMode = detectEolMode(form.SciEditor->documentText());
-        form.SciEditor->setEolMode(doc->EolMode);
+        doc->Doc.setText(text);
+        doc->Doc.setTypedLineBreak(detectLineBreak(text));
         cp = DetectCodePage(bytes, false);
         if (cp == cpUnknown && s.AutoCodePage)
             cp = uint8_t(s.DefaultCodePage);
     }
-    form.SciEditor->setModified(false);
+    form.ActiveDocument()->Doc.setModified(false);
     return cp;
 }
 
@@ -302,7 +298,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
     form.MultiDoc->DefaultExt = DefaultExtForLanguage(s.DefaultLanguage);
     form.ActivateTab(tab);
     TMirexDocument* doc = form.Document(tab);
-    form.SciEditor->setReadOnly(false);
+    doc->Doc.setReadOnly(false);
 
     int cp;
     if (path.isEmpty()) {
@@ -322,7 +318,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
             doc->FileName.clear();
             doc->ReadOnly = false;
             doc->FileSignature = Signature::None;
-            form.SciEditor->setReadOnly(false);
+            doc->Doc.setReadOnly(false);
         } else {
             doc->ReadOnly = IsReadOnlyFile(filePath);
             doc->FileName = filePath;
@@ -331,7 +327,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
             AddToRecentFiles(&form, filePath);
         }
     } else {
-        form.SciEditor->setDocumentText(QString());
+        doc->Doc.setText(QString());
         cp = LoadTemplateResource(form, path);
         form.MultiDoc->DefaultExt = defaultExt;
         doc->FileName.clear();
@@ -348,9 +344,9 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
                                                                         : doc->FileName);
     form.SetDocumentLanguage(tab, language);
 
-    form.SciEditor->setModified(false);
+    doc->Doc.setModified(false);
     doc->Modified = false;
-    form.SciEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    doc->Doc.clearUndoHistory();
     form.RepaintTabs();
     form.BringToFront();
 }
@@ -411,8 +407,7 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
     doc->FileTime = GetFileDateTime(target);
     s.WorkPath = folderWithSlash(target);
     doc->ReadOnly = false;
-    if (tab == form.ActiveTab())
-        form.SciEditor->setReadOnly(false);
+    doc->Doc.setReadOnly(false);
     form.SetDocumentSaved(tab);
     AddToRecentFiles(&form, target);
     form.RepaintTabs();

@@ -237,19 +237,31 @@ QString settingsValueText(const QString& value) {
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+// The wrap mode as the editor settings file stores it: 0 none, 1 at words, 2 at any character, 3 at
+// white space.
+int wrapModeNumber(platform::EditWrap wrap) {
+    using W = platform::EditWrap;
+    return wrap == W::Word ? 1 : wrap == W::Character ? 2 : wrap == W::Whitespace ? 3 : 0;
+}
+
+platform::EditWrap wrapFromNumber(int number) {
+    using W = platform::EditWrap;
+    return number == 1 ? W::Word : number == 2 ? W::Character : number == 3 ? W::Whitespace : W::None;
+}
+
 // Read back with QSettings (loadEditorSettings), so the values keep the form it writes: "true" and
 // "false" for switches. Saved through the ini file class, which keeps the other lines and writes safely.
 bool saveEditorSettings(const TfrmMain& form, const QString& path) {
     IniFile sci(path);
-    const QsciScintilla* e = form.SciEditor;
+    const platform::EditView* e = form.SciEditor;
     const QString editor = QStringLiteral("Editor");
     auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    sci.WriteString(editor, QStringLiteral("FontFamily"), settingsValueText(e->font().family()));
-    sci.WriteInteger(editor, QStringLiteral("FontSize"), e->font().pointSize());
-    sci.WriteInteger(editor, QStringLiteral("WrapMode"), int(e->wrapMode()));
-    sci.WriteString(editor, QStringLiteral("CaretLineVisible"),
-                    flag(e->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) != 0));
-    sci.WriteString(editor, QStringLiteral("LineNumbers"), flag(e->marginLineNumbers(0)));
+    // The font the editor was given (its widget font is not the text's once a lexer colours it).
+    sci.WriteString(editor, QStringLiteral("FontFamily"), settingsValueText(e->baseFont().family()));
+    sci.WriteInteger(editor, QStringLiteral("FontSize"), e->baseFont().pointSize());
+    sci.WriteInteger(editor, QStringLiteral("WrapMode"), wrapModeNumber(e->wrap()));
+    sci.WriteString(editor, QStringLiteral("CaretLineVisible"), flag(e->caretLineVisible()));
+    sci.WriteString(editor, QStringLiteral("LineNumbers"), flag(e->lineNumbersVisible()));
     return sci.UpdateFile();
 }
 
@@ -257,21 +269,21 @@ void loadEditorSettings(TfrmMain& form, const QString& path) {
     QSettings sci(path, QSettings::IniFormat);
     if (sci.status() != QSettings::NoError)
         return;
-    TMirexEditor* e = form.SciEditor;
-    QFont font = e->font();
+    platform::EditView* e = form.SciEditor;
+    QFont font = e->baseFont();
     font.setFamily(sci.value(QStringLiteral("Editor/FontFamily"), font.family()).toString());
     const int size = sci.value(QStringLiteral("Editor/FontSize"), font.pointSize()).toInt();
     if (size > 0)
         font.setPointSize(size);
-    e->setFont(font);
+    e->setBaseStyle(e->baseTextColor(), e->baseBackground(), font);
     e->setMarginsFont(font);
-    e->setWrapMode(QsciScintilla::WrapMode(sci.value(QStringLiteral("Editor/WrapMode"), int(e->wrapMode())).toInt()));
+    e->setWrap(wrapFromNumber(sci.value(QStringLiteral("Editor/WrapMode"), wrapModeNumber(e->wrap())).toInt()));
     e->setCaretLineVisible(sci.value(QStringLiteral("Editor/CaretLineVisible"), true).toBool());
-    e->setMarginLineNumbers(0, sci.value(QStringLiteral("Editor/LineNumbers"), true).toBool());
+    e->setLineNumbersVisible(sci.value(QStringLiteral("Editor/LineNumbers"), true).toBool());
 }
 
 void applyToEditor(TfrmMain& form, const TSettings& s) {
-    TMirexEditor* e = form.SciEditor;
+    platform::EditView* e = form.SciEditor;
     e->setTabWidth(s.TabWidth);
     e->setIndentationWidth(s.IndentWidth);
     e->setAutoIndent(s.KeepIndent);
@@ -279,8 +291,8 @@ void applyToEditor(TfrmMain& form, const TSettings& s) {
     e->setBackspaceUnindents(s.BackspaceUnIndents);
     e->setIndentationGuides(s.IndentationGuides);
     e->setIndentationsUseTabs(s.UseTabs);
-    e->setWhitespaceVisibility(s.ShowWhiteSpaces ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
-    e->setEolVisibility(s.ShowWhiteSpaces && s.ShowEOLAsWhiteSpace);
+    e->setWhitespaceVisible(s.ShowWhiteSpaces);
+    e->setLineBreaksVisible(s.ShowWhiteSpaces && s.ShowEOLAsWhiteSpace);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 #include <QAction>
 #include <QKeySequence>
 
-#include <Qsci/qsciscintilla.h>
+#include "EditDocument.h"
+#include "EditView.h"
 
 namespace mirex {
 
@@ -333,7 +334,7 @@ void TInsertActions::UpdateActions()
 
 void TInsertActions::Execute(const TInsertActionRow &row)
 {
-    QsciScintilla *ed = host_.editor ? host_.editor() : nullptr;
+    platform::EditView *ed = host_.editor ? host_.editor() : nullptr;
     if (!ed)
         return;
     if (!row.alwaysEnabled && !(host_.editable && host_.editable()))

@@ -14,7 +14,9 @@
 class QAction;
 class QKeySequence;
 class QObject;
-class QsciScintilla;
+namespace platform {
+class EditView;
+}
 
 namespace mirex {
 
@@ -53,7 +55,7 @@ const TInsertActionRow *FindInsertAction(const QString &name);
 
 // What the actions need from the main window.
 struct TInsertHost {
-    std::function<QsciScintilla *()> editor;      // the active editor (nullptr when none)
+    std::function<platform::EditView *()> editor;      // the active editor (nullptr when none)
     std::function<bool()> editable;               // code page shown and the document not read-only
     TAskText askText;                             // an input box through the window's box helper
     std::function<std::optional<QString>()> pickColor; // a colour in its HTML form; none on Cancel

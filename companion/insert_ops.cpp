@@ -1,7 +1,10 @@
 // The text insertion operations; see the header.
 #include "insert_ops.h"
 
-#include <Qsci/qsciscintilla.h>
+#include "EditDocument.h"
+#include "EditView.h"
+
+#include <algorithm>
 
 namespace mirex {
 
@@ -160,36 +163,35 @@ TInsertion ComputeLinesToElements(const TInsertContext &ctx, QString Item, QStri
 
 namespace InsertOps {
 
-TInsertContext ContextOf(QsciScintilla &editor)
+TInsertContext ContextOf(platform::EditView &editor)
 {
     TInsertContext ctx;
     ctx.selection = editor.selectedText();
-    const long start = editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    ctx.caretColumn = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, start));
+    ctx.caretColumn = editor.selectionStartColumn();
     ctx.tabWidth = editor.tabWidth();
     ctx.indentWidth = editor.indentationWidth() > 0 ? editor.indentationWidth() : ctx.tabWidth;
-    switch (editor.eolMode()) {
-    case QsciScintilla::EolWindows: ctx.eol = QStringLiteral("\r\n"); break;
-    case QsciScintilla::EolUnix: ctx.eol = QStringLiteral("\n"); break;
-    case QsciScintilla::EolMac: ctx.eol = QStringLiteral("\r"); break;
+    const platform::EditDocument *doc = editor.editDocument();
+    switch (doc ? doc->typedLineBreak() : platform::LineBreak::CrLf) {
+    case platform::LineBreak::CrLf: ctx.eol = QStringLiteral("\r\n"); break;
+    case platform::LineBreak::Lf: ctx.eol = QStringLiteral("\n"); break;
+    case platform::LineBreak::Cr: ctx.eol = QStringLiteral("\r"); break;
     }
     return ctx;
 }
 
-void Apply(QsciScintilla &editor, const TInsertion &insertion)
+void Apply(platform::EditView &editor, const TInsertion &insertion)
 {
-    // The one place where offsets in the inserted text become the editor's byte positions: the
-    // editor holds UTF-8, so an offset is the UTF-8 length of the text before it.
-    const long start = editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    editor.beginUndoAction();
-    editor.replaceSelectedText(insertion.text);
-    editor.endUndoAction();
-    const long anchor = start + insertion.text.left(insertion.selStart).toUtf8().size();
-    const long caret = anchor + insertion.text.mid(insertion.selStart, insertion.selLength).toUtf8().size();
-    editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, anchor, caret);
+    // Offsets in the inserted text are QString offsets, as the view's are: the new selection is the
+    // insertion's start plus them.
+    int64_t anchor = 0, caret = 0;
+    editor.selectionOffsets(anchor, caret);
+    const int64_t start = std::min(anchor, caret);
+    editor.replaceSelection(insertion.text);
+    const int64_t from = start + insertion.selStart;
+    editor.setSelectionOffsets(from, from + insertion.selLength);
 }
 
-void WrapSelectionInTag(QsciScintilla &editor, const QString &Name, const QString &Attrs, bool HasEnd,
+void WrapSelectionInTag(platform::EditView &editor, const QString &Name, const QString &Attrs, bool HasEnd,
                         int CaretBack, bool Lower)
 {
     LastInsert.Kind = kLastInsertWrap;
@@ -200,13 +202,13 @@ void WrapSelectionInTag(QsciScintilla &editor, const QString &Name, const QStrin
     Apply(editor, ComputeWrapSelectionInTag(ContextOf(editor), Name, Attrs, HasEnd, CaretBack, Lower));
 }
 
-void SurroundSelection(QsciScintilla &editor, const QString &Name, const QString &Before, const QString &After,
+void SurroundSelection(platform::EditView &editor, const QString &Name, const QString &Before, const QString &After,
                        bool ReplaceSelection)
 {
     Apply(editor, ComputeSurroundSelection(ContextOf(editor), Name, Before, After, ReplaceSelection));
 }
 
-void InsertEntity(QsciScintilla &editor, const QString &Name, const QString &Pattern)
+void InsertEntity(platform::EditView &editor, const QString &Name, const QString &Pattern)
 {
     LastInsert.Kind = kLastInsertEntity;
     LastInsert.Name = Name;
@@ -214,7 +216,7 @@ void InsertEntity(QsciScintilla &editor, const QString &Name, const QString &Pat
     Apply(editor, ComputeInsertEntity(Name, Pattern));
 }
 
-void LinesToElements(QsciScintilla &editor, const QString &Item, const QString &Container, uint8_t Option)
+void LinesToElements(platform::EditView &editor, const QString &Item, const QString &Container, uint8_t Option)
 {
     LastInsert.Kind = kLastInsertLines;
     LastInsert.Name = Item;
@@ -223,7 +225,7 @@ void LinesToElements(QsciScintilla &editor, const QString &Item, const QString &
     Apply(editor, ComputeLinesToElements(ContextOf(editor), Item, Container));
 }
 
-void InsertAnchor(QsciScintilla &editor, const TAskText &ask)
+void InsertAnchor(platform::EditView &editor, const TAskText &ask)
 {
     const std::optional<QString> name =
         ask(QStringLiteral("Wstawianie kotwicy"), QStringLiteral("Wpisz nazwę kotwicy:"), editor.selectedText());
@@ -233,7 +235,7 @@ void InsertAnchor(QsciScintilla &editor, const TAskText &ask)
                        true);
 }
 
-bool RepeatLastInsert(QsciScintilla &editor)
+bool RepeatLastInsert(platform::EditView &editor)
 {
     const TLastPack last = LastInsert; // the operations record themselves again
     switch (last.Kind) {

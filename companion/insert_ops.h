@@ -1,8 +1,8 @@
 // The text insertion operations of the companion's editor: wrap the selection in an element, put
 // fixed text around it, insert an entity, turn selected lines into elements, and the anchor insert.
 // Each operation is a pure function that computes the text and where the caret or selection goes
-// inside it (in offsets of that text), plus one apply step on the editor; positions are converted to
-// the editor's byte positions only in that apply step.
+// inside it (in offsets of that text), plus one apply step on the editor view, which speaks the same
+// UTF-16 offsets.
 #pragma once
 
 #include <QString>
@@ -11,7 +11,9 @@
 #include <functional>
 #include <optional>
 
-class QsciScintilla;
+namespace platform {
+class EditView;
+}
 
 namespace mirex {
 
@@ -63,18 +65,18 @@ using TAskText = std::function<std::optional<QString>(const QString &caption, co
 
 // The operations on an editor.
 namespace InsertOps {
-TInsertContext ContextOf(QsciScintilla &editor);
-void Apply(QsciScintilla &editor, const TInsertion &insertion);
+TInsertContext ContextOf(platform::EditView &editor);
+void Apply(platform::EditView &editor, const TInsertion &insertion);
 
-void WrapSelectionInTag(QsciScintilla &editor, const QString &Name, const QString &Attrs, bool HasEnd,
+void WrapSelectionInTag(platform::EditView &editor, const QString &Name, const QString &Attrs, bool HasEnd,
                         int CaretBack, bool Lower);
-void SurroundSelection(QsciScintilla &editor, const QString &Name, const QString &Before, const QString &After,
+void SurroundSelection(platform::EditView &editor, const QString &Name, const QString &Before, const QString &After,
                        bool ReplaceSelection);
-void InsertEntity(QsciScintilla &editor, const QString &Name, const QString &Pattern);
-void LinesToElements(QsciScintilla &editor, const QString &Item, const QString &Container, uint8_t Option);
-void InsertAnchor(QsciScintilla &editor, const TAskText &ask);
+void InsertEntity(platform::EditView &editor, const QString &Name, const QString &Pattern);
+void LinesToElements(platform::EditView &editor, const QString &Item, const QString &Container, uint8_t Option);
+void InsertAnchor(platform::EditView &editor, const TAskText &ask);
 // Repeats LastInsert; false when there is nothing to repeat.
-bool RepeatLastInsert(QsciScintilla &editor);
+bool RepeatLastInsert(platform::EditView &editor);
 } // namespace InsertOps
 
 } // namespace mirex

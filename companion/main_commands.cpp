@@ -44,7 +44,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <Qsci/qsciprinter.h>
+#include <QPrinter>
 
 namespace mirex {
 
@@ -125,7 +125,7 @@ void TMainCommands::CreatePanels()
     connect(preview_, &TPreviewPage::addressEntered, this, [this](const QString &) { actShowInIntExecute(); });
     connect(form_.pcMain, &QTabWidget::currentChanged, this, &TMainCommands::onPageChanged);
     // Any change of the text brings the code page back.
-    connect(form_.SciEditor, &QsciScintilla::textChanged, this, [this] {
+    connect(form_.SciEditor, &platform::EditView::textChanged, this, [this] {
         if (form_.pcMain->currentIndex() == 1)
             form_.pcMain->setCurrentIndex(0);
     });
@@ -205,7 +205,7 @@ void TMainCommands::CreateActions()
 
     // Insert actions, one table, in the menus of their kind.
     TInsertHost host;
-    host.editor = [this]() -> QsciScintilla * { return form_.SciEditor; };
+    host.editor = [this]() -> platform::EditView * { return form_.SciEditor; };
     host.editable = [this] {
         const TMirexDocument *doc = form_.ActiveDocument();
         return form_.pcMain->currentIndex() == 0 && doc && !doc->ReadOnly && !form_.SciEditor->isReadOnly();
@@ -399,7 +399,7 @@ void TMainCommands::actSetCodePageExecute()
                             dialog.chbChangeCharset->isChecked());
     doc->Caption = DocumentTabCaption(*doc);
     doc->Modified = true;
-    form_.SciEditor->setModified(true);
+    doc->Doc.setModified(true);
     form_.RepaintTabs();
 }
 
@@ -411,16 +411,14 @@ void TMainCommands::ConvertDocumentCodePage(uint8_t source, uint8_t target, bool
     // The editor holds Unicode text whatever the file's code page, so what the user sees stays; only
     // the declaration inside the text and the code page the file is written in change.
     if (source != cpUnknown && changeDeclaration) {
-        QString text = form_.SciEditor->text();
+        QString text = doc->Doc.text();
         if (!text.isEmpty()) {
             text.replace(CodePageNames().at(source), CodePageNames().at(target), Qt::CaseInsensitive);
             const qsizetype xml = text.indexOf(QStringLiteral("<?xml"));
             if (xml > 0)
                 text.remove(0, xml);
-            form_.SciEditor->beginUndoAction();
-            form_.SciEditor->selectAll(true);
-            form_.SciEditor->replaceSelectedText(text);
-            form_.SciEditor->endUndoAction();
+            form_.SciEditor->selectAll();
+            form_.SciEditor->replaceSelection(text);
         }
     }
     doc->CodePage = target;
@@ -430,14 +428,10 @@ void TMainCommands::ConvertDocumentCodePage(uint8_t source, uint8_t target, bool
 void TMainCommands::actPrintDocExecute()
 {
     // The editor formats the pages; black on white is its own print mode, not the printer's.
-    form_.SciEditor->SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE,
-                                   Settings().PrintMono ? QsciScintillaBase::SC_PRINT_BLACKONWHITE
-                                                        : QsciScintillaBase::SC_PRINT_NORMAL);
-    QsciPrinter printer;
-    printer.setWrapMode(QsciScintilla::WrapWord);
-    QPrintDialog dialog(&printer, &form_);
+    const std::unique_ptr<QPrinter> printer = platform::EditView::makePrinter();
+    QPrintDialog dialog(printer.get(), &form_);
     if (platform::runModalDialog(&dialog, QStringLiteral("PrintDialog")))
-        printer.printRange(form_.SciEditor);
+        form_.SciEditor->print(*printer, Settings().PrintMono);
 }
 
 // ---------------------------------------------------------------- Tidy and the results panel
@@ -526,9 +520,10 @@ void TMainCommands::GoToResultLine(const QString &DocumentName, const QString &L
         if (!doc || doc->FileName != jump.documentName)
             return;
     }
-    QsciScintilla *ed = form_.SciEditor;
-    if (jump.line >= 1 && jump.line <= ed->lines()) {
-        ed->setCursorPosition(jump.line - 1, 0);
+    platform::EditView *ed = form_.SciEditor;
+    const platform::EditDocument *text = ed->editDocument();
+    if (text && jump.line >= 1 && jump.line <= text->lineCount()) {
+        ed->setCaretOffset(text->positions().lineStartOffset(jump.line - 1));
         ed->ensureLineVisible(jump.line - 1);
     }
     ed->setFocus();
@@ -643,7 +638,7 @@ void TMainCommands::PreviewDocument(const QString &FileName, bool Internal, bool
             preview_->ShowFile(address);
         } else {
             preview_->Tag = 1;
-            preview_->ShowText(form_.SciEditor->text());
+            preview_->ShowText(form_.DocumentText(form_.ActiveTab()));
         }
         return;
     }

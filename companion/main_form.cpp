@@ -26,15 +26,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <Qsci/qscilexerbatch.h>
-#include <Qsci/qscilexercss.h>
-#include <Qsci/qscilexerhtml.h>
-#include <Qsci/qscilexerjavascript.h>
-#include <Qsci/qscilexerperl.h>
-#include <Qsci/qscilexerproperties.h>
-#include <Qsci/qscilexerpython.h>
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qscilexerxml.h>
 
 // Resources of a static library are linked in only when asked for by name.
 static void initMirexResources() { Q_INIT_RESOURCE(mirex2); }
@@ -99,86 +90,6 @@ QStringList chooseOpenNames(QWidget* parent, const QString& caption, const QStri
 }
 } // namespace
 
-// ---------------------------------------------------------------- editor
-
-TMirexEditor::TMirexEditor(QWidget* parent) : QsciScintilla(parent) {
-    setUtf8(true);
-    QFont font(QStringLiteral("Monospace"), 10);
-    font.setStyleHint(QFont::TypeWriter);
-    setFont(font);
-    setMarginsFont(font);
-    setMarginLineNumbers(0, true);
-    setMarginWidth(0, QStringLiteral("00000"));
-    setMarginWidth(1, 0);
-    setBraceMatching(QsciScintilla::SloppyBraceMatch);
-    setCaretLineVisible(true);
-    setCaretLineBackgroundColor(QColor(0xF0, 0xF4, 0xFF));
-    viewport()->installEventFilter(this);
-    viewport()->setAcceptDrops(true);
-}
-
-QString TMirexEditor::documentText() const {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return data ? QString::fromUtf8(data, length) : QString();
-}
-
-void TMirexEditor::setDocumentText(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    SendScintilla(SCI_GOTOPOS, 0L);
-}
-
-void TMirexEditor::recolor(int start, int end) {
-    const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    const long lastVisible = firstVisible + SendScintilla(SCI_LINESONSCREEN) + 1;
-    const long lastLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastVisible));
-    const long visibleEnd = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastLine));
-    if (end < 0 || end > visibleEnd)
-        end = int(visibleEnd);
-    if (start <= end)
-        QsciScintilla::recolor(start, end);
-}
-
-bool TMirexEditor::canInsertFromMimeData(const QMimeData* source) const {
-    if (!localFiles(source).isEmpty())
-        return false;
-    return QsciScintilla::canInsertFromMimeData(source);
-}
-
-void TMirexEditor::dragEnterEvent(QDragEnterEvent* e) {
-    if (!localFiles(e->mimeData()).isEmpty()) {
-        e->acceptProposedAction();
-        return;
-    }
-    QsciScintilla::dragEnterEvent(e);
-}
-
-void TMirexEditor::dragMoveEvent(QDragMoveEvent* e) {
-    if (!localFiles(e->mimeData()).isEmpty()) {
-        e->acceptProposedAction();
-        return;
-    }
-    QsciScintilla::dragMoveEvent(e);
-}
-
-void TMirexEditor::dropEvent(QDropEvent* e) {
-    const QStringList files = localFiles(e->mimeData());
-    if (!files.isEmpty()) {
-        e->acceptProposedAction();
-        emit filesDropped(files);
-        return;
-    }
-    QsciScintilla::dropEvent(e);
-}
-
-bool TMirexEditor::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == viewport() && e->type() == QEvent::Paint)
-        emit painted();
-    return QsciScintilla::eventFilter(watched, e);
-}
-
 // ---------------------------------------------------------------- tabs
 
 TDocumentTabs::TDocumentTabs(QWidget* parent) : QTabBar(parent) {
@@ -215,10 +126,7 @@ TfrmMain::~TfrmMain() {
     // The commands reach into the window's widgets; they go while those still exist.
     m_commands.reset();
     // The editor may still show a document of a record; let it go before the records do.
-    SciEditor->setDocument(QsciDocument());
-    SciEditor->setLexer(nullptr);
-    m_worker->setDocument(QsciDocument());
-    qDeleteAll(m_lexers);
+    SciEditor->setEditDocument(nullptr);
 }
 
 bool TfrmMain::SplashRequested(const QStringList& arguments) {
@@ -246,8 +154,24 @@ void TfrmMain::CreateComponents() {
     codeLayout->setSpacing(0);
     MultiDoc = new TDocumentTabs(tsCode);
     MultiDoc->setObjectName(QStringLiteral("MultiDoc"));
-    SciEditor = new TMirexEditor(tsCode);
+    SciEditor = new platform::EditView(tsCode);
     SciEditor->setObjectName(QStringLiteral("SciEditor"));
+    {
+        // A fixed-width font for the text and the margins, line numbers as the one margin, a tinted
+        // caret line, braces matched; only what shows is styled, and files dropped on the editor open.
+        QFont font(QStringLiteral("Monospace"), 10);
+        font.setStyleHint(QFont::TypeWriter);
+        SciEditor->setBaseStyle(Qt::black, Qt::white, font);
+        SciEditor->setMarginsFont(font);
+        SciEditor->hideMargins();
+        SciEditor->setLineNumbersVisible(true);
+        SciEditor->setLineNumberWidth(QStringLiteral("00000"));
+        SciEditor->setBraceMatching(true);
+        SciEditor->setCaretLineVisible(true);
+        SciEditor->setCaretLineBackground(QColor(0xF0, 0xF4, 0xFF));
+        SciEditor->setStyleVisibleOnly(true);
+        SciEditor->setTakesFileDrops(true);
+    }
     codeLayout->addWidget(MultiDoc, 0);
     codeLayout->addWidget(SciEditor, 1);
 
@@ -266,10 +190,6 @@ void TfrmMain::CreateComponents() {
         statusBar()->addWidget(StatusPanels[i], i == 5 ? 1 : 0);
     }
 
-    m_worker = new TMirexEditor;
-    m_worker->setParent(this);
-    m_worker->hide();
-
     m_docs.push_back(std::make_unique<TMirexDocument>());
     m_docs.back()->Caption = FreshCaption;
     m_switching = true;
@@ -283,9 +203,9 @@ void TfrmMain::CreateComponents() {
         ActivateTab(i);
         actCloseFileExecute();
     });
-    connect(SciEditor, &QsciScintilla::modificationChanged, this, &TfrmMain::onEditorModified);
-    connect(SciEditor, &TMirexEditor::filesDropped, this, [this](const QStringList& files) { OpenFilesFromOutside(files); });
-    connect(SciEditor, &TMirexEditor::painted, this, &TfrmMain::StartLoader);
+    connect(SciEditor, &platform::EditView::modificationChanged, this, &TfrmMain::onEditorModified);
+    connect(SciEditor, &platform::EditView::filesDropped, this, [this](const QStringList& files) { OpenFilesFromOutside(files); });
+    connect(SciEditor, &platform::EditView::painted, this, &TfrmMain::StartLoader);
 }
 
 QAction* TfrmMain::AddAction(const QString& name, const QString& caption, const QString& category,
@@ -368,13 +288,13 @@ void TfrmMain::CreateActionsAndMenus() {
         connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     connect(Action(QStringLiteral("actCloseProgram")), &QAction::triggered, this, &QWidget::close);
 
-    const std::pair<const char*, void (QsciScintilla::*)()> editCommands[] = {
-        {"edtUndo", &QsciScintilla::undo}, {"edtRedo", &QsciScintilla::redo},   {"edtCut", &QsciScintilla::cut},
-        {"edtCopy", &QsciScintilla::copy}, {"edtPaste", &QsciScintilla::paste},
+    const std::pair<const char*, void (platform::EditView::*)()> editCommands[] = {
+        {"edtUndo", &platform::EditView::undo}, {"edtRedo", &platform::EditView::redo},
+        {"edtCut", &platform::EditView::cut},   {"edtCopy", &platform::EditView::copy},
+        {"edtPaste", &platform::EditView::paste}, {"edtSelectAll", &platform::EditView::selectAll},
     };
     for (const auto& [name, slot] : editCommands)
         connect(Action(QString::fromLatin1(name)), &QAction::triggered, SciEditor, slot);
-    connect(Action(QStringLiteral("edtSelectAll")), &QAction::triggered, SciEditor, [this] { SciEditor->selectAll(true); });
 }
 
 QMenu* TfrmMain::Menu(const QString& name) const { return m_menuByName.value(name, nullptr); }
@@ -404,8 +324,7 @@ void TfrmMain::SyncActiveDocument() {
     TMirexDocument* doc = Document(m_shownTab);
     if (!doc)
         return;
-    SciEditor->getCursorPosition(&doc->CaretLine, &doc->CaretIndex);
-    doc->FirstVisibleLine = SciEditor->firstVisibleLine();
+    doc->View = SciEditor->saveState();
 }
 
 void TfrmMain::ActivateTab(int tab) {
@@ -422,13 +341,11 @@ void TfrmMain::ActivateTab(int tab) {
     }
     SyncActiveDocument();
     m_switching = true;
-    SciEditor->setDocument(doc->Doc);
+    SciEditor->setEditDocument(&doc->Doc);
     m_shownTab = tab;
-    SetDocumentLanguage(tab, doc->Language); // sets the highlighter, built on first use
-    SciEditor->setReadOnly(doc->ReadOnly);
-    SciEditor->setEolMode(doc->EolMode);
-    SciEditor->setCursorPosition(doc->CaretLine, doc->CaretIndex);
-    SciEditor->setFirstVisibleLine(doc->FirstVisibleLine);
+    SetDocumentLanguage(tab, doc->Language); // sets the highlighter
+    doc->Doc.setReadOnly(doc->ReadOnly);
+    SciEditor->restoreState(doc->View);
     MultiDoc->setCurrentIndex(tab);
     m_shownTab = tab;
     m_switching = false;
@@ -445,8 +362,7 @@ void TfrmMain::RemoveDocumentTab(int tab) {
         fresh->CodePage = uint8_t(Settings().DefaultCodePage);
         fresh->Language = Settings().DefaultLanguage;
         m_switching = true;
-        SciEditor->setDocument(fresh->Doc);
-        SciEditor->setReadOnly(false);
+        SciEditor->setEditDocument(&fresh->Doc);
         m_docs[0] = std::move(fresh);
         m_switching = false;
         m_shownTab = 0;
@@ -471,10 +387,11 @@ bool TfrmMain::CloseTabAsked(int tab) {
     if (!Document(tab))
         return false;
     ActivateTab(tab);
-    const bool wasReadOnly = SciEditor->isReadOnly();
-    SciEditor->setReadOnly(false);
+    platform::EditDocument& text = Document(tab)->Doc;
+    const bool wasReadOnly = text.isReadOnly();
+    text.setReadOnly(false);
     if (!QueryCloseDocument(*this, tab)) {
-        SciEditor->setReadOnly(wasReadOnly);
+        text.setReadOnly(wasReadOnly);
         return false;
     }
     MultiDoc->OpeningTag = 0;
@@ -486,43 +403,19 @@ bool TfrmMain::CloseTabAsked(int tab) {
 
 QString TfrmMain::DocumentText(int tab) const {
     const TMirexDocument* doc = Document(tab);
-    if (!doc)
-        return {};
-    if (tab == m_shownTab)
-        return SciEditor->documentText();
-    m_worker->setDocument(doc->Doc);
-    const QString text = m_worker->documentText();
-    m_worker->setDocument(QsciDocument());
-    return text;
+    return doc ? doc->Doc.text() : QString();
 }
 
 void TfrmMain::SetDocumentText(int tab, const QString& text) {
-    TMirexDocument* doc = Document(tab);
-    if (!doc)
-        return;
-    if (tab == m_shownTab) {
-        const bool ro = SciEditor->isReadOnly();
-        SciEditor->setReadOnly(false);
-        SciEditor->setDocumentText(text);
-        SciEditor->setReadOnly(ro);
-        return;
-    }
-    m_worker->setDocument(doc->Doc);
-    m_worker->setDocumentText(text);
-    m_worker->setDocument(QsciDocument());
+    if (TMirexDocument* doc = Document(tab))
+        doc->Doc.replaceText(text);
 }
 
 void TfrmMain::SetDocumentSaved(int tab) {
     TMirexDocument* doc = Document(tab);
     if (!doc)
         return;
-    if (tab == m_shownTab) {
-        SciEditor->setModified(false);
-    } else {
-        m_worker->setDocument(doc->Doc);
-        m_worker->setModified(false);
-        m_worker->setDocument(QsciDocument());
-    }
+    doc->Doc.setModified(false);
     doc->Modified = false;
 }
 
@@ -531,35 +424,8 @@ void TfrmMain::SetDocumentLanguage(int tab, const QString& language) {
     if (!doc)
         return;
     doc->Language = language;
-    const QString key = language.toUpper();
-    if (!m_lexers.contains(key)) {
-        QsciLexer* lexer = nullptr;
-        if (key == QLatin1String("HTML") || key == QLatin1String("PHP") || key == QLatin1String("WML"))
-            lexer = new QsciLexerHTML;
-        else if (key == QLatin1String("XML"))
-            lexer = new QsciLexerXML;
-        else if (key == QLatin1String("CSS"))
-            lexer = new QsciLexerCSS;
-        else if (key == QLatin1String("JAVASCRIPT"))
-            lexer = new QsciLexerJavaScript;
-        else if (key == QLatin1String("SQL"))
-            lexer = new QsciLexerSQL;
-        else if (key == QLatin1String("PERL"))
-            lexer = new QsciLexerPerl;
-        else if (key == QLatin1String("PYTHON"))
-            lexer = new QsciLexerPython;
-        else if (key == QLatin1String("BATCH"))
-            lexer = new QsciLexerBatch;
-        else if (key == QLatin1String("PROPERTIES") || key == QLatin1String("APACHE CONFIG"))
-            lexer = new QsciLexerProperties;
-        if (lexer) {
-            lexer->setDefaultFont(SciEditor->font());
-            lexer->setFont(SciEditor->font(), -1); // every style in the editor's fixed-width font
-        }
-        m_lexers.insert(key, lexer);
-    }
-    if (tab == m_shownTab || (m_shownTab < 0 && tab == ActiveTab()))
-        SciEditor->setLexer(m_lexers.value(key));
+    // The view colours the document it shows with the document's lexer.
+    doc->Doc.setBuiltInLexer(LexerForLanguage(language));
     LoadCallTips(language);
 }
 

@@ -25,33 +25,6 @@ namespace mirex {
 class TfrmMain;
 class TMainCommands;
 
-// The editor: QScintilla in UTF-8 mode. Files dropped on it go to the main window instead of being
-// inserted as text.
-class TMirexEditor : public QsciScintilla {
-    Q_OBJECT
-public:
-    explicit TMirexEditor(QWidget* parent = nullptr);
-
-    // The whole text, NUL characters included (QsciScintilla's own text()/setText() stop at a NUL).
-    QString documentText() const;
-    void setDocumentText(const QString& text);
-
-    // Styles up to the end of what the window shows; Scintilla styles the rest when it comes into view.
-    // (Styling a whole large document at once would stall every open and every change of highlighter.)
-    void recolor(int start = 0, int end = -1) override;
-
-signals:
-    void painted();                          // the first paints start the deferred loader
-    void filesDropped(const QStringList& paths);
-
-protected:
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void dropEvent(QDropEvent* e) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dragMoveEvent(QDragMoveEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-};
-
 // The document-tab control: one tab per open document, each with its close button (tabCloseRequested).
 // A right-click activates the tab before its context menu opens.
 class TDocumentTabs : public QTabBar {
@@ -84,7 +57,8 @@ public:
     QWidget* tsCode = nullptr;
     QWidget* tsPreview = nullptr;   // empty; the preview unit fills it
     TDocumentTabs* MultiDoc = nullptr;
-    TMirexEditor* SciEditor = nullptr;
+    // The editor: files dropped on it go to the window instead of being inserted as text.
+    platform::EditView* SciEditor = nullptr;
     QLabel* StatusPanels[6] = {};   // status-bar panels 0..5
     QSystemTrayIcon* ctTray = nullptr; // shown with ShowInTray where the desktop has a tray
 
@@ -211,8 +185,6 @@ private:
 
     std::unique_ptr<TMainCommands> m_commands;
     std::vector<TFormInstaller> m_installers;
-    TMirexEditor* m_worker = nullptr; // hidden: reads and writes documents no tab shows
-    QHash<QString, QsciLexer*> m_lexers;
     QStringList m_arguments;
     std::vector<std::unique_ptr<TMirexDocument>> m_docs;
     std::vector<QAction*> m_actions;

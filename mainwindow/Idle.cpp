@@ -95,7 +95,7 @@ void TQuorinQEForm::UpdateClipboardCache() {
 }
 
 void TQuorinQEForm::EnableCommands() {
-    auto* focused = qobject_cast<platform::EditView*>(QApplication::focusWidget());
+    auto* focused = platform::EditView::of(QApplication::focusWidget());
     const bool inview = focused && (focused == LMDEdit1 || focused == LMDEdit2);
     platform::EditView* view = inview ? focused : activeview.data();
     if (!view) return;

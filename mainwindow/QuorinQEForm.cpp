@@ -289,11 +289,11 @@ void TQuorinQEForm::BuildWidgets()
         layout->addWidget(tabs);
         view = new platform::EditView(panel);
         view->setObjectName(QString::fromLatin1(viewName));
-        view->installEventFilter(this);
+        view->installEditorEventFilter(this);
         // The status bar follows the caret, the insert mode and the modified state of the active view.
         platform::EditView* v = view;
-        connect(view, &QsciScintilla::cursorPositionChanged, this, [this, v] { EditStatusChanged(v, 1); });
-        connect(view, &QsciScintilla::modificationChanged, this, [this, v] { EditStatusChanged(v, 2); });
+        connect(view, &platform::EditView::cursorPositionChanged, this, [this, v] { EditStatusChanged(v, 1); });
+        connect(view, &platform::EditView::modificationChanged, this, [this, v] { EditStatusChanged(v, 2); });
         layout->addWidget(view, 1);
         LMDEditsSplitter->addWidget(panel);
         return panel;
@@ -352,11 +352,9 @@ void TQuorinQEForm::BuildWidgets()
     MessagePanelSPX->setObjectName(QStringLiteral("MessagePanelSPX"));
     LMDResultsMessageEdit = new platform::EditView(MessagePanelSPX);
     LMDResultsMessageEdit->setObjectName(QStringLiteral("LMDResultsMessageEdit"));
-    LMDResultsMessageEdit->setReadOnly(true);
     // The message text reads as text: no margins, wrapped at the panel's width.
-    for (int margin = 0; margin < 3; ++margin)
-        LMDResultsMessageEdit->setMarginWidth(margin, 0);
-    LMDResultsMessageEdit->setWrapMode(QsciScintilla::WrapWord);
+    LMDResultsMessageEdit->hideMargins();
+    LMDResultsMessageEdit->setWrap(platform::EditWrap::Word);
     MessagePanelSPX->setWidget(LMDResultsMessageEdit);
     addDockWidget(Qt::BottomDockWidgetArea, MessagePanelSPX);
     MessagePanelSPX->hide();
@@ -540,7 +538,7 @@ void TQuorinQEForm::DetachWindow()
     menuBar()->setEnabled(false);
     for (platform::EditView* view : {LMDEdit1, LMDEdit2})
         if (view)
-            view->removeEventFilter(this);
+            view->removeEditorEventFilter(this);
     if (idle)
         idle->stop();
 }
@@ -561,7 +559,7 @@ std::optional<int32_t> TQuorinQEForm::ResultsPanelHeight()
 std::optional<QFont> TQuorinQEForm::EditViewFont()
 {
     if (LMDEdit1)
-        return LMDEdit1->font();
+        return LMDEdit1->baseFont();
     return std::nullopt;
 }
 
@@ -651,11 +649,11 @@ bool TQuorinQEForm::eventFilter(QObject* watched, QEvent* e)
             return true;
     }
     if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Insert)
-        if (auto* view = qobject_cast<platform::EditView*>(watched); view && view == activeview.data())
+        if (auto* view = platform::EditView::of(watched); view && view == activeview.data())
             UpdateStatusBar(statusflag::InsertMode, false, false);
     if (e->type() == QEvent::FocusIn) {
         // The edit view that last had the focus is the one commands act on.
-        if (auto* view = qobject_cast<platform::EditView*>(watched); view && (view == LMDEdit1 || view == LMDEdit2)) {
+        if (auto* view = platform::EditView::of(watched); view && (view == LMDEdit1 || view == LMDEdit2)) {
             LMDEditEnter(view);
             UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode | statusflag::Position, false, false);
         }

@@ -9,7 +9,6 @@
 #include <EditView.h>
 #include <WinColor.h>
 
-#include <Qsci/qsciscintilla.h>
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -209,6 +208,13 @@ void ResultsViews::Attach() {
         connect(list->header(), &QHeaderView::sectionClicked, this, &ResultsViews::columnClicked);
         ConnectSelection();
     }
+    // An edit view as the message text shows a read-only document of its own, which only the program
+    // writes.
+    if (auto* view = qobject_cast<platform::EditView*>(LMDResultsMessageEdit); view && !view->editDocument()) {
+        auto* text = new platform::EditDocument(view);
+        text->setReadOnly(true);
+        view->setEditDocument(text);
+    }
     if (QLabel* panel = MessagesPanel) {
         panel->setAlignment(Qt::AlignCenter);
         panel->setWordWrap(true);
@@ -346,12 +352,11 @@ bool ResultsViews::IsListShown() const {
 void ResultsViews::ShowMessageText(const QString& text) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(LMDResultsMessageEdit))
         plain->setPlainText(text);
-    else if (auto* sci = qobject_cast<QsciScintilla*>(LMDResultsMessageEdit)) {
-        // The view is read-only to the user; the program writes its one line.
-        const bool readonly = sci->isReadOnly();
-        sci->setReadOnly(false);
-        sci->setText(text);
-        sci->setReadOnly(readonly);
+    else if (auto* view = qobject_cast<platform::EditView*>(LMDResultsMessageEdit)) {
+        // The view is read-only to the user; the program writes its one line (a read-only document
+        // takes the program's text).
+        if (platform::EditDocument* doc = view->editDocument())
+            doc->setText(text);
     }
 }
 

@@ -77,7 +77,7 @@ struct ResultsWidgets {
     QWidget* MessagesSheet = nullptr;
     QTreeView* ResultsListView = nullptr;
     QLabel* MessagesPanel = nullptr;          // the placeholder: a click validates
-    QWidget* LMDResultsMessageEdit = nullptr; // a QPlainTextEdit or a QsciScintilla
+    QWidget* LMDResultsMessageEdit = nullptr; // a QPlainTextEdit or an edit view
     QMenu* ResultsPopupMenu = nullptr;
 };
 

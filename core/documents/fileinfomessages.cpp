@@ -42,7 +42,7 @@ void RepaintViews(platform::EditDocument* document)
         return;
     for (const auto& view : document->views())
         if (view)
-            view->viewport()->update();
+            view->repaintText();
 }
 
 // Highlights the line the caret was moved to for the editor's focus time.
@@ -322,8 +322,8 @@ int fileinfoclass::GoToMessage(msginfoclass* message, int32_t flags)
     view->setCaretOffset(offset);
     if (InterfaceBit(&interfaceclass::flags4, kFlashTargetLine))
         FlashLine(view, line);
-    view->ensureCursorVisible();
-    view->viewport()->update();
+    view->ensureCaretVisible();
+    view->repaintText();
     if (message->character > 0 && message->marklength > 0 && line >= 0) {
         // The span is `marklength` characters from its bookmark, at most to the line's end. Counted from
         // the bookmark, not from the engine's column: text typed in front of the span on its line has moved

@@ -6,6 +6,9 @@
 #include "EditView.h"
 #include "SafeFileWriter.h"
 
+#include "EditWidget.h"
+
+#include <Qsci/qscidocument.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QFile>
@@ -15,6 +18,11 @@ namespace platform {
 
 namespace {
 using SB = QsciScintillaBase;
+
+long eolModeOf(LineBreak lineBreak)
+{
+    return lineBreak == LineBreak::Lf ? SB::SC_EOL_LF : lineBreak == LineBreak::Cr ? SB::SC_EOL_CR : SB::SC_EOL_CRLF;
+}
 constexpr unsigned kBookmarkMask = (1u << kBookmarkCount) - 1;
 }  // namespace
 
@@ -56,7 +64,7 @@ QString normaliseLineBreaks(const QString &text, LineBreak lineBreak)
     return out;
 }
 
-EditDocument::EditDocument(QObject *parent) : QObject(parent)
+EditDocument::EditDocument(QObject *parent) : QObject(parent), qdoc_(std::make_unique<QsciDocument>())
 {
     // Attach once so that the Scintilla document exists with its settings from the start.
     sci();
@@ -75,7 +83,7 @@ void EditDocument::initialiseScintillaDocument(QsciScintillaBase *sci)
 {
     // Document-level settings, made once: UTF-8, CR LF, the UTF-16 line index the position adapter needs.
     sci->SendScintilla(SB::SCI_SETCODEPAGE, SB::SC_CP_UTF8);
-    sci->SendScintilla(SB::SCI_SETEOLMODE, SB::SC_EOL_CRLF);
+    sci->SendScintilla(SB::SCI_SETEOLMODE, eolModeOf(typedLineBreak_));
     sci->SendScintilla(SB::SCI_ALLOCATELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
     sci->SendScintilla(SB::SCI_SETREADONLY, readOnly_ ? 1 : 0);
     initialised_ = true;
@@ -85,17 +93,17 @@ QsciScintillaBase *EditDocument::sci() const
 {
     for (const QPointer<EditView> &v : views_)
         if (v)
-            return v;
+            return v->sci_;
     EditView *worker = EditView::worker();
     worker->setEditDocument(const_cast<EditDocument *>(this));
-    return worker;
+    return worker->sci_;
 }
 
 void EditDocument::viewAttached(EditView *view)
 {
     views_.push_back(view);
     if (!initialised_)
-        initialiseScintillaDocument(view);
+        initialiseScintillaDocument(view->sci_);
     connectNotifier();
 }
 
@@ -121,11 +129,11 @@ void EditDocument::connectNotifier()
     notifier_ = first;
     if (!first)
         return;
-    notifierConnections_[0] = connect(first, &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
+    notifierConnections_[0] = connect(first->sci_, &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
     notifierConnections_[1] =
-        connect(first, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
+        connect(first->sci_, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
     notifierConnections_[2] =
-        connect(first, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
+        connect(first->sci_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
 }
 
 void EditDocument::onModified(int position, int type, const char *, int length, int, int, int, int, int, int)
@@ -233,25 +241,53 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
         s->SendScintilla(SB::SCI_SETREADONLY, 1);
 }
 
+QString EditDocument::held(const QString &text) const
+{
+    return lineBreakPolicy_ == LineBreakPolicy::HoldCrLf ? normaliseLineBreaks(text, LineBreak::CrLf) : text;
+}
+
+void EditDocument::setLineBreakPolicy(LineBreakPolicy policy)
+{
+    lineBreakPolicy_ = policy;
+    if (policy == LineBreakPolicy::HoldCrLf)
+        setTypedLineBreak(LineBreak::CrLf);
+}
+
+void EditDocument::setTypedLineBreak(LineBreak lineBreak)
+{
+    if (lineBreakPolicy_ == LineBreakPolicy::HoldCrLf)
+        lineBreak = LineBreak::CrLf;
+    typedLineBreak_ = lineBreak;
+    sci()->SendScintilla(SB::SCI_SETEOLMODE, eolModeOf(lineBreak));
+}
+
+void EditDocument::setBuiltInLexer(BuiltInLexer lexer)
+{
+    if (lexer == builtInLexer_)
+        return;
+    builtInLexer_ = lexer;
+    emit appearanceChanged();
+}
+
 void EditDocument::setText(const QString &text)
 {
     marks_.clear();
     acceptUnreadableBytes();
-    putText(normaliseLineBreaks(text, LineBreak::CrLf).toUtf8(), false);
+    putText(held(text).toUtf8(), false);
     setModified(false);
 }
 
 void EditDocument::replaceText(const QString &text)
 {
-    putText(normaliseLineBreaks(text, LineBreak::CrLf).toUtf8(), true);
+    putText(held(text).toUtf8(), true);
 }
 
 void EditDocument::appendLine(const QString &line)
 {
     QsciScintillaBase *s = sci();
-    QByteArray bytes = normaliseLineBreaks(line, LineBreak::CrLf).toUtf8();
+    QByteArray bytes = held(line).toUtf8();
     if (s->SendScintilla(SB::SCI_GETLENGTH) > 0 || s->SendScintilla(SB::SCI_GETLINECOUNT) > 1)
-        bytes.prepend("\r\n");
+        bytes.prepend(typedLineBreak_ == LineBreak::Lf ? "\n" : typedLineBreak_ == LineBreak::Cr ? "\r" : "\r\n");
     // Filled by the program like a load, so a read-only document (a tool's output) takes it too.
     if (readOnly_)
         s->SendScintilla(SB::SCI_SETREADONLY, 0);
@@ -306,7 +342,7 @@ bool EditDocument::isEmpty() const
 void EditDocument::insertText(int64_t offset, const QString &text)
 {
     QsciScintillaBase *s = sci();
-    const QByteArray bytes = normaliseLineBreaks(text, LineBreak::CrLf).toUtf8();
+    const QByteArray bytes = held(text).toUtf8();
     const intptr_t pos = positions_.positionFromOffset(offset);
     s->SendScintilla(SB::SCI_INSERTTEXT, static_cast<unsigned long>(pos), bytes.constData());
 }
@@ -323,6 +359,7 @@ void EditDocument::removeText(int64_t offset, int64_t length)
 void EditDocument::beginUndoAction() { sci()->SendScintilla(SB::SCI_BEGINUNDOACTION); }
 void EditDocument::endUndoAction() { sci()->SendScintilla(SB::SCI_ENDUNDOACTION); }
 bool EditDocument::canUndo() const { return sci()->SendScintilla(SB::SCI_CANUNDO) != 0; }
+void EditDocument::clearUndoHistory() { sci()->SendScintilla(SB::SCI_EMPTYUNDOBUFFER); }
 void EditDocument::undo() { sci()->SendScintilla(SB::SCI_UNDO); }
 void EditDocument::redo() { sci()->SendScintilla(SB::SCI_REDO); }
 

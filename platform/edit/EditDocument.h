@@ -1,5 +1,5 @@
-// One edit document of the main program: the text (held with CR LF line breaks, in UTF-8 inside
-// Scintilla), shared by any number of edit views, with our own modified flag, read-only state, word
+// One edit document of either program: the text (in UTF-8 inside Scintilla; the main program's documents
+// hold CR LF line breaks, the companion's keep the breaks they were given), shared by any number of edit views, with our own modified flag, read-only state, word
 // separators, the scheme collections and the active scheme names that each view applies, markers for
 // bookmarks, message lines and the flashed line, and numbered position marks that move with edits.
 // A document that no view shows works through the hidden worker view. Not a widget.
@@ -9,14 +9,14 @@
 #include "EditSchemes.h"
 #include "PositionMarks.h"
 
-#include <Qsci/qscidocument.h>
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
+class QsciDocument;
 class QsciScintillaBase;
 
 namespace platform {
@@ -49,6 +49,14 @@ constexpr LineBreak lineBreakFromSaveFileFormat(int format)
     return format == 2 ? LineBreak::Lf : format == 3 ? LineBreak::Cr : LineBreak::CrLf;
 }
 
+// How a document holds line breaks. HoldCrLf: every text given to it becomes CR LF (the main program,
+// which saves with the line break of its setting). KeepAsGiven: the text keeps the breaks it came with
+// and Enter types the document's typed line break (the companion, which writes files back as they were).
+enum class LineBreakPolicy { HoldCrLf, KeepAsGiven };
+
+// The editor's own lexers for a document that has no syntax scheme of ours.
+enum class BuiltInLexer { None, Html, Xml, Css, JavaScript, Sql, Perl, Python, Batch, Properties };
+
 class EditDocument : public QObject {
     Q_OBJECT
 public:
@@ -59,7 +67,7 @@ public:
 
     // --- text -------------------------------------------------------------------------------------
     QString text() const;
-    // Replaces the text as a fresh start: line breaks become CR LF, the undo history is emptied and the
+    // Replaces the text as a fresh start (line breaks held by the policy): the undo history is emptied and the
     // document is unmodified afterwards (loading, reloading).
     void setText(const QString &text);
     // Replaces the text as one undoable edit that marks the document modified (tool output).
@@ -77,15 +85,24 @@ public:
     intptr_t byteLength() const;
     // Text of the byte range [from, to).
     QString textRange(intptr_t from, intptr_t to) const;
-    // Inserts text at a UTF-16 offset as an undoable edit; line breaks become CR LF.
+    // Inserts text at a UTF-16 offset as an undoable edit (line breaks held by the policy).
     void insertText(int64_t offset, const QString &text);
     // Removes `length` UTF-16 units at `offset` as an undoable edit.
     void removeText(int64_t offset, int64_t length);
     void beginUndoAction();
     void endUndoAction();
     bool canUndo() const;
+    // Forgets every edit so far (nothing to undo or redo).
+    void clearUndoHistory();
     void undo();
     void redo();
+
+    // The line-break policy (HoldCrLf unless set; set it before the first text) and the line break
+    // that Enter types (always CR LF under HoldCrLf).
+    void setLineBreakPolicy(LineBreakPolicy policy);
+    LineBreakPolicy lineBreakPolicy() const { return lineBreakPolicy_; }
+    void setTypedLineBreak(LineBreak lineBreak);
+    LineBreak typedLineBreak() const { return typedLineBreak_; }
 
     // --- state ------------------------------------------------------------------------------------
     // Modified: edited since the last load or save, or marked modified by the program.
@@ -108,6 +125,10 @@ public:
     // Opaque back-pointer for the program's own document record.
     void setTag(void *tag) { tag_ = tag; }
     void *tag() const { return tag_; }
+
+    // The built-in lexer the views colour the text with while no syntax scheme is active.
+    void setBuiltInLexer(BuiltInLexer lexer);
+    BuiltInLexer builtInLexer() const { return builtInLexer_; }
 
     // --- schemes ----------------------------------------------------------------------------------
     SchemeCollection &colorSchemes() { return colorSchemes_; }
@@ -176,12 +197,12 @@ public:
 
     // --- views ------------------------------------------------------------------------------------
     // A view that shows this document: the first attached view, else the worker view, attached now.
+    // For the edit layer and its own tests; nothing else sees the Scintilla headers.
     QsciScintillaBase *sci() const;
     const std::vector<QPointer<EditView>> &views() const { return views_; }
     // Brings the CSS colouring of <style> blocks up to date now (it otherwise follows edits on the next
     // turn of the event loop).
     void flushEmbeddedCss();
-    QsciDocument &qsciDocument() { return qdoc_; }
 
 signals:
     void modifiedChanged(bool modified);
@@ -202,8 +223,13 @@ private:
     void putText(const QByteArray &utf8, bool undoable);
     void updateEmbeddedCssState();
     void markCssDirty(intptr_t from, intptr_t to);
+    QString held(const QString &text) const;
+    QsciDocument &qsciDocument() { return *qdoc_; }
 
-    QsciDocument qdoc_;
+    std::unique_ptr<QsciDocument> qdoc_;
+    LineBreakPolicy lineBreakPolicy_ = LineBreakPolicy::HoldCrLf;
+    LineBreak typedLineBreak_ = LineBreak::CrLf;
+    BuiltInLexer builtInLexer_ = BuiltInLexer::None;
     std::vector<QPointer<EditView>> views_;
     QPointer<EditView> notifier_;
     QMetaObject::Connection notifierConnections_[3];

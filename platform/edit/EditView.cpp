@@ -3,9 +3,28 @@
 
 #include "EditDocument.h"
 #include "EmbeddedCss.h"
+#include "EditWidget.h"
 #include "SchemeLexer.h"
 
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexerbatch.h>
+#include <Qsci/qscilexercss.h>
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qscilexerperl.h>
+#include <Qsci/qscilexerproperties.h>
+#include <Qsci/qscilexerpython.h>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qscilexerxml.h>
+#include <Qsci/qsciprinter.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
 
 #include <QCoreApplication>
 
@@ -28,40 +47,133 @@ constexpr int kSymbolMargin = 1;
 constexpr int kFoldMargin = 2;
 }  // namespace
 
-EditView::EditView(QWidget *parent) : QsciScintilla(parent)
+// --- the widget inside -------------------------------------------------------------------------------
+
+namespace {
+QStringList localFiles(const QMimeData *data)
 {
-    baseFont_ = font();
-    setUtf8(true);
-    setEolMode(EolWindows);
-    setAutoCompletionSource(AcsNone);
-    SendScintilla(SCI_SETIDLESTYLING, SC_IDLESTYLING_AFTERVISIBLE);
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+}  // namespace
+
+EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla(parent), owner_(owner)
+{
+    viewport()->installEventFilter(this);
+}
+
+void EditWidget::recolor(int start, int end)
+{
+    if (styleVisibleOnly) {
+        const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+        const long lastVisible = firstVisible + SendScintilla(SCI_LINESONSCREEN) + 1;
+        const long lastLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastVisible));
+        const long visibleEnd = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastLine));
+        if (end < 0 || end > visibleEnd)
+            end = int(visibleEnd);
+        if (start > end)
+            return;
+    }
+    QsciScintilla::recolor(start, end);
+}
+
+bool EditWidget::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (takeFileDrops && !localFiles(source).isEmpty())
+        return false;
+    return QsciScintilla::canInsertFromMimeData(source);
+}
+
+void EditWidget::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (takeFileDrops && !localFiles(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(e);
+}
+
+void EditWidget::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (takeFileDrops && !localFiles(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragMoveEvent(e);
+}
+
+void EditWidget::dropEvent(QDropEvent *e)
+{
+    const QStringList files = takeFileDrops ? localFiles(e->mimeData()) : QStringList();
+    if (!files.isEmpty()) {
+        e->acceptProposedAction();
+        emit owner_->filesDropped(files);
+        return;
+    }
+    QsciScintilla::dropEvent(e);
+}
+
+bool EditWidget::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == viewport() && e->type() == QEvent::Paint)
+        emit owner_->painted();
+    return QsciScintilla::eventFilter(watched, e);
+}
+
+QsciScintilla *scintillaOf(const EditView &view)
+{
+    return view.sci_;
+}
+
+// --- the view ------------------------------------------------------------------------------------------
+
+EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sci_);
+    setFocusProxy(sci_);
+    connect(sci_, &QsciScintilla::cursorPositionChanged, this, &EditView::cursorPositionChanged);
+    connect(sci_, &QsciScintilla::modificationChanged, this, &EditView::modificationChanged);
+    connect(sci_, &QsciScintilla::textChanged, this, &EditView::textChanged);
+
+    baseFont_ = sci_->font();
+    sci_->setUtf8(true);
+    sci_->setEolMode(QsciScintilla::EolWindows);
+    sci_->setAutoCompletionSource(QsciScintilla::AcsNone);
+    sci_->SendScintilla(SB::SCI_SETIDLESTYLING, SB::SC_IDLESTYLING_AFTERVISIBLE);
 
     // Bookmarks show their digit in the symbol margin.
     for (int n = 0; n < kBookmarkCount; ++n)
-        markerDefine(static_cast<char>('0' + n), kBookmarkMarkerFirst + n);
-    setMarginType(kSymbolMargin, SymbolMargin);
-    setMarginMarkerMask(kSymbolMargin, (1 << kBookmarkCount) - 1);
-    setMarginMarkerMask(0, 0);
-    setMarginMarkerMask(kFoldMargin, SC_MASK_FOLDERS);
+        sci_->markerDefine(static_cast<char>('0' + n), kBookmarkMarkerFirst + n);
+    sci_->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
+    sci_->setMarginMarkerMask(kSymbolMargin, (1 << kBookmarkCount) - 1);
+    sci_->setMarginMarkerMask(0, 0);
+    sci_->setMarginMarkerMask(kFoldMargin, SB::SC_MASK_FOLDERS);
 
     // Message lines and the flashed line: a line background and a text colour.
     for (int k = 0; k < kLineMarkKinds; ++k) {
-        SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(kLineMarkerFirst + k), static_cast<long>(SC_MARK_BACKGROUND));
-        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kLineTextIndicatorFirst + k), static_cast<long>(INDIC_TEXTFORE));
+        sci_->SendScintilla(SB::SCI_MARKERDEFINE, static_cast<unsigned long>(kLineMarkerFirst + k), static_cast<long>(SB::SC_MARK_BACKGROUND));
+        sci_->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kLineTextIndicatorFirst + k), static_cast<long>(SB::INDIC_TEXTFORE));
     }
     flashSlot_ = g_nextFlashSlot++ % kFlashSlots;
     for (int slot = 0; slot < kFlashSlots; ++slot) {
         const bool own = slot == flashSlot_;
-        SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(kFlashMarkerFirst + slot),
-                      static_cast<long>(own ? SC_MARK_BACKGROUND : SC_MARK_EMPTY));
-        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kFlashTextIndicatorFirst + slot),
-                      static_cast<long>(own ? INDIC_TEXTFORE : INDIC_HIDDEN));
+        sci_->SendScintilla(SB::SCI_MARKERDEFINE, static_cast<unsigned long>(kFlashMarkerFirst + slot),
+                      static_cast<long>(own ? SB::SC_MARK_BACKGROUND : SB::SC_MARK_EMPTY));
+        sci_->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kFlashTextIndicatorFirst + slot),
+                      static_cast<long>(own ? SB::INDIC_TEXTFORE : SB::INDIC_HIDDEN));
     }
     setLineMarkColors(kLineMarkError, QColor(0xFF, 0xD0, 0xD0), Qt::black);
     setLineMarkColors(kLineMarkWarning, QColor(0xFF, 0xF0, 0xB0), Qt::black);
     setLineMarkColors(kLineMarkComment, QColor(0xD8, 0xF0, 0xD8), Qt::black);
     setFlashColors(QColor(0xC0, 0xD8, 0xFF), Qt::black);
-    setFolding(BoxedTreeFoldStyle, kFoldMargin);
+    sci_->setFolding(QsciScintilla::BoxedTreeFoldStyle, kFoldMargin);
 }
 
 EditView::~EditView()
@@ -97,15 +209,15 @@ void EditView::setEditDocument(EditDocument *document)
     }
     document_ = document;
     if (document) {
-        setDocument(document->qsciDocument());
+        sci_->setDocument(document->qsciDocument());
         document->viewAttached(this);
         if (!worker_)
             appearanceConnection_ =
                 connect(document, &EditDocument::appearanceChanged, this, &EditView::applyAppearance);
     } else {
-        setDocument(QsciDocument());
-        setUtf8(true);
-        SendScintilla(SCI_SETEOLMODE, SC_EOL_CRLF);
+        sci_->setDocument(QsciDocument());
+        sci_->setUtf8(true);
+        sci_->SendScintilla(SB::SCI_SETEOLMODE, SB::SC_EOL_CRLF);
     }
     // The worker never paints: the document's lexer stays as the showing views set it.
     if (!worker_) {
@@ -134,25 +246,53 @@ void EditView::applyAppearance()
     if (syntax) {
         SchemeLexer *lexer = lexerFor(syntax, document_->activeColorScheme());
         lexer->applyBaseStyle(baseText_, baseBackground_, baseFont_);
-        setLexer(lexer);
+        sci_->setLexer(lexer);
+    } else if (QsciLexer *lexer = builtInLexer(document_ ? document_->builtInLexer() : BuiltInLexer::None)) {
+        // Every style of the lexer in the base font: QsciScintilla::setFont does nothing while a lexer
+        // is set, so the font goes to the lexer itself.
+        lexer->setDefaultFont(baseFont_);
+        lexer->setFont(baseFont_, -1);
+        sci_->setLexer(lexer);
     } else {
-        setLexer(nullptr);
-        setColor(baseText_);
-        setPaper(baseBackground_);
-        setFont(baseFont_);
+        sci_->setLexer(nullptr);
+        sci_->setColor(baseText_);
+        sci_->setPaper(baseBackground_);
+        sci_->setFont(baseFont_);
     }
     // CSS inside <style> blocks: text colours of the colour scheme's classes.
     const std::shared_ptr<const ColorScheme> color = document_ ? document_->activeColorScheme() : nullptr;
     for (int k = 0; k < kCssIndicatorCount; ++k) {
         const SchemeClass *c = color ? color->find(QString::fromLatin1(kCssIndicatorClasses[k])) : nullptr;
-        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kCssIndicatorFirst + k),
-                      static_cast<long>(INDIC_TEXTFORE));
-        SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(kCssIndicatorFirst + k),
+        sci_->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kCssIndicatorFirst + k),
+                      static_cast<long>(SB::INDIC_TEXTFORE));
+        sci_->SendScintilla(SB::SCI_INDICSETFORE, static_cast<unsigned long>(kCssIndicatorFirst + k),
                       c && c->foreground ? *c->foreground : baseText_);
     }
     // Setting a lexer resets the word characters; the document's separators win.
     if (document_)
-        SendScintilla(SCI_SETWORDCHARS, 0ul, document_->wordCharacters().constData());
+        sci_->SendScintilla(SB::SCI_SETWORDCHARS, 0ul, document_->wordCharacters().constData());
+}
+
+QsciLexer *EditView::builtInLexer(BuiltInLexer kind)
+{
+    if (kind == BuiltInLexer::None)
+        return nullptr;
+    QObject *&made = builtInLexers_[static_cast<int>(kind)];
+    if (!made) {
+        switch (kind) {
+        case BuiltInLexer::None: break;
+        case BuiltInLexer::Html: made = new QsciLexerHTML(this); break;
+        case BuiltInLexer::Xml: made = new QsciLexerXML(this); break;
+        case BuiltInLexer::Css: made = new QsciLexerCSS(this); break;
+        case BuiltInLexer::JavaScript: made = new QsciLexerJavaScript(this); break;
+        case BuiltInLexer::Sql: made = new QsciLexerSQL(this); break;
+        case BuiltInLexer::Perl: made = new QsciLexerPerl(this); break;
+        case BuiltInLexer::Python: made = new QsciLexerPython(this); break;
+        case BuiltInLexer::Batch: made = new QsciLexerBatch(this); break;
+        case BuiltInLexer::Properties: made = new QsciLexerProperties(this); break;
+        }
+    }
+    return static_cast<QsciLexer *>(made);
 }
 
 void EditView::setBaseStyle(const QColor &text, const QColor &background, const QFont &font)
@@ -168,48 +308,48 @@ void EditView::setLineMarkColors(int kind, const QColor &background, const QColo
 {
     if (kind < 1 || kind > kLineMarkKinds)
         return;
-    SendScintilla(SCI_MARKERSETBACK, kLineMarkerFirst + kind - 1, background);
-    SendScintilla(SCI_INDICSETFORE, kLineTextIndicatorFirst + kind - 1, text);
+    sci_->SendScintilla(SB::SCI_MARKERSETBACK, kLineMarkerFirst + kind - 1, background);
+    sci_->SendScintilla(SB::SCI_INDICSETFORE, kLineTextIndicatorFirst + kind - 1, text);
 }
 
 void EditView::setFlashColors(const QColor &background, const QColor &text)
 {
-    SendScintilla(SCI_MARKERSETBACK, kFlashMarkerFirst + flashSlot_, background);
-    SendScintilla(SCI_INDICSETFORE, kFlashTextIndicatorFirst + flashSlot_, text);
+    sci_->SendScintilla(SB::SCI_MARKERSETBACK, kFlashMarkerFirst + flashSlot_, background);
+    sci_->SendScintilla(SB::SCI_INDICSETFORE, kFlashTextIndicatorFirst + flashSlot_, text);
 }
 
 void EditView::setFlashLine(int line)
 {
     const int marker = kFlashMarkerFirst + flashSlot_;
-    const long length = SendScintilla(SCI_GETLENGTH);
-    SendScintilla(SCI_MARKERDELETEALL, marker);
-    SendScintilla(SCI_SETINDICATORCURRENT, kFlashTextIndicatorFirst + flashSlot_);
-    SendScintilla(SCI_INDICATORCLEARRANGE, 0ul, length);
-    if (line < 0 || line >= SendScintilla(SCI_GETLINECOUNT))
+    const long length = sci_->SendScintilla(SB::SCI_GETLENGTH);
+    sci_->SendScintilla(SB::SCI_MARKERDELETEALL, marker);
+    sci_->SendScintilla(SB::SCI_SETINDICATORCURRENT, kFlashTextIndicatorFirst + flashSlot_);
+    sci_->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0ul, length);
+    if (line < 0 || line >= sci_->SendScintilla(SB::SCI_GETLINECOUNT))
         return;
-    SendScintilla(SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(marker));
-    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
-    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
-    SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+    sci_->SendScintilla(SB::SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(marker));
+    const long start = sci_->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    const long end = sci_->SendScintilla(SB::SCI_GETLINEENDPOSITION, line);
+    sci_->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
 }
 
 int EditView::flashLine() const
 {
-    return static_cast<int>(SendScintilla(SCI_MARKERNEXT, 0, 1u << (kFlashMarkerFirst + flashSlot_)));
+    return static_cast<int>(sci_->SendScintilla(SB::SCI_MARKERNEXT, 0, 1u << (kFlashMarkerFirst + flashSlot_)));
 }
 
 int64_t EditView::caretOffset() const
 {
     if (!document_)
         return 0;
-    return document_->positions().offsetFromPosition(SendScintilla(SCI_GETCURRENTPOS));
+    return document_->positions().offsetFromPosition(sci_->SendScintilla(SB::SCI_GETCURRENTPOS));
 }
 
 void EditView::setCaretOffset(int64_t offset)
 {
     if (!document_)
         return;
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(document_->positions().positionFromOffset(offset)));
+    sci_->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(document_->positions().positionFromOffset(offset)));
 }
 
 void EditView::selectionOffsets(int64_t &anchor, int64_t &caret) const
@@ -218,8 +358,8 @@ void EditView::selectionOffsets(int64_t &anchor, int64_t &caret) const
         anchor = caret = 0;
         return;
     }
-    anchor = document_->positions().offsetFromPosition(SendScintilla(SCI_GETANCHOR));
-    caret = document_->positions().offsetFromPosition(SendScintilla(SCI_GETCURRENTPOS));
+    anchor = document_->positions().offsetFromPosition(sci_->SendScintilla(SB::SCI_GETANCHOR));
+    caret = document_->positions().offsetFromPosition(sci_->SendScintilla(SB::SCI_GETCURRENTPOS));
 }
 
 void EditView::setSelectionOffsets(int64_t anchor, int64_t caret)
@@ -227,7 +367,7 @@ void EditView::setSelectionOffsets(int64_t anchor, int64_t caret)
     if (!document_)
         return;
     const EditPositions &pos = document_->positions();
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(pos.positionFromOffset(anchor)),
+    sci_->SendScintilla(SB::SCI_SETSEL, static_cast<unsigned long>(pos.positionFromOffset(anchor)),
                   static_cast<long>(pos.positionFromOffset(caret)));
 }
 
@@ -236,11 +376,11 @@ EditViewState EditView::saveState() const
     EditViewState state;
     selectionOffsets(state.anchor, state.caret);
     state.firstVisibleLine =
-        static_cast<int>(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
-    state.xOffset = static_cast<int>(SendScintilla(SCI_GETXOFFSET));
-    const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+        static_cast<int>(sci_->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, sci_->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)));
+    state.xOffset = static_cast<int>(sci_->SendScintilla(SB::SCI_GETXOFFSET));
+    const int lines = static_cast<int>(sci_->SendScintilla(SB::SCI_GETLINECOUNT));
     for (int line = 0; line < lines; ++line)
-        if ((SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG) && !SendScintilla(SCI_GETFOLDEXPANDED, line))
+        if ((sci_->SendScintilla(SB::SCI_GETFOLDLEVEL, line) & SB::SC_FOLDLEVELHEADERFLAG) && !sci_->SendScintilla(SB::SCI_GETFOLDEXPANDED, line))
             state.foldedLines.push_back(line);
     return state;
 }
@@ -248,73 +388,73 @@ EditViewState EditView::saveState() const
 void EditView::restoreState(const EditViewState &state)
 {
     if (!state.foldedLines.empty()) {
-        SendScintilla(SCI_COLOURISE, 0ul, -1L);
-        const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+        sci_->SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+        const int lines = static_cast<int>(sci_->SendScintilla(SB::SCI_GETLINECOUNT));
         for (int line : state.foldedLines)
-            if (line < lines && (SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG))
-                SendScintilla(SCI_FOLDLINE, static_cast<unsigned long>(line), static_cast<long>(SC_FOLDACTION_CONTRACT));
+            if (line < lines && (sci_->SendScintilla(SB::SCI_GETFOLDLEVEL, line) & SB::SC_FOLDLEVELHEADERFLAG))
+                sci_->SendScintilla(SB::SCI_FOLDLINE, static_cast<unsigned long>(line), static_cast<long>(SB::SC_FOLDACTION_CONTRACT));
     }
     setSelectionOffsets(state.anchor, state.caret);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_VISIBLEFROMDOCLINE, state.firstVisibleLine));
-    SendScintilla(SCI_SETXOFFSET, state.xOffset);
+    sci_->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, sci_->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, state.firstVisibleLine));
+    sci_->SendScintilla(SB::SCI_SETXOFFSET, state.xOffset);
 }
 
 // --- folding ---------------------------------------------------------------------------------------
 
 void EditView::foldEverything()
 {
-    SendScintilla(SCI_COLOURISE, 0ul, -1L);
-    const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+    sci_->SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    const int lines = static_cast<int>(sci_->SendScintilla(SB::SCI_GETLINECOUNT));
     for (int line = 0; line < lines; ++line)
-        if (SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG)
-            SendScintilla(SCI_SETFOLDEXPANDED, static_cast<unsigned long>(line), 0L);
+        if (sci_->SendScintilla(SB::SCI_GETFOLDLEVEL, line) & SB::SC_FOLDLEVELHEADERFLAG)
+            sci_->SendScintilla(SB::SCI_SETFOLDEXPANDED, static_cast<unsigned long>(line), 0L);
     // Contracting the top level hides everything below it; inner folds are already marked folded.
-    SendScintilla(SCI_FOLDALL, SC_FOLDACTION_CONTRACT);
+    sci_->SendScintilla(SB::SCI_FOLDALL, SB::SC_FOLDACTION_CONTRACT);
 }
 
 void EditView::unfoldEverything()
 {
-    SendScintilla(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+    sci_->SendScintilla(SB::SCI_FOLDALL, SB::SC_FOLDACTION_EXPAND);
 }
 
 void EditView::foldTopLevel()
 {
-    SendScintilla(SCI_FOLDALL, SC_FOLDACTION_CONTRACT);
+    sci_->SendScintilla(SB::SCI_FOLDALL, SB::SC_FOLDACTION_CONTRACT);
 }
 
 void EditView::unfoldTopLevel()
 {
-    SendScintilla(SCI_COLOURISE, 0ul, -1L);
-    const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+    sci_->SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    const int lines = static_cast<int>(sci_->SendScintilla(SB::SCI_GETLINECOUNT));
     for (int line = 0; line < lines; ++line) {
-        const long level = SendScintilla(SCI_GETFOLDLEVEL, line);
-        if ((level & SC_FOLDLEVELHEADERFLAG) && (level & SC_FOLDLEVELNUMBERMASK) == SC_FOLDLEVELBASE)
-            SendScintilla(SCI_FOLDLINE, static_cast<unsigned long>(line), static_cast<long>(SC_FOLDACTION_EXPAND));
+        const long level = sci_->SendScintilla(SB::SCI_GETFOLDLEVEL, line);
+        if ((level & SB::SC_FOLDLEVELHEADERFLAG) && (level & SB::SC_FOLDLEVELNUMBERMASK) == SB::SC_FOLDLEVELBASE)
+            sci_->SendScintilla(SB::SCI_FOLDLINE, static_cast<unsigned long>(line), static_cast<long>(SB::SC_FOLDACTION_EXPAND));
     }
 }
 
 int EditView::topFoldLine(int line)
 {
-    const int lines = static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+    const int lines = static_cast<int>(sci_->SendScintilla(SB::SCI_GETLINECOUNT));
     if (line < 0 || line >= lines)
         return -1;
     // A line's header flag is known once the line after it has been styled.
     const int upTo = std::min(line + 1, lines - 1);
-    SendScintilla(SCI_COLOURISE, 0ul, SendScintilla(SCI_GETLINEENDPOSITION, upTo));
+    sci_->SendScintilla(SB::SCI_COLOURISE, 0ul, sci_->SendScintilla(SB::SCI_GETLINEENDPOSITION, upTo));
     int top = -1;
     int current = line;
-    const long own = SendScintilla(SCI_GETFOLDLEVEL, current);
-    if (own & SC_FOLDLEVELHEADERFLAG)
+    const long own = sci_->SendScintilla(SB::SCI_GETFOLDLEVEL, current);
+    if (own & SB::SC_FOLDLEVELHEADERFLAG)
         top = current;
-    for (int parent = static_cast<int>(SendScintilla(SCI_GETFOLDPARENT, current)); parent >= 0;
-         parent = static_cast<int>(SendScintilla(SCI_GETFOLDPARENT, current))) {
+    for (int parent = static_cast<int>(sci_->SendScintilla(SB::SCI_GETFOLDPARENT, current)); parent >= 0;
+         parent = static_cast<int>(sci_->SendScintilla(SB::SCI_GETFOLDPARENT, current))) {
         top = parent;
         current = parent;
     }
     if (top < 0)
         return -1;
-    const long level = SendScintilla(SCI_GETFOLDLEVEL, top);
-    return (level & SC_FOLDLEVELNUMBERMASK) == SC_FOLDLEVELBASE ? top : -1;
+    const long level = sci_->SendScintilla(SB::SCI_GETFOLDLEVEL, top);
+    return (level & SB::SC_FOLDLEVELNUMBERMASK) == SB::SC_FOLDLEVELBASE ? top : -1;
 }
 
 bool EditView::foldTopAround(int line)
@@ -322,25 +462,25 @@ bool EditView::foldTopAround(int line)
     const int top = topFoldLine(line);
     if (top < 0)
         return false;
-    SendScintilla(SCI_FOLDLINE, static_cast<unsigned long>(top), static_cast<long>(SC_FOLDACTION_CONTRACT));
+    sci_->SendScintilla(SB::SCI_FOLDLINE, static_cast<unsigned long>(top), static_cast<long>(SB::SC_FOLDACTION_CONTRACT));
     return true;
 }
 
 bool EditView::isLineVisible(int line) const
 {
-    return SendScintilla(SCI_GETLINEVISIBLE, line) != 0;
+    return sci_->SendScintilla(SB::SCI_GETLINEVISIBLE, line) != 0;
 }
 
 // --- keys ------------------------------------------------------------------------------------------
 
-QsciCommand *EditView::commandForKey(int key) const
+bool EditView::bindsKey(int key) const
 {
-    return const_cast<EditView *>(this)->standardCommands()->boundTo(key);
+    return sci_->standardCommands()->boundTo(key) != nullptr;
 }
 
 bool EditView::removeKeyBinding(int key)
 {
-    QsciCommand *command = commandForKey(key);
+    QsciCommand *command = sci_->standardCommands()->boundTo(key);
     if (!command)
         return false;
     if (command->key() == key)
@@ -348,6 +488,234 @@ bool EditView::removeKeyBinding(int key)
     if (command->alternateKey() == key)
         command->setAlternateKey(0);
     return true;
+}
+
+// --- finding the view of a widget ---------------------------------------------------------------------
+
+EditView *EditView::of(const QObject *object)
+{
+    if (auto *view = qobject_cast<EditView *>(const_cast<QObject *>(object)))
+        return view;
+    if (auto *widget = qobject_cast<EditWidget *>(const_cast<QObject *>(object)))
+        return widget->owner();
+    return nullptr;
+}
+
+void EditView::installEditorEventFilter(QObject *filter)
+{
+    sci_->installEventFilter(filter);
+}
+
+void EditView::removeEditorEventFilter(QObject *filter)
+{
+    sci_->removeEventFilter(filter);
+}
+
+QFont EditView::textFont() const
+{
+    QFont font;
+    // Style 0 (plain text with or without a lexer): its face and size as Scintilla draws them.
+    QByteArray face(256, '\0');
+    sci_->SendScintilla(SB::SCI_STYLEGETFONT, 0ul, face.data());
+    font.setFamily(QString::fromUtf8(face.constData()));
+    font.setPointSize(static_cast<int>(sci_->SendScintilla(SB::SCI_STYLEGETSIZE, 0ul)));
+    return font;
+}
+
+// --- caret, selection and text --------------------------------------------------------------------------
+
+LineCharacter EditView::caretLineCharacter() const
+{
+    if (!document_)
+        return {0, 0};
+    return document_->positions().lineCharacterFromPosition(sci_->SendScintilla(SB::SCI_GETCURRENTPOS));
+}
+
+bool EditView::hasSelectedText() const
+{
+    return sci_->hasSelectedText();
+}
+
+QString EditView::selectedText() const
+{
+    return sci_->selectedText();
+}
+
+void EditView::replaceSelection(const QString &text)
+{
+    sci_->beginUndoAction();
+    sci_->replaceSelectedText(text);
+    sci_->endUndoAction();
+}
+
+int EditView::selectionStartColumn() const
+{
+    const long start = sci_->SendScintilla(SB::SCI_GETSELECTIONSTART);
+    return static_cast<int>(sci_->SendScintilla(SB::SCI_GETCOLUMN, static_cast<unsigned long>(start)));
+}
+
+void EditView::insertAtCaret(const QString &text)
+{
+    sci_->insert(text);
+}
+
+int EditView::firstVisibleLine() const
+{
+    return static_cast<int>(sci_->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, sci_->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)));
+}
+
+void EditView::setFirstVisibleLine(int line)
+{
+    sci_->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, sci_->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, line));
+}
+
+void EditView::ensureLineVisible(int line)
+{
+    sci_->ensureLineVisible(line);
+}
+
+void EditView::ensureCaretVisible()
+{
+    sci_->ensureCursorVisible();
+}
+
+void EditView::repaintText()
+{
+    sci_->viewport()->update();
+}
+
+QWidget *EditView::textArea() const
+{
+    return sci_->viewport();
+}
+
+int EditView::lineMiddleY(int line) const
+{
+    const long pos = sci_->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return static_cast<int>(sci_->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, pos)) +
+           static_cast<int>(sci_->SendScintilla(SB::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) / 2;
+}
+
+int EditView::styleAt(int64_t offset) const
+{
+    if (!document_)
+        return 0;
+    const intptr_t pos = document_->positions().positionFromOffset(offset);
+    return static_cast<int>(sci_->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+}
+
+// --- editing commands -----------------------------------------------------------------------------------
+
+void EditView::undo() { sci_->undo(); }
+void EditView::redo() { sci_->redo(); }
+void EditView::cut() { sci_->cut(); }
+void EditView::copy() { sci_->copy(); }
+void EditView::paste() { sci_->paste(); }
+void EditView::selectAll() { sci_->selectAll(true); }
+bool EditView::isReadOnly() const { return sci_->isReadOnly(); }
+bool EditView::overwriteMode() const { return sci_->overwriteMode(); }
+void EditView::setOverwriteMode(bool on) { sci_->setOverwriteMode(on); }
+
+void EditView::keyPressEvent(QKeyEvent *e)
+{
+    QCoreApplication::sendEvent(sci_, e);
+}
+
+void EditView::keyReleaseEvent(QKeyEvent *e)
+{
+    QCoreApplication::sendEvent(sci_, e);
+}
+
+void EditView::inputMethodEvent(QInputMethodEvent *e)
+{
+    QCoreApplication::sendEvent(sci_, e);
+}
+
+bool EditView::isUndoAvailable() const { return sci_->isUndoAvailable(); }
+bool EditView::isRedoAvailable() const { return sci_->isRedoAvailable(); }
+
+// --- look and behaviour ---------------------------------------------------------------------------------
+
+void EditView::setTabWidth(int width) { sci_->setTabWidth(width); }
+int EditView::tabWidth() const { return sci_->tabWidth(); }
+void EditView::setIndentationWidth(int width) { sci_->setIndentationWidth(width); }
+int EditView::indentationWidth() const { return sci_->indentationWidth(); }
+void EditView::setAutoIndent(bool on) { sci_->setAutoIndent(on); }
+void EditView::setTabIndents(bool on) { sci_->setTabIndents(on); }
+void EditView::setBackspaceUnindents(bool on) { sci_->setBackspaceUnindents(on); }
+void EditView::setIndentationGuides(bool on) { sci_->setIndentationGuides(on); }
+void EditView::setIndentationsUseTabs(bool on) { sci_->setIndentationsUseTabs(on); }
+bool EditView::indentationsUseTabs() const { return sci_->indentationsUseTabs(); }
+
+void EditView::setWhitespaceVisible(bool visible)
+{
+    sci_->setWhitespaceVisibility(visible ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
+}
+
+void EditView::setLineBreaksVisible(bool visible) { sci_->setEolVisibility(visible); }
+
+void EditView::setWrap(EditWrap wrap)
+{
+    sci_->setWrapMode(wrap == EditWrap::Word         ? QsciScintilla::WrapWord
+                      : wrap == EditWrap::Character  ? QsciScintilla::WrapCharacter
+                      : wrap == EditWrap::Whitespace ? QsciScintilla::WrapWhitespace
+                                                     : QsciScintilla::WrapNone);
+}
+
+EditWrap EditView::wrap() const
+{
+    switch (sci_->wrapMode()) {
+    case QsciScintilla::WrapWord: return EditWrap::Word;
+    case QsciScintilla::WrapCharacter: return EditWrap::Character;
+    case QsciScintilla::WrapWhitespace: return EditWrap::Whitespace;
+    default: return EditWrap::None;
+    }
+}
+
+void EditView::setCaretLineVisible(bool visible) { sci_->setCaretLineVisible(visible); }
+bool EditView::caretLineVisible() const { return sci_->SendScintilla(SB::SCI_GETCARETLINEVISIBLE) != 0; }
+void EditView::setCaretLineBackground(const QColor &color) { sci_->setCaretLineBackgroundColor(color); }
+void EditView::setLineNumbersVisible(bool visible) { sci_->setMarginLineNumbers(0, visible); }
+bool EditView::lineNumbersVisible() const { return sci_->marginLineNumbers(0); }
+void EditView::setLineNumberWidth(const QString &sample) { sci_->setMarginWidth(0, sample); }
+void EditView::setMarginsFont(const QFont &font) { sci_->setMarginsFont(font); }
+
+void EditView::hideMargins()
+{
+    for (int margin = 0; margin < 3; ++margin)
+        sci_->setMarginWidth(margin, 0);
+}
+
+void EditView::setBraceMatching(bool on)
+{
+    sci_->setBraceMatching(on ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+}
+
+void EditView::setStyleVisibleOnly(bool on) { sci_->styleVisibleOnly = on; }
+
+void EditView::setTakesFileDrops(bool on)
+{
+    sci_->takeFileDrops = on;
+    sci_->viewport()->setAcceptDrops(true);
+}
+
+// --- printing -------------------------------------------------------------------------------------------
+
+std::unique_ptr<QPrinter> EditView::makePrinter()
+{
+    auto printer = std::make_unique<QsciPrinter>();
+    printer->setWrapMode(QsciScintilla::WrapWord);
+    return printer;
+}
+
+bool EditView::print(QPrinter &printer, bool blackOnWhite)
+{
+    auto *sciPrinter = dynamic_cast<QsciPrinter *>(&printer);
+    if (!sciPrinter)
+        return false;
+    sci_->SendScintilla(SB::SCI_SETPRINTCOLOURMODE,
+                        blackOnWhite ? SB::SC_PRINT_BLACKONWHITE : SB::SC_PRINT_NORMAL);
+    return sciPrinter->printRange(sci_) >= 0;
 }
 
 }  // namespace platform

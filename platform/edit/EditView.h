@@ -1,25 +1,35 @@
-// An edit view of the main program: a QsciScintilla that shows one EditDocument at a time and applies the
-// document's schemes, word characters and our marker look whenever it shows it (Scintilla keeps lexer
-// styles, folds and marker looks per view). Also holds the folding commands and the removal of
-// QScintilla's own key bindings for keys that the window owns. One hidden instance, the worker view,
+// An edit view of both programs: a widget that shows one EditDocument at a time and applies the
+// document's schemes or built-in lexer, word characters, line break and our marker look whenever it shows
+// it (Scintilla keeps lexer styles, folds and marker looks per view). Also holds the folding commands,
+// the editing commands, the editor's look and the removal of the editor's own key bindings for keys that
+// the window owns. The Scintilla widget is held inside and reached by nobody else, so every position
+// the programs see is a UTF-16 offset or a (line, character) pair. One hidden instance, the worker view,
 // serves documents that no view shows.
 #pragma once
 
-#include <Qsci/qsciscintilla.h>
+#include "EditPositions.h"
 
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
+#include <vector>
+
+class QPrinter;
+class QsciLexer;
+class QsciScintilla;
 
 namespace platform {
 
 class EditDocument;
 class SchemeLexer;
+enum class BuiltInLexer;
 class ColorScheme;
 class SyntaxScheme;
+
 
 // What a view shows of a document, kept while the view shows another one: Scintilla resets the caret,
 // selection, scroll position and folds of a view whenever its document changes.
@@ -31,7 +41,12 @@ struct EditViewState {
     std::vector<int> foldedLines;  // fold headers that were folded
 };
 
-class EditView : public QsciScintilla {
+class EditWidget;
+
+// How the view wraps lines that are wider than it.
+enum class EditWrap { None, Word, Character, Whitespace };
+
+class EditView : public QWidget {
     Q_OBJECT
 public:
     explicit EditView(QWidget *parent = nullptr);
@@ -46,11 +61,21 @@ public:
     static EditView *worker();
     bool isWorker() const { return worker_; }
 
+    // The view a widget belongs to: the view itself or the editor inside it (focus and event-filter
+    // targets are the editor inside); null for any other widget.
+    static EditView *of(const QObject *object);
+    // Filters the events of the editor inside (keys, focus and mouse presses arrive there).
+    void installEditorEventFilter(QObject *filter);
+    void removeEditorEventFilter(QObject *filter);
+
     // The editor's own text colour, background and font: the colour scheme's classes without colours of
-    // their own take these.
+    // their own take these, and so does every style of a built-in lexer.
     void setBaseStyle(const QColor &text, const QColor &background, const QFont &font);
     QColor baseTextColor() const { return baseText_; }
     QColor baseBackground() const { return baseBackground_; }
+    QFont baseFont() const { return baseFont_; }
+    // The font plain text is drawn in now (style 0's face and size, whatever lexer is set).
+    QFont textFont() const;
 
     // Background and text colour of message lines of a kind (kLineMark*) and of the flashed line.
     void setLineMarkColors(int kind, const QColor &background, const QColor &text);
@@ -63,14 +88,90 @@ public:
     // The caret as a UTF-16 offset and as (line, character), through the position adapter.
     int64_t caretOffset() const;
     void setCaretOffset(int64_t offset);
+    LineCharacter caretLineCharacter() const;
 
     // The selection as UTF-16 offsets (anchor and caret; equal when nothing is selected).
     void selectionOffsets(int64_t &anchor, int64_t &caret) const;
     void setSelectionOffsets(int64_t anchor, int64_t caret);
+    bool hasSelectedText() const;
+    QString selectedText() const;
+    // Replaces the selection (or inserts at the caret) as one undoable edit; the caret ends after it.
+    void replaceSelection(const QString &text);
+    // The display column of the selection's start (tabs expanded to the tab width).
+    int selectionStartColumn() const;
+    // Inserts text at the caret as an undoable edit, leaving the caret where it was (typing a paste).
+    void insertAtCaret(const QString &text);
 
     EditViewState saveState() const;
     // Restores a saved state onto the document the view shows now (offsets and lines are clamped).
     void restoreState(const EditViewState &state);
+    // The document line shown at the top, and scrolling a document line to the top.
+    int firstVisibleLine() const;
+    void setFirstVisibleLine(int line);
+    // Scrolls (and unfolds) so the line shows.
+    void ensureLineVisible(int line);
+    void ensureCaretVisible();
+    // Repaints the text area now (marker and indicator changes made outside the view).
+    void repaintText();
+    // The area the text is drawn in (it receives the paints, mouse presses and drops).
+    QWidget *textArea() const;
+    // The y of a line's middle in the text area (a line scrolled out of view lies outside it).
+    int lineMiddleY(int line) const;
+    // The style the lexer gave the character at an offset (0 where nothing styled it yet).
+    int styleAt(int64_t offset) const;
+
+    // --- editing commands -------------------------------------------------------------------------
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    bool isUndoAvailable() const;
+    bool isRedoAvailable() const;
+    bool isReadOnly() const;
+    // Typing replaces the character after the caret (the Insert key switches it).
+    bool overwriteMode() const;
+    void setOverwriteMode(bool on);
+
+    // --- look and behaviour -----------------------------------------------------------------------
+    void setTabWidth(int width);
+    int tabWidth() const;
+    // 0: the tab width.
+    void setIndentationWidth(int width);
+    int indentationWidth() const;
+    void setAutoIndent(bool on);
+    void setTabIndents(bool on);
+    void setBackspaceUnindents(bool on);
+    void setIndentationGuides(bool on);
+    void setIndentationsUseTabs(bool on);
+    bool indentationsUseTabs() const;
+    void setWhitespaceVisible(bool visible);
+    void setLineBreaksVisible(bool visible);
+    void setWrap(EditWrap wrap);
+    EditWrap wrap() const;
+    void setCaretLineVisible(bool visible);
+    bool caretLineVisible() const;
+    void setCaretLineBackground(const QColor &color);
+    void setLineNumbersVisible(bool visible);
+    bool lineNumbersVisible() const;
+    // Width of the line-number margin: as wide as `sample` in the margins' font.
+    void setLineNumberWidth(const QString &sample);
+    void setMarginsFont(const QFont &font);
+    // Margins 0-2 off (a view that shows text to read).
+    void hideMargins();
+    void setBraceMatching(bool on);
+    // Styles only what the window shows; Scintilla styles the rest when it comes into view. (Styling a
+    // whole large document at once would stall every open and every change of lexer.)
+    void setStyleVisibleOnly(bool on);
+    // Local files dropped on the view go to filesDropped instead of being inserted as text.
+    void setTakesFileDrops(bool on);
+
+    // --- printing ---------------------------------------------------------------------------------
+    // A printer that formats the text as this view does, lines wrapped at words.
+    static std::unique_ptr<QPrinter> makePrinter();
+    // Prints the whole text on a printer from makePrinter(); black on white when `blackOnWhite`.
+    bool print(QPrinter &printer, bool blackOnWhite);
 
     // --- folding (fold state belongs to the view) -------------------------------------------------
     // Folds every fold of every level.
@@ -88,20 +189,37 @@ public:
     bool isLineVisible(int line) const;
 
     // --- keys -------------------------------------------------------------------------------------
-    // Removes QScintilla's binding of a key (Qt key code with modifiers), so the window's shortcut gets
+    // Removes the editor's binding of a key (Qt key code with modifiers), so the window's shortcut gets
     // it. Returns false when nothing was bound to it.
     bool removeKeyBinding(int key);
-    // Which command a key is bound to, null when none.
-    QsciCommand *commandForKey(int key) const;
+    // Whether the editor binds a key to a command of its own.
+    bool bindsKey(int key) const;
 
 signals:
     void documentShown(platform::EditDocument *document);
+    void cursorPositionChanged();
+    void modificationChanged(bool modified);
+    void textChanged();
+    // The editor area painted (the first paints start deferred work).
+    void painted();
+    void filesDropped(const QStringList &paths);
+
+protected:
+    // Keys sent to the view itself (the focus goes to the editor inside) reach the editor.
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
 
 private:
+    friend class EditDocument;
+    friend class EditWidget;
+    friend QsciScintilla *scintillaOf(const EditView &view);
     void applyAppearance();
+    QsciLexer *builtInLexer(BuiltInLexer kind);
     SchemeLexer *lexerFor(const std::shared_ptr<const SyntaxScheme> &syntax,
                           const std::shared_ptr<const ColorScheme> &color);
 
+    EditWidget *sci_ = nullptr;
     QPointer<EditDocument> document_;
     QMetaObject::Connection appearanceConnection_;
     bool worker_ = false;
@@ -111,6 +229,8 @@ private:
     QFont baseFont_;
     // One lexer per (syntax scheme, colour scheme) pair this view has shown; lexers are per view.
     QHash<QPair<const void *, const void *>, SchemeLexer *> lexers_;
+    // Built-in lexers by kind, made on first use.
+    QHash<int, QObject *> builtInLexers_;
     // The schemes the lexers above were made from stay alive while the view may use them.
     std::vector<std::shared_ptr<const void>> keepAlive_;
 };

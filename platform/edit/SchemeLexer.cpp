@@ -132,7 +132,7 @@ void SchemeLexer::styleText(int start, int end)
     const SyntaxScheme &s = *syntax_;
     const int firstLine = static_cast<int>(ed->SendScintilla(SB::SCI_LINEFROMPOSITION, start));
     const int lastLine = static_cast<int>(ed->SendScintilla(SB::SCI_LINEFROMPOSITION, end));
-    const auto *view = qobject_cast<EditView *>(ed);
+    const EditView *view = EditView::of(ed);
     const int maxLine = view && view->editDocument() ? view->editDocument()->maxLineLengthToParse() : 0;
     int state = firstLine > 0 ? static_cast<int>(ed->SendScintilla(SB::SCI_GETLINESTATE, firstLine - 1)) : 0;
     const int lineStartPos = static_cast<int>(ed->SendScintilla(SB::SCI_POSITIONFROMLINE, firstLine));

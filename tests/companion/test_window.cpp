@@ -116,7 +116,7 @@ private slots:
 
         // The same file again: its own tab; with unsaved edits only after the user agrees.
         form->ActivateTab(0);
-        form->SciEditor->insert(QStringLiteral("edit "));
+        form->SciEditor->insertAtCaret(QStringLiteral("edit "));
         QVERIFY(form->Document(0)->Modified);
         {
             ScriptedDialogs script;
@@ -200,10 +200,10 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->SciEditor->viewport(), &enter);
+        QApplication::sendEvent(form->SciEditor->textArea(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->SciEditor->viewport(), &drop);
+        QApplication::sendEvent(form->SciEditor->textArea(), &drop);
         QCOMPARE(fileNames(*form), QStringList({"first.html", "second.css", "third.js"}));
         QCOMPARE(form->ActiveTab(), 0);
         QCOMPARE(form->Document(1)->Language, QStringLiteral("CSS"));
@@ -217,7 +217,7 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         for (int i = 0; i < 3; ++i) {
-            form->SciEditor->viewport()->repaint();
+            form->SciEditor->textArea()->repaint();
             QCoreApplication::processEvents();
         }
         QTRY_COMPARE(runs, 1);
@@ -281,8 +281,8 @@ private slots:
         auto form = makeForm();
         OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        form->SciEditor->setReadOnly(false);
-        form->SciEditor->insert(QStringLiteral("x"));
+        form->ActiveDocument()->Doc.setReadOnly(false);
+        form->SciEditor->insertAtCaret(QStringLiteral("x"));
         {
             ScriptedDialogs script;
             script.answerIf(QStringLiteral("Tylko do odczytu"), IDOK);
@@ -308,7 +308,7 @@ private slots:
         auto form = makeForm();
         OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
         form->show();
-        form->SciEditor->insert(QStringLiteral("changed "));
+        form->SciEditor->insertAtCaret(QStringLiteral("changed "));
         {
             ScriptedDialogs script;
             script.answerIf(QStringLiteral("był zmieniany"), answer);
@@ -433,7 +433,7 @@ private slots:
         auto form = makeForm();
         OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
         QCOMPARE(int(form->ActiveDocument()->CodePage), 1);
-        form->SciEditor->append(QStringLiteral("☃"));
+        form->ActiveDocument()->Doc.insertText(form->ActiveDocument()->Doc.positions().length(), QStringLiteral("☃"));
         {
             ScriptedDialogs script;
             script.answerIf(QStringLiteral("których nie można zapisać"), IDNO);
@@ -459,7 +459,7 @@ private slots:
         }
         auto form = makeForm(names);
         form->ActivateTab(2);
-        form->SciEditor->insert(QStringLiteral("changed"));
+        form->SciEditor->insertAtCaret(QStringLiteral("changed"));
         {
             ScriptedDialogs script;
             script.answerIf(QStringLiteral("był zmieniany"), IDCANCEL);
@@ -508,8 +508,8 @@ private slots:
         writeFile(iniPath(), "[Main]\nLeft=50\nTop=60\nWidth=640\nHeight=480\n");
         auto form = makeForm({path});
         QCOMPARE(form->geometry().size(), QSize(640, 480));
-        form->SciEditor->selectAll(true);
-        form->SciEditor->replaceSelectedText(QStringLiteral("new"));
+        form->SciEditor->selectAll();
+        form->SciEditor->replaceSelection(QStringLiteral("new"));
         {
             ScriptedDialogs script;
             script.answerIf(QStringLiteral("był zmieniany"), IDYES);
@@ -549,20 +549,29 @@ private slots:
 
     // The editor settings file is read with QSettings: a file in QSettings' own form still loads, and
     // what the save writes (through the ini class and the safe writer) reads back with QSettings to the
-    // editor's values, other keys in the file kept.
+    // editor's values, other keys in the file kept. The font size of the file reaches the text although
+    // a highlighter colours it (a lexer's styles ignore the widget's font) and is what gets saved back,
+    // in every language's highlighter.
     void editorSettingsFileReadsBack() {
         const QString sci = file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".sci"));
         writeFile(sci, "[Editor]\nCaretLineVisible=false\nFontFamily=Monospace\nFontSize=13\nLineNumbers=true\n"
-                       "[Other]\nKept=\"a, b\"\n");
+                       "WrapMode=1\n[Other]\nKept=\"a, b\"\n");
         auto form = makeForm();
-        QVERIFY(!form->SciEditor->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
+        QVERIFY(!form->SciEditor->caretLineVisible());
+        QCOMPARE(form->ActiveDocument()->Language, QStringLiteral("HTML"));
+        QCOMPARE(form->SciEditor->textFont().pointSize(), 13);
+        for (const QString language : {QStringLiteral("CSS"), QStringLiteral("NULL"), QStringLiteral("HTML")}) {
+            form->SetDocumentLanguage(form->ActiveTab(), language);
+            QCOMPARE(form->SciEditor->textFont().pointSize(), 13);
+        }
         QVERIFY(WriteConfiguration(*form));
         QSettings back(sci, QSettings::IniFormat);
         QCOMPARE(back.status(), QSettings::NoError);
-        QCOMPARE(back.value("Editor/FontFamily").toString(), form->SciEditor->font().family());
-        QCOMPARE(back.value("Editor/FontSize").toInt(), form->SciEditor->font().pointSize());
+        QCOMPARE(back.value("Editor/FontFamily").toString(), QStringLiteral("Monospace"));
+        QCOMPARE(back.value("Editor/FontSize").toInt(), 13);
+        QCOMPARE(back.value("Editor/WrapMode").toInt(), 1);
         QCOMPARE(back.value("Editor/CaretLineVisible").toBool(), false);
-        QCOMPARE(back.value("Editor/LineNumbers").toBool(), form->SciEditor->marginLineNumbers(0));
+        QCOMPARE(back.value("Editor/LineNumbers").toBool(), true);
         QCOMPARE(back.value("Other/Kept").toString(), QStringLiteral("a, b"));
     }
 
@@ -576,20 +585,20 @@ private slots:
         auto form = makeForm({file(QStringLiteral("long.html"))});
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        using SB = QsciScintillaBase;
-        auto styleAt = [&](long pos) { return form->SciEditor->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)); };
-        QTRY_VERIFY(styleAt(1) != 0);
-        const long last = form->SciEditor->SendScintilla(SB::SCI_POSITIONFROMLINE, 5001UL) + 1;
-        form->SciEditor->setCursorPosition(5001, 1);
-        form->SciEditor->ensureLineVisible(5001);
-        QTRY_VERIFY(styleAt(last) != 0);
+        platform::EditView* view = form->SciEditor;
+        QTRY_VERIFY(view->styleAt(1) != 0);
+        const int64_t last = form->ActiveDocument()->Doc.positions().lineStartOffset(5001) + 1;
+        QCOMPARE(view->styleAt(last), 0);
+        view->setCaretOffset(last);
+        view->ensureLineVisible(5001);
+        QTRY_VERIFY(view->styleAt(last) != 0);
     }
 
     // Yes on an untitled document asks for a name; without a name the document stays open.
     void closingAnUntitledDocumentAsksForAName() {
         auto form = makeForm();
         form->actNewFileExecute();
-        form->SciEditor->insert(QStringLiteral("nowy"));
+        form->SciEditor->insertAtCaret(QStringLiteral("nowy"));
         auto isSaveDialog = [](const platform::DialogRequest& r) { return r.source == QLatin1String("SaveDialog"); };
         {
             ScriptedDialogs script;
@@ -600,9 +609,9 @@ private slots:
         }
         QCOMPARE(readAll(file(QStringLiteral("nowy.html"))), QByteArray("nowy")); // the language's extension
         QCOMPARE(form->ActiveDocument()->FileName, file(QStringLiteral("nowy.html")));
-        form->SciEditor->insert(QStringLiteral("więcej "));
+        form->SciEditor->insertAtCaret(QStringLiteral("więcej "));
         form->actNewFileExecute();
-        form->SciEditor->insert(QStringLiteral("x"));
+        form->SciEditor->insertAtCaret(QStringLiteral("x"));
         {
             ScriptedDialogs script;
             script.answerIf(QStringLiteral("bez_nazwy"), IDYES)

@@ -10,7 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
-#include <Qsci/qsciscintilla.h>
+#include "EditDocument.h"
+#include "EditView.h"
 
 #include "doc_commands.h"
 #include "ext_programs.h"
@@ -39,21 +40,30 @@ QString Fixture(const QString &name)
     return QDir(qEnvironmentVariable("QUORIN_FIXTURES")).filePath(QStringLiteral("companion2/") + name);
 }
 
+// An editor as the companion has it: a view showing a document that keeps its line breaks.
+struct TestEditor {
+    platform::EditDocument doc;
+    platform::EditView view;
+    TestEditor()
+    {
+        doc.setLineBreakPolicy(platform::LineBreakPolicy::KeepAsGiven);
+        view.setEditDocument(&doc);
+    }
+    QString text() const { return doc.text(); }
+};
+
 // Editor helpers in characters, the unit the operations speak in.
-void SetTextAndSelection(QsciScintilla &ed, const QString &text, int from, int to)
+void SetTextAndSelection(TestEditor &ed, const QString &text, int from, int to)
 {
-    ed.setText(text);
-    const long a = text.left(from).toUtf8().size();
-    const long b = text.left(to).toUtf8().size();
-    ed.SendScintilla(QsciScintillaBase::SCI_SETSEL, a, b);
+    ed.doc.setText(text);
+    ed.view.setSelectionOffsets(from, to);
 }
 
-QPair<int, int> SelectionInChars(QsciScintilla &ed)
+QPair<int, int> SelectionInChars(TestEditor &ed)
 {
-    const QByteArray bytes = ed.text().toUtf8();
-    const long a = ed.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    const long b = ed.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
-    return {int(QString::fromUtf8(bytes.left(a)).size()), int(QString::fromUtf8(bytes.left(b)).size())};
+    int64_t anchor = 0, caret = 0;
+    ed.view.selectionOffsets(anchor, caret);
+    return {int(std::min(anchor, caret)), int(std::max(anchor, caret))};
 }
 
 } // namespace
@@ -337,7 +347,7 @@ void Unmark(const QString &marked, QString &text, int &from, int &to)
     text.remove(from, 1);
 }
 
-QString Marked(QsciScintilla &ed)
+QString Marked(TestEditor &ed)
 {
     const auto [from, to] = SelectionInChars(ed);
     QString text = ed.text();
@@ -347,12 +357,11 @@ QString Marked(QsciScintilla &ed)
     return text.insert(from, QLatin1Char('['));
 }
 
-void Configure(QsciScintilla &ed, const QString &eol)
+void Configure(TestEditor &ed, const QString &eol)
 {
-    ed.setUtf8(true);
-    ed.setTabWidth(4);
-    ed.setIndentationWidth(4);
-    ed.setEolMode(eol == QLatin1String("\n") ? QsciScintilla::EolUnix : QsciScintilla::EolWindows);
+    ed.view.setTabWidth(4);
+    ed.view.setIndentationWidth(4);
+    ed.doc.setTypedLineBreak(eol == QLatin1String("\n") ? platform::LineBreak::Lf : platform::LineBreak::CrLf);
 }
 
 } // namespace
@@ -363,7 +372,7 @@ void TestCompanion2::insertOps()
     QFETCH(QString, before);
     QFETCH(QString, after);
     QFETCH(QString, eol);
-    QsciScintilla ed;
+    TestEditor ed;
     Configure(ed, eol);
     QString text;
     int from = 0, to = 0;
@@ -372,13 +381,13 @@ void TestCompanion2::insertOps()
     const QString kind = op.section(QLatin1Char(' '), 0, 0);
     const QStringList args = op.section(QLatin1Char(' '), 1).split(QLatin1Char('|'));
     if (kind == QLatin1String("wrap"))
-        InsertOps::WrapSelectionInTag(ed, args[0], args[1], args[2] == "1", args[3].toInt(), args[4] == "1");
+        InsertOps::WrapSelectionInTag(ed.view, args[0], args[1], args[2] == "1", args[3].toInt(), args[4] == "1");
     else if (kind == QLatin1String("surround"))
-        InsertOps::SurroundSelection(ed, args[0], args[1], args[2], args[3] == "1");
+        InsertOps::SurroundSelection(ed.view, args[0], args[1], args[2], args[3] == "1");
     else if (kind == QLatin1String("entity"))
-        InsertOps::InsertEntity(ed, args[0], args[1]);
+        InsertOps::InsertEntity(ed.view, args[0], args[1]);
     else
-        InsertOps::LinesToElements(ed, args[0], args[1], 1);
+        InsertOps::LinesToElements(ed.view, args[0], args[1], 1);
     QCOMPARE(Marked(ed), after);
 }
 
@@ -431,10 +440,10 @@ void TestCompanion2::insertActions()
     QFETCH(QString, action);
     QFETCH(QString, empty);
     QFETCH(QString, selected);
-    QsciScintilla ed;
+    TestEditor ed;
     Configure(ed, QStringLiteral("\r\n"));
     QObject owner;
-    TInsertActions actions(&owner, TInsertHost{[&] { return &ed; }, [] { return true; }, {}, {}});
+    TInsertActions actions(&owner, TInsertHost{[&] { return &ed.view; }, [] { return true; }, {}, {}});
     QAction *a = actions.Action(action);
     QVERIFY(a);
     SetTextAndSelection(ed, QString(), 0, 0);
@@ -449,10 +458,10 @@ void TestCompanion2::everyInsertActionUndoesCleanly()
 {
     // Every row of the table, on a selection holding Polish letters: the result stays inside what was
     // inserted, a kept selection survives, and one undo gives the text back.
-    QsciScintilla ed;
+    TestEditor ed;
     Configure(ed, QStringLiteral("\r\n"));
     QObject owner;
-    TInsertHost host{[&] { return &ed; }, [] { return true; },
+    TInsertHost host{[&] { return &ed.view; }, [] { return true; },
                      [](const QString &, const QString &, const QString &) { return std::optional<QString>("u"); },
                      [] { return std::optional<QString>("#12AB34"); }};
     TInsertActions actions(&owner, host);
@@ -472,7 +481,7 @@ void TestCompanion2::everyInsertActionUndoesCleanly()
             QVERIFY2(after.contains(QStringLiteral("źż")), row.name);
         if (row.op != TInsertOp::RepeatLast)
             QVERIFY2(after != before, row.name);
-        ed.undo();
+        ed.view.undo();
         QCOMPARE(ed.text(), before);
     }
 }
@@ -480,13 +489,13 @@ void TestCompanion2::everyInsertActionUndoesCleanly()
 void TestCompanion2::repeatAndUserTagAndEnabling()
 {
     LastInsert = TLastPack{};
-    QsciScintilla ed;
+    TestEditor ed;
     Configure(ed, QStringLiteral("\n"));
     QObject owner;
     bool editable = true;
     QStringList asked;
     QString answer = QStringLiteral("<My>");
-    TInsertHost host{[&] { return &ed; }, [&] { return editable; },
+    TInsertHost host{[&] { return &ed.view; }, [&] { return editable; },
                      [&](const QString &caption, const QString &, const QString &preset) {
                          asked << caption + "=" + preset;
                          return answer.isNull() ? std::nullopt : std::optional<QString>(answer);

@@ -80,9 +80,7 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool executable = f
 
 int CaretLine(const TfrmMain &form)
 {
-    int line = -1, index = -1;
-    form.SciEditor->getCursorPosition(&line, &index);
-    return line;
+    return form.SciEditor->caretLineCharacter().line;
 }
 
 } // namespace
@@ -140,7 +138,7 @@ private slots:
         QVERIFY2(row > 0, qPrintable(lines.join('\n')));
 
         // A double click on the finding goes to line 8 of the document.
-        form->SciEditor->setCursorPosition(0, 0);
+        form->SciEditor->setCaretOffset(0);
         QPlainTextEdit *memo = panel->memValidResults();
         const QTextCursor at(memo->document()->findBlockByNumber(row));
         QTest::mouseDClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, memo->cursorRect(at).center());
@@ -178,7 +176,7 @@ private slots:
     void saveAsNameAndTheReplaceQuestion()
     {
         auto form = MakeForm();
-        form->SciEditor->setText(QStringLiteral("<?php echo 1; ?>"));
+        form->ActiveDocument()->Doc.replaceText(QStringLiteral("<?php echo 1; ?>"));
         ScriptedDialogs boxes;
         ExpectSave(boxes, file("page"), 3);
         form->Action(QStringLiteral("actSaveFileAs"))->trigger();
@@ -188,7 +186,7 @@ private slots:
 
         // "page" again, in another document: page.php exists, so the window asks first.
         form->Action(QStringLiteral("actNewFile"))->trigger();
-        form->SciEditor->setText(QStringLiteral("other"));
+        form->ActiveDocument()->Doc.replaceText(QStringLiteral("other"));
         ExpectSave(boxes, file("page"), 3);
         boxes.answerIf(QStringLiteral("już istnieje"), IDNO);
         ExpectSave(boxes, file("page"), 3);
@@ -200,7 +198,7 @@ private slots:
 
         // Save through the File menu of an untitled document goes the same way.
         form->Action(QStringLiteral("actNewFile"))->trigger();
-        form->SciEditor->setText(QStringLiteral("x"));
+        form->ActiveDocument()->Doc.replaceText(QStringLiteral("x"));
         ExpectSave(boxes, file("Nowy.HTML"), 5);
         form->Action(QStringLiteral("actSaveFile"))->trigger();
         QCOMPARE(ReadAll(file("Nowy.html")), QByteArray("x"));
@@ -241,7 +239,7 @@ private slots:
         run->trigger();
         QCOMPARE(form->DocumentCount(), before + 1);
         QCOMPARE(form->ActiveDocument()->FileName, QString());
-        QVERIFY(form->SciEditor->text().contains(QStringLiteral("captured")));
+        QVERIFY(form->ActiveDocument()->Doc.text().contains(QStringLiteral("captured")));
 
         // In its own window: started detached with the file name as one argument.
         form->ActivateTab(0);
@@ -252,11 +250,11 @@ private slots:
 
         // The results text sent to a program with reload on: the user's unsaved edits stay.
         slot(smResults, true);
-        form->SciEditor->setText(QStringLiteral("unsaved edit"));
+        form->ActiveDocument()->Doc.replaceText(QStringLiteral("unsaved edit"));
         QAction *send = form->Action(QStringLiteral("uExternal1"));
         QVERIFY(send->isVisible());
         send->trigger();
-        QCOMPARE(form->SciEditor->text(), QStringLiteral("unsaved edit"));
+        QCOMPARE(form->ActiveDocument()->Doc.text(), QStringLiteral("unsaved edit"));
         QVERIFY(panel->Lines().at(1).startsWith(QStringLiteral("arg:")));
         QVERIFY(panel->Lines().at(1).endsWith(kResultsFileName));
 
@@ -281,7 +279,7 @@ private slots:
         QCOMPARE(page->wBrowser()->url(), QUrl::fromLocalFile(doc));
         QVERIFY(form->StatusPanels[5]->text().startsWith(QStringLiteral("Rozmiar całkowity: ")));
         // Typing brings the code page back.
-        form->SciEditor->append(QStringLiteral("<!-- -->"));
+        form->ActiveDocument()->Doc.insertText(form->ActiveDocument()->Doc.positions().length(), QStringLiteral("<!-- -->"));
         QCOMPARE(form->pcMain->currentIndex(), 0);
         // A style sheet is not previewed: the page switch is refused.
         form->ActivateTab(0);
@@ -292,18 +290,18 @@ private slots:
     void insertActionsWorkOnTheWindowsEditor()
     {
         auto form = MakeForm();
-        form->SciEditor->setText(QStringLiteral("abc"));
-        form->SciEditor->selectAll(true);
+        form->ActiveDocument()->Doc.replaceText(QStringLiteral("abc"));
+        form->SciEditor->selectAll();
         Commands(*form).UpdateActions();
         form->Action(QStringLiteral("mkStrong"))->trigger();
-        QCOMPARE(form->SciEditor->text(), QStringLiteral("<strong>abc</strong>"));
+        QCOMPARE(form->ActiveDocument()->Doc.text(), QStringLiteral("<strong>abc</strong>"));
         QAction *repeat = form->Action(QStringLiteral("insLastInsert"));
         Commands(*form).UpdateActions();
         QVERIFY(repeat->isEnabled());
 
         // The colour comes from the colour dialog, which the dialog seam answers: Cancel inserts
         // nothing, a colour inserts its #rrggbb name.
-        form->SciEditor->setText(QString());
+        form->ActiveDocument()->Doc.replaceText(QString());
         {
             ScriptedDialogs colour;
             auto isColourDialog = [](const DialogRequest &r) {
@@ -313,9 +311,9 @@ private slots:
                 .answerIf(isColourDialog, DialogAnswer{platform::IDOK, {}, QStringLiteral("#FF8000")},
                           QStringLiteral("colour"));
             form->Action(QStringLiteral("insColor"))->trigger();
-            QCOMPARE(form->SciEditor->text(), QString());
+            QCOMPARE(form->ActiveDocument()->Doc.text(), QString());
             form->Action(QStringLiteral("insColor"))->trigger();
-            QCOMPARE(form->SciEditor->text(), QStringLiteral("#ff8000"));
+            QCOMPARE(form->ActiveDocument()->Doc.text(), QStringLiteral("#ff8000"));
         }
         form->pcMain->setCurrentIndex(1);
         Commands(*form).UpdateActions();
@@ -329,11 +327,11 @@ private slots:
         WriteFile(file("conf/templates/02.html"), "<p>mój szablon</p>\n");
         auto form = MakeForm();
         form->Action(QStringLiteral("tplXHTMLS"))->trigger();
-        QCOMPARE(form->SciEditor->text(), QStringLiteral("<p>mój szablon</p>\n"));
+        QCOMPARE(form->ActiveDocument()->Doc.text(), QStringLiteral("<p>mój szablon</p>\n"));
         QCOMPARE(form->ActiveDocument()->FileName, QString());
         QCOMPARE(form->ActiveDocument()->Language, QStringLiteral("HTML"));
         form->Action(QStringLiteral("tplCSS"))->trigger(); // no user file: the built-in one
-        QVERIFY(!form->SciEditor->text().isEmpty());
+        QVERIFY(!form->ActiveDocument()->Doc.text().isEmpty());
         QCOMPARE(form->ActiveDocument()->FileName, QString());
 
         // Save All asks for a name for each untitled document and comes back to the active tab.
@@ -358,7 +356,7 @@ private slots:
         form->ActivateTab(active);
 
         // Code page 0 to 1 with the declaration: the name inside the text changes, so does the label.
-        form->SciEditor->setText(QStringLiteral("<meta charset=\"WIN-1250\">zażółć"));
+        form->ActiveDocument()->Doc.replaceText(QStringLiteral("<meta charset=\"WIN-1250\">zażółć"));
         form->ActiveDocument()->CodePage = 0;
         {
             // The real dialog, as the window set it up, is answered with "Zmień" when it offers the
@@ -373,7 +371,7 @@ private slots:
             });
             form->Action(QStringLiteral("actSetCodePage"))->trigger();
         }
-        QCOMPARE(form->SciEditor->text(), QStringLiteral("<meta charset=\"iso-8859-2\">zażółć"));
+        QCOMPARE(form->ActiveDocument()->Doc.text(), QStringLiteral("<meta charset=\"iso-8859-2\">zażółć"));
         QCOMPARE(form->ActiveDocument()->CodePage, uint8_t(1));
         QVERIFY(form->ActiveDocument()->Modified);
         QVERIFY(form->ActiveDocument()->Caption.contains(QStringLiteral("(ISO)")));

@@ -2,6 +2,7 @@
 // folding and key bindings.
 #include "EditDocument.h"
 #include "EditView.h"
+#include "EditWidget.h"
 #include "PositionMarks.h"
 #include "SchemeLexer.h"
 
@@ -132,32 +133,32 @@ void DocumentTest::twoViewsShareTextAndMarks()
     left.setEditDocument(&doc);
     right.setEditDocument(&doc);
     doc.setText(QStringLiteral("one\ntwo\rthree\r\nfour"));
-    QCOMPARE(left.text(), QStringLiteral("one\r\ntwo\r\nthree\r\nfour"));
-    QCOMPARE(right.text(), left.text());
+    QCOMPARE(scintillaOf(left)->text(), QStringLiteral("one\r\ntwo\r\nthree\r\nfour"));
+    QCOMPARE(scintillaOf(right)->text(), scintillaOf(left)->text());
 
     left.setCaretOffset(5);
     QTest::keyClicks(&left, QStringLiteral("X"));
-    QCOMPARE(right.text(1), QStringLiteral("Xtwo\r\n"));
+    QCOMPARE(scintillaOf(right)->text(1), QStringLiteral("Xtwo\r\n"));
 
     QVERIFY(doc.setBookmark(3, 2));
     QVERIFY(doc.setLineMarkKind(1, kLineMarkWarning));
     left.setFlashLine(3);
     for (EditView *v : {&left, &right}) {
-        QCOMPARE(v->markersAtLine(2) & (1 << (kBookmarkMarkerFirst + 3)), 1 << (kBookmarkMarkerFirst + 3));
-        QVERIFY(v->markersAtLine(1) & (1 << (kLineMarkerFirst + kLineMarkWarning - 1)));
+        QCOMPARE(scintillaOf(*v)->markersAtLine(2) & (1 << (kBookmarkMarkerFirst + 3)), 1 << (kBookmarkMarkerFirst + 3));
+        QVERIFY(scintillaOf(*v)->markersAtLine(1) & (1 << (kLineMarkerFirst + kLineMarkWarning - 1)));
     }
     // The flash is the left view's own: the right view draws nothing for it.
     QVERIFY(left.flashSlot() != right.flashSlot());
     const unsigned long leftFlash = kFlashMarkerFirst + left.flashSlot();
-    QCOMPARE(left.SendScintilla(SB::SCI_MARKERSYMBOLDEFINED, leftFlash), long(SB::SC_MARK_BACKGROUND));
-    QCOMPARE(right.SendScintilla(SB::SCI_MARKERSYMBOLDEFINED, leftFlash), long(SB::SC_MARK_EMPTY));
+    QCOMPARE(scintillaOf(left)->SendScintilla(SB::SCI_MARKERSYMBOLDEFINED, leftFlash), long(SB::SC_MARK_BACKGROUND));
+    QCOMPARE(scintillaOf(right)->SendScintilla(SB::SCI_MARKERSYMBOLDEFINED, leftFlash), long(SB::SC_MARK_EMPTY));
     QCOMPARE(right.flashLine(), -1);
     // Moving a bookmark, replacing a line kind; markers follow edits made in either view.
     QVERIFY(doc.setBookmark(3, 0));
     QCOMPARE(doc.bookmarkLine(3), 0);
     QVERIFY(doc.setLineMarkKind(1, kLineMarkError));
     QCOMPARE(doc.lineMarkKind(1), kLineMarkError);
-    right.setCursorPosition(0, 0);
+    scintillaOf(right)->setCursorPosition(0, 0);
     QTest::keyClick(&right, Qt::Key_Return);
     QCOMPARE(doc.bookmarkLine(3), 1);
     QCOMPARE(doc.lineMarkKind(2), kLineMarkError);
@@ -188,7 +189,7 @@ void DocumentTest::documentWithoutViewUsesWorker()
     // A view shown later sees what the worker did.
     EditView view;
     view.setEditDocument(&a);
-    QCOMPARE(view.text(), QStringLiteral("yyalpha\r\nbeta\r\ndelta"));
+    QCOMPARE(scintillaOf(view)->text(), QStringLiteral("yyalpha\r\nbeta\r\ndelta"));
     QVERIFY(!EditView::worker()->isVisible());
 }
 
@@ -244,13 +245,13 @@ void DocumentTest::wordSeparators()
     view.setEditDocument(&doc);
     doc.setText(QStringLiteral("alpha-beta.gamma"));
     doc.setWordSeparators(QStringLiteral("-"));
-    QCOMPARE(view.SendScintilla(SB::SCI_WORDENDPOSITION, 0ul, 1L), 5L);
-    QCOMPARE(view.SendScintilla(SB::SCI_WORDENDPOSITION, 6ul, 1L), 16L);
+    QCOMPARE(scintillaOf(view)->SendScintilla(SB::SCI_WORDENDPOSITION, 0ul, 1L), 5L);
+    QCOMPARE(scintillaOf(view)->SendScintilla(SB::SCI_WORDENDPOSITION, 6ul, 1L), 16L);
     // A lexer set later keeps the document's separators.
     loadSchemes(doc);
     QVERIFY(doc.setColorScheme(QStringLiteral("default")));
     QVERIFY(doc.setSyntaxScheme(QStringLiteral("html")));
-    QCOMPARE(view.SendScintilla(SB::SCI_WORDENDPOSITION, 6ul, 1L), 16L);
+    QCOMPARE(scintillaOf(view)->SendScintilla(SB::SCI_WORDENDPOSITION, 6ul, 1L), 16L);
 }
 
 void DocumentTest::schemesApplyPerView()
@@ -270,23 +271,23 @@ void DocumentTest::schemesApplyPerView()
     one.setBaseStyle(Qt::darkGray, QColor(0xFF, 0xFF, 0xE0), one.font());
     one.setEditDocument(&doc);
     two.setEditDocument(&plain);
-    QCOMPARE(lexerLanguage(&one), QByteArray("hypertext"));
+    QCOMPARE(lexerLanguage(scintillaOf(one)), QByteArray("hypertext"));
     two.setEditDocument(&doc);
-    QCOMPARE(lexerLanguage(&two), QByteArray("hypertext"));
+    QCOMPARE(lexerLanguage(scintillaOf(two)), QByteArray("hypertext"));
     // Style colours come from the colour scheme; classes without colours take the view's own.
-    QCOMPARE(one.SendScintilla(SB::SCI_STYLEGETFORE, 9), long(0x008000));
-    QVERIFY(qAbs(one.SendScintilla(SB::SCI_STYLEGETWEIGHT, 1)) >= 600);  // QScintilla passes Qt weights negated
-    QCOMPARE(one.SendScintilla(SB::SCI_STYLEGETFORE, 0), long(0x808080));
-    QCOMPARE(one.SendScintilla(SB::SCI_STYLEGETBACK, 0), long(0xE0FFFF));
-    one.SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
-    QCOMPARE(one.SendScintilla(SB::SCI_GETSTYLEAT, 9), 9L);  // inside the comment
+    QCOMPARE(scintillaOf(one)->SendScintilla(SB::SCI_STYLEGETFORE, 9), long(0x008000));
+    QVERIFY(qAbs(scintillaOf(one)->SendScintilla(SB::SCI_STYLEGETWEIGHT, 1)) >= 600);  // QScintilla passes Qt weights negated
+    QCOMPARE(scintillaOf(one)->SendScintilla(SB::SCI_STYLEGETFORE, 0), long(0x808080));
+    QCOMPARE(scintillaOf(one)->SendScintilla(SB::SCI_STYLEGETBACK, 0), long(0xE0FFFF));
+    scintillaOf(one)->SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    QCOMPARE(scintillaOf(one)->SendScintilla(SB::SCI_GETSTYLEAT, 9), 9L);  // inside the comment
 
     // Choosing no scheme takes the colouring away in every view showing the document.
     QVERIFY(doc.setSyntaxScheme(QString()));
-    QVERIFY(!one.lexer());
-    QVERIFY(!two.lexer());
+    QVERIFY(!scintillaOf(one)->lexer());
+    QVERIFY(!scintillaOf(two)->lexer());
     two.setEditDocument(&plain);
-    QVERIFY(!two.lexer());
+    QVERIFY(!scintillaOf(two)->lexer());
 }
 
 void DocumentTest::folding()
@@ -365,9 +366,9 @@ void DocumentTest::removedKeyBindingReachesWindow()
     QTest::keyClicks(view, QStringLiteral("ab"));
 
     const int key = QKeyCombination(Qt::ControlModifier, Qt::Key_Z).toCombined();
-    QVERIFY(view->commandForKey(key));
+    QVERIFY(view->bindsKey(key));
     QVERIFY(view->removeKeyBinding(key));
-    QVERIFY(!view->commandForKey(key));
+    QVERIFY(!view->bindsKey(key));
     QVERIFY(!view->removeKeyBinding(key));
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(triggered.size(), 1);
@@ -383,9 +384,9 @@ void DocumentTest::destroyedDocumentLeavesViewsBlank()
         doc.setText(QStringLiteral("gone soon"));
     }
     QVERIFY(!view.editDocument());
-    QCOMPARE(view.text(), QString());
+    QCOMPARE(scintillaOf(view)->text(), QString());
     QTest::keyClicks(&view, QStringLiteral("still works"));
-    QCOMPARE(view.text(), QStringLiteral("still works"));
+    QCOMPARE(scintillaOf(view)->text(), QStringLiteral("still works"));
 }
 
 QTEST_MAIN(DocumentTest)

@@ -6,6 +6,8 @@
 
 using namespace platform;
 
+Q_DECLARE_METATYPE(platform::LineBreak)
+
 class PositionsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -13,6 +15,10 @@ private slots:
     void roundTrips();
     void clampsAndEdges();
     void longLineStaysRightAcrossEdits();
+    void viewSelectionInCharacters_data();
+    void viewSelectionInCharacters();
+    void keptLineBreaks_data();
+    void keptLineBreaks();
 };
 
 void PositionsTest::roundTrips_data()
@@ -97,6 +103,119 @@ void PositionsTest::longLineStaysRightAcrossEdits()
     QCOMPARE(pos.offsetFromPosition(30009), int64_t(30004));
     QCOMPARE(pos.length(), line.size());
     QCOMPARE(doc.text(), line);
+}
+
+// What a program sees of a view's selection and caret, all in UTF-16 offsets of the document's text:
+// the selected text, the caret as (line, character), the display column where the selection starts
+// (tabs to 4) and, after the selection is replaced, the text and the caret just after the insertion.
+// An offset inside a surrogate pair means the start of that character.
+void PositionsTest::viewSelectionInCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<int>("caretCharacter");
+    QTest::addColumn<int>("startColumn");
+    QTest::addColumn<QString>("replaced");  // after replacing the selection with "<X>"
+    QTest::addColumn<int>("caretAfter");
+    QTest::addRow("polish forward")
+        << QStringLiteral("Zażółć gęślą") << 2 << 6 << QStringLiteral("żółć") << 0 << 6 << 2
+        << QStringLiteral("Za<X> gęślą") << 5;
+    QTest::addRow("polish backward")
+        << QStringLiteral("Zażółć gęślą") << 6 << 2 << QStringLiteral("żółć") << 0 << 2 << 2
+        << QStringLiteral("Za<X> gęślą") << 5;
+    QTest::addRow("second line cjk")
+        << QStringLiteral("ab\r\n日本語のテキスト") << 5 << 8 << QStringLiteral("本語の") << 1 << 4 << 1
+        << QStringLiteral("ab\r\n日<X>テキスト") << 8;
+    QTest::addRow("astral pair")
+        << QStringLiteral("a\U0001F600b\U0001D11Ec") << 1 << 4 << QStringLiteral("\U0001F600b") << 0 << 4 << 1
+        << QStringLiteral("a<X>\U0001D11Ec") << 4;
+    QTest::addRow("inside a pair means its start")
+        << QStringLiteral("a\U0001F600b") << 2 << 3 << QStringLiteral("\U0001F600") << 0 << 3 << 1
+        << QStringLiteral("a<X>b") << 4;
+    QTest::addRow("tab before the start")
+        << QStringLiteral("\tłą\tx") << 1 << 3 << QStringLiteral("łą") << 0 << 3 << 4
+        << QStringLiteral("\t<X>\tx") << 4;
+    QTest::addRow("across a line break")
+        << QStringLiteral("źa\r\nbź") << 1 << 5 << QStringLiteral("a\r\nb") << 1 << 1 << 1
+        << QStringLiteral("ź<X>ź") << 4;
+    QTest::addRow("caret only")
+        << QStringLiteral("ąę\r\nść") << 5 << 5 << QString() << 1 << 1 << 1
+        << QStringLiteral("ąę\r\nś<X>ć") << 8;
+    QTest::addRow("past the end clamps")
+        << QStringLiteral("żółw") << 2 << 99 << QStringLiteral("łw") << 0 << 4 << 2
+        << QStringLiteral("żó<X>") << 5;
+}
+
+void PositionsTest::viewSelectionInCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    EditDocument doc;
+    doc.setText(text);
+    EditView view;
+    view.setEditDocument(&doc);
+    view.setTabWidth(4);
+    view.setSelectionOffsets(anchor, caret);
+    QFETCH(QString, selected);
+    QCOMPARE(view.selectedText(), selected);
+    QCOMPARE(view.hasSelectedText(), !selected.isEmpty());
+    QTEST(view.caretLineCharacter().line, "caretLine");
+    QTEST(int(view.caretLineCharacter().character), "caretCharacter");
+    QTEST(view.selectionStartColumn(), "startColumn");
+    view.replaceSelection(QStringLiteral("<X>"));
+    QTEST(doc.text(), "replaced");
+    QTEST(int(view.caretOffset()), "caretAfter");
+    // One undo gives the text back.
+    view.undo();
+    QCOMPARE(doc.text(), text);
+}
+
+// A document that keeps its line breaks holds LF or CR text as given, Enter types its typed line
+// break, and offsets count each line break as the units it has; one that holds CR LF converts.
+void PositionsTest::keptLineBreaks_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<platform::LineBreak>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("afterEnter");  // Enter typed at offset 2 (after the second character)
+    QTest::addColumn<int>("secondLineStart");
+    QTest::addRow("kept lf") << true << LineBreak::Lf << QStringLiteral("ąb\nćd") << QStringLiteral("ąb\nćd")
+                             << QStringLiteral("ąb\n\nćd") << 3;
+    QTest::addRow("kept cr") << true << LineBreak::Cr << QStringLiteral("ąb\rćd") << QStringLiteral("ąb\rćd")
+                             << QStringLiteral("ąb\r\rćd") << 3;
+    QTest::addRow("kept crlf") << true << LineBreak::CrLf << QStringLiteral("ąb\r\nćd")
+                               << QStringLiteral("ąb\r\nćd") << QStringLiteral("ąb\r\n\r\nćd") << 4;
+    QTest::addRow("kept mixed, typed lf") << true << LineBreak::Lf << QStringLiteral("ąb\r\nć\rd")
+                                          << QStringLiteral("ąb\r\nć\rd") << QStringLiteral("ąb\n\r\nć\rd") << 4;
+    QTest::addRow("held crlf") << false << LineBreak::Lf << QStringLiteral("ąb\nćd") << QStringLiteral("ąb\r\nćd")
+                               << QStringLiteral("ąb\r\n\r\nćd") << 4;
+}
+
+void PositionsTest::keptLineBreaks()
+{
+    QFETCH(bool, keep);
+    QFETCH(platform::LineBreak, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, held);
+    EditDocument doc;
+    if (keep)
+        doc.setLineBreakPolicy(LineBreakPolicy::KeepAsGiven);
+    doc.setTypedLineBreak(typed);
+    QCOMPARE(doc.typedLineBreak(), keep ? typed : LineBreak::CrLf);
+    doc.setText(text);
+    QCOMPARE(doc.text(), held);
+    QTEST(int(doc.positions().lineStartOffset(1)), "secondLineStart");
+    EditView view;
+    view.setEditDocument(&doc);
+    view.setCaretOffset(2);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTEST(doc.text(), "afterEnter");
+    QCOMPARE(view.caretLineCharacter(), (LineCharacter{1, 0}));
 }
 
 QTEST_MAIN(PositionsTest)

@@ -2,6 +2,7 @@
 #include "EditDocument.h"
 #include "EditSchemes.h"
 #include "EditView.h"
+#include "EditWidget.h"
 #include "EmbeddedCss.h"
 #include "SchemeLexer.h"
 
@@ -100,8 +101,8 @@ void SchemesTest::shippedSchemes()
         for (const QString &c : s.ruleClasses)
             QVERIFY2(color.color()->classes.contains(c), qPrintable(file + QStringLiteral(": ") + c));
         if (!s.usesRules()) {
-            view.SendScintilla(SB::SCI_SETLEXERLANGUAGE, 0ul, s.lexer.constData());
-            QVERIFY2(view.SendScintilla(SB::SCI_GETLEXER) != SB::SCLEX_NULL, qPrintable(file));
+            scintillaOf(view)->SendScintilla(SB::SCI_SETLEXERLANGUAGE, 0ul, s.lexer.constData());
+            QVERIFY2(scintillaOf(view)->SendScintilla(SB::SCI_GETLEXER) != SB::SCLEX_NULL, qPrintable(file));
         }
     }
 }
@@ -121,12 +122,12 @@ void SchemesTest::ruleLexer()
     doc.setText(QStringLiteral("OBJECT Form1\n  Caption = 'Zażółć'\n  { two\nlines } x\n  object Inner\n  end\nend\nafter"));
     EditView view;
     view.setEditDocument(&doc);
-    view.SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
-    auto *lexer = qobject_cast<SchemeLexer *>(view.lexer());
+    scintillaOf(view)->SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    auto *lexer = qobject_cast<SchemeLexer *>(scintillaOf(view)->lexer());
     QVERIFY(lexer);
     auto classAt = [&](int line, int character) {
         const intptr_t pos = doc.positions().positionFromLineCharacter(line, character);
-        return lexer->className(static_cast<int>(view.SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(pos))));
+        return lexer->className(static_cast<int>(scintillaOf(view)->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(pos))));
     };
     QCOMPARE(classAt(0, 0), QStringLiteral("keyword"));
     QCOMPARE(classAt(0, 8), QStringLiteral("default"));
@@ -138,12 +139,12 @@ void SchemesTest::ruleLexer()
     QCOMPARE(view.topFoldLine(5), 0);
     QCOMPARE(view.topFoldLine(6), 0);
     QCOMPARE(view.topFoldLine(7), -1);
-    QVERIFY(view.SendScintilla(SB::SCI_GETFOLDLEVEL, 4) & SB::SC_FOLDLEVELHEADERFLAG);
+    QVERIFY(scintillaOf(view)->SendScintilla(SB::SCI_GETFOLDLEVEL, 4) & SB::SC_FOLDLEVELHEADERFLAG);
 
     // A line over the parse limit stays default; the lines after it are styled as before.
     doc.setMaxLineLengthToParse(40);
     doc.setText(QStringLiteral("object A\n'%1'\n'short'\nend").arg(QString(60, u'x')));
-    view.SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    scintillaOf(view)->SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
     QCOMPARE(classAt(1, 0), QStringLiteral("default"));
     QCOMPARE(classAt(2, 0), QStringLiteral("string"));
     QCOMPARE(view.topFoldLine(3), 0);
@@ -167,7 +168,7 @@ void SchemesTest::cssInsideStyleElements()
         const int64_t offset = doc.text().indexOf(what, after.isEmpty() ? 0 : doc.text().indexOf(after));
         const intptr_t pos = doc.positions().positionFromOffset(offset);
         for (int k = 0; k < kCssIndicatorCount; ++k)
-            if (view.SendScintilla(SB::SCI_INDICATORVALUEAT, static_cast<unsigned long>(kCssIndicatorFirst + k),
+            if (scintillaOf(view)->SendScintilla(SB::SCI_INDICATORVALUEAT, static_cast<unsigned long>(kCssIndicatorFirst + k),
                                    static_cast<long>(pos)))
                 return k;
         return -1;

@@ -1361,7 +1361,7 @@ void FileInfoTest::freeingDocumentLeavesViewsUsable()
     view.setEditDocument(doc->editdocument.get());
     doc.reset();
     QCOMPARE(view.editDocument(), &master);
-    view.insert(QStringLiteral("typed"));  // the view still works, on the master document
+    view.insertAtCaret(QStringLiteral("typed"));  // the view still works, on the master document
     QCOMPARE(master.text(), QStringLiteral("typed"));
 
     // The master document itself is never freed by a holder.

@@ -112,8 +112,7 @@ private slots:
         const ResultsListModel::Row* selected = form.resultsmodel->row(form.resultsviews->SelectedRow());
         QVERIFY(selected);
         QVERIFY(selected->type == 1 || selected->type == 2);
-        int line = 0, index = 0;
-        form.LMDEdit1->getCursorPosition(&line, &index);
+        const int line = form.LMDEdit1->caretLineCharacter().line;
         QCOMPARE(line + 1, selected->linetext.toInt());
         QVERIFY(doc->GetLineMarkKind(line) > 0);
 

@@ -19,12 +19,8 @@ namespace {
 
 // The colour of a line's background in a painted view, taken right of the text.
 QColor LineBackground(platform::EditView& view, int line) {
-    const QImage image = view.viewport()->grab().toImage();
-    const long pos =
-        view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const int y =
-        int(view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos)) +
-        int(view.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) / 2;
+    const QImage image = view.textArea()->grab().toImage();
+    const int y = view.lineMiddleY(line);
     return image.pixelColor(image.width() - 20, y);
 }
 
@@ -203,11 +199,11 @@ private slots:
         w.ResultsListView = new QTreeView(&host);
         w.MessagesPanel = new QLabel(&host);
         auto* messageview = new platform::EditView(&host);
-        messageview->setReadOnly(true);
         w.LMDResultsMessageEdit = messageview;
         ResultsViews views(w, &host);
         views.ShowMessageText(QStringLiteral("Attribute not quoted"));
-        QCOMPARE(messageview->text(), QStringLiteral("Attribute not quoted"));
+        QVERIFY(messageview->editDocument());
+        QCOMPARE(messageview->editDocument()->text(), QStringLiteral("Attribute not quoted"));
         QVERIFY(messageview->isReadOnly());
         QSignalSpy copied(&views, &ResultsViews::copyRequested);
         QTest::keyClick(w.ResultsListView, Qt::Key_C, Qt::ControlModifier);

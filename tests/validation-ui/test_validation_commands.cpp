@@ -49,12 +49,8 @@ const char* const kFourMessages = "message=3|1|1|Just so you know\n"
                                   "message=2|4|2|Attribute not quoted\n";
 
 QColor LineBackground(platform::EditView* view, int line) {
-    const QImage image = view->viewport()->grab().toImage();
-    const long pos =
-        view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const int y =
-        int(view->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos)) +
-        int(view->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) / 2;
+    const QImage image = view->textArea()->grab().toImage();
+    const int y = view->lineMiddleY(line);
     return image.pixelColor(image.width() - 20, y);
 }
 
@@ -134,8 +130,7 @@ private slots:
         const ResultsListModel::Row* selected = form->resultsmodel->row(SelectedRow());
         QVERIFY(selected);
         QCOMPARE(selected->type, 1); // the error, not the message before it
-        int line = 0, index = 0;
-        form->LMDEdit1->getCursorPosition(&line, &index);
+        const int line = form->LMDEdit1->caretLineCharacter().line;
         QCOMPARE(line, 1); // 0-based: the error's line 2
         QCOMPARE(doc->GetLineMarkKind(1), 1);
         QCOMPARE(doc->GetLineMarkKind(3), 2);
@@ -201,8 +196,7 @@ private slots:
         QCOMPARE(form->GoToNextMessage(nullptr, 2), 0);
         QCOMPARE(SelectedRow(), form->resultsmodel->rowOfNumber(4));
         // Each selection moved the caret to its message.
-        int line = 0, index = 0;
-        form->LMDEdit1->getCursorPosition(&line, &index);
+        const int line = form->LMDEdit1->caretLineCharacter().line;
         QCOMPARE(line, 3);
     }
 

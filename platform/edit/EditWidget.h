@@ -1,0 +1,44 @@
+// The Scintilla widget inside an edit view. Only the edit layer sees this header: the rest of both
+// programs reaches the editor through EditView and EditDocument, so every conversion between their
+// character offsets and Scintilla's byte positions stays in one place.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QPointer>
+
+class QMimeData;
+
+namespace platform {
+
+class EditView;
+
+class EditWidget : public QsciScintilla {
+    Q_OBJECT
+public:
+    EditWidget(EditView *owner, QWidget *parent);
+
+    EditView *owner() const { return owner_; }
+
+    // Styling of what the window shows only (EditView::setStyleVisibleOnly).
+    bool styleVisibleOnly = false;
+    // Local files dropped on the editor go to the view's filesDropped signal instead of the text.
+    bool takeFileDrops = false;
+
+    void recolor(int start = 0, int end = -1) override;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    EditView *owner_;
+};
+
+// The widget inside a view, for the edit layer and its own tests.
+QsciScintilla *scintillaOf(const EditView &view);
+
+}  // namespace platform
