@@ -12,8 +12,8 @@ TLastPack LastInsert;
 
 namespace {
 
-// Offsets the Parts give in characters (code points) become QString offsets counted back from the
-// end of the text, so letters outside the basic plane do not shift the caret.
+// Caret offsets of the insert table count characters (code points); they become QString offsets
+// counted back from the end of the text, so letters outside the basic plane do not shift the caret.
 qsizetype UnitsBackFromEnd(const QString &text, int characters)
 {
     qsizetype pos = text.size();
