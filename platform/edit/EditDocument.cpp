@@ -259,6 +259,9 @@ void EditDocument::setTypedLineBreak(LineBreak lineBreak)
         lineBreak = LineBreak::CrLf;
     typedLineBreak_ = lineBreak;
     sci()->SendScintilla(SB::SCI_SETEOLMODE, eolModeOf(lineBreak));
+    for (const QPointer<EditView> &v : views_)
+        if (v)
+            v->sci_->SendScintilla(SB::SCI_SETEOLMODE, eolModeOf(lineBreak));
 }
 
 void EditDocument::setBuiltInLexer(BuiltInLexer lexer)

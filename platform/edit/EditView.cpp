@@ -211,6 +211,11 @@ void EditView::setEditDocument(EditDocument *document)
     if (document) {
         sci_->setDocument(document->qsciDocument());
         document->viewAttached(this);
+        // The line break Enter types is the document's; the widget takes its own on a new document.
+        const LineBreak typed = document->typedLineBreak();
+        sci_->SendScintilla(SB::SCI_SETEOLMODE, typed == LineBreak::Lf   ? SB::SC_EOL_LF
+                                                : typed == LineBreak::Cr ? SB::SC_EOL_CR
+                                                                         : SB::SC_EOL_CRLF);
         if (!worker_)
             appearanceConnection_ =
                 connect(document, &EditDocument::appearanceChanged, this, &EditView::applyAppearance);
@@ -616,19 +621,38 @@ bool EditView::isReadOnly() const { return sci_->isReadOnly(); }
 bool EditView::overwriteMode() const { return sci_->overwriteMode(); }
 void EditView::setOverwriteMode(bool on) { sci_->setOverwriteMode(on); }
 
+namespace {
+// Set while a view hands an event to the editor inside: an event the editor does not take comes back
+// up to the view, which must not hand it down again.
+bool g_forwarding = false;
+
+void forwardTo(QWidget *editor, QEvent *e)
+{
+    if (g_forwarding) {
+        e->ignore();
+        return;
+    }
+    g_forwarding = true;
+    QCoreApplication::sendEvent(editor, e);
+    g_forwarding = false;
+    // The editor's own delivery already went on to the parents when it left the event.
+    e->accept();
+}
+}  // namespace
+
 void EditView::keyPressEvent(QKeyEvent *e)
 {
-    QCoreApplication::sendEvent(sci_, e);
+    forwardTo(sci_, e);
 }
 
 void EditView::keyReleaseEvent(QKeyEvent *e)
 {
-    QCoreApplication::sendEvent(sci_, e);
+    forwardTo(sci_, e);
 }
 
 void EditView::inputMethodEvent(QInputMethodEvent *e)
 {
-    QCoreApplication::sendEvent(sci_, e);
+    forwardTo(sci_, e);
 }
 
 bool EditView::isUndoAvailable() const { return sci_->isUndoAvailable(); }

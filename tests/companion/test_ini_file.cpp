@@ -7,6 +7,7 @@
 #include "ini_man.h"
 #include "main_form.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -384,8 +385,9 @@ TEST(ConfigurationFolder, IniSwitchAndFileName) {
     EXPECT_EQ(CompanionFile(".mirex"), root + "/conf/mirex2_" + ConfigUserName() + ".mirex");
 }
 
+// A widget application: document records hold editor documents, which live in a widget program.
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -686,7 +686,8 @@ private slots:
         QVERIFY(target);
         target->setFocusPolicy(Qt::StrongFocus);
         target->setFocus();
-        QVERIFY(IdleUntil([&] { return QApplication::focusWidget() == target; }));
+        // An edit view's focus goes to the editor inside it (its focus proxy).
+        QVERIFY(IdleUntil([&] { return target->hasFocus(); }));
         QWidget* under = target->childAt(target->rect().center());
         QTest::mousePress(under ? under : target, Qt::MouseButton(button), ctrl ? Qt::ControlModifier : Qt::NoModifier,
                           (under ? under : target)->rect().center());
