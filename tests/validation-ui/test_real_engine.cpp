@@ -129,7 +129,7 @@ private slots:
             QVERIFY2(why.isEmpty(), qPrintable(why));
             // The results reached the screen: the message lines show in their colours (dark red for an
             // error, yellow for a warning), each over at least half a line.
-            const qint64 least = qint64(form.LMDEdit1->viewport()->width()) * form.LMDEdit1->fontMetrics().height() / 2;
+            const qint64 least = qint64(form.LMDEdit1->textArea()->width()) * form.LMDEdit1->fontMetrics().height() / 2;
             if (errors > 0)
                 QVERIFY(testsupport::pixelsOfColour(picture, QColor(0x80, 0x00, 0x00)) >= least);
             if (warnings > 0)
