@@ -107,7 +107,6 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     // The components this edition lacks are never made; tab selection may act from now on.
     tabsready = 1;
 
-    mainformwindow = this;
     QuorinQEForm = this;
     SetWindowServices(this);
 

@@ -229,6 +229,7 @@ public:
     void SaveToolbarLayout(int flags) override;
 
     // --- command queue host -------------------------------------------------------------------------
+    QWidget* MainWindow() override { return this; }
     QWidget* QueueOwnerWindow() override { return this; }
     QWidget* ForegroundWindow() override;
     void RestoreForeground(QWidget* window) override;

@@ -29,7 +29,7 @@ void Notice(const QString& text, int flags)
 struct BusyGuard {
     WindowControl control;
     BusyGuard()
-        : control(WindowControl::GuardScreenCursor, mainformwindow.data(),
+        : control(WindowControl::GuardScreenCursor, windowServices().MainWindow(),
                   windowServices().StatusBarBusyItem())
     {
         control.SetBusyCursor();
@@ -135,7 +135,7 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     if (failure)
         return failure;
 
-    const int32_t results = RunJob(mainformwindow.data(), state.enginehandle, job.handle, 0);
+    const int32_t results = RunJob(windowServices().MainWindow(), state.enginehandle, job.handle, 0);
     if (results < 0) {
         if (!quiet)
             Notice(QStringLiteral("Validation failed."), noticeflag::Red);
@@ -256,7 +256,7 @@ int RunDocumentTool(int32_t type, int32_t flags)
     if (!ok)
         return -6;
 
-    const int32_t results = RunJob(mainformwindow.data(), state.enginehandle, job.handle, 0);
+    const int32_t results = RunJob(windowServices().MainWindow(), state.enginehandle, job.handle, 0);
     if (results < 0) {
         if (!quiet)
             Notice(QStringLiteral("Processing not done."), noticeflag::Red);

@@ -61,7 +61,7 @@ void showUnreadableBytes(const StrStoreW& name, const platform::EditDocument& do
             .arg(name.toQString(), encoding)
             .arg(document.unreadableCount()));
     KvexTDInfo info;
-    info.ownerwindow = mainformwindow;
+    info.ownerwindow = windowServices().MainWindow();
     info.useownerwindow = 1;
     TaskMessageBox(nullptr, text, u"Tagsmith: Unreadable Bytes", kWarningBox, u"Some bytes do not fit the encoding.",
                    &info);

@@ -2,6 +2,7 @@
 // table, the no-extension setting, a type forced by the opener, or a guess from the first lines; then the
 // colour and syntax schemes and the word separators of that type.
 #include "fileinfoclass.h"
+#include "WindowServices.h"
 
 #include "EditDocument.h"
 #include "FileStoreW.h"
@@ -140,9 +141,9 @@ int fileinfoclass::ApplyFileType()
                            u"installed? Reinstalling the application may help.\n\nMore info: ");
             text.appendStore(StrStoreW(error));
             KvexTDInfo info;
-            info.ownerwindow = mainformwindow;
+            info.ownerwindow = windowServices().MainWindow();
             info.useownerwindow = 1;
-            TaskMessageBox(mainformwindow, text, u"Tagsmith: Scheme Error",
+            TaskMessageBox(windowServices().MainWindow(), text, u"Tagsmith: Scheme Error",
                            platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Error with scheme.", &info);
         }
     } else {

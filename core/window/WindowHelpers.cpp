@@ -1,5 +1,6 @@
 // Focus, window state and file-dialog helpers.
 #include "WindowHelpers.h"
+#include "WindowServices.h"
 
 #include "Exception.h"
 #include "Options.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QFileInfo>
 
-QPointer<QWidget> mainformwindow;
 QPointer<QWidget> splashwindow;
 
 namespace {
@@ -78,7 +78,7 @@ int BringFormToFront(QWidget* form, int32_t flags) {
     for (int32_t step : BringFormToFrontSteps(flags)) {
         switch (step) {
         case bringflag::RestoreApplication:
-            if (QWidget* main = mainformwindow.data(); main && main->isMinimized())
+            if (QWidget* main = windowServices().MainWindow(); main && main->isMinimized())
                 main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
             break;
         case bringflag::RestoreForm:
@@ -145,11 +145,11 @@ bool KeepOnTop(QWidget* window, bool on, bool show) {
 }
 
 void EnableMainForm(bool enable) {
-    if (QWidget* main = mainformwindow.data())
+    if (QWidget* main = windowServices().MainWindow())
         main->setEnabled(enable);
 }
 
-QWidget* GetMainFormHandle(void*, int32_t flags) { return (flags & 1) ? mainformwindow.data() : nullptr; }
+QWidget* GetMainFormHandle(void*, int32_t flags) { return (flags & 1) ? windowServices().MainWindow() : nullptr; }
 
 void SetFileDialogPath(QWidget* dialog, const StrStoreW& path) { platform::setFileDialogPath(dialog, path.toQString()); }
 

@@ -13,8 +13,8 @@
 
 class Exception;
 
-// The main window and the splash once they exist (their owners set and clear these).
-extern QPointer<QWidget> mainformwindow;
+// The splash once it exists (its owner sets and clears it). The main window is the window services'
+// MainWindow().
 extern QPointer<QWidget> splashwindow;
 
 // Flags of BringFormToFront.

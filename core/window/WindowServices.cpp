@@ -75,6 +75,7 @@ void WindowServices::FreeEditorOptionsForm() {}
 void WindowServices::EndSpellSession() { SpellCheckCallback(nullptr, spellflag::EndText); }
 void WindowServices::EndHelp(intptr_t) {}
 
+QWidget* WindowServices::MainWindow() { return nullptr; }
 QWidget* WindowServices::QueueOwnerWindow() { return nullptr; }
 QWidget* WindowServices::ForegroundWindow() { return nullptr; }
 void WindowServices::RestoreForeground(QWidget*) {}

@@ -123,6 +123,10 @@ public:
     // Ends the help system with the engine's cookie (called only when the cookie is not 0).
     virtual void EndHelp(intptr_t cookie);
 
+    // The main window itself, for boxes that need an owner and the window helpers; null before it
+    // exists and after it goes.
+    virtual QWidget* MainWindow();
+
     // --- the command queue's commands ------------------------------------------------------------------
     // The owner of the queue's own boxes (the main window), null for none.
     virtual QWidget* QueueOwnerWindow();

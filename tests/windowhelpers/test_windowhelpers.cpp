@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "Options.h"
 #include "WindowHelpers.h"
+#include "WindowServices.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -26,10 +27,17 @@ protected:
     void TearDown() override {
         theprogram = nullptr;
         splashwindow = nullptr;
-        mainformwindow = nullptr;
+        SetWindowServices(nullptr);
     }
     QTemporaryDir dir;
     std::unique_ptr<prgclass> program;
+};
+// Window services that know only the main window; installed for its lifetime.
+struct MainWindowOnly : WindowServices {
+    explicit MainWindowOnly(QWidget* w) : window(w) { SetWindowServices(this); }
+    ~MainWindowOnly() override { SetWindowServices(nullptr); }
+    QWidget* MainWindow() override { return window; }
+    QWidget* window;
 };
 } // namespace
 
@@ -112,7 +120,7 @@ TEST_F(WindowHelpers, BringToFrontFlagExpansion) {
 
     EXPECT_EQ(BringFormToFront(nullptr, All), -1);
     QWidget main;
-    mainformwindow = &main;
+    MainWindowOnly services(&main);
     main.show();
     main.showMinimized();
     EXPECT_EQ(BringFormToFront(&main, All), 0);
@@ -144,7 +152,7 @@ TEST_F(WindowHelpers, WindowStateAndTopmostAndMainForm) {
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
 
     EXPECT_EQ(GetMainFormHandle(nullptr, 1), nullptr);
-    mainformwindow = &w;
+    MainWindowOnly services(&w);
     EXPECT_EQ(GetMainFormHandle(nullptr, 1), &w);
     EXPECT_EQ(GetMainFormHandle(nullptr, 0), nullptr);
     EnableMainForm(false);
