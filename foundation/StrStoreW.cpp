@@ -7,6 +7,8 @@
 #include "FailureNotice.h"
 #include "WideText.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -627,28 +629,42 @@ void StrStoreW::toUpper() {
         buffer[i] = toUpperWide(buffer[i]);
 }
 
-int32_t StrStoreW::toLowerCount() {
+namespace {
+// Changes the case of every character in place and counts the changed characters. A character beyond
+// U+FFFF (a surrogate pair) is changed as one character when its other case is beyond U+FFFF too, so the
+// length never changes and the pair is never split.
+template <typename UnitCase, typename PointCase>
+int32_t changeCaseCounting(char16_t* s, int32_t length, UnitCase unitCase, PointCase pointCase) {
     int32_t n = 0;
     for (int32_t i = 0; i < length; ++i) {
-        char16_t c = toLowerWide(buffer[i]);
-        if (c != buffer[i]) {
-            buffer[i] = c;
+        char16_t u = s[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < length && QChar::isLowSurrogate(s[i + 1])) {
+            char32_t cp = QChar::surrogateToUcs4(u, s[i + 1]);
+            char32_t r = pointCase(cp);
+            if (r != cp && QChar::requiresSurrogates(r)) {
+                s[i] = QChar::highSurrogate(r);
+                s[i + 1] = QChar::lowSurrogate(r);
+                ++n;
+            }
+            ++i;
+            continue;
+        }
+        char16_t c = unitCase(u);
+        if (c != u) {
+            s[i] = c;
             ++n;
         }
     }
     return n;
 }
+} // namespace
+
+int32_t StrStoreW::toLowerCount() {
+    return changeCaseCounting(buffer.get(), length, toLowerWide, [](char32_t c) { return QChar::toLower(c); });
+}
 
 int32_t StrStoreW::toUpperCount() {
-    int32_t n = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        char16_t c = toUpperWide(buffer[i]);
-        if (c != buffer[i]) {
-            buffer[i] = c;
-            ++n;
-        }
-    }
-    return n;
+    return changeCaseCounting(buffer.get(), length, toUpperWide, [](char32_t c) { return QChar::toUpper(c); });
 }
 
 // ---- searching and comparing --------------------------------------------------------------------------

@@ -397,6 +397,13 @@ TEST(StrStoreW, CaseFolding) {
     EXPECT_EQ(str(c), u"abc\u0105");
     EXPECT_EQ(c.toUpperCount(), 4);
     EXPECT_EQ(c.toUpperCount(), 0);
+    // A letter beyond U+FFFF (Deseret capital and small long I) changes as one character and its pair
+    // stays whole; a lone surrogate is left as it is.
+    StrStoreW d(u"\U00010400x\xD801");
+    EXPECT_EQ(d.toLowerCount(), 1);
+    EXPECT_EQ(str(d), u"\U00010428x\xD801");
+    EXPECT_EQ(d.toUpperCount(), 2);
+    EXPECT_EQ(str(d), u"\U00010400X\xD801");
 }
 
 TEST(StrStoreW, Find) {
