@@ -213,6 +213,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     actions->Connect(QStringLiteral("FileExit"), [this] { FileExitClick(); });
     ConnectValidationCommands();
     ConnectFileCommands();
+    ConnectTextToolCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);

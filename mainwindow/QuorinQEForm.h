@@ -10,6 +10,7 @@
 #include "WindowServices.h"
 #include "StrStoreW.h"
 #include "StringArrayStoreW.h"
+#include "TextTools.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -366,6 +367,17 @@ private:
     void SelectResultRow(int row, int selected);
 public:
     // --- end of validation commands and results views ---
+
+    // --- Text tools of the editor's Selection submenu ---
+    void ConnectTextToolCommands();
+    // Runs a tool on the active view's selection: the selection is replaced as one undoable edit when the
+    // tool changed it, and the tool's notice shows in green. Nothing happens without a selection.
+    void RunTextTool(const std::function<texttools::Result(const QString&)>& tool);
+    // Flag 1 ends each line in an empty element instead of enclosing it.
+    void EncloseSelectedLines(const QString& element, int flags);
+    void EditorPopupEncloseInCustomElementClick();
+    void EditorPopupWhitespaceAtLineEndsClick();
+    // --- end of text tools ---
 
     // --- Opening, saving, closing and reloading ---
     // Connects the File commands, the tab controls, the edit views' focus and the activation check.

@@ -1,0 +1,108 @@
+// The text tools of the editor's Selection submenu on the active view: each reads the selection once,
+// transforms it with the pure functions of TextTools.h and puts the result back as one undoable edit.
+#include "QuorinQEForm.h"
+
+#include "DialogSeam.h"
+#include "EditDocument.h"
+#include "EditView.h"
+#include "KvexTDInfo.h"
+#include "TextTools.h"
+#include "WindowControl.h"
+#include "msginfoclass.h"
+
+#include <algorithm>
+
+void TQuorinQEForm::RunTextTool(const std::function<texttools::Result(const QString&)>& tool) {
+    platform::EditView* view = activeview.data();
+    if (!view || !view->hasSelectedText()) return;
+    platform::EditDocument* document = view->editDocument();
+    if (!document) return;
+    if (document->isReadOnly()) {
+        ShowStatusMessage(QStringLiteral("Cannot do this with a read-only document or view."),
+                          noticeflag::Red | noticeflag::Beep);
+        return;
+    }
+    WindowControl busy(WindowControl::GuardScreenCursor, this);
+    int64_t anchor = 0, caret = 0;
+    view->selectionOffsets(anchor, caret);
+    const int64_t start = std::min(anchor, caret);
+    const QString selected = view->selectedText();
+    const texttools::Result result = tool(selected);
+    if (result.changed) {
+        document->beginUndoAction();
+        document->removeText(start, selected.size());
+        document->insertText(start, result.text);
+        document->endUndoAction();
+        view->setSelectionOffsets(start, start + result.text.size());
+    }
+    if (!result.notice.isEmpty()) ShowStatusMessage(result.notice, noticeflag::Green);
+}
+
+void TQuorinQEForm::EncloseSelectedLines(const QString& element, int flags) {
+    platform::EditView* view = activeview.data();
+    const bool xhtml = (flags & texttools::EncloseEndInEmptyElement) && view && view->editDocument() &&
+                       HasXhtmlDoctype(view->editDocument());
+    RunTextTool([&](const QString& text) { return texttools::encloseLines(text, element, flags, xhtml); });
+}
+
+void TQuorinQEForm::EditorPopupEncloseInCustomElementClick() {
+    platform::EditView* view = activeview.data();
+    if (!view || !view->hasSelectedText()) return;
+    KvexTDInfo info;
+    info.inputtype = KvexTDInfo::InputEdit;
+    info.inputtext = lastcustomelement;
+    const int answer = TaskInputBox(
+        this,
+        u"Please enter the element name. Each selected line will be enclosed with this element's start and "
+        u"end tags.\n\nDo not enter the '<' and '>' characters. For example, for the \"span\" element, enter "
+        u"only \"span\" without the quotes.\n",
+        u"Tagsmith: Specify Element Name", platform::MB_OKCANCEL | platform::MB_ICONQUESTION | platform::MB_SETFOREGROUND,
+        u"What element do you want to enclose each line in?", &info);
+    if (answer != platform::IDOK) {
+        ShowStatusMessage(QStringLiteral("Cancelled."), noticeflag::Green);
+        return;
+    }
+    lastcustomelement = info.inputtext;
+    EncloseSelectedLines(lastcustomelement.toQString(), 0);
+}
+
+void TQuorinQEForm::EditorPopupWhitespaceAtLineEndsClick() {
+    platform::EditView* view = activeview.data();
+    if (!view || !view->editDocument() || !view->hasSelectedText()) return;
+    // White space before the selection's end is trailing only when the line ends there too.
+    int64_t anchor = 0, caret = 0;
+    view->selectionOffsets(anchor, caret);
+    const platform::EditPositions& positions = view->editDocument()->positions();
+    const platform::LineCharacter end = positions.lineCharacterFromOffset(std::max(anchor, caret));
+    const bool atLineEnd = end.character >= positions.lineLength(end.line);
+    RunTextTool([atLineEnd](const QString& text) { return texttools::removeTrailingWhitespace(text, atLineEnd); });
+}
+
+void TQuorinQEForm::ConnectTextToolCommands() {
+    using namespace texttools;
+    const auto on = [this](const char* name, std::function<void()> handler) {
+        actions->Connect(QString::fromLatin1(name), std::move(handler));
+    };
+    const auto tool = [this](Result (*fn)(const QString&)) { return [this, fn] { RunTextTool(fn); }; };
+    const auto sort = [this](int32_t flags) {
+        return [this, flags] { RunTextTool([flags](const QString& t) { return sortLines(t, flags); }); };
+    };
+    on("EditorPopupLowercase", tool(toLowercase));
+    on("EditorPopupUppercase", tool(toUppercase));
+    on("EditorPopupConvertToEntities", tool(encodeEntities));
+    on("ConvertToReferences", tool(encodeAllReferences));
+    on("EditorPopupEncloseInLI", [this] { EncloseSelectedLines(QStringLiteral("li"), 0); });
+    on("EditorPopupEncloseInP", [this] { EncloseSelectedLines(QStringLiteral("p"), 0); });
+    on("EditorPopupEndInBR", [this] { EncloseSelectedLines(QStringLiteral("br"), EncloseEndInEmptyElement); });
+    on("EditorPopupEncloseInCustomElement", [this] { EditorPopupEncloseInCustomElementClick(); });
+    on("EditorPopupRemoveTags", tool(removeTags));
+    on("EditorPopupRemoveLineBreaks", tool(removeLineBreaks));
+    on("EditorPopupRemoveEveryOtherLineBreak", tool(removeDoubleLineBreaks));
+    on("EditorPopupRemoveExtraBlankLines", tool(removeExtraBlankLines));
+    on("EditorPopupRemoveAllBlankLines", tool(removeAllBlankLines));
+    on("EditorPopupWhitespaceAtLineEnds", [this] { EditorPopupWhitespaceAtLineEndsClick(); });
+    on("EditPopupSortLinesCaseAscending", sort(SortCaseSensitive));
+    on("EditPopupSortLinesCaseDescending", sort(SortCaseSensitive | SortDescending));
+    on("EditPopupSortLinesNoCaseAscending", sort(0));
+    on("EditPopupSortLinesNoCaseDescending", sort(SortDescending));
+}
