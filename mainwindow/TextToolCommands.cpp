@@ -29,10 +29,8 @@ void TQuorinQEForm::RunTextTool(const std::function<texttools::Result(const QStr
     const QString selected = view->selectedText();
     const texttools::Result result = tool(selected);
     if (result.changed) {
-        document->beginUndoAction();
-        document->removeText(start, selected.size());
-        document->insertText(start, result.text);
-        document->endUndoAction();
+        view->replaceSelection(result.text);
+        // The result stays selected, so another tool can follow on it.
         view->setSelectionOffsets(start, start + result.text.size());
     }
     if (!result.notice.isEmpty()) ShowStatusMessage(result.notice, noticeflag::Green);
