@@ -170,19 +170,30 @@ void setFileDialogPath(QWidget* dialog, const QString& path) {
     d->selectFile(path.mid(slash + 1));
 }
 
+namespace {
+
+// The colour and font pickers: the request carries the initial value as text; with widgets the real dialog
+// is made (left in `dialog` for the caller to run when the seam does not answer), without them only the
+// seam is asked.
+template <class Picker, class Value>
+std::optional<DialogAnswer> offerPicker(std::optional<Picker>& dialog, QWidget* parent, const Value& initial,
+                                        const QString& source, const QString& caption, const QString& initialText) {
+    DialogRequest request = requestFor(source, caption, nullptr);
+    request.inputText = initialText;
+    if (!widgetsRun())
+        return withoutWidgets(request);
+    dialog.emplace(initial, parent);
+    dialog->setWindowTitle(caption);
+    request.dialog = &*dialog;
+    return DialogSeam::intercept(request);
+}
+
+} // namespace
+
 std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial, const QString& caption) {
-    DialogRequest request = requestFor(QStringLiteral("ColorDialog"), caption, nullptr);
-    request.inputText = initial.name();
-    std::optional<DialogAnswer> answer;
     std::optional<QColorDialog> dialog;
-    if (!widgetsRun()) {
-        answer = withoutWidgets(request);
-    } else {
-        dialog.emplace(initial, parent);
-        dialog->setWindowTitle(caption);
-        request.dialog = &*dialog;
-        answer = DialogSeam::intercept(request);
-    }
+    const std::optional<DialogAnswer> answer =
+        offerPicker(dialog, parent, initial, QStringLiteral("ColorDialog"), caption, initial.name());
     if (answer) {
         if (answer->button != IDOK)
             return std::nullopt;
@@ -195,18 +206,9 @@ std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial, const 
 }
 
 std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const QString& caption) {
-    DialogRequest request = requestFor(QStringLiteral("FontDialog"), caption, nullptr);
-    request.inputText = initial.toString();
-    std::optional<DialogAnswer> answer;
     std::optional<QFontDialog> dialog;
-    if (!widgetsRun()) {
-        answer = withoutWidgets(request);
-    } else {
-        dialog.emplace(initial, parent);
-        dialog->setWindowTitle(caption);
-        request.dialog = &*dialog;
-        answer = DialogSeam::intercept(request);
-    }
+    const std::optional<DialogAnswer> answer =
+        offerPicker(dialog, parent, initial, QStringLiteral("FontDialog"), caption, initial.toString());
     if (answer) {
         if (answer->button != IDOK)
             return std::nullopt;

@@ -69,7 +69,7 @@ private slots:
     void cleanup() {
         {
             ScriptedDialogs quiet([](const QString&) {});
-            form->CloseALLFiles(2 | 8);
+            form->CloseALLFiles(closeallflag::NeverAsk | closeallflag::NoPlaceholders);
         }
         form.reset();
         delete theprogram;
