@@ -1,17 +1,21 @@
 // libtidy adapter and the rest of a validation run.
 #include "HtmlValidator.h"
 
+#include "MarkupNesting.h"
 #include "MarkupTokenizer.h"
 #include "SourceChecks.h"
 #include "abi/QuorinEngineAbi.h"
 
 #include <QString>
+#include <QThread>
 
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 namespace qengine {
 
@@ -79,15 +83,56 @@ int32_t spanAt(std::u16string_view line, int32_t character)
     return close == std::u16string_view::npos ? 0 : static_cast<int32_t>(close - (character - 1) + 1);
 }
 
-void runTidy(const std::vector<std::u16string>& lines, const std::u16string& joined, const EngineSettings& settings,
-             const std::function<bool(int32_t)>& wanted, std::vector<EngineMessage>& out)
+// Feeds libtidy the page a byte at a time and ends the input early once the check has run past its
+// time: libtidy cannot be interrupted, but it finishes soon after its input ends, so a page that drives
+// its repairs into quadratic time stops with a message instead of freezing the check for minutes.
+struct TimedSource {
+    const char* data = nullptr;
+    size_t size = 0, pos = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool stopped = false;
+};
+
+int TIDY_CALL timedGetByte(void* p)
 {
-    const QByteArray utf8 = QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toUtf8();
+    auto* s = static_cast<TimedSource*>(p);
+    if (s->pos >= s->size)
+        return EndOfStream;
+    if ((s->pos & 0xFFF) == 0 && s->pos && std::chrono::steady_clock::now() > s->deadline) {
+        s->stopped = true;
+        s->size = s->pos;
+        return EndOfStream;
+    }
+    return static_cast<unsigned char>(s->data[s->pos++]);
+}
+
+void TIDY_CALL timedUngetByte(void* p, byte)
+{
+    auto* s = static_cast<TimedSource*>(p);
+    if (s->pos)
+        --s->pos;
+}
+
+Bool TIDY_CALL timedEof(void* p)
+{
+    auto* s = static_cast<TimedSource*>(p);
+    return s->pos >= s->size ? yes : no;
+}
+
+struct TidyPass {
+    bool asXml = false;  // well-formedness of an XHTML page, as libtidy checks XML
+    std::vector<RawTidyMessage> raw;
+    bool stopped = false;
+    size_t stoppedAtByte = 0;
+};
+
+void runTidyPass(const QByteArray& utf8, const EngineSettings& settings, const std::function<bool(int32_t)>& wanted,
+                 std::chrono::steady_clock::time_point deadline, TidyPass& pass)
+{
     TidySink sink;
     // Room for the list and for the style and script messages that sort in between; the rest is cut anyway.
     sink.keep = 2 * static_cast<size_t>(std::max(1, settings.maxMessages)) + 1;
     sink.wanted = wanted;
-    std::vector<RawTidyMessage>& raw = sink.messages;
     TidyDoc doc = tidyCreate();
     tidySetAppData(doc, &sink);
     tidySetMessageCallback(doc, collectTidyMessage);
@@ -97,18 +142,94 @@ void runTidy(const std::vector<std::u16string>& lines, const std::u16string& joi
     tidyOptSetInt(doc, TidyShowErrors, static_cast<ulong>(std::max(1, settings.maxMessages)));
     tidyOptSetInt(doc, TidyTabSize, 1);  // columns then count code points, tabs as one
     tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
-    if (settings.groupFlag(quorinid::kGroupAccessibility, quorinid::kMaskAccessibility))
+    if (pass.asXml)
+        tidyOptSetBool(doc, TidyXmlTags, yes);
+    else if (settings.groupFlag(quorinid::kGroupAccessibility, quorinid::kMaskAccessibility))
         tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
-    if (tidyParseString(doc, utf8.constData()) >= 0) {
+    TimedSource source{utf8.constData(), static_cast<size_t>(utf8.size()), 0, deadline, false};
+    TidyInputSource input;
+    tidyInitSource(&input, &source, timedGetByte, timedUngetByte, timedEof);
+    if (tidyParseSource(doc, &input) >= 0 && !source.stopped && !pass.asXml) {
         tidyCleanAndRepair(doc);  // reports unknown and proprietary attributes
         tidyRunDiagnostics(doc);
     }
     tidyRelease(doc);
+    pass.raw = std::move(sink.messages);
+    pass.stopped = source.stopped;
+    pass.stoppedAtByte = source.pos;
+}
 
-    for (RawTidyMessage& r : raw) {
-        const int32_t type = typeForTidyLevel(r.level);
+// libtidy recurses once or more per open element; the thread it runs on gets a stack for the page's
+// measured depth (pages past the depth limit never reach it), whatever stack the caller's thread has.
+constexpr size_t kTidyStackBase = 16u << 20;
+constexpr size_t kTidyStackPerLevel = 2048;
+
+void onStackOf(size_t bytes, const std::function<void()>& work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(static_cast<uint>(bytes));
+    thread->start();
+    thread->wait();
+}
+
+bool isXhtmlPage(std::u16string_view joined, const std::vector<MarkupToken>& tokens)
+{
+    for (const MarkupToken& t : tokens) {
+        if (t.kind == MarkupToken::StartTag)
+            return false;  // the document type comes before the first element
+        if (t.kind != MarkupToken::Declaration || t.end - t.begin < 9 ||
+            !equalsIgnoreCase(joined.substr(t.begin, 9), "<!doctype"))
+            continue;
+        const QString decl = QString::fromUtf16(joined.data() + t.begin, static_cast<qsizetype>(t.end - t.begin));
+        return decl.contains(QLatin1String("xhtml"), Qt::CaseInsensitive);
+    }
+    return false;
+}
+
+EngineMessage engineError(const LineIndex& index, size_t at, int32_t length, const QString& text)
+{
+    EngineMessage m;
+    m.type = 1;
+    m.flags = kMessageFromEngine;
+    m.line = index.line(at);
+    m.character = index.character(at);
+    m.length = length;
+    m.text = text.toStdU16String();
+    return m;
+}
+
+void runTidy(const std::vector<std::u16string>& lines, const std::u16string& joined, const LineIndex& index,
+             const std::vector<MarkupToken>& tokens, const EngineSettings& settings,
+             const std::function<bool(int32_t)>& wanted, std::vector<EngineMessage>& out,
+             std::vector<EngineMessage>& stops)
+{
+    const NestingMeasure nesting = measureNesting(joined, tokens, kMaxNestingDepth, kMaxAttributes);
+    if (nesting.beyondLimit || nesting.tooManyAttributes) {
+        const QString text =
+            nesting.beyondLimit
+                ? QStringLiteral("Nesting deeper than %1 elements: the markup of this page is not checked.")
+                      .arg(kMaxNestingDepth)
+                : QStringLiteral("More than %1 attributes in one element: the markup of this page is not checked.")
+                      .arg(kMaxAttributes);
+        // The span covers the tag when it is short enough to select sensibly.
+        const int32_t span = nesting.tagLength < 256 ? static_cast<int32_t>(nesting.tagLength) : 0;
+        stops.push_back(engineError(index, nesting.firstBeyond, span, text));
+        return;
+    }
+    const QByteArray utf8 = QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toUtf8();
+    const auto limit = markupCheckTimeLimit(static_cast<size_t>(utf8.size()));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    TidyPass html, xml;
+    xml.asXml = isXhtmlPage(joined, tokens);
+    onStackOf(kTidyStackBase + kTidyStackPerLevel * static_cast<size_t>(nesting.maxDepth), [&] {
+        runTidyPass(utf8, settings, wanted, deadline, html);
+        if (xml.asXml && !html.stopped)
+            runTidyPass(utf8, settings, wanted, deadline, xml);
+    });
+
+    auto convert = [&](RawTidyMessage& r) {
         EngineMessage m;
-        m.type = type;
+        m.type = typeForTidyLevel(r.level);
         m.flags = kMessageFromTidy;
         m.text = std::move(r.text);
         if (r.line <= 0 || lines.empty()) {
@@ -117,10 +238,31 @@ void runTidy(const std::vector<std::u16string>& lines, const std::u16string& joi
         } else {
             m.line = std::min<int32_t>(r.line, static_cast<int32_t>(lines.size()));
             const std::u16string& text = lines[static_cast<size_t>(m.line - 1)];
-            m.character = r.column > 0 ? codePointColumnToUtf16(text, r.column) : 0;
+            m.character = r.column > 0 ? tidyColumnToUtf16(text, r.column) : 0;
             m.length = spanAt(text, m.character);
         }
-        out.push_back(std::move(m));
+        return m;
+    };
+    const size_t fromHtml = out.size();
+    for (RawTidyMessage& r : html.raw)
+        out.push_back(convert(r));
+    const size_t htmlEnd = out.size();
+    for (RawTidyMessage& r : xml.raw) {
+        EngineMessage m = convert(r);
+        const bool known = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(fromHtml),
+                                       out.begin() + static_cast<std::ptrdiff_t>(htmlEnd), [&](const EngineMessage& o) {
+                                           return o.line == m.line && o.character == m.character && o.text == m.text;
+                                       });
+        if (!known)
+            out.push_back(std::move(m));
+    }
+    const TidyPass& stoppedPass = html.stopped ? html : xml;
+    if (stoppedPass.stopped) {
+        const qsizetype at = QString::fromUtf8(utf8.constData(), static_cast<qsizetype>(stoppedPass.stoppedAtByte)).size();
+        stops.push_back(engineError(index, static_cast<size_t>(at), 0,
+                                  QStringLiteral("The check of the markup took longer than %1 seconds and stopped "
+                                                 "here: the rest of the page is not checked.")
+                                      .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
     }
 }
 
@@ -138,10 +280,9 @@ bool isScriptBlockChecked(std::u16string_view joined, const MarkupToken& start)
     return true;
 }
 
-void scanMarkup(const std::u16string& joined, const LineIndex& index, const EngineSettings& settings,
-                EngineResults& results)
+void scanMarkup(const std::u16string& joined, const std::vector<MarkupToken>& tokens, const LineIndex& index,
+                const EngineSettings& settings, EngineResults& results)
 {
-    const std::vector<MarkupToken> tokens = tokenizeMarkup(joined);
     const bool checkCss = settings.groupFlag(1022, 1);
     const bool checkJs = settings.groupFlag(quorinid::kGroupJavaScript, quorinid::kMaskJavaScript);
     const MarkupToken* lastStart = nullptr;
@@ -207,6 +348,42 @@ int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column)
     return static_cast<int32_t>(unit) + 1;
 }
 
+int32_t tidyColumnToUtf16(std::u16string_view line, int32_t column)
+{
+    // libtidy drops the C0 control characters other than the tab without counting them; an escape
+    // character is counted only straight after the '>' of a start tag or a comment.
+    auto uncounted = [&](size_t i) {
+        const char16_t c = line[i];
+        if (c >= 0x20 || c == '\t')
+            return false;
+        if (c != 0x1B || i == 0 || line[i - 1] != '>')
+            return true;
+        const size_t open = line.rfind(u'<', i - 1);
+        return open == std::u16string_view::npos || (open + 1 < line.size() && line[open + 1] == '/');
+    };
+    size_t unit = 0;
+    auto skipUncounted = [&] {
+        while (unit < line.size() && uncounted(unit))
+            ++unit;
+    };
+    skipUncounted();
+    for (int32_t cp = 1; cp < column && unit < line.size(); ++cp) {
+        const char16_t c = line[unit];
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && unit + 1 < line.size() && line[unit + 1] >= 0xDC00 &&
+                          line[unit + 1] <= 0xDFFF;
+        unit += pair ? 2 : 1;
+        skipUncounted();
+    }
+    return static_cast<int32_t>(unit) + 1;
+}
+
+std::chrono::milliseconds markupCheckTimeLimit(size_t bytes)
+{
+    // A few seconds for any page, and time in step with its size for big ones (libtidy checks about
+    // ten megabytes a second on ordinary markup).
+    return std::chrono::milliseconds(3000 + static_cast<int64_t>(bytes / 1000));
+}
+
 EngineResults validateDocument(const ValidationInput& in, const EngineSettings& settings)
 {
     static const std::vector<std::u16string> none;
@@ -223,6 +400,7 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
     }
 
     EngineResults results;
+    std::vector<EngineMessage> stops;  // why the markup was not checked in full: never cut from the list
     const LineIndex index(joined);
     const int32_t level = in.level >= 0 ? in.level : settings.defaultLevel;
     if (in.kind == 10) {
@@ -230,27 +408,35 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
     } else if (in.kind == 14) {
         checkScript(joined, 0, joined.size(), index, results.messages);
     } else {
+        const std::vector<MarkupToken> tokens = tokenizeMarkup(joined);
         if (settings.groupFlag(1029, 1))
-            runTidy(lines, joined, settings, [&](int32_t type) { return keepForLevel(in.kind, level, type); },
-                    results.messages);
-        scanMarkup(joined, index, settings, results);
+            runTidy(lines, joined, index, tokens, settings,
+                    [&](int32_t type) { return keepForLevel(in.kind, level, type); }, results.messages, stops);
+        scanMarkup(joined, tokens, index, settings, results);
     }
 
     std::erase_if(results.messages, [&](const EngineMessage& m) { return !keepForLevel(in.kind, level, m.type); });
-    std::stable_sort(results.messages.begin(), results.messages.end(), [](const EngineMessage& a, const EngineMessage& b) {
+    const auto byPosition = [](const EngineMessage& a, const EngineMessage& b) {
         return a.line != b.line ? a.line < b.line : a.character < b.character;
-    });
+    };
+    std::stable_sort(results.messages.begin(), results.messages.end(), byPosition);
     const size_t limit = static_cast<size_t>(std::max(1, settings.maxMessages));
-    if (results.messages.size() > limit) {
+    const bool cut = results.messages.size() > limit;
+    if (cut)
         results.messages.resize(limit);
-        EngineMessage cut;
-        cut.type = 4;
-        cut.flags = kMessageFromEngine;
-        cut.text = QStringLiteral("Too many messages: the list stops after %1. The limit can be changed in the "
-                                  "validator engine options.")
-                       .arg(limit)
-                       .toStdU16String();
-        results.messages.push_back(std::move(cut));
+    if (!stops.empty()) {
+        results.messages.insert(results.messages.end(), stops.begin(), stops.end());
+        std::stable_sort(results.messages.begin(), results.messages.end(), byPosition);
+    }
+    if (cut) {
+        EngineMessage tooMany;
+        tooMany.type = 4;
+        tooMany.flags = kMessageFromEngine;
+        tooMany.text = QStringLiteral("Too many messages: the list stops after %1. The limit can be changed in the "
+                                      "validator engine options.")
+                           .arg(limit)
+                           .toStdU16String();
+        results.messages.push_back(std::move(tooMany));
     }
     results.recount();
     return results;

@@ -4,6 +4,7 @@
 
 #include "EngineObjects.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,17 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
 
 // Converts a 1-based column in code points (tabs counting one) to UTF-16 units of the line.
 int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column);
+
+// The same for a column libtidy reports: it does not count some control characters, which are still
+// characters of the document's line.
+int32_t tidyColumnToUtf16(std::u16string_view line, int32_t column);
+
+// Pages nested deeper are not given to libtidy: one message at the first element past the limit.
+inline constexpr int32_t kMaxNestingDepth = 10000;
+// Nor are pages with an element that carries more attributes than this.
+inline constexpr size_t kMaxAttributes = 2000;
+
+// How long libtidy may work on a page of the given size before its input is cut short.
+std::chrono::milliseconds markupCheckTimeLimit(size_t bytes);
 
 }  // namespace qengine

@@ -4,6 +4,8 @@
 #include "EngineRun.h"
 #include "EngineTextFile.h"
 #include "HtmlValidator.h"
+#include "MarkupNesting.h"
+#include "PathologicalPages.h"
 #include "MarkupTokenizer.h"
 #include "MarkupTools.h"
 #include "SourceChecks.h"
@@ -15,6 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 using namespace qengine;
 
@@ -151,8 +157,9 @@ TEST(EngineTextFile, LegacyCodePagesRoundTrip)
         EngineTextFile file;
         QString error;
         ASSERT_TRUE(readEngineTextFile(path, file, error)) << error.toStdString();
-        if (c.codePage)
+        if (c.codePage) {
             EXPECT_EQ(file.codePage, c.codePage);
+        }
         ASSERT_EQ(file.lines.size(), c.line + 1);
         EXPECT_EQ(file.lines[c.line], c.text);
         ASSERT_TRUE(writeEngineTextFile(path, file, QString::fromLatin1(c.lineBreak), error));
@@ -249,6 +256,145 @@ TEST(HelpTopics, PathsOutsideTheHelpFolderAreRefused)
 {
     for (const char* topic : {"../secret.htm", "a/b.htm", "..", "x\\y.htm"})
         EXPECT_TRUE(helpTopicPath(QString::fromLatin1(topic)).isEmpty()) << topic;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::u16string> linesOf(const std::string& html)
+{
+    std::vector<std::u16string> lines;
+    for (const QString& l : QString::fromUtf8(html.data(), qsizetype(html.size())).split(u'\n'))
+        lines.push_back(l.toStdU16String());
+    return lines;
+}
+
+EngineResults validate(const std::vector<std::u16string>& lines)
+{
+    ValidationInput in;
+    in.lines = &lines;
+    return validateDocument(in, EngineSettings{});
+}
+
+bool says(const EngineResults& r, const char* part)
+{
+    return std::any_of(r.messages.begin(), r.messages.end(), [&](const EngineMessage& m) {
+        return QString::fromStdU16String(m.text).contains(QString::fromLatin1(part));
+    });
+}
+
+// Each page either validates or is refused with one message; none takes the process down. The
+// deep ones are refused at the first element past the limit; the slow ones stop at the time limit.
+TEST(PathologicalPages, NeverCrashTheProgram)
+{
+    for (const pathological::Page& p : pathological::pages()) {
+        SCOPED_TRACE(p.name);
+        const std::vector<std::u16string> lines = linesOf(p.html);
+        const EngineResults r = validate(lines);
+        EXPECT_TRUE(says(r, p.outcome));
+    }
+}
+
+TEST(PathologicalPages, DepthPastTheLimitIsOneMessageAtThatElement)
+{
+    const std::string deep = pathological::body(pathological::repeat("<div>\n", kMaxNestingDepth + 50));
+    const EngineResults r = validate(linesOf(deep));
+    ASSERT_EQ(r.messages.size(), 1u);
+    const EngineMessage& m = r.messages[0];
+    EXPECT_EQ(m.type, 1);
+    EXPECT_EQ(QString::fromStdU16String(m.text),
+              QStringLiteral("Nesting deeper than %1 elements: the markup of this page is not checked.")
+                  .arg(kMaxNestingDepth));
+    // <html> and <body> are open on line 2, so the limit is passed by the div on line 2 + limit - 1.
+    EXPECT_EQ(m.line, 2 + kMaxNestingDepth - 1);
+    EXPECT_EQ(m.character, 1);
+    EXPECT_EQ(m.length, 5);
+}
+
+// Below the limit libtidy runs, on a stack of its own, and its messages come through as usual,
+// even from a thread with a small stack that the deep page would run out of.
+TEST(PathologicalPages, DeepButAllowedPagesGetLibtidysMessages)
+{
+    const std::string page =
+        pathological::body(pathological::repeat("<div>", kMaxNestingDepth - 10) + "<zork>x</zork>" +
+                           pathological::repeat("</div>", kMaxNestingDepth - 10));
+    EngineResults r;
+    std::unique_ptr<QThread> small(QThread::create([&] { r = validate(linesOf(page)); }));
+    small->setStackSize(256 * 1024);
+    small->start();
+    small->wait();
+    EXPECT_TRUE(says(r, "<zork> is not recognized!"));
+    EXPECT_FALSE(says(r, "Nesting deeper"));
+}
+
+// Flat pages of elements whose end tags are implied stay shallow: a long list or table is not refused.
+TEST(PathologicalPages, ImpliedEndTagsKeepFlatPagesShallow)
+{
+    struct Case {
+        const char* name;
+        std::string inner;
+        int32_t atMost;
+    } cases[] = {
+        {"list items", "<ul>" + pathological::repeat("<li>x", 20000) + "</ul>", 4},
+        {"definitions", "<dl>" + pathological::repeat("<dt>a<dd>b", 20000) + "</dl>", 4},
+        {"table cells", "<table>" + pathological::repeat("<tr><td>a<th>b", 20000) + "</table>", 5},
+        {"paragraphs", pathological::repeat("<p>x", 20000) + pathological::repeat("<p>y<div>z</div>", 100), 4},
+        {"options", "<select>" + pathological::repeat("<option>x", 20000) + "</select>", 4},
+        {"void elements", pathological::repeat("<br><img src=a><hr>", 20000), 3},
+        {"stray end tags", pathological::repeat("</div></p>", 20000) + "<p>x", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string text = QString::fromStdString(pathological::body(c.inner)).toStdU16String();
+        const NestingMeasure m = measureNesting(text, tokenizeMarkup(text), kMaxNestingDepth);
+        EXPECT_FALSE(m.beyondLimit);
+        EXPECT_LE(m.maxDepth, c.atMost);
+    }
+}
+
+// libtidy skips some control characters when it counts columns; the message still points at the
+// document's own character (one UTF-16 unit each, tabs one).
+TEST(TidyPositions, ControlCharactersBeforeAnElement)
+{
+    struct Case {
+        std::u16string before;
+    } cases[] = {
+        {u""},           {u"abc"},           {u"\x7f\x0b\u00e9"}, {u"\x07"},   {u"\x0b\x0c"},
+        {u"\x1b"},       {u"a\x1b b"},       {u"\ufeff"},          {u"\u2028"}, {u"\U0001F600\x01"},
+        {u"\t\x1f\x0e"}, {u"<b>\x1b\x1b</b>"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string line = u"<p>" + c.before + u"<zork>x</zork></p>";
+        SCOPED_TRACE(QString::fromStdU16String(line).toStdString());
+        const std::vector<std::u16string> lines{u"<!DOCTYPE html>", u"<html><head><title>t</title></head><body>",
+                                                line, u"</body></html>"};
+        const EngineResults r = validate(lines);
+        const auto it = std::find_if(r.messages.begin(), r.messages.end(), [](const EngineMessage& m) {
+            return QString::fromStdU16String(m.text).contains(QLatin1String("<zork> is not recognized"));
+        });
+        ASSERT_NE(it, r.messages.end());
+        EXPECT_EQ(it->line, 3);
+        EXPECT_EQ(it->character, int32_t(line.find(u"<zork>")) + 1);
+        EXPECT_EQ(it->length, 6);
+    }
+}
+
+// A page that declares itself XHTML is also checked as XML: an unclosed <br> breaks it.
+TEST(Validation, XhtmlPagesAreCheckedForWellFormedness)
+{
+    const std::vector<std::u16string> strict{
+        u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+        u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">",
+        u"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>", u"<body>",
+        u"<P>text<br>more</P>", u"</body></html>"};
+    const EngineResults r = validate(strict);
+    EXPECT_GE(r.errors, 1);
+    EXPECT_TRUE(says(r, "unexpected </P> in <br>"));
+
+    std::vector<std::u16string> html = strict;
+    html[0] = u"<!DOCTYPE html>";
+    EXPECT_FALSE(says(validate(html), "unexpected </P> in <br>"));  // HTML allows it
 }
 
 }  // namespace

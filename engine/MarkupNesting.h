@@ -1,0 +1,31 @@
+// How deeply a page nests its elements, measured on the tag tokens before libtidy sees the page.
+// libtidy's parser recurses once per open element (and more for tables it repairs), so a page nested
+// deep enough runs any fixed stack out and takes the whole program down. The measure follows the
+// implied end tags of HTML (a new <li> closes the open one, <td> the open cell, a block closes <p>...)
+// so that long flat lists and tables of ordinary pages stay shallow, and it errs on the deep side
+// where it cannot tell, since too deep a guess only costs stack that is never touched.
+#pragma once
+
+#include "MarkupTokenizer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace qengine {
+
+struct NestingMeasure {
+    int32_t maxDepth = 0;
+    bool beyondLimit = false;     // an element opens past the depth limit
+    bool tooManyAttributes = false;  // an element carries more attributes than the limit
+    size_t firstBeyond = 0;  // offset of the start tag that passes a limit
+    size_t tagLength = 0;    // its length, for the message's span
+};
+
+// Measures up to the first start tag past one of the limits (then stops: nothing more is needed).
+// libtidy compares each attribute of an element with the others, so thousands of them take it minutes.
+NestingMeasure measureNesting(std::u16string_view text, const std::vector<MarkupToken>& tokens, int32_t depthLimit,
+                              size_t attributeLimit = SIZE_MAX);
+
+}  // namespace qengine
