@@ -1,11 +1,15 @@
 // Builds the window's menus, toolbars and commands from the action table.
 #include "Actions.h"
 
+#include "WindowFlags.h"
+#include "WindowServices.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -138,16 +142,39 @@ bool ActionSet::IsBuilt(const QString& name) const {
     return built_.value(name);
 }
 
+// A command that fails with an exception tells the user which command it was and what went wrong, and
+// the program goes on; letting the exception reach the event loop would only write it to the error output.
+void ActionSet::RunCommand(QAction* action, const std::function<void()>& handler) {
+    QString what;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& e) {
+        what = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        what = QStringLiteral("an unknown error");
+    }
+    QString command = action->text();
+    command.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    command.replace(QLatin1String("&&"), QLatin1String("&"));
+    if (command.endsWith(QLatin1String("...")))
+        command.chop(3);
+    windowServices().ShowMessageBox(
+        QStringLiteral("The command \"%1\" stopped because of an error: %2").arg(command, what),
+        QString(), boxflag::Error, QString(), QString());
+}
+
 void ActionSet::Connect(const QString& name, std::function<void()> handler) {
     auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    const QPointer<QAction> command = actions_.value(name);
     QStringList names{name};
     names << repeaters_.value(name);
     for (const QString& n : names) {
         QAction* a = actions_.value(n);
         if (!a) continue;
         if (connections_.contains(n)) QObject::disconnect(connections_.take(n));
-        connections_.insert(n, QObject::connect(a, &QAction::triggered, a, [shared] {
-                                if (*shared) (*shared)();
+        connections_.insert(n, QObject::connect(a, &QAction::triggered, a, [shared, a, command] {
+                                if (*shared) RunCommand(command ? command.data() : a, *shared);
                             }));
         built_.insert(n, true);
         a->setEnabled(true);

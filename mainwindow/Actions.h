@@ -76,6 +76,8 @@ public:
     QStringList Names() const { return order_; }
 
 private:
+    static void RunCommand(QAction* action, const std::function<void()>& handler);
+
     QHash<QString, QPointer<QAction>> actions_;
     QHash<QString, QPointer<QMenu>> menus_;
     QHash<QString, QPointer<QToolBar>> toolbars_;

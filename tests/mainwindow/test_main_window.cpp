@@ -508,6 +508,24 @@ private slots:
         theprogram->volatileinfo->shuttingdown = 0;
     }
 
+    // A command that throws is named in an error box, and the window goes on taking commands.
+    void failingCommandIsToldAndTheWindowGoesOn()
+    {
+        TQuorinQEForm form;
+        int later = 0;
+        form.actions->Connect("SearchFind", [] { throw std::runtime_error("the disk is full"); });
+        form.actions->Connect("SearchFindAgain", [&] { ++later; });
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerIf([](const platform::DialogRequest& r) {
+            return r.text.contains(QLatin1String("the disk is full")) && r.icon == 0x10 &&
+                   r.text.contains(QLatin1String("\"Find\""));
+        }, platform::DialogAnswer{});
+        form.actions->action("SearchFindBtn")->trigger();
+        QVERIFY(dialogs.allUsed());
+        form.actions->action("SearchFindAgain")->trigger();
+        QCOMPARE(later, 1);
+    }
+
     // The same update notification twice shows its box only the first time, also in a later run.
     void updateNotificationOnce()
     {
