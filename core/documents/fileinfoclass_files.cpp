@@ -1,6 +1,6 @@
 // A document and its file: loading with a code page (the caret of the view that shows it survives), saving
-// with the configured line break (always through a temporary file beside the target, so a failed save
-// leaves the old file whole), saving a copy, file times for noticing outside changes, reloading from the
+// with the file's own line break or, for a new document, the configured one (always through a temporary
+// file beside the target, so a failed save leaves the old file whole), saving a copy, file times for noticing outside changes, reloading from the
 // file or the web, and the text a tool run gives back.
 #include "fileinfoclass.h"
 
@@ -27,7 +27,7 @@ constexpr uint32_t kWarningBox = 0x10030;
 
 platform::LineBreak configuredLineBreak()
 {
-    const int32_t format = theprogram && theprogram->prgconfig ? theprogram->prgconfig->savefileformat : 1;
+    const int32_t format = theprogram && theprogram->prgconfig ? theprogram->prgconfig->savefileformat : 2;
     return platform::lineBreakFromSaveFileFormat(format);
 }
 
@@ -160,7 +160,8 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
     if (!editdocument)
         return -2;
     lasterror.setString(u"");
-    const platform::LineBreak linebreak = configuredLineBreak();
+    // A file read from disk goes back with its own line breaks; the setting is for new documents.
+    const platform::LineBreak linebreak = editdocument->fileLineBreak().value_or(configuredLineBreak());
     QString why;
     // The edit layer writes beside the target and renames over it; a failure leaves the old file whole.
     auto write = [&] {

@@ -144,7 +144,7 @@ const SettingDef kTable[] = {
     Row<&P::noextensionfiletype>(kOptions, u"NoExtensionFileTypeID", SK::String, u"", W),
     Row<&N::configfile>(kOptions, u"ConfigFileV90", SK::String, std::monostate{}, R),
     Row<&P::docchangeaction>(kOptions, u"DocChangeAction", SK::Integer, int64_t(1), W),
-    Row<&P::savefileformat>(kOptions, u"SaveFileFormat", SK::Integer, int64_t(1), W),
+    Row<&P::savefileformat>(kOptions, u"SaveFileFormat", SK::Integer, int64_t(2), W),
 
     Row<&T::toolsflags40>(kTools, u"Flags40", SK::Flags, int64_t(0x3fff0001), W),
     Row<&T::defaultdragdroptool>(kTools, u"DefaultDragAndDropTool", SK::Integer, int64_t(1), W),

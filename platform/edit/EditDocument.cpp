@@ -587,6 +587,7 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     signature_ = decoded.signature;
     unreadable_ = decoded.unreadable;
     unreadableLine_ = decoded.unreadableLine;
+    fileLineBreak_ = decoded.lineBreak < 0 ? std::nullopt : std::optional<LineBreak>(LineBreak(decoded.lineBreak));
     return true;
 }
 

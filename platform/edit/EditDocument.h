@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -180,6 +182,9 @@ public:
     // The code page and signature of the last load (or as set).
     int codePage() const { return codePage_; }
     bool hasSignature() const { return signature_; }
+    // The line break of the file last loaded (its first one), none when it had none or no file was
+    // loaded: a save writes a file back with its own line breaks.
+    std::optional<LineBreak> fileLineBreak() const { return fileLineBreak_; }
     void setCodePage(int codePage, bool signature);
     // Bytes of the last load that its code page could not read (a page forced on a file it does not fit):
     // each is U+FFFD in the text, so saving would not give the file back. The line (from 1) of the first,
@@ -228,6 +233,7 @@ private:
 
     std::unique_ptr<QsciDocument> qdoc_;
     LineBreakPolicy lineBreakPolicy_ = LineBreakPolicy::HoldCrLf;
+    std::optional<LineBreak> fileLineBreak_;
     LineBreak typedLineBreak_ = LineBreak::CrLf;
     BuiltInLexer builtInLexer_ = BuiltInLexer::None;
     std::vector<QPointer<EditView>> views_;

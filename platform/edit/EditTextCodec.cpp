@@ -71,6 +71,22 @@ QByteArray crlfLineBreaks(const QByteArray &utf8)
     return out;
 }
 
+namespace {
+
+// The first line break of a text: 0 CR LF, 1 LF, 2 CR, -1 none.
+template <class Char> int firstLineBreak(const Char *d, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] == Char('\n'))
+            return 1;
+        if (d[i] == Char('\r'))
+            return i + 1 < n && d[i + 1] == Char('\n') ? 0 : 2;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText &out, QByteArray &utf8,
                               QString *error)
 {
@@ -87,6 +103,7 @@ bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText
         const bool hasMark = mark.codePage == codepage::Utf8;
         const QByteArray body = hasMark ? bytes.mid(mark.length) : bytes;
         if ((knownValid && !hasMark) || isValidUtf8(body.constData(), size_t(body.size()))) {
+            out.lineBreak = firstLineBreak(body.constData(), body.size());
             utf8 = crlfLineBreaks(body);
             out.text.clear();
             out.codePage = cp;
@@ -98,6 +115,7 @@ bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText
     }
     if (!decodeFileBytes(bytes, cp, out, error))
         return false;
+    out.lineBreak = firstLineBreak(out.text.constData(), out.text.size());
     utf8 = crlfLineBreaks(out.text.toUtf8());
     out.text.clear();
     return true;

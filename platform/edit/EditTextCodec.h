@@ -18,6 +18,8 @@ struct DecodedText {
     // gives the file's bytes back. unreadableLine is the line (from 1) of the first, 0 when there is none.
     int64_t unreadable = 0;
     int unreadableLine = 0;
+    // The file's own line break (its first one: 0 CR LF, 1 LF, 2 CR, as LineBreak), -1 when it has none.
+    int lineBreak = -1;
 };
 
 // Detection where no code page is given is the code-page table's: platform::detectCodePage and

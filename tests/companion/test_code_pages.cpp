@@ -72,12 +72,14 @@ TEST(CodePageTables, SixPairMapsSwapOnlyThePolishLetters) {
     const std::set<int> isoBytes = {0xA1, 0xA6, 0xAC, 0xB1, 0xB6, 0xBC};
     const std::set<int> winBytes = {0xA5, 0x8C, 0x8F, 0xB9, 0x9C, 0x9F};
     for (int b = 0; b < 256; ++b) {
-        if (isoBytes.count(b))
+        if (isoBytes.count(b)) {
             EXPECT_EQ(QChar(win1250Char(uint8_t(toWin[b]))), QChar(iso88592Char(uint8_t(b)))) << b;
-        else
+        } else {
             EXPECT_EQ(uint8_t(toWin[b]), b);
-        if (!winBytes.count(b))
+        }
+        if (!winBytes.count(b)) {
             EXPECT_EQ(uint8_t(toIso[b]), b);
+        }
     }
     EXPECT_EQ(Win1250ToIso(IsoToWin1250(QByteArray("\xa1\xa6\xac\xb1\xb6\xbc"))), QByteArray("\xa1\xa6\xac\xb1\xb6\xbc"));
 }

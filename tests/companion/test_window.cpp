@@ -560,7 +560,7 @@ private slots:
         QVERIFY(!form->SciEditor->caretLineVisible());
         QCOMPARE(form->ActiveDocument()->Language, QStringLiteral("HTML"));
         QCOMPARE(form->SciEditor->textFont().pointSize(), 13);
-        for (const QString language : {QStringLiteral("CSS"), QStringLiteral("NULL"), QStringLiteral("HTML")}) {
+        for (const QString& language : {QStringLiteral("CSS"), QStringLiteral("NULL"), QStringLiteral("HTML")}) {
             form->SetDocumentLanguage(form->ActiveTab(), language);
             QCOMPARE(form->SciEditor->textFont().pointSize(), 13);
         }

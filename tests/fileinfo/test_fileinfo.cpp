@@ -209,6 +209,8 @@ private slots:
     void saveRoundTrip_data();
     void saveRoundTrip();
     void signatureSurvivesLoadAndSave();
+    void fileKeepsItsOwnLineBreaks_data();
+    void fileKeepsItsOwnLineBreaks();
     void everyCodePageSavesBackByteForByte_data();
     void everyCodePageSavesBackByteForByte();
     void saveFollowsLinkAndKeepsPermissions();
@@ -581,6 +583,37 @@ void FileInfoTest::signatureSurvivesLoadAndSave()
     doc->editdocument->insertText(0, QStringLiteral(" "));
     QCOMPARE(doc->Save(), 0);
     QCOMPARE(readAll(path), QByteArray("\xEF\xBB\xBF ", 4) + original.mid(3));
+}
+
+// A file read from disk, edited in one place and saved, keeps its own line breaks whatever the setting
+// says; the setting (LF unless changed) is for new documents.
+void FileInfoTest::fileKeepsItsOwnLineBreaks_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addRow("LF file, CR LF setting") << QByteArray("<p>1</p>\n<p>2</p>\n") << 1
+                                            << QByteArray(" <p>1</p>\n<p>2</p>\n");
+    QTest::addRow("CR LF file, LF setting") << QByteArray("<p>1</p>\r\n<p>2</p>") << 2
+                                            << QByteArray(" <p>1</p>\r\n<p>2</p>");
+    QTest::addRow("CR file, CR LF setting") << QByteArray("a\rb\r") << 1 << QByteArray(" a\rb\r");
+    QTest::addRow("UTF-16 LF file") << QByteArray("\xFF\xFE" "a\0\n\0b\0", 8) << 1
+                                    << QByteArray("\xFF\xFE" " \0a\0\n\0b\0", 10);
+    QTest::addRow("no line break: the setting") << QByteArray("one line") << 3 << QByteArray(" one line");
+}
+
+void FileInfoTest::fileKeepsItsOwnLineBreaks()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(int, format);
+    QFETCH(QByteArray, saved);
+    const QString path = dir_->filePath(QStringLiteral("breaks.html"));
+    QVERIFY(writeAll(path, original));
+    theprogram->prgconfig->savefileformat = format;
+    auto doc = loaded(path);
+    doc->editdocument->insertText(0, QStringLiteral(" "));
+    QCOMPARE(doc->Save(), 0);
+    QCOMPARE(readAll(path), saved);
 }
 
 // A file in any code page of the table, opened and saved again unchanged, is the same file byte for byte.
