@@ -23,12 +23,15 @@ build: configure
 # writes build-tree paths into the user's own settings.
 RUNENV = XDG_CONFIG_HOME=$(CURDIR)/$(BUILD)/home/config XDG_DATA_HOME=$(CURDIR)/$(BUILD)/home/data
 
-run: build
+# `make run` and `make mirex2` build only the program they start (with its engine and data), not the tests.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quorin
 	@mkdir -p $(BUILD)/home/config $(BUILD)/home/data
 	@if [ -x $(BUILD)/quorin/quorin ]; then $(RUNENV) $(BUILD)/quorin/quorin $(ARGS); \
 	else echo "quorin is not built yet; built so far:"; ls $(BUILD)/quorin $(BUILD)/mirex2 2>/dev/null; fi
 
-mirex2: build
+mirex2: configure
+	cmake --build $(BUILD) -j $(JOBS) --target mirex2
 	@mkdir -p $(BUILD)/home/config $(BUILD)/home/data
 	@if [ -x $(BUILD)/mirex2/mirex2 ]; then $(RUNENV) $(BUILD)/mirex2/mirex2 $(ARGS); \
 	else echo "mirex2 is not built yet"; fi
