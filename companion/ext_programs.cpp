@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
 #include <QProgressDialog>
 
 #include <memory>
@@ -67,8 +69,17 @@ int RunConsoleProgram(const QString &Program, const QStringList &Arguments, cons
     switch (result.status) {
     case platform::LaunchStatus::Finished:
         return result.passedFirstLimit ? kStillActive : result.exitCode;
-    case platform::LaunchStatus::Crashed:
+    case platform::LaunchStatus::Crashed: {
+        // Said in the output, so that a check that crashed is never read as a check that found nothing.
+        const char *name = result.signal > 0 ? sigabbrev_np(result.signal) : nullptr;
+        Output += QStringLiteral("\r\nProgram %1 zakończył działanie awaryjnie (sygnał %2%3). Dokument nie "
+                                 "został zmieniony.\r\n")
+                      .arg(QFileInfo(Program).fileName())
+                      .arg(result.signal)
+                      .arg(name ? QStringLiteral(", SIG") + QString::fromLatin1(name) : QString())
+                      .toUtf8();
         return result.passedFirstLimit ? kStillActive : kNotStarted;
+    }
     case platform::LaunchStatus::Cancelled:
         Output += "\r\nPrzerwano działanie programu.\r\n";
         return kNotStarted;

@@ -3,6 +3,7 @@
 // optional splash, builds the main window and runs the event loop.
 #include "main_form.h"
 #include "msg_box.h"
+#include "preview.h"
 
 #include "SingleInstance.h"
 
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QSplashScreen>
 #include <QTranslator>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -40,6 +42,8 @@ QPixmap splashPicture() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (mirex::ChooseBrowserSandbox())
+        std::fprintf(stderr, "mirex2: running as root, so the preview's browser runs without its sandbox\n");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mirex2"));
     // Qt's own dialogs (file dialogs, input boxes) speak Polish like the rest of the program.

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 namespace mirex {
 
@@ -90,6 +93,26 @@ QString PageSizeText(qint64 totalBytes)
     return QStringLiteral("Rozmiar całkowity: ") + inner;
 }
 
+namespace {
+bool withoutSandbox = false;
+}
+
+bool ChooseBrowserSandbox()
+{
+    const bool asked = !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
+                       qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+    if (::geteuid() != 0 || asked)
+        return false;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    withoutSandbox = true;
+    return true;
+}
+
+bool BrowserRunsWithoutSandbox()
+{
+    return withoutSandbox;
+}
+
 TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tsPreview"));
@@ -106,10 +129,28 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
     bar->addWidget(cbURL_);
     bar->addWidget(btnRefresh_);
     layout->addLayout(bar);
+    if (withoutSandbox) {
+        auto *notice = new QLabel(QStringLiteral("Podgląd działa bez piaskownicy przeglądarki, ponieważ program "
+                                                 "uruchomiono z konta administratora (root)."),
+                                  this);
+        notice->setObjectName(QStringLiteral("lblNoSandbox"));
+        notice->setWordWrap(true);
+        layout->addWidget(notice);
+    }
     wBrowser_ = new QWebEngineView(this);
     wBrowser_->setObjectName(QStringLiteral("wBrowser"));
     layout->addWidget(wBrowser_, 1);
     connect(wBrowser_, &QWebEngineView::loadFinished, this, &TPreviewPage::OnLoadFinished);
+    // The page's process may die (a crash, no memory, killed): the preview says so and the editor goes on.
+    connect(wBrowser_->page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                const QString why = status == QWebEnginePage::KilledTerminationStatus
+                                        ? QStringLiteral("został zatrzymany")
+                                        : QStringLiteral("zakończył działanie awaryjnie (kod %1)").arg(code);
+                ShowBrowserFailure(why);
+            });
     connect(cbURL_->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { emit addressEntered(cbURL_->currentText()); });
 }
@@ -136,6 +177,20 @@ void TPreviewPage::RememberAddress(const QString &address)
         cbURL_->insertItem(0, address);
     cbURL_->setEditText(address);
     cbURL_->lineEdit()->selectAll();
+}
+
+void TPreviewPage::ShowBrowserFailure(const QString &why)
+{
+    loading_ = false;
+    currentFile_.clear();
+    const QString text = QStringLiteral("Proces przeglądarki podglądu %1. Edytor działa dalej; odśwież podgląd, "
+                                        "aby spróbować ponownie.")
+                             .arg(why);
+    wBrowser_->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Podgląd</title>"
+                                      "</head><body><p>") +
+                           text.toHtmlEscaped() + QStringLiteral("</p></body></html>"),
+                       QUrl(QStringLiteral("about:blank")));
+    emit documentComplete(false, QString());
 }
 
 void TPreviewPage::ShowFile(const QString &address)

@@ -37,6 +37,12 @@ bool IsLocalServerRunning(const QString &serverName, const QString &serverPrefix
 // "Rozmiar całkowity: ..." for a total in bytes; negative: no HTML document.
 QString PageSizeText(qint64 totalBytes);
 
+// Called before the application object exists. The browser engine refuses to start its sandbox for
+// the root user and would end the whole program at the first preview; for root it runs without the
+// sandbox, as the engine itself advises. True when that was chosen here (the preview then says so once).
+bool ChooseBrowserSandbox();
+bool BrowserRunsWithoutSandbox();
+
 class TPreviewPage : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +75,7 @@ signals:
 private:
     void RememberAddress(const QString &address);
     void OnLoadFinished(bool ok);
+    void ShowBrowserFailure(const QString &why);
     QString LocalPathOf(const QString &imageUrl) const;
 
     QWebEngineView *wBrowser_ = nullptr;

@@ -121,6 +121,7 @@ LaunchResult ProcessLauncher::RunAndCapture(const LaunchRequest &request, const 
     if (ended) {
         if (proc.exitStatus() == QProcess::CrashExit) {
             result.status = LaunchStatus::Crashed;
+            result.signal = proc.exitCode();  // on a crash the process layer reports the signal there
         } else {
             result.status = LaunchStatus::Finished;
             result.exitCode = proc.exitCode();

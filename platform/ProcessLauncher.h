@@ -38,6 +38,7 @@ enum class LaunchStatus {
 struct LaunchResult {
     LaunchStatus status = LaunchStatus::FailedToStart;
     int exitCode = -1;            // valid for Finished
+    int signal = 0;               // valid for Crashed: the signal that ended the program
     bool passedFirstLimit = false; // the program was still running when the first limit passed
     QByteArray output;            // everything read (standard output, then or interleaved standard error)
     QByteArray errorOutput;       // standard error when the channels are not merged

@@ -159,6 +159,14 @@ void TestCompanion2::consoleRunPastScriptDelayKeepsWholeOutput()
     out.clear();
     QCOMPARE(RunConsoleProgram(dir.filePath("missing"), {}, dir.path(), out, {}), kNotStarted);
     QVERIFY(out.startsWith(QStringLiteral("Nie można uruchomić programu")));
+
+    // Crashed or killed: the output so far, then a line naming the signal.
+    const QString crashing = WriteScript(dir, "crashing", "echo partial; kill -SEGV $$");
+    out.clear();
+    QCOMPARE(RunConsoleProgram(crashing, {}, dir.path(), out, {}), kNotStarted);
+    QVERIFY2(out.startsWith(QStringLiteral("partial\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Program crashing zakończył działanie awaryjnie (sygnał 11, SIGSEGV).")),
+             qPrintable(out));
 }
 
 void TestCompanion2::stillRunningWindowCancelsTheRun()

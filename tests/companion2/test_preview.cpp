@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <unistd.h>
 
 #include "preview.h"
 
@@ -39,6 +43,8 @@ private slots:
     void pageSizeText();
     void fileWithImageGivesTotalSize();
     void editorTextSmallAndLarge();
+    void browserFailureIsShownOnThePage();
+    void rootGetsTheBrowserWithoutSandbox();
 };
 
 void TestPreview::canPreview_data()
@@ -140,6 +146,45 @@ void TestPreview::editorTextSmallAndLarge()
     QCOMPARE(file.size(), big.toUtf8().size());
     QCOMPARE(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
+}
+
+void TestPreview::browserFailureIsShownOnThePage()
+{
+    TPreviewPage page;
+    QSignalSpy done(&page, &TPreviewPage::documentComplete);
+    page.ShowText(QStringLiteral("<html><head><title>before</title></head><body>x</body></html>"));
+    QVERIFY(done.wait(20000));
+    // What the browser engine reports when the page's process dies.
+    emit page.wBrowser()->page()->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 11);
+    QVERIFY(!page.IsLoading());
+    QTRY_COMPARE_WITH_TIMEOUT(PageTitle(page), QStringLiteral("Podgląd"), 20000);
+    bool read = false;
+    QString body;
+    page.wBrowser()->page()->runJavaScript(QStringLiteral("document.body.innerText"), [&](const QVariant &v) {
+        body = v.toString();
+        read = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(read, 10000);
+    QVERIFY2(body.contains(QStringLiteral("zakończył działanie awaryjnie (kod 11)")), qPrintable(body));
+}
+
+void TestPreview::rootGetsTheBrowserWithoutSandbox()
+{
+    // The choice is made from the environment before any browser exists; this process was started with
+    // the sandbox already switched off by its runner, so nothing is chosen here, as root or not.
+    QVERIFY(!ChooseBrowserSandbox());
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const bool chosen = ChooseBrowserSandbox();
+    QCOMPARE(chosen, ::geteuid() == 0);
+    QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1", ::geteuid() == 0);
+    QCOMPARE(BrowserRunsWithoutSandbox(), ::geteuid() == 0);
+    if (chosen) {
+        TPreviewPage page;  // says so on the page
+        QVERIFY(page.findChild<QLabel *>(QStringLiteral("lblNoSandbox")));
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 int main(int argc, char **argv)
