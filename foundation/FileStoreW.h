@@ -3,6 +3,7 @@
 // reader and the other small parsers take texts apart with. It is not the editor's document model.
 #pragma once
 
+#include "TextFileLimit.h"
 #include "ErrorStoreW.h"
 #include "IntStoreW.h"
 #include "PointerArrayManagerW.h"
@@ -54,7 +55,7 @@ public:
     // Files above this size are refused with kErrAllocate: their text would not fit the strings' signed
     // 32-bit lengths (UTF-16 doubles the bytes of a UTF-16 file's characters, and 8-bit texts take one
     // unit per byte).
-    static constexpr int64_t kMaxFileSize = 512LL * 1024 * 1024;
+    static constexpr int64_t kMaxFileSize = platform::kMaxTextFileBytes;
 
     FileStoreW();
     ~FileStoreW();

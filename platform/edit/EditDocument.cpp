@@ -1,6 +1,8 @@
 // The edit document: text, state, schemes, markers and marks over a shared QsciDocument.
 #include "EditDocument.h"
 
+#include "TextFileLimit.h"
+
 #include "EditTextCodec.h"
 #include "EmbeddedCss.h"
 #include "EditView.h"
@@ -564,6 +566,14 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > kMaxTextFileBytes) {
+        if (error)
+            *error = QStringLiteral("Cannot open \"%1\": the file holds %2 MB; files over %3 MB are not opened.")
+                         .arg(path)
+                         .arg(file.size() / (1024 * 1024))
+                         .arg(kMaxTextFileBytes / (1024 * 1024));
         return false;
     }
     const QByteArray bytes = file.readAll();

@@ -1,5 +1,6 @@
 // Loading and saving documents: line breaks and code pages round trip byte for byte.
 #include "EditDocument.h"
+#include "TextFileLimit.h"
 #include "EditTextCodec.h"
 
 #include "../support/ChildProcess.h"
@@ -229,6 +230,19 @@ void FilesTest::missingFileKeepsText()
     QVERIFY(!doc.loadFromFile(dir_.filePath(QStringLiteral("absent.html")), 0, &error));
     QVERIFY(error.contains(QStringLiteral("absent.html")));
     QCOMPARE(doc.text(), QStringLiteral("kept"));
+
+    // A file past the size every part of the program can hold is refused with its size, before it is
+    // read (a sparse file: no disk space is used), and the text stays.
+    const QString huge = dir_.filePath(QStringLiteral("huge.html"));
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(platform::kMaxTextFileBytes + 1));
+    }
+    QVERIFY(!doc.loadFromFile(huge, 0, &error));
+    QVERIFY2(error.contains(QStringLiteral("files over 512 MB are not opened")), qPrintable(error));
+    QCOMPARE(doc.text(), QStringLiteral("kept"));
+    QFile::remove(huge);
 }
 
 // Saves go through the safe writer: through a link the target is written and the link stays; a save cut
