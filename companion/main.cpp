@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QSplashScreen>
 #include <QTranslator>
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mirex2: running as root, so the preview's browser runs without its sandbox\n");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mirex2"));
+    // Dates, month and day names in its dialogs (calendars, date fields) in Polish like its texts.
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     // Qt's own dialogs (file dialogs, input boxes) speak Polish like the rest of the program.
     QTranslator qtPolish;
     if (qtPolish.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -10,9 +10,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -77,6 +80,11 @@ std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogS
         answer = withoutWidgets(request);
     } else {
         dialog.emplace(parent, setup.caption, setup.folder, setup.filter);
+        // Room for the name, size, type and date columns: Qt's own dialog starts too narrow to read them.
+        if (const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            dialog->resize(std::min(900, area.width() * 9 / 10), std::min(560, area.height() * 8 / 10));
+        }
         dialog->setAcceptMode(setup.mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog->setFileMode(setup.mode == Mode::Save       ? QFileDialog::AnyFile
                             : setup.mode == Mode::OpenMany ? QFileDialog::ExistingFiles

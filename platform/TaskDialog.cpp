@@ -16,10 +16,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -307,6 +309,20 @@ TaskDialog::TaskDialog(const TaskDialogModel& model, QWidget* parent) : QDialog(
 
     if (!model.allowCancel)
         setWindowFlag(Qt::WindowCloseButtonHint, false);
+    fitWidthToTexts();
+}
+
+// Wide enough for the whole title (the title bar adds its buttons and margins) and for texts that wrap
+// into a few readable lines rather than a tall narrow column; never wider than most of the screen.
+void TaskDialog::fitWidthToTexts() {
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(m_model.title) + 160;
+    const int textWidth = std::min(fontMetrics().averageCharWidth() * 60, 520);
+    int width = std::max({titleWidth, textWidth, 360});
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    setMinimumWidth(width);
 }
 
 QAbstractButton* TaskDialog::button(int id) const {

@@ -125,6 +125,7 @@ signals:
     void linkClicked(const QString& url);
 
 private:
+    void fitWidthToTexts();
     QLabel* textLabel(const QString& text, const char* name);
     void finish(int id);
     void openLink(const QString& url);

@@ -7,6 +7,8 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QTemporaryDir>
@@ -98,6 +100,8 @@ TEST(StandardDialogs, ChoosersSplitTheStartIntoFolderAndName) {
         .drive([&](DialogRequest& r) {
             auto* d = qobject_cast<QFileDialog*>(r.dialog.data());
             EXPECT_TRUE(d && QDir(d->directory()).absolutePath() == QDir(dir.path()).absolutePath());
+            // Wide enough to read its columns.
+            EXPECT_TRUE(d && d->width() >= std::min(900, QGuiApplication::primaryScreen()->availableGeometry().width() * 9 / 10));
             EXPECT_EQ(r.text, dir.filePath("notes.txt"));
             if (d)
                 d->selectNameFilter("All (*)");

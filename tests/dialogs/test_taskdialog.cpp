@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,6 +83,22 @@ TEST(TaskDialogWidget, ShowsItsPartsAndAnswersTheButtonClicked) {
     EXPECT_EQ(d.result(), 101);
     EXPECT_EQ(d.outcome().button, 101);
     EXPECT_TRUE(d.outcome().verificationChecked);
+}
+
+// The whole title fits the window (it was cut to "Tagsm... nges?"), and a long title never makes the
+// box wider than the screen.
+TEST(TaskDialogWidget, WideEnoughForItsTitle) {
+    TaskDialogModel m = questionModel();
+    m.title = "Tagsmith: Save Changes to Every Document Before Closing?";
+    TaskDialog d(m);
+    d.show();
+    QFont bold = d.font();
+    bold.setBold(true);
+    EXPECT_GT(d.width(), QFontMetrics(bold).horizontalAdvance(m.title));
+    m.title = QString(2000, QLatin1Char('W'));
+    TaskDialog wide(m);
+    wide.show();
+    EXPECT_LE(wide.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 TEST(TaskDialogWidget, EscapeClosesOnlyWhereAllowed) {
