@@ -1,7 +1,7 @@
 # Fails the build when a source outside the edit component reaches Scintilla itself: includes a
 # QScintilla header, names a QScintilla class or sends Scintilla messages. Both programs go through
 # platform/edit (EditView, EditDocument), where the character offsets the programs speak become the
-# editor's byte positions in one place. The edit component's own tests and benchmark (tests/edit,
+# editor's byte positions in one place. The edit component's own tests and benchmarks (tests/edit,
 # bench/edit) look inside it and measure it against the bare widget.
 # Run as: cmake -DSOURCE_DIR=<root> [-DSTAMP=<file>] -P CheckEditorWrapper.cmake
 if(NOT SOURCE_DIR)

@@ -4,6 +4,7 @@
 #include "QuorinQEForm.h"
 
 #include "DateTimeHelpers.h"
+#include "FlashLines.h"
 #include "FileDialogs.h"
 #include "Htmlquick.h"
 #include "IdleDispatcher.h"
@@ -214,6 +215,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectValidationCommands();
     ConnectFileCommands();
     ConnectTextToolCommands();
+    ConnectEditCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
@@ -244,6 +246,8 @@ TQuorinQEForm::~TQuorinQEForm()
                 tabs.removeAt(i, true);
     }
     SetSpellCheckComponent(nullptr);
+    for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+        RemoveFlashLinesOfView(FlashLineList, view);
     if (idle)
         idle->stop();
     if (qApp)
@@ -545,6 +549,7 @@ void TQuorinQEForm::DetachWindow()
 
 void TQuorinQEForm::FreeWindowObjects()
 {
+    FlashLineList.clear(true);
     if (popupnotifier)
         popupnotifier->deleteLater();
 }

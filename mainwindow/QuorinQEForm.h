@@ -44,6 +44,7 @@ namespace platform {
 class EditDocument;
 class EditView;
 class SpellChecker;
+enum class EditKeyCommand;
 } // namespace platform
 
 // Results of ShowStatusMessage.
@@ -379,6 +380,39 @@ public:
     void EditorPopupWhitespaceAtLineEndsClick();
     // --- end of text tools ---
 
+    // --- Editing commands, undo and redo ---
+    void ConnectEditCommands();
+    // The form's focused control when it is an edit view, else null.
+    platform::EditView* GetFocusedEditView();
+    // 1 when a command may change the view's text, else 0 with the read-only notice. A read-only view that
+    // is not the active one gives way to the active view (which gets the focus unless flag 1).
+    int CheckViewWritable(platform::EditView*& view, int flags);
+    void EditCutClick();
+    void EditCopyClick();
+    void EditPasteClick();
+    void EditSelectAllClick();
+    void IndentBtnClick();
+    void UnindentBtnClick();
+    void EditDeleteLineClick();
+    void EditDeleteToEndOfLineClick();
+    void EditHiddenShiftPlusEnterClick();
+    void EditUndoClick();
+    void EditRedoClick();
+    void EditorPopupHelpClick();
+    void OptionsWordWrapClick();
+    void OptionsWrapAtMarginClick();
+    // The first edit view's Tab and Shift+Tab with a selection indent and unindent the block.
+    bool LMDEdit1BeforeCommand(platform::EditKeyCommand command);
+    void Edit1Popup();
+    void EditorPopupMenuPopup();
+    void GenericEditViewPopupPopup();
+    // The clipboard operation on a control (0 cut, 1 copy, 2 paste); throws when the clipboard cannot be
+    // had. Tests replace it to stand for a clipboard another program holds.
+    std::function<void(int, QWidget*)> clipboardoperation;
+    // Waits between two clipboard attempts (milliseconds); tests shorten it.
+    int clipboardretrywait = 100;
+    // --- end of editing commands ---
+
     // --- Opening, saving, closing and reloading ---
     // Connects the File commands, the tab controls, the edit views' focus and the activation check.
     void ConnectFileCommands();
@@ -487,6 +521,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The clipboard operation with its retries (the box after the last failure).
+    void RunClipboardOperation(int operation);
     void BuildWidgets();
     void BuildStatusBar();
     void BuildBookmarkItems();

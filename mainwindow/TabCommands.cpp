@@ -4,6 +4,8 @@
 
 #include "EditDocument.h"
 #include "EditView.h"
+#include "EditViewSetup.h"
+#include "FlashLines.h"
 #include "FileCommandsInternal.h"
 #include "WindowHelpers.h"
 #include "fileinfoclass.h"
@@ -169,8 +171,8 @@ void TQuorinQEForm::AttachDocumentToView(platform::EditView* view, fileinfoclass
         if (fileinfoclass* shown = FindDocumentByEditDocument(DocumentList(), old, 1))
             shown->viewstates.insert(view->objectName(),
                                      std::make_shared<platform::EditViewState>(view->saveState()));
-    view->setFlashLine(-1);
-    view->setEditDocument(document->editdocument.get());
+    RemoveFlashLinesOfView(FlashLineList, view);
+    ::AttachDocumentToView(view, document->editdocument.get());
     if (const auto state = document->viewstates.value(view->objectName())) view->restoreState(*state);
 }
 

@@ -5,6 +5,7 @@
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
+#include "EditViewSetup.h"
 #include "KvexTDInfo.h"
 #include "TextTools.h"
 #include "WindowControl.h"
@@ -14,26 +15,9 @@
 
 void TQuorinQEForm::RunTextTool(const std::function<texttools::Result(const QString&)>& tool) {
     platform::EditView* view = activeview.data();
-    if (!view || !view->hasSelectedText()) return;
-    platform::EditDocument* document = view->editDocument();
-    if (!document) return;
-    if (document->isReadOnly()) {
-        ShowStatusMessage(QStringLiteral("Cannot do this with a read-only document or view."),
-                          noticeflag::Red | noticeflag::Beep);
-        return;
-    }
-    WindowControl busy(WindowControl::GuardScreenCursor, this);
-    int64_t anchor = 0, caret = 0;
-    view->selectionOffsets(anchor, caret);
-    const int64_t start = std::min(anchor, caret);
-    const QString selected = view->selectedText();
-    const texttools::Result result = tool(selected);
-    if (result.changed) {
-        view->replaceSelection(result.text);
-        // The result stays selected, so another tool can follow on it.
-        view->setSelectionOffsets(start, start + result.text.size());
-    }
-    if (!result.notice.isEmpty()) ShowStatusMessage(result.notice, noticeflag::Green);
+    if (!view || !view->editDocument() || !view->hasSelectedText()) return;
+    if (!CheckViewWritable(view, 0)) return;
+    RunTextToolOnView(view, tool);
 }
 
 void TQuorinQEForm::EncloseSelectedLines(const QString& element, int flags) {
@@ -83,7 +67,11 @@ void TQuorinQEForm::ConnectTextToolCommands() {
     };
     const auto tool = [this](Result (*fn)(const QString&)) { return [this, fn] { RunTextTool(fn); }; };
     const auto sort = [this](int32_t flags) {
-        return [this, flags] { RunTextTool([flags](const QString& t) { return sortLines(t, flags); }); };
+        return [this, flags] {
+            platform::EditView* view = activeview.data();
+            if (view && view->editDocument() && view->hasSelectedText() && CheckViewWritable(view, 0))
+                SortSelectedLines(view, flags);
+        };
     };
     on("EditorPopupLowercase", tool(toLowercase));
     on("EditorPopupUppercase", tool(toUppercase));
@@ -99,8 +87,8 @@ void TQuorinQEForm::ConnectTextToolCommands() {
     on("EditorPopupRemoveExtraBlankLines", tool(removeExtraBlankLines));
     on("EditorPopupRemoveAllBlankLines", tool(removeAllBlankLines));
     on("EditorPopupWhitespaceAtLineEnds", [this] { EditorPopupWhitespaceAtLineEndsClick(); });
-    on("EditPopupSortLinesCaseAscending", sort(SortCaseSensitive));
-    on("EditPopupSortLinesCaseDescending", sort(SortCaseSensitive | SortDescending));
+    on("EditPopupSortLinesCaseAscending", sort(sortflag::CaseSensitive));
+    on("EditPopupSortLinesCaseDescending", sort(sortflag::CaseSensitive | sortflag::Descending));
     on("EditPopupSortLinesNoCaseAscending", sort(0));
-    on("EditPopupSortLinesNoCaseDescending", sort(SortDescending));
+    on("EditPopupSortLinesNoCaseDescending", sort(sortflag::Descending));
 }

@@ -142,6 +142,21 @@ Result encodeEntities(const QString& text) {
 
 Result encodeAllReferences(const QString& text) {
     if (text.isEmpty()) return unchanged(text);
+    // "&#", the decimal digits and ";" per character: measured first, so a huge selection fails plainly
+    // instead of running out of room half-way.
+    int64_t needed = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            cp = QChar::surrogateToUcs4(text[i], text[++i]);
+        needed += 3 + (cp >= 100000 ? 6 : cp >= 10000 ? 5 : cp >= 1000 ? 4 : cp >= 100 ? 3 : cp >= 10 ? 2 : 1);
+        if (needed > kMaxResultLength) {
+            Result r = unchanged(text);
+            r.failed = true;
+            r.notice = QStringLiteral("The selection is too large to change to character references. Select less text and try again.");
+            return r;
+        }
+    }
     int32_t n = 0;
     StrStoreW out = EncodeNumericReferences(StrStoreW(text), &n);
     if (n == 0)

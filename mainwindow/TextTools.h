@@ -20,14 +20,18 @@ struct Result {
     int32_t count = 0;    // characters, tags, lines or line breaks changed, as the notice says
     bool changed = false; // whether text differs from the input (the selection is replaced only then)
     QString notice;       // the status notice; empty for an empty input
+    bool failed = false;  // the tool could not run (the notice says why; shown in red)
 };
+
+// The longest text a tool result may be (UTF-16 units): the foundation's strings hold no more.
+inline constexpr int64_t kMaxResultLength = 0x7FFFFFFD;
 
 Result toLowercase(const QString& text);
 Result toUppercase(const QString& text);
 // "&", "<" and ">" as entity references; double quotes stay.
 Result encodeEntities(const QString& text);
 // Every character as a decimal character reference, line breaks included; a character beyond U+FFFF is
-// one reference.
+// one reference. A selection whose references would not fit in kMaxResultLength fails and stays as it is.
 Result encodeAllReferences(const QString& text);
 
 // Flags of encloseLines.

@@ -3,6 +3,7 @@
 // Each side runs in a child process of its own so that its peak memory is its own. Prints figures only.
 #include "EditDocument.h"
 #include "EditView.h"
+#include "../support/BenchPage.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
@@ -23,28 +24,6 @@ namespace {
 
 constexpr int kLines = 400000;
 constexpr int kConversions = 100000;
-
-// About 20 MB in 400,000 lines: markup, attributes, entities, scripts, styles and some Polish and CJK text.
-QByteArray makeDocument()
-{
-    QByteArray out;
-    out.reserve(21 * 1024 * 1024);
-    out += "<!DOCTYPE html>\r\n<html>\r\n<head><title>Bench</title>\r\n<style>p { color: red; }</style>\r\n</head>\r\n<body>\r\n";
-    for (int i = 6; i < kLines - 2; ++i) {
-        switch (i % 8) {
-        case 0: out += "<div class=\"row\" id=\"r" + QByteArray::number(i) + "\">\r\n"; break;
-        case 1: out += "  <p>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84 &amp; more text here</p>\r\n"; break;
-        case 2: out += "  <a href=\"https://example.org/page?x=1&amp;y=2\">\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E link text</a>\r\n"; break;
-        case 3: out += "  <!-- a comment line that says something -->\r\n"; break;
-        case 4: out += "  <script>var total = 0; for (var k = 0; k < 10; k++) { total += k; }</script>\r\n"; break;
-        case 5: out += "  <img src=\"picture.png\" alt=\"a picture\" width=\"100\" height=\"50\">\r\n"; break;
-        case 6: out += "  <span style=\"font-weight: bold\">some bold text in a span element</span>\r\n"; break;
-        default: out += "</div>\r\n"; break;
-        }
-    }
-    out += "</body>\r\n</html>\r\n";
-    return out;
-}
 
 long peakKb()
 {
@@ -149,7 +128,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.html"));
-    const QByteArray doc = makeDocument();
+    const QByteArray doc = benchpage::makeDocument(kLines);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(doc) != doc.size())
         return 1;

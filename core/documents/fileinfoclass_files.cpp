@@ -99,9 +99,6 @@ int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, in
         view->setUpdatesEnabled(false);
     }
     windowServices().RemoveFlashLines(document);
-    for (const QPointer<platform::EditView>& shown : document->views())
-        if (shown)
-            shown->setFlashLine(-1);
     QString why;
     bool ok = false;
     try {

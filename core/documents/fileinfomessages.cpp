@@ -6,6 +6,7 @@
 
 #include "EditDocument.h"
 #include "EditView.h"
+#include "FlashLines.h"
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
 #include "WindowServices.h"
@@ -28,7 +29,6 @@ namespace {
 
 // Bits of the interface flag words read here.
 constexpr uint32_t kPhpSyntaxTip = 0x4000;      // tipflags: the PHP syntax tip is still to be shown
-constexpr uint32_t kFlashTargetLine = 0x400000; // flags4: caret moves may flash the target line
 
 ResultsListModel* ListModel(const QPointer<QAbstractItemView>& list)
 {
@@ -43,20 +43,6 @@ void RepaintViews(platform::EditDocument* document)
     for (const auto& view : document->views())
         if (view)
             view->repaintText();
-}
-
-// Highlights the line the caret was moved to for the editor's focus time.
-void FlashLine(platform::EditView* view, int line)
-{
-    int time = theprogram && theprogram->prgconfig ? theprogram->prgconfig->editorfocustime : 500;
-    if (time <= 0)
-        time = 500;
-    view->setFlashLine(line);
-    QPointer<platform::EditView> guarded(view);
-    QTimer::singleShot(time, view, [guarded, line] {
-        if (guarded && guarded->flashLine() == line)
-            guarded->setFlashLine(-1);
-    });
 }
 
 void ShowBookmarkNotice()
@@ -319,9 +305,7 @@ int fileinfoclass::GoToMessage(msginfoclass* message, int32_t flags)
         return -2;
     const platform::EditPositions& positions = marks->positions();
     const int line = positions.lineCharacterFromOffset(offset).line;
-    view->setCaretOffset(offset);
-    if (InterfaceBit(&interfaceclass::flags4, kFlashTargetLine))
-        FlashLine(view, line);
+    GoToOffsetWithFlash(view, offset, gotoflag::Flash);
     view->ensureCaretVisible();
     view->repaintText();
     if (message->character > 0 && message->marklength > 0 && line >= 0) {

@@ -2,6 +2,7 @@
 #include "WindowServices.h"
 
 #include "CommandQueue.h"
+#include "FlashLines.h"
 #include "KvexTDInfo.h"
 #include "SpellCheck.h"
 
@@ -45,7 +46,7 @@ uint8_t* WindowServices::TabsReadyByte() { return nullptr; }
 platform::EditView* WindowServices::ActiveEditView() { return nullptr; }
 platform::EditDocument* WindowServices::MasterDocument() { return nullptr; }
 void WindowServices::DetachViews(platform::EditDocument*) {}
-void WindowServices::RemoveFlashLines(platform::EditDocument*) {}
+void WindowServices::RemoveFlashLines(platform::EditDocument* document) { RemoveFlashLinesOfDocument(FlashLineList, document); }
 QList<QLabel*> WindowServices::ResultsPlaceholderPanels() { return {}; }
 QObject* WindowServices::StatusBarBusyItem() { return nullptr; }
 void WindowServices::ShowEditorPage() {}

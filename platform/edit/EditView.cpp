@@ -18,7 +18,9 @@
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciprinter.h>
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QMenu>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -122,6 +124,58 @@ bool EditWidget::eventFilter(QObject *watched, QEvent *e)
     if (watched == viewport() && e->type() == QEvent::Paint)
         emit owner_->painted();
     return QsciScintilla::eventFilter(watched, e);
+}
+
+void EditWidget::keyPressEvent(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+        const bool back = e->key() == Qt::Key_Backtab || mods == Qt::ShiftModifier;
+        if (tabMovesFocus && (mods & ~Qt::ShiftModifier) == 0) {
+            // A view that shows text to read passes the focus on, as a dialog's controls do.
+            focusNextPrevChild(!back);
+            e->accept();
+            return;
+        }
+        if ((mods & ~Qt::ShiftModifier) == 0 && keyCommandHook &&
+            keyCommandHook(back ? EditKeyCommand::BackTab : EditKeyCommand::Tab)) {
+            e->accept();
+            return;
+        }
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier && !keepBlanks &&
+        !isReadOnly() && !hasSelectedText()) {
+        // The white space before the caret would end the line Enter leaves: it goes with the same edit.
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+        const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        long from = caret;
+        while (from > lineStart) {
+            const int c = static_cast<int>(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(from - 1)));
+            if (c != ' ' && c != '\t')
+                break;
+            --from;
+        }
+        if (from < caret) {
+            beginUndoAction();
+            SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), caret - from);
+            QsciScintilla::keyPressEvent(e);
+            endUndoAction();
+            return;
+        }
+    }
+    QsciScintilla::keyPressEvent(e);
+}
+
+void EditWidget::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The window's menu, or none: the editor's own menu would bypass the window's commands.
+    if (QMenu *menu = owner_->contextMenu()) {
+        menu->popup(e->globalPos());
+        e->accept();
+        return;
+    }
+    e->accept();
 }
 
 QsciScintilla *scintillaOf(const EditView &view)
@@ -617,7 +671,89 @@ void EditView::cut() { sci_->cut(); }
 void EditView::copy() { sci_->copy(); }
 void EditView::paste() { sci_->paste(); }
 void EditView::selectAll() { sci_->selectAll(true); }
-bool EditView::isReadOnly() const { return sci_->isReadOnly(); }
+bool EditView::isReadOnly() const { return readOnly_ || sci_->isReadOnly(); }
+
+void EditView::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    // The view's own blank document takes the state too, so typing is refused by the editor itself.
+    if (!document_)
+        sci_->setReadOnly(readOnly);
+}
+
+void EditView::deleteLine()
+{
+    if (!isReadOnly())
+        sci_->SendScintilla(SB::SCI_LINEDELETE);
+}
+
+void EditView::deleteToLineEnd()
+{
+    if (!isReadOnly())
+        sci_->SendScintilla(SB::SCI_DELLINERIGHT);
+}
+
+void EditView::newLine()
+{
+    if (!isReadOnly())
+        sci_->SendScintilla(SB::SCI_NEWLINE);
+}
+
+namespace {
+// The lines the selection touches; a selection that ends at a line's start leaves that line out.
+void selectedLines(QsciScintilla *sci, int &first, int &last)
+{
+    const long start = sci->SendScintilla(SB::SCI_GETSELECTIONSTART);
+    const long end = sci->SendScintilla(SB::SCI_GETSELECTIONEND);
+    first = static_cast<int>(sci->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+    last = static_cast<int>(sci->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    if (last > first && sci->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) == end)
+        --last;
+}
+
+// The indentation of the nearest non-blank line above `line`, -1 when there is none.
+int previousIndentation(QsciScintilla *sci, int line)
+{
+    for (int l = line - 1; l >= 0; --l) {
+        const long indentEnd = sci->SendScintilla(SB::SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(l));
+        const long lineEnd = sci->SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(l));
+        if (indentEnd < lineEnd)
+            return sci->indentation(l);
+    }
+    return -1;
+}
+
+void shiftLines(QsciScintilla *sci, bool in, bool toPrevious)
+{
+    int first = 0, last = 0;
+    selectedLines(sci, first, last);
+    const int width = sci->indentationWidth() > 0 ? sci->indentationWidth() : sci->tabWidth();
+    const int current = sci->indentation(first);
+    int delta = in ? width : -width;
+    if (toPrevious) {
+        // The step the text above shows: its indentation when that lies beyond (in) or before (out) ours.
+        const int previous = previousIndentation(sci, first);
+        if (previous >= 0 && (in ? previous > current : previous < current))
+            delta = previous - current;
+    }
+    sci->beginUndoAction();
+    for (int line = first; line <= last; ++line)
+        sci->setIndentation(line, std::max(0, sci->indentation(line) + delta));
+    sci->endUndoAction();
+}
+}  // namespace
+
+void EditView::indentLines(bool toPrevious)
+{
+    if (!isReadOnly())
+        shiftLines(sci_, true, toPrevious);
+}
+
+void EditView::unindentLines(bool toPrevious)
+{
+    if (!isReadOnly())
+        shiftLines(sci_, false, toPrevious);
+}
 bool EditView::overwriteMode() const { return sci_->overwriteMode(); }
 void EditView::setOverwriteMode(bool on) { sci_->setOverwriteMode(on); }
 
@@ -722,6 +858,72 @@ void EditView::setTakesFileDrops(bool on)
     sci_->takeFileDrops = on;
     sci_->viewport()->setAcceptDrops(true);
 }
+
+void EditView::setKeepBlanks(bool on) { sci_->keepBlanks = on; }
+bool EditView::keepBlanks() const { return sci_->keepBlanks; }
+
+void EditView::setFoldMarginVisible(bool visible)
+{
+    sci_->setMarginWidth(kFoldMargin, visible ? 14 : 0);
+}
+
+bool EditView::foldMarginVisible() const { return sci_->marginWidth(kFoldMargin) > 0; }
+
+void EditView::setBookmarkMarginVisible(bool visible)
+{
+    sci_->setMarginWidth(kSymbolMargin, visible ? 16 : 0);
+}
+
+bool EditView::bookmarkMarginVisible() const { return sci_->marginWidth(kSymbolMargin) > 0; }
+
+void EditView::setLineNumberPadding(int left, int right)
+{
+    lineNumberPadding_ = std::max(0, left) + std::max(0, right);
+    if (lineNumbersVisible()) {
+        // As wide as the largest line number plus the padding.
+        const int digits = std::max(3, static_cast<int>(QString::number(sci_->lines()).size()) + 1);
+        const int textWidth = static_cast<int>(sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER),
+                                                                    QByteArray(digits, '9').constData()));
+        sci_->setMarginWidth(0, textWidth + lineNumberPadding_);
+    }
+}
+
+void EditView::setWrapSignsInMargin(bool on)
+{
+    sci_->setWrapVisualFlags(QsciScintilla::WrapFlagNone, on ? QsciScintilla::WrapFlagInMargin : QsciScintilla::WrapFlagNone);
+}
+
+bool EditView::wrapSignsInMargin() const
+{
+    return (sci_->SendScintilla(SB::SCI_GETWRAPVISUALFLAGS) & SB::SC_WRAPVISUALFLAG_MARGIN) != 0;
+}
+
+void EditView::setLineNumberColor(const QColor &color) { sci_->setMarginsForegroundColor(color); }
+void EditView::setFoldMarginLineColor(const QColor &color)
+{
+    // The fold markers' lines and frames (Scintilla draws them in the markers' back colour).
+    for (int marker = SB::SC_MARKNUM_FOLDEREND; marker <= SB::SC_MARKNUM_FOLDEROPEN; ++marker)
+        sci_->SendScintilla(SB::SCI_MARKERSETBACK, static_cast<unsigned long>(marker), color);
+}
+
+void EditView::setPreciseScrollBars(bool on)
+{
+    sci_->SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, on ? 1 : 0);
+    if (!on)
+        sci_->SendScintilla(SB::SCI_SETSCROLLWIDTH, 2000);
+}
+
+bool EditView::preciseScrollBars() const { return sci_->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING) != 0; }
+
+void EditView::setTabMovesFocus(bool on) { sci_->tabMovesFocus = on; }
+
+void EditView::setContextMenu(QMenu *menu)
+{
+    contextMenu_ = menu;
+    sci_->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void EditView::setKeyCommandHook(std::function<bool(EditKeyCommand)> hook) { sci_->keyCommandHook = std::move(hook); }
 
 // --- printing -------------------------------------------------------------------------------------------
 

@@ -12,9 +12,11 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,9 @@ class EditWidget;
 
 // How the view wraps lines that are wider than it.
 enum class EditWrap { None, Word, Character, Whitespace };
+
+// Keys the window may take over before the editor runs its own command for them.
+enum class EditKeyCommand { Tab, BackTab };
 
 class EditView : public QWidget {
     Q_OBJECT
@@ -129,7 +134,19 @@ public:
     void selectAll();
     bool isUndoAvailable() const;
     bool isRedoAvailable() const;
+    // Read-only: the document's own state, or the view's (a view that shows text to read).
     bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+    // Deletes the caret's line; deletes from the caret to the line's end; types a plain line break
+    // (no indentation added).
+    void deleteLine();
+    void deleteToLineEnd();
+    void newLine();
+    // Indents or unindents every line the selection touches (the caret's line without one) by the
+    // indentation width, as one undoable edit. toPrevious: to the next indentation step the nearest
+    // non-blank line above shows, else by the width.
+    void indentLines(bool toPrevious);
+    void unindentLines(bool toPrevious);
     // Typing replaces the character after the caret (the Insert key switches it).
     bool overwriteMode() const;
     void setOverwriteMode(bool on);
@@ -166,6 +183,32 @@ public:
     void setStyleVisibleOnly(bool on);
     // Local files dropped on the view go to filesDropped instead of being inserted as text.
     void setTakesFileDrops(bool on);
+    // Keep blanks off: Enter removes the spaces and tabs just before the caret first, so no line is left
+    // with white space at its end (one undoable edit with the line break).
+    void setKeepBlanks(bool on);
+    bool keepBlanks() const;
+    // The gutter: fold bar, bookmark bar, line numbers with their padding (pixels either side).
+    void setFoldMarginVisible(bool visible);
+    bool foldMarginVisible() const;
+    void setBookmarkMarginVisible(bool visible);
+    bool bookmarkMarginVisible() const;
+    void setLineNumberPadding(int left, int right);
+    // Wrapped lines show a sign in the line-number bar.
+    void setWrapSignsInMargin(bool on);
+    bool wrapSignsInMargin() const;
+    void setLineNumberColor(const QColor &color);
+    void setFoldMarginLineColor(const QColor &color);
+    // The horizontal scroll bar follows the widest line shown so far (on) or stays at a fixed width, so
+    // a huge document never measures its lines.
+    void setPreciseScrollBars(bool on);
+    bool preciseScrollBars() const;
+    // The Tab key moves the focus on instead of typing (views that show text to read).
+    void setTabMovesFocus(bool on);
+    // The pop-up menu of the view (null: none); the window's handler fills and enables it on aboutToShow.
+    void setContextMenu(QMenu *menu);
+    QMenu *contextMenu() const { return contextMenu_; }
+    // The window's hook for Tab and Shift+Tab: true when it did the command itself.
+    void setKeyCommandHook(std::function<bool(EditKeyCommand)> hook);
 
     // --- printing ---------------------------------------------------------------------------------
     // A printer that formats the text as this view does, lines wrapped at words.
@@ -223,7 +266,10 @@ private:
     QPointer<EditDocument> document_;
     QMetaObject::Connection appearanceConnection_;
     bool worker_ = false;
+    bool readOnly_ = false;
     int flashSlot_ = 0;
+    int lineNumberPadding_ = 0;
+    QPointer<QMenu> contextMenu_;
     QColor baseText_ = Qt::black;
     QColor baseBackground_ = Qt::white;
     QFont baseFont_;

@@ -7,11 +7,14 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QMimeData;
 
 namespace platform {
 
 class EditView;
+enum class EditKeyCommand;
 
 class EditWidget : public QsciScintilla {
     Q_OBJECT
@@ -24,6 +27,10 @@ public:
     bool styleVisibleOnly = false;
     // Local files dropped on the editor go to the view's filesDropped signal instead of the text.
     bool takeFileDrops = false;
+    // EditView::setKeepBlanks, setTabMovesFocus and setKeyCommandHook.
+    bool keepBlanks = true;
+    bool tabMovesFocus = false;
+    std::function<bool(EditKeyCommand)> keyCommandHook;
 
     void recolor(int start = 0, int end = -1) override;
 
@@ -33,6 +40,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     EditView *owner_;

@@ -1,0 +1,136 @@
+// Each text tool of the Selection submenu on a selection of the whole 20 MB page, as the window runs it
+// (read the selection once, the pure function, one replacement of the selection as one undoable edit),
+// beside a floor: one QString pass (lower-casing) over the same text and one setText on a bare QScintilla.
+// Each run is a child process of its own so that its peak memory is its own. Prints figures only.
+#include "EditDocument.h"
+#include "EditView.h"
+#include "EditViewSetup.h"
+#include "TextTools.h"
+#include "../support/BenchPage.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 400000;
+
+struct Tool {
+    const char* name;
+    std::function<texttools::Result(const QString&)> run;
+};
+
+std::vector<Tool> tools()
+{
+    using namespace texttools;
+    return {
+        {"lowercase", toLowercase},
+        {"uppercase", toUppercase},
+        {"entities", encodeEntities},
+        {"references", encodeAllReferences},
+        {"enclose-li", [](const QString& t) { return encloseLines(t, QStringLiteral("li"), 0, false); }},
+        {"end-br", [](const QString& t) { return encloseLines(t, QStringLiteral("br"), EncloseEndInEmptyElement, true); }},
+        {"remove-tags", removeTags},
+        {"remove-line-breaks", removeLineBreaks},
+        {"remove-double-breaks", removeDoubleLineBreaks},
+        {"remove-extra-blanks", removeExtraBlankLines},
+        {"remove-all-blanks", removeAllBlankLines},
+        {"trailing-white-space", [](const QString& t) { return removeTrailingWhitespace(t, true); }},
+        {"sort", [](const QString& t) { return sortLines(t, 0); }},
+    };
+}
+
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int runOurs(const QString& name)
+{
+    const QString text = QString::fromUtf8(benchpage::makeDocument(kLines));
+    platform::EditDocument doc;
+    doc.setText(text);
+    platform::EditView view;
+    view.setEditDocument(&doc);
+    view.selectAll();
+    for (const Tool& tool : tools()) {
+        if (name != QLatin1String(tool.name))
+            continue;
+        QElapsedTimer t;
+        t.start();
+        RunTextToolOnView(&view, tool.run);
+        std::printf("%lld %ld\n", static_cast<long long>(t.elapsed()), peakKb());
+        return 0;
+    }
+    return 1;
+}
+
+int runFloor()
+{
+    QsciScintilla view;
+    view.setUtf8(true);
+    view.setText(QString::fromUtf8(benchpage::makeDocument(kLines)));
+    QElapsedTimer t;
+    t.start();
+    const QString changed = view.text().toLower();
+    view.setText(changed);
+    std::printf("%lld %ld\n", static_cast<long long>(t.elapsed()), peakKb());
+    return 0;
+}
+
+QList<QByteArray> runChild(const QStringList& args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), args);
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput().trimmed().split(' ');
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUORIN_SCRIPTED_DIALOGS", "1"); // a box ends the run at once instead of waiting unseen
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("ours"))
+        return runOurs(args[2]);
+    if (args.size() == 2 && args[1] == QStringLiteral("floor"))
+        return runFloor();
+
+    std::printf("page: %.1f MB, %d lines, the whole of it selected\n", benchpage::makeDocument(kLines).size() / 1048576.0,
+                kLines);
+    const QList<QByteArray> floor = runChild({QStringLiteral("floor")});
+    if (floor.size() < 2) {
+        std::printf("the floor run failed\n");
+        return 1;
+    }
+    const double fMs = floor[0].toDouble(), fPeak = floor[1].toDouble();
+    std::printf("floor (one QString pass + setText, bare QScintilla): %6.0f ms  %6.0f MB\n", fMs, fPeak / 1024);
+    for (const Tool& tool : tools()) {
+        const QList<QByteArray> ours = runChild({QStringLiteral("ours"), QString::fromLatin1(tool.name)});
+        if (ours.size() < 2) {
+            std::printf("%-22s run failed\n", tool.name);
+            continue;
+        }
+        const double ms = ours[0].toDouble(), peak = ours[1].toDouble();
+        std::printf("%-22s %6.0f ms  ratio %5.2f   peak %6.0f MB  ratio %5.2f\n", tool.name, ms,
+                    fMs > 0 ? ms / fMs : 0.0, peak / 1024, fPeak > 0 ? peak / fPeak : 0.0);
+    }
+    return 0;
+}

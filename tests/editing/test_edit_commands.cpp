@@ -1,0 +1,350 @@
+// The Edit commands on the real window (offscreen): typing then undo and redo through the window's keys,
+// a read-only document refusing, Undo with nothing to undo asking nothing, Tab with a selection in the
+// first view, the hidden line commands, keep blanks on Enter, the clipboard's retries, the pop-up menus'
+// enabling, and the keys of the action table.
+#include "DialogSeam.h"
+#include "EditDocument.h"
+#include "EditView.h"
+#include "Options.h"
+#include "QuorinQEForm.h"
+#include "Settings.h"
+#include "fileinfoclass.h"
+#include "tabinfoclass.h"
+#include "../support/ShippedProgram.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+using platform::DialogAnswer;
+using platform::ScriptedDialogs;
+
+class EditCommandsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<TQuorinQEForm> form;
+    fileinfoclass* doc = nullptr;
+
+    QString Status() const { return form->StatusTextStatusBarLabel->text(); }
+    platform::EditDocument* Text() const { return doc->editdocument.get(); }
+    platform::EditView* View() const { return form->activeview.data(); }
+    QWidget* Editor() const { return QApplication::focusWidget(); }
+    bool Enabled(const char* name) const {
+        QAction* a = form->actions->action(QString::fromLatin1(name));
+        if (!a)
+            if (QMenu* m = form->actions->menu(QString::fromLatin1(name))) a = m->menuAction();
+        return a && a->isEnabled();
+    }
+    void Run(const char* command) {
+        QAction* a = form->actions->action(QString::fromLatin1(command));
+        QVERIFY(a);
+        a->setEnabled(true);
+        a->trigger();
+    }
+    void OpenWith(const QByteArray& bytes) {
+        const QString path = dir.filePath(QStringLiteral("page%1.html").arg(++opened));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+        const StrStoreW name(path);
+        fileinfoclass* made = nullptr;
+        AddNewFileTabParmClass parms;
+        parms.filename = name.getString();
+        parms.flags = 0x400;
+        parms.result = &made;
+        QCOMPARE(form->AddNewFileTab(&parms), 0);
+        QVERIFY(made);
+        doc = made;
+        QCOMPARE(View()->editDocument(), Text());
+        View()->setFocus();
+        QTRY_VERIFY(View()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == View());
+    }
+    int opened = 0;
+
+private slots:
+    void init() {
+        QVERIFY(dir.isValid());
+        QVERIFY(testsupport::NewShippedProgram());
+        theprogram->prgconfig->savefileformat = 1;
+        form = std::make_unique<TQuorinQEForm>();
+        theprogram->volatileinfo->startupcomplete = 1;
+        form->UpdateTabControls();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() {
+        {
+            ScriptedDialogs quiet([](const QString&) {});
+            form->CloseALLFiles(closeallflag::NeverAsk | closeallflag::NoPlaceholders);
+        }
+        form.reset();
+        delete theprogram;
+        theprogram = nullptr;
+        doc = nullptr;
+    }
+
+    // The window's keys reach its commands, not the editor's own undo: a read-only document refuses them.
+    void typingThenUndoAndRedoByKeys() {
+        OpenWith("");
+        QTest::keyClicks(Editor(), QStringLiteral("abc"));
+        QCOMPARE(Text()->text(), QStringLiteral("abc"));
+        ScriptedDialogs none; // no question may be asked
+        QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text()->text(), QString());
+        QTest::keyClick(Editor(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Text()->text(), QStringLiteral("abc"));
+        QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Text()->text(), QStringLiteral("abc"));
+        // Nothing left to redo and no stored major change: nothing happens, nothing is asked.
+        QTest::keyClick(Editor(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Text()->text(), QStringLiteral("abc"));
+        Text()->setReadOnly(true);
+        QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text()->text(), QStringLiteral("abc"));
+        QCOMPARE(Status(), QStringLiteral("Cannot do this with a read-only document or view."));
+    }
+
+    // A tool run is one step back; with the editor's history empty Undo asks about the stored copy.
+    void toolRunThenUndoAndTheStoredCopy() {
+        OpenWith("B\r\nA\r\n");
+        View()->setSelectionOffsets(0, 6);
+        Run("EditPopupSortLinesNoCaseAscending");
+        QCOMPARE(Text()->text(), QStringLiteral("A\r\nB\r\n"));
+        Run("EditUndo");
+        QCOMPARE(Text()->text(), QStringLiteral("B\r\nA\r\n"));
+        Run("EditRedo");
+        QCOMPARE(Text()->text(), QStringLiteral("A\r\nB\r\n"));
+        Text()->clearUndoHistory();
+        auto copy = std::make_unique<fileinfoclass>(nullptr);
+        copy->changedescription = StrStoreW(QStringLiteral("Quick Lowercase Tags"));
+        doc->undocopy = std::move(copy);
+        ScriptedDialogs script;
+        script.answer(platform::IDNO);
+        Run("EditUndo");
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.seen().at(0).caption, QStringLiteral("Tagsmith: Undo?"));
+        QCOMPARE(script.seen().at(0).text, QStringLiteral("Are you sure you want to undo \"Quick Lowercase Tags\"?"));
+        QCOMPARE(Text()->text(), QStringLiteral("A\r\nB\r\n"));
+    }
+
+    // Tab with a selection indents the block in the first view; Shift+Tab unindents it.
+    void tabIndentsASelectedBlock() {
+        theprogram->prgconfig->indentwidth = 2;
+        OpenWith("a\r\nb\r\n");
+        View()->setIndentationWidth(2);
+        View()->setSelectionOffsets(0, 1); // within one line
+        QTest::keyClick(Editor(), Qt::Key_Tab);
+        QCOMPARE(Text()->text(), QStringLiteral("  a\r\nb\r\n"));
+        View()->setSelectionOffsets(0, 7);
+        QTest::keyClick(Editor(), Qt::Key_Tab);
+        QCOMPARE(Text()->text(), QStringLiteral("    a\r\n  b\r\n"));
+        QTest::keyClick(Editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Text()->text(), QStringLiteral("  a\r\nb\r\n"));
+        Run("IndentBtn");
+        QCOMPARE(Text()->text(), QStringLiteral("    a\r\n  b\r\n"));
+    }
+
+    void lineCommands_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("delete line") << "EditDeleteLine" << 5 << "one\r\nthree";
+        QTest::newRow("delete to line end") << "EditDeleteToEndOfLine" << 6 << "one\r\nt\r\nthree";
+        QTest::newRow("plain line break") << "EditHiddenShiftPlusEnter" << 6 << "one\r\nt\r\nwo\r\nthree";
+    }
+    void lineCommands() {
+        QFETCH(QString, command);
+        QFETCH(int, caret);
+        QFETCH(QString, expect);
+        OpenWith("one\r\ntwo\r\nthree");
+        View()->setCaretOffset(caret);
+        Run(command.toLatin1().constData());
+        QCOMPARE(Text()->text(), expect);
+    }
+
+    // Keep blanks off: the spaces before the caret do not stay at the end of the line Enter leaves.
+    void enterAndKeepBlanks_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("stripped") << false << "a\r\nb";
+        QTest::newRow("kept") << true << "a  \r\nb";
+    }
+    void enterAndKeepBlanks() {
+        QFETCH(bool, keep);
+        QFETCH(QString, expect);
+        OpenWith("a  b");
+        View()->setAutoIndent(false);
+        View()->setKeepBlanks(keep);
+        View()->setCaretOffset(3);
+        QTest::keyClick(Editor(), Qt::Key_Return);
+        QCOMPARE(Text()->text(), expect);
+        Text()->undo();
+        QCOMPARE(Text()->text(), QStringLiteral("a  b"));
+    }
+
+    // A clipboard another program holds for a while is waited for; one that stays locked gives the box.
+    void clipboardRetries_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("box");
+        QTest::newRow("free after three tries") << 3 << false;
+        QTest::newRow("locked") << 1000 << true;
+    }
+    void clipboardRetries() {
+        QFETCH(int, failures);
+        QFETCH(bool, box);
+        OpenWith("abc");
+        View()->setSelectionOffsets(0, 3);
+        int tries = 0;
+        bool done = false;
+        form->clipboardretrywait = 0;
+        form->clipboardoperation = [&](int, QWidget*) {
+            if (++tries <= failures) throw std::runtime_error("clipboard locked");
+            done = true;
+        };
+        ScriptedDialogs script;
+        if (box) script.answer(platform::IDOK);
+        Run("EditCopy");
+        QCOMPARE(done, !box);
+        QCOMPARE(tries, box ? 11 : failures + 1);
+        QVERIFY(script.allUsed());
+        if (box) {
+            QCOMPARE(script.seen().at(0).instruction, QStringLiteral("There's a problem with the clipboard."));
+            QCOMPARE(script.seen().at(0).caption, QStringLiteral("Error"));
+        }
+    }
+
+    void cutCopyPasteAndSelectAll() {
+        OpenWith("one two");
+        View()->setSelectionOffsets(0, 4);
+        Run("EditCut");
+        QCOMPARE(Text()->text(), QStringLiteral("two"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one "));
+        View()->setCaretOffset(3);
+        Run("EditPaste");
+        QCOMPARE(Text()->text(), QStringLiteral("twoone "));
+        Run("EditSelectAll");
+        QVERIFY(View()->hasSelectedText());
+        QCOMPARE(View()->selectedText(), QStringLiteral("twoone "));
+    }
+
+    // The editor pop-up's items follow the view: empty, read-only, with a selection.
+    void editorPopupEnabling_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readonly");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::newRow("empty") << QByteArray() << false << false << QStringList{"EditorPopupPaste"}
+                               << QStringList{"EditorPopupSelectAll", "EditorPopupValidate", "EditorPopupCut",
+                                              "EditorPopupCopy", "EditorPopupToggleBookmark", "EditorPopupSelection"};
+        QTest::newRow("read-only") << QByteArray("text") << true << true
+                                   << QStringList{"EditorPopupSelectAll", "EditorPopupCopy", "EditorPopupValidate"}
+                                   << QStringList{"EditorPopupPaste", "EditorPopupCut", "EditorPopupSelection"};
+        QTest::newRow("selected") << QByteArray("text") << false << true
+                                  << QStringList{"EditorPopupSelectAll", "EditorPopupCut", "EditorPopupCopy",
+                                                 "EditorPopupPaste", "EditorPopupSelection", "EditorPopupGotoBookmark"}
+                                  << QStringList{};
+    }
+    void editorPopupEnabling() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readonly);
+        QFETCH(bool, select);
+        QFETCH(QStringList, enabled);
+        QFETCH(QStringList, disabled);
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasText());
+        OpenWith(text);
+        if (select) View()->setSelectionOffsets(0, 2);
+        Text()->setReadOnly(readonly);
+        QMenu* menu = form->actions->menu(QStringLiteral("EditorPopupMenu"));
+        QVERIFY(menu);
+        emit menu->aboutToShow();
+        for (const QString& name : enabled) QVERIFY2(Enabled(name.toLatin1().constData()), qPrintable(name));
+        for (const QString& name : disabled) QVERIFY2(!Enabled(name.toLatin1().constData()), qPrintable(name));
+    }
+
+    // The read-only message view refuses text changes and hands the command to the active view.
+    void readOnlyViewGivesWayToTheActiveView() {
+        OpenWith("abc");
+        platform::EditView* view = form->LMDResultsMessageEdit;
+        QVERIFY(view->isReadOnly());
+        QCOMPARE(form->CheckViewWritable(view, 1), 1);
+        QCOMPARE(view, View());
+        Text()->setReadOnly(true);
+        view = form->LMDResultsMessageEdit;
+        QCOMPARE(form->CheckViewWritable(view, 1), 0);
+        QCOMPARE(Status(), QStringLiteral("Cannot do this with a read-only document or view."));
+    }
+
+    // Wrapping at the margin needs word wrap: it is turned on too, with a notice.
+    void wrapAtMarginTurnsOnWordWrap() {
+        theprogram->interfaceinfo->interfaceflags40 &= ~(0x2u | 0x200000u);
+        Run("OptionsWrapAtMargin");
+        QCOMPARE(theprogram->interfaceinfo->interfaceflags40 & (0x2u | 0x200000u), 0x200002u);
+        QCOMPARE(Status(), QStringLiteral("Turning on word wrap too."));
+        QVERIFY(form->actions->action(QStringLiteral("OptionsWordWrap"))->isChecked());
+    }
+
+    // The keys of the window's commands as the program's documentation gives them.
+    void actionTableKeys_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        const std::pair<const char*, const char*> keys[] = {
+            {"FileNew", "Ctrl+N"}, {"FileOpen", "Ctrl+O"}, {"FileOpenFromTheWeb", "Ctrl+Shift+O"},
+            {"FileSave", "Ctrl+S"}, {"FileClose", "Ctrl+W"}, {"FilePrint", "Ctrl+P"},
+            {"EditUndo", "Ctrl+Z"}, {"EditRedo", "Ctrl+Y"}, {"EditRedoHidden", "Ctrl+Shift+Z"},
+            {"EditCut", "Ctrl+X"}, {"EditHiddenCut", "Shift+Del"}, {"EditCopy", "Ctrl+C"}, {"EditPaste", "Ctrl+V"},
+            {"EditIndent", "Ctrl+Shift+I"}, {"EditUnindent", "Ctrl+Shift+U"},
+            {"EditHiddenShiftPlusEnter", "Shift+Return"},
+            {"SearchFind", "Ctrl+F"}, {"SearchReplace", "Ctrl+R"}, {"SearchFindAgain", "F3"},
+            {"EditGoToLine", "Ctrl+G"}, {"SearchFindMatchingTag", "Ctrl+M"},
+            {"ViewSplitView", "F11"}, {"ViewFullScreen", "F10"}, {"ViewExternal", "Alt+F8"},
+            {"ViewNextDocument", "Ctrl+Tab"}, {"ViewPreviousDocument", "Ctrl+Shift+Tab"},
+            {"TagsBold", "Ctrl+B"}, {"TagsItalic", "Ctrl+I"}, {"TagsColor", "Alt+I"},
+            {"TagsDateTimeDateTime", "Ctrl+Alt+D"}, {"TagsDateTimeTimeDate", "Ctrl+D"},
+            {"ToolsValidate", "F6"}, {"ToolsValidateAll", ""}, {"RevalidateLastDocument1", "F12"},
+            {"ToolsLowercase", "Ctrl+F6"}, {"ToolsUppercase", ""}, {"ToolsStrip", "Ctrl+F8"},
+            {"ToolsTemplate", "Ctrl+F7"}, {"ToolsQuote", "Ctrl+F10"}, {"ToolsConvert", "Ctrl+F9"},
+            {"ToolsSpellCheck", "F7"}, {"ToolsSpellCheckAll", "Shift+F7"},
+            {"OptionsLoggingEnable", "Alt+F5"}, {"OptionsLoggingView", "Alt+F6"}, {"OptionsLoggingDelete", "Alt+F7"},
+            {"DragDropUseTool", "Ctrl+F1"}, {"DragDropUseValidator", "Ctrl+F2"}, {"DragDropOptions", "Ctrl+F3"},
+            {"HelpContents", "F1"},
+        };
+        for (const auto& [name, key] : keys)
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(key);
+    }
+    void actionTableKeys() {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QAction* a = form->actions->action(name);
+        QVERIFY2(a, qPrintable(name));
+        QCOMPARE(a->shortcut(), QKeySequence(key));
+    }
+
+    // No two commands share a key.
+    void actionTableKeysAreUnique() {
+        QHash<QKeySequence, QString> seen;
+        for (const QString& name : form->actions->Names()) {
+            QAction* a = form->actions->action(name);
+            if (!a || a->shortcut().isEmpty()) continue;
+            const ActionRow* row = form->actions->row(name);
+            if (row && row->same) continue; // a repeating item shows its command's key
+            QVERIFY2(!seen.contains(a->shortcut()),
+                     qPrintable(name + " and " + seen.value(a->shortcut()) + " share " + a->shortcut().toString()));
+            seen.insert(a->shortcut(), name);
+        }
+    }
+};
+
+QTEST_MAIN(EditCommandsTest)
+#include "test_edit_commands.moc"

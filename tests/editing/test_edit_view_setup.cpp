@@ -1,0 +1,208 @@
+// The edit views' setup from the settings, caret moves and flashed lines, on real views (offscreen):
+// the flash list keeps one entry per view and offset, the timer takes the highlight off and the next
+// search drops the entry; moving by line and column; precise scroll bars by document size; the gutter
+// and special characters from the settings; the template list.
+#include "EditDocument.h"
+#include "EditView.h"
+#include "EditViewSetup.h"
+#include "FlashLines.h"
+#include "Options.h"
+#include "PointerArrayManagerW.h"
+#include "StrStoreExW.h"
+#include "../support/ShippedProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+constexpr uint32_t kFlashOption = 0x400000;
+
+bool DeleteEntry(void* item)
+{
+    delete static_cast<StrStoreExW*>(item);
+    return true;
+}
+} // namespace
+
+class EditViewSetupTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<platform::EditDocument> document;
+    std::unique_ptr<platform::EditView> view;
+
+    int Entries() const { return int(FlashLineList.getCount()); }
+
+private slots:
+    void init() {
+        QVERIFY(testsupport::NewShippedProgram());
+        theprogram->interfaceinfo->flags4 |= kFlashOption;
+        theprogram->prgconfig->editorfocustime = 50;
+        document = std::make_unique<platform::EditDocument>();
+        document->setText(QStringLiteral("first line\r\nsecond\r\n\r\nlast"));
+        view = std::make_unique<platform::EditView>();
+        view->resize(400, 300);
+        view->setEditDocument(document.get());
+    }
+    void cleanup() {
+        FlashLineList.clear(true);
+        view.reset();
+        document.reset();
+        delete theprogram;
+        theprogram = nullptr;
+    }
+
+    void flashMoveWithoutTheOptionMakesNoEntry() {
+        theprogram->interfaceinfo->flags4 &= ~kFlashOption;
+        QVERIFY(GoToOffsetWithFlash(view.get(), 14, gotoflag::Flash));
+        QCOMPARE(view->caretOffset(), int64_t(14));
+        QCOMPARE(Entries(), 0);
+        QCOMPARE(view->flashLine(), -1);
+    }
+
+    void flashEntriesPerViewAndOffset() {
+        QVERIFY(GoToOffsetWithFlash(view.get(), 14, gotoflag::Flash));
+        QVERIFY(GoToOffsetWithFlash(view.get(), 14, gotoflag::Flash));
+        QCOMPARE(Entries(), 1);
+        QVERIFY(GoToOffsetWithFlash(view.get(), 15, gotoflag::Flash));
+        QCOMPARE(Entries(), 2);
+        QCOMPARE(view->flashLine(), 1);
+        QVERIFY(FindFlashLine(FlashLineList, view.get(), 15));
+        QVERIFY(FindFlashLineAtLine(FlashLineList, view.get(), 1));
+        QVERIFY(!FindFlashLineAtLine(FlashLineList, view.get(), 0));
+        QVERIFY(!GoToOffsetWithFlash(view.get(), 1000, gotoflag::Flash));
+        QVERIFY(!GoToOffsetWithFlash(nullptr, 0, gotoflag::Flash));
+    }
+
+    // The timer starts on the first paint; when it fires the mark goes and the next search drops the entry.
+    void timerTakesTheFlashOff() {
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(GoToOffsetWithFlash(view.get(), 3, gotoflag::Flash));
+        QCOMPARE(view->flashLine(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->flashLine(), -1, 10000);
+        QCOMPARE(Entries(), 1);
+        QVERIFY(!FindFlashLine(FlashLineList, view.get(), 3));
+        QCOMPARE(Entries(), 0);
+    }
+
+    // A view that shows another document when the timer fires keeps its look; the entry still goes.
+    void timerLeavesAnotherDocumentAlone() {
+        QVERIFY(GoToOffsetWithFlash(view.get(), 3, gotoflag::Flash));
+        platform::EditDocument other;
+        other.setText(QStringLiteral("x\r\ny"));
+        view->setEditDocument(&other);
+        view->setFlashLine(1); // stands for a highlight of the other document's own
+        QTRY_VERIFY_WITH_TIMEOUT(FlashLineList.item<FlashLineClass>(0)->done, 10000);
+        QCOMPARE(view->flashLine(), 1);
+        QVERIFY(!FindFlashLineAtLine(FlashLineList, view.get(), 0));
+        QCOMPARE(Entries(), 0);
+        view->setEditDocument(document.get());
+    }
+
+    void removingByDocumentOrView() {
+        QVERIFY(GoToOffsetWithFlash(view.get(), 3, gotoflag::Flash));
+        QVERIFY(RemoveFlashLinesOfDocument(FlashLineList, document.get()));
+        QCOMPARE(view->flashLine(), -1);
+        QVERIFY(!RemoveFlashLinesOfDocument(FlashLineList, document.get()));
+        QVERIFY(GoToOffsetWithFlash(view.get(), 3, gotoflag::Flash));
+        QVERIFY(RemoveFlashLinesOfView(FlashLineList, view.get()));
+        QCOMPARE(Entries(), 0);
+    }
+
+    void goToLineColumn_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("inside") << 1 << 3 << 15;
+        QTest::newRow("past the line's end") << 1 << 99 << 18;
+        QTest::newRow("no column") << 3 << -1 << 22;
+        QTest::newRow("past the last line") << 9 << 0 << 5;
+        QTest::newRow("caret's line") << -1 << 0 << 0;
+    }
+    void goToLineColumn() {
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(int, caret);
+        view->setCaretOffset(5);
+        QCOMPARE(GoToLineColumn(view.get(), line, column, 0), 0);
+        QCOMPARE(view->caretOffset(), int64_t(caret));
+        QCOMPARE(GetCaretLineColumn(view.get()),
+                 QPoint(int(view->caretLineCharacter().character), view->caretLineCharacter().line));
+        QCOMPARE(GoToLineColumn(nullptr, 0, 0, 0), -1);
+    }
+
+    // An offset inside a line break moves to the next line's start.
+    void adjustCaretOffset() {
+        int64_t offset = 11; // between CR and LF of the first line
+        QVERIFY(!AdjustCaretOffset(document.get(), offset));
+        QCOMPARE(offset, int64_t(12));
+        offset = 10;
+        QVERIFY(AdjustCaretOffset(document.get(), offset));
+        QCOMPARE(offset, int64_t(10));
+        QCOMPARE(GetLineStartOffset(document.get(), 3), int64_t(22));
+        QCOMPARE(GetLineStartOffset(document.get(), 4), int64_t(-1));
+    }
+
+    void preciseScrollBarsByDocumentSize() {
+        theprogram->interfaceinfo->editorprecisescrollbarsmaxsize = 10;
+        AttachDocumentToView(view.get(), document.get());
+        QVERIFY(!view->preciseScrollBars());
+        platform::EditDocument small;
+        small.setText(QStringLiteral("tiny"));
+        AttachDocumentToView(view.get(), &small);
+        QVERIFY(view->preciseScrollBars());
+        QCOMPARE(view->editDocument(), &small);
+        AttachDocumentToView(view.get(), document.get());
+    }
+
+    void gutterAndSpecialCharactersFollowTheSettings_data() {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void gutterAndSpecialCharactersFollowTheSettings() {
+        QFETCH(bool, on);
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        const auto set = [on](uint32_t& word, uint32_t bit) { word = on ? word | bit : word & ~bit; };
+        set(ui.interfaceflags40, editviewbit::LineNumbers);
+        set(ui.flags4, editviewbit::FoldBar);
+        set(ui.flags4, editviewbit::BookmarkBar);
+        set(ui.flags3, editviewbit::WrapSigns);
+        theprogram->prgconfig->tabwidth = on ? 8 : 0; // 0 is refused: back to 4 and 1
+        theprogram->prgconfig->indentwidth = 2;
+        QCOMPARE(ApplyEditViewOptions(view.get(), editviewpart::All), 0);
+        QCOMPARE(view->lineNumbersVisible(), on);
+        QCOMPARE(view->foldMarginVisible(), on);
+        QCOMPARE(view->bookmarkMarginVisible(), on);
+        QCOMPARE(view->wrapSignsInMargin(), on);
+        QCOMPARE(view->tabWidth(), on ? 8 : 4);
+        QCOMPARE(view->indentationWidth(), on ? 2 : 1);
+        QCOMPARE(theprogram->prgconfig->tabwidth, on ? 8 : 4);
+        QCOMPARE(ApplyEditViewOptions(nullptr, editviewpart::All), -1);
+    }
+
+    void readOnlyViewKind() {
+        SetupEditView(view.get(), editviewkind::ReadOnly);
+        QVERIFY(view->isReadOnly());
+        QCOMPARE(view->wrap(), platform::EditWrap::Word);
+    }
+
+    void templatesList() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* name : {"b.TXT", "A.txt", "c.html"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x.txt")));
+        PointerArrayManagerW list(DeleteEntry);
+        QCOMPARE(ListDocumentTemplates(list, StrStoreW(dir.path() + QStringLiteral("/*.txt"))), 0);
+        QCOMPARE(int(list.getCount()), 2);
+        QCOMPARE(list.item<StrStoreExW>(0)->toQString(), QStringLiteral("A"));
+        QCOMPARE(list.item<StrStoreExW>(1)->toQString(), QStringLiteral("b"));
+    }
+};
+
+QTEST_MAIN(EditViewSetupTest)
+#include "test_edit_view_setup.moc"
