@@ -147,8 +147,10 @@ Result encodeAllReferences(const QString& text) {
     int64_t needed = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t cp = text[i].unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            cp = QChar::surrogateToUcs4(text[i], text[++i]);
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         needed += 3 + (cp >= 100000 ? 6 : cp >= 10000 ? 5 : cp >= 1000 ? 4 : cp >= 100 ? 3 : cp >= 10 ? 2 : 1);
         if (needed > kMaxResultLength) {
             Result r = unchanged(text);

@@ -3,6 +3,7 @@
 // Each side runs in a child process of its own so that its peak memory is its own. Prints figures only.
 #include "EditDocument.h"
 #include "EditView.h"
+#include "EditWidget.h"
 #include "../support/BenchPage.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -59,7 +60,7 @@ int runOurs(const QString &path)
     const qint64 loadMs = t.elapsed();
     EditView view;
     view.setEditDocument(&doc);
-    view.SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    scintillaOf(view)->SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
     const qint64 totalMs = t.elapsed();
 
     const EditPositions &pos = doc.positions();

@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "PointerArrayManagerW.h"
 #include "StrStoreExW.h"
+#include "WindowServices.h"
 #include "../support/ShippedProgram.h"
 
 #include <QDir>
@@ -16,8 +17,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <new>
+
 namespace {
 constexpr uint32_t kFlashOption = 0x400000;
+
+// The notices a tool run gives, with their flags.
+class NoticeLog : public WindowServices {
+public:
+    void ShowStatusMessage(const QString& text, int flags) override { notices.append({text, flags}); }
+    QList<QPair<QString, int>> notices;
+};
 
 bool DeleteEntry(void* item)
 {
@@ -186,6 +196,28 @@ private slots:
         SetupEditView(view.get(), editviewkind::ReadOnly);
         QVERIFY(view->isReadOnly());
         QCOMPARE(view->wrap(), platform::EditWrap::Word);
+    }
+
+    // A tool that runs out of room leaves the text as it was and says so in red; a tool on a selection
+    // replaces it as one step and keeps it selected.
+    void textToolOnTheView() {
+        NoticeLog log;
+        SetWindowServices(&log);
+        view->setSelectionOffsets(12, 18);
+        QVERIFY(RunTextToolOnView(view.get(), texttools::toUppercase));
+        QCOMPARE(document->text(), QStringLiteral("first line\r\nSECOND\r\n\r\nlast"));
+        QCOMPARE(view->selectedText(), QStringLiteral("SECOND"));
+        QVERIFY(RunTextToolOnView(view.get(), [](const QString&) -> texttools::Result { throw std::bad_alloc(); }));
+        QCOMPARE(document->text(), QStringLiteral("first line\r\nSECOND\r\n\r\nlast"));
+        view->setSelectionOffsets(3, 3);
+        QVERIFY(!RunTextToolOnView(view.get(), texttools::toUppercase));
+        SetWindowServices(nullptr);
+        QCOMPARE(log.notices.size(), 2);
+        QCOMPARE(log.notices[0].second, noticeflag::Green);
+        QCOMPARE(log.notices[1].second, noticeflag::Red | noticeflag::Beep);
+        QVERIFY(log.notices[1].first.startsWith(QStringLiteral("Not enough memory")));
+        document->undo();
+        QCOMPARE(document->text(), QStringLiteral("first line\r\nsecond\r\n\r\nlast"));
     }
 
     void templatesList() {
