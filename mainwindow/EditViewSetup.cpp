@@ -153,7 +153,8 @@ int SetupDocumentTabControl(QTabBar* tabcontrol, int32_t flags)
     if (flags & tablook::Construct) {
         while (tabcontrol->count() > 0)
             tabcontrol->removeTab(0);
-        tabcontrol->setMovable(true);
+        // Tabs are not dragged: the tab records map a tab's index to its document, and a moved tab would
+        // show one document's name over another's text.
         tabcontrol->setFocusPolicy(Qt::NoFocus);
         tabcontrol->setDrawBase(true);
         flags |= tablook::Colours;

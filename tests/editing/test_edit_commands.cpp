@@ -176,20 +176,20 @@ private slots:
     void enterAndKeepBlanks_data() {
         QTest::addColumn<bool>("keep");
         QTest::addColumn<QString>("expect");
-        QTest::newRow("stripped") << false << "a\r\nb";
-        QTest::newRow("kept") << true << "a  \r\nb";
+        QTest::newRow("stripped") << false << "a\r\nb\r\n";
+        QTest::newRow("kept") << true << "a  \r\nb\r\n";
     }
     void enterAndKeepBlanks() {
         QFETCH(bool, keep);
         QFETCH(QString, expect);
-        OpenWith("a  b");
+        OpenWith("a  b\r\n");
         View()->setAutoIndent(false);
         View()->setKeepBlanks(keep);
         View()->setCaretOffset(3);
         QTest::keyClick(Editor(), Qt::Key_Return);
         QCOMPARE(Text()->text(), expect);
         Text()->undo();
-        QCOMPARE(Text()->text(), QStringLiteral("a  b"));
+        QCOMPARE(Text()->text(), QStringLiteral("a  b\r\n"));
     }
 
     // A clipboard another program holds for a while is waited for; one that stays locked gives the box.
