@@ -1,5 +1,6 @@
 // The main window's document, preview, Tidy, external-program and insert commands; see the header.
 #include "main_commands.h"
+#include "text_tools.h"
 
 #include "action_table.h"
 #include "code_pages.h"
@@ -411,15 +412,11 @@ void TMainCommands::ConvertDocumentCodePage(uint8_t source, uint8_t target, bool
     // The editor holds Unicode text whatever the file's code page, so what the user sees stays; only
     // the declaration inside the text and the code page the file is written in change.
     if (source != cpUnknown && changeDeclaration) {
-        QString text = doc->Doc.text();
-        if (!text.isEmpty()) {
-            text.replace(CodePageNames().at(source), CodePageNames().at(target), Qt::CaseInsensitive);
-            const qsizetype xml = text.indexOf(QStringLiteral("<?xml"));
-            if (xml > 0)
-                text.remove(0, xml);
-            form_.SciEditor->selectAll();
-            form_.SciEditor->replaceSelection(text);
-        }
+        const QString text = doc->Doc.text();
+        const QString rewritten = RewriteCodePageDeclaration(text, source, target);
+        // One undo step for the whole rewrite.
+        if (rewritten != text)
+            doc->Doc.replaceText(rewritten);
     }
     doc->CodePage = target;
     doc->Modified = true;

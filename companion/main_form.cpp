@@ -3,6 +3,7 @@
 #include "main_form.h"
 
 #include "main_commands.h"
+#include "edit_commands.h"
 
 #include "action_table.h"
 #include "doc_commands.h"
@@ -118,12 +119,15 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     CreateComponents();
     CreateActionsAndMenus();
     m_commands = std::make_unique<TMainCommands>(*this);
+    m_editCommands = std::make_unique<TEditCommands>(*this);
     FormCreate();
     m_commands->ApplyConfiguration();
+    m_editCommands->ApplyConfiguration();
 }
 
 TfrmMain::~TfrmMain() {
     // The commands reach into the window's widgets; they go while those still exist.
+    m_editCommands.reset();
     m_commands.reset();
     // The editor may still show a document of a record; let it go before the records do.
     SciEditor->setEditDocument(nullptr);

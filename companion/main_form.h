@@ -24,6 +24,7 @@ namespace mirex {
 
 class TfrmMain;
 class TMainCommands;
+class TEditCommands;
 
 // The document-tab control: one tab per open document, each with its close button (tabCloseRequested).
 // A right-click activates the tab before its context menu opens.
@@ -138,6 +139,8 @@ public:
 
     // The document, preview, Tidy, external-program and insert commands of this window.
     TMainCommands* Commands() const { return m_commands.get(); }
+    // The editing and search commands, the status bar and the call tips.
+    TEditCommands* EditCommands() const { return m_editCommands.get(); }
 
     const QStringList& CommandLine() const { return m_arguments; }
     // The file changed on disk question is showing.
@@ -184,6 +187,7 @@ private:
     void AppActivate();
 
     std::unique_ptr<TMainCommands> m_commands;
+    std::unique_ptr<TEditCommands> m_editCommands;
     std::vector<TFormInstaller> m_installers;
     QStringList m_arguments;
     std::vector<std::unique_ptr<TMirexDocument>> m_docs;

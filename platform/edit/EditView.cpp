@@ -1,6 +1,8 @@
 // Edit views: showing shared documents, applying schemes, markers, folding and key bindings.
 #include "EditView.h"
 
+#include "EditLineCommands.h"
+
 #include "EditDocument.h"
 #include "EmbeddedCss.h"
 #include "EditWidget.h"
@@ -206,7 +208,10 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     for (int n = 0; n < kBookmarkCount; ++n)
         sci_->markerDefine(static_cast<char>('0' + n), kBookmarkMarkerFirst + n);
     sci_->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
-    sci_->setMarginMarkerMask(kSymbolMargin, (1 << kBookmarkCount) - 1);
+    sci_->setMarginMarkerMask(kSymbolMargin, ((1 << kBookmarkCount) - 1) | (1 << kLineBookmarkMarker));
+    sci_->markerDefine(QsciScintilla::Bookmark, kLineBookmarkMarker);
+    sci_->setMarkerBackgroundColor(QColor(0x3C, 0x78, 0xD8), kLineBookmarkMarker);
+    sci_->setMarkerForegroundColor(QColor(0x1E, 0x3C, 0x6C), kLineBookmarkMarker);
     sci_->setMarginMarkerMask(0, 0);
     sci_->setMarginMarkerMask(kFoldMargin, SB::SC_MASK_FOLDERS);
 

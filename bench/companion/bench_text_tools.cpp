@@ -1,0 +1,124 @@
+// The companion's text tools and its outline on the large page, each beside a floor measured in the
+// same run: one pass over the text that touches every character (tools) or finds every "<" (outline).
+// Prints each figure's ratio to its floor at the end; never fails.
+#include "doc_outline.h"
+#include "text_search.h"
+#include "text_tools.h"
+
+#include "../support/BenchPage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+using namespace mirex;
+
+namespace {
+
+const QString& page() {
+    static const QString p = QString::fromUtf8(benchpage::makeDocument(400000));
+    return p;
+}
+
+// Floor of the tools: one copy of the text, character by character.
+void BM_Floor_QStringPass(benchmark::State& state) {
+    for (auto _ : state) {
+        QString out;
+        out.reserve(page().size());
+        for (QChar c : page())
+            out += c;
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_Floor_QStringPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Floor of the outline: every tag found.
+void BM_Floor_Tokenizer(benchmark::State& state) {
+    for (auto _ : state) {
+        qsizetype tags = 0;
+        for (qsizetype i = page().indexOf(u'<'); i >= 0; i = page().indexOf(u'<', i + 1)) {
+            const qsizetype gt = page().indexOf(u'>', i + 1);
+            if (gt < 0)
+                break;
+            ++tags;
+            i = gt;
+        }
+        benchmark::DoNotOptimize(tags);
+    }
+}
+BENCHMARK(BM_Floor_Tokenizer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const std::pair<const char*, std::function<QString(const QString&)>> kTools[] = {
+    {"upper", [](const QString& t) { return ChangeTextCase(t, 0); }},
+    {"as names", [](const QString& t) { return ChangeTextCase(t, 3); }},
+    {"tag case", [](const QString& t) { return ChangeTagCase(t, true); }},
+    {"sort", [](const QString& t) { return SortLines(t, true); }},
+    {"spaces", [](const QString& t) { return DeleteSpaces(t); }},
+    {"empty lines", [](const QString& t) { return DeleteEmptyLines(t); }},
+    {"white space", [](const QString& t) { return DeleteWhiteSpaces(t); }},
+    {"polish", [](const QString& t) { return RemovePolishLetters(t, QStringLiteral("ąćęłńóśźż"), QStringLiteral("acelnoszz")); }},
+    {"strip tags", [](const QString& t) { return StripTags(t); }},
+    {"strip attributes", [](const QString& t) { return StripAttributes(t, true, QStringLiteral("href=src=id=")); }},
+    {"join", [](const QString& t) { return JoinParagraphs(t); }},
+    {"wrap 60", [](const QString& t) { return WrapLines(t, 60); }},
+    {"replace all", [](const QString& t) { return TSearchPattern(QStringLiteral("p"), TSearchOptions{}).replaceAll(t, QStringLiteral("q")); }},
+};
+
+void BM_Tool(benchmark::State& state) {
+    const auto& tool = kTools[state.range(0)].second;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tool(page()));
+    state.SetLabel(kTools[state.range(0)].first);
+}
+BENCHMARK(BM_Tool)->DenseRange(0, int(std::size(kTools)) - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Outline(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OutlineNodes(QStringLiteral("page"), page(), QStringLiteral("HTML")));
+}
+BENCHMARK(BM_Outline)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Linear in size: the outline of half the page.
+void BM_OutlineHalf(benchmark::State& state) {
+    const QString half = page().left(page().size() / 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OutlineNodes(QStringLiteral("page"), half, QStringLiteral("HTML")));
+}
+BENCHMARK(BM_OutlineHalf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double pass = reporter.times["BM_Floor_QStringPass/iterations:3"];
+    const double tokens = reporter.times["BM_Floor_Tokenizer/iterations:3"];
+    std::printf("\npage: %.1f MB; ratios to the floor (one QString pass for tools, one tag scan for the outline):\n",
+                page().size() * 2 / 1048576.0);
+    for (size_t i = 0; i < std::size(kTools); ++i) {
+        const double t = reporter.times["BM_Tool/" + std::to_string(i) + "/iterations:2"];
+        if (pass > 0 && t > 0)
+            std::printf("  %-18s %7.2fx\n", kTools[i].first, t / pass);
+    }
+    const double outline = reporter.times["BM_Outline/iterations:2"];
+    const double half = reporter.times["BM_OutlineHalf/iterations:2"];
+    if (tokens > 0 && outline > 0)
+        std::printf("  %-18s %7.2fx (half the page: %.2fx of the whole)\n", "outline", outline / tokens,
+                    outline > 0 ? half / outline : 0.0);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,397 @@
+// The outline walks the text once by index; the collectors each make one pass as well.
+#include "doc_outline.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace mirex {
+
+namespace {
+
+bool isBlank(QChar c) { return c.unicode() <= ' '; }
+
+// Sorted ignoring case, duplicates (ignoring case) dropped.
+QStringList sortedUnique(QStringList list) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    QStringList out;
+    for (const QString& s : list)
+        if (out.isEmpty() || out.back().compare(s, Qt::CaseInsensitive) != 0)
+            out << s;
+    return out;
+}
+
+QString removeChars(QString text, QStringView chars) {
+    text.removeIf([&](QChar c) { return chars.contains(c); });
+    return text;
+}
+
+// The start tags "<a ..." and "< a ..." up to their ">", trimmed.
+QStringList anchorTags(const QString& source) {
+    QString text = source;
+    text.replace(QLatin1StringView("  "), QLatin1StringView(" "));
+    QStringList out;
+    for (qsizetype i = text.indexOf(u'<'); i >= 0; i = text.indexOf(u'<', i + 1)) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (!rest.startsWith(QLatin1StringView("<a "), Qt::CaseInsensitive) &&
+            !rest.startsWith(QLatin1StringView("< a "), Qt::CaseInsensitive))
+            continue;
+        const qsizetype gt = text.indexOf(u'>', i);
+        const qsizetype end = gt < 0 ? text.size() : gt + 1;
+        out << text.mid(i, end - i).trimmed();
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- outline
+
+std::vector<TOutlineNode> OutlineNodes(const QString& caption, const QString& text, const QString& language) {
+    std::vector<TOutlineNode> nodes;
+    if (text.trimmed().isEmpty() || (language != u"HTML" && language != u"XML"))
+        return nodes;
+    nodes.push_back({caption, oiRoot, -1, 0, 0});
+    int current = 0;
+    const qsizetype n = text.size();
+    auto add = [&](const QString& nodeText, qsizetype lt, qsizetype gt, bool open) {
+        TOutlineNode node;
+        node.Text = nodeText;
+        node.Start = lt + 1;
+        node.End = gt + 1;
+        node.Parent = current;
+        node.Image = nodeText.startsWith(QLatin1StringView("<!"))   ? oiDeclaration
+                     : nodeText.contains(QLatin1StringView("/>"))   ? oiEmpty
+                     : nodeText.startsWith(QLatin1StringView("<?")) ? oiInstruction
+                                                                     : oiElement;
+        if (current > 0)
+            nodes[size_t(current)].Image = oiParent;
+        nodes.push_back(node);
+        if (open)
+            current = int(nodes.size()) - 1;
+    };
+    qsizetype i = text.indexOf(u'<');
+    while (i >= 0 && i < n) {
+        qsizetype gt = -1;
+        const QStringView rest = QStringView(text).mid(i + 1);
+        if (rest.startsWith(QLatin1StringView("![CDATA["))) {
+            const qsizetype e = text.indexOf(QLatin1StringView("]]>"), i + 9);
+            gt = e < 0 ? n - 1 : e + 2;
+        } else if (rest.startsWith(QLatin1StringView("!--"))) {
+            const qsizetype e = text.indexOf(QLatin1StringView("-->"), i + 4);
+            gt = e < 0 ? n - 1 : e + 2;
+        } else if (rest.startsWith(u'?')) {
+            const qsizetype e = text.indexOf(QLatin1StringView("?>"), i + 2);
+            gt = e < 0 ? n - 1 : e + 1;
+        } else {
+            gt = text.indexOf(u'>', i + 1);
+            if (gt < 0)
+                break;
+            const qsizetype nextLt = text.indexOf(u'<', i + 1);
+            if (nextLt >= 0 && nextLt < gt) {
+                i = nextLt; // that "<" was no tag
+                continue;
+            }
+        }
+        QString nodeText = QLatin1Char('<') + QStringView(text).mid(i + 1, gt - i - 1).trimmed().toString() + QLatin1Char('>');
+        if (gt == n - 1 && text[gt] != u'>')
+            nodeText = QStringView(text).mid(i).trimmed().toString();
+        // Up to 20 characters of the text after the tag, up to the next "<".
+        qsizetype k = gt + 1;
+        while (k < n && isBlank(text[k]) && text[k] != u'<')
+            ++k;
+        QString after;
+        bool cut = false;
+        while (k < n && text[k] != u'<') {
+            if (after.size() == 20) {
+                cut = true;
+                break;
+            }
+            after += text[k++];
+        }
+        after = after.trimmed();
+        if (!after.isEmpty()) {
+            nodeText += u' ' + after;
+            if (cut)
+                nodeText += QStringLiteral("...");
+        }
+        nodeText += QStringLiteral(" <%1 - %2>").arg(i + 1).arg(gt + 1);
+
+        if (nodeText.startsWith(QLatin1StringView("</"))) {
+            if (current >= 0) {
+                current = nodes[size_t(current)].Parent;
+                if (current > 0)
+                    nodes[size_t(current)].Image = oiParent;
+            }
+        } else {
+            const bool leaf = nodeText.startsWith(QLatin1StringView("<?")) ||
+                              nodeText.startsWith(QLatin1StringView("<!")) ||
+                              QStringView(text).mid(i, gt - i + 1).contains(QLatin1StringView("/>"));
+            add(nodeText, i, gt, !leaf);
+        }
+        i = text.indexOf(u'<', gt + 1);
+    }
+    return nodes;
+}
+
+QIcon OutlineImage(int image) {
+    static QIcon icons[6];
+    if (image < 0 || image > 5)
+        image = 0;
+    if (icons[image].isNull()) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        static const QColor colors[6] = {QColor(0x2B, 0x57, 0x97), QColor(0x7A, 0x9C, 0xC8), QColor(0x1E, 0x7A, 0x3C),
+                                         QColor(0x99, 0x99, 0x99), QColor(0xA0, 0x50, 0x10), QColor(0x40, 0x40, 0x40)};
+        p.setPen(colors[image].darker(130));
+        p.setBrush(colors[image]);
+        switch (image) {
+        case oiEmpty: p.drawEllipse(QRectF(4, 4, 8, 8)); break;
+        case oiParent: p.drawRect(QRectF(2, 2, 11, 11)); p.setPen(Qt::white); p.drawLine(5, 7, 10, 7); break;
+        case oiDeclaration: p.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(14, 8), QPointF(8, 14), QPointF(2, 8)})); break;
+        case oiInstruction: p.drawPolygon(QPolygonF({QPointF(3, 3), QPointF(13, 8), QPointF(3, 13)})); break;
+        case oiRoot: p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3); break;
+        default: p.drawRect(QRectF(3, 3, 10, 10)); break;
+        }
+        icons[image] = QIcon(pm);
+    }
+    return icons[image];
+}
+
+void BuildDocumentOutline(const QString& caption, const QString& text, const QString& language, QTreeWidget* tree,
+                          bool fullExpand) {
+    if (!tree)
+        return;
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    const std::vector<TOutlineNode> nodes = OutlineNodes(caption, text, language);
+    std::vector<QTreeWidgetItem*> items(nodes.size(), nullptr);
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const TOutlineNode& node = nodes[k];
+        auto* item = node.Parent >= 0 ? new QTreeWidgetItem(items[size_t(node.Parent)]) : new QTreeWidgetItem(tree);
+        item->setText(0, node.Text);
+        item->setData(0, Qt::UserRole, qlonglong(node.Start));
+        item->setData(0, Qt::UserRole + 1, qlonglong(node.End));
+        items[k] = item;
+    }
+    // Images last: a node's image may change when children follow it.
+    for (size_t k = 0; k < nodes.size(); ++k)
+        items[k]->setIcon(0, OutlineImage(nodes[k].Image));
+    if (fullExpand)
+        tree->expandAll();
+    else
+        for (int t = 0; t < tree->topLevelItemCount(); ++t)
+            tree->topLevelItem(t)->setExpanded(true);
+    tree->setUpdatesEnabled(true);
+}
+
+// ---------------------------------------------------------------- element lists
+
+const QStringList& ElementKindNames() {
+    static const QStringList names = {QStringLiteral("Pliki"),          QStringLiteral("Zmienne PHP"),
+                                      QStringLiteral("Funkcje PHP i JS"), QStringLiteral("Definicje CSS"),
+                                      QStringLiteral("Odsyłacze"),      QStringLiteral("Kotwice"),
+                                      QStringLiteral("Kolory"),         QStringLiteral("Komentarze <!-- -->")};
+    return names;
+}
+
+QString StripScriptComments(const QString& text) {
+    QString pass;
+    pass.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype a = text.indexOf(QLatin1StringView("/*"), i);
+        if (a < 0) {
+            pass += QStringView(text).mid(i);
+            break;
+        }
+        pass += QStringView(text).mid(i, a - i);
+        const qsizetype e = text.indexOf(QLatin1StringView("*/"), a + 2);
+        i = e < 0 ? text.size() : e + 2;
+    }
+    QString out;
+    out.reserve(pass.size());
+    for (qsizetype i = 0; i < pass.size();) {
+        const qsizetype a = pass.indexOf(QLatin1StringView("//"), i);
+        if (a < 0) {
+            out += QStringView(pass).mid(i);
+            break;
+        }
+        out += QStringView(pass).mid(i, a - i);
+        const qsizetype e = pass.indexOf(QLatin1StringView("\r\n"), a + 2);
+        i = e < 0 ? pass.size() : e + 2;
+        // A file with LF line breaks ends its comments at the LF.
+        const qsizetype lf = pass.indexOf(u'\n', a + 2);
+        if (lf >= 0 && (e < 0 || lf < e))
+            i = lf + 1;
+    }
+    return out;
+}
+
+QStringList CollectLinks(const QString& source, const QString& documentPath) {
+    QString text = removeChars(source, u"\r\n");
+    while (text.contains(QLatin1StringView(" =")))
+        text.replace(QLatin1StringView(" ="), QLatin1StringView("="));
+    while (text.contains(QLatin1StringView("= ")))
+        text.replace(QLatin1StringView("= "), QLatin1StringView("="));
+    const QString folder = documentPath.isEmpty() ? QString() : QFileInfo(documentPath).absolutePath();
+    QStringList out;
+    qsizetype previousEnd = 0;
+    for (qsizetype open = text.indexOf(u'"'); open >= 0;) {
+        const qsizetype close = text.indexOf(u'"', open + 1);
+        if (close < 0)
+            break;
+        const QStringView before = QStringView(text).mid(previousEnd, open - previousEnd);
+        if (before.endsWith(QLatin1StringView("href="), Qt::CaseInsensitive) ||
+            before.endsWith(QLatin1StringView("src="), Qt::CaseInsensitive)) {
+            QString link = text.mid(open + 1, close - open - 1).trimmed();
+            // Files made on Windows write "\" between folders.
+            const QString local = QString(link).replace(u'\\', u'/');
+            QString found;
+            if (QFileInfo(local).isAbsolute() && QFileInfo(local).isFile())
+                found = QFileInfo(local).absoluteFilePath();
+            else if (!folder.isEmpty() && !local.isEmpty() && QFileInfo(QDir(folder), local).isFile())
+                found = QFileInfo(QDir(folder), local).absoluteFilePath();
+            if (!link.isEmpty())
+                out << (found.isEmpty() ? link : QDir::cleanPath(found));
+        }
+        previousEnd = close + 1;
+        open = text.indexOf(u'"', close + 1);
+    }
+    return sortedUnique(out);
+}
+
+QStringList CollectPhpVariables(const QString& source) {
+    const QString text = StripScriptComments(source);
+    static const QString polish = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    auto word = [](QChar c) {
+        return c == u'_' || (c.unicode() < 128 && c.isLetterOrNumber()) || polish.contains(c);
+    };
+    QStringList out;
+    for (qsizetype i = text.indexOf(u'$'); i >= 0; i = text.indexOf(u'$', i + 1)) {
+        qsizetype k = i + 1;
+        while (k < text.size() && word(text[k]))
+            ++k;
+        if (k > i + 1)
+            out << text.mid(i, k - i);
+    }
+    return sortedUnique(out);
+}
+
+QStringList CollectFunctions(const QString& source) {
+    const QString text = StripScriptComments(source);
+    QStringList out;
+    qsizetype i = 0;
+    while ((i = text.indexOf(QLatin1StringView("function"), i, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype after = i + 8;
+        if (after >= text.size() || (text[after] != u' ' && text[after] != u'\r')) {
+            i = after;
+            continue;
+        }
+        const qsizetype brace = text.indexOf(u'{', after);
+        const qsizetype semi = text.indexOf(u';', after);
+        if (brace >= 0 && (semi < 0 || brace < semi)) {
+            out << text.mid(i, brace - i).trimmed();
+            i = brace + 1;
+        } else {
+            i = semi < 0 ? text.size() : semi + 1;
+        }
+    }
+    return sortedUnique(out);
+}
+
+QStringList CollectCssSelectors(const QString& source) {
+    const QString text = removeChars(StripScriptComments(source), u"\r\n\t");
+    QStringList out;
+    qsizetype from = 0;
+    for (qsizetype brace = text.indexOf(u'{'); brace >= 0; brace = text.indexOf(u'{', from)) {
+        QStringView selector = QStringView(text).mid(from, brace - from);
+        if (brace - from >= 60)
+            selector = selector.right(30);
+        const QString s = selector.trimmed().toString();
+        if (s.contains(u'.') || s.contains(u'#'))
+            out << s;
+        const qsizetype close = text.indexOf(u'}', brace + 1);
+        if (close < 0)
+            break;
+        from = close + 1;
+    }
+    return sortedUnique(out);
+}
+
+QStringList CollectAnchors(const QString& text) { return sortedUnique(anchorTags(text)); }
+
+QStringList CollectNamedAnchors(const QString& text) {
+    QStringList out;
+    for (const QString& tag : anchorTags(text)) {
+        const QString probe = removeChars(tag, u" ").toLower();
+        if ((probe.contains(QLatin1StringView("name=")) || probe.contains(QLatin1StringView("id="))) &&
+            !probe.contains(QLatin1StringView("href=")))
+            out << tag;
+    }
+    return sortedUnique(out);
+}
+
+QStringList CollectColors(const QString& text) {
+    static const QString hex = QStringLiteral("0123456789ABCDEFabcdef");
+    QStringList out;
+    for (qsizetype i = text.indexOf(u'#'); i >= 0; i = text.indexOf(u'#', i + 1)) {
+        qsizetype k = i + 1;
+        while (k < text.size() && k - i <= 6 && hex.contains(text[k]))
+            ++k;
+        if (k - i >= 4)
+            out << text.mid(i, k - i);
+    }
+    return sortedUnique(out);
+}
+
+QStringList CollectComments(const QString& text) {
+    QStringList out;
+    QSet<QString> seen;
+    for (qsizetype i = text.indexOf(QLatin1StringView("<!--")); i >= 0;) {
+        const qsizetype e = text.indexOf(QLatin1StringView("-->"), i + 4);
+        const QString c = removeChars(text.mid(i + 4, (e < 0 ? text.size() : e) - i - 4), u"\r\n").trimmed();
+        if (!c.isEmpty() && !seen.contains(c)) {
+            seen.insert(c);
+            out << c;
+        }
+        if (e < 0)
+            break;
+        i = text.indexOf(QLatin1StringView("<!--"), e + 3);
+    }
+    return out;
+}
+
+QStringList CollectElements(int kind, const QString& text, const QString& documentPath) {
+    switch (kind) {
+    case 0: return CollectLinks(text, documentPath);
+    case 1: return CollectPhpVariables(text);
+    case 2: return CollectFunctions(text);
+    case 3: return CollectCssSelectors(text);
+    case 4: return CollectAnchors(text);
+    case 5: return CollectNamedAnchors(text);
+    case 6: return CollectColors(text);
+    case 7: return CollectComments(text);
+    default: return {};
+    }
+}
+
+QString CollectAnchorTargets(const QString& text) {
+    QString out = CollectNamedAnchors(text).join(QStringLiteral("\r\n"));
+    out.replace(u'\'', u'"');
+    static const QRegularExpression attr(QStringLiteral("(?:id|name)=\""), QRegularExpression::CaseInsensitiveOption);
+    out.replace(attr, QStringLiteral("#"));
+    return out;
+}
+
+} // namespace mirex

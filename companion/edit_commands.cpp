@@ -1,0 +1,924 @@
+// The editing and search commands of mirex2's window. The tools themselves are text_tools'; what is
+// done here is choosing the text (selection, selection else everything, whole text), putting the
+// result back as one undo step and keeping the caret and the view where the user had them.
+#include "edit_commands.h"
+
+#include "code_pages.h"
+#include "files_man.h"
+#include "ini_man.h"
+#include "input_box.h"
+#include "main_commands.h"
+#include "main_form.h"
+#include "msg_box.h"
+#include "results_panel.h"
+#include "settings.h"
+#include "text_tools.h"
+
+#include "EditDocument.h"
+#include "EditLineCommands.h"
+#include "EditView.h"
+#include "StandardDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mirex {
+
+namespace {
+
+// When an action may run.
+enum class Rule {
+    Always,
+    Never,
+    Editable,          // the code page shows and the document is not read-only
+    NotReadOnly,
+    Selection,         // copy
+    SelectionWritable, // cut, delete
+    CanPaste,
+    CanUndo,
+    CanRedo,
+    HasText,
+    PolishLetters,     // a selection, equal letter settings, not read-only
+};
+
+struct TEditRow {
+    const char* Name;
+    const char* Menu;     // parent menu (created here when new), or null for a separator's menu below
+    const char* Caption;  // null: a separator in Menu
+    const char* ShortCut;
+    const char* Category;
+    Rule Enabled;
+    bool Checkable;
+    void (*Run)(TEditCommands&, TfrmMain&);
+};
+
+using C = TEditCommands;
+using F = TfrmMain;
+
+// clang-format off
+const TEditRow kEditRows[] = {
+    {"edtDelete", "mnEdit", "Usuń", nullptr, "Edit", Rule::SelectionWritable, false, [](C&, F& f) { f.SciEditor->replaceSelection(QString()); }},
+    {nullptr, "mnEdit", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"mnCase", "mnEdit", "Wielkość liter", nullptr, nullptr, Rule::Always, false, nullptr},
+    {"edtToUpper", "mnCase", "Zamień na WIELKIE", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTextCase(0); }},
+    {"edtToLower", "mnCase", "Zamień na małe", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTextCase(1); }},
+    {"edtToFirstCase", "mnCase", "Pierwsza litera wielka", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTextCase(2); }},
+    {"edtToAsName", "mnCase", "Jak Nazwy Własne", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTextCase(3); }},
+    {nullptr, "mnCase", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"edtMarkToLower", "mnCase", "Znaczniki małymi", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTagCase(false); }},
+    {"edtMarkToUpper", "mnCase", "Znaczniki WIELKIMI", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTagCase(true); }},
+    {"mnTextTools", "mnEdit", "Narzędzia tekstowe", nullptr, nullptr, Rule::Always, false, nullptr},
+    {"edtSortAsc", "mnTextTools", "Sortuj rosnąco", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.SortLines(true); }},
+    {"edtSortDesc", "mnTextTools", "Sortuj malejąco", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.SortLines(false); }},
+    {nullptr, "mnTextTools", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"edtDelSpaces", "mnTextTools", "Usuń podwójne spacje", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.DeleteSpaces(); }},
+    {"edtDelEmptyLines", "mnTextTools", "Usuń puste linie", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.DeleteEmptyLines(); }},
+    {"edtDelWhiteSpaces", "mnTextTools", "Usuń zbędne białe znaki", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.DeleteWhiteSpaces(); }},
+    {"edtJoinParagraphs", "mnTextTools", "Połącz linie", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.JoinParagraphs(); }},
+    {"edtSetLineLength", "mnTextTools", "Ustal długość linii...", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.SetMaxLineLength(); }},
+    {"edtDelPolishChar", "mnTextTools", "Usuń polskie litery", nullptr, "Edit", Rule::PolishLetters, false, [](C& c, F&) { c.RemovePolishLetters(); }},
+    {nullptr, "mnTextTools", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"edtDelMarks", "mnTextTools", "Usuń znaczniki", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.StripTags(); }},
+    {"edtDelAttribs", "mnTextTools", "Usuń atrybuty znaczników", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.StripAttributes(true); }},
+    {"edtDelAllAttribs", "mnTextTools", "Usuń wszystkie atrybuty znaczników", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.StripAttributes(false); }},
+    {"mnInsertText", "mnEdit", "Wstaw", nullptr, nullptr, Rule::Always, false, nullptr},
+    {"edtInsDateTime", "mnInsertText", "Wstaw datę i czas", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.InsertDateTime(); }},
+    {"edtInsertFile", "mnInsertText", "Wstaw zawartość pliku...", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.InsertFile(); }},
+    {"edtInsertFilePath", "mnInsertText", "Wstaw ścieżkę do pliku...", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.InsertFilePath(); }},
+    {"mnLines", "mnEdit", "Zaznaczanie i linie", nullptr, nullptr, Rule::Always, false, nullptr},
+    {"edtDuplicateLine", "mnLines", "Powiel linię", nullptr, "Edit", Rule::Editable, false, [](C&, F& f) { platform::duplicateLine(*f.SciEditor); }},
+    {"edtSelectCurrentLine", "mnLines", "Zaznacz aktualną linię", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.SelectCurrentLine(); }},
+    {"edtSelInterQuotes", "mnLines", "Zaznacz między cudzysłowami", nullptr, "Edit", Rule::Always, false, [](C& c, F&) { c.SelectBetweenDelimiters(QString(), false); }},
+    {"edtSelInterBrackets", "mnLines", "Zaznacz między nawiasami { }", nullptr, "Edit", Rule::Always, false, [](C& c, F&) { c.SelectBetweenDelimiters(QStringLiteral("{}}"), false); }},
+    {"edtSelInterRndBrackets", "mnLines", "Zaznacz między nawiasami ( )", nullptr, "Edit", Rule::Always, false, [](C& c, F&) { c.SelectBetweenDelimiters(QStringLiteral("())"), false); }},
+    {nullptr, "mnEdit", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"edtShowTips", "mnEdit", "Pokaż podpowiedź", "Ctrl+Shift+Space", "Edit", Rule::Always, false, [](C& c, F&) { c.ShowCallTip(); }},
+    {"commComment", "mnEdit", "Komentarz", nullptr, "Edit", Rule::NotReadOnly, false, [](C& c, F&) { c.ToggleComment(); }},
+    {"commBlock", "mnEdit", "Komentarz blokowy", nullptr, "Edit", Rule::NotReadOnly, false, [](C& c, F&) { c.ToggleBlockComment(); }},
+    {"usAddIndent", "mnEdit", "Dodaj wcięcie", "Tab", "Edit", Rule::Editable, false, [](C&, F& f) { platform::indentSelection(*f.SciEditor); }},
+    {"usDelIndent", "mnEdit", "Usuń wcięcie", "Shift+Tab", "Edit", Rule::Editable, false, [](C&, F& f) { platform::unindentSelection(*f.SciEditor); }},
+    {nullptr, "mnEdit", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"mnView", "mnEdit", "Widok", nullptr, nullptr, Rule::Always, false, nullptr},
+    {"usFoldAll", "mnView", "Zwiń/rozwiń wszystko", nullptr, "Edit", Rule::Always, false, [](C&, F& f) { platform::toggleAllFolds(*f.SciEditor); }},
+    {"usFoldCurrent", "mnView", "Zwiń/rozwiń bieżący", nullptr, "Edit", Rule::Always, false, [](C&, F& f) { platform::toggleFoldAt(*f.SciEditor, f.SciEditor->caretLineCharacter().line); }},
+    {nullptr, "mnView", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"usZoomIn", "mnView", "Powiększ widok", nullptr, "Edit", Rule::Editable, false, [](C&, F& f) { platform::zoomIn(*f.SciEditor); }},
+    {"usZoomOut", "mnView", "Pomniejsz widok", nullptr, "Edit", Rule::Editable, false, [](C&, F& f) { platform::zoomOut(*f.SciEditor); }},
+    {nullptr, "mnView", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"usWordWrap", "mnView", "Zawijanie wierszy", nullptr, "Edit", Rule::Always, true, nullptr},
+    {"usShowWhiteSpaces", "mnView", "Pokaż niewidoczne znaki", nullptr, "Edit", Rule::Always, true, nullptr},
+    {"srSearch", "mnSearching", "Znajdź...", "Ctrl+F", "Search", Rule::Always, false, [](C& c, F&) { c.ShowSearch(false); }},
+    {"srSearchAndReplace", "mnSearching", "Znajdź i zastąp...", "Ctrl+Shift+R", "Search", Rule::NotReadOnly, false, [](C& c, F&) { c.ShowSearch(true); }},
+    {"srSearchNext", "mnSearching", "Znajdź następne", "F3", "Search", Rule::Always, false, [](C& c, F&) { c.SearchAgain(false); }},
+    {"srSearchPrev", "mnSearching", "Znajdź poprzednie", nullptr, "Search", Rule::Always, false, [](C& c, F&) { c.SearchAgain(true); }},
+    {"srIncSearch", "mnSearching", "Szukaj przyrostowo...", nullptr, "Search", Rule::Never, false, nullptr},
+    {nullptr, "mnSearching", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"srGoTo", "mnSearching", "Idź do...", nullptr, "Search", Rule::Always, false, [](C& c, F&) { c.GoToLine(); }},
+    {nullptr, "mnSearching", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
+    {"srNewBook", "mnSearching", "Ustaw/usuń zakładkę", nullptr, "Search", Rule::Always, false, [](C&, F& f) { platform::toggleLineBookmark(*f.SciEditor, f.SciEditor->caretLineCharacter().line); }},
+    {"srNextBook", "mnSearching", "Następna zakładka", nullptr, "Search", Rule::Always, false, [](C&, F& f) {
+         const int line = platform::nextLineBookmark(*f.SciEditor, f.SciEditor->caretLineCharacter().line);
+         if (line >= 0) { f.SciEditor->setCaretOffset(f.SciEditor->editDocument()->positions().offsetFromLineCharacter(line, 0)); f.SciEditor->ensureLineVisible(line); } }},
+    {"srPrevBook", "mnSearching", "Poprzednia zakładka", nullptr, "Search", Rule::Always, false, [](C&, F& f) {
+         const int line = platform::previousLineBookmark(*f.SciEditor, f.SciEditor->caretLineCharacter().line);
+         if (line >= 0) { f.SciEditor->setCaretOffset(f.SciEditor->editDocument()->positions().offsetFromLineCharacter(line, 0)); f.SciEditor->ensureLineVisible(line); } }},
+    {"srClearAll", "mnSearching", "Wyczyść wszystkie", nullptr, "Search", Rule::Always, false, [](C&, F& f) { platform::clearLineBookmarks(*f.SciEditor); }},
+};
+// clang-format on
+
+// Rules of the window's own clipboard and undo actions (made by the window's action table).
+const std::pair<const char*, Rule> kOwnRules[] = {
+    {"edtCopy", Rule::Selection},  {"edtCut", Rule::SelectionWritable}, {"edtPaste", Rule::CanPaste},
+    {"edtSelectAll", Rule::HasText}, {"edtUndo", Rule::CanUndo},        {"edtRedo", Rule::CanRedo},
+};
+
+// Menus in depth-first order of the menu bar, and every action once in that order.
+void collectActions(const QMenu* menu, QList<QAction*>& out) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (QMenu* sub = a->menu()) {
+            if (!a->objectName().isEmpty() && !out.contains(a))
+                out << a;
+            collectActions(sub, out);
+        } else if (!out.contains(a)) {
+            out << a;
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+TEditCommands::TEditCommands(TfrmMain& form) : form_(form) {
+    CreateActions();
+    form_.SciEditor->installEditorEventFilter(this);
+    form_.SciEditor->textArea()->installEventFilter(this);
+    form_.installEventFilter(this);
+    platform::setSymbolMarginWidth(*form_.SciEditor, 14);
+    form_.LoadCallTips = [this](const QString& language) {
+        if (Settings().EnableAutoHints)
+            tips_.Load(language);
+    };
+
+    // Status bar: hints, INS, CAPS, NUM, size, caret.
+    static const int widths[6] = {360, 36, 36, 36, 160, 50};
+    for (int i = 0; i < 6; ++i) {
+        QLabel* panel = form_.StatusPanels[i];
+        panel->setMinimumWidth(widths[i]);
+        if (i >= 1 && i <= 3) {
+            panel->setAlignment(Qt::AlignCenter);
+            panel->setText(i == 1 ? QStringLiteral("INS") : i == 2 ? QStringLiteral("CAPS") : QStringLiteral("NUM"));
+            panel->setFrameShape(QFrame::Panel);
+        }
+        if (i == 4)
+            panel->setFrameShape(QFrame::Panel);
+        if (i == 0)
+            panel->setObjectName(QStringLiteral("sbHint"));
+    }
+    form_.StatusPanels[0]->setMaximumWidth(std::max(360, form_.width() / 2));
+    connect(form_.SciEditor, &platform::EditView::cursorPositionChanged, this, &TEditCommands::UpdateStatusBar);
+    connect(form_.SciEditor, &platform::EditView::textChanged, this, &TEditCommands::UpdateStatusBar);
+
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(kUpdateIntervalMs);
+    connect(updateTimer_, &QTimer::timeout, this, &TEditCommands::UpdateActions);
+    updateTimer_->start();
+}
+
+TEditCommands::~TEditCommands() {
+    if (form_.SciEditor) {
+        form_.SciEditor->removeEditorEventFilter(this);
+        form_.SciEditor->textArea()->removeEventFilter(this);
+    }
+    form_.LoadCallTips = [](const QString&) {};
+}
+
+void TEditCommands::CreateActions() {
+    QHash<QString, QMenu*> made;
+    auto menuOf = [&](const char* name) -> QMenu* {
+        const QString n = QString::fromLatin1(name);
+        if (QMenu* m = made.value(n))
+            return m;
+        return form_.Menu(n);
+    };
+    if (QMenu* edit = form_.Menu(QStringLiteral("mnEdit")))
+        edit->addSeparator();
+    for (const TEditRow& row : kEditRows) {
+        QMenu* parent = menuOf(row.Menu);
+        if (!row.Caption) {
+            if (parent)
+                parent->addSeparator();
+            continue;
+        }
+        const QString name = QString::fromLatin1(row.Name);
+        if (name.startsWith(QLatin1String("mn"))) {
+            QMenu* sub = parent->addMenu(QString::fromUtf8(row.Caption));
+            sub->setObjectName(name);
+            made.insert(name, sub);
+            continue;
+        }
+        QAction* a = form_.AddAction(name, QString::fromUtf8(row.Caption), QString::fromLatin1(row.Category),
+                                     QKeySequence(QString::fromLatin1(row.ShortCut), QKeySequence::PortableText));
+        a->setCheckable(row.Checkable);
+        a->setProperty("mi_rule", int(row.Enabled));
+        if (parent)
+            parent->addAction(a);
+        if (row.Run) {
+            auto run = row.Run;
+            connect(a, &QAction::triggered, this, [this, run] {
+                run(*this, form_);
+                UpdateActions();
+            });
+        }
+    }
+    for (const auto& [name, rule] : kOwnRules)
+        if (QAction* a = form_.Action(QString::fromLatin1(name)))
+            a->setProperty("mi_rule", int(rule));
+    if (QMenu* edit = form_.Menu(QStringLiteral("mnEdit"))) {
+        // "Usuń" stands with the clipboard commands.
+        QAction* del = form_.Action(QStringLiteral("edtDelete"));
+        QAction* paste = form_.Action(QStringLiteral("edtPaste"));
+        const QList<QAction*> list = edit->actions();
+        const qsizetype at = list.indexOf(paste);
+        if (at >= 0 && at + 1 < list.size()) {
+            edit->removeAction(del);
+            edit->insertAction(list[at + 1], del);
+        }
+    }
+    // Tab and Shift+Tab stay the editor's own keys (which indent a selection the same way), so that
+    // typing a tab and moving the focus between the side panels keep working; the menu shows them.
+    for (const char* name : {"usAddIndent", "usDelIndent"})
+        form_.Action(QString::fromLatin1(name))->setShortcutContext(Qt::WidgetShortcut);
+
+    connect(form_.Action(QStringLiteral("usWordWrap")), &QAction::toggled, this, [this](bool on) {
+        form_.SciEditor->setWrap(on ? platform::EditWrap::Word : platform::EditWrap::None);
+    });
+    connect(form_.Action(QStringLiteral("usShowWhiteSpaces")), &QAction::triggered, this, [this] {
+        showWhiteSpace_ = !showWhiteSpace_;
+        Settings().ShowWhiteSpaces = showWhiteSpace_;
+        form_.SciEditor->setWhitespaceVisible(showWhiteSpace_);
+        form_.SciEditor->setLineBreaksVisible(showWhiteSpace_ && Settings().ShowEOLAsWhiteSpace);
+        UpdateActions();
+    });
+}
+
+void TEditCommands::ApplyConfiguration() {
+    showWhiteSpace_ = Settings().ShowWhiteSpaces;
+    if (const TMirexDocument* doc = form_.ActiveDocument())
+        form_.LoadCallTips(doc->Language);
+    // A key of several actions belongs to the first in the menus' order (depth first); the others lose
+    // it, or Qt would run none of them.
+    QList<QAction*> ordered;
+    for (QAction* top : form_.menuBar()->actions())
+        if (top->menu())
+            collectActions(top->menu(), ordered);
+    for (QAction* a : form_.Actions())
+        if (!ordered.contains(a))
+            ordered << a;
+    QSet<QKeySequence> taken;
+    for (QAction* a : ordered) {
+        const QKeySequence key = a->shortcut();
+        if (key.isEmpty())
+            continue;
+        if (taken.contains(key)) {
+            a->setShortcut(QKeySequence());
+            continue;
+        }
+        taken.insert(key);
+        // The editor's own binding of the key would swallow it (Ctrl+L, Ctrl+D, Ctrl+T, Ctrl+Y ...).
+        if (a->shortcutContext() != Qt::WidgetShortcut)
+            form_.SciEditor->removeKeyBinding(key[0].toCombined());
+    }
+    UpdateActions();
+}
+
+// ---------------------------------------------------------------- states
+
+bool TEditCommands::readOnly() const {
+    const TMirexDocument* doc = form_.ActiveDocument();
+    return !doc || doc->ReadOnly || doc->Doc.isReadOnly();
+}
+
+bool TEditCommands::editable() const { return form_.pcMain->currentIndex() == 0 && !readOnly(); }
+
+void TEditCommands::UpdateActions() {
+    platform::EditView* e = form_.SciEditor;
+    const bool selection = e->hasSelectedText();
+    for (QAction* a : form_.Actions()) {
+        const QVariant rule = a->property("mi_rule");
+        if (!rule.isValid())
+            continue;
+        bool on = true;
+        switch (Rule(rule.toInt())) {
+        case Rule::Always: on = true; break;
+        case Rule::Never: on = false; break;
+        case Rule::Editable: on = editable(); break;
+        case Rule::NotReadOnly: on = !readOnly(); break;
+        case Rule::Selection: on = selection; break;
+        case Rule::SelectionWritable: on = selection && !readOnly(); break;
+        case Rule::CanPaste: on = !readOnly() && form_.pcMain->currentIndex() == 0; break;
+        case Rule::CanUndo: on = e->isUndoAvailable(); break;
+        case Rule::CanRedo: on = e->isRedoAvailable(); break;
+        case Rule::HasText: on = e->editDocument() && e->editDocument()->byteLength() > 0; break;
+        case Rule::PolishLetters:
+            on = selection && Settings().SrcCharacters.size() == Settings().DstCharacters.size() && !readOnly();
+            break;
+        }
+        a->setEnabled(on);
+    }
+    if (QAction* ws = form_.Action(QStringLiteral("usShowWhiteSpaces")))
+        ws->setChecked(showWhiteSpace_);
+    if (QAction* wrap = form_.Action(QStringLiteral("usWordWrap"))) {
+        const QSignalBlocker block(wrap);
+        wrap->setChecked(e->wrap() != platform::EditWrap::None);
+    }
+    const QString caption = form_.WindowCaption();
+    if (form_.windowTitle() != caption)
+        form_.setWindowTitle(caption);
+    UpdateStatusBar();
+}
+
+void TEditCommands::UpdateStatusBar() {
+    platform::EditView* e = form_.SciEditor;
+    // INS is raised while typing replaces (the Insert key's state); the lock keys' states are not
+    // offered to programs here, so their panels stay raised.
+    auto paint = [](QLabel* panel, bool raised) {
+        panel->setFrameShadow(raised ? QFrame::Raised : QFrame::Sunken);
+        QPalette pal = panel->palette();
+        pal.setColor(QPalette::WindowText, QApplication::palette().color(raised ? QPalette::Disabled : QPalette::Active,
+                                                                          QPalette::WindowText));
+        panel->setPalette(pal);
+    };
+    paint(form_.StatusPanels[1], e->overwriteMode());
+    paint(form_.StatusPanels[2], true);
+    paint(form_.StatusPanels[3], true);
+    // The size of the file the text makes: UTF-8 as it is held, UTF-16 two bytes a unit, the 8-bit code
+    // pages one byte a character.
+    const platform::EditDocument* doc = e->editDocument();
+    const TMirexDocument* record = form_.ActiveDocument();
+    const uint8_t codePage = record ? record->CodePage : cpUnknown;
+    const qint64 bytes = !doc                   ? 0
+                         : codePage == cpUtf8  ? qint64(doc->byteLength())
+                         : codePage == cpUtf16 ? 2 * doc->positions().length()
+                                               : doc->positions().length();
+    form_.StatusPanels[4]->setText(SizeStatusText(bytes));
+    if (form_.pcMain->currentIndex() == 0) {
+        const platform::LineCharacter lc = e->caretLineCharacter();
+        form_.StatusPanels[5]->setText(CaretStatusText(int(lc.character) + 1, lc.line + 1));
+    }
+}
+
+// ---------------------------------------------------------------- applying tools
+
+void TEditCommands::onSelection(const std::function<QString(const QString&)>& tool) {
+    platform::EditView* e = form_.SciEditor;
+    if (!e->hasSelectedText() || readOnly())
+        return;
+    const QString before = e->selectedText();
+    const QString after = tool(before);
+    if (after == before)
+        return;
+    int64_t anchor = 0, caret = 0;
+    e->selectionOffsets(anchor, caret);
+    const int64_t start = std::min(anchor, caret);
+    e->replaceSelection(after);
+    // The new text stays selected, as the tool found it.
+    e->setSelectionOffsets(start, start + after.size());
+}
+
+void TEditCommands::onSelectionElseAll(const std::function<QString(const QString&)>& tool) {
+    if (!form_.SciEditor->hasSelectedText())
+        form_.SciEditor->selectAll();
+    onSelection(tool);
+}
+
+void TEditCommands::onWholeText(const std::function<QString(const QString&)>& tool) {
+    TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc || readOnly())
+        return;
+    const QString before = doc->Doc.text();
+    const QString after = tool(before);
+    if (after == before)
+        return;
+    platform::EditView* e = form_.SciEditor;
+    const int64_t caret = e->caretOffset();
+    const int top = e->firstVisibleLine();
+    doc->Doc.replaceText(after);
+    e->setCaretOffset(std::min<int64_t>(caret, after.size()));
+    e->setFirstVisibleLine(top);
+}
+
+void TEditCommands::ChangeTextCase(int kind) {
+    onSelection([kind](const QString& t) { return mirex::ChangeTextCase(t, kind); });
+}
+
+void TEditCommands::ChangeTagCase(bool upper) {
+    onWholeText([upper](const QString& t) { return mirex::ChangeTagCase(t, upper); });
+}
+
+void TEditCommands::SortLines(bool ascending) {
+    onSelection([ascending](const QString& t) { return mirex::SortLines(t, ascending); });
+}
+
+void TEditCommands::DeleteSpaces() { onSelectionElseAll([](const QString& t) { return mirex::DeleteSpaces(t); }); }
+void TEditCommands::DeleteEmptyLines() { onSelectionElseAll([](const QString& t) { return mirex::DeleteEmptyLines(t); }); }
+void TEditCommands::DeleteWhiteSpaces() { onSelectionElseAll([](const QString& t) { return mirex::DeleteWhiteSpaces(t); }); }
+void TEditCommands::StripTags() { onSelectionElseAll([](const QString& t) { return mirex::StripTags(t); }); }
+void TEditCommands::JoinParagraphs() { onSelection([](const QString& t) { return mirex::JoinParagraphs(t); }); }
+
+void TEditCommands::StripAttributes(bool keepListed) {
+    const QString held = Settings().LeaveAttributes;
+    onSelectionElseAll([=](const QString& t) { return mirex::StripAttributes(t, keepListed, held); });
+}
+
+void TEditCommands::RemovePolishLetters() {
+    const TSettings& s = Settings();
+    if (s.SrcCharacters.size() != s.DstCharacters.size()) {
+        MessageBox(&form_, QStringLiteral("Ciągi konwertujące mają różną długość. Sprawdź plik konfiguracyjny."),
+                   QStringLiteral("Błąd usuwania polskich znaków"), MsgIcon::Error);
+        return;
+    }
+    onSelection([&](const QString& t) { return mirex::RemovePolishLetters(t, s.SrcCharacters, s.DstCharacters); });
+}
+
+void TEditCommands::SetMaxLineLength() {
+    const std::optional<QString> answer =
+        InputQuery(&form_, QStringLiteral("Ustal długość linii"), QStringLiteral("Podaj maksymalną długość linii (w znakach):"),
+                   QString::number(platform::edgeColumn(*form_.SciEditor)));
+    if (!answer)
+        return;
+    bool ok = false;
+    const int length = answer->trimmed().toInt(&ok);
+    if (!ok || length <= 0) {
+        MessageBox(&form_, QStringLiteral("Podana długość jest nieprawidłowa!"), QStringLiteral("Błąd"), MsgIcon::Error);
+        return;
+    }
+    onWholeText([length](const QString& t) { return WrapLines(t, length); });
+}
+
+void TEditCommands::SelectBetweenDelimiters(const QString& delimiters, bool inclusive) {
+    TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc)
+        return;
+    const QString text = doc->Doc.text();
+    const TTextRange r = DelimitedRange(text, form_.SciEditor->caretOffset(), delimiters, inclusive);
+    form_.SciEditor->setSelectionOffsets(r.Start, r.End);
+}
+
+// ---------------------------------------------------------------- other commands
+
+void TEditCommands::InsertDateTime() {
+    const TSettings& s = Settings();
+    form_.SciEditor->replaceSelection(
+        FormatInsertDateTime(s.InsertDateTimeFormat, QDateTime::currentDateTime(), s.UseEnglishTimeFormat));
+}
+
+void TEditCommands::InsertFile() {
+    const QString name = platform::chooseOpenFile(&form_, QStringLiteral("Wstaw zawartość pliku"), Settings().WorkPath,
+                                                  DialogFilterForQt(Settings().DialogFilter));
+    if (name.isEmpty())
+        return;
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MessageBox(&form_, QStringLiteral("Nie można odczytać pliku %1: %2").arg(name, f.errorString()),
+                   QStringLiteral("Błąd"), MsgIcon::Error);
+        return;
+    }
+    form_.SciEditor->replaceSelection(DecodeDocumentBytes(f.readAll(), name, Settings()).Text);
+}
+
+void TEditCommands::InsertFilePath() {
+    static const QString filter = DialogFilterForQt(QStringLiteral(
+        "Pliki WWW (*.htm*;*.xhtml;*.php;*.css;*.asp;*.js;*.xml)|*.htm*;*.xhtml;*.php;*.css;*.asp;*.js;*.xml|"
+        "Pliki graficzne (*.jpg;*.gif;*.bmp;*.png;*.tif)|*.jpg;*.gif;*.bmp;*.png;*.tif|"
+        "Inne pliki (*.rar;*.zip;*.exe;*.tar;*.mp3)|*.rar;*.zip;*.exe;*.tar;*.mp3|Wszystkie pliki (*.*)|*.*"));
+    const TMirexDocument* doc = form_.ActiveDocument();
+    const QString start = doc && !doc->FileName.isEmpty() ? QFileInfo(doc->FileName).absolutePath() : Settings().WorkPath;
+    const QString name = platform::chooseOpenFile(&form_, QStringLiteral("Wstaw ścieżkę do pliku"), start, filter);
+    if (name.isEmpty())
+        return;
+    QString path = doc && !doc->FileName.isEmpty() ? QDir(QFileInfo(doc->FileName).absolutePath()).relativeFilePath(name) : name;
+    form_.SciEditor->replaceSelection(path.replace(u'\\', u'/'));
+}
+
+void TEditCommands::SelectCurrentLine() {
+    platform::EditView* e = form_.SciEditor;
+    const platform::EditDocument* doc = e->editDocument();
+    if (!doc)
+        return;
+    const int line = e->caretLineCharacter().line;
+    const int64_t start = doc->positions().offsetFromLineCharacter(line, 0);
+    e->setSelectionOffsets(start, start + doc->lineText(line).size());
+}
+
+void TEditCommands::ShowCallTip() {
+    platform::EditView* e = form_.SciEditor;
+    const TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc)
+        return;
+    const int64_t caret = e->caretOffset();
+    const int64_t from = std::max<int64_t>(0, caret - 256);
+    const QString before = doc->Doc.text().mid(from, caret - from);
+    const QString word = tips_.WordBefore(before, before.size());
+    const QStringList tips = tips_.TipsFor(word);
+    if (!tips.isEmpty())
+        platform::showCallTip(*e, caret - word.size(), tips.join(u'\n'));
+}
+
+void TEditCommands::ToggleComment() {
+    platform::EditView* e = form_.SciEditor;
+    TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc || readOnly())
+        return;
+    int64_t anchor = 0, caret = 0;
+    e->selectionOffsets(anchor, caret);
+    const platform::EditPositions& pos = doc->Doc.positions();
+    const int first = pos.lineCharacterFromOffset(std::min(anchor, caret)).line;
+    platform::LineCharacter lastLc = pos.lineCharacterFromOffset(std::max(anchor, caret));
+    int last = lastLc.line;
+    if (lastLc.character == 0 && last > first)
+        --last;
+    const int64_t start = pos.offsetFromLineCharacter(first, 0);
+    const int64_t end = pos.offsetFromLineCharacter(last, 0) + doc->Doc.lineText(last).size();
+    e->setSelectionOffsets(start, end);
+    const QString lines = e->selectedText();
+    const QString after = ToggleLineComment(lines, doc->Language);
+    if (after != lines) {
+        e->replaceSelection(after);
+        e->setSelectionOffsets(start, start + after.size());
+    }
+}
+
+void TEditCommands::ToggleBlockComment() {
+    platform::EditView* e = form_.SciEditor;
+    TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc || readOnly())
+        return;
+    if (!e->hasSelectedText()) {
+        const int64_t at = e->caretOffset();
+        e->replaceSelection(QStringLiteral("Komentarz"));
+        e->setSelectionOffsets(at, at + 9);
+    }
+    onSelection([&](const QString& t) { return mirex::ToggleBlockComment(t, doc->Language); });
+}
+
+void TEditCommands::GoToLine() {
+    platform::EditView* e = form_.SciEditor;
+    const platform::EditDocument* doc = e->editDocument();
+    if (!doc)
+        return;
+    const int lines = std::max(1, doc->lineCount());
+    const std::optional<QString> answer = InputQuery(&form_, QStringLiteral("Idź do..."),
+                                                     QStringLiteral("Podaj numer linii (1-%1)").arg(lines),
+                                                     QString::number(lines));
+    if (!answer)
+        return;
+    const int line = GoToLineTarget(*answer, lines) - 1;
+    e->setCaretOffset(doc->positions().offsetFromLineCharacter(line, 0));
+    e->ensureLineVisible(line);
+    e->setFocus();
+}
+
+// ---------------------------------------------------------------- search
+
+void TEditCommands::ShowSearch(bool replace) {
+    if (replace && readOnly())
+        return;
+    if (!find_)
+        find_ = new TfrmFindReplace(*this, &form_);
+    QString text = lastText_;
+    if (form_.SciEditor->hasSelectedText()) {
+        const QString fromSelection = SearchTextFromSelection(form_.SciEditor->selectedText());
+        if (!fromSelection.isEmpty())
+            text = fromSelection;
+    }
+    find_->Open(replace, text);
+}
+
+void TEditCommands::SearchAgain(bool opposite) {
+    if (lastText_.isEmpty()) {
+        ShowSearch(false);
+        return;
+    }
+    const TSettings& s = Settings();
+    TSearchOptions o;
+    o.CaseSensitive = s.CaseSensitive;
+    o.WholeWords = s.WholeWords;
+    o.RegularExpression = true;
+    if (find_)
+        o = find_->Options();
+    FindNext(lastText_, o, s.Backwards != opposite);
+}
+
+void TEditCommands::notFound() {
+    if (SearchTag == 0)
+        MessageBox(&form_, QStringLiteral("Zakończono przeszukiwanie dokumentu."), QStringLiteral("Znajdź/zastąp"),
+                   MsgIcon::Information);
+    SearchFinished();
+}
+
+void TEditCommands::addResultLine() {
+    const TMirexDocument* doc = form_.ActiveDocument();
+    ResultsPanel* panel = form_.Commands() ? form_.Commands()->pnValidator() : nullptr;
+    if (!doc || !panel)
+        return;
+    const QString line = SearchResultLine(doc->FileName, form_.SciEditor->caretLineCharacter().line + 1);
+    if (!panel->Lines().contains(line))
+        panel->AppendText(line);
+}
+
+bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options, bool backwards) {
+    const TSearchPattern pattern(text, options);
+    if (!pattern.isValid()) {
+        MessageBox(&form_, pattern.errorText(), QStringLiteral("Znajdź/zastąp"), MsgIcon::Error);
+        return false;
+    }
+    lastText_ = text;
+    const TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc)
+        return false;
+    const QString all = doc->Doc.text();
+    int64_t anchor = 0, caret = 0;
+    form_.SciEditor->selectionOffsets(anchor, caret);
+    const TSearchMatch m = backwards ? pattern.findPrevious(all, std::min(anchor, caret))
+                                     : pattern.findNext(all, std::max(anchor, caret));
+    if (!m.found()) {
+        notFound();
+        return false;
+    }
+    form_.SciEditor->setSelectionOffsets(m.Start, m.Start + m.Length);
+    form_.SciEditor->ensureCaretVisible();
+    if (SearchTag == 88)
+        addResultLine();
+    return true;
+}
+
+bool TEditCommands::ReplaceNext(const QString& text, const QString& replacement, const TSearchOptions& options,
+                                bool backwards) {
+    if (readOnly())
+        return false;
+    const TSearchPattern pattern(text, options);
+    if (!pattern.isValid()) {
+        MessageBox(&form_, pattern.errorText(), QStringLiteral("Znajdź/zastąp"), MsgIcon::Error);
+        return false;
+    }
+    lastReplacement_ = replacement;
+    platform::EditView* e = form_.SciEditor;
+    const TMirexDocument* doc = form_.ActiveDocument();
+    int64_t anchor = 0, caret = 0;
+    e->selectionOffsets(anchor, caret);
+    const int64_t start = std::min(anchor, caret);
+    if (e->hasSelectedText() && doc) {
+        const QString all = doc->Doc.text();
+        const TSearchMatch here = pattern.findNext(all, start);
+        if (here.Start == start && here.Length == std::max(anchor, caret) - start) {
+            const QString with = pattern.replacementFor(all, here, replacement);
+            e->replaceSelection(with);
+            if (backwards)
+                e->setCaretOffset(start);
+            if (SearchTag == 99)
+                addResultLine();
+        }
+    }
+    return FindNext(text, options, backwards);
+}
+
+int TEditCommands::ReplaceAll(const QString& text, const QString& replacement, const TSearchOptions& options,
+                              bool selectionOnly) {
+    if (readOnly())
+        return 0;
+    const TSearchPattern pattern(text, options);
+    if (!pattern.isValid()) {
+        MessageBox(&form_, pattern.errorText(), QStringLiteral("Znajdź/zastąp"), MsgIcon::Error);
+        return 0;
+    }
+    lastText_ = text;
+    lastReplacement_ = replacement;
+    int count = 0;
+    auto tool = [&](const QString& t) { return pattern.replaceAll(t, replacement, &count); };
+    if (selectionOnly && form_.SciEditor->hasSelectedText())
+        onSelection(tool);
+    else
+        onWholeText(tool);
+    if (count > 0 && SearchTag == 99)
+        addResultLine();
+    form_.statusBar()->showMessage(QStringLiteral("Zamieniono: %1").arg(count), 5000);
+    if (count == 0)
+        notFound();
+    return count;
+}
+
+// ---------------------------------------------------------------- typing and the mouse
+
+bool TEditCommands::handleKeyPress(QKeyEvent* e) {
+    platform::EditView* view = form_.SciEditor;
+    TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc || readOnly())
+        return false;
+    // The caret's line shows, unfolded when it lay in a folded block.
+    view->ensureLineVisible(view->caretLineCharacter().line);
+    const QString typed = e->text();
+    if (typed.size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const TSettings& s = Settings();
+    const QString language = doc->Language.toUpper();
+    const bool markup = language == u"HTML" || language == u"PHP" || language == u"XML";
+    const QChar c = typed[0];
+    if (view->hasSelectedText())
+        return false;
+    // The text before the caret as far back as a tag can reach.
+    auto textBefore = [&](int64_t reach) {
+        const int64_t caret = view->caretOffset();
+        const platform::EditPositions& pos = doc->Doc.positions();
+        const intptr_t to = pos.positionFromOffset(caret);
+        const intptr_t from = std::max<intptr_t>(0, to - intptr_t(reach));
+        QString t = doc->Doc.textRange(from, to);
+        // A range cut inside a character starts with what is left of it; that is no "<".
+        return t;
+    };
+    if (c == u'>' && s.AutoCloseMarks && markup) {
+        const QString close = AutoCloseTagFor(textBefore(16384));
+        if (!close.isEmpty())
+            view->insertAtCaret(close);
+        return false;
+    }
+    if (c == u'/' && s.AutoCloseSlash && markup) {
+        const QString before = textBefore(1 << 20);
+        const QString rest = AutoCloseSlashFor(before);
+        if (!rest.isEmpty()) {
+            view->replaceSelection(u'/' + rest);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool TEditCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &form_) {
+        if (event->type() == QEvent::Resize)
+            form_.StatusPanels[0]->setMaximumWidth(std::max(360, form_.width() / 2));
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && platform::EditView::of(watched) == form_.SciEditor)
+        return handleKeyPress(static_cast<QKeyEvent*>(event));
+    if (watched == form_.SciEditor->textArea()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::MiddleButton)
+                return false;
+            // The middle button selects between quotes; it never pastes the X selection.
+            if (event->type() == QEvent::MouseButtonPress) {
+                form_.SciEditor->setCaretOffset(platform::offsetAt(*form_.SciEditor, me->position().toPoint()));
+                SelectBetweenDelimiters(QString(), me->modifiers().testFlag(Qt::ControlModifier));
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the find and replace window
+
+TfrmFindReplace::TfrmFindReplace(TEditCommands& commands, QWidget* parent)
+    : QWidget(parent, Qt::Tool), commands_(commands) {
+    setObjectName(QStringLiteral("frmFindReplace"));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("&Szukaj:")), 0, 0);
+    cbFind = new QComboBox;
+    cbFind->setEditable(true);
+    cbFind->setMinimumWidth(280);
+    cbFind->setInsertPolicy(QComboBox::InsertAtTop);
+    grid->addWidget(cbFind, 0, 1);
+    replaceRow_ = new QWidget;
+    auto* rr = new QHBoxLayout(replaceRow_);
+    rr->setContentsMargins(0, 0, 0, 0);
+    edReplace = new QLineEdit;
+    auto* replaceLabel = new QLabel(QStringLiteral("&Zamień na:"));
+    replaceLabel->setBuddy(edReplace);
+    grid->addWidget(replaceLabel, 1, 0);
+    rr->addWidget(edReplace);
+    grid->addWidget(replaceRow_, 1, 1);
+    chbCase = new QCheckBox(QStringLiteral("&Uwzględniaj wielkość liter"));
+    chbWholeWords = new QCheckBox(QStringLiteral("&Tylko całe słowa"));
+    chbRegExp = new QCheckBox(QStringLiteral("&Wyrażenie regularne"));
+    chbBackwards = new QCheckBox(QStringLiteral("Szukaj &wstecz"));
+    chbFromCaret = new QCheckBox(QStringLiteral("Od &kursora"));
+    chbSelectionOnly = new QCheckBox(QStringLiteral("Tylko w &zaznaczeniu"));
+    auto* options = new QGridLayout;
+    options->addWidget(chbCase, 0, 0);
+    options->addWidget(chbWholeWords, 1, 0);
+    options->addWidget(chbRegExp, 2, 0);
+    options->addWidget(chbBackwards, 0, 1);
+    options->addWidget(chbFromCaret, 1, 1);
+    options->addWidget(chbSelectionOnly, 2, 1);
+    grid->addLayout(options, 2, 0, 1, 2);
+    auto* buttons = new QVBoxLayout;
+    btnFind = new QPushButton(QStringLiteral("&Znajdź"));
+    btnFind->setDefault(true);
+    btnReplace = new QPushButton(QStringLiteral("Za&mień"));
+    btnReplaceAll = new QPushButton(QStringLiteral("Zamień &wszystko"));
+    auto* btnClose = new QPushButton(QStringLiteral("Zamknij"));
+    for (QPushButton* b : {btnFind, btnReplace, btnReplaceAll, btnClose})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    grid->addLayout(buttons, 0, 2, 3, 1);
+
+    auto remember = [this] {
+        const QString t = cbFind->currentText();
+        if (!t.isEmpty() && cbFind->findText(t) < 0)
+            cbFind->insertItem(0, t);
+        StoreOptions();
+    };
+    auto prepare = [this] {
+        // Without "from the caret" the first search starts at the document's edge.
+        if (firstSearch_ && !chbFromCaret->isChecked() && !chbSelectionOnly->isChecked()) {
+            platform::EditView* e = static_cast<TfrmMain*>(parentWidget())->SciEditor;
+            e->setCaretOffset(chbBackwards->isChecked() && e->editDocument() ? e->editDocument()->positions().length() : 0);
+        }
+        firstSearch_ = false;
+    };
+    connect(btnFind, &QPushButton::clicked, this, [=, this] {
+        remember();
+        prepare();
+        commands_.FindNext(cbFind->currentText(), Options(), Backwards());
+    });
+    connect(btnReplace, &QPushButton::clicked, this, [=, this] {
+        remember();
+        prepare();
+        commands_.ReplaceNext(cbFind->currentText(), edReplace->text(), Options(), Backwards());
+    });
+    connect(btnReplaceAll, &QPushButton::clicked, this, [=, this] {
+        remember();
+        commands_.ReplaceAll(cbFind->currentText(), edReplace->text(), Options(), chbSelectionOnly->isChecked());
+    });
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfrmFindReplace::Open(bool replace, const QString& text) {
+    const TSettings& s = Settings();
+    chbCase->setChecked(s.CaseSensitive);
+    chbWholeWords->setChecked(s.WholeWords);
+    chbBackwards->setChecked(s.Backwards);
+    chbFromCaret->setChecked(s.FromCaret);
+    chbSelectionOnly->setChecked(s.SelectionOnly);
+    // Searches are regular expressions unless the user switches it off.
+    chbRegExp->setChecked(true);
+    cbFind->setCurrentText(text);
+    for (QWidget* w : std::initializer_list<QWidget*>{replaceRow_, btnReplace, btnReplaceAll})
+        w->setVisible(replace);
+    if (QLayoutItem* label = static_cast<QGridLayout*>(layout())->itemAtPosition(1, 0))
+        label->widget()->setVisible(replace);
+    setWindowTitle(replace ? QStringLiteral("Znajdź i zastąp") : QStringLiteral("Znajdź"));
+    firstSearch_ = true;
+    adjustSize();
+    show();
+    raise();
+    activateWindow();
+    cbFind->setFocus();
+    cbFind->lineEdit()->selectAll();
+}
+
+TSearchOptions TfrmFindReplace::Options() const {
+    TSearchOptions o;
+    o.CaseSensitive = chbCase->isChecked();
+    o.WholeWords = chbWholeWords->isChecked();
+    o.RegularExpression = chbRegExp->isChecked();
+    return o;
+}
+
+bool TfrmFindReplace::Backwards() const { return chbBackwards->isChecked(); }
+
+void TfrmFindReplace::StoreOptions() const {
+    TSettings& s = Settings();
+    s.CaseSensitive = chbCase->isChecked();
+    s.WholeWords = chbWholeWords->isChecked();
+    s.Backwards = chbBackwards->isChecked();
+    s.FromCaret = chbFromCaret->isChecked();
+    s.SelectionOnly = chbSelectionOnly->isChecked();
+}
+
+} // namespace mirex

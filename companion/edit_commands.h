@@ -1,0 +1,149 @@
+// The main window's commands inside the active document: clipboard and undo states, case, sorting,
+// white space, tags and attributes, dates and files, lines and delimiters, comments, indentation,
+// folding, zoom, wrapping, bookmarks, go to line, find and replace; the closing of tags while typing,
+// the middle-button selection, the call tips and the status bar. The window holds one TEditCommands
+// (TfrmMain::EditCommands); its actions join the Edycja and Szukaj menus.
+#pragma once
+
+#include "call_tips.h"
+#include "text_search.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace mirex {
+
+class TfrmMain;
+
+// The find and replace window: modeless, one per main window.
+class TfrmFindReplace;
+
+class TEditCommands : public QObject {
+    Q_OBJECT
+public:
+    // Enabled states and the status bar are refreshed this often (and after every command).
+    static constexpr int kUpdateIntervalMs = 250;
+
+    explicit TEditCommands(TfrmMain& form);
+    ~TEditCommands() override;
+
+    // After the configuration was read: the editor's own bindings of the window's keys go, a key shared
+    // by several actions stays with the first in menu order, and the view options take effect.
+    void ApplyConfiguration();
+
+    // --- text tools on the active editor -----------------------------------------------------------
+    void ChangeTextCase(int kind);
+    void ChangeTagCase(bool upper);
+    void SortLines(bool ascending);
+    void DeleteSpaces();
+    void DeleteEmptyLines();
+    void DeleteWhiteSpaces();
+    void RemovePolishLetters();
+    void StripTags();
+    void StripAttributes(bool keepListed);
+    void JoinParagraphs();
+    void SetMaxLineLength();
+    void SelectBetweenDelimiters(const QString& delimiters, bool inclusive);
+
+    // --- other commands -------------------------------------------------------------------------------
+    void InsertDateTime();
+    void InsertFile();
+    void InsertFilePath();
+    void SelectCurrentLine();
+    void ShowCallTip();
+    void ToggleComment();
+    void ToggleBlockComment();
+    void GoToLine();
+    void ShowSearch(bool replace);
+    // Repeats the last search: in the stored direction, or the other one.
+    void SearchAgain(bool opposite);
+    // One search from the caret with the dialog's text and options; false when nothing was found (the
+    // end-of-search box was shown) or the expression is bad (its error was shown).
+    bool FindNext(const QString& text, const TSearchOptions& options, bool backwards);
+    // Replaces the selection when it is a match, then finds the next one.
+    bool ReplaceNext(const QString& text, const QString& replacement, const TSearchOptions& options, bool backwards);
+    // Replaces every match (in the selection when `selectionOnly`) as one undo step; the number replaced.
+    int ReplaceAll(const QString& text, const QString& replacement, const TSearchOptions& options, bool selectionOnly);
+
+    // What the search across documents sets while it collects lines: 0 interactive, 88 found lines,
+    // 99 replaced lines.
+    int SearchTag = 0;
+    // Called when a search reaches its end (the search across documents resets itself there).
+    std::function<void()> SearchFinished = [] {};
+
+    // The idle refresh: enabled and ticked states, the caption and the status bar.
+    void UpdateActions();
+    void UpdateStatusBar();
+
+    TCallTips& CallTips() { return tips_; }
+    TfrmFindReplace* FindDialog() const { return find_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    // The tool on the selection (nothing without one), on the selection or else everything, or on the
+    // whole text; each one undo step.
+    void onSelection(const std::function<QString(const QString&)>& tool);
+    void onSelectionElseAll(const std::function<QString(const QString&)>& tool);
+    void onWholeText(const std::function<QString(const QString&)>& tool);
+    bool editable() const;
+    bool readOnly() const;
+    bool handleKeyPress(QKeyEvent* e);
+    void addResultLine();
+    void notFound();
+
+    TfrmMain& form_;
+    TCallTips tips_;
+    QTimer* updateTimer_ = nullptr;
+    QPointer<TfrmFindReplace> find_;
+    QString lastText_;
+    QString lastReplacement_;
+    bool showWhiteSpace_ = false;
+};
+
+class TfrmFindReplace : public QWidget {
+    Q_OBJECT
+public:
+    TfrmFindReplace(TEditCommands& commands, QWidget* parent);
+
+    // Shows the find (false) or the find-and-replace (true) form with a search text.
+    void Open(bool replace, const QString& text);
+    TSearchOptions Options() const;
+    bool Backwards() const;
+    // The options back into [Search].
+    void StoreOptions() const;
+
+    QComboBox* cbFind = nullptr;
+    QLineEdit* edReplace = nullptr;
+    QCheckBox* chbCase = nullptr;
+    QCheckBox* chbWholeWords = nullptr;
+    QCheckBox* chbRegExp = nullptr;
+    QCheckBox* chbBackwards = nullptr;
+    QCheckBox* chbFromCaret = nullptr;
+    QCheckBox* chbSelectionOnly = nullptr;
+    QPushButton* btnFind = nullptr;
+    QPushButton* btnReplace = nullptr;
+    QPushButton* btnReplaceAll = nullptr;
+
+private:
+    TEditCommands& commands_;
+    QWidget* replaceRow_ = nullptr;
+    bool firstSearch_ = true;
+};
+
+} // namespace mirex

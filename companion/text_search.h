@@ -1,0 +1,55 @@
+// Finding and replacing in a text: plain text or a regular expression (one engine for both), case,
+// whole words, forwards and backwards, all matches, and replacing all of them. Pure functions on text,
+// shared by the editor's find and replace dialog and the search across open documents. A bad
+// expression is a TSearchPattern that is not valid, with a Polish message that gives its position.
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <vector>
+
+namespace mirex {
+
+struct TSearchOptions {
+    bool CaseSensitive = false;
+    bool WholeWords = false;
+    bool RegularExpression = false;
+};
+
+struct TSearchMatch {
+    qsizetype Start = -1; // -1: not found
+    qsizetype Length = 0;
+    bool found() const { return Start >= 0; }
+};
+
+// A compiled search: the text and options as one regular expression.
+class TSearchPattern {
+public:
+    TSearchPattern(const QString& text, const TSearchOptions& options);
+
+    bool isValid() const { return error_.isEmpty(); }
+    // Empty when valid; else "Błędne wyrażenie regularne (pozycja N): ..." with N counted from 1.
+    const QString& errorText() const { return error_; }
+    const QRegularExpression& expression() const { return re_; }
+    const TSearchOptions& options() const { return options_; }
+
+    // The first match starting at or after `from`.
+    TSearchMatch findNext(const QString& text, qsizetype from) const;
+    // The last match ending at or before `before` (starting before it).
+    TSearchMatch findPrevious(const QString& text, qsizetype before) const;
+    // Every match, in order, none overlapping.
+    std::vector<TSearchMatch> findAll(const QString& text) const;
+    // The replacement of one match: for a regular expression "\1" ... "\9" and "$1" ... "$9" stand for
+    // the groups, "\n", "\t" and "\\" for a line break, a tab and a backslash; plain text as it is.
+    QString replacementFor(const QString& text, const TSearchMatch& match, const QString& replacement) const;
+    // Every match replaced; `count` gets the number replaced.
+    QString replaceAll(const QString& text, const QString& replacement, int* count = nullptr) const;
+
+private:
+    TSearchOptions options_;
+    QRegularExpression re_;
+    QString error_;
+};
+
+} // namespace mirex

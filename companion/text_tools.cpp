@@ -1,0 +1,682 @@
+// The text tools, each one pass over its text (a large page must not take quadratic time).
+#include "text_tools.h"
+
+#include "code_pages.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace mirex {
+
+namespace {
+
+bool isBlank(QChar c) { return c.unicode() <= ' '; }
+
+// The text split at line breaks of any kind; `endsWithBreak` says whether the last line had one.
+QStringList splitLines(const QString& text, bool* endsWithBreak) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines << text.mid(start, i - start);
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    *endsWithBreak = start == n && n > 0;
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+// Lines joined with the text's own line break, ended by one only when the input was.
+QString joinLines(const QStringList& lines, const QString& lineBreak, bool endsWithBreak) {
+    QString out = lines.join(lineBreak);
+    if (endsWithBreak && !lines.isEmpty())
+        out += lineBreak;
+    return out;
+}
+
+QString trimmedLine(const QString& line) {
+    qsizetype a = 0, b = line.size();
+    while (a < b && isBlank(line[a]))
+        ++a;
+    while (b > a && isBlank(line[b - 1]))
+        --b;
+    return line.mid(a, b - a);
+}
+
+bool startsAt(const QString& text, qsizetype at, QLatin1StringView what, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+    return QStringView(text).mid(at, what.size()).compare(what, cs) == 0 && at + what.size() <= text.size();
+}
+
+// The end (one past) of a special construct starting at `at` ("<!--", "<![", "<?" or "<!"): after its
+// closing text, or the text's end when it has none.
+qsizetype specialEnd(const QString& text, qsizetype at) {
+    QLatin1StringView close(">");
+    if (startsAt(text, at, QLatin1StringView("<!--")))
+        close = QLatin1StringView("-->");
+    else if (startsAt(text, at, QLatin1StringView("<![")))
+        close = QLatin1StringView("]>");
+    else if (startsAt(text, at, QLatin1StringView("<?")))
+        close = QLatin1StringView("?>");
+    const qsizetype from = at + (close.size() == 3 ? 4 : 2);
+    const qsizetype e = text.indexOf(close, std::min(from, text.size()));
+    return e < 0 ? text.size() : e + close.size();
+}
+
+// The next special construct ("<!" or "<?") at or after `from`, -1 when none.
+qsizetype nextSpecial(const QString& text, qsizetype from) {
+    const qsizetype a = text.indexOf(QLatin1StringView("<!"), from);
+    const qsizetype b = text.indexOf(QLatin1StringView("<?"), from);
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return std::min(a, b);
+}
+
+QChar flipCase(QChar c, bool upper) { return upper ? c.toUpper() : c.toLower(); }
+
+} // namespace
+
+QString LineBreakOf(const QString& text, const QString& fallback) {
+    const qsizetype i = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    if (i < 0)
+        return fallback;
+    if (text[i] == u'\n')
+        return QStringLiteral("\n");
+    return i + 1 < text.size() && text[i + 1] == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+}
+
+// ---------------------------------------------------------------- case
+
+QString ChangeTextCase(const QString& text, int kind) {
+    switch (kind) {
+    case 0: return text.toUpper();
+    case 1: return text.toLower();
+    case 2:
+    case 3: break;
+    default: return text;
+    }
+    static const QString capitalAfter = QStringLiteral("!?.()]}</\\>\"'");
+    QString out = text.toLower();
+    bool capital = true;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (capital)
+            out[i] = c.toUpper();
+        capital = capitalAfter.contains(c) || (kind == 3 && c == u' ');
+    }
+    return out;
+}
+
+QString ChangeTagCase(const QString& text, bool upper) {
+    QString out = text;
+    const qsizetype n = out.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype lt = out.indexOf(u'<', i);
+        if (lt < 0)
+            break;
+        // Comments and "<?...?>" blocks are passed whole: their "<" and ">" are not tags.
+        if (startsAt(out, lt, QLatin1StringView("<!--")) || startsAt(out, lt, QLatin1StringView("<?"))) {
+            i = specialEnd(out, lt);
+            continue;
+        }
+        const qsizetype gt = out.indexOf(u'>', lt + 1);
+        const qsizetype end = gt < 0 ? n : gt;
+        QString probe;
+        for (qsizetype k = lt; k < end; ++k)
+            if (!isBlank(out[k]))
+                probe += out[k].toLower();
+        if (probe.startsWith(QLatin1StringView("<!"))) {
+            i = end + 1;
+            continue;
+        }
+        bool quoted = false;
+        for (qsizetype k = lt; k <= end && k < n; ++k) {
+            const QChar c = out[k];
+            if (c == u'"')
+                quoted = !quoted;
+            else if (!quoted)
+                out[k] = flipCase(c, upper);
+        }
+        i = end + 1;
+        // Script and style contents are code: the next tag looked at is their end tag.
+        for (QLatin1StringView raw : {QLatin1StringView("<script"), QLatin1StringView("<style")}) {
+            if (probe.startsWith(raw) && (probe.size() == raw.size() || !probe[raw.size()].isLetterOrNumber()) &&
+                !probe.endsWith(QLatin1StringView("/>"))) {
+                const QString close = QStringLiteral("</") + QString(raw).mid(1);
+                const qsizetype e = out.indexOf(close, i, Qt::CaseInsensitive);
+                i = e < 0 ? n : e;
+            }
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- lines
+
+QString SortLines(const QString& text, bool ascending) {
+    bool endsWithBreak = false;
+    QStringList lines = splitLines(text, &endsWithBreak);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(lines.begin(), lines.end(), [&](const QString& a, const QString& b) {
+        const int c = collator.compare(a, b);
+        return ascending ? c < 0 : c > 0;
+    });
+    return joinLines(lines, LineBreakOf(text), endsWithBreak);
+}
+
+QString DeleteSpaces(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(text[i] == u' ' && !out.isEmpty() && out.back() == u' '))
+            out += text[i];
+    return out;
+}
+
+QString DeleteEmptyLines(const QString& text) {
+    bool endsWithBreak = false;
+    QStringList lines = splitLines(text, &endsWithBreak);
+    lines.removeIf([](const QString& l) { return trimmedLine(l).isEmpty(); });
+    return joinLines(lines, LineBreakOf(text), endsWithBreak);
+}
+
+QString DeleteWhiteSpaces(const QString& text) {
+    bool endsWithBreak = false;
+    QStringList lines = splitLines(text, &endsWithBreak);
+    for (QString& l : lines)
+        l = trimmedLine(l);
+    return joinLines(lines, LineBreakOf(text), endsWithBreak);
+}
+
+QString RemovePolishLetters(const QString& text, const QString& source, const QString& target) {
+    if (source.size() != target.size())
+        return text;
+    QString out = text;
+    for (QChar& c : out) {
+        const qsizetype k = source.indexOf(c);
+        if (k >= 0)
+            c = target[k];
+    }
+    return out;
+}
+
+QString JoinParagraphs(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c != u'\r' && c != u'\n')
+            out += c;
+    return out;
+}
+
+QString WrapLines(const QString& text, int maxLength) {
+    if (maxLength <= 0)
+        return text;
+    const QString lineBreak = LineBreakOf(text);
+    bool endsWithBreak = false;
+    const QStringList lines = splitLines(text, &endsWithBreak);
+    QStringList out;
+    for (const QString& line : lines) {
+        qsizetype start = 0;
+        while (line.size() - start > maxLength) {
+            // The last break point within the limit; a word longer than the limit runs to its end.
+            qsizetype cut = -1;
+            for (qsizetype k = start + maxLength; k > start; --k) {
+                const QChar c = line[k - 1];
+                if (c == u' ' || c == u'\t' || c == u'-') {
+                    cut = k;
+                    break;
+                }
+            }
+            if (cut < 0) {
+                for (qsizetype k = start + maxLength; k < line.size(); ++k) {
+                    const QChar c = line[k];
+                    if (c == u' ' || c == u'\t' || c == u'-') {
+                        cut = k + 1;
+                        break;
+                    }
+                }
+                if (cut < 0)
+                    break;
+            }
+            // The blank at the break is the line break now.
+            qsizetype pieceEnd = cut;
+            while (pieceEnd > start && (line[pieceEnd - 1] == u' ' || line[pieceEnd - 1] == u'\t'))
+                --pieceEnd;
+            out << line.mid(start, pieceEnd - start);
+            start = cut;
+        }
+        out << line.mid(start);
+    }
+    return joinLines(out, lineBreak, endsWithBreak);
+}
+
+// ---------------------------------------------------------------- tags and attributes
+
+QString StripTags(const QString& text) {
+    const QString lineBreak = LineBreakOf(text);
+    // 1. Special constructs go; the pieces between them are lines of their own.
+    QString pass1;
+    pass1.reserve(text.size());
+    qsizetype at = 0;
+    for (qsizetype s = nextSpecial(text, 0); s >= 0; s = nextSpecial(text, at)) {
+        pass1 += QStringView(text).mid(at, s - at);
+        pass1 += lineBreak;
+        at = specialEnd(text, s);
+    }
+    pass1 += QStringView(text).mid(at);
+    // 2. Tags go.
+    QString pass2;
+    pass2.reserve(pass1.size());
+    for (qsizetype i = 0; i < pass1.size();) {
+        if (pass1[i] == u'<') {
+            const qsizetype gt = pass1.indexOf(u'>', i + 1);
+            i = gt < 0 ? pass1.size() : gt + 1;
+            continue;
+        }
+        pass2 += pass1[i++];
+    }
+    // 3. Empty lines go.
+    bool endsWithBreak = false;
+    QStringList lines = splitLines(pass2, &endsWithBreak);
+    lines.removeIf([](const QString& l) { return trimmedLine(l).isEmpty(); });
+    return joinLines(lines, lineBreak, text.endsWith(u'\n') || text.endsWith(u'\r'));
+}
+
+namespace {
+
+// One start tag with attributes rebuilt (step 3 of StripAttributes).
+QString rebuildTag(QString tag, bool keepListed, const QString& held) {
+    tag.replace(QLatin1StringView("< "), QLatin1StringView("<"));
+    tag.replace(QLatin1StringView(">"), QLatin1StringView(" >"));
+    tag.replace(QLatin1StringView("/ >"), QLatin1StringView(" />"));
+    while (tag.contains(QLatin1StringView("= ")))
+        tag.replace(QLatin1StringView("= "), QLatin1StringView("="));
+    while (tag.contains(QLatin1StringView(" =")))
+        tag.replace(QLatin1StringView(" ="), QLatin1StringView("="));
+    const QStringList words = tag.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return tag;
+    QStringList kept;
+    bool inAttribute = false;
+    bool keeping = true;
+    for (qsizetype w = 0; w + 1 < words.size(); ++w) {
+        const QString& word = words[w];
+        if (word.contains(u'=')) {
+            inAttribute = true;
+            const QString name = word.left(word.indexOf(u'=')).toLower() + u'=';
+            keeping = keepListed && held.contains(name);
+        } else if (!inAttribute) {
+            keeping = true;
+        }
+        if (keeping)
+            kept << word;
+    }
+    return kept.join(u' ') + words.back();
+}
+
+// Tags rewritten in a piece of text outside special constructs.
+void stripPiece(QStringView piece, bool keepListed, const QString& held, QString& out) {
+    qsizetype i = 0;
+    while (i < piece.size()) {
+        const qsizetype lt = piece.indexOf(u'<', i);
+        if (lt < 0) {
+            out += piece.mid(i);
+            return;
+        }
+        out += piece.mid(i, lt - i);
+        const qsizetype gt = piece.indexOf(u'>', lt + 1);
+        const qsizetype end = gt < 0 ? piece.size() : gt + 1;
+        const QString tag = piece.mid(lt, end - lt).toString();
+        if (gt < 0 || !tag.contains(u'=') || tag.contains(QLatin1StringView("<!")) || tag.contains(QLatin1StringView("<?")))
+            out += tag;
+        else
+            out += rebuildTag(tag, keepListed, held);
+        i = end;
+    }
+}
+
+} // namespace
+
+QString StripAttributes(const QString& text, bool keepListed, const QString& held) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    for (qsizetype s = nextSpecial(text, 0); s >= 0; s = nextSpecial(text, at)) {
+        stripPiece(QStringView(text).mid(at, s - at), keepListed, held, out);
+        const qsizetype e = specialEnd(text, s);
+        out += QStringView(text).mid(s, e - s);
+        at = e;
+    }
+    stripPiece(QStringView(text).mid(at), keepListed, held, out);
+    return out;
+}
+
+// ---------------------------------------------------------------- delimiters
+
+qsizetype MatchingOpenBracket(const QString& text, qsizetype close, QChar open, QChar closing) {
+    int depth = 0;
+    for (qsizetype i = close; i >= 0; --i) {
+        if (text[i] == closing)
+            ++depth;
+        else if (text[i] == open && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+TTextRange DelimitedRange(const QString& text, qsizetype caret, QString delimiters, bool inclusive) {
+    if (delimiters.size() < 3)
+        delimiters = QStringLiteral("_\"'");
+    const QChar d1 = delimiters[0], d2 = delimiters[1], d3 = delimiters[2];
+    caret = std::clamp<qsizetype>(caret, 0, text.size());
+    qsizetype end = text.size();
+    QChar opening = d1;
+    for (qsizetype i = caret; i < text.size(); ++i)
+        if (text[i] == d2 || text[i] == d3) {
+            end = i;
+            if (d2 != d3)
+                opening = text[i];
+            break;
+        }
+    qsizetype start = caret;
+    if (d2 == d3) {
+        const qsizetype open = end < text.size() ? MatchingOpenBracket(text, end, d1, d2) : -1;
+        start = open < 0 ? 0 : open + 1;
+    } else {
+        const qsizetype open = caret > 0 ? text.lastIndexOf(opening, caret - 1) : -1;
+        start = open < 0 ? caret : open + 1;
+    }
+    if (inclusive) {
+        start = std::max<qsizetype>(0, start - 1);
+        end = std::min(text.size(), end + 1);
+    }
+    return {start, std::max(start, end)};
+}
+
+// ---------------------------------------------------------------- comments
+
+TCommentMarkers CommentMarkersFor(const QString& language) {
+    const QString l = language.toUpper();
+    if (l == u"CSS")
+        return {{}, QStringLiteral("/*"), QStringLiteral("*/")};
+    if (l == u"PHP" || l == u"JAVASCRIPT" || l == u"JS" || l == u"C" || l == u"JAVA")
+        return {QStringLiteral("//"), QStringLiteral("/*"), QStringLiteral("*/")};
+    if (l == u"SQL")
+        return {QStringLiteral("--"), QStringLiteral("/*"), QStringLiteral("*/")};
+    if (l == u"PERL" || l == u"PYTHON" || l == u"PROPERTIES" || l == u"APACHE" || l == u"INI")
+        return {QStringLiteral("#"), {}, {}};
+    if (l == u"VBSCRIPT")
+        return {QStringLiteral("'"), {}, {}};
+    if (l == u"BATCH")
+        return {QStringLiteral("REM "), {}, {}};
+    return {{}, QStringLiteral("<!--"), QStringLiteral("-->")};
+}
+
+QString ToggleLineComment(const QString& lines, const QString& language) {
+    const TCommentMarkers m = CommentMarkersFor(language);
+    bool endsWithBreak = false;
+    QStringList list = splitLines(lines, &endsWithBreak);
+    auto commented = [&](const QString& l) {
+        const QString t = trimmedLine(l);
+        return m.Line.isEmpty() ? t.startsWith(m.BlockStart) && t.endsWith(m.BlockEnd) : t.startsWith(m.Line.trimmed());
+    };
+    bool all = true, any = false;
+    for (const QString& l : list)
+        if (!trimmedLine(l).isEmpty()) {
+            any = true;
+            all = all && commented(l);
+        }
+    if (!any)
+        return lines;
+    for (QString& l : list) {
+        if (trimmedLine(l).isEmpty())
+            continue;
+        qsizetype indent = 0;
+        while (indent < l.size() && (l[indent] == u' ' || l[indent] == u'\t'))
+            ++indent;
+        if (all) {
+            if (m.Line.isEmpty()) {
+                l.remove(l.lastIndexOf(m.BlockEnd), m.BlockEnd.size());
+                l.remove(l.indexOf(m.BlockStart), m.BlockStart.size());
+                if (l.endsWith(u' '))
+                    l.chop(1);
+                if (l.size() > indent && l[indent] == u' ')
+                    l.remove(indent, 1);
+            } else {
+                const QString mark = m.Line.trimmed();
+                l.remove(indent, mark.size());
+                if (l.size() > indent && l[indent] == u' ' && !m.Line.endsWith(u' '))
+                    l.remove(indent, 1);
+                else if (m.Line.endsWith(u' ') && l.size() > indent && l[indent] == u' ')
+                    l.remove(indent, 1);
+            }
+        } else if (m.Line.isEmpty()) {
+            l = l.left(indent) + m.BlockStart + u' ' + l.mid(indent) + u' ' + m.BlockEnd;
+        } else {
+            l.insert(indent, m.Line.endsWith(u' ') ? m.Line : m.Line + u' ');
+        }
+    }
+    return joinLines(list, LineBreakOf(lines), endsWithBreak);
+}
+
+QString ToggleBlockComment(const QString& text, const QString& language) {
+    TCommentMarkers m = CommentMarkersFor(language);
+    if (m.BlockStart.isEmpty())
+        return ToggleLineComment(text, language);
+    const QString t = trimmedLine(text);
+    if (t.startsWith(m.BlockStart) && t.endsWith(m.BlockEnd) && t.size() >= m.BlockStart.size() + m.BlockEnd.size()) {
+        const qsizetype a = text.indexOf(m.BlockStart);
+        const qsizetype b = text.lastIndexOf(m.BlockEnd);
+        QString inner = text.mid(a + m.BlockStart.size(), b - a - m.BlockStart.size());
+        if (inner.startsWith(u' '))
+            inner.remove(0, 1);
+        if (inner.endsWith(u' '))
+            inner.chop(1);
+        return text.left(a) + inner + text.mid(b + m.BlockEnd.size());
+    }
+    return m.BlockStart + u' ' + text + u' ' + m.BlockEnd;
+}
+
+// ---------------------------------------------------------------- closing tags
+
+QString AutoCloseTagFor(const QString& textBeforeCaret) {
+    // Back to the nearest "<"; a ">" met first means the caret is in text, not in a tag.
+    qsizetype lt = -1;
+    for (qsizetype i = textBeforeCaret.size() - 1; i >= 0; --i) {
+        const QChar c = textBeforeCaret[i];
+        if (c == u'<') {
+            lt = i;
+            break;
+        }
+        if (c == u'>')
+            return {};
+    }
+    if (lt < 0)
+        return {};
+    QString tag = textBeforeCaret.mid(lt) + u'>';
+    for (;;) {
+        const qsizetype before = tag.size();
+        tag.replace(QLatin1StringView("< "), QLatin1StringView("<"));
+        tag.replace(QLatin1StringView(" >"), QLatin1StringView(">"));
+        if (tag.size() == before)
+            break;
+    }
+    if (tag.contains(QLatin1StringView("/>")) || tag.contains(QLatin1StringView("</")) || tag.contains(QLatin1StringView("<?")))
+        return {};
+    qsizetype stop = -1;
+    for (qsizetype i = 1; i < tag.size(); ++i)
+        if (isBlank(tag[i])) {
+            stop = i;
+            break;
+        }
+    if (stop < 0)
+        stop = tag.indexOf(u'>');
+    const QString name = tag.mid(1, stop - 1).toLower().trimmed();
+    if (name.isEmpty() || name.startsWith(QLatin1StringView("!")))
+        return {};
+    // Void elements take no end tag.
+    static const QStringList voids = {
+        QStringLiteral("area"), QStringLiteral("base"),  QStringLiteral("br"),    QStringLiteral("col"),
+        QStringLiteral("embed"), QStringLiteral("hr"),   QStringLiteral("img"),   QStringLiteral("input"),
+        QStringLiteral("link"), QStringLiteral("meta"),  QStringLiteral("param"), QStringLiteral("source"),
+        QStringLiteral("track"), QStringLiteral("wbr"),  QStringLiteral("basefont"), QStringLiteral("frame"),
+        QStringLiteral("isindex")};
+    if (voids.contains(name))
+        return {};
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_' || c == u'.'))
+            return {};
+    return QStringLiteral("</") + name + u'>';
+}
+
+QString AutoCloseSlashFor(const QString& textBeforeCaret) {
+    if (!textBeforeCaret.endsWith(u'<'))
+        return {};
+    // Walk the tags backwards, counting end tags, to the nearest start tag left open.
+    QStringList pending;
+    static const QRegularExpression tagRe(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9:_.-]*)[^<>]*?(/?)>"));
+    QRegularExpressionMatchIterator it = tagRe.globalMatch(textBeforeCaret);
+    QStringList open;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).toLower();
+        if (!m.captured(3).isEmpty())
+            continue;
+        if (m.captured(1).isEmpty()) {
+            if (AutoCloseTagFor(m.captured(0).chopped(1)).isEmpty())
+                continue; // void elements
+            open << name;
+        } else {
+            const qsizetype k = open.lastIndexOf(name);
+            if (k >= 0)
+                open.erase(open.begin() + k, open.end());
+        }
+    }
+    return open.isEmpty() ? QString() : open.back() + u'>';
+}
+
+// ---------------------------------------------------------------- small texts
+
+QString FormatInsertDateTime(const QString& format, const QDateTime& when, bool english) {
+    const QLocale locale = english ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Polish, QLocale::Poland);
+    // The locale's long and short time as Windows gives them (Qt's long form names the time zone).
+    const QString longTime = english ? QStringLiteral("h:mm:ss AP") : QStringLiteral("HH:mm:ss");
+    const QString shortTime = english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm");
+    const QDate d = when.date();
+    const QTime t = when.time();
+    QString out;
+    auto run = [&](qsizetype i) {
+        qsizetype k = i;
+        while (k < format.size() && format[k].toLower() == format[i].toLower())
+            ++k;
+        return k - i;
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        const QChar lc = c.toLower();
+        if (c == u'"' || c == u'\'') {
+            const qsizetype e = format.indexOf(c, i + 1);
+            out += format.mid(i + 1, (e < 0 ? format.size() : e) - i - 1);
+            i = e < 0 ? format.size() : e + 1;
+            continue;
+        }
+        const qsizetype n = run(i);
+        if (lc == u'd') {
+            out += n >= 4   ? locale.dayName(d.dayOfWeek(), QLocale::LongFormat)
+                   : n == 3 ? locale.dayName(d.dayOfWeek(), QLocale::ShortFormat)
+                   : n == 2 ? QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'))
+                            : QString::number(d.day());
+            i += std::min<qsizetype>(n, 4);
+        } else if (lc == u'm') {
+            out += n >= 4   ? locale.standaloneMonthName(d.month(), QLocale::LongFormat)
+                   : n == 3 ? locale.standaloneMonthName(d.month(), QLocale::ShortFormat)
+                   : n == 2 ? QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'))
+                            : QString::number(d.month());
+            i += std::min<qsizetype>(n, 4);
+        } else if (lc == u'y') {
+            out += n >= 3 ? QString::number(d.year()) : QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+            i += n;
+        } else if (lc == u'h' || lc == u'n' || lc == u's') {
+            const int v = lc == u'h' ? t.hour() : lc == u'n' ? t.minute() : t.second();
+            out += n >= 2 ? QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')) : QString::number(v);
+            i += std::min<qsizetype>(n, 2);
+        } else if (lc == u't') {
+            out += locale.toString(t, n >= 2 ? longTime : shortTime);
+            i += std::min<qsizetype>(n, 2);
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+int GoToLineTarget(const QString& answer, int lineCount) {
+    lineCount = std::max(1, lineCount);
+    bool ok = false;
+    const int line = answer.trimmed().toInt(&ok);
+    return ok && line >= 1 && line <= lineCount ? line : lineCount;
+}
+
+QString SearchTextFromSelection(const QString& selection) {
+    const QString t = selection.trimmed();
+    if (t.contains(u'\n') || t.contains(u'\r') || t.contains(QChar(0x2029)))
+        return {};
+    return t;
+}
+
+QString SizeStatusText(qint64 bytes) {
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    return QStringLiteral("Rozmiar: %1 B (%2 KB)").arg(bytes).arg(polish.toString(double(bytes) / 1024.0, 'f', 2));
+}
+
+QString CaretStatusText(int column, int line) { return QStringLiteral("K: %1, W: %2").arg(column).arg(line); }
+
+QString SearchResultLine(const QString& path, int line) { return path + QStringLiteral(" -> Linia: ") + QString::number(line); }
+
+// ---------------------------------------------------------------- code pages
+
+QString RewriteCodePageDeclaration(const QString& text, uint8_t source, uint8_t target) {
+    if (text.isEmpty() || source > cpUtf16 || target > cpUtf16 || source == target)
+        return text;
+    const QString targetName = target == cpWin1250 ? QStringLiteral("windows-1250") : CodePageNames().at(target);
+    QString sourceNames = QRegularExpression::escape(CodePageNames().at(source));
+    if (source == cpWin1250)
+        sourceNames = QStringLiteral("win-1250|windows-1250|cp1250|x-cp1250");
+    // The name after "charset=" (meta elements) or in "encoding=" (the XML declaration), quoted or not.
+    const QRegularExpression re(QStringLiteral("((?:charset|encoding)\\s*=\\s*[\"']?)(%1)(?![\\w-])").arg(sourceNames),
+                                QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    QRegularExpressionMatchIterator it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(at, m.capturedStart(2) - at);
+        out += targetName;
+        at = m.capturedEnd(2);
+    }
+    out += QStringView(text).mid(at);
+    // An XML declaration at the head opens the text: a signature or blank lines before it go.
+    qsizetype head = 0;
+    while (head < out.size() && (isBlank(out[head]) || out[head] == QChar(0xFEFF)))
+        ++head;
+    if (head > 0 && startsAt(out, head, QLatin1StringView("<?xml")))
+        out.remove(0, head);
+    return out;
+}
+
+} // namespace mirex

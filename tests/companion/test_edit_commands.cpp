@@ -1,0 +1,429 @@
+// The editing and search commands of the companion's window for real (offscreen): closing tags while
+// typing, the status bar, go to line, find and replace with regular expressions, text tools as one undo
+// step, the middle-button selection, call tips, the outline tree and the shortcut list.
+#include "code_pages.h"
+#include "doc_outline.h"
+#include "edit_commands.h"
+#include "ini_man.h"
+#include "main_form.h"
+
+#include "DialogSeam.h"
+#include "EditDocument.h"
+#include "EditLineCommands.h"
+#include "EditView.h"
+
+#include "../support/Painted.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace mirex;
+using platform::DialogAnswer;
+using platform::IDCANCEL;
+using platform::IDOK;
+using platform::ScriptedDialogs;
+
+namespace {
+DialogAnswer typed(const QString& text) {
+    DialogAnswer a;
+    a.button = IDOK;
+    a.inputText = text;
+    return a;
+}
+} // namespace
+
+class EditCommandsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TfrmMain> m_form;
+
+    TfrmMain& form() { return *m_form; }
+    platform::EditView* editor() { return m_form->SciEditor; }
+    TEditCommands& commands() { return *m_form->EditCommands(); }
+    QString text() { return m_form->ActiveDocument()->Doc.text(); }
+
+    void setText(const QString& t, const QString& language = QStringLiteral("HTML")) {
+        form().SetDocumentLanguage(form().ActiveTab(), language);
+        form().ActiveDocument()->Doc.setText(t);
+        editor()->setCaretOffset(t.size());
+    }
+    void run(const char* action) {
+        QAction* a = form().Action(QString::fromLatin1(action));
+        QVERIFY2(a, action);
+        commands().UpdateActions();
+        QVERIFY2(a->isEnabled(), action);
+        a->trigger();
+    }
+
+private slots:
+    void init() {
+        Settings() = TSettings{};
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(m_dir->path() + QStringLiteral("/conf"));
+        m_form = std::make_unique<TfrmMain>(QStringList{QStringLiteral("-INI:") + m_dir->path() + QStringLiteral("/conf/")});
+        m_form->resize(900, 600);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    void cleanup() {
+        m_form->ActiveDocument()->Doc.setModified(false);
+        m_form->ActiveDocument()->Modified = false;
+        m_form.reset();
+    }
+
+    void closesTagsOnGreaterThan_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addRow("div with class") << "HTML" << "<div class=\"x\"" << "<div class=\"x\">|</div>";
+        QTest::addRow("upper case name") << "PHP" << "<A HREF=\"x\"" << "<A HREF=\"x\">|</a>";
+        QTest::addRow("xml") << "XML" << "<item" << "<item>|</item>";
+        QTest::addRow("self-closing") << "HTML" << "<br /" << "<br />|";
+        QTest::addRow("void element") << "HTML" << "<img src=\"a.png\"" << "<img src=\"a.png\">|";
+        QTest::addRow("end tag") << "HTML" << "</p" << "</p>|";
+        QTest::addRow("processing instruction") << "PHP" << "<?php" << "<?php>|";
+        QTest::addRow("comment opening") << "HTML" << "<!--" << "<!-->|";
+        QTest::addRow("start of document") << "HTML" << "" << ">|";
+        QTest::addRow("css") << "CSS" << "<p" << "<p>|";
+        QTest::addRow("text after a closed tag") << "HTML" << "<p>if a " << "<p>if a >|";
+    }
+    void closesTagsOnGreaterThan() {
+        QFETCH(QString, language);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        Settings().AutoCloseMarks = true;
+        setText(before, language);
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_Greater, Qt::NoModifier);
+        QString shown = text();
+        shown.insert(editor()->caretOffset(), u'|');
+        QCOMPARE(shown, after);
+    }
+
+    void closesWithSlashWhenAsked() {
+        Settings().AutoCloseSlash = true;
+        setText(QStringLiteral("<ul><li>a<"));
+        QTest::keyClick(editor(), Qt::Key_Slash, Qt::NoModifier);
+        QCOMPARE(text(), QStringLiteral("<ul><li>a</li>"));
+        QCOMPARE(editor()->caretOffset(), text().size());
+        Settings().AutoCloseSlash = false;
+        setText(QStringLiteral("<p>a<"));
+        QTest::keyClick(editor(), Qt::Key_Slash, Qt::NoModifier);
+        QCOMPARE(text(), QStringLiteral("<p>a</"));
+    }
+
+    void statusBarShowsSizeAndCaret() {
+        setText(QStringLiteral("abc\r\nżółw"));
+        editor()->setCaretOffset(7);
+        form().ActiveDocument()->CodePage = cpUtf8;
+        commands().UpdateStatusBar();
+        QCOMPARE(form().StatusPanels[4]->text(), QStringLiteral("Rozmiar: 12 B (0,01 KB)"));
+        form().ActiveDocument()->CodePage = cpWin1250;
+        commands().UpdateStatusBar();
+        QCOMPARE(form().StatusPanels[4]->text(), QStringLiteral("Rozmiar: 9 B (0,01 KB)"));
+        QCOMPARE(form().StatusPanels[5]->text(), QStringLiteral("K: 3, W: 2"));
+        QCOMPARE(form().StatusPanels[1]->text(), QStringLiteral("INS"));
+        editor()->setOverwriteMode(true);
+        commands().UpdateStatusBar();
+        QCOMPARE(form().StatusPanels[1]->frameShadow(), QFrame::Raised);
+        editor()->setOverwriteMode(false);
+        commands().UpdateStatusBar();
+        QCOMPARE(form().StatusPanels[1]->frameShadow(), QFrame::Sunken);
+        // The caret panel follows the caret without waiting for the timer.
+        editor()->setCaretOffset(1);
+        QCOMPARE(form().StatusPanels[5]->text(), QStringLiteral("K: 2, W: 1"));
+        QVERIFY(form().windowTitle().startsWith(QStringLiteral("Mirex ")));
+    }
+
+    void goesToLine_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("line");
+        QTest::addRow("a line") << "2" << 1;
+        QTest::addRow("zero") << "0" << 3;
+        QTest::addRow("text") << "abc" << 3;
+        QTest::addRow("beyond the end") << "99" << 3;
+    }
+    void goesToLine() {
+        QFETCH(QString, answer);
+        QFETCH(int, line);
+        setText(QStringLiteral("a\nb\nc\nd"));
+        editor()->setCaretOffset(0);
+        ScriptedDialogs script;
+        script.drive([&](platform::DialogRequest& r) {
+            [&] {
+                QCOMPARE(r.caption, QStringLiteral("Idź do..."));
+                QCOMPARE(r.text, QStringLiteral("Podaj numer linii (1-4)"));
+                QCOMPARE(r.inputText, QStringLiteral("4"));
+            }();
+            return typed(answer);
+        });
+        run("srGoTo");
+        QCOMPARE(editor()->caretLineCharacter().line, line == 3 ? 3 : line);
+        // Cancel stays.
+        ScriptedDialogs cancel;
+        cancel.answer(IDCANCEL);
+        editor()->setCaretOffset(0);
+        run("srGoTo");
+        QCOMPARE(editor()->caretOffset(), 0);
+    }
+
+    void searchesWithRegularExpressions() {
+        setText(QStringLiteral("Kot i kot.\nkotek KOT"));
+        // A selection of one line becomes the search text; one of two lines does not.
+        editor()->setSelectionOffsets(6, 9);
+        run("srSearch");
+        TfrmFindReplace* find = commands().FindDialog();
+        QVERIFY(find);
+        QCOMPARE(find->cbFind->currentText(), QStringLiteral("kot"));
+        QVERIFY(find->chbRegExp->isChecked());
+        find->close();
+        editor()->setSelectionOffsets(0, 15);
+        run("srSearch");
+        QCOMPARE(find->cbFind->currentText(), QStringLiteral("kot"));
+
+        find->cbFind->setCurrentText(QStringLiteral("k.t\\b"));
+        find->chbCase->setChecked(true);
+        find->chbWholeWords->setChecked(false);
+        find->chbFromCaret->setChecked(false);
+        find->btnFind->click();
+        int64_t a = 0, c = 0;
+        editor()->selectionOffsets(a, c);
+        QCOMPARE(std::make_pair(a, c), std::make_pair(int64_t(6), int64_t(9)));
+        QVERIFY(Settings().CaseSensitive);
+        // F3 goes on, past the end it says so.
+        ScriptedDialogs end;
+        end.answerIf(QStringLiteral("Zakończono przeszukiwanie dokumentu."), IDOK);
+        run("srSearchNext");
+        QVERIFY(end.allUsed());
+        QCOMPARE(end.seen().back().caption, QStringLiteral("Znajdź/zastąp"));
+        // A bad expression is told with its position, and nothing is searched.
+        ScriptedDialogs bad;
+        bad.answerIf(QStringLiteral("(pozycja 4)"), IDOK);
+        find->cbFind->setCurrentText(QStringLiteral("kot("));
+        find->btnFind->click();
+        QVERIFY(bad.allUsed());
+        find->close();
+    }
+
+    void replacesAllInOneUndoStep() {
+        setText(QStringLiteral("a1 b22 c333"));
+        run("srSearchAndReplace");
+        TfrmFindReplace* find = commands().FindDialog();
+        QVERIFY(find->btnReplaceAll->isVisible());
+        find->cbFind->setCurrentText(QStringLiteral("([a-z])(\\d+)"));
+        find->edReplace->setText(QStringLiteral("\\2\\1"));
+        find->chbSelectionOnly->setChecked(false);
+        find->btnReplaceAll->click();
+        QCOMPARE(text(), QStringLiteral("1a 22b 333c"));
+        editor()->undo();
+        QCOMPARE(text(), QStringLiteral("a1 b22 c333"));
+        // One at a time: the match under the caret first.
+        editor()->setCaretOffset(0);
+        find->cbFind->setCurrentText(QStringLiteral("b2+"));
+        find->edReplace->setText(QStringLiteral("X"));
+        find->chbFromCaret->setChecked(true);
+        find->btnFind->click();
+        find->btnReplace->click();
+        QCOMPARE(text(), QStringLiteral("a1 X c333"));
+        find->close();
+    }
+
+    void foundLinesGoToTheResultsWhileCollecting() {
+        setText(QStringLiteral("x\ny kot\nz"));
+        commands().SearchTag = 88;
+        TSearchOptions o;
+        QVERIFY(commands().FindNext(QStringLiteral("kot"), o, false));
+        QVERIFY(commands().FindNext(QStringLiteral("kot"), o, true));
+        QVERIFY(!commands().FindNext(QStringLiteral("nic"), o, false)); // no box while collecting
+        commands().SearchTag = 0;
+    }
+
+    void textToolsAreOneUndoStep() {
+        setText(QStringLiteral("ala ma kota\r\n"));
+        editor()->setSelectionOffsets(0, 11);
+        run("edtToAsName");
+        QCOMPARE(text(), QStringLiteral("Ala Ma Kota\r\n"));
+        editor()->undo();
+        QCOMPARE(text(), QStringLiteral("ala ma kota\r\n"));
+        // Selection, else everything.
+        setText(QStringLiteral("a  b\r\n\r\nc   d"));
+        run("edtDelSpaces");
+        QCOMPARE(text(), QStringLiteral("a b\r\n\r\nc d"));
+        run("edtDelEmptyLines");
+        QCOMPARE(text(), QStringLiteral("a b\r\nc d"));
+        // The whole text.
+        setText(QStringLiteral("<p class=\"x\">t</p>"));
+        run("edtMarkToUpper");
+        QCOMPARE(text(), QStringLiteral("<P CLASS=\"x\">t</P>"));
+        // An empty selection changes nothing.
+        setText(QStringLiteral("abc"));
+        run("edtToUpper");
+        QCOMPARE(text(), QStringLiteral("abc"));
+    }
+
+    void polishLettersNeedEqualSettings() {
+        setText(QStringLiteral("żółw"));
+        editor()->setSelectionOffsets(0, 4);
+        run("edtDelPolishChar");
+        QCOMPARE(text(), QStringLiteral("zolw"));
+        Settings().DstCharacters.chop(1);
+        commands().UpdateActions();
+        QVERIFY(!form().Action(QStringLiteral("edtDelPolishChar"))->isEnabled());
+        ScriptedDialogs script;
+        script.answerIf(QStringLiteral("Ciągi konwertujące mają różną długość. Sprawdź plik konfiguracyjny."), IDOK);
+        commands().RemovePolishLetters();
+        QVERIFY(script.allUsed());
+    }
+
+    void lineLengthAsksAndWraps() {
+        setText(QStringLiteral("aaa bbb ccc"));
+        {
+            ScriptedDialogs script;
+            script.answer(typed(QStringLiteral("7")));
+            run("edtSetLineLength");
+        }
+        QCOMPARE(text(), QStringLiteral("aaa bbb\r\nccc"));
+        ScriptedDialogs bad;
+        bad.answer(typed(QStringLiteral("-3")));
+        bad.answerIf(QStringLiteral("Podana długość jest nieprawidłowa!"), IDOK);
+        run("edtSetLineLength");
+        QVERIFY(bad.allUsed());
+    }
+
+    void middleButtonSelectsBetweenQuotes() {
+        setText(QStringLiteral("<a href=\"page.html\">"));
+        QWidget* area = editor()->textArea();
+        const int y = editor()->lineMiddleY(0);
+        QPoint at;
+        for (int x = 0; x < area->width() && at.isNull(); ++x)
+            if (platform::offsetAt(*editor(), QPoint(x, y)) == 12)
+                at = QPoint(x, y);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(area, Qt::MiddleButton, Qt::NoModifier, at);
+        QCOMPARE(editor()->selectedText(), QStringLiteral("page.html"));
+        QTest::mouseClick(area, Qt::MiddleButton, Qt::ControlModifier, at);
+        QCOMPARE(editor()->selectedText(), QStringLiteral("\"page.html\""));
+        QCOMPARE(text(), QStringLiteral("<a href=\"page.html\">")); // nothing pasted
+    }
+
+    void commentsAndBookmarks() {
+        setText(QStringLiteral("a\nb\n"), QStringLiteral("PHP"));
+        editor()->setSelectionOffsets(0, 3);
+        run("commComment");
+        QCOMPARE(text(), QStringLiteral("// a\n// b\n"));
+        run("commComment");
+        QCOMPARE(text(), QStringLiteral("a\nb\n"));
+        setText(QStringLiteral(""), QStringLiteral("HTML"));
+        run("commBlock");
+        QCOMPARE(text(), QStringLiteral("<!-- Komentarz -->"));
+
+        setText(QStringLiteral("1\n2\n3\n4"));
+        editor()->setCaretOffset(2);
+        run("srNewBook");
+        editor()->setCaretOffset(6);
+        run("srNewBook");
+        editor()->setCaretOffset(0);
+        run("srNextBook");
+        QCOMPARE(editor()->caretLineCharacter().line, 1);
+        run("srNextBook");
+        QCOMPARE(editor()->caretLineCharacter().line, 3);
+        run("srPrevBook");
+        QCOMPARE(editor()->caretLineCharacter().line, 1);
+        run("srClearAll");
+        QVERIFY(!platform::hasLineBookmark(*editor(), 1));
+    }
+
+    void callTipsShowForTheWordAtTheCaret() {
+        Settings().EnableAutoHints = true;
+        form().SetDocumentLanguage(form().ActiveTab(), QStringLiteral("CSS"));
+        setText(QStringLiteral("p { float"), QStringLiteral("CSS"));
+        run("edtShowTips");
+        QVERIFY(platform::isCallTipActive(*editor()));
+        platform::cancelCallTip(*editor());
+        setText(QStringLiteral("p { nothing"), QStringLiteral("CSS"));
+        run("edtShowTips");
+        QVERIFY(!platform::isCallTipActive(*editor()));
+    }
+
+    void shortcutsHaveOneOwner() {
+        // Each key runs one action; F6 stays with the entry that comes first in the menus.
+        QHash<QKeySequence, QString> owner;
+        for (QAction* a : form().Actions()) {
+            if (a->shortcut().isEmpty())
+                continue;
+            QVERIFY2(!owner.contains(a->shortcut()),
+                     qPrintable(a->objectName() + QStringLiteral(" and ") + owner.value(a->shortcut())));
+            owner.insert(a->shortcut(), a->objectName());
+            if (a->shortcutContext() == Qt::WindowShortcut)
+                QVERIFY2(!editor()->bindsKey(a->shortcut()[0].toCombined()), qPrintable(a->objectName()));
+        }
+        QCOMPARE(owner.value(QKeySequence(Qt::Key_F6)), QStringLiteral("actToggleView"));
+        QCOMPARE(form().DesignShortcut(QStringLiteral("actShowResults")), QKeySequence(Qt::Key_F6));
+        QCOMPARE(form().DesignShortcut(QStringLiteral("edtShowTips")), QKeySequence(QStringLiteral("Ctrl+Shift+Space")));
+        QCOMPARE(form().DesignShortcut(QStringLiteral("srSearchAndReplace")), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+        QCOMPARE(form().DesignShortcut(QStringLiteral("usAddIndent")), QKeySequence(Qt::Key_Tab));
+        // Tab stays a typed tab in the editor.
+        setText(QStringLiteral("a"));
+        editor()->setCaretOffset(0);
+        QTest::keyClick(editor(), Qt::Key_Tab);
+        QCOMPARE(text(), QStringLiteral("\ta"));
+        QVERIFY(!form().Action(QStringLiteral("srIncSearch"))->isEnabled());
+    }
+
+    void outlineTreeOfAPage() {
+        QTreeWidget tree;
+        const QString page = QStringLiteral("<html><body><p>a<br/>b</p><img src=\"x.png\" /></body></html>");
+        BuildDocumentOutline(QStringLiteral("/w/index.html"), page, QStringLiteral("HTML"), &tree, false);
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QTreeWidgetItem* root = tree.topLevelItem(0);
+        QVERIFY(root->isExpanded());
+        QTreeWidgetItem* html = root->child(0);
+        QVERIFY(!html->isExpanded());
+        QCOMPARE(html->data(0, Qt::UserRole).toLongLong(), 1);
+        QCOMPARE(html->data(0, Qt::UserRole + 1).toLongLong(), 6);
+        QTreeWidgetItem* body = html->child(0);
+        QCOMPARE(body->childCount(), 2);
+        QCOMPARE(body->child(1)->text(0), QStringLiteral("<img src=\"x.png\" /> <27 - 45>"));
+        QVERIFY(body->child(0)->icon(0).cacheKey() == OutlineImage(oiParent).cacheKey());
+        QVERIFY(body->child(1)->icon(0).cacheKey() == OutlineImage(oiEmpty).cacheKey());
+        BuildDocumentOutline(QStringLiteral("x"), page, QStringLiteral("HTML"), &tree, true);
+        QVERIFY(tree.topLevelItem(0)->child(0)->child(0)->isExpanded());
+        BuildDocumentOutline(QStringLiteral("x"), page, QStringLiteral("PHP"), &tree, true);
+        QCOMPARE(tree.topLevelItemCount(), 0);
+    }
+
+    // The window with its status bar and a call tip, for a person to look at.
+    void screenshotWithCallTip() {
+        Settings().EnableAutoHints = true;
+        setText(QStringLiteral("<html>\r\n<head>\r\n<title>Strona</title>\r\n</head>\r\n<body>\r\n<p>Zażółć gęślą jaźń</p>\r\n<a"));
+        run("edtShowTips");
+        QVERIFY(platform::isCallTipActive(*editor()));
+        commands().UpdateStatusBar();
+        QImage shot = form().grab().toImage();
+        // The call tip is a window of its own: paint it where it shows.
+        QPainter p(&shot);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != m_form.get() && w->isVisible() && w->windowType() == Qt::ToolTip) {
+                p.drawPixmap(m_form->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
+            }
+        p.end();
+        const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/artefacts");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(shot.save(folder + QStringLiteral("/mirex2_status_calltip.png")));
+        const QString why = testsupport::whyNotPainted(shot);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+};
+
+QTEST_MAIN(EditCommandsTest)
+#include "test_edit_commands.moc"
