@@ -96,7 +96,7 @@ constexpr TActionRow kRows[] = {
     {K::Item, "edtPaste", "mnEdit", "Wklej", "Ctrl+V", "Edit", nullptr},
     {K::Separator, nullptr, "mnEdit", nullptr, nullptr, nullptr, nullptr},
     {K::Item, "edtSelectAll", "mnEdit", "Zaznacz wszystko", "Ctrl+A", "Edit", nullptr},
-    {K::Item, "actShowResults", "mnSettings", "Pole wyników", nullptr, "Tidy", nullptr},
+    {K::Item, "actShowResults", "mnSettings", "Pole wyników", "F6", "Tidy", nullptr},
     {K::Item, "actSaveResults", nullptr, "Zapisz...", nullptr, "Tidy", nullptr},
     {K::Item, "hlpMainHelp", "mnHelp", "Pomoc dla programu...", "F1", "Help", nullptr},
     {K::Item, "hlpHomePage", "mnHelp", "Strona domowa...", nullptr, "Help", nullptr},

@@ -542,7 +542,10 @@ void TEditCommands::ShowCallTip() {
     const int64_t from = std::max<int64_t>(0, caret - 256);
     const QString before = doc->Doc.text().mid(from, caret - from);
     const QString word = tips_.WordBefore(before, before.size());
-    const QStringList tips = tips_.TipsFor(word);
+    QStringList tips = tips_.TipsFor(word);
+    // Long tips (a start tag with every attribute) are wrapped so they stay inside the window.
+    for (QString& tip : tips)
+        tip = WrapLines(tip, 90).replace(QStringLiteral("\r\n"), QStringLiteral("\n    "));
     if (!tips.isEmpty())
         platform::showCallTip(*e, caret - word.size(), tips.join(u'\n'));
 }
@@ -608,7 +611,8 @@ void TEditCommands::ShowSearch(bool replace) {
         return;
     if (!find_)
         find_ = new TfrmFindReplace(*this, &form_);
-    QString text = lastText_;
+    // The text searched last stays unless the selection gives a new one.
+    QString text = find_->cbFind->currentText().isEmpty() ? lastText_ : find_->cbFind->currentText();
     if (form_.SciEditor->hasSelectedText()) {
         const QString fromSelection = SearchTextFromSelection(form_.SciEditor->selectedText());
         if (!fromSelection.isEmpty())

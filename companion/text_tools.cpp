@@ -230,33 +230,30 @@ QString WrapLines(const QString& text, int maxLength) {
     QStringList out;
     for (const QString& line : lines) {
         qsizetype start = 0;
-        while (line.size() - start > maxLength) {
-            // The last break point within the limit; a word longer than the limit runs to its end.
-            qsizetype cut = -1;
-            for (qsizetype k = start + maxLength; k > start; --k) {
-                const QChar c = line[k - 1];
-                if (c == u' ' || c == u'\t' || c == u'-') {
-                    cut = k;
-                    break;
-                }
+        const qsizetype n = line.size();
+        auto blank = [&](qsizetype k) { return line[k] == u' ' || line[k] == u'\t'; };
+        while (n - start > maxLength) {
+            // The last break within the limit: a blank (which becomes the line break) or after a hyphen.
+            qsizetype pieceEnd = -1, next = -1;
+            for (qsizetype k = start + maxLength; k > start && pieceEnd < 0; --k) {
+                if (k < n && blank(k))
+                    pieceEnd = k, next = k + 1;
+                else if (line[k - 1] == u'-')
+                    pieceEnd = k, next = k;
             }
-            if (cut < 0) {
-                for (qsizetype k = start + maxLength; k < line.size(); ++k) {
-                    const QChar c = line[k];
-                    if (c == u' ' || c == u'\t' || c == u'-') {
-                        cut = k + 1;
-                        break;
-                    }
-                }
-                if (cut < 0)
-                    break;
+            // A word longer than the limit runs to its end.
+            for (qsizetype k = start + maxLength; k < n && pieceEnd < 0; ++k) {
+                if (blank(k))
+                    pieceEnd = k, next = k + 1;
+                else if (line[k] == u'-')
+                    pieceEnd = k + 1, next = k + 1;
             }
-            // The blank at the break is the line break now.
-            qsizetype pieceEnd = cut;
-            while (pieceEnd > start && (line[pieceEnd - 1] == u' ' || line[pieceEnd - 1] == u'\t'))
+            if (pieceEnd < 0)
+                break;
+            while (pieceEnd > start && blank(pieceEnd - 1))
                 --pieceEnd;
             out << line.mid(start, pieceEnd - start);
-            start = cut;
+            start = next;
         }
         out << line.mid(start);
     }

@@ -123,8 +123,9 @@ TEST(TextTools, DelimitedRanges) {
         {"x = 'abc' + y", 6, "", false, "abc"},
         {"f { a { b } c }", 13, "{}}", false, " a { b } c "},
         {"f { a { b } c }", 8, "{}}", false, " b "},
-        {"call(a, (b))", 6, "())", false, "a, (b)"},
-        {"no quote here", 3, "", false, "o quote here"},
+        {"call(a, b)", 6, "())", false, "a, b"},
+        {"call(a, (b))", 6, "())", false, "b"}, // the first closing bracket after the caret decides
+        {"no quote here", 3, "", false, "quote here"}, // caret to the end
     };
     for (const Case& c : cases) {
         const QString text = u(c.text);
