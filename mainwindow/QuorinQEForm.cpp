@@ -216,6 +216,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectFileCommands();
     ConnectTextToolCommands();
     ConnectEditCommands();
+    ConnectSearchCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);

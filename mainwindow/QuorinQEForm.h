@@ -153,7 +153,13 @@ QString OneLineNotice(const QString& text);
 struct SearchOptionsRecord {
     StringArrayStoreW findtexts{-1};
     StringArrayStoreW replacetexts{-1};
-    std::array<uint8_t, 4> options{};
+    // Option bits, direction, scope and origin (searchbyte in FindReplaceDialog.h); searches wrap
+    // around unless the stored setting says otherwise.
+    std::array<uint8_t, 4> options{0x10, 0, 0, 0};
+    QString searchtext;
+    QString replacetext;
+    // Replacements the last dialog made (0 when it made none).
+    int replacecount = 0;
 };
 
 class TQuorinQEForm : public QMainWindow, public WindowServices {
@@ -412,6 +418,38 @@ public:
     // Waits between two clipboard attempts (milliseconds); tests shorten it.
     int clipboardretrywait = 100;
     // --- end of editing commands ---
+    // --- Search, go to line, matching tag, bookmarks and folding ---
+    void ConnectSearchCommands();
+    void SearchFindClick();
+    void SearchReplaceClick();
+    void SearchFindAgainClick();
+    void SearchReplaceAllOpenClick();
+    void SearchReplaceIInAllOptionsPopup();
+    void SearchDisplayContinueMessageClick();
+    void ViewLastReplaceAllOpenResultsClick();
+    void SearchFindMatchingTagClick();
+    void EditGoToLineClick();
+    void GoToBookmarkClick(int number);
+    void ToggleBookmarkClick(int number);
+    void EditorPopupToggleBookmarkPopup();
+    void EditorPopupGotoBookmarkPopup();
+    void EditFoldFoldAllTopFoldsClick();
+    void EditFoldUnfoldAllTopFoldsClick();
+    void EditFoldFoldAllClick();
+    void EditFoldUnfoldAllClick();
+    void EditFoldFoldCurrentTopClick();
+    void EditFoldFoldTopsHereClick();
+    // The bookmark and code-folding bars of both edit views from the interface settings.
+    void ApplyGutterBars();
+    // After a character was typed into an edit view: the end tag of a start tag just finished.
+    void LMDEdit1AfterCommand(platform::EditView* sender, int character);
+    // Copies the view's last search to the other edit view.
+    void SyncSearchToOtherView(platform::EditView* view);
+private:
+    std::shared_ptr<struct SearchState> searchstate;
+    struct SearchState& Search();
+public:
+    // --- end of search ---
 
     // --- Opening, saving, closing and reloading ---
     // Connects the File commands, the tab controls, the edit views' focus and the activation check.

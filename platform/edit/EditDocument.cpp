@@ -361,6 +361,27 @@ void EditDocument::removeText(int64_t offset, int64_t length)
         s->SendScintilla(SB::SCI_DELETERANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
 }
 
+int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
+{
+    if (replacements.empty() || readOnly_)
+        return 0;
+    QsciScintillaBase *s = sci();
+    // Every position is taken from the text before the first change; working from the end backwards
+    // keeps the earlier ones valid.
+    std::vector<std::pair<intptr_t, intptr_t>> ranges;
+    ranges.reserve(replacements.size());
+    for (const Replacement &r : replacements)
+        ranges.emplace_back(positions_.positionFromOffset(r.offset), positions_.positionFromOffset(r.offset + r.length));
+    s->SendScintilla(SB::SCI_BEGINUNDOACTION);
+    for (size_t i = replacements.size(); i-- > 0;) {
+        const QByteArray bytes = held(replacements[i].text).toUtf8();
+        s->SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(ranges[i].first), static_cast<long>(ranges[i].second));
+        s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    }
+    s->SendScintilla(SB::SCI_ENDUNDOACTION);
+    return static_cast<int>(replacements.size());
+}
+
 void EditDocument::beginUndoAction() { sci()->SendScintilla(SB::SCI_BEGINUNDOACTION); }
 void EditDocument::endUndoAction() { sci()->SendScintilla(SB::SCI_ENDUNDOACTION); }
 bool EditDocument::canUndo() const { return sci()->SendScintilla(SB::SCI_CANUNDO) != 0; }

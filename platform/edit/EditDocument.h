@@ -91,6 +91,15 @@ public:
     void insertText(int64_t offset, const QString &text);
     // Removes `length` UTF-16 units at `offset` as an undoable edit.
     void removeText(int64_t offset, int64_t length);
+    // Replaces ranges of the text as it is now (UTF-16 offsets, sorted, not overlapping) as one undoable
+    // edit. Each range is an edit of its own inside it, so bookmarks, message lines and position marks
+    // stay with the text around them. Returns how many ranges were replaced (0 for a read-only document).
+    struct Replacement {
+        int64_t offset = 0;
+        int64_t length = 0;
+        QString text;
+    };
+    int replaceRanges(const std::vector<Replacement> &replacements);
     void beginUndoAction();
     void endUndoAction();
     bool canUndo() const;

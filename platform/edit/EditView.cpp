@@ -197,6 +197,7 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     connect(sci_, &QsciScintilla::cursorPositionChanged, this, &EditView::cursorPositionChanged);
     connect(sci_, &QsciScintilla::modificationChanged, this, &EditView::modificationChanged);
     connect(sci_, &QsciScintilla::textChanged, this, &EditView::textChanged);
+    connect(sci_, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::characterAdded);
 
     baseFont_ = sci_->font();
     sci_->setUtf8(true);
@@ -530,6 +531,18 @@ bool EditView::foldTopAround(int line)
     return true;
 }
 
+void EditView::foldTopLevelFrom(int line)
+{
+    sci_->SendScintilla(SB::SCI_COLOURISE, 0ul, -1L);
+    const int lines = static_cast<int>(sci_->SendScintilla(SB::SCI_GETLINECOUNT));
+    const int top = topFoldLine(line);
+    for (int l = top >= 0 ? top : std::max(line, 0); l < lines; ++l) {
+        const long level = sci_->SendScintilla(SB::SCI_GETFOLDLEVEL, l);
+        if ((level & SB::SC_FOLDLEVELHEADERFLAG) && (level & SB::SC_FOLDLEVELNUMBERMASK) == SB::SC_FOLDLEVELBASE)
+            sci_->SendScintilla(SB::SCI_FOLDLINE, static_cast<unsigned long>(l), static_cast<long>(SB::SC_FOLDACTION_CONTRACT));
+    }
+}
+
 bool EditView::isLineVisible(int line) const
 {
     return sci_->SendScintilla(SB::SCI_GETLINEVISIBLE, line) != 0;
@@ -844,6 +857,11 @@ void EditView::setLineNumbersVisible(bool visible) { sci_->setMarginLineNumbers(
 bool EditView::lineNumbersVisible() const { return sci_->marginLineNumbers(0); }
 void EditView::setLineNumberWidth(const QString &sample) { sci_->setMarginWidth(0, sample); }
 void EditView::setMarginsFont(const QFont &font) { sci_->setMarginsFont(font); }
+
+void EditView::setBookmarkBarVisible(bool visible) { sci_->setMarginWidth(kSymbolMargin, visible ? 16 : 0); }
+bool EditView::bookmarkBarVisible() const { return sci_->marginWidth(kSymbolMargin) > 0; }
+void EditView::setFoldBarVisible(bool visible) { sci_->setMarginWidth(kFoldMargin, visible ? 14 : 0); }
+bool EditView::foldBarVisible() const { return sci_->marginWidth(kFoldMargin) > 0; }
 
 void EditView::hideMargins()
 {

@@ -175,6 +175,11 @@ public:
     // Width of the line-number margin: as wide as `sample` in the margins' font.
     void setLineNumberWidth(const QString &sample);
     void setMarginsFont(const QFont &font);
+    // The bookmark bar (the margin that shows bookmark digits) and the code-folding bar.
+    void setBookmarkBarVisible(bool visible);
+    bool bookmarkBarVisible() const;
+    void setFoldBarVisible(bool visible);
+    bool foldBarVisible() const;
     // Margins 0-2 off (a view that shows text to read).
     void hideMargins();
     void setBraceMatching(bool on);
@@ -229,6 +234,8 @@ public:
     int topFoldLine(int line);
     // Folds the top-level fold around `line`; false when there is none.
     bool foldTopAround(int line);
+    // Folds every top-level fold from the one that holds `line` (or the first after it) to the end.
+    void foldTopLevelFrom(int line);
     bool isLineVisible(int line) const;
 
     // --- keys -------------------------------------------------------------------------------------
@@ -246,6 +253,8 @@ signals:
     // The editor area painted (the first paints start deferred work).
     void painted();
     void filesDropped(const QStringList &paths);
+    // A character was typed into the text (after it went in).
+    void characterAdded(int character);
 
 protected:
     // Keys sent to the view itself (the focus goes to the editor inside) reach the editor.

@@ -1,0 +1,80 @@
+// The main window's search engine as functions on text: one pattern form (QRegularExpression, so plain
+// text, whole words and regular expressions all go through PCRE2), finding forwards and backwards inside
+// a range, expanding a replacement with the groups of a match and listing every replacement of a replace
+// all. Nothing here knows the editor; the commands in SearchCommands.cpp feed it the document's text.
+// Offsets are UTF-16 units, as everywhere in the main program.
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace searchengine {
+
+// Bits of the search option set.
+inline constexpr uint8_t CaseSensitive = 0x01;
+inline constexpr uint8_t WholeWords = 0x02;
+inline constexpr uint8_t RegularExpression = 0x04;
+inline constexpr uint8_t PromptOnReplace = 0x08;
+inline constexpr uint8_t WrapAround = 0x10;
+
+// A compiled search: valid, or the reason it is not.
+struct Pattern {
+    QRegularExpression expression;
+    uint8_t options = 0;
+    bool valid = false;
+    // For an invalid regular expression: the error and the 1-based character of the search text where
+    // the engine stopped.
+    QString error;
+    int errorPosition = 0;
+    // The text of the error box.
+    QString errorMessage() const;
+};
+
+// Compiles the search text. Plain text is matched literally. A regular expression sees CR, LF and CR LF
+// as line ends (so "$" matches before a CR LF and "." never eats the CR); "\w" and case folding cover all
+// of Unicode. An empty search text gives an invalid pattern.
+Pattern compile(const QString& text, uint8_t options);
+
+struct Match {
+    int64_t start = -1;
+    int64_t length = 0;
+    // The groups, for the replacement text.
+    QRegularExpressionMatch groups;
+    bool found() const { return start >= 0; }
+    int64_t end() const { return start + length; }
+};
+
+// The first match starting at or after `from` (forward) or the last one ending at or before `from`
+// (backward), inside [rangeStart, rangeEnd) of the text. Whole-word matches need a non-word character (or
+// the range's edge) on both sides; letters outside the Basic Multilingual Plane count as word characters.
+Match find(const Pattern& pattern, const QString& text, int64_t from, bool forward, int64_t rangeStart,
+           int64_t rangeEnd);
+
+// The text that replaces a match. Plain searches take the replacement as it stands. With regular
+// expressions, "\0"-"\9" and "$0"-"$9" are groups ("${name}" a named group), "\n" a line break, "\t" a
+// tab, "\\" and "$$" the characters themselves.
+QString expand(const Pattern& pattern, const QString& replacement, const Match& match);
+
+struct Replacement {
+    int64_t start = 0;
+    int64_t length = 0;
+    QString text;
+};
+
+// Every non-overlapping match in [rangeStart, rangeEnd), in order, with its expanded replacement. A match
+// of no length is replaced once and the search goes on behind the next character (a CR LF or a surrogate
+// pair is one character), so a pattern such as "x*" or "^" ends.
+std::vector<Replacement> replaceAll(const Pattern& pattern, const QString& text, const QString& replacement,
+                                    int64_t rangeStart, int64_t rangeEnd);
+
+// The text with the replacements applied (sorted, non-overlapping).
+QString applied(const QString& text, const std::vector<Replacement>& replacements);
+
+// The word at or just before `offset` (letters, digits and "_"), empty when there is none.
+QString wordAt(const QString& text, int64_t offset);
+
+} // namespace searchengine
