@@ -1,0 +1,209 @@
+// Find and replace on the large page: every occurrence of a word found one after another, all of them
+// replaced as one edit of the edit document, and a replace over 20 open documents of 1 MB each, beside a
+// floor of QRegularExpression over the same QString plus one setText into a bare QScintilla widget.
+// Each side runs in a child process of its own, so its peak memory is its own. Prints figures only.
+#include "EditDocument.h"
+#include "EditView.h"
+#include "SearchEngine.h"
+#include "../support/BenchPage.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kLines = 400000;
+constexpr int kOccurrences = 100000;
+constexpr int kDocuments = 20;
+const QString kWord = QStringLiteral("needle");
+const QString kWith = QStringLiteral("pin");
+
+// The shared page with the word at the end of every fourth line, kOccurrences times.
+QString bigPage()
+{
+    const QByteArray page = benchpage::makeDocument(kLines);
+    QByteArray out;
+    out.reserve(page.size() + kOccurrences * 8);
+    int line = 0, put = 0;
+    qsizetype from = 0;
+    for (qsizetype at = page.indexOf("\r\n"); at >= 0; at = page.indexOf("\r\n", from)) {
+        out.append(page.constData() + from, at - from);
+        if (line++ % 4 == 1 && put < kOccurrences) {
+            out += " needle";
+            ++put;
+        }
+        out += "\r\n";
+        from = at + 2;
+    }
+    out.append(page.constData() + from, page.size() - from);
+    return QString::fromUtf8(out);
+}
+
+// About 1 MB of the same page.
+QString smallPage(const QString& big)
+{
+    const qsizetype cut = big.indexOf(QStringLiteral("\r\n"), 1024 * 1024 / 2);
+    return big.left(cut + 2);
+}
+
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int replaceInDocument(EditDocument& doc, const searchengine::Pattern& p)
+{
+    const QString text = doc.text();
+    auto found = searchengine::replaceAll(p, text, kWith, 0, text.size());
+    std::vector<EditDocument::Replacement> edits;
+    edits.reserve(found.size());
+    for (auto& r : found)
+        edits.push_back({r.start, r.length, std::move(r.text)});
+    return doc.replaceRanges(edits);
+}
+
+// Prints: milliseconds, peak KB, count.
+int runOurs(const QString& what)
+{
+    const QString big = bigPage();
+    const searchengine::Pattern p = searchengine::compile(kWord, searchengine::WholeWords | searchengine::CaseSensitive);
+    QElapsedTimer t;
+    long long count = 0;
+    if (what == QStringLiteral("find")) {
+        EditDocument doc;
+        doc.setText(big);
+        EditView view;
+        view.setEditDocument(&doc);
+        t.start();
+        // What Find Next does each time: the text, then the next match from the caret.
+        const QString text = doc.text();
+        for (int64_t from = 0;;) {
+            const searchengine::Match m = searchengine::find(p, text, from, true, 0, text.size());
+            if (!m.found())
+                break;
+            view.setSelectionOffsets(m.start, m.end());
+            from = m.end();
+            ++count;
+        }
+    } else if (what == QStringLiteral("replace")) {
+        EditDocument doc;
+        doc.setText(big);
+        EditView view;
+        view.setEditDocument(&doc);
+        t.start();
+        count = replaceInDocument(doc, p);
+    } else {
+        const QString small = smallPage(big);
+        std::vector<std::unique_ptr<EditDocument>> docs;
+        for (int i = 0; i < kDocuments; ++i) {
+            docs.push_back(std::make_unique<EditDocument>());
+            docs.back()->setText(small);
+        }
+        EditView view;
+        t.start();
+        for (auto& doc : docs) {
+            view.setEditDocument(doc.get());
+            count += replaceInDocument(*doc, p);
+        }
+    }
+    std::printf("%lld %ld %lld\n", static_cast<long long>(t.elapsed()), peakKb(), count);
+    return 0;
+}
+
+int runFloor(const QString& what)
+{
+    const QString big = bigPage();
+    const QRegularExpression re(QStringLiteral("\\bneedle\\b"));
+    QElapsedTimer t;
+    long long count = 0;
+    QsciScintilla view;
+    view.setUtf8(true);
+    if (what == QStringLiteral("find")) {
+        view.setText(big);
+        t.start();
+        for (auto it = re.globalMatch(big); it.hasNext(); it.next())
+            ++count;
+    } else if (what == QStringLiteral("replace")) {
+        view.setText(big);
+        t.start();
+        QString text = view.text();
+        count = text.count(re);
+        text.replace(re, kWith);
+        view.setText(text);
+    } else {
+        const QString small = smallPage(big);
+        t.start();
+        for (int i = 0; i < kDocuments; ++i) {
+            QString text = small;
+            count += text.count(re);
+            text.replace(re, kWith);
+            view.setText(text);
+        }
+    }
+    std::printf("%lld %ld %lld\n", static_cast<long long>(t.elapsed()), peakKb(), count);
+    return 0;
+}
+
+QList<QByteArray> runChild(const QString& side, const QString& what)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {side, what});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput().trimmed().split(' ');
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUORIN_SCRIPTED_DIALOGS", "1");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("ours"))
+        return runOurs(args[2]);
+    if (args.size() == 3 && args[1] == QStringLiteral("floor"))
+        return runFloor(args[2]);
+
+    const QString big = bigPage();
+    std::printf("page: %.1f MB (UTF-8), %lld lines; \"%s\" %d times; %d documents of %.1f MB\n",
+                big.toUtf8().size() / 1048576.0, static_cast<long long>(big.count(QStringLiteral("\r\n")) + 1),
+                qPrintable(kWord), kOccurrences, kDocuments, smallPage(big).toUtf8().size() / 1048576.0);
+    const struct {
+        const char* what;
+        const char* label;
+    } runs[] = {{"find", "find every occurrence, one after another"},
+                {"replace", "replace all of them in the page"},
+                {"documents", "replace in 20 open documents"}};
+    for (const auto& run : runs) {
+        const QList<QByteArray> ours = runChild(QStringLiteral("ours"), QString::fromLatin1(run.what));
+        const QList<QByteArray> floor = runChild(QStringLiteral("floor"), QString::fromLatin1(run.what));
+        if (ours.size() < 3 || floor.size() < 3) {
+            std::printf("%s: a child run failed\n", run.label);
+            continue;
+        }
+        const double oMs = ours[0].toDouble(), fMs = floor[0].toDouble();
+        const double oKb = ours[1].toDouble(), fKb = floor[1].toDouble();
+        std::printf("%-42s ours %6.0f ms %5.0f MB   floor %6.0f ms %5.0f MB   ratio %.2f time, %.2f memory   "
+                    "(matches %s / %s)\n",
+                    run.label, oMs, oKb / 1024, fMs, fKb / 1024, fMs > 0 ? oMs / fMs : 0.0, fKb > 0 ? oKb / fKb : 0.0,
+                    ours[2].constData(), floor[2].constData());
+    }
+    return 0;
+}

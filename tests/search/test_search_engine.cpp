@@ -1,0 +1,240 @@
+// The search engine, the matching tag and end-tag completion on plain texts, one table per question:
+// case, whole words, regular expressions with groups in the replacement, matches of no length, CR LF
+// line ends, letters beyond U+FFFF, a bad expression; nested, unclosed and mixed-case tags.
+#include "SearchEngine.h"
+#include "TagMatching.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace searchengine;
+
+namespace {
+
+QString Q(const char16_t* s) { return QString::fromUtf16(s); }
+std::string N(const QString& s) { return s.toStdString(); }
+
+struct FindRow {
+    const char16_t* text;
+    const char16_t* search;
+    uint8_t options;
+    int64_t from;
+    bool forward;
+    int64_t start;  // -1: not found
+    int64_t length;
+};
+
+TEST(SearchEngine, FindTable)
+{
+    const std::vector<FindRow> rows = {
+        // Case.
+        {u"Alpha alpha", u"alpha", 0, 0, true, 0, 5},
+        {u"Alpha alpha", u"alpha", CaseSensitive, 0, true, 6, 5},
+        {u"ĄŻÓŁ ążół", u"ążół", 0, 0, true, 0, 4},
+        // Whole words: a word inside another is skipped; "_" and digits are word characters.
+        {u"cart art art_x art", u"art", WholeWords, 0, true, 5, 3},
+        {u"cart art", u"art", WholeWords, 6, true, -1, 0},
+        {u"art2 art", u"art", WholeWords, 0, true, 5, 3},
+        // A letter beyond U+FFFF next to the text makes it part of a word.
+        {u"\U00010428abc abc", u"abc", WholeWords, 0, true, 6, 3},
+        // Case folding of letters beyond U+FFFF (Deseret).
+        {u"x\U00010400y", u"\U00010428", 0, 0, true, 1, 2},
+        // Backward: the last match ending at or before the start, also one overlapping an earlier one.
+        {u"aaa", u"aa", 0, 3, false, 1, 2},
+        {u"one two one two", u"one", 0, 15, false, 8, 3},
+        {u"one two one two", u"one", 0, 8, false, 0, 3},
+        // Plain text is literal, even with characters that are special in expressions.
+        {u"a+b (c) a.b", u"a.b", 0, 0, true, 8, 3},
+        {u"price $5", u"$5", 0, 0, true, 6, 2},
+        // Regular expressions see CR LF as one line end.
+        {u"ab\r\ncd", u"b$", RegularExpression, 0, true, 1, 1},
+        {u"ab\r\ncd", u"^c", RegularExpression, 0, true, 4, 1},
+        {u"ab\r\ncd", u"b.c", RegularExpression, 0, true, -1, 0},
+        {u"ab\r\ncd", u"b\\R c", RegularExpression, 0, true, -1, 0},
+        {u"ab\r\ncd", u"b\\Rc", RegularExpression, 0, true, 1, 4},
+        {u"ab\r\ncd", u"b\r\nc", 0, 0, true, 1, 4},
+        // \w knows every letter.
+        {u"-- żółw --", u"\\w+", RegularExpression, 0, true, 3, 4},
+        // A match of no length right at the start is passed by.
+        {u"ab", u"x*", RegularExpression, 0, true, 1, 0},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const FindRow& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + N(Q(r.search)));
+        const QString text = Q(r.text);
+        const Pattern p = compile(Q(r.search), r.options);
+        ASSERT_TRUE(p.valid) << N(p.errorMessage());
+        const Match m = find(p, text, r.from, r.forward, 0, text.size());
+        EXPECT_EQ(m.start, r.start);
+        if (r.start >= 0)
+            EXPECT_EQ(m.length, r.length);
+    }
+}
+
+TEST(SearchEngine, FindStaysInsideTheRange)
+{
+    const QString text = QStringLiteral("cat cat cat");
+    const Pattern p = compile(QStringLiteral("cat"), 0);
+    EXPECT_EQ(find(p, text, 4, true, 4, 7).start, 4);
+    EXPECT_EQ(find(p, text, 5, true, 4, 7).start, -1);
+    // A match running over the range's end is not one.
+    EXPECT_EQ(find(p, text, 4, true, 4, 6).start, -1);
+    EXPECT_EQ(find(p, text, 11, false, 0, 7).start, 4);
+}
+
+struct ReplaceRow {
+    const char16_t* text;
+    const char16_t* search;
+    const char16_t* replacement;
+    uint8_t options;
+    const char16_t* expect;
+    size_t count;
+};
+
+TEST(SearchEngine, ReplaceAllTable)
+{
+    const std::vector<ReplaceRow> rows = {
+        {u"Cat cat CAT", u"cat", u"dog", 0, u"dog dog dog", 3},
+        {u"Cat cat CAT", u"cat", u"dog", CaseSensitive, u"Cat dog CAT", 1},
+        {u"cart art", u"art", u"X", WholeWords, u"cart X", 1},
+        // Groups in the replacement, by number, by $ and by name; escapes.
+        {u"John Smith", u"(\\w+) (\\w+)", u"\\2, \\1", RegularExpression, u"Smith, John", 1},
+        {u"John Smith", u"(\\w+) (\\w+)", u"$2 $1 $$", RegularExpression, u"Smith John $", 1},
+        {u"2024-05", u"(?<y>\\d+)-(?<m>\\d+)", u"${m}/${y}", RegularExpression, u"05/2024", 1},
+        {u"a,b", u",", u"\\n\\t\\\\", RegularExpression, u"a\r\n\t\\b", 1},
+        // Without regular expressions the replacement is literal.
+        {u"a,b", u",", u"\\1$1", 0, u"a\\1$1b", 1},
+        // Matches of no length end and are counted once each.
+        {u"axb", u"x*", u"-", RegularExpression, u"-a--b-", 4},
+        {u"a\r\nb", u"^", u"> ", RegularExpression, u"> a\r\n> b", 2},
+        {u"a\r\nb\r\n", u"$", u";", RegularExpression, u"a;\r\nb;\r\n;", 3},
+        {u"\U00010400\U00010401", u"", u"-", RegularExpression, u"\U00010400\U00010401", 0},
+        {u"\U00010400\U00010401", u"(?:)", u"-", RegularExpression, u"-\U00010400-\U00010401-", 3},
+        // Across CR LF.
+        {u"one\r\ntwo\r\nthree", u"\\R", u" ", RegularExpression, u"one two three", 2},
+        {u"end.\r\nNext", u".\r\nN", u"!\r\nn", 0, u"end!\r\nnext", 1},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ReplaceRow& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + N(Q(r.search)));
+        const QString text = Q(r.text);
+        const Pattern p = compile(Q(r.search), r.options);
+        const auto found = replaceAll(p, text, Q(r.replacement), 0, text.size());
+        EXPECT_EQ(found.size(), r.count);
+        EXPECT_EQ(applied(text, found).toStdU16String(), std::u16string(r.expect));
+    }
+}
+
+TEST(SearchEngine, BadExpressionSaysWhereItStopped)
+{
+    struct Row {
+        const char16_t* search;
+        int position;
+    };
+    for (const Row& r : {Row{u"ab(c", 5}, Row{u"[a-", 4}, Row{u"*a", 1}}) {
+        SCOPED_TRACE(N(Q(r.search)));
+        const Pattern p = compile(Q(r.search), RegularExpression);
+        EXPECT_FALSE(p.valid);
+        EXPECT_EQ(p.errorPosition, r.position);
+        EXPECT_NE(p.errorMessage().indexOf(QStringLiteral("at character %1:").arg(r.position)), -1) << N(p.errorMessage());
+        // Nothing is found and nothing replaced with it.
+        EXPECT_FALSE(find(p, QStringLiteral("ab(c"), 0, true, 0, 4).found());
+        EXPECT_TRUE(replaceAll(p, QStringLiteral("ab(c"), QStringLiteral("x"), 0, 4).empty());
+    }
+    // The same text searched as plain text is fine.
+    EXPECT_TRUE(compile(QStringLiteral("ab(c"), 0).valid);
+    EXPECT_FALSE(compile(QString(), 0).valid);
+}
+
+TEST(SearchEngine, WordAtTheCaret)
+{
+    const QString text = QStringLiteral("<p class=\"intro\">żółw</p>");
+    EXPECT_EQ(N(wordAt(text, 1)), "p");
+    EXPECT_EQ(N(wordAt(text, 5)), "class");
+    EXPECT_EQ(N(wordAt(text, 8)), "class");  // just after the word
+    EXPECT_EQ(N(wordAt(text, 17)), "żółw");
+    EXPECT_EQ(N(wordAt(text, 9)), "");
+}
+
+// --- matching tag ------------------------------------------------------------------------------------
+
+tagmatching::MatchResult MatchIn(const std::vector<QString>& lines, int line, int64_t character)
+{
+    tagmatching::Lines l{int(lines.size()), [&lines](int i) { return lines[size_t(i)]; }};
+    return tagmatching::findMatchingTag(l, line, character);
+}
+
+TEST(MatchingTag, Table)
+{
+    struct Row {
+        std::vector<QString> lines;
+        int line;
+        int64_t character;
+        int expectLine;  // -1: not found
+        int64_t expectCharacter;
+        const char* notice;
+    };
+    const std::vector<Row> rows = {
+        {{"<div>", "  <div>x</div>", "</div>"}, 0, 1, 2, 2,
+         "Found possible matching end tag - </div> - skipped 1 contained \"div\" element."},
+        {{"<div><div><div></div></div></div>", "</div>"}, 0, 0, 0, 29,
+         "Found possible matching end tag - </div> - skipped 2 contained \"div\" elements."},
+        {{"<ul>", "<li>a</li>", "</ul>"}, 2, 3, 0, 1, "Found possible matching start tag - <ul>."},
+        {{"<div>", "<div></div>", "</div>"}, 2, 0, 0, 1,
+         "Found possible matching start tag - <div> - skipped 1 contained \"div\" element."},
+        // Mixed case and names with ":".
+        {{"<P>text</p>"}, 0, 1, 0, 9, "Found possible matching end tag - </P>."},
+        {{"<svg:g>", "</svg:g>"}, 0, 3, 1, 2, "Found possible matching end tag - </svg:g>."},
+        // A start tag whose ">" is on a later line.
+        {{"<a", "  href=\"x\">link</a>"}, 0, 0, 1, 17, "Found possible matching end tag - </a>."},
+        // An empty-element form.
+        {{"<img src=\"a.png\" />"}, 0, 4, -1, 0, "This tag has no end tag. It is in the form <img ... />"},
+        {{"<br", "/>"}, 0, 1, -1, 0, "This tag has no end tag. It is in the form <br ... />"},
+        // Never closed, never opened.
+        {{"<section>", "<p>x</p>"}, 0, 2, -1, 0, "Can't find matching </section> end tag - reached end of document."},
+        {{"text", "</em>"}, 1, 2, -1, 0, "Can't find matching <em> start tag - reached top of document."},
+        {{"<b class=\"x\"", "still open"}, 0, 1, -1, 0,
+         "Can't find end of tag to search for - reached end of document."},
+        // No "<" before the caret on its line, though a tag began on an earlier one.
+        {{"<p", "class=\"x\">"}, 1, 5, -1, 0, "Can't find tag to search for."},
+        {{"a < b"}, 0, 4, -1, 0, "Can't find tag to search for."},
+        // The caret beyond the line's end looks from its last character.
+        {{"x <i>y</i>"}, 0, 500, 0, 3, "Found possible matching start tag - <i>."},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + N(r.lines[0]));
+        const tagmatching::MatchResult m = MatchIn(r.lines, r.line, r.character);
+        EXPECT_EQ(N(m.notice), r.notice);
+        EXPECT_EQ(m.found, r.expectLine >= 0);
+        if (r.expectLine >= 0) {
+            EXPECT_EQ(m.line, r.expectLine);
+            EXPECT_EQ(m.character, r.expectCharacter);
+        }
+    }
+}
+
+TEST(EndTagCompletion, Table)
+{
+    const auto known = [](const QString& name) {
+        for (const char* n : {"p", "div", "b", "li"})
+            if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    struct Row {
+        const char* before;
+        const char* expect;
+    };
+    for (const Row& r : {Row{"<p class=\"x\"", "p"}, Row{"text <div", "div"}, Row{"<B", "B"}, Row{"<br/", ""},
+                         Row{"<br /  ", ""}, Row{"<!-- note --", ""}, Row{"<?php echo 1; ?", ""},
+                         Row{"<custom", ""}, Row{"</p", ""}, Row{"<p>x</p", ""}, Row{"<li2", ""},
+                         Row{"<p-x", ""}, Row{"no tag", ""}, Row{"a <b>c</b> <p id=1", "p"}}) {
+        SCOPED_TRACE(r.before);
+        EXPECT_EQ(N(tagmatching::endTagToComplete(QString::fromUtf8(r.before), known)), r.expect);
+    }
+}
+
+} // namespace
