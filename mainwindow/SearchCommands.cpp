@@ -22,6 +22,8 @@
 #include "fileinfoclass.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
 #include <QTabBar>
@@ -261,7 +263,17 @@ Outcome DoReplaceAll(TQuorinQEForm* form, const Target& t, const LastSearch& s, 
     edits.reserve(found.size());
     for (auto& r : found)
         edits.push_back({r.start, r.length, std::move(r.text)});
+    // With the caret at the text's start no replacement moves it, so the window hears of one caret move
+    // instead of one per replacement. It goes back behind the last text replaced before it.
+    int64_t anchor = 0, caret = 0;
+    t.view->selectionOffsets(anchor, caret);
+    int64_t shift = 0;
+    for (const auto& e : edits)
+        if (e.offset + e.length <= caret)
+            shift += platform::normaliseLineBreaks(e.text, platform::LineBreak::CrLf).size() - e.length;
+    t.view->setSelectionOffsets(0, 0);
     count = t.document->replaceRanges(edits);
+    t.view->setSelectionOffsets(caret + shift, caret + shift);
     return Outcome::Done;
 }
 

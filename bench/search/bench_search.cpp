@@ -1,13 +1,11 @@
 // Find and replace on the large page: every occurrence of a word found one after another, all of them
 // replaced as one edit of the edit document, and a replace over 20 open documents of 1 MB each, beside a
-// floor of QRegularExpression over the same QString plus one setText into a bare QScintilla widget.
+// floor of QRegularExpression over the same QString plus one setText of the result into the document.
 // Each side runs in a child process of its own, so its peak memory is its own. Prints figures only.
 #include "EditDocument.h"
 #include "EditView.h"
 #include "SearchEngine.h"
 #include "../support/BenchPage.h"
-
-#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -132,20 +130,21 @@ int runFloor(const QString& what)
     const QRegularExpression re(QStringLiteral("\\bneedle\\b"));
     QElapsedTimer t;
     long long count = 0;
-    QsciScintilla view;
-    view.setUtf8(true);
+    EditDocument doc;
+    EditView view;
+    view.setEditDocument(&doc);
     if (what == QStringLiteral("find")) {
-        view.setText(big);
+        doc.setText(big);
         t.start();
         for (auto it = re.globalMatch(big); it.hasNext(); it.next())
             ++count;
     } else if (what == QStringLiteral("replace")) {
-        view.setText(big);
+        doc.setText(big);
         t.start();
-        QString text = view.text();
+        QString text = doc.text();
         count = text.count(re);
         text.replace(re, kWith);
-        view.setText(text);
+        doc.setText(text);
     } else {
         const QString small = smallPage(big);
         t.start();
@@ -153,7 +152,7 @@ int runFloor(const QString& what)
             QString text = small;
             count += text.count(re);
             text.replace(re, kWith);
-            view.setText(text);
+            doc.setText(text);
         }
     }
     std::printf("%lld %ld %lld\n", static_cast<long long>(t.elapsed()), peakKb(), count);
