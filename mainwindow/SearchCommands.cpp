@@ -497,7 +497,7 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
             ++withreplacements;
         fileinfoclass* document = GetTabDocument(tabcontrol, i);
         notice = QString::number(count) + Plural(u" replacement", count) + QStringLiteral(" made in \"") +
-                               (document ? document->DocumentName(docname::FileNamePart | docname::FullName) : QString()) +
+                               (document ? document->DocumentName(docname::FileNamePart) : QString()) +
                                QStringLiteral("\".");
         ShowStatusMessage(notice, noticeflag::Green);
         if (i == open - 1 && (Ui().flags3 & kContinueMessage)) {
@@ -509,7 +509,8 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
         }
     }
     if (cancelled) {
-        ShowStatusMessage(QStringLiteral("Replace in all open documents cancelled."), 0);
+        // Green, so that it replaces the green note of the start at once.
+        ShowStatusMessage(QStringLiteral("Replace in all open documents cancelled."), noticeflag::Green);
     } else {
         const int without = open - withreplacements;
         const QString summary =

@@ -214,6 +214,8 @@ private slots:
     void replaceWithGroupsAndSingleReplace()
     {
         QVERIFY(Open(QStringLiteral("g.html"), "<b>one</b> <b>two</b>\r\n"));
+        // The green notice of the open would hold the status bar for two seconds.
+        form->Notices() = NoticeHold{};
         {
             ScriptedDialogs script;
             script.drive(Fill({QStringLiteral("<b>(\\w+)</b>"), QStringLiteral("<strong>\\1</strong>"),
@@ -430,6 +432,7 @@ private slots:
         toggle3->trigger();
         QCOMPARE(Text()->bookmarkLine(3), 1);
         View()->setCaretOffset(12);  // line 4
+        form->Notices() = NoticeHold{};  // the open's green notice holds the status bar
         toggle3->trigger();
         QCOMPARE(Status(), QStringLiteral("Deleted old bookmark."));
         QCOMPARE(Text()->bookmarkLine(3), 4);
