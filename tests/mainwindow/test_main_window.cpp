@@ -124,16 +124,18 @@ private slots:
         QCOMPARE(form.menuBar()->objectName(), QStringLiteral("EditorMainMenuSPX"));
         QVERIFY(form.findChild<QToolBar*>("MainToolbarSPX"));
         QVERIFY(form.findChild<QMenu*>("EditorPopupMenu"));
+        // Built: the search commands are connected.
+        QVERIFY(form.actions->IsBuilt("SearchFind") && form.actions->action("SearchFind")->isEnabled());
         // Not built yet: declared, and inactive.
-        QAction* find = form.actions->action("SearchFind");
-        QVERIFY(find && !find->isEnabled());
-        form.actions->SetEnabled("SearchFind", true);
-        QVERIFY(!find->isEnabled());
+        QAction* print = form.actions->action("FilePrint");
+        QVERIFY(print && !print->isEnabled());
+        form.actions->SetEnabled("FilePrint", true);
+        QVERIFY(!print->isEnabled());
         // Connected: the command and the button that repeats it run the handler.
         int runs = 0;
-        form.actions->Connect("SearchFind", [&] { ++runs; });
-        form.actions->action("SearchFindBtn")->trigger();
-        find->trigger();
+        form.actions->Connect("FilePrint", [&] { ++runs; });
+        form.actions->action("FilePrintBtn")->trigger();
+        print->trigger();
         QCOMPARE(runs, 2);
         QVERIFY(form.actions->action("FileExit")->isEnabled());
 
