@@ -60,9 +60,18 @@ int64_t nextCharacter(const QString& text, int64_t at)
     return at + 1;
 }
 
-QRegularExpressionMatch matchAt(const Pattern& pattern, QStringView subject, int64_t from)
+// The subject is checked once per search, not on every match: checking a large text for each step
+// would make a search of many steps take the text's length times over.
+QRegularExpression::MatchOptions matchOptions(const QString& text)
 {
-    return pattern.expression.match(subject, qsizetype(from));
+    return QStringView(text).isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                            : QRegularExpression::NoMatchOption;
+}
+
+QRegularExpressionMatch matchAt(const Pattern& pattern, QStringView subject, int64_t from,
+                                QRegularExpression::MatchOptions options)
+{
+    return pattern.expression.match(subject, qsizetype(from), QRegularExpression::NormalMatch, options);
 }
 
 } // namespace
@@ -107,11 +116,12 @@ Match find(const Pattern& pattern, const QString& text, int64_t from, bool forwa
     rangeStart = std::clamp<int64_t>(rangeStart, 0, rangeEnd);
     from = std::clamp(from, rangeStart, rangeEnd);
     const bool whole = pattern.options & WholeWords;
+    const QRegularExpression::MatchOptions options = matchOptions(text);
     if (forward) {
         const QStringView subject = QStringView(text).left(qsizetype(rangeEnd));
         int64_t pos = from;
         while (pos <= rangeEnd) {
-            QRegularExpressionMatch m = matchAt(pattern, subject, pos);
+            QRegularExpressionMatch m = matchAt(pattern, subject, pos, options);
             if (!m.hasMatch())
                 return none;
             const int64_t s = m.capturedStart(), e = m.capturedEnd();
@@ -131,7 +141,7 @@ Match find(const Pattern& pattern, const QString& text, int64_t from, bool forwa
     Match best;
     int64_t pos = rangeStart;
     while (pos <= from) {
-        QRegularExpressionMatch m = matchAt(pattern, subject, pos);
+        QRegularExpressionMatch m = matchAt(pattern, subject, pos, options);
         if (!m.hasMatch())
             break;
         const int64_t s = m.capturedStart(), e = m.capturedEnd();
@@ -207,7 +217,8 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const QString& text,
     const bool regex = pattern.options & RegularExpression;
     const QStringView subject = QStringView(text).left(qsizetype(rangeEnd));
     // The iterator steps past a match of no length the way PCRE2 means it to (also over a CR LF).
-    QRegularExpressionMatchIterator it = pattern.expression.globalMatch(subject, qsizetype(rangeStart));
+    QRegularExpressionMatchIterator it = pattern.expression.globalMatch(
+        subject, qsizetype(rangeStart), QRegularExpression::NormalMatch, matchOptions(text));
     while (it.hasNext()) {
         QRegularExpressionMatch m = it.next();
         const int64_t s = m.capturedStart(), e = m.capturedEnd();
