@@ -6,6 +6,7 @@
 #include "DateTimeHelpers.h"
 #include "FlashLines.h"
 #include "FileDialogs.h"
+#include "FrameFlags.h"
 #include "Htmlquick.h"
 #include "IdleDispatcher.h"
 #include "KvexRegistryExW.h"
@@ -54,21 +55,11 @@ QPointer<TQuorinQEForm> QuorinQEForm;
 
 namespace {
 
-constexpr uint32_t kStatusBarShown = 0x8;      // interfaceclass flags40
-constexpr uint32_t kMainToolbarShown = 0x4;    // interfaceclass flags40
-constexpr uint32_t kSplitView = 0x8000;        // interfaceclass flags40
-constexpr uint32_t kFileToolbarShown = 0x4000; // interfaceclass flags3
-constexpr uint32_t kMessageWindowShown = 0x20; // interfaceclass flags3
-constexpr uint32_t kEditorToolbarShown = 0x8000000; // interfaceclass flags2v45
-constexpr uint32_t kDragDropMenuShown = 0x1;   // interfaceclass flags4
-constexpr uint32_t kTagsMenuShown = 0x8000000; // interfaceclass flags4
 constexpr int kResultsMinHeight = 150;
 
 const char16_t* const kReopenKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Reopen";
 const char16_t* const kReopenFoldersKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\ReopenFolders";
 const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
-const char16_t* const kInterfaceKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface";
-const char16_t* const kToolbarLayoutValue = u"ToolbarLayoutQt";
 
 bool Running()
 {
@@ -217,6 +208,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectTextToolCommands();
     ConnectEditCommands();
     ConnectSearchCommands();
+    ConnectFrameCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
@@ -452,10 +444,8 @@ void TQuorinQEForm::FormShow()
     // at least 100 pixels when they have 200 or more.
     if (!layoutrestored && MessagePanelSPX->isVisible() && dockWidgetArea(MessagePanelSPX) == Qt::BottomDockWidgetArea) {
         const int area = EditorsAndWBPanel->height() + MessagePanelSPX->height();
-        int size = int(area * 0.15);
-        if (area >= 200)
-            size = std::max(size, 100);
-        resizeDocks({MessagePanelSPX}, {size}, Qt::Vertical);
+        resizeDocks({MessagePanelSPX}, {DefaultDockedSize(DockSite::EditorsTopBottom, DockedBar::MessagePanel, area)},
+                    Qt::Vertical);
     }
 }
 
@@ -648,6 +638,8 @@ void TQuorinQEForm::HandleMouseXButtons(QObject* receiver, QEvent* e, bool& hand
 
 bool TQuorinQEForm::eventFilter(QObject* watched, QEvent* e)
 {
+    if (FrameEventFilter(watched, e))
+        return true;
     if (e->type() == QEvent::MouseButtonPress) {
         bool handled = false;
         HandleMouseXButtons(watched, e, handled);
@@ -702,106 +694,6 @@ void TQuorinQEForm::StartIdleProcessing()
 }
 
 // --- frame --------------------------------------------------------------------------------------------
-
-int TQuorinQEForm::ApplyViewOptions(int flags)
-{
-    if (!Running())
-        return 2;
-    volatileclass& v = *theprogram->volatileinfo;
-    if (!v.layoutpending)
-        return 0;
-    if (flags & viewflag::EditViewsOnly) {
-        UpdateMenuChecks();
-        return 0;
-    }
-    if (isMinimized())
-        return 1;
-    v.layoutpending = 0;
-    if (!(flags & viewflag::NoBoundsUpdate)) UpdateInterface(uiflag::WindowBounds);
-    const interfaceclass& ui = *theprogram->interfaceinfo;
-    if (QToolBar* t = actions->toolbar(QStringLiteral("MainToolbarSPX")))
-        t->setVisible(ui.interfaceflags40 & kMainToolbarShown);
-    if (QToolBar* t = actions->toolbar(QStringLiteral("FileToolbarSPX")))
-        t->setVisible(ui.flags3 & kFileToolbarShown);
-    if (QToolBar* t = actions->toolbar(QStringLiteral("EditorToolbarSPX")))
-        t->setVisible(ui.flags2v45 & kEditorToolbarShown);
-    MessagePanelSPX->setVisible(ui.flags3 & kMessageWindowShown);
-    TBXStatusBar->setVisible(ui.interfaceflags40 & kStatusBarShown);
-    const bool results = (ui.interfaceflags40 & interfaceflag::ResultsShown) &&
-                         !(ui.interfaceflags40 & interfaceflag::FullScreen && !(ui.interfaceflags40 & 0x1));
-    ResultsPanel->setVisible(results);
-    LMDEdit2Panel->setVisible(ui.interfaceflags40 & kSplitView);
-    UpdateMenuChecks();
-    if (flags & viewflag::UpdateAll) UpdateInterface(uiflag::All);
-    v.layoutpending = 1;
-    return 0;
-}
-
-int TQuorinQEForm::UpdateInterface(int flags)
-{
-    if (!Running())
-        return 2;
-    if (flags & uiflag::All) flags |= uiflag::AllParts;
-    const interfaceclass& ui = *theprogram->interfaceinfo;
-    if (flags & uiflag::WindowBounds) SaveNormalWindowBounds();
-    if (flags & uiflag::Menus) {
-        if (QMenu* m = actions->menu(QStringLiteral("DragAndDropMenu")))
-            m->menuAction()->setVisible(ui.flags4 & kDragDropMenuShown);
-        if (QMenu* m = actions->menu(QStringLiteral("TagsMenu")))
-            m->menuAction()->setVisible(ui.flags4 & kTagsMenuShown);
-    }
-    return 0;
-}
-
-void TQuorinQEForm::UpdateMenuChecks()
-{
-    if (!theprogram)
-        return;
-    const interfaceclass& ui = *theprogram->interfaceinfo;
-    actions->SetChecked(QStringLiteral("ViewSplitView"), ui.interfaceflags40 & kSplitView);
-    actions->SetChecked(QStringLiteral("ViewHorzSplit"), ui.interfaceflags40 & 0x400000);
-    actions->SetChecked(QStringLiteral("ViewGutter"), ui.interfaceflags40 & 0x100);
-    actions->SetChecked(QStringLiteral("ViewLineNumbers"), ui.interfaceflags40 & 0x80);
-    actions->SetChecked(QStringLiteral("ViewFullScreen"), ui.interfaceflags40 & interfaceflag::FullScreen);
-    actions->SetChecked(QStringLiteral("OptionsWordWrap"), ui.interfaceflags40 & 0x2);
-    actions->SetChecked(QStringLiteral("ViewSymbols"), ui.flags2v45 & 0x8);
-    actions->SetChecked(QStringLiteral("LineHighlight"),
-                        theprogram->prgconfig->configflags40 & linemarkflag::MarkLines);
-}
-
-void TQuorinQEForm::SaveNormalWindowBounds()
-{
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete || !isVisible() ||
-        (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::FullScreen))
-        return;
-    if (isMinimized() || isMaximized() || isFullScreen())
-        return;
-    volatileclass& v = *theprogram->volatileinfo;
-    v.initialgeometry[0] = x();
-    v.initialgeometry[1] = y();
-    v.initialgeometry[2] = width();
-    v.initialgeometry[3] = height();
-    v.geometryread = 1;
-}
-
-void TQuorinQEForm::LoadToolbarLayout(int flags)
-{
-    (void)flags;  // the docks are never locked against a layout being put back
-    StrStoreW text;
-    if (!ReadRegistryText(kToolbarLayoutValue, text, false, platform::HKEY_CURRENT_USER, kInterfaceKey))
-        return;
-    const QByteArray state = QByteArray::fromBase64(text.toQString().toLatin1());
-    if (!state.isEmpty())
-        layoutrestored = restoreState(state);
-}
-
-void TQuorinQEForm::SaveToolbarLayout(int flags)
-{
-    (void)flags;
-    const QString text = QString::fromLatin1(saveState().toBase64());
-    const std::u16string wide = text.toStdU16String();
-    WriteRegistryText(kToolbarLayoutValue, wide.c_str(), platform::HKEY_CURRENT_USER, kInterfaceKey);
-}
 
 // --- what the core asks of the window ----------------------------------------------------------------
 

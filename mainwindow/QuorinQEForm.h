@@ -146,6 +146,8 @@ public:
 QString ComposeCaption(const QString* fullname, bool modified, bool readonly);
 // A start-up step shown on the splash screen while there is one.
 void ShowSplashMessage(const QString& text);
+// The built-in start-up tips, ending with an empty text.
+QStringList StartupTipsTable();
 // SetStatusText's one-line form of a notice.
 QString OneLineNotice(const QString& text);
 
@@ -228,13 +230,44 @@ public:
     NoticeHold& Notices() { return noticehold; }
     NoticePopup* PopupNotifier() const;
 
-    // --- frame (only what the life cycle needs of it) -----------------------------------------------
+    // --- frame: view options, interface, menus, docks, toolbar layout, help (Frame*.cpp) ---------------
     int ApplyViewOptions(int flags);
     int UpdateInterface(int flags);
     void UpdateMenuChecks() override;
     void SaveNormalWindowBounds() override;
     void LoadToolbarLayout(int flags);
     void SaveToolbarLayout(int flags) override;
+    // show 1, 0, or -1 for the current state; flag 1 acts even when the state does not change.
+    int ShowResultsWindow(int show, int flags);
+    int BuildTemplateMenuItems(const QStringList& names, int flags);
+    // Connects the View toggles, the submenu check marks, the docks and the help and link commands.
+    void ConnectFrameCommands();
+    // The View toggles by handler name: flip the bit, then apply (tests run them like the menu does).
+    void RunViewToggle(const QString& handler);
+    void MainViewSubmenuPopup();
+    void ViewEditorSubmenuPopup();
+    void ViewToolbarsPopup();
+    void ViewMenusPopup();
+    void ViewWindowsPopup();
+    void ViewFullScreenClick();
+    void ViewResultsClick();
+    void HideResultsWindowClick();
+    // The split view's share of the first edit view, applied again (after a resize) and stored (after
+    // the splitter moved).
+    void ApplySplitRatio();
+    void LMDEditsSplitterMoved();
+    // Help topics and addresses through the engine's help export.
+    int OpenHelpTopic(const char16_t* topic);
+    int OpenHelpAddress(const QString& address);
+    // The dock-popup's switch of the menu bar's dragging.
+    void SetMenuBarDragging(bool allowed);
+    // What the New from Template items run (the templates' commands set them).
+    std::function<void(const QString& name, int usertemplate)> newfromtemplate;
+    std::function<void()> refreshtemplates;
+    std::function<void()> templatequickhelp;
+    // The one-time notices and the start-up tips (the tip window).
+    void ShowTipOnce(const QString& text, uint32_t bit) override;
+    void ShowStartupTips(int flags) override;
 
     // --- command queue host -------------------------------------------------------------------------
     QWidget* MainWindow() override { return this; }
@@ -554,6 +587,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -572,6 +606,13 @@ private:
     void UpdateClipboardCache();
     bool FocusInEditorsOrResults() const;
     void TriggerIfEnabled(const char* name);
+    // The frame's parts of ApplyViewOptions.
+    void ApplyEditViewSettings();
+    void ApplyFullScreen();
+    void ApplySplitView();
+    void BuildTemplateMenu();
+    bool FrameEventFilter(QObject* watched, QEvent* event);
+    bool menubardraggable = true;
     // Fills the shutdown sequence's steps that belong to the window.
 
     IdleDispatcher* idle = nullptr;

@@ -4,6 +4,7 @@
 // the logging commands, and the quick update check of the first idle time. The validation itself (the
 // engine job) and the document's messages are the core's; the results widgets are built with the form.
 #include "QuorinQEForm.h"
+#include "tipform.h"
 
 #include "DateTimeHelpers.h"
 #include "SafeFileWriter.h"
@@ -71,10 +72,6 @@ const char* const kLoggingTipText = "To enable or disable logging, go to the 'Lo
                                     "warnings generated for each document validated as well as the time and "
                                     "date of each validation (and more).";
 
-const char16_t* W(const QString& text) {
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
 interfaceclass& Ui() {
     return *theprogram->interfaceinfo;
 }
@@ -86,19 +83,6 @@ int32_t EngineHandle() {
 int DocumentCount() {
     const PointerArrayManagerW* list = theprogram ? theprogram->volatileinfo->documents.get() : nullptr;
     return list ? int(list->getCount()) : 0;
-}
-
-// The one-time notice: shown while its bit is set; ticking "Do not show this again" clears the bit.
-void ShowOneTimeTip(QWidget* owner, const QString& text, uint32_t& word, uint32_t bit) {
-    if (!(word & bit)) return;
-    KvexTDInfo info;
-    info.SetVerification(u"&Do not show this again", false);
-    TaskMessageBox(owner, W(text), u"Tagsmith Tip", platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
-                   nullptr, &info);
-    if (info.state & 1)
-        word &= ~bit;
-    else
-        word |= bit;
 }
 
 // Appends "name nanoseconds" (the monotonic clock, shared by every process) to the benchmark's file.
@@ -699,7 +683,7 @@ QString TQuorinQEForm::LogFilePath() const {
 
 void TQuorinQEForm::OptionsLoggingViewClick() {
     if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
-    ShowOneTimeTip(this, QString::fromLatin1(kLoggingTipText), Ui().tipflags, kLoggingTip);
+    ::ShowTipOnce(QString::fromLatin1(kLoggingTipText), Ui().tipflags, kLoggingTip, 0);
     const QString path = LogFilePath();
     if (CheckLogFileExists(path) != 1) return;
     OpenDocumentInNewTab(StrStoreW(path), 0, 0);

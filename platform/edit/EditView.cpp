@@ -27,10 +27,12 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace platform {
 
@@ -966,5 +968,76 @@ bool EditView::print(QPrinter &printer, bool blackOnWhite)
                         blackOnWhite ? SB::SC_PRINT_BLACKONWHITE : SB::SC_PRINT_NORMAL);
     return sciPrinter->printRange(sci_) >= 0;
 }
+
+
+// --- the window's view options ---------------------------------------------------------------------------
+
+void EditView::setWrapRulerVisible(bool visible) { sci_->setEdgeMode(visible ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone); }
+bool EditView::wrapRulerVisible() const { return sci_->edgeMode() == QsciScintilla::EdgeLine; }
+void EditView::setWrapRulerColumn(int column)
+{
+    sci_->setEdgeColumn(std::max(0, column));
+    applyWrapColumn();
+}
+int EditView::wrapRulerColumn() const { return sci_->edgeColumn(); }
+
+void EditView::setWrapColumn(int column)
+{
+    wrapColumn_ = std::max(0, column);
+    applyWrapColumn();
+}
+
+void EditView::applyWrapColumn()
+{
+    long right = 0;
+    if (wrapColumn_ > 0) {
+        // The text area keeps `wrapColumn_` characters of the default style; the rest becomes margin.
+        const long charWidth = sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_DEFAULT), "W");
+        long margins = sci_->SendScintilla(SB::SCI_GETMARGINLEFT);
+        for (int m = 0; m < 5; ++m)
+            margins += sci_->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
+        const long area = sci_->viewport() ? sci_->viewport()->width() : sci_->width();
+        right = std::max(0L, area - margins - charWidth * wrapColumn_);
+    }
+    sci_->SendScintilla(SB::SCI_SETMARGINRIGHT, 0ul, right);
+}
+
+void EditView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (wrapColumn_ > 0)
+        applyWrapColumn();
+}
+
+void EditView::setCursorBoundToCharacters(bool bound)
+{
+    sci_->SendScintilla(SB::SCI_SETVIRTUALSPACEOPTIONS,
+                        bound ? 0ul : static_cast<unsigned long>(SB::SCVS_RECTANGULARSELECTION | SB::SCVS_USERACCESSIBLE));
+}
+bool EditView::cursorBoundToCharacters() const
+{
+    return (sci_->SendScintilla(SB::SCI_GETVIRTUALSPACEOPTIONS) & SB::SCVS_USERACCESSIBLE) == 0;
+}
+
+void EditView::setWrapSymbolInMargin(bool on)
+{
+    // The end-of-line flag belongs to the special-character options; only the start flag is set here.
+    const long flags = sci_->SendScintilla(SB::SCI_GETWRAPVISUALFLAGS);
+    sci_->SendScintilla(SB::SCI_SETWRAPVISUALFLAGS, on ? (flags | SB::SC_WRAPVISUALFLAG_MARGIN) : (flags & ~long(SB::SC_WRAPVISUALFLAG_MARGIN)));
+}
+bool EditView::wrapSymbolInMargin() const
+{
+    return (sci_->SendScintilla(SB::SCI_GETWRAPVISUALFLAGS) & SB::SC_WRAPVISUALFLAG_MARGIN) != 0;
+}
+
+void EditView::setScrollWidthTracking(bool on)
+{
+    sci_->SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, on ? 1ul : 0ul);
+    if (on)
+        sci_->SendScintilla(SB::SCI_SETSCROLLWIDTH, 1ul);
+}
+bool EditView::scrollWidthTracking() const { return sci_->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING) != 0; }
+bool EditView::autoIndent() const { return sci_->autoIndent(); }
+bool EditView::backspaceUnindents() const { return sci_->backspaceUnindents(); }
 
 }  // namespace platform

@@ -215,6 +215,28 @@ public:
     // The window's hook for Tab and Shift+Tab: true when it did the command itself.
     void setKeyCommandHook(std::function<bool(EditKeyCommand)> hook);
 
+    // --- the window's view options ---------------------------------------------------------------
+    // The right-margin line (Scintilla's edge line) at a column.
+    void setWrapRulerVisible(bool visible);
+    bool wrapRulerVisible() const;
+    void setWrapRulerColumn(int column);
+    int wrapRulerColumn() const;
+    // Wrapping at a text column instead of the window's width (0: the window). Scintilla wraps only at
+    // the window's width, so the view narrows the text area by a right margin, again on every resize.
+    void setWrapColumn(int column);
+    int wrapColumn() const { return wrapColumn_; }
+    // The caret stays on characters (true) or may move into the space after a line's end.
+    void setCursorBoundToCharacters(bool bound);
+    bool cursorBoundToCharacters() const;
+    // The wrap symbol drawn in the line-number bar at the start of each continued line.
+    void setWrapSymbolInMargin(bool on);
+    bool wrapSymbolInMargin() const;
+    // The horizontal scroll bar follows the widest line shown instead of a fixed width.
+    void setScrollWidthTracking(bool on);
+    bool scrollWidthTracking() const;
+    bool autoIndent() const;
+    bool backspaceUnindents() const;
+
     // --- printing ---------------------------------------------------------------------------------
     // A printer that formats the text as this view does, lines wrapped at words.
     static std::unique_ptr<QPrinter> makePrinter();
@@ -261,6 +283,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     friend class EditDocument;
@@ -276,6 +299,8 @@ private:
     QMetaObject::Connection appearanceConnection_;
     bool worker_ = false;
     bool readOnly_ = false;
+    int wrapColumn_ = 0;
+    void applyWrapColumn();
     int flashSlot_ = 0;
     int lineNumberPadding_ = 0;
     QPointer<QMenu> contextMenu_;
