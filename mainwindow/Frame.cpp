@@ -240,16 +240,11 @@ void TQuorinQEForm::ApplySplitRatio()
 {
     if (!theprogram || LMDEdit2Panel->isHidden())
         return;
-    const QList<int> sizes = LMDEditsSplitter->sizes();
-    int total = 0;
-    for (int s : sizes)
-        total += s;
-    if (total <= 0) {
-        // Not laid out yet: the splitter's own length less its handle.
-        const int length = LMDEditsSplitter->orientation() == Qt::Horizontal ? LMDEditsSplitter->width()
-                                                                               : LMDEditsSplitter->height();
-        total = length - LMDEditsSplitter->handleWidth();
-    }
+    // The length of the splitter along its orientation, less its handle (the sizes it reports may still
+    // be those of the other orientation).
+    const int length = LMDEditsSplitter->orientation() == Qt::Horizontal ? LMDEditsSplitter->width()
+                                                                           : LMDEditsSplitter->height();
+    const int total = length - LMDEditsSplitter->handleWidth();
     if (total <= 0)
         return;
     float ratio = Ui().splitviewratio;
@@ -728,6 +723,9 @@ void TQuorinQEForm::ConnectFrameCommands()
     popup("ViewToolbars", &TQuorinQEForm::ViewToolbarsPopup);
     popup("ViewMenus", &TQuorinQEForm::ViewMenusPopup);
     popup("ViewWindows", &TQuorinQEForm::ViewWindowsPopup);
+    // The New from Template submenu is made when it first opens (and again after a refresh).
+    if (QMenu* m = actions->menu(QStringLiteral("FileNewFromTemplate")))
+        connect(m, &QMenu::aboutToShow, this, [this] { UpdateInterface(uiflag::TemplateMenu); });
 
     // Split view: the share follows the splitter and survives resizing.
     connect(LMDEditsSplitter, &QSplitter::splitterMoved, this, [this] { LMDEditsSplitterMoved(); });

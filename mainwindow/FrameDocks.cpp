@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 const char16_t* const kInterfaceKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface";

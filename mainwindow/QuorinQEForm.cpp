@@ -45,7 +45,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QSplashScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -510,15 +509,15 @@ void TQuorinQEForm::DetachViews(platform::EditDocument* document)
             view->setEditDocument(MasterEditDocument);
 }
 
-void ShowSplashMessage(const QString& text)
+void TQuorinQEForm::SetSplashStatus(const QString& text)
 {
-    if (auto* splash = qobject_cast<QSplashScreen*>(splashwindow.data())) {
-        splash->showMessage(text, Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
-        QCoreApplication::processEvents();
-    }
+    // On the splash while it is up; afterwards, once start-up is complete, as a green notice; in between
+    // the text has nowhere to go.
+    if (splashwindow)
+        ShowSplashMessage(text);
+    else if (theprogram && theprogram->volatileinfo->startupcomplete)
+        ShowStatusMessage(text, noticeflag::Green);
 }
-
-void TQuorinQEForm::SetSplashStatus(const QString& text) { ShowSplashMessage(text); }
 
 std::optional<std::array<int32_t, 4>> TQuorinQEForm::SearchOptions()
 {

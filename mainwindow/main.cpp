@@ -13,6 +13,7 @@
 #include "Startup.h"
 #include "WindowServices.h"
 #include "WindowHelpers.h"
+#include "splashform.h"
 
 #include <CrashReport.h>
 #include <DialogSeam.h>
@@ -27,7 +28,6 @@
 #include <QLibrary>
 #include <QPainter>
 #include <QPointer>
-#include <QSplashScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -112,35 +112,15 @@ bool ReadAllSettings()
     return ReadSettings();
 }
 
-QPixmap SplashPicture()
-{
-    QPixmap pixmap(420, 180);
-    pixmap.fill(QColor(0x20, 0x40, 0x70));
-    QPainter p(&pixmap);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPointSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(pixmap.rect().adjusted(0, -30, 0, 0), Qt::AlignCenter, QStringLiteral("Tagsmith Lite 9.03"));
-    return pixmap;
-}
-
 // What the start-up asks of the window before the main window exists: the splash (shown late when the
 // user chose to run a second instance) and its notices. Lines for the command queue go straight into the
 // program's queue (the default). The main window takes over once it is built.
 class StartupServices : public WindowServices {
 public:
-    std::unique_ptr<QSplashScreen> splash;
-
     void ShowSplash() override
     {
-        if (splash)
-            return;
-        splash = std::make_unique<QSplashScreen>(SplashPicture());
-        splashwindow = splash.get();
-        splash->show();
-        QCoreApplication::processEvents();
+        if (!splashwindow)
+            ::ShowSplash(kShowSplash);
     }
     void SetSplashStatus(const QString& text) override { ShowSplashMessage(text); }
 };
@@ -179,7 +159,6 @@ int main(int argc, char** argv)
 
     int exitCode = exitcode::Normal;
     StartupServices startup;
-    std::unique_ptr<QSplashScreen>& splash = startup.splash;
     SetWindowServices(&startup);
     std::unique_ptr<platform::SingleInstance> instance;
     bool loopRan = false;
@@ -233,10 +212,9 @@ int main(int argc, char** argv)
             FinishStartup(*theprogram, form);
             windowServices().SetSplashStatus(QStringLiteral("Running..."));
             form->show();
-            if (splash) {
-                splash->finish(form);
-                splash.reset();
-            }
+            // The splash goes once the main window is up.
+            if (splashwindow)
+                splashwindow->close();
             loopRan = true;
             // Idle time starts only now: nothing of the first-idle start-up may run on a half-built window.
             form->StartIdleProcessing();
@@ -247,7 +225,8 @@ int main(int argc, char** argv)
     }
     (void)loopRan;
 
-    splash.reset();
+    if (splashwindow)
+        delete splashwindow.data();
     SetWindowServices(nullptr);
     // Every window goes before the engine library: a window the engine made, or one it is connected to,
     // must never outlive the code behind it.

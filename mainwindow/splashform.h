@@ -1,0 +1,30 @@
+// The splash window shown while quorin loads: a frameless window with the loading line, the status of
+// the start-up step and the maker's line and home address. It can be dragged by any point.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+class TSplashForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSplashForm(QWidget* owner = nullptr);
+
+    QLabel* LoadingLabel = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QLabel* MakerLabel = nullptr;
+    QLabel* QuorinHomeLinkLabel = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QPoint dragoffset;
+};
+
+// Flag of ShowSplash: show it.
+inline constexpr int kShowSplash = 0x1;
+// Makes and shows the splash (held by `splashwindow`); 0.
+int ShowSplash(int flags);

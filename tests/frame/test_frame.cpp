@@ -1,0 +1,652 @@
+// The main window's frame on a real window: the view options against both edit views, the View toggles,
+// the interface bits, the results window's range, split view with its share, full screen and back, the
+// toolbar layout across a restart, the docks' rules, the help and link commands, the New from Template
+// submenu and the tip window. Under xvfb-run the same tests also leave pictures in build/artefacts.
+#include "FrameFlags.h"
+#include "Htmlquick.h"
+#include "KvexRegistryExW.h"
+#include "Options.h"
+#include "QuorinQEForm.h"
+#include "ResultsViews.h"
+#include "Settings.h"
+#include "tipform.h"
+#include "../support/ShippedProgram.h"
+#include "../support/TestEngine.h"
+
+#include <DialogSeam.h>
+#include <edit/EditView.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+uint32_t& Word(const QString& name)
+{
+    interfaceclass& ui = *theprogram->interfaceinfo;
+    if (name == QLatin1String("f40"))
+        return ui.interfaceflags40;
+    if (name == QLatin1String("f2v45"))
+        return ui.flags2v45;
+    if (name == QLatin1String("f3"))
+        return ui.flags3;
+    if (name == QLatin1String("f4"))
+        return ui.flags4;
+    return theprogram->prgconfig->configflags40;
+}
+
+void SavePicture(QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    QPixmap shot;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        shot = window.screen()->grabWindow(window.winId());
+    if (shot.isNull())
+        shot = window.grab();
+    shot.save(folder + QLatin1Char('/') + name);
+}
+
+// Catches what the help layer would open in the browser.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    OpenedUrls()
+    {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+    testsupport::TestEngine validator;
+
+    void NewProgram()
+    {
+        QVERIFY(testsupport::NewShippedProgram());
+        theprogram->volatileinfo->enginehandle = validator.handle;
+        theprogram->volatileinfo->startupcomplete = 1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(testsupport::NewShippedProgram());
+        QVERIFY(validator.loadReal());
+    }
+    void init() { NewProgram(); }
+    void cleanupTestCase()
+    {
+        delete theprogram;
+        theprogram = nullptr;
+        validator.unload();
+    }
+
+    // Each setting bit reaches both edit views: off, then on.
+    void viewOptionsReachBothViews_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<uint32_t>("bit");
+        QTest::addColumn<QString>("property");
+        QTest::addRow("right margin line") << QStringLiteral("f40") << view40::WrapRuler << QStringLiteral("wrapruler");
+        QTest::addRow("use tabs") << QStringLiteral("f40") << view40::UseTabs << QStringLiteral("tabs");
+        QTest::addRow("highlight the caret line") << QStringLiteral("f4") << view4::HighlightLine << QStringLiteral("caretline");
+        QTest::addRow("auto indent") << QStringLiteral("f40") << view40::AutoIndent << QStringLiteral("autoindent");
+        QTest::addRow("cursor bound to characters") << QStringLiteral("f40") << view40::CursorBoundToChars << QStringLiteral("bound");
+        QTest::addRow("backspace unindents") << QStringLiteral("f40") << view40::BackspaceUnindents << QStringLiteral("backspace");
+        QTest::addRow("wrap symbol") << QStringLiteral("f3") << view3::WrapSymbol << QStringLiteral("wrapsymbol");
+        QTest::addRow("line numbers") << QStringLiteral("f40") << view40::LineNumbers << QStringLiteral("linenumbers");
+        QTest::addRow("word wrap at the window") << QStringLiteral("f40") << view40::WordWrap << QStringLiteral("wrapwindow");
+        QTest::addRow("word wrap at the margin") << QStringLiteral("f40") << (view40::WordWrap | view40::WrapAtRuler) << QStringLiteral("wrapmargin");
+    }
+    void viewOptionsReachBothViews()
+    {
+        QFETCH(QString, word);
+        QFETCH(uint32_t, bit);
+        QFETCH(QString, property);
+        TQuorinQEForm form;
+        theprogram->prgconfig->rightmargin = 72;
+        const auto value = [&](platform::EditView* v) -> bool {
+            if (property == "wrapruler")
+                return v->wrapRulerVisible() && v->wrapRulerColumn() == 72;
+            if (property == "tabs")
+                return v->indentationsUseTabs();
+            if (property == "caretline")
+                return v->caretLineVisible();
+            if (property == "autoindent")
+                return v->autoIndent();
+            if (property == "bound")
+                return v->cursorBoundToCharacters();
+            if (property == "backspace")
+                return v->backspaceUnindents();
+            if (property == "wrapsymbol")
+                return v->wrapSymbolInMargin();
+            if (property == "linenumbers")
+                return v->lineNumbersVisible();
+            if (property == "wrapwindow")
+                return v->wrap() == platform::EditWrap::Word && v->wrapColumn() == 0;
+            if (property == "wrapmargin")
+                return v->wrap() == platform::EditWrap::Word && v->wrapColumn() == 72;
+            return false;
+        };
+        Word(word) &= ~bit;
+        QCOMPARE(form.ApplyViewOptions(viewflag::EditViewsOnly), 0);
+        QVERIFY(!value(form.LMDEdit1) && !value(form.LMDEdit2));
+        Word(word) |= bit;
+        QCOMPARE(form.ApplyViewOptions(viewflag::EditViewsOnly), 0);
+        QVERIFY(value(form.LMDEdit1) && value(form.LMDEdit2));
+        // Scroll bars follow the text in every state.
+        QVERIFY(form.LMDEdit1->scrollWidthTracking() && form.LMDEdit2->scrollWidthTracking());
+    }
+
+    // Answers and guards: nothing without a program going, nothing while another run holds the flag, and
+    // the flag and painting back after every run.
+    void applyViewOptionsAnswers()
+    {
+        TQuorinQEForm form;
+        volatileclass& v = *theprogram->volatileinfo;
+        v.layoutpending = 0;
+        QCOMPARE(form.ApplyViewOptions(0), 0);
+        v.layoutpending = 1;
+        QCOMPARE(form.ApplyViewOptions(0), 0);
+        QCOMPARE(int(v.layoutpending), 1);
+        QVERIFY(form.updatesEnabled());
+        v.shuttingdown = 1;
+        QCOMPARE(form.ApplyViewOptions(0), 2);
+        QCOMPARE(form.UpdateInterface(uiflag::All), 2);
+        v.shuttingdown = 0;
+    }
+
+    // Every View toggle flips its bit and the window follows; twice gives the old state back.
+    void viewToggles_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<uint32_t>("bit");
+        QTest::addColumn<QString>("follow");
+        QTest::addRow("gutter") << QStringLiteral("ViewGutterClick") << QStringLiteral("f40") << view40::Gutter << QStringLiteral("");
+        QTest::addRow("line numbers") << QStringLiteral("ViewLineNumbersClick") << QStringLiteral("f40") << view40::LineNumbers << QStringLiteral("linenumbers");
+        QTest::addRow("right margin") << QStringLiteral("ViewRightMarginClick") << QStringLiteral("f40") << view40::WrapRuler << QStringLiteral("wrapruler");
+        QTest::addRow("symbols") << QStringLiteral("ViewSymbolsButtonClick") << QStringLiteral("f2v45") << view2v45::SpecialSymbols << QStringLiteral("check:ViewSymbols");
+        QTest::addRow("wrap symbol") << QStringLiteral("ViewWrapBookmarkClick") << QStringLiteral("f3") << view3::WrapSymbol << QStringLiteral("wrapsymbol");
+        QTest::addRow("horizontal ruler") << QStringLiteral("ViewHorzRulerClick") << QStringLiteral("f3") << view3::HorizontalRuler << QStringLiteral("");
+        QTest::addRow("vertical ruler") << QStringLiteral("ViewVertRulerClick") << QStringLiteral("f3") << view3::VerticalRuler << QStringLiteral("");
+        QTest::addRow("bookmark bar") << QStringLiteral("ViewBookmarkGutterClick") << QStringLiteral("f4") << view4::BookmarkBar << QStringLiteral("");
+        QTest::addRow("fold bar") << QStringLiteral("ViewFoldBarClick") << QStringLiteral("f4") << view4::FoldBar << QStringLiteral("");
+        QTest::addRow("split view") << QStringLiteral("ViewSplitViewClick") << QStringLiteral("f40") << view40::SplitView << QStringLiteral("split");
+        QTest::addRow("horizontal split") << QStringLiteral("ViewHorzSplitBtnClick") << QStringLiteral("f40") << view40::HorizontalSplit << QStringLiteral("check:ViewHorzSplit");
+        QTest::addRow("status bar") << QStringLiteral("ViewStatusBarClick") << QStringLiteral("f40") << view40::StatusBar << QStringLiteral("statusbar");
+        QTest::addRow("main toolbar") << QStringLiteral("ViewToolbarsMainClick") << QStringLiteral("f40") << view40::MainToolbar << QStringLiteral("toolbar:MainToolbarSPX");
+        QTest::addRow("file toolbar") << QStringLiteral("ViewToolbarsFileClick") << QStringLiteral("f3") << view3::FileToolbar << QStringLiteral("toolbar:FileToolbarSPX");
+        QTest::addRow("editor toolbar") << QStringLiteral("ViewToolbarsEditorClick") << QStringLiteral("f2v45") << view2v45::EditorToolbar << QStringLiteral("toolbar:EditorToolbarSPX");
+        QTest::addRow("large icons") << QStringLiteral("ViewToolbarsLargeIconsClick") << QStringLiteral("f3") << view3::LargeIcons << QStringLiteral("icons");
+        QTest::addRow("lock toolbars") << QStringLiteral("ViewToolbarsLockToolbarsClick") << QStringLiteral("f4") << view4::LockToolbars << QStringLiteral("locked");
+        QTest::addRow("drag and drop menu") << QStringLiteral("ViewMenusDragAndDropClick") << QStringLiteral("f4") << view4::DragDropMenu << QStringLiteral("menu:DragAndDropMenu");
+        QTest::addRow("tags menu") << QStringLiteral("ViewMenusTagClick") << QStringLiteral("f4") << view4::TagsMenu << QStringLiteral("menu:TagsMenu");
+        QTest::addRow("live spelling") << QStringLiteral("OptionsLiveSpellClick") << QStringLiteral("f3") << view3::LiveSpelling << QStringLiteral("");
+        QTest::addRow("message window") << QStringLiteral("ViewMessageClick") << QStringLiteral("f3") << view3::MessageWindow << QStringLiteral("message");
+    }
+    void viewToggles()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, word);
+        QFETCH(uint32_t, bit);
+        QFETCH(QString, follow);
+        TQuorinQEForm form;
+        form.resize(900, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto shows = [&]() -> bool {
+            if (follow == "linenumbers")
+                return form.LMDEdit1->lineNumbersVisible() && form.LMDEdit2->lineNumbersVisible();
+            if (follow == "wrapruler")
+                return form.LMDEdit1->wrapRulerVisible();
+            if (follow == "wrapsymbol")
+                return form.LMDEdit2->wrapSymbolInMargin();
+            if (follow == "split")
+                return form.LMDEdit2Panel->isVisible();
+            if (follow == "statusbar")
+                return form.TBXStatusBar->isVisible();
+            if (follow == "icons")
+                return form.actions->toolbar("MainToolbarSPX")->iconSize() == QSize(24, 24);
+            if (follow == "locked")
+                return !form.actions->toolbar("FileToolbarSPX")->isMovable() &&
+                       !(form.MessagePanelSPX->features() & QDockWidget::DockWidgetMovable);
+            if (follow == "message")
+                return form.MessagePanelSPX->isVisible() &&
+                       form.actions->action("ResultsWindowMsgWindowBtn")->isChecked();
+            if (follow.startsWith("toolbar:"))
+                return form.actions->toolbar(follow.mid(8))->isVisible();
+            if (follow.startsWith("menu:"))
+                return form.actions->menu(follow.mid(5))->menuAction()->isVisible();
+            if (follow.startsWith("check:"))
+                return form.actions->action(follow.mid(6))->isChecked();
+            return (Word(word) & bit) != 0;
+        };
+        const uint32_t before = Word(word) & bit;
+        const bool shownBefore = shows();
+        form.RunViewToggle(handler);
+        QCOMPARE(Word(word) & bit, before ^ bit);
+        if (follow == "check:ViewHorzSplit")
+            QCOMPARE(shows(), bool(Word(word) & bit));
+        else
+            QCOMPARE(shows(), !shownBefore);
+        form.RunViewToggle(handler);
+        QCOMPARE(Word(word) & bit, before);
+        QCOMPARE(shows(), shownBefore);
+    }
+
+    // View > Toolbars shows the bits, also after a toolbar was hidden by the user; UpdateInterface(1)
+    // leaves the Validate and New from Template submenus alone.
+    void submenuChecksAndInterfaceBits()
+    {
+        TQuorinQEForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QToolBar* file = form.actions->toolbar("FileToolbarSPX");
+        theprogram->interfaceinfo->flags3 |= view3::FileToolbar;
+        form.ApplyViewOptions(0);
+        QVERIFY(file->isVisible());
+        file->toggleViewAction()->trigger(); // the user hides it
+        QVERIFY(!file->isVisible());
+        QVERIFY(!(theprogram->interfaceinfo->flags3 & view3::FileToolbar));
+        form.ViewToolbarsPopup();
+        QVERIFY(!form.actions->action("ViewToolbarsFile")->isChecked());
+        const interfaceclass& ui = *theprogram->interfaceinfo;
+        QCOMPARE(form.actions->action("ViewToolbarsMain")->isChecked(), bool(ui.interfaceflags40 & view40::MainToolbar));
+        QCOMPARE(form.actions->action("ViewToolbarsEditor")->isChecked(), bool(ui.flags2v45 & view2v45::EditorToolbar));
+        QCOMPARE(form.actions->action("ViewToolbarsLargeIcons")->isChecked(), bool(ui.flags3 & view3::LargeIcons));
+        QCOMPARE(form.actions->action("ViewToolbarsLockToolbars")->isChecked(), bool(ui.flags4 & view4::LockToolbars));
+
+        QCOMPARE(uiflag::AllParts, 0x3FF9FCE);
+        QVERIFY(!(uiflag::AllParts & (uiflag::ValidateMenu | uiflag::TemplateMenu)));
+        theprogram->volatileinfo->stateflags &= ~stateflag::TemplateMenuBuilt;
+        form.UpdateInterface(uiflag::All);
+        QVERIFY(!(theprogram->volatileinfo->stateflags & stateflag::TemplateMenuBuilt));
+        // The strong/em shortcuts are part of it.
+        theprogram->interfaceinfo->flags3 |= view3::StrongAndEm;
+        form.UpdateInterface(uiflag::All);
+        QCOMPARE(form.actions->action("TagsTextSTRONG")->shortcut(), QKeySequence("Ctrl+B"));
+        QVERIFY(form.actions->action("TagsBold")->shortcut().isEmpty());
+        theprogram->interfaceinfo->flags3 &= ~view3::StrongAndEm;
+        form.UpdateInterface(uiflag::Shortcuts);
+        QCOMPARE(form.actions->action("TagsItalic")->shortcut(), QKeySequence("Ctrl+I"));
+        QVERIFY(form.actions->action("TagsTextEM")->shortcut().isEmpty());
+    }
+
+    // The results window keeps at least 150 pixels and at most 85 % of the editors-and-results panel.
+    void resultsHeightRange()
+    {
+        TQuorinQEForm form;
+        theprogram->interfaceinfo->interfaceflags40 |= view40::Results;
+        form.ApplyViewOptions(0);
+        form.resize(900, 800);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int area = form.EditorResultsSplitter->height();
+        QVERIFY(area > 300);
+        theprogram->interfaceinfo->horzsplit1position = 2000;
+        form.resize(900, 801); // a resize applies the range again
+        QTRY_COMPARE(theprogram->interfaceinfo->horzsplit1position, int(0.85 * form.EditorResultsSplitter->height()));
+        QTRY_COMPARE(form.ResultsPanel->height(), theprogram->interfaceinfo->horzsplit1position);
+        theprogram->interfaceinfo->horzsplit1position = 20;
+        form.ShowResultsWindow(1, 1);
+        QCOMPARE(theprogram->interfaceinfo->horzsplit1position, 150);
+        // Hiding keeps the height it had; showing again gives it back.
+        form.ShowResultsWindow(0, 0);
+        QVERIFY(form.ResultsPanel->isHidden());
+        QCOMPARE(theprogram->interfaceinfo->horzsplit1position, 150);
+        form.ShowResultsWindow(1, 0);
+        QTRY_COMPARE(form.ResultsPanel->height(), 150);
+    }
+
+    // Split view takes the stored share, keeps the share the splitter was moved to through a resize, and
+    // a splitter without length changes nothing.
+    void splitViewShare()
+    {
+        theprogram->interfaceinfo->splitviewratio = 0.3f;
+        theprogram->interfaceinfo->interfaceflags40 &= ~(view40::SplitView | view40::HorizontalSplit);
+        TQuorinQEForm form;
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.RunViewToggle("ViewSplitViewClick");
+        QVERIFY(form.LMDEdit2Panel->isVisible());
+        QCOMPARE(form.LMDEditsSplitter->orientation(), Qt::Horizontal);
+        const auto share = [&] {
+            const QList<int> s = form.LMDEditsSplitter->sizes();
+            return double(s[0]) / double(s[0] + s[1]);
+        };
+        QTRY_VERIFY(std::abs(share() - 0.3) < 0.01);
+        form.LMDEditsSplitter->setSizes({600, 400});
+        form.LMDEditsSplitterMoved();
+        QVERIFY(std::abs(theprogram->interfaceinfo->splitviewratio - 0.6f) < 0.01f);
+        form.resize(700, 700);
+        QTRY_VERIFY(form.LMDEditsSplitter->width() < 800);
+        QTRY_VERIFY(std::abs(share() - 0.6) < 0.01);
+        // Above each other, with the same share of the height.
+        form.RunViewToggle("ViewHorzSplitBtnClick");
+        QCOMPARE(form.LMDEditsSplitter->orientation(), Qt::Vertical);
+        QTRY_VERIFY(std::abs(share() - 0.6) < 0.02);
+        form.RunViewToggle("ViewHorzSplitBtnClick");
+        QTRY_VERIFY(std::abs(share() - 0.6) < 0.02);
+        SavePicture(form, QStringLiteral("frame-split-view.png"));
+        // A zero-sized panel: the stored share stays a number.
+        form.LMDEditsSplitter->setSizes({0, 0});
+        form.LMDEditsSplitterMoved();
+        const float ratio = theprogram->interfaceinfo->splitviewratio;
+        QVERIFY(ratio > 0.f && ratio < 1.f);
+        // Off: the second view goes, the first has the focus.
+        form.RunViewToggle("ViewSplitViewClick");
+        QVERIFY(!form.LMDEdit2Panel->isVisible());
+    }
+
+    // Full screen hides the status bar and (without "results also in full screen") the results; leaving
+    // it gives back the window state and both panels.
+    void fullScreenAndBack()
+    {
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        ui.interfaceflags40 |= view40::Results | view40::StatusBar;
+        ui.interfaceflags40 &= ~(view40::FullScreen | view40::ResultsInFullScreen);
+        TQuorinQEForm form;
+        form.resize(800, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.ApplyViewOptions(0);
+        QVERIFY(form.ResultsPanel->isVisible() && form.TBXStatusBar->isVisible());
+        const Qt::WindowStates before = form.windowState();
+        form.ViewFullScreenClick();
+        QVERIFY(ui.interfaceflags40 & view40::FullScreen);
+        QTRY_VERIFY(form.windowState() & Qt::WindowFullScreen);
+        QVERIFY(!form.ResultsPanel->isVisible());
+        QVERIFY(!form.TBXStatusBar->isVisible());
+        QCOMPARE(theprogram->volatileinfo->fullscreenstate, 1);
+        QVERIFY(form.actions->action("ViewFullScreen")->isChecked());
+        form.ViewFullScreenClick();
+        QTRY_VERIFY(!(form.windowState() & Qt::WindowFullScreen));
+        QCOMPARE(form.windowState(), before);
+        QVERIFY(form.ResultsPanel->isVisible() && form.TBXStatusBar->isVisible());
+        QCOMPARE(theprogram->volatileinfo->fullscreenstate, -1);
+        // With "results also in full screen" they stay.
+        ui.interfaceflags40 |= view40::ResultsInFullScreen;
+        form.ViewFullScreenClick();
+        QVERIFY(form.ResultsPanel->isVisible());
+        form.ViewFullScreenClick();
+    }
+
+    // The toolbars and the message panel moved, the window closed and the program started again: the
+    // layout is back. A damaged layout leaves the built one and the menu bar.
+    void toolbarLayoutAcrossRestart()
+    {
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        ui.flags3 |= view3::FileToolbar | view3::MessageWindow;
+        ui.interfaceflags40 |= view40::MainToolbar;
+        ui.flags2v45 |= view2v45::EditorToolbar;
+        {
+            TQuorinQEForm form;
+            form.resize(1000, 700);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QToolBar* file = form.actions->toolbar("FileToolbarSPX");
+            form.addToolBar(Qt::LeftToolBarArea, file);
+            QToolBar* editor = form.actions->toolbar("EditorToolbarSPX");
+            form.addToolBar(Qt::BottomToolBarArea, editor);
+            form.addDockWidget(Qt::RightDockWidgetArea, form.MessagePanelSPX);
+            QTRY_VERIFY(form.MessagePanelSPX->isVisible());
+            SavePicture(form, QStringLiteral("frame-toolbars-moved.png"));
+            // The docks stay draggable while the layout is saved, and are locked again after it.
+            ui.flags4 |= view4::LockToolbars;
+            form.SaveToolbarLayout(0);
+            QVERIFY(!file->isMovable());
+            WriteSettings();
+        }
+        NewProgram();
+        {
+            theprogram->interfaceinfo->flags4 &= ~view4::LockToolbars;
+            TQuorinQEForm form;
+            form.resize(1000, 700);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(form.toolBarArea(form.actions->toolbar("FileToolbarSPX")), Qt::LeftToolBarArea);
+            QCOMPARE(form.toolBarArea(form.actions->toolbar("EditorToolbarSPX")), Qt::BottomToolBarArea);
+            QCOMPARE(form.dockWidgetArea(form.MessagePanelSPX), Qt::RightDockWidgetArea);
+            QVERIFY(form.menuBar()->isVisible());
+            // Loaded with the docks left unlocked, they stay draggable until the setting is applied.
+            theprogram->interfaceinfo->flags4 |= view4::LockToolbars;
+            form.LoadToolbarLayout(layoutflag::KeepDocksUnlocked);
+            QVERIFY(form.actions->toolbar("FileToolbarSPX")->isMovable());
+            form.UpdateInterface(uiflag::Docks);
+            QVERIFY(!form.actions->toolbar("FileToolbarSPX")->isMovable());
+        }
+        WriteRegistryText(u"ToolbarLayoutQt", u"bm90IGEgbGF5b3V0", platform::HKEY_CURRENT_USER,
+                          u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface");
+        TQuorinQEForm damaged;
+        QCOMPARE(damaged.toolBarArea(damaged.actions->toolbar("FileToolbarSPX")), Qt::TopToolBarArea);
+    }
+
+    // Which dock takes which bar, and the size of a newly docked panel.
+    void dockRules_data()
+    {
+        QTest::addColumn<int>("site");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("accepts");
+        const int topbottom = int(DockSite::EditorsTopBottom);
+        QTest::addRow("bottom, 150") << topbottom << int(DockedBar::Other) << 150 << 37 << true;
+        QTest::addRow("bottom, message, 300") << topbottom << int(DockedBar::MessagePanel) << 300 << 100 << true;
+        QTest::addRow("bottom, other, 300") << topbottom << int(DockedBar::Other) << 300 << 100 << true;
+        QTest::addRow("bottom, message, 1000") << topbottom << int(DockedBar::MessagePanel) << 1000 << 150 << true;
+        QTest::addRow("bottom, browser, 1000") << topbottom << int(DockedBar::WebBrowser) << 1000 << 500 << true;
+        QTest::addRow("bottom, shell") << topbottom << int(DockedBar::Shell) << 1000 << 250 << false;
+        QTest::addRow("left, browser, 800") << int(DockSite::EditorsLeftRight) << int(DockedBar::WebBrowser) << 800 << 400 << true;
+        QTest::addRow("left, shell, 800") << int(DockSite::EditorsLeftRight) << int(DockedBar::Shell) << 800 << 200 << true;
+        QTest::addRow("beside results, message") << int(DockSite::BesideResults) << int(DockedBar::MessagePanel) << 600 << 150 << true;
+        QTest::addRow("beside results, other") << int(DockSite::BesideResults) << int(DockedBar::Other) << 600 << 150 << false;
+        QTest::addRow("menu bar dock") << int(DockSite::MenuBar) << int(DockedBar::Other) << 701 << 175 << true;
+        QTest::addRow("editor toolbar dock, editor toolbar") << int(DockSite::EditorToolbar) << int(DockedBar::EditorToolbar) << 100 << 0 << true;
+        QTest::addRow("editor toolbar dock, message") << int(DockSite::EditorToolbar) << int(DockedBar::MessagePanel) << 100 << 0 << false;
+        QTest::addRow("no area") << topbottom << int(DockedBar::Other) << 0 << 0 << true;
+    }
+    void dockRules()
+    {
+        QFETCH(int, site);
+        QFETCH(int, bar);
+        QFETCH(int, area);
+        QFETCH(int, size);
+        QFETCH(bool, accepts);
+        QCOMPARE(DockAccepts(DockSite(site), DockedBar(bar)), accepts);
+        QCOMPARE(DefaultDockedSize(DockSite(site), DockedBar(bar), area), size);
+    }
+
+    // Every help command opens a page the program ships; links open their addresses (a setting overrides
+    // the default); a topic that would leave the help folder is refused.
+    void helpAndLinks_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("opens");
+        QTest::addRow("help contents") << QStringLiteral("HelpContents") << QStringLiteral("/Documentation/getting_started.htm");
+        QTest::addRow("getting started") << QStringLiteral("HelpGettingStarted") << QStringLiteral("/Documentation/getting_started.htm");
+        QTest::addRow("tools") << QStringLiteral("ToolsHelp") << QStringLiteral("/Documentation/tools.htm");
+        QTest::addRow("tidy") << QStringLiteral("TidyHelpBtn") << QStringLiteral("/Documentation/html_tidy_tool.htm");
+        QTest::addRow("help button") << QStringLiteral("HelpBtn") << QStringLiteral("/Documentation/getting_started.htm");
+        QTest::addRow("home") << QStringLiteral("LinksQuorinHome") << QStringLiteral("https://www.orvane.com/");
+        QTest::addRow("reference") << QStringLiteral("LinksReference") << QStringLiteral("https://www.orvane.com/reference/?source=tagsmith&v=QuorinLITE90301");
+        QTest::addRow("w3c") << QStringLiteral("LinksWorldWideWebConsortium") << QStringLiteral("https://www.w3.org/");
+        QTest::addRow("css 2.1") << QStringLiteral("LinksSpecsCSS21") << QStringLiteral("https://www.w3.org/TR/CSS21/");
+        QTest::addRow("wcag") << QStringLiteral("LinksWCAG") << QStringLiteral("https://www.w3.org/TR/WCAG10/");
+        QTest::addRow("setting") << QStringLiteral("LinksSupport") << QStringLiteral("https://example.test/help-desk/");
+    }
+    void helpAndLinks()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, opens);
+        WriteRegistryText(u"SupportPageAddress", u"https://example.test/help-desk/", platform::HKEY_CURRENT_USER,
+                          kSettingsKey);
+        TQuorinQEForm form;
+        OpenedUrls opened;
+        QAction* a = form.actions->action(item);
+        QVERIFY(a && a->isEnabled());
+        a->trigger();
+        QCOMPARE(opened.urls.size(), 1);
+        const QUrl url = opened.urls.first();
+        if (opens.startsWith(QLatin1Char('/'))) {
+            QVERIFY(url.isLocalFile());
+            QVERIFY2(url.toLocalFile().endsWith(opens), qPrintable(url.toString()));
+            QVERIFY(QFileInfo::exists(url.toLocalFile()));
+        } else {
+            QCOMPARE(url.toString(), opens);
+        }
+        QCOMPARE(form.OpenHelpTopic(u"../quorin"), -1);
+        QCOMPARE(form.OpenHelpTopic(u"..\\quorin"), -1);
+        QCOMPARE(opened.urls.size(), 1);
+    }
+
+    // The New from Template submenu: "Blank Document", the user's and the program's templates in order,
+    // then Refresh and Quick Help; built once until asked again.
+    void templateMenu()
+    {
+        QTemporaryDir user;
+        QTemporaryDir shipped;
+        for (const QString& name : {QStringLiteral("b&c.txt"), QStringLiteral("A.TXT"), QStringLiteral("notes.md")}) {
+            QFile f(user.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFile f(shipped.filePath(QStringLiteral("HTML 4.01 Strict.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        theprogram->volatileinfo->usertemplatesfolder = StrStoreW(user.path());
+        theprogram->volatileinfo->templatesfolder = StrStoreW(shipped.path());
+        theprogram->volatileinfo->stateflags &= ~stateflag::TemplateMenuBuilt;
+        TQuorinQEForm form;
+        QStringList opened;
+        form.newfromtemplate = [&](const QString& name, int tag) { opened << QStringLiteral("%1 %2").arg(name).arg(tag); };
+        theprogram->volatileinfo->stateflags &= ~stateflag::TemplateMenuBuilt;
+        form.UpdateInterface(uiflag::TemplateMenu);
+        QMenu* menu = form.actions->menu("FileNewFromTemplate");
+        QStringList captions;
+        for (QAction* a : menu->actions())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(captions, (QStringList{"Blank Document", "-", "A", "b&&c", "-", "HTML 4.01 Strict", "-", "Refresh",
+                                        "Quick Help"}));
+        QAction* bc = menu->actions().at(3);
+        QCOMPARE(bc->statusTip(), QStringLiteral("New document using \"b&c.txt\" as a template."));
+        bc->trigger();
+        menu->actions().at(5)->trigger();
+        QCOMPARE(opened, (QStringList{"b&c 1", "HTML 4.01 Strict 0"}));
+        // Built once: a second request changes nothing.
+        QFile(user.filePath(QStringLiteral("later.txt"))).open(QIODevice::WriteOnly);
+        form.UpdateInterface(uiflag::TemplateMenu);
+        QCOMPARE(menu->actions().size(), captions.size());
+        // A separator name.
+        form.BuildTemplateMenuItems({QStringLiteral("-")}, 0);
+        QVERIFY(menu->actions().last()->isSeparator());
+    }
+
+    // The tips window: the index wraps both ways, a stored index past the end starts at the first tip,
+    // and the start-up box writes its bit and the index back.
+    void tipsWindow()
+    {
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        ui.tipcurrentindex = 99;
+        ui.tipflags |= kTipShowAtStartup;
+        const QStringList table = StartupTipsTable();
+        QCOMPARE(table.size(), 17);
+        QVERIFY(table.last().isEmpty());
+        QVERIFY(table[14].endsWith(QLatin1String("web browser\n")));
+        ShowTipsWindow(table, false, nullptr);
+        QPointer<TKvexTipForm> tips = KvexTipForm;
+        QVERIFY(tips && tips->isVisible());
+        QCOMPARE(tips->windowTitle(), QStringLiteral("Tip #1 of 16"));
+        QVERIFY(tips->TipTextBox->toPlainText().startsWith(QLatin1String("You can reorder document tabs.")));
+        QCOMPARE(tips->NotAgainCheckBox->text(), QStringLiteral("&Show tips at startup"));
+        QVERIFY(tips->NotAgainCheckBox->isChecked());
+        tips->PreviousTipButton->click();
+        QCOMPARE(tips->windowTitle(), QStringLiteral("Tip #16 of 16"));
+        tips->NextTipButton->click();
+        tips->NextTipButton->click();
+        QCOMPARE(tips->windowTitle(), QStringLiteral("Tip #2 of 16"));
+        // Asked again while it is open: the same window.
+        ShowTipsWindow(table, true, nullptr);
+        QCOMPARE(KvexTipForm.data(), tips.data());
+        tips->NotAgainCheckBox->setChecked(false);
+        tips->OKBtn->click();
+        QTRY_VERIFY(!tips);
+        QCOMPARE(ui.tipcurrentindex, 1);
+        QVERIFY(!(ui.tipflags & kTipShowAtStartup));
+        // Off: start-up shows nothing, Help > Startup Tips still does.
+        ShowTipsWindow(table, false, nullptr);
+        QVERIFY(!KvexTipForm);
+        TQuorinQEForm form;
+        form.actions->action("HelpStartupTips")->trigger();
+        QVERIFY(KvexTipForm && KvexTipForm->isVisible());
+        QCOMPARE(KvexTipForm->windowTitle(), QStringLiteral("Tip #3 of 16"));
+        delete KvexTipForm.data();
+        QCOMPARE(ui.tipcurrentindex, 2);
+    }
+
+    // One-time notices: only while their bit is set and after start-up (or always when forced); ticking
+    // the box clears that bit alone, leaving it unticked sets it.
+    void tipOnce_data()
+    {
+        QTest::addColumn<uint32_t>("word");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<uint32_t>("after");
+        QTest::addRow("set, ticked") << 0x1Fu << true << 0 << true << true << 0x17u;
+        QTest::addRow("set, unticked") << 0x1Fu << true << 0 << false << true << 0x1Fu;
+        QTest::addRow("clear") << 0x17u << true << 0 << true << false << 0x17u;
+        QTest::addRow("clear, forced, unticked") << 0x17u << true << kTipOnceAlways << false << true << 0x1Fu;
+        QTest::addRow("before start-up") << 0x1Fu << false << 0 << true << false << 0x1Fu;
+    }
+    void tipOnce()
+    {
+        QFETCH(uint32_t, word);
+        QFETCH(bool, complete);
+        QFETCH(int, flags);
+        QFETCH(bool, tick);
+        QFETCH(bool, shown);
+        QFETCH(uint32_t, after);
+        theprogram->volatileinfo->startupcomplete = complete ? 1 : 0;
+        platform::ScriptedDialogs dialogs;
+        if (shown)
+            dialogs.drive([tick](platform::DialogRequest& r) {
+                auto* form = qobject_cast<TKvexTipForm*>(r.dialog.data());
+                if (!form || r.text != QLatin1String("A tip.") || form->PreviousTipButton->isVisibleTo(form))
+                    return platform::DialogAnswer{platform::IDCANCEL, {}, {}};
+                form->NotAgainCheckBox->setChecked(tick);
+                return platform::DialogAnswer{platform::IDOK, {}, {}};
+            });
+        uint32_t value = word;
+        QCOMPARE(ShowTipOnce(QStringLiteral("A tip."), value, 0x8, flags), shown);
+        QCOMPARE(value, after);
+        QVERIFY(!KvexTipForm);
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "test_frame.moc"
