@@ -9,7 +9,9 @@
 #include "ResultsViews.h"
 #include "WindowHelpers.h"
 #include "fileinfoclass.h"
+#include "msginfoclass.h"
 
+#include <edit/EditDocument.h>
 #include <edit/EditView.h>
 
 #include <QAction>

@@ -14,6 +14,7 @@
 #include "../support/TestEngine.h"
 
 #include <DialogSeam.h>
+#include <edit/EditDocument.h>
 #include <edit/EditView.h>
 
 #include <QAction>
@@ -497,13 +498,13 @@ private slots:
         QTest::addRow("w3c") << QStringLiteral("LinksWorldWideWebConsortium") << QStringLiteral("https://www.w3.org/");
         QTest::addRow("css 2.1") << QStringLiteral("LinksSpecsCSS21") << QStringLiteral("https://www.w3.org/TR/CSS21/");
         QTest::addRow("wcag") << QStringLiteral("LinksWCAG") << QStringLiteral("https://www.w3.org/TR/WCAG10/");
-        QTest::addRow("setting") << QStringLiteral("LinksSupport") << QStringLiteral("https://example.test/help-desk/");
+        QTest::addRow("setting") << QStringLiteral("LinksRecommendedResources") << QStringLiteral("https://example.test/help-desk/");
     }
     void helpAndLinks()
     {
         QFETCH(QString, item);
         QFETCH(QString, opens);
-        WriteRegistryText(u"SupportPageAddress", u"https://example.test/help-desk/", platform::HKEY_CURRENT_USER,
+        WriteRegistryText(u"RecommendedResourcesAddress", u"https://example.test/help-desk/", platform::HKEY_CURRENT_USER,
                           kSettingsKey);
         TQuorinQEForm form;
         OpenedUrls opened;
