@@ -189,17 +189,23 @@ void ConnectFrameHelpAndDocks(TQuorinQEForm* form)
     // A message panel newly docked takes its default share of the area it joins.
     QDockWidget* panel = form->MessagePanelSPX;
     QObject::connect(panel, &QDockWidget::dockLocationChanged, form, [form, panel](Qt::DockWidgetArea area) {
-        if (!panel->isVisible() || panel->isFloating())
-            return;
-        QWidget* editors = form->EditorsAndWBPanel;
-        if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) {
-            const int size = DefaultDockedSize(DockSite::EditorsTopBottom, DockedBar::MessagePanel,
-                                               editors->height() + panel->height());
-            form->resizeDocks({panel}, {size}, Qt::Vertical);
-        } else if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) {
-            const int size = DefaultDockedSize(DockSite::EditorsLeftRight, DockedBar::MessagePanel,
-                                               editors->width() + panel->width());
-            form->resizeDocks({panel}, {size}, Qt::Horizontal);
-        }
+        // Measured once the window has laid the panel out beside (or above) the editors.
+        QMetaObject::invokeMethod(
+            form,
+            [form, panel, area] {
+                if (!panel->isVisible() || panel->isFloating() || form->dockWidgetArea(panel) != area)
+                    return;
+                QWidget* editors = form->EditorsAndWBPanel;
+                if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) {
+                    const int size = DefaultDockedSize(DockSite::EditorsTopBottom, DockedBar::MessagePanel,
+                                                       editors->height() + panel->height());
+                    form->resizeDocks({panel}, {size}, Qt::Vertical);
+                } else if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) {
+                    const int size = DefaultDockedSize(DockSite::EditorsLeftRight, DockedBar::MessagePanel,
+                                                       editors->width() + panel->width());
+                    form->resizeDocks({panel}, {size}, Qt::Horizontal);
+                }
+            },
+            Qt::QueuedConnection);
     });
 }

@@ -47,16 +47,21 @@ uint32_t& Word(const QString& name)
     return theprogram->prgconfig->configflags40;
 }
 
+// The window as it is laid out now, painted by its widgets, for a person to look at.
 void SavePicture(QWidget& window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
     QDir().mkpath(folder);
-    QPixmap shot;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        shot = window.screen()->grabWindow(window.winId());
-    if (shot.isNull())
-        shot = window.grab();
-    shot.save(folder + QLatin1Char('/') + name);
+    window.grab().save(folder + QLatin1Char('/') + name);
+}
+
+QString WriteDocument(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(text);
+    return f.fileName();
 }
 
 // Catches what the help layer would open in the browser.
@@ -333,7 +338,17 @@ private slots:
         form.resize(1000, 700);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A document in each view, for the picture.
+        QTemporaryDir dir;
+        const QString first = WriteDocument(dir, QStringLiteral("left.html"),
+                                            "<!DOCTYPE html>\r\n<html>\r\n<head><title>Left</title></head>\r\n"
+                                            "<body>\r\n<p>The first view.</p>\r\n</body>\r\n</html>\r\n");
+        const QString second = WriteDocument(dir, QStringLiteral("right.css"),
+                                             "body {\r\n  color: navy;\r\n  margin: 0 auto;\r\n}\r\n");
+        QVERIFY(form.OpenDocumentInNewTab(StrStoreW(first), 0, 0) >= 0);
         form.RunViewToggle("ViewSplitViewClick");
+        form.LMDEditEnter(form.LMDEdit2);
+        QVERIFY(form.OpenDocumentInNewTab(StrStoreW(second), 0, 0) >= 0);
         QVERIFY(form.LMDEdit2Panel->isVisible());
         QCOMPARE(form.LMDEditsSplitter->orientation(), Qt::Horizontal);
         const auto share = [&] {
@@ -353,6 +368,7 @@ private slots:
         QTRY_VERIFY(std::abs(share() - 0.6) < 0.02);
         form.RunViewToggle("ViewHorzSplitBtnClick");
         QTRY_VERIFY(std::abs(share() - 0.6) < 0.02);
+        QTRY_VERIFY(form.LMDEdit2Panel->geometry().left() > form.LMDEdit1Panel->geometry().right());
         SavePicture(form, QStringLiteral("frame-split-view.png"));
         // A zero-sized panel: the stored share stays a number.
         form.LMDEditsSplitter->setSizes({0, 0});
@@ -416,6 +432,10 @@ private slots:
             form.addToolBar(Qt::BottomToolBarArea, editor);
             form.addDockWidget(Qt::RightDockWidgetArea, form.MessagePanelSPX);
             QTRY_VERIFY(form.MessagePanelSPX->isVisible());
+            // Laid out where they were put: the file bar upright at the left, the panel at the right.
+            QTRY_VERIFY(file->geometry().left() < 40 && file->height() > file->width());
+            // Newly docked, it takes a quarter of the editors' width.
+            QTRY_VERIFY(std::abs(form.MessagePanelSPX->width() - (form.MessagePanelSPX->width() + form.EditorsAndWBPanel->width()) / 4) < 8);
             SavePicture(form, QStringLiteral("frame-toolbars-moved.png"));
             // The docks stay draggable while the layout is saved, and are locked again after it.
             ui.flags4 |= view4::LockToolbars;
