@@ -26,8 +26,8 @@ struct EngineSettings {
     QString proxyPassword;       // only in memory unless a secret store holds it
     bool logging = false;        // 1006 mask 8
     QString logFile;             // 7008
-    QString dateFormat = QStringLiteral("yyyy-MM-dd");  // 7013
-    QString timeFormat = QStringLiteral("HH:mm");       // 7014
+    QString dateFormat = QStringLiteral("yyyy-MM-dd");  // 7014
+    QString timeFormat = QStringLiteral("HH:mm");       // 7013
     bool dropPause = false;      // 1003 mask 1: no pause between dropped files
     bool convertToCrLf = false;  // tool 5: line breaks written as CR LF, else LF
     // Option groups the program toggles (group -> mask word). Defaults: Tidy, CSS and JavaScript on.

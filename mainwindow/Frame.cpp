@@ -372,17 +372,8 @@ int TQuorinQEForm::UpdateInterface(int flags)
         UpdateResultsToolbarChecks();
     if (flags & uiflag::WindowBounds)
         SaveNormalWindowBounds();
-    if (flags & uiflag::Shortcuts) {
-        const bool strong = ui.flags3 & view3::StrongAndEm;
-        const auto key = [this](const char* name, const QKeySequence& sequence) {
-            if (QAction* a = actions->action(QString::fromLatin1(name)))
-                a->setShortcut(sequence);
-        };
-        key("TagsTextSTRONG", strong ? QKeySequence(QStringLiteral("Ctrl+B")) : QKeySequence());
-        key("TagsTextEM", strong ? QKeySequence(QStringLiteral("Ctrl+I")) : QKeySequence());
-        key("TagsBold", strong ? QKeySequence() : QKeySequence(QStringLiteral("Ctrl+B")));
-        key("TagsItalic", strong ? QKeySequence() : QKeySequence(QStringLiteral("Ctrl+I")));
-    }
+    if (flags & uiflag::Shortcuts)
+        ApplyTagsShortcuts();
     if (flags & uiflag::Menus) {
         if (QMenu* m = actions->menu(QStringLiteral("DragAndDropMenu")))
             m->menuAction()->setVisible(ui.flags4 & view4::DragDropMenu);

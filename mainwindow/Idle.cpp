@@ -3,6 +3,8 @@
 // from cheap state (selection, emptiness, read-only, a cached "clipboard has text").
 #include "QuorinQEForm.h"
 
+#include "inserterclass.h"
+
 #include "IdleDispatcher.h"
 #include "Options.h"
 #include "WindowHelpers.h"
@@ -163,4 +165,6 @@ void TQuorinQEForm::EnableCommands() {
         ResultsPageControl->currentWidget() == MessagesSheet && D->resultslist) {
         D->FillMessageList(fillflag::UpdateLines);
     }
+    // The inserter toolbars follow their bits (a cheap show of what is shown already).
+    SetInserterFileNames(theprogram ? theprogram->volatileinfo->inserters.get() : nullptr, kInserterUpdateToolbars);
 }

@@ -3,6 +3,7 @@
 #include "QuorinQEForm.h"
 
 #include <QAction>
+#include <QKeySequence>
 
 namespace {
 
@@ -88,6 +89,18 @@ constexpr Hint kHints[] = {
     {"TagsTextVAR", "Mark a variable or a program argument."},
     {"TagsTextSUP", "Render text as superscript."},
     {"TagsTextFONT", "Deprecated in HTML 4.01. Change font."},
+    {"TagsColor", "Insert a colour value chosen in the colour dialog."},
+    {"TagsDateTimeDate", "Insert today's date."},
+    {"TagsDateTimeTime", "Insert the time."},
+    {"TagsDateTimeDateTime", "Insert the date, then the time."},
+    {"TagsDateTimeTimeDate", "Insert the time, then the date."},
+    {"TagsEntitiesSpace", "Insert a non-breaking space."},
+    {"TagsEntitiesDoubleQuote", "Insert a double quote character."},
+    {"TagsEntitiesLessThan", "Insert a less-than sign."},
+    {"TagsEntitiesGreaterThan", "Insert a greater-than sign."},
+    {"TagsEntitiesAmpersand", "Insert an ampersand."},
+    {"TagsEntitiesCopyright", "Insert a copyright sign."},
+    {"TagsEntitiesTrademark", "Insert a trademark sign."},
     {"OptionsTagInserterEdit", "Edit the configuration file to make your own changes to the Tag Inserter."},
     {"OptionsTagInserterReload", "Delete the Tag Inserter and recreate it to reread its configuration."},
 };
@@ -96,9 +109,15 @@ constexpr Hint kHints[] = {
 } // namespace
 
 void TQuorinQEForm::SetMenuHints() {
-    for (const Hint& h : kHints)
-        if (QAction* a = actions->action(QString::fromLatin1(h.name)))
-            a->setStatusTip(QString::fromLatin1(h.text));
+    for (const Hint& h : kHints) {
+        QAction* a = actions->action(QString::fromLatin1(h.name));
+        if (!a) continue;
+        QString hint = QString::fromLatin1(h.text);
+        // A Tags item's hint names its keys.
+        if (!a->shortcut().isEmpty() && qstrncmp(h.name, "Tags", 4) == 0)
+            hint += QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) + u')';
+        a->setStatusTip(hint);
+    }
     // A button or pop-up item that repeats a menu command shows that command's hint.
     for (const QString& name : actions->Names()) {
         const ActionRow* s = actions->row(name);

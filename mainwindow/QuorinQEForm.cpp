@@ -20,6 +20,7 @@
 #include "WindowControl.h"
 #include "WindowHelpers.h"
 #include "WindowNotifications.h"
+#include "inserterclass.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
 #include "tabinfoclass.h"
@@ -153,8 +154,10 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         windowServices().SetSplashStatus(QStringLiteral("Initializing other properties..."));
         ReadSearchOptions();
 
-        // Menus and toolbars from the settings, and the toolbar layout put back.
+        // Menus and toolbars from the settings, the inserter toolbars that are on, and the toolbar layout
+        // put back once for all of them.
         UpdateInterface(uiflag::Docks | uiflag::UnlockDocks);
+        SetInserterFileNames(v.inserters.get(), kInserterUpdateToolbars | kInserterNoLayoutReload);
         LoadToolbarLayout(layoutflag::KeepDocksUnlocked);
 
         // The recent files and folders lists.
@@ -208,6 +211,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectEditCommands();
     ConnectSearchCommands();
     ConnectFrameCommands();
+    ConnectTagsCommands();
+    ConnectInserterCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
@@ -452,6 +457,7 @@ void TQuorinQEForm::FormActivate()
 {
     if (!Running() || (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
         return;
+    SetInserterFileNames(theprogram->volatileinfo->inserters.get(), kInserterUpdateToolbars);
     // The check for files changed on disk runs on idle time, where a question may be asked safely.
     QueueCommandLine(QString::fromUtf16(queuetoken::CheckForFileTimeChange), false, true);
     QueueChanged();

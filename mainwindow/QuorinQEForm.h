@@ -12,6 +12,8 @@
 #include "StringArrayStoreW.h"
 #include "TextTools.h"
 
+#include <QColor>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -235,7 +237,7 @@ public:
     int UpdateInterface(int flags);
     void UpdateMenuChecks() override;
     void SaveNormalWindowBounds() override;
-    void LoadToolbarLayout(int flags);
+    void LoadToolbarLayout(int flags) override;
     void SaveToolbarLayout(int flags) override;
     // show 1, 0, or -1 for the current state; flag 1 acts even when the state does not change.
     int ShowResultsWindow(int show, int flags);
@@ -483,6 +485,39 @@ private:
     struct SearchState& Search();
 public:
     // --- end of search ---
+    // --- Tags menu and tag insertion ---
+    void ConnectTagsCommands();
+    // Puts start and end (tagflag bits) around the selection of the edit view that has the focus in this
+    // window, as one change. 1 when its document is read only (after the box), else 0; also 0 when no
+    // edit view has the focus.
+    int InsertTagPair(const QString& start, const QString& end, int flags);
+    // Inserts a text at the caret; its CR (with a following LF), TAB and code 8 are performed as the
+    // view's new-line, tab and unindent commands. 2 without a document, 1 for a null text, else 0.
+    int InsertTextWithCommands(platform::EditView* view, platform::EditDocument* document, const QString* text);
+    // Kind 1: the current document exists and its text starts with an XHTML DOCTYPE (refreshed now).
+    bool IsXhtmlDocument(int kind);
+    // Ctrl+B and Ctrl+I to strong and em, or to bold and italic, as the option says.
+    void ApplyTagsShortcuts();
+    void TagsColorClick();
+    void TagsDateTimeSetFormatClick();
+    // The edit view with the focus in this window (the active control), null when it is not an editor.
+    platform::EditView* FocusedEditView() const;
+    // The colour dialog's last colour, kept for the run.
+    QColor tagscolour = Qt::white;
+    // --- end of Tags menu ---
+
+    // --- Inserter panels ---
+    void ConnectInserterCommands();
+    // Flags 1 edit the file, 2 rebuild the toolbar from it, 0x10 hide the inserter; returns 0.
+    int EditOrReloadInserter(int32_t kind, int flags);
+    void InserterItemClick(QAction* item) override;
+    void InserterItemSelect(QAction* item, bool selecting) override;
+    void InserterToolbarClose(QToolBar* toolbar) override;
+    QIcon MenuItemIcon(const QString& name) override;
+    void ViewInsertersPopup();
+    // The View commands: the inserters' bits set to `bits`, every inserter brought in line.
+    void ShowInserters(uint32_t bits);
+    // --- end of inserter panels ---
 
     // --- Opening, saving, closing and reloading ---
     // Connects the File commands, the tab controls, the edit views' focus and the activation check.

@@ -62,13 +62,24 @@ int SetInserterFileNames(PointerArrayManagerW* list, int flags) {
 }
 
 int SetInserterFileNames(PointerArrayManagerW* list, int flags, const QString& folder) {
-    if (!list || !(flags & 1)) return 0;
-    for (uint32_t i = 0; i < list->count; ++i) {
-        auto* ins = static_cast<inserterclass*>(list->getItem(i));
-        if (!ins) continue;
-        const QString current = ins->configfile.toQString();
-        if (current.isEmpty() || current == QLatin1String("\\") || current == QLatin1String("/"))
-            ins->configfile = StrStoreW(folder + u'/' + QString::fromUtf16(ins->DefaultFileName()));
+    if (!list) return 0;
+    if (flags & kInserterDefaultNames) {
+        for (uint32_t i = 0; i < list->count; ++i) {
+            auto* ins = static_cast<inserterclass*>(list->getItem(i));
+            if (!ins) continue;
+            const QString current = ins->configfile.toQString();
+            if (current.isEmpty() || current == QLatin1String("\\") || current == QLatin1String("/"))
+                ins->configfile = StrStoreW(folder + u'/' + QString::fromUtf16(ins->DefaultFileName()));
+        }
+    }
+    if (flags & kInserterNoToolbars) return 0;
+    const int passed = flags & kInserterNoLayoutReload;
+    for (int pass : {kInserterUpdateToolbars, kInserterHideToolbars}) {
+        if (!(flags & pass)) continue;
+        const int toolbarflags = (pass == kInserterUpdateToolbars ? toolbarflag::Show : toolbarflag::Hide) | passed;
+        // A toolbar built here may run a box, so the list is walked by index.
+        for (uint32_t i = 0; i < list->count; ++i)
+            if (auto* ins = static_cast<inserterclass*>(list->getItem(i))) ins->UpdateToolbar(toolbarflags);
     }
     return 0;
 }

@@ -102,3 +102,9 @@ WindowServices& windowServices()
 }
 
 void SetWindowServices(WindowServices* services) { installed = services; }
+
+void WindowServices::LoadToolbarLayout(int) {}
+void WindowServices::InserterItemClick(QAction*) {}
+void WindowServices::InserterItemSelect(QAction*, bool) {}
+void WindowServices::InserterToolbarClose(QToolBar*) {}
+QIcon WindowServices::MenuItemIcon(const QString&) { return {}; }

@@ -10,6 +10,7 @@
 #include "WindowFlags.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QString>
 
@@ -17,8 +18,10 @@
 #include <cstdint>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QObject;
+class QToolBar;
 class QTabBar;
 class QWidget;
 class fileinfoclass;
@@ -150,6 +153,17 @@ public:
     virtual int OpenDocument(const StrStoreW& name, int flags);
     // A random number in [0, n).
     virtual int Random(int n);
+
+    // --- the inserter toolbars ------------------------------------------------------------------------
+    // Puts the saved toolbar layout back (a toolbar just built goes where the user left it).
+    virtual void LoadToolbarLayout(int flags);
+    // An inserter menu item was clicked, or highlighted (selecting) and left again.
+    virtual void InserterItemClick(QAction* item);
+    virtual void InserterItemSelect(QAction* item, bool selecting);
+    // The user closed an inserter toolbar (its close button or the window's toolbar menu).
+    virtual void InserterToolbarClose(QToolBar* toolbar);
+    // The icon of a main-window item by name (inserter items borrow them); empty for none.
+    virtual QIcon MenuItemIcon(const QString& name);
 };
 
 // The installed services, or the defaults when none is installed: never null.

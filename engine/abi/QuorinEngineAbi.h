@@ -153,8 +153,8 @@ inline constexpr int32_t kProxyPort = 7003;
 inline constexpr int32_t kProxyUser = 7006;
 inline constexpr int32_t kProxyPassword = 7007;
 inline constexpr int32_t kLogFile = 7008;
-inline constexpr int32_t kDateFormat = 7013;
-inline constexpr int32_t kTimeFormat = 7014;
+inline constexpr int32_t kTimeFormat = 7013;
+inline constexpr int32_t kDateFormat = 7014;
 // indexed strings (QuorinGetString2W)
 inline constexpr int32_t kLevelName = 11000;
 inline constexpr int32_t kToolOutputLine = 12000;

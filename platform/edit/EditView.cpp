@@ -638,6 +638,31 @@ void EditView::insertAtCaret(const QString &text)
     sci_->insert(text);
 }
 
+void EditView::newLineCommand()
+{
+    sci_->SendScintilla(SB::SCI_NEWLINE);
+}
+
+void EditView::tabCommand()
+{
+    sci_->SendScintilla(SB::SCI_TAB);
+}
+
+void EditView::unindentCommand()
+{
+    const long pos = sci_->SendScintilla(SB::SCI_GETCURRENTPOS);
+    const long line = sci_->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    const long indentEnd = sci_->SendScintilla(SB::SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(line));
+    const long lineStart = sci_->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    if (pos == lineStart || pos > indentEnd)
+        return;
+    // Backspace in the indentation with backspace-unindents on removes one indentation level.
+    const bool was = sci_->backspaceUnindents();
+    sci_->setBackspaceUnindents(true);
+    sci_->SendScintilla(SB::SCI_DELETEBACK);
+    sci_->setBackspaceUnindents(was);
+}
+
 int EditView::firstVisibleLine() const
 {
     return static_cast<int>(sci_->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, sci_->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)));
@@ -823,6 +848,7 @@ int EditView::indentationWidth() const { return sci_->indentationWidth(); }
 void EditView::setAutoIndent(bool on) { sci_->setAutoIndent(on); }
 void EditView::setTabIndents(bool on) { sci_->setTabIndents(on); }
 void EditView::setBackspaceUnindents(bool on) { sci_->setBackspaceUnindents(on); }
+bool EditView::backspaceUnindents() const { return sci_->backspaceUnindents(); }
 void EditView::setIndentationGuides(bool on) { sci_->setIndentationGuides(on); }
 void EditView::setIndentationsUseTabs(bool on) { sci_->setIndentationsUseTabs(on); }
 bool EditView::indentationsUseTabs() const { return sci_->indentationsUseTabs(); }

@@ -106,6 +106,12 @@ public:
     int selectionStartColumn() const;
     // Inserts text at the caret as an undoable edit, leaving the caret where it was (typing a paste).
     void insertAtCaret(const QString &text);
+    // The commands of the Enter, Tab and Backspace keys at the caret, as the view is set: a new line (with
+    // auto-indent), a tab (indenting or spaces), and one level of unindent when the caret stands in a
+    // line's indentation (elsewhere it deletes nothing).
+    void newLineCommand();
+    void tabCommand();
+    void unindentCommand();
 
     EditViewState saveState() const;
     // Restores a saved state onto the document the view shows now (offsets and lines are clamped).
@@ -160,6 +166,7 @@ public:
     void setAutoIndent(bool on);
     void setTabIndents(bool on);
     void setBackspaceUnindents(bool on);
+    bool backspaceUnindents() const;
     void setIndentationGuides(bool on);
     void setIndentationsUseTabs(bool on);
     bool indentationsUseTabs() const;
