@@ -245,6 +245,13 @@ TQuorinQEForm::~TQuorinQEForm()
     SetSpellCheckComponent(nullptr);
     for (platform::EditView* view : {LMDEdit1, LMDEdit2})
         RemoveFlashLinesOfView(FlashLineList, view);
+    // The inserters outlive the window; their toolbars go with it.
+    if (theprogram && theprogram->volatileinfo->inserters) {
+        PointerArrayManagerW& list = *theprogram->volatileinfo->inserters;
+        for (uint32_t i = 0; i < list.count; ++i)
+            if (auto* ins = list.item<inserterclass>(int32_t(i)); ins && ins->toolbar && ins->toolbar->parent() == this)
+                ins->toolbar = nullptr;
+    }
     if (idle)
         idle->stop();
     if (qApp)
@@ -641,10 +648,39 @@ void TQuorinQEForm::HandleMouseXButtons(QObject* receiver, QEvent* e, bool& hand
     handled = true;
 }
 
+QAction* TQuorinQEForm::AcceleratorOverMnemonic(QObject* watched, QEvent* e) const
+{
+    // A command's Alt key wins over the menu bar's letter, as a window's accelerators do (Alt+P is the
+    // p item's, not the Options menu's); Qt would call the two ambiguous and run neither.
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (!(ke->modifiers() & Qt::AltModifier) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
+        return nullptr;
+    const QKeySequence pressed(ke->keyCombination());
+    bool mnemonic = false;
+    for (QAction* a : menuBar()->actions())
+        if (a->isVisible() && QKeySequence::mnemonic(a->text()) == pressed)
+            mnemonic = true;
+    if (!mnemonic)
+        return nullptr;
+    for (const QString& name : actions->Names())
+        if (QAction* a = actions->action(name); a && a->isEnabled() && a->shortcut() == pressed)
+            return a;
+    return nullptr;
+}
+
 bool TQuorinQEForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (FrameEventFilter(watched, e))
         return true;
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        if (QAction* a = AcceleratorOverMnemonic(watched, e)) {
+            e->accept();
+            if (e->type() == QEvent::KeyPress)
+                a->trigger();
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonPress) {
         bool handled = false;
         HandleMouseXButtons(watched, e, handled);

@@ -648,6 +648,8 @@ private:
     void BuildTemplateMenu();
     bool FrameEventFilter(QObject* watched, QEvent* event);
     bool menubardraggable = true;
+    // The command whose Alt key a key event is, when the menu bar also has that letter; null otherwise.
+    QAction* AcceleratorOverMnemonic(QObject* watched, QEvent* e) const;
     // Fills the shutdown sequence's steps that belong to the window.
 
     IdleDispatcher* idle = nullptr;
