@@ -451,6 +451,9 @@ private slots:
         SetInserterFileNames(theprogram->volatileinfo->inserters.get(), kInserterUpdateToolbars);
         QToolBar* bar = Inserter(inserterkind::Tag)->toolbar;
         QVERIFY(bar && bar->isVisible());
+        // On a row of its own below the window's toolbars, wherever an earlier test left it.
+        form->addToolBarBreak(Qt::TopToolBarArea);
+        form->addToolBar(Qt::TopToolBarArea, bar);
         Open(QStringLiteral("<p>Some [text] to mark up.</p>"));
         form->resize(1100, 700);
         QMenu* tags = form->actions->menu(QStringLiteral("TagsMenu"));
