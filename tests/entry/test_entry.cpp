@@ -60,6 +60,13 @@ class EntryTest : public QObject {
             const QString schemes = QFileInfo(QStringLiteral(QUORIN_EXECUTABLE)).absolutePath() + "/ParserSchemes";
             if (!QFile::link(schemes, dir.filePath("ParserSchemes")))
                 return false;
+            // And the inserters' configuration files, which start-up copies to the per-user folder.
+            for (const char* file : {"taginsertercfg.txt", "cssinsertercfg.txt", "userinsertercfg.txt",
+                                     "javascriptinsertercfg.txt", "phpinsertercfg.txt"}) {
+                const QString shipped = QFileInfo(QStringLiteral(QUORIN_EXECUTABLE)).absolutePath() + u'/' + QLatin1String(file);
+                if (!QFile::link(shipped, dir.filePath(QLatin1String(file))))
+                    return false;
+            }
             QString name = QStringLiteral("quorinvalidatorliteV90.so");
             QString which = QString::fromLatin1(variant ? variant : "");
             if (which.startsWith("second:")) {
