@@ -1064,6 +1064,5 @@ void EditView::setScrollWidthTracking(bool on)
 }
 bool EditView::scrollWidthTracking() const { return sci_->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING) != 0; }
 bool EditView::autoIndent() const { return sci_->autoIndent(); }
-bool EditView::backspaceUnindents() const { return sci_->backspaceUnindents(); }
 
 }  // namespace platform

@@ -242,7 +242,6 @@ public:
     void setScrollWidthTracking(bool on);
     bool scrollWidthTracking() const;
     bool autoIndent() const;
-    bool backspaceUnindents() const;
 
     // --- printing ---------------------------------------------------------------------------------
     // A printer that formats the text as this view does, lines wrapped at words.
