@@ -310,7 +310,9 @@ private slots:
             {"EditGoToLine", "Ctrl+G"}, {"SearchFindMatchingTag", "Ctrl+M"},
             {"ViewSplitView", "F11"}, {"ViewFullScreen", "F10"}, {"ViewExternal", "Alt+F8"},
             {"ViewNextDocument", "Ctrl+Tab"}, {"ViewPreviousDocument", "Ctrl+Shift+Tab"},
-            {"TagsBold", "Ctrl+B"}, {"TagsItalic", "Ctrl+I"}, {"TagsColor", "Alt+I"},
+            // Ctrl+B and Ctrl+I insert strong and em while that option is on, as it is by default.
+            {"TagsTextSTRONG", "Ctrl+B"}, {"TagsTextEM", "Ctrl+I"}, {"TagsBold", ""}, {"TagsItalic", ""},
+            {"TagsColor", "Alt+I"},
             {"TagsDateTimeDateTime", "Ctrl+Alt+D"}, {"TagsDateTimeTimeDate", "Ctrl+D"},
             {"ToolsValidate", "F6"}, {"ToolsValidateAll", ""}, {"RevalidateLastDocument1", "F12"},
             {"ToolsLowercase", "Ctrl+F6"}, {"ToolsUppercase", ""}, {"ToolsStrip", "Ctrl+F8"},
