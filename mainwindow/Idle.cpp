@@ -7,6 +7,7 @@
 
 #include "IdleDispatcher.h"
 #include "Options.h"
+#include "fileinfoextraclass.h"
 #include "WindowHelpers.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
@@ -34,6 +35,8 @@ void TQuorinQEForm::ApplicationEvents1Idle() {
     if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown() ||
         closeaccepted || (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
         return;
+    // A transfer that its caller waits for runs: nothing is queued or freed under that caller.
+    if (WebTransferWaiting()) return;
     ++idleruns;
     // 2.
     if (!theprogram->volatileinfo->startupcomplete) CompleteStartup();
@@ -43,7 +46,10 @@ void TQuorinQEForm::ApplicationEvents1Idle() {
     // 5.
     EnableCommands();
     // 6: now and then, what finished network work leaves behind.
-    if (random && random(100) == 0 && freequickcheckclient) freequickcheckclient();
+    if (random && random(100) == 0) {
+        if (freequickcheckclient) freequickcheckclient();
+        FreeDeferredObjects();
+    }
 }
 
 void TQuorinQEForm::CompleteStartup() {

@@ -3,6 +3,7 @@
 // the command queue's host operations.
 #include "QuorinQEForm.h"
 
+#include "AccessControlW.h"
 #include "DateTimeHelpers.h"
 #include "FlashLines.h"
 #include "FileDialogs.h"
@@ -213,6 +214,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectFrameCommands();
     ConnectTagsCommands();
     ConnectInserterCommands();
+    ConnectWebCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
@@ -555,6 +557,7 @@ void TQuorinQEForm::FreeWindowObjects()
     FlashLineList.clear(true);
     if (popupnotifier)
         popupnotifier->deleteLater();
+    FreeUpdateCheck();
 }
 
 std::optional<int32_t> TQuorinQEForm::ResultsPanelHeight()

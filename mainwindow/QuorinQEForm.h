@@ -24,6 +24,7 @@
 #include <memory>
 
 class KvexTDInfo;
+struct UpdateCheckClientHolder;
 class QDockWidget;
 class QLabel;
 class QSplitter;
@@ -619,6 +620,28 @@ private:
 
 public:
     // --- end of opening, saving, closing and reloading ---
+
+    // --- Open from the web, the update check and About ---
+    void ConnectWebCommands();
+    void FileOpenFromTheWebClick();
+    // The request's local file becomes the temporary folder's `name`; flag 2 works on a copy (the caller
+    // keeps its request), else the request is taken over. 0 started, -1 no request, -2 not started (the
+    // request is freed), -3 no copy.
+    int StartWebOpen(fileinfoextraclass* request, const QString& name, int flags);
+    int OpenFetchedDocument(fileinfoextraclass* request) override;
+    int FetchFromWeb(fileinfoextraclass& record) override;
+    void CheckForUpdates(int flags) override;
+    void CheckForUpdates(QObject* sender, int flags);
+    void UpdateCheckFinished(QObject* client);
+    void UpdateCheckTimedOut(QObject* timer);
+    void HelpAboutQuorinClick(QObject* sender);
+    void HelpCheckVersionClick(QObject* sender);
+    void FreeUpdateCheck();
+    int updatecheckcount = 0;  // checks running: 0 or 1
+    std::unique_ptr<UpdateCheckClientHolder> updatecheckclient;
+    QPointer<QTimer> updatechecktimer;
+    int updatechecktimeoutms = 20000;
+    // --- end of open from the web, the update check and About ---
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -13,6 +13,7 @@
 #include "ValidationJobs.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
+#include "../support/PageGenerator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,23 +60,6 @@ void TimeEveryExport()
 #undef QUORIN_BENCH_TIME
 }
 
-// A page of `lines` lines of about 50 bytes; every thirtieth line holds an element the engine does not
-// know, which gives three messages: 100,010 lines make about 5 MB and 10,002 messages.
-QByteArray MakePage(int lines)
-{
-    QByteArray page = "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>Big</title>\r\n"
-                      "</head>\r\n<body>\r\n";
-    page.reserve(lines * 52);
-    for (int i = 0; i < lines; ++i) {
-        if (i % 30 == 15)
-            page += "<p>Paragraph " + QByteArray::number(i) + " has <zork>odd</zork> text.</p>\r\n";
-        else
-            page += "<p class=\"row\">Paragraph " + QByteArray::number(i) + " of the page, plain.</p>\r\n";
-    }
-    page += "</body>\r\n</html>\r\n";
-    return page;
-}
-
 struct Phase {
     const char* name;
     double total = 0, engine = 0;
@@ -102,7 +86,7 @@ void Run(const QString& folder, int lines, bool print = true)
     const QString path = folder + QStringLiteral("/page%1.html").arg(lines);
     {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(MakePage(lines)) < 0) {
+        if (!f.open(QIODevice::WriteOnly) || f.write(benchsupport::MakePage(lines)) < 0) {
             std::printf("cannot write %s\n", qPrintable(path));
             return;
         }

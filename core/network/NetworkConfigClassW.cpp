@@ -2,18 +2,18 @@
 #include "NetworkConfigClassW.h"
 
 NetworkConfigClassW::NetworkConfigClassW() {
-    Reset(ResetAll);
+    Reset(Defaults);
 }
 
-void NetworkConfigClassW::Reset(int32_t resetflags)
+int NetworkConfigClassW::Reset(int32_t resetflags)
 {
-    if (!(resetflags & ResetAll)) return;
-    flags = 0;
-    proxyhost = StrStoreW();
-    proxyport = StrStoreW();
-    proxyuser = StrStoreW();
-    proxypassword = StrStoreW();
-    useragent = StrStoreW();
+    if (!(resetflags & Defaults)) return 0;
+    // Proxy off with every other bit set, the usual port, the program's own agent; host, user and password
+    // stay as they are.
+    proxyport = StrStoreW(u"80");
+    flags = 0x7ffe;
+    useragent = GetUserAgent(AgentName);
+    return 0;
 }
 
 StrStoreW NetworkConfigClassW::GetUserAgent(int32_t agentflags)

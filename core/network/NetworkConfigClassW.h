@@ -10,14 +10,14 @@ class NetworkConfigClassW {
 public:
     static constexpr int32_t UseProxy = 1;  // bit of flags
 
-    NetworkConfigClassW();
+    NetworkConfigClassW();  // empty texts, then Reset(Defaults)
     // Flag of Reset.
-    static constexpr int32_t ResetAll = 0x2; // empty every text and the flags
+    static constexpr int32_t Defaults = 0x2; // port 80, proxy off, the program's agent
     // Flags of GetUserAgent.
     static constexpr int32_t AgentName = 0x1; // "Tagsmith Lite 9.03 (address)"; without it the agent is empty
     static constexpr int32_t NoVersion = 0x2; // with AgentName: without the version
 
-    void Reset(int32_t flags);
+    int Reset(int32_t flags);
     static StrStoreW GetUserAgent(int32_t flags);
 
     int32_t flags = 0;

@@ -9,11 +9,9 @@
 
 #include <CodePages.h>
 
+#include <Http.h>
+
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 
 #include <cstdlib>
@@ -44,7 +42,7 @@ bool QuickUpdateCheckDue(const prgclass& program) {
                                ui.quickupdatecheckdays, program.volatileinfo->stateflags);
 }
 
-QUrl QuickUpdateCheckAddress(const QString& server) {
+QUrl UpdateServerAddress(const QString& server, const QString& path, const QString& query) {
     QString base = server.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
@@ -53,11 +51,27 @@ QUrl QuickUpdateCheckAddress(const QString& server) {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && IsLoopbackHost(url.host())))
         return QUrl();
+    url.setPath(url.path() + path);
+    url.setQuery(query, QUrl::StrictMode);
+    return url;
+}
+
+QString ConfiguredUpdateServer(const prgclass& program) {
+    QString server = program.interfaceinfo->updateserveraddress.toQString();
+    if (server.trimmed().isEmpty()) server = QString::fromUtf16(kDefaultUpdateServer);
+    return server;
+}
+
+bool MayAskUpdateServer(const QUrl& address) {
+    if (!address.isValid()) return false;
+    return !qEnvironmentVariableIsSet("QUORIN_TEST_ROOT") || IsLoopbackHost(address.host());
+}
+
+QUrl QuickUpdateCheckAddress(const QString& server) {
     // " LITE" trimmed and lower-cased is the edition the server expects.
     const QString edition = QStringLiteral(" LITE").trimmed().toLower();
-    url.setPath(url.path() + QStringLiteral("/php/quickupdatecheck.php"));
-    url.setQuery(QStringLiteral("majorv=V90&minorv=%1&e=%2&r=1").arg(kProgramEngineVersion).arg(edition));
-    return url;
+    return UpdateServerAddress(server, QStringLiteral("/php/quickupdatecheck.php"),
+                               QStringLiteral("majorv=V90&minorv=%1&e=%2&r=1").arg(kProgramEngineVersion).arg(edition));
 }
 
 QString DecodeQuickUpdateReply(const QByteArray& body) {
@@ -87,57 +101,48 @@ std::optional<QuickUpdateNotice> ParseQuickUpdateReply(const QByteArray& body) {
     return notice;
 }
 
-bool ApplyToHttpClient(const NetworkConfigClassW& config, QNetworkAccessManager& manager,
-                       QNetworkRequest& request) {
-    request.setHeader(QNetworkRequest::UserAgentHeader, ToQString(config.useragent));
-    if (!(config.flags & NetworkConfigClassW::UseProxy)) {
-        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        return true;
-    }
+bool ApplyToHttpClient(const NetworkConfigClassW& config, platform::HttpRequestOptions& request) {
+    request.userAgent = ToQString(config.useragent);
+    request.proxy = platform::HttpProxy();
+    if (!(config.flags & NetworkConfigClassW::UseProxy)) return true;
     bool ok = false;
     const quint16 port = ToQString(config.proxyport).trimmed().toUShort(&ok);
     const QString host = ToQString(config.proxyhost).trimmed();
     if (!ok || port == 0 || host.isEmpty()) return false;
-    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port, ToQString(config.proxyuser),
-                                   ToQString(config.proxypassword)));
+    request.proxy.use = true;
+    request.proxy.host = host;
+    request.proxy.port = port;
+    request.proxy.user = ToQString(config.proxyuser);
+    request.proxy.password = ToQString(config.proxypassword);
     return true;
 }
 
 QuickUpdateCheckClient::QuickUpdateCheckClient(QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)) {
-    // Nothing of a check is kept: no cookies, no cache.
-    manager_->setCookieJar(nullptr);
+    : QObject(parent), transfer_(new platform::HttpTransfer(this)) {
+    connect(transfer_, &platform::HttpTransfer::finished, this, &QuickUpdateCheckClient::Finished);
 }
 
 QuickUpdateCheckClient::~QuickUpdateCheckClient() {
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-    }
+    transfer_->disconnect(this);
 }
 
 bool QuickUpdateCheckClient::Start(const QUrl& address, const NetworkConfigClassW& config) {
-    if (reply_ || !address.isValid()) return false;
-    QNetworkRequest request(address);
-    if (!ApplyToHttpClient(config, *manager_, request)) return false;
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(timeoutms_);
+    if (transfer_->isRunning() || !address.isValid()) return false;
+    platform::HttpRequestOptions request;
+    request.url = address;
+    if (!ApplyToHttpClient(config, request)) return false;
+    request.maxRedirects = 5;
+    request.inactivityTimeoutMs = timeoutms_;
+    // Only the head of the body matters; the rest is read and dropped so it is never held.
+    request.sizeCap = kQuickUpdateReplyLimit;
+    request.overflow = platform::HttpOverflow::KeepHead;
     received_.clear();
     status_ = 0;
-    reply_ = manager_->get(request);
-    connect(reply_, &QNetworkReply::readyRead, this, [this] {
-        // Only the head of the body matters; the rest is read and dropped so it is never held.
-        const QByteArray chunk = reply_->readAll();
-        if (received_.size() < kQuickUpdateReplyLimit)
-            received_.append(chunk.left(kQuickUpdateReplyLimit - received_.size()));
-    });
-    connect(reply_, &QNetworkReply::finished, this, &QuickUpdateCheckClient::Finished);
-    return true;
+    return transfer_->start(request);
 }
 
 bool QuickUpdateCheckClient::IsBusy() const {
-    return reply_ && reply_->isRunning();
+    return transfer_->isRunning();
 }
 
 QByteArray QuickUpdateCheckClient::TakeReceived() {
@@ -147,13 +152,8 @@ QByteArray QuickUpdateCheckClient::TakeReceived() {
 }
 
 void QuickUpdateCheckClient::Finished() {
-    QNetworkReply* reply = reply_;
-    if (!reply) return;
-    if (reply->isOpen() && received_.size() < kQuickUpdateReplyLimit)
-        received_.append(reply->read(kQuickUpdateReplyLimit - received_.size()));
-    status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply_ = nullptr;
-    reply->deleteLater();
+    status_ = transfer_->error() == platform::HttpTransfer::NoError ? transfer_->statusCode() : 0;
+    received_ = transfer_->takeBody();
     emit requestDone(this);
 }
 
@@ -163,11 +163,9 @@ QuickUpdateCheckClient* StartQuickUpdateCheck(prgclass& program, QObject* parent
         if (program.volatileinfo->enginehandle >= 0 && engine::QuorinGetIntegerEZ)
             LoadNetworkConfig(&config, netconfigflag::BrowserAgent);
         config.useragent = StrStoreW(u"Tagsmith Update Check");
-        QString server = program.interfaceinfo->updateserveraddress.toQString();
-        if (server.trimmed().isEmpty()) server = QString::fromUtf16(kDefaultUpdateServer);
-        const QUrl address = QuickUpdateCheckAddress(server);
+        const QUrl address = QuickUpdateCheckAddress(ConfiguredUpdateServer(program));
         // Under the test runner nothing leaves the machine: only a server the test itself runs is asked.
-        if (qEnvironmentVariableIsSet("QUORIN_TEST_ROOT") && !IsLoopbackHost(address.host())) return nullptr;
+        if (!MayAskUpdateServer(address)) return nullptr;
         auto* client = new QuickUpdateCheckClient(parent);
         client->SetTransferTimeout(timeoutms);
         QObject::connect(client, &QuickUpdateCheckClient::requestDone, client,

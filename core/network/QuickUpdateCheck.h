@@ -16,10 +16,11 @@
 #include <optional>
 
 class NetworkConfigClassW;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 class prgclass;
+namespace platform {
+class HttpTransfer;
+struct HttpRequestOptions;
+}
 
 // flags4 bit: the quick update check is on.
 inline constexpr uint32_t kQuickUpdateCheckOn = 0x80000;
@@ -52,11 +53,18 @@ std::optional<QuickUpdateNotice> ParseQuickUpdateReply(const QByteArray& body);
 // page.
 QString DecodeQuickUpdateReply(const QByteArray& body);
 
-// Puts a network configuration on a manager and a request: the user agent always; the proxy (host, port,
-// user, password) when its flag is set, else a direct connection, never the system's proxy. False when the
-// proxy port is not a number, so nothing is sent to the wrong place.
-bool ApplyToHttpClient(const NetworkConfigClassW& config, QNetworkAccessManager& manager,
-                       QNetworkRequest& request);
+// Puts a network configuration on a request of the HTTP layer: the user agent always; the proxy (host,
+// port, user, password) when its flag is set, else a direct connection, never the system's proxy. False
+// when the proxy port is not a number, so nothing is sent to the wrong place.
+bool ApplyToHttpClient(const NetworkConfigClassW& config, platform::HttpRequestOptions& request);
+// An address on the update server (given as scheme, host and optional port; a trailing "/" is ignored)
+// with a path and query. Invalid when the server is not https, or http to a loopback host: what the
+// server says is shown to the user, so it is never taken from a connection anyone on the way could rewrite.
+QUrl UpdateServerAddress(const QString& server, const QString& path, const QString& query);
+// The configured update server (the default when the setting is empty).
+QString ConfiguredUpdateServer(const prgclass& program);
+// Under the test runner only loopback servers are asked, so no test reaches the real one.
+bool MayAskUpdateServer(const QUrl& address);
 
 // One quick-check request. It owns its manager and reply; `requestDone` fires once when the transfer ends
 // in any way (answer, error or time-out).
@@ -83,8 +91,7 @@ signals:
 private:
     void Finished();
 
-    QNetworkAccessManager* manager_ = nullptr;
-    QPointer<QNetworkReply> reply_;
+    platform::HttpTransfer* transfer_ = nullptr;
     QByteArray received_;
     int status_ = 0;
     int timeoutms_ = 30000;

@@ -6,11 +6,20 @@
 #include "NetworkConfigClassW.h"
 #include "TextConversions.h"
 #include "fileinfoclass.h"
+#include "updatecheckform.h"
+
+#include <Http.h>
+
+#include <QFile>
 
 fileinfoextraclass::fileinfoextraclass()
     : useragent(NetworkConfigClassW::GetUserAgent(NetworkConfigClassW::AgentName)) {}
 
-fileinfoextraclass::~fileinfoextraclass() = default;
+fileinfoextraclass::~fileinfoextraclass()
+{
+    if (TUpdateCheckForm* form = ProgressForm())
+        if (form->request == this) form->request = nullptr;
+}
 
 void fileinfoextraclass::Assign(const fileinfoextraclass& other)
 {

@@ -1,10 +1,12 @@
 // One page requested from the web (fileinfoextraclass): what to fetch and how, what came back and where the
 // body was written. After the transfer the record travels with the document opened from it, which uses its
-// address, charset and content type again. The transfer itself is not here; this is the record and the
-// small operations on it that need no network.
+// address, charset and content type again. The record's transfer (OpenFromWeb and its events) runs on the
+// HTTP layer and logs into a progress window.
 #pragma once
 
 #include "StrStoreW.h"
+
+#include <Http.h>
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +16,8 @@
 #include <memory>
 
 class AddNewFileTabParmClass;
+class TUpdateCheckForm;
+class QFile;
 
 // Bits of fileinfoextraclass::flags.
 namespace webflag {
@@ -29,6 +33,15 @@ inline constexpr int32_t Synchronous = 0x4;      // the caller waits; nothing is
 inline constexpr int32_t Done = 0x8;
 inline constexpr int32_t Aborted = 0x10;
 }  // namespace webrequest
+
+// Results of OpenFromWeb (and the record's result).
+namespace webresult {
+inline constexpr int32_t Ok = 0;
+inline constexpr int32_t Failed = -1;
+inline constexpr int32_t HttpsRefused = -3;
+inline constexpr int32_t StillRunning = -4;
+inline constexpr int32_t NoProgressWindow = -5;
+}  // namespace webresult
 
 // GetText selectors.
 namespace webtext {
@@ -63,6 +76,18 @@ public:
     // The response's charset and content type for a validation job. 0.
     int PassHeadersToEngine(int32_t job) const;
 
+    // Starts the transfer of `url` into `localfile` (a synchronous request waits for its end). The result.
+    int32_t OpenFromWeb();
+    // Cancels a running transfer; its end is reported as a failure.
+    void Abort();
+    // The end of a transfer that was started: headers taken, file closed, notice, hand-over. The result.
+    int32_t FinishRequest();
+    // True while the record's transfer runs.
+    bool IsTransferRunning() const;
+    // The address as it may be shown (no password in it).
+    QString DisplayAddress() const;
+    TUpdateCheckForm* ProgressForm() const;
+
     StrStoreW url;
     StrStoreW useragent;
     StrStoreW acceptlanguage;
@@ -79,8 +104,22 @@ public:
     StrStoreW contenttype;
     StrStoreW mimetype;
     QPointer<QWidget> progresswindow;
-    std::unique_ptr<QObject> httpclient;  // the client of the last request; owned
+    // The client of the last request; owned (freed later when it goes while reporting).
+    platform::HttpTransferPtr httpclient;
+
+private:
+    void HttpHeaderData(const QString& line);
+    void HttpLocationChange(const QString& location);
+    void HttpCommand(const QString& line);
+    void HttpCookie(const QString& cookie);
+    void HttpRequestDone();
+    void Log(const QString& line);
+    std::unique_ptr<QFile> receivefile;
 };
+
+// True while a synchronous transfer waits: idle processing then leaves the command queue and the
+// deferred frees alone, so nothing is freed under the waiting caller.
+bool WebTransferWaiting();
 
 // The delete callback of lists of records.
 bool DeleteFileInfoExtraItem(void* item);

@@ -352,6 +352,11 @@ EngineRuntime volatileclass::Engine() {
     return rt;
 }
 
+void volatileclass::FreeDeferredObjects() {
+    finishedwebdata.clear(true);
+    deferredfree.clear(true);
+}
+
 QString volatileclass::EnsureTempFolder() {
     const QString current = tempfolder.toQString();
     if (!current.isEmpty() && IsPrivateFolder(current)) return current;

@@ -129,6 +129,7 @@ public:
     StrStoreW quickupdatechecklastmessage;
     StrStoreW updateserveraddress; // scheme and host of the update server (a setting of this port)
     StrStoreExW openfromwebprogressformposition;
+    StrStoreExW openfromwebformposition; // the open-from-the-web dialog's placement, for the run only
     StrStoreExW printpreviewformposition;
     StrStoreExW tipformposition; // the tip window's placement, shared by every tip window
     StrStoreExW editorsearchdlgoptions;
@@ -279,6 +280,8 @@ public:
     int32_t programruns = 0;
     PointerArrayManagerW finishedwebdata; // fileinfoextraclass, deleted by its owner's callback
     PointerArrayManagerW deferredfree;    // QObject-derived objects (progress windows)
+    // Deletes the finished web requests and the closed progress windows of the two lists above.
+    void FreeDeferredObjects();
 
 private:
     QString temproot_;

@@ -4,6 +4,8 @@
 #include "CommandQueue.h"
 #include "FlashLines.h"
 #include "KvexTDInfo.h"
+#include "Options.h"
+#include "fileinfoextraclass.h"
 #include "SpellCheck.h"
 
 #include <QRandomGenerator>
@@ -52,6 +54,13 @@ QObject* WindowServices::StatusBarBusyItem() { return nullptr; }
 void WindowServices::ShowEditorPage() {}
 int WindowServices::GoToMessage(msginfoclass*, int) { return 0; }
 int WindowServices::FetchFromWeb(fileinfoextraclass&) { return -1; }
+int WindowServices::OpenFetchedDocument(fileinfoextraclass* request) {
+    if (!request) return -2;
+    const bool failed = request->result < 0;
+    if (theprogram && theprogram->volatileinfo)
+        theprogram->volatileinfo->finishedwebdata.addItem(request);
+    return failed ? -2 : 0;
+}
 std::optional<bool> WindowServices::WebLoginChecked() { return std::nullopt; }
 
 int WindowServices::RefreshCaption(int) { return 0; }
@@ -63,7 +72,9 @@ void WindowServices::QueueHandedOverLine(const QString& line, bool atFront) { Qu
 int WindowServices::CloseALLFiles(int) { return 0; }
 std::optional<std::array<int32_t, 4>> WindowServices::SearchOptions() { return std::nullopt; }
 void WindowServices::SaveToolbarLayout(int) {}
-void WindowServices::FreeDeferredObjects() {}
+void WindowServices::FreeDeferredObjects() {
+    if (theprogram && theprogram->volatileinfo) theprogram->volatileinfo->FreeDeferredObjects();
+}
 void WindowServices::SavePrinterOptions() {}
 void WindowServices::DetachWindow() {}
 void WindowServices::FreeWindowObjects() {}

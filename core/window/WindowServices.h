@@ -82,6 +82,10 @@ public:
     // flag Synchronous set by the caller. 0 on success, else the record's failure result; -1 when the window
     // has no transfer.
     virtual int FetchFromWeb(fileinfoextraclass& record);
+    // A finished web request (not a synchronous one): opens its local file in a tab and takes the record
+    // over (a document, or the finished list). 0, or -2 when the download failed. Default: the record goes
+    // to the run-time state's finished list.
+    virtual int OpenFetchedDocument(fileinfoextraclass* request);
     // The open-from-the-web window's "use user name and password" box while that window exists.
     virtual std::optional<bool> WebLoginChecked();
 
@@ -102,7 +106,7 @@ public:
     // The search dialog's four option values, in its order; none without the dialog's options.
     virtual std::optional<std::array<int32_t, 4>> SearchOptions();
     virtual void SaveToolbarLayout(int flags);
-    // Finished web requests, closed progress windows.
+    // Finished web requests, closed progress windows. Default: the run-time state's lists.
     virtual void FreeDeferredObjects();
     virtual void SavePrinterOptions();
     // The window's part of "Exiting...": its main menu disabled and its handlers detached from the edit

@@ -12,9 +12,7 @@
 #include <Clock.h>
 
 #include <QLibrary>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkRequest>
+#include <Http.h>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -216,21 +214,25 @@ private slots:
         config.proxyport = StrStoreW(u"3128");
         config.proxyuser = StrStoreW(u"u");
         config.proxypassword = StrStoreW(u"p");
-        QNetworkAccessManager manager;
-        QNetworkRequest request;
+        platform::HttpRequestOptions request;
         // Proxy fields without the flag are not used: a direct connection, not the system's proxy.
-        QVERIFY(ApplyToHttpClient(config, manager, request));
-        QCOMPARE(manager.proxy().type(), QNetworkProxy::NoProxy);
-        QCOMPARE(request.header(QNetworkRequest::UserAgentHeader).toString(), QStringLiteral("Agent/1"));
+        QVERIFY(ApplyToHttpClient(config, request));
+        QVERIFY(!request.proxy.use);
+        QCOMPARE(request.userAgent, QStringLiteral("Agent/1"));
         config.flags = NetworkConfigClassW::UseProxy;
-        QVERIFY(ApplyToHttpClient(config, manager, request));
-        QCOMPARE(manager.proxy().type(), QNetworkProxy::HttpProxy);
-        QCOMPARE(manager.proxy().hostName(), QStringLiteral("proxy.example"));
-        QCOMPARE(manager.proxy().port(), quint16(3128));
-        QCOMPARE(manager.proxy().user(), QStringLiteral("u"));
-        QCOMPARE(manager.proxy().password(), QStringLiteral("p"));
+        QVERIFY(ApplyToHttpClient(config, request));
+        QVERIFY(request.proxy.use);
+        QCOMPARE(request.proxy.host, QStringLiteral("proxy.example"));
+        QCOMPARE(request.proxy.port, quint16(3128));
+        QCOMPARE(request.proxy.user, QStringLiteral("u"));
+        QCOMPARE(request.proxy.password, QStringLiteral("p"));
         config.proxyport = StrStoreW(u"eighty");
-        QVERIFY(!ApplyToHttpClient(config, manager, request));
+        QVERIFY(!ApplyToHttpClient(config, request));
+        // Back to no proxy: nothing of the earlier proxy is left on the request.
+        config.flags = 0;
+        QVERIFY(ApplyToHttpClient(config, request));
+        QVERIFY(!request.proxy.use);
+        QVERIFY(request.proxy.host.isEmpty());
     }
 
     void answerWithNotice() {

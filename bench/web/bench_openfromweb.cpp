@@ -1,0 +1,162 @@
+// Opening a 20 MB page from a web server on this machine until its tab is shown, beside opening the same
+// bytes from a file, on the real main window (offscreen). Each way runs in a process of its own, so its
+// peak memory is its own; the figures are the time and the growth of the peak resident size over the
+// window's own, and their ratios. Prints figures only.
+#include "Options.h"
+#include "QuorinQEForm.h"
+#include "Settings.h"
+#include "tabinfoclass.h"
+#include "../support/PageGenerator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QSemaphore>
+#include <QThread>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Serves one file to every request from a thread of its own, so the server's work is not the client's.
+class FileServer : public QThread {
+public:
+    explicit FileServer(QByteArray body) : body_(std::move(body)) {}
+    quint16 port = 0;
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        port = server.serverPort();
+        ready_.release();
+        while (!isInterruptionRequested()) {
+            if (!server.waitForNewConnection(100)) continue;
+            QTcpSocket* s = server.nextPendingConnection();
+            s->waitForReadyRead(5000);
+            s->readAll();
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                     QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n");
+            for (qsizetype at = 0; at < body_.size(); at += 1 << 20) {
+                s->write(body_.mid(at, 1 << 20));
+                while (s->bytesToWrite() > 0) s->waitForBytesWritten(5000);
+            }
+            s->disconnectFromHost();
+            if (s->state() != QAbstractSocket::UnconnectedState) s->waitForDisconnected(5000);
+            delete s;
+        }
+    }
+    void WaitReady() { ready_.acquire(); }
+
+private:
+    QByteArray body_;
+    QSemaphore ready_;
+};
+
+int Child(const QString& mode, const QString& path) {
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        qputenv(name, home.filePath(QString::fromLatin1(name)).toLocal8Bit());
+    int argc = 1;
+    char arg0[] = "bench_openfromweb";
+    char* argv[] = {arg0, nullptr};
+    QApplication app(argc, argv);
+    FolderSources sources;
+    sources.programfolder = QStringLiteral(QUORIN_PROGRAM_DIR);
+    sources.appdataroot = home.filePath(QStringLiteral("data"));
+    sources.temproot = home.filePath(QStringLiteral("tmp"));
+    theprogram = new prgclass(sources);
+    ReadSettings();
+    theprogram->interfaceinfo->flags4 |= 0x8;        // the progress window closes itself
+    theprogram->interfaceinfo->flags2v45 &= ~0x2u;  // no validation on open
+    auto form = std::make_unique<TQuorinQEForm>();
+    theprogram->volatileinfo->startupcomplete = 1;
+    form->UpdateTabControls();
+    form->show();
+
+    QByteArray body;
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) body = f.readAll();
+    }
+    std::unique_ptr<FileServer> server;
+    if (mode == QLatin1String("web")) {
+        server = std::make_unique<FileServer>(body);
+        server->start();
+        server->WaitReady();
+    }
+    body.clear();
+    body.squeeze();
+    QCoreApplication::processEvents();
+    const long before = PeakKilobytes();
+    const int count = int(theprogram->volatileinfo->documents->getCount());
+    QElapsedTimer timer;
+    timer.start();
+    if (server)
+        form->OpenDocument(StrStoreW(QStringLiteral("http://127.0.0.1:%1/page.html").arg(server->port)),
+                           kQueuedOpenFlags);
+    else
+        form->OpenDocument(StrStoreW(path), 0);
+    while (int(theprogram->volatileinfo->documents->getCount()) == count && timer.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%.1f %ld\n", ms, PeakKilobytes() - before);
+    std::fflush(stdout);
+    if (server) {
+        server->requestInterruption();
+        server->wait();
+    }
+    form.reset();
+    delete theprogram;
+    theprogram = nullptr;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUORIN_SCRIPTED_DIALOGS", "1");  // a box ends the run at once instead of waiting unseen
+    if (argc == 4 && QByteArray(argv[1]) == "--child") return Child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(benchsupport::MakePage(400000)) < 0) {
+            std::printf("cannot write %s\n", qPrintable(path));
+            return 0;
+        }
+    }
+    const double megabytes = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    auto run = [&](const char* mode, double& ms, double& mb) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--child"), QLatin1String(mode), path});
+        child.waitForFinished(180000);
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        ms = parts.size() == 2 ? parts[0].toDouble() : -1;
+        mb = parts.size() == 2 ? parts[1].toDouble() / 1024.0 : -1;
+    };
+    double fileMs = 0, fileMb = 0, webMs = 0, webMb = 0;
+    run("file", fileMs, fileMb);
+    run("web", webMs, webMb);
+    std::printf("open a %.1f MB page until its tab shows:\n", megabytes);
+    std::printf("  from the file        %8.1f ms   peak memory +%7.1f MB\n", fileMs, fileMb);
+    std::printf("  from a local server  %8.1f ms   peak memory +%7.1f MB\n", webMs, webMb);
+    if (fileMs > 0 && fileMb > 0)
+        std::printf("  web / file           %8.2fx time        %7.2fx peak memory (aim: at most 1.3x and 2x)\n",
+                    webMs / fileMs, webMb / fileMb);
+    if (megabytes > 0 && webMb >= 0)
+        std::printf("  web peak / page size %8.2fx\n", webMb / megabytes);
+    return 0;
+}

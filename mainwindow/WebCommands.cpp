@@ -1,0 +1,272 @@
+// The main window's web commands: Open from the Web with its dialog, addresses opened in a new tab, the
+// hand-over of a finished download into a tab, the reload of a web document, the update check with its
+// busy count and time-out, and the About box.
+#include "QuorinQEForm.h"
+
+#include "AccessControlW.h"
+#include "Htmlquick.h"
+#include "Options.h"
+#include "WindowControl.h"
+#include "WindowHelpers.h"
+#include "fileinfoclass.h"
+#include "fileinfoextraclass.h"
+#include "openfromweb.h"
+#include "tabinfoclass.h"
+
+#include <StandardDialogs.h>
+#include <edit/EditDocument.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+constexpr uint32_t kOpenFetchedFlags = openflag::Untitled | openflag::TypeFromAddress | openflag::TakePendingWebData |
+                                       openflag::NoTypeQuestion | openflag::UntitledSaved | openflag::Quiet |
+                                       openflag::StayBehind;  // 0x580F
+constexpr uint32_t kOpenThroughTabFlags = openflag::Untitled | openflag::TypeFromAddress |
+                                          openflag::TakePendingWebData | openflag::NoTypeQuestion |
+                                          openflag::UntitledSaved;  // 0x80F
+
+QString TempPath(const QString& name) {
+    const QString folder = theprogram->volatileinfo->EnsureTempFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + name;
+}
+
+void MakePending(fileinfoextraclass* request) {
+    theprogram->volatileinfo->pendingwebdata =
+        LaterOwned<fileinfoextraclass>(request, [](fileinfoextraclass* r) { delete r; });
+}
+
+// The request went to no document: it waits in the finished list for the next clean-up.
+void KeepUnused(fileinfoextraclass* request) {
+    volatileclass& v = *theprogram->volatileinfo;
+    if (v.pendingwebdata.get() == request) v.pendingwebdata.release();
+    v.finishedwebdata.addItem(request);
+}
+
+} // namespace
+
+void TQuorinQEForm::ConnectWebCommands() {
+    actions->Connect(QStringLiteral("FileOpenFromTheWeb"), [this] { FileOpenFromTheWebClick(); });
+    actions->Connect(QStringLiteral("HelpCheckVersion"),
+                     [this] { HelpCheckVersionClick(actions->action(QStringLiteral("HelpCheckVersion"))); });
+    actions->Connect(QStringLiteral("HelpAboutQuorin"),
+                     [this] { HelpAboutQuorinClick(actions->action(QStringLiteral("HelpAboutQuorin"))); });
+
+    // An "http://" name (or a prepared request) opened in a new tab: downloaded first, opened at its end.
+    startwebdownload = [this](AddNewFileTabParmClass& parms) -> int {
+        const QString target = TempPath(QStringLiteral("QuorinAddNewHTTP.txt"));
+        std::unique_ptr<fileinfoextraclass> request;
+        if ((parms.flags & openflag::WebRequest) && parms.webdata) {
+            request.reset(parms.webdata);
+            parms.webdata = nullptr;
+        } else {
+            request = std::make_unique<fileinfoextraclass>();
+            request->url = StrStoreW(parms.filename ? QString::fromUtf16(parms.filename) : QString());
+        }
+        if (target.isEmpty()) return -1;
+        request->localfile = StrStoreW(target);
+        request->requestflags = webrequest::OpenThroughTab;
+        auto block = std::make_unique<AddNewFileTabParmClass>();
+        block->tabcontrol = parms.tabcontrol;
+        block->ownedname = std::make_unique<StrStoreW>(target);
+        block->filename = block->ownedname->getString();
+        block->codepage = 0;
+        block->flags = kOpenThroughTabFlags;
+        request->tabparams = block.get();
+        fileinfoextraclass* started = request.get();
+        if (started->OpenFromWeb() != 0) {
+            started->tabparams = nullptr;
+            return -1;  // both freed here
+        }
+        // From here the transfer's end owns them (OpenFetchedDocument).
+        request.release();
+        block.release();
+        return 0;
+    };
+}
+
+void TQuorinQEForm::FileOpenFromTheWebClick() {
+    if (!StartupComplete()) return;
+    TOpenFromWebForm dialog(this, webformmode::Open);
+    ClampFormToDesktop(&dialog);
+    if (!platform::runModalDialog(&dialog, QStringLiteral("TOpenFromWebForm"))) return;
+    std::unique_ptr<fileinfoextraclass> request = dialog.GetFileInfoExtraClass();
+    StartWebOpen(request.release(), QStringLiteral("QuorinOpenFromWeb.txt"), 1);
+}
+
+int TQuorinQEForm::StartWebOpen(fileinfoextraclass* given, const QString& name, int flags) {
+    if (!given) return -1;
+    std::unique_ptr<fileinfoextraclass> request;
+    if (flags & 2) {
+        request = std::make_unique<fileinfoextraclass>();
+        request->Assign(*given);
+    } else {
+        request.reset(given);
+    }
+    const QString target = TempPath(name);
+    if (target.isEmpty()) return -2;
+    request->localfile = StrStoreW(target);
+    request->requestflags = webrequest::OpenAsDocument;
+    if (request->OpenFromWeb() != 0) return -2;
+    request.release();  // the transfer's end hands it on
+    return 0;
+}
+
+int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
+    if (!request) return -2;
+    volatileclass& v = *theprogram->volatileinfo;
+    const bool shutting = v.shuttingdown != 0;
+    // 1, 4.
+    if (request->result < 0 || shutting) {
+        if (request->tabparams) {
+            delete request->tabparams;
+            request->tabparams = nullptr;
+        }
+        QFile::remove(request->localfile.toQString());
+        KeepUnused(request);
+        return shutting ? 0 : -2;
+    }
+    const QString file = request->localfile.toQString();
+    if (request->requestflags & webrequest::OpenAsDocument) {
+        // 2.
+        MakePending(request);
+        fileinfoclass* document = nullptr;
+        AddNewFileTabParmClass parms;
+        const std::u16string name = file.toStdU16String();
+        parms.filename = name.c_str();
+        parms.result = &document;
+        parms.flags = kOpenFetchedFlags;
+        AddNewFileTab(&parms);
+        if (document && document->editdocument) document->editdocument->setReadOnly(false);
+        QFile::remove(file);
+    } else if (request->requestflags & webrequest::OpenThroughTab) {
+        // 3.
+        std::unique_ptr<AddNewFileTabParmClass> block(request->tabparams);
+        request->tabparams = nullptr;
+        MakePending(request);
+        if (block) {
+            block->flags |= openflag::StayBehind;
+            AddNewFileTab(block.get());
+            if (block->ownedname) QFile::remove(block->ownedname->toQString());
+        }
+        QFile::remove(file);
+    }
+    // A request that no document took (an error while opening) is kept for the clean-up.
+    if (v.pendingwebdata.get() == request) KeepUnused(request);
+    else if (!(request->requestflags & (webrequest::OpenAsDocument | webrequest::OpenThroughTab)))
+        KeepUnused(request);
+    return 0;
+}
+
+int TQuorinQEForm::FetchFromWeb(fileinfoextraclass& record) {
+    record.requestflags |= webrequest::Synchronous;
+    const int32_t result = record.OpenFromWeb();
+    return result == 0 && record.result == 0 ? 0 : (record.result < 0 ? record.result : -1);
+}
+
+void TQuorinQEForm::CheckForUpdates(int flags) {
+    CheckForUpdates(nullptr, flags);
+}
+
+void TQuorinQEForm::CheckForUpdates(QObject* sender, int flags) {
+    // 1.
+    if (updatecheckcount >= 1) {
+        ShowStatusMessage(QStringLiteral("Already checking for updates."),
+                          noticeflag::Green | noticeflag::Popup | noticeflag::Beep);
+        return;
+    }
+    // 2.
+    ShowStatusMessage(QStringLiteral("Checking for updates..."), noticeflag::Green | noticeflag::Popup);
+    // 3.
+    volatileclass& v = *theprogram->volatileinfo;
+    AccessControlW& access = *theprogram->accesscontrol;
+    if (v.enginehandle >= 0 && engine::QuorinGetIntegerEZ) {
+        LoadNetworkConfig(&v.networkconfig, netconfigflag::UpdateCheckAgent);
+        if (engine::QuorinGetStringW)
+            access.configversion = EngineText(engine::QuorinGetStringW(v.enginehandle, quorinid::kConfigVersion));
+    }
+    access.networkconfig = &v.networkconfig;
+    // 4. An earlier check's timer goes with its client, so it can never report a second failure.
+    int requestflags = flags | updaterequestflag::Command;
+    if (sender && sender == actions->action(QStringLiteral("HelpCheckVersion"))) requestflags |= updaterequestflag::FromMenu;
+    if (sender && sender == actions->action(QStringLiteral("HelpAboutQuorin"))) requestflags |= updaterequestflag::FromAbout;
+    updatecheckcount = 1;
+    FreeUpdateCheck();
+    updatecheckcount = 1;
+    // 5.
+    updatecheckclient = std::make_unique<UpdateCheckClientHolder>();
+    access.BuildUpdateCheckRequest(*updatecheckclient, requestflags);
+    platform::HttpTransfer* client = updatecheckclient->client.get();
+    connect(client, &platform::HttpTransfer::finished, this, [this, client] { UpdateCheckFinished(client); });
+    const bool started = access.StartUpdateCheck(this, *updatecheckclient, requestflags);
+    // 6.
+    if (started) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("UpdateCheckTimer"));
+        timer->setInterval(updatechecktimeoutms);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, timer] { UpdateCheckTimedOut(timer); });
+        updatechecktimer = timer;
+        timer->start();
+    } else {
+        updatecheckclient.reset();
+        updatecheckcount = 0;
+    }
+}
+
+void TQuorinQEForm::UpdateCheckFinished(QObject* sender) {
+    auto* client = qobject_cast<platform::HttpTransfer*>(sender);
+    if (!client || !updatecheckclient || updatecheckclient->client.get() != client) return;
+    const int status = client->statusCode();
+    if (client->error() == platform::HttpTransfer::NoError && status >= 200 && status <= 299) {
+        QPointer<QWidget> focused = QApplication::focusWidget();
+        if (updatechecktimer) {
+            updatechecktimer->stop();
+            updatechecktimer->deleteLater();
+            updatechecktimer = nullptr;
+        }
+        ShowStatusMessage(QStringLiteral("Update check complete."), noticeflag::Green);
+        QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+        theprogram->accesscontrol->ReadUpdateCheckReply(owner, client, 0);
+        RefreshCaption(0);
+        if (focused) SafeSetFocus(focused);
+    }
+    // Another answer leaves the timer running, so the time-out reports the failure.
+    if (updatecheckcount > 0) --updatecheckcount;
+}
+
+void TQuorinQEForm::UpdateCheckTimedOut(QObject* sender) {
+    auto* timer = qobject_cast<QTimer*>(sender);
+    if (!timer) return;
+    timer->stop();
+    if (updatecheckclient) AccessControlW::FreeUpdateCheckClient(*updatecheckclient);
+    updatecheckcount = 0;
+    ShowMessageBox(QStringLiteral("Make sure Tagsmith has Internet access (check your firewall).\n\nIt is also "
+                                  "possible that the update check server may be down."),
+                   QStringLiteral("Tagsmith: Update Check Failed"), boxflag::Error,
+                   QStringLiteral("A problem occurred performing the update check."), QString());
+}
+
+void TQuorinQEForm::FreeUpdateCheck() {
+    if (updatechecktimer) {
+        updatechecktimer->stop();
+        updatechecktimer->deleteLater();
+        updatechecktimer = nullptr;
+    }
+    if (updatecheckclient) AccessControlW::FreeUpdateCheckClient(*updatecheckclient);
+    updatecheckclient.reset();
+    updatecheckcount = 0;
+}
+
+void TQuorinQEForm::HelpAboutQuorinClick(QObject* sender) {
+    if (!engine::QuorinDisplayMessage) return;
+    if (engine::QuorinDisplayMessage(EngineOwner(this), quorinid::kMessageAbout, 1) == 1) HelpCheckVersionClick(sender);
+}
+
+void TQuorinQEForm::HelpCheckVersionClick(QObject* sender) {
+    CheckForUpdates(sender, 0);
+}

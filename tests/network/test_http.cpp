@@ -1,0 +1,274 @@
+// The HTTP layer against a server the test runs on 127.0.0.1: headers sent, redirect chains with only the
+// last body kept, credentials only in answer to the asked origin's challenge, silence, size caps, garbage,
+// bad redirects and aborts; and the masking of what it reports.
+#include "../support/LocalHttpServer.h"
+
+#include <Http.h>
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::HttpOverflow;
+using platform::HttpRequestOptions;
+using platform::HttpTransfer;
+using testsupport::LocalHttpServer;
+
+namespace {
+
+// Runs one transfer to its end.
+bool Run(HttpTransfer& transfer, const HttpRequestOptions& options, QIODevice* sink = nullptr) {
+    QSignalSpy done(&transfer, &HttpTransfer::finished);
+    if (!transfer.start(options, sink)) return false;
+    if (!done.wait(15000)) return false;
+    return done.size() == 1;
+}
+
+HttpRequestOptions For(const QString& url) {
+    HttpRequestOptions o;
+    o.url = QUrl(url);
+    return o;
+}
+
+} // namespace
+
+class HttpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void headersSentAndBodyKept() {
+        LocalHttpServer server;
+        QVERIFY(server.isListening());
+        server.on("/page", LocalHttpServer::Ok("<p>hi</p>", "text/html; charset=ISO-8859-1"));
+        HttpTransfer transfer;
+        QStringList sent, heard;
+        connect(&transfer, &HttpTransfer::requestLine, this, [&](const QString& l) { sent << l; });
+        connect(&transfer, &HttpTransfer::headerLine, this, [&](const QString& l) { heard << l; });
+        HttpRequestOptions o = For(server.url("/page#part"));
+        o.userAgent = QStringLiteral("Agent/7");
+        o.acceptLanguage = QStringLiteral("en-gb");
+        QVERIFY(Run(transfer, o));
+        QCOMPARE(transfer.error(), HttpTransfer::NoError);
+        QCOMPARE(transfer.statusCode(), 200);
+        QCOMPARE(transfer.reasonPhrase(), QStringLiteral("OK"));
+        QCOMPARE(transfer.takeBody(), QByteArray("<p>hi</p>"));
+        QCOMPARE(transfer.header("content-type"), QByteArray("text/html; charset=ISO-8859-1"));
+        QCOMPARE(server.paths, QList<QByteArray>{"/page"});  // the fragment stays here
+        const QByteArray request = server.requests.first();
+        QCOMPARE(LocalHttpServer::Header(request, "User-Agent"), QByteArray("Agent/7"));
+        QCOMPARE(LocalHttpServer::Header(request, "Accept-Language"), QByteArray("en-gb"));
+        QVERIFY(LocalHttpServer::Header(request, "Cookie").isEmpty());
+        QCOMPARE(sent.first(), QStringLiteral("GET /page HTTP/1.1"));
+        QCOMPARE(heard.first(), QStringLiteral("HTTP/1.1 200 OK"));
+        QVERIFY(heard.contains(QStringLiteral("Content-Type: text/html; charset=ISO-8859-1")));
+    }
+
+    void redirectChainKeepsOnlyTheLastBody() {
+        LocalHttpServer server;
+        server.on("/a", LocalHttpServer::Redirect(302, "/b"));
+        server.on("/b", LocalHttpServer::Reply{LocalHttpServer::Answer(301, "Moved Permanently", QByteArray(5000, 'r'),
+                                                                       "Location: " + server.url("/c").toLatin1() +
+                                                                           "\r\nSet-Cookie: session=secret42; Path=/\r\n")});
+        server.on("/c", LocalHttpServer::Ok("final"));
+        QTemporaryDir dir;
+        QFile file(dir.filePath("body"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        HttpTransfer transfer;
+        QList<QUrl> redirects;
+        QStringList cookies;
+        connect(&transfer, &HttpTransfer::redirected, this, [&](const QUrl& u) { redirects << u; });
+        connect(&transfer, &HttpTransfer::cookieReceived, this, [&](const QString& c) { cookies << c; });
+        QVERIFY(Run(transfer, For(server.url("/a")), &file));
+        file.close();
+        QCOMPARE(transfer.statusCode(), 200);
+        QCOMPARE(transfer.redirectCount(), 2);
+        QCOMPARE(redirects.size(), 2);
+        QCOMPARE(transfer.finalUrl(), QUrl(server.url("/c")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("final"));
+        // The cookie is reported without its value and never sent back.
+        QCOMPARE(cookies, QStringList{QStringLiteral("session=****; Path=/")});
+        QVERIFY(LocalHttpServer::Header(server.requests.last(), "Cookie").isEmpty());
+    }
+
+    void credentialsOnlyInAnswerToTheOriginsChallenge() {
+        LocalHttpServer server;
+        const QByteArray expected = "Basic " + QByteArray("me:pw").toBase64();
+        server.on("/private", [&](const QByteArray& request) {
+            if (LocalHttpServer::Header(request, "Authorization") == expected) return LocalHttpServer::Ok("secret page");
+            return LocalHttpServer::Reply{LocalHttpServer::Answer(401, "Unauthorized", "no",
+                                                                  "WWW-Authenticate: Basic realm=\"r\"\r\n")};
+        });
+        HttpRequestOptions o = For(server.url("/private"));
+        o.username = QStringLiteral("me");
+        o.password = QStringLiteral("pw");
+        HttpTransfer transfer;
+        QVERIFY(Run(transfer, o));
+        QCOMPARE(transfer.statusCode(), 200);
+        QCOMPARE(transfer.takeBody(), QByteArray("secret page"));
+        QCOMPARE(server.requests.size(), 2);
+        // Nothing unasked: the first request carried no credentials.
+        QVERIFY(LocalHttpServer::Header(server.requests.first(), "Authorization").isEmpty());
+
+        // Wrong credentials are offered once, then the 401 stands.
+        o.password = QStringLiteral("wrong");
+        server.requests.clear();
+        HttpTransfer again;
+        QVERIFY(Run(again, o));
+        QCOMPARE(again.statusCode(), 401);
+        QCOMPARE(again.error(), HttpTransfer::NoError);
+        QVERIFY(server.requests.size() <= 2);
+    }
+
+    void noCredentialsToAnotherOrigin() {
+        LocalHttpServer origin, other;
+        origin.on("/go", LocalHttpServer::Redirect(302, other.url("/login").toLatin1()));
+        other.on("/login", [&](const QByteArray& request) {
+            if (!LocalHttpServer::Header(request, "Authorization").isEmpty()) return LocalHttpServer::Ok("leaked");
+            return LocalHttpServer::Reply{LocalHttpServer::Answer(401, "Unauthorized", "no",
+                                                                  "WWW-Authenticate: Basic realm=\"r\"\r\n")};
+        });
+        HttpRequestOptions o = For(origin.url("/go"));
+        o.username = QStringLiteral("me");
+        o.password = QStringLiteral("pw");
+        HttpTransfer transfer;
+        QVERIFY(Run(transfer, o));
+        QCOMPARE(transfer.statusCode(), 401);
+        for (const QByteArray& request : other.requests)
+            QVERIFY2(LocalHttpServer::Header(request, "Authorization").isEmpty(), request.constData());
+    }
+
+    void endsThatAreNotAnAnswer_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("error");
+        QTest::newRow("silence") << QByteArray("/silent") << int(HttpTransfer::TimedOut);
+        QTest::newRow("head, then silence") << QByteArray("/stall") << int(HttpTransfer::TimedOut);
+        QTest::newRow("garbage") << QByteArray("/garbage") << int(HttpTransfer::NetworkFailure);
+        QTest::newRow("redirect to a file") << QByteArray("/tofile") << int(HttpTransfer::BadRedirect);
+        QTest::newRow("redirect loop") << QByteArray("/loop") << int(HttpTransfer::BadRedirect);
+        QTest::newRow("too large") << QByteArray("/big") << int(HttpTransfer::TooLarge);
+        QTest::newRow("too large, length unknown") << QByteArray("/bigstream") << int(HttpTransfer::TooLarge);
+    }
+    void endsThatAreNotAnAnswer() {
+        QFETCH(QByteArray, path);
+        QFETCH(int, error);
+        LocalHttpServer server;
+        server.on("/silent", LocalHttpServer::Reply{QByteArray(), true});
+        LocalHttpServer::Reply stall;
+        stall.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc";
+        stall.headThenSilence = true;
+        server.on("/stall", stall);
+        server.on("/garbage", LocalHttpServer::Reply{"\x01\x02 this is no http\r\n\r\n"});
+        server.on("/tofile", LocalHttpServer::Redirect(302, "file:///etc/passwd"));
+        server.on("/loop", LocalHttpServer::Redirect(302, "/loop"));
+        server.on("/big", LocalHttpServer::Ok(QByteArray(4096, 'b')));
+        LocalHttpServer::Reply stream;
+        stream.bytes = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        stream.streamBytes = 1 << 20;
+        server.on("/bigstream", stream);
+        HttpRequestOptions o = For(server.url(QString::fromLatin1(path)));
+        o.inactivityTimeoutMs = 300;
+        o.maxRedirects = 3;
+        o.sizeCap = 1024;
+        HttpTransfer transfer;
+        QVERIFY(Run(transfer, o));
+        QCOMPARE(int(transfer.error()), error);
+        QVERIFY(!transfer.errorString().isEmpty());
+        QVERIFY(!transfer.isRunning());
+        QVERIFY(transfer.takeBody().size() <= 1024);
+    }
+
+    void keepHeadReadsOnAndDropsTheRest() {
+        LocalHttpServer server;
+        server.on("/long", LocalHttpServer::Ok(QByteArray(600, 'a') + "tail"));
+        HttpRequestOptions o = For(server.url("/long"));
+        o.sizeCap = 512;
+        o.overflow = HttpOverflow::KeepHead;
+        HttpTransfer transfer;
+        QVERIFY(Run(transfer, o));
+        QCOMPARE(transfer.error(), HttpTransfer::NoError);
+        QCOMPARE(transfer.takeBody(), QByteArray(512, 'a'));
+    }
+
+    void abortEndsOnceWithAborted() {
+        LocalHttpServer server;
+        LocalHttpServer::Reply stream;
+        stream.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 52428800\r\n\r\n";
+        stream.streamBytes = 50 << 20;
+        server.on("/huge", stream);
+        QBuffer sink;
+        QVERIFY(sink.open(QIODevice::WriteOnly));
+        HttpTransfer transfer;
+        QSignalSpy done(&transfer, &HttpTransfer::finished);
+        QSignalSpy progress(&transfer, &HttpTransfer::progress);
+        QVERIFY(transfer.start(For(server.url("/huge")), &sink));
+        QTRY_VERIFY_WITH_TIMEOUT(transfer.bytesReceived() > 100000, 15000);
+        QCOMPARE(progress.last().at(1).toLongLong(), qint64(50 << 20));
+        transfer.abort();
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(transfer.error(), HttpTransfer::Aborted);
+        QVERIFY(!transfer.isRunning());
+        QVERIFY(sink.size() < (50 << 20));
+        transfer.abort();  // nothing more
+        QCOMPARE(done.size(), 1);
+    }
+
+    void nothingSentForUnusableRequests_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("proxy");
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/x") << false;
+        QTest::newRow("no host") << QStringLiteral("http://") << false;
+        QTest::newRow("proxy without port") << QStringLiteral("http://127.0.0.1:9/") << true;
+    }
+    void nothingSentForUnusableRequests() {
+        QFETCH(QString, url);
+        QFETCH(bool, proxy);
+        HttpRequestOptions o = For(url);
+        o.proxy.use = proxy;
+        o.proxy.host = QStringLiteral("127.0.0.1");
+        HttpTransfer transfer;
+        QSignalSpy done(&transfer, &HttpTransfer::finished);
+        QVERIFY(!transfer.start(o));
+        QCOMPARE(transfer.error(), HttpTransfer::CannotStart);
+        QCOMPARE(done.size(), 0);
+    }
+
+    void freedWhileReportingIsSafe() {
+        LocalHttpServer server;
+        server.on("/x", LocalHttpServer::Ok("x"));
+        platform::HttpTransferPtr transfer(new HttpTransfer);
+        QPointer<HttpTransfer> watch = transfer.get();
+        bool ended = false;
+        connect(transfer.get(), &HttpTransfer::finished, this, [&] {
+            ended = true;
+            transfer.reset();  // from inside its own report
+        });
+        QVERIFY(transfer->start(For(server.url("/x"))));
+        QTRY_VERIFY(ended);
+        QTRY_VERIFY(!watch);
+    }
+
+    void masking_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("basic") << QByteArray("Authorization") << QByteArray("Basic bWU6cHc=")
+                               << QStringLiteral("Authorization: Basic ****");
+        QTest::newRow("proxy") << QByteArray("proxy-authorization") << QByteArray("Digest abc")
+                               << QStringLiteral("proxy-authorization: Digest ****");
+        QTest::newRow("cookie") << QByteArray("Set-Cookie") << QByteArray("id=42; HttpOnly")
+                                << QStringLiteral("Set-Cookie: id=****; HttpOnly");
+        QTest::newRow("other") << QByteArray("Server") << QByteArray("x/1") << QStringLiteral("Server: x/1");
+    }
+    void masking() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, shown);
+        QCOMPARE(HttpTransfer::maskedHeaderLine(name, value), shown);
+        QCOMPARE(HttpTransfer::displayAddress(QUrl("http://me:pw@host.example/p")),
+                 QStringLiteral("http://me@host.example/p"));
+    }
+};
+
+QTEST_MAIN(HttpTest)
+#include "test_http.moc"
