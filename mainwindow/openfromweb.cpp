@@ -203,27 +203,28 @@ TOpenFromWebForm::TOpenFromWebForm(QWidget* owner, int formmode) : QDialog(owner
     UseUPCheckBox = new QCheckBox(QStringLiteral("U&se username and password (required for some requests)"), group);
     UseUPCheckBox->setObjectName(QStringLiteral("UseUPCheckBox"));
 
-    grid->addWidget(label(QStringLiteral("U&RL:"), URLComboBox), 0, 0);
-    grid->addWidget(URLComboBox, 0, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("&Agent:"), AgentComboBox), 1, 0);
-    grid->addWidget(AgentComboBox, 1, 1, 1, 2);
-    grid->addWidget(AgentHelpButton, 1, 3);
-    grid->addWidget(label(QStringLiteral("&Lang:"), LangComboBox), 2, 0);
-    auto* langrow = new QHBoxLayout;
-    langrow->addWidget(LangComboBox, 1);
-    langrow->addWidget(new QLabel(QStringLiteral("If specified, sets the 'Accept-Language' header"), group));
-    grid->addLayout(langrow, 2, 1, 1, 2);
-    grid->addWidget(LangHelpButton, 2, 3);
+    // One row each: the label, then its controls; the two text fields of the last row share its width.
+    auto row = [grid](int at, QLabel* l, std::initializer_list<std::pair<QWidget*, int>> widgets) {
+        auto* line = new QHBoxLayout;
+        for (const auto& [w, stretch] : widgets) line->addWidget(w, stretch);
+        grid->addWidget(l, at, 0);
+        grid->addLayout(line, at, 1);
+    };
+    LangComboBox->setMinimumWidth(LangComboBox->fontMetrics().horizontalAdvance(QString::fromUtf16(kNotSpecified)) + 48);
+    LangComboBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* langnote = new QLabel(QStringLiteral("If specified, sets the 'Accept-Language' header"), group);
+    row(0, label(QStringLiteral("U&RL:"), URLComboBox), {{URLComboBox, 1}});
+    row(1, label(QStringLiteral("&Agent:"), AgentComboBox), {{AgentComboBox, 1}, {AgentHelpButton, 0}});
+    row(2, label(QStringLiteral("&Lang:"), LangComboBox), {{LangComboBox, 0}, {langnote, 1}, {LangHelpButton, 0}});
     grid->addWidget(UsernameLabel, 3, 0);
-    grid->addWidget(UsernameComboBox, 3, 1);
-    grid->addWidget(PasswordLabel, 3, 2);
-    auto* passwords = new QHBoxLayout;
-    passwords->addWidget(PasswordEdit);
-    passwords->addWidget(PasswordComboBox);
-    grid->addLayout(passwords, 3, 3);
-    grid->addWidget(UseUPCheckBox, 4, 1, 1, 3);
+    auto* credentials = new QHBoxLayout;
+    credentials->addWidget(UsernameComboBox, 1);
+    credentials->addWidget(PasswordLabel);
+    credentials->addWidget(PasswordEdit, 1);
+    credentials->addWidget(PasswordComboBox, 1);
+    grid->addLayout(credentials, 3, 1);
+    grid->addWidget(UseUPCheckBox, 4, 1);
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
 
     OpenFromWebOptions = new QToolButton(this);
     OpenFromWebOptions->setObjectName(QStringLiteral("OpenFromWebOptions"));

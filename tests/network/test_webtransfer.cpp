@@ -11,6 +11,7 @@
 #include "../support/LocalHttpServer.h"
 #include "../support/Painted.h"
 
+#include <EditDocument.h>
 #include <EditView.h>
 
 #include <QCheckBox>
@@ -435,6 +436,7 @@ private slots:
         QVERIFY(v.open(QIODevice::WriteOnly));
         v.write("keep me");
         v.close();
+        QFile::remove(dir.filePath(QStringLiteral("QuorinOpenFromWeb.txt")));
         QVERIFY(QFile::link(victim, dir.filePath(QStringLiteral("QuorinOpenFromWeb.txt"))));
         QVERIFY(Fetch(server.url("/p")));
         QCOMPARE(window->bodies.last(), QByteArray("page"));

@@ -15,6 +15,8 @@
 #include "fileinfoextraclass.h"
 #include "openfromweb.h"
 #include "tabinfoclass.h"
+#include "updatecheckform.h"
+#include "WideText.h"
 #include "../support/LocalHttpServer.h"
 #include "../support/Painted.h"
 #include "../support/ShippedProgram.h"
@@ -117,9 +119,10 @@ private slots:
         QVERIFY2(agent.startsWith(QStringLiteral("Tagsmith Lite (")), qPrintable(agent));
         QCOMPARE(language, QStringLiteral("(not specified)"));
         QVERIFY(!usernameEnabled || (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::UseWebLogin));
-        QTRY_COMPARE_WITH_TIMEOUT(DocumentCount(), before + 1, 15000);
+        // The page takes the empty window's placeholder tab.
+        QTRY_VERIFY_WITH_TIMEOUT(form->GetCurrentDocument() && form->GetCurrentDocument()->webdata, 15000);
+        QCOMPARE(DocumentCount(), before);
         fileinfoclass* document = form->GetCurrentDocument();
-        QVERIFY(document && document->webdata);
         QCOMPARE(document->webdata->url.toQString(), address);
         QCOMPARE(document->webdata->charset.toQString(), QStringLiteral("windows-1250"));
         QCOMPARE(document->loadcodepage, 1250);
@@ -146,9 +149,9 @@ private slots:
         server.on("/cmd.css", LocalHttpServer::Ok("p { color: red }", "text/css"));
         const int before = DocumentCount();
         form->OpenDocument(StrStoreW(server.url("/cmd.css")), kQueuedOpenFlags);
-        QTRY_COMPARE_WITH_TIMEOUT(DocumentCount(), before + 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->GetCurrentDocument() && form->GetCurrentDocument()->webdata, 15000);
+        QCOMPARE(DocumentCount(), before);
         fileinfoclass* document = form->GetCurrentDocument();
-        QVERIFY(document && document->webdata);
         QCOMPARE(document->editdocument->text(), QStringLiteral("p { color: red }"));
         QCOMPARE(document->webdata->mimetype.toQString(), QStringLiteral("text/css"));
         QVERIFY(!QFile::exists(theprogram->volatileinfo->tempfolder.toQString() + QStringLiteral("/QuorinAddNewHTTP.txt")));
@@ -162,6 +165,7 @@ private slots:
         form->OpenDocument(StrStoreW(server.url("/missing.html")), kQueuedOpenFlags);
         QTRY_VERIFY_WITH_TIMEOUT(script.allUsed(), 15000);
         QCOMPARE(DocumentCount(), before);
+        QVERIFY(!form->GetCurrentDocument() || !form->GetCurrentDocument()->webdata);
         QCOMPARE(script.seen().front().footer.isEmpty(), false);
         QCOMPARE(theprogram->volatileinfo->finishedwebdata.getCount(), 1u);
     }
