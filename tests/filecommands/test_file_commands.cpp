@@ -12,6 +12,7 @@
 #include "QuorinQEForm.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
+#include "fileinfoextraclass.h"
 #include "tabinfoclass.h"
 #include "../support/ShippedProgram.h"
 
@@ -689,16 +690,19 @@ private slots:
         QCOMPARE(form->FindOpenDocument(at("tool.html"), nullptr), after);
     }
 
-    // Web addresses go through a transfer this build does not have yet: the user is told, nothing opens.
-    void webAddressesAreToldNotAvailable() {
+    // A web address whose download cannot start (this edition opens no https link): the user is told,
+    // nothing opens. (Downloads that start are the web window test's.)
+    void webAddressesThatCannotStartOpenNothing() {
         const int before = DocumentCount();
         ScriptedDialogs script(Fail);
-        script.answerIf(QStringLiteral("not available"), platform::IDOK);
-        const StrStoreW name(u"http://127.0.0.1:1/page.html");
+        script.answerIf(QStringLiteral("Cannot open an HTTPS link"), platform::IDOK);
+        auto* request = new fileinfoextraclass;  // the download takes it over
+        request->url = StrStoreW(u"https://127.0.0.1:1/page.html");
         AddNewFileTabParmClass parms;
-        parms.filename = name.getString();
-        parms.flags = 0x10;
+        parms.webdata = request;
+        parms.flags = 0x20;
         QCOMPARE(form->AddNewFileTab(&parms), -9);
+        QVERIFY(script.allUsed());
         QCOMPARE(DocumentCount(), before);
     }
 
