@@ -97,10 +97,15 @@ constexpr TActionRow kRows[] = {
     {K::Separator, nullptr, "mnEdit", nullptr, nullptr, nullptr, nullptr},
     {K::Item, "edtSelectAll", "mnEdit", "Zaznacz wszystko", "Ctrl+A", "Edit", nullptr},
     {K::Item, "actShowResults", "mnSettings", "Pole wyników", "F6", "Tidy", nullptr},
+    {K::Separator, nullptr, "mnSettings", nullptr, nullptr, nullptr, nullptr},
+    {K::Item, "sciOptions", "mnSettings", "Konfiguracja edytora...", nullptr, "Configuration", nullptr},
+    {K::Item, "sciActions", "mnSettings", "Ustawienia programu...", nullptr, "Configuration", nullptr},
     {K::Item, "actSaveResults", nullptr, "Zapisz...", nullptr, "Tidy", nullptr},
     {K::Item, "hlpMainHelp", "mnHelp", "Pomoc dla programu...", "F1", "Help", nullptr},
     {K::Item, "hlpHomePage", "mnHelp", "Strona domowa...", nullptr, "Help", nullptr},
     {K::Item, "hlpSendEmail", "mnHelp", "Wiadomość do autora...", nullptr, "Help", nullptr},
+    {K::Separator, nullptr, "mnHelp", nullptr, nullptr, nullptr, nullptr},
+    {K::Item, "hlpAbout", "mnHelp", "Informacje o programie...", "Shift+F1", "Help", nullptr},
 };
 // clang-format on
 

@@ -81,14 +81,14 @@ TfrmConvert::TfrmConvert(QWidget *parent) : QDialog(parent)
     cbSource = new QComboBox(this);
     cbSource->setObjectName(QStringLiteral("cbSource"));
     cbTarget = new QComboBox(this);
-    cbTarget->setObjectName(QStringLiteral("cbTarget"));
+    cbTarget->setObjectName(QStringLiteral("cbDestination"));
     chbChangeCharset = new QCheckBox(QStringLiteral("Zmień definicję strony kodowej"), this);
     chbChangeCharset->setObjectName(QStringLiteral("chbChangeCharset"));
-    form->addRow(QStringLiteral("Z:"), cbSource);
-    form->addRow(QStringLiteral("Na:"), cbTarget);
+    form->addRow(QStringLiteral("Kodowanie źródłowe:"), cbSource);
+    form->addRow(QStringLiteral("Kodowanie docelowe:"), cbTarget);
     form->addRow(chbChangeCharset);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Zmień"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Zmień"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

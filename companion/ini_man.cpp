@@ -249,39 +249,6 @@ platform::EditWrap wrapFromNumber(int number) {
     return number == 1 ? W::Word : number == 2 ? W::Character : number == 3 ? W::Whitespace : W::None;
 }
 
-// Read back with QSettings (loadEditorSettings), so the values keep the form it writes: "true" and
-// "false" for switches. Saved through the ini file class, which keeps the other lines and writes safely.
-bool saveEditorSettings(const TfrmMain& form, const QString& path) {
-    IniFile sci(path);
-    const platform::EditView* e = form.SciEditor;
-    const QString editor = QStringLiteral("Editor");
-    auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    // The font the editor was given (its widget font is not the text's once a lexer colours it).
-    sci.WriteString(editor, QStringLiteral("FontFamily"), settingsValueText(e->baseFont().family()));
-    sci.WriteInteger(editor, QStringLiteral("FontSize"), e->baseFont().pointSize());
-    sci.WriteInteger(editor, QStringLiteral("WrapMode"), wrapModeNumber(e->wrap()));
-    sci.WriteString(editor, QStringLiteral("CaretLineVisible"), flag(e->caretLineVisible()));
-    sci.WriteString(editor, QStringLiteral("LineNumbers"), flag(e->lineNumbersVisible()));
-    return sci.UpdateFile();
-}
-
-void loadEditorSettings(TfrmMain& form, const QString& path) {
-    QSettings sci(path, QSettings::IniFormat);
-    if (sci.status() != QSettings::NoError)
-        return;
-    platform::EditView* e = form.SciEditor;
-    QFont font = e->baseFont();
-    font.setFamily(sci.value(QStringLiteral("Editor/FontFamily"), font.family()).toString());
-    const int size = sci.value(QStringLiteral("Editor/FontSize"), font.pointSize()).toInt();
-    if (size > 0)
-        font.setPointSize(size);
-    e->setBaseStyle(e->baseTextColor(), e->baseBackground(), font);
-    e->setMarginsFont(font);
-    e->setWrap(wrapFromNumber(sci.value(QStringLiteral("Editor/WrapMode"), wrapModeNumber(e->wrap())).toInt()));
-    e->setCaretLineVisible(sci.value(QStringLiteral("Editor/CaretLineVisible"), true).toBool());
-    e->setLineNumbersVisible(sci.value(QStringLiteral("Editor/LineNumbers"), true).toBool());
-}
-
 void applyToEditor(TfrmMain& form, const TSettings& s) {
     platform::EditView* e = form.SciEditor;
     e->setTabWidth(s.TabWidth);
@@ -298,6 +265,44 @@ void applyToEditor(TfrmMain& form, const TSettings& s) {
 } // namespace
 
 std::span<const TConfigKey> ConfigKeys() { return Keys; }
+
+// Read back with QSettings (LoadEditorSettings), so the values keep the form it writes: "true" and
+// "false" for switches. Saved through the ini file class, which keeps the other lines and writes safely.
+bool SaveEditorSettings(const TfrmMain& form, const QString& path) {
+    IniFile sci(path);
+    const platform::EditView* e = form.SciEditor;
+    const QString editor = QStringLiteral("Editor");
+    auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    // The font the editor was given (its widget font is not the text's once a lexer colours it).
+    sci.WriteString(editor, QStringLiteral("FontFamily"), settingsValueText(e->baseFont().family()));
+    sci.WriteInteger(editor, QStringLiteral("FontSize"), e->baseFont().pointSize());
+    sci.WriteInteger(editor, QStringLiteral("WrapMode"), wrapModeNumber(e->wrap()));
+    sci.WriteString(editor, QStringLiteral("CaretLineVisible"), flag(e->caretLineVisible()));
+    sci.WriteString(editor, QStringLiteral("LineNumbers"), flag(e->lineNumbersVisible()));
+    sci.WriteString(editor, QStringLiteral("TextColor"), e->baseTextColor().name());
+    sci.WriteString(editor, QStringLiteral("BackColor"), e->baseBackground().name());
+    return sci.UpdateFile();
+}
+
+void LoadEditorSettings(TfrmMain& form, const QString& path) {
+    QSettings sci(path, QSettings::IniFormat);
+    if (sci.status() != QSettings::NoError)
+        return;
+    platform::EditView* e = form.SciEditor;
+    QFont font = e->baseFont();
+    font.setFamily(sci.value(QStringLiteral("Editor/FontFamily"), font.family()).toString());
+    const int size = sci.value(QStringLiteral("Editor/FontSize"), font.pointSize()).toInt();
+    if (size > 0)
+        font.setPointSize(size);
+    QColor text(sci.value(QStringLiteral("Editor/TextColor")).toString());
+    QColor back(sci.value(QStringLiteral("Editor/BackColor")).toString());
+    e->setBaseStyle(text.isValid() ? text : e->baseTextColor(), back.isValid() ? back : e->baseBackground(), font);
+    e->setMarginsFont(font);
+    e->setWrap(wrapFromNumber(sci.value(QStringLiteral("Editor/WrapMode"), wrapModeNumber(e->wrap())).toInt()));
+    e->setCaretLineVisible(sci.value(QStringLiteral("Editor/CaretLineVisible"), true).toBool());
+    e->setLineNumbersVisible(sci.value(QStringLiteral("Editor/LineNumbers"), true).toBool());
+}
+
 
 
 QString ConfigUserName() {
@@ -654,13 +659,13 @@ void ReadConfiguration(TfrmMain& form) {
     if (!QFileInfo::exists(sci))
         sci = CompanionFile(QStringLiteral(".sci"));
     if (QFileInfo::exists(sci))
-        loadEditorSettings(form, sci);
+        LoadEditorSettings(form, sci);
 }
 
 bool WriteConfiguration(TfrmMain& form) {
     TSettings& s = Settings();
     errno = 0;
-    const bool sciOk = saveEditorSettings(form, CompanionFile(QStringLiteral(".sci")));
+    const bool sciOk = SaveEditorSettings(form, CompanionFile(QStringLiteral(".sci")));
     int sciErrno = sciOk ? 0 : errno;
 
     IniFile ini(s.ConfigFileName);

@@ -22,6 +22,11 @@ QString GetConfigFileName();
 // The ini file's path with its extension replaced (".mirex", ".todo", ".menu", ".sci", ".bmp", ".ck").
 QString CompanionFile(const QString& extension);
 
+// The editor's look in the editor settings file (".sci"): font, colours, wrapping, caret line and line
+// numbers. Saving keeps the file's other lines; false when it cannot be written.
+bool SaveEditorSettings(const TfrmMain& form, const QString& path);
+void LoadEditorSettings(TfrmMain& form, const QString& path);
+
 // Every key from the file into the program (missing keys take their defaults), and back.
 void ReadConfiguration(TfrmMain& form);
 // False when writing failed (the user has been told).

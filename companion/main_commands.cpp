@@ -51,10 +51,6 @@ namespace mirex {
 
 namespace {
 
-// The author's pages; addresses of our own choosing.
-const QString kAuthorHomePage = QStringLiteral("https://mirex2.example.org/");
-const QString kAuthorMail = QStringLiteral("autor@mirex2.example.org");
-
 QString WithTrailingSlash(QString path)
 {
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
@@ -197,9 +193,9 @@ void TMainCommands::CreateActions()
             }
     });
     connect(action("hlpHomePage"), &QAction::triggered, this,
-            [] { platform::ProcessLauncher::OpenWithDesktop(kAuthorHomePage); });
+            [] { platform::ProcessLauncher::OpenWithDesktop(Settings().AuthorHomePage); });
     connect(action("hlpSendEmail"), &QAction::triggered, this, [] {
-        platform::ProcessLauncher::OpenWithDesktop(QStringLiteral("mailto:") + kAuthorMail +
+        platform::ProcessLauncher::OpenWithDesktop(QStringLiteral("mailto:") + Settings().AuthorMail +
                                                    QStringLiteral("?subject=Mirex%20") +
                                                    TfrmMain::GetProgramVersion());
     });
@@ -241,6 +237,9 @@ void TMainCommands::CreateActions()
             m = form_.mnJavaScript;
         else
             m = form_.mnXHTML->addMenu(titles.value(category, category));
+        // Named like the main menu's other submenus, so the menu layout can hide it.
+        if (!m->objectName().startsWith(QLatin1String("mn")))
+            m->setObjectName(QStringLiteral("mn") + category);
         menus.insert(category, m);
         return m;
     };

@@ -6,6 +6,7 @@
 #include "edit_commands.h"
 
 #include "action_table.h"
+#include "config_commands.h"
 #include "doc_commands.h"
 #include "files_man.h"
 #include "ini_man.h"
@@ -120,6 +121,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     CreateActionsAndMenus();
     m_commands = std::make_unique<TMainCommands>(*this);
     m_editCommands = std::make_unique<TEditCommands>(*this);
+    InstallConfigCommands(*this);
     FormCreate();
     m_commands->ApplyConfiguration();
     m_editCommands->ApplyConfiguration();

@@ -142,6 +142,10 @@ struct TSettings {
 
     // [History]: index 0 the most recent.
     std::array<QString, 10> RecentFiles;
+
+    // Where the help menu and the about box send the user (not stored in the ini file).
+    QString AuthorMail = QStringLiteral("autor@mirex2.example.org");
+    QString AuthorHomePage = QStringLiteral("https://mirex2.example.org/");
 };
 
 // The running program's settings.
