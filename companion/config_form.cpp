@@ -705,7 +705,8 @@ void TfrmConfig::StoreSettings() {
         }
         case B::Folder: {
             QString text = qobject_cast<QLineEdit*>(w)->text();
-            if (!QFileInfo(text).isFile() && !text.endsWith(QLatin1Char('/')))
+            // No folder stays no folder; "/" alone would name the root.
+            if (!text.isEmpty() && !QFileInfo(text).isFile() && !text.endsWith(QLatin1Char('/')))
                 text += QLatin1Char('/');
             *memberOf<QString>(c, s) = text;
             break;

@@ -61,7 +61,11 @@ public:
 };
 
 TMenuDesign* designOf(QWidget* menu) {
-    auto* d = menu->findChild<TMenuDesign*>(QString(), Qt::FindDirectChildrenOnly);
+    // Not a meta-object class of its own, so looked for by type rather than through qobject_cast.
+    TMenuDesign* d = nullptr;
+    for (QObject* child : menu->children())
+        if ((d = dynamic_cast<TMenuDesign*>(child)))
+            break;
     if (!d)
         d = new TMenuDesign(menu);
     else
@@ -185,6 +189,19 @@ void SetMenuEntryShown(QWidget* menu, QAction* entry, bool shown) {
 std::vector<TMenuNode> MainMenuNodes(QMainWindow& window, int depth) {
     std::vector<TMenuNode> out;
     walkMenu(window.menuBar(), 0, depth, nullptr, out);
+    // Two commands may end in the same name ("edtCopy", "entCopy"): the first keeps it, a later one is
+    // kept under its whole name ("mnEntCopy"), so every key of the layout file names one entry.
+    QSet<QString> used;
+    for (TMenuNode& n : out) {
+        if (used.contains(n.Name)) {
+            QString own = n.Entry->objectName();
+            if (own.isEmpty() && n.Entry->menu())
+                own = n.Entry->menu()->objectName();
+            if (!own.isEmpty())
+                n.Name = QStringLiteral("mn") + own.left(1).toUpper() + own.mid(1);
+        }
+        used.insert(n.Name);
+    }
     return out;
 }
 

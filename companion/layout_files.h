@@ -52,6 +52,7 @@ struct TMenuNode {
     QAction* TopLevel = nullptr;
 };
 // The named entries ("mn...") of the main menu, depth first, to `depth` levels (0 the top level only).
+// Names are unique: an entry whose MenuItemName an earlier entry has is named "mn" and its whole name.
 std::vector<TMenuNode> MainMenuNodes(QMainWindow& window, int depth);
 
 // ---------------------------------------------------------------- layout file

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -143,7 +144,9 @@ private slots:
             for (auto it = now.cbegin(); it != now.cend(); ++it)
                 if (was.value(it.key()) != it.value())
                     changed << it.key();
-            QCOMPARE(changed, QStringList{QString::fromLatin1(c.Section) + QLatin1Char('/') + QString::fromLatin1(c.Key)});
+            const QStringList expected{QString::fromLatin1(c.Section) + QLatin1Char('/') + QString::fromLatin1(c.Key)};
+            QVERIFY2(changed == expected, qPrintable(QString::fromLatin1(c.Control) + QStringLiteral(" changed ") +
+                                                     changed.join(QStringLiteral(", "))));
         }
     }
 
@@ -460,14 +463,16 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("mnFile")));
         QVERIFY(names.contains(QStringLiteral("mnTemplates")));
         QVERIFY(names.contains(QStringLiteral("mnBrowser1")));
-        const qsizetype all = names.size();
-        names.removeDuplicates();
-        QCOMPARE(names.size(), all);
+        QStringList twice;
+        for (const QString& n : names)
+            if (names.count(n) > 1 && !twice.contains(n))
+                twice << n;
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral(", "))));
     }
 
     void damagedLayoutFileIsSkipped() {
         auto form = MakeForm();
-        WriteFile(MenuPath(*form), QByteArray("[mnFile]\nSaveAllFiles=0\n\0\x01\x02", 24));
+        WriteFile(MenuPath(*form), QByteArray("[mnFile]\nSaveAllFiles=0\n") + QByteArray(3, '\0'));
         ScriptedDialogs boxes;
         boxes.answerIf(QStringLiteral("uszkodzony"), IDOK);
         QVERIFY(!LoadMenuLayout(*form, kLayoutBoth));
