@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@ namespace {
 QIcon swatch(const QColor& c) {
     QPixmap pm(16, 16);
     pm.fill(c);
+    QPainter p(&pm);
+    p.setPen(Qt::gray); // a white swatch on a light button still shows
+    p.drawRect(0, 0, 15, 15);
     return QIcon(pm);
 }
 } // namespace
