@@ -788,6 +788,9 @@ void TfrmConfig::btnRestoreClick() {
     if (answer != platform::IDYES)
         return;
     QFile::remove(Settings().ConfigFileName);
+    // The shortcuts too: without a file nothing would replace the ones the user set.
+    for (QAction* a : form_.Actions())
+        a->setShortcut(form_.DesignShortcut(a->objectName()));
     ReadConfiguration(form_);
     LoadSettings();
     ReloadTree = true;

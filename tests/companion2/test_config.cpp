@@ -211,6 +211,8 @@ private slots:
         auto form = MakeForm();
         Settings().TidyParams = QStringLiteral("-q");
         Settings().PrintMono = true;
+        QAction* newFile = form->Action(QStringLiteral("actNewFile"));
+        newFile->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+N")));
         QVERIFY(WriteConfiguration(*form));
         TfrmConfig dialog(*form);
         dialog.LoadSettings();
@@ -223,6 +225,7 @@ private slots:
         QCOMPARE(Settings().TidyParams, restored ? QStringLiteral("-asxhtml -raw -e") : QStringLiteral("-q"));
         QCOMPARE(qobject_cast<QCheckBox*>(dialog.Control(QStringLiteral("chbPrintMono")))->isChecked(), !restored);
         QCOMPARE(QFileInfo::exists(Settings().ConfigFileName), !restored);
+        QCOMPARE(newFile->shortcut(), QKeySequence(restored ? QStringLiteral("Ctrl+N") : QStringLiteral("Ctrl+Shift+N")));
     }
 
     void recentDocumentsSwitchMakesOrRemovesTheFile() {
