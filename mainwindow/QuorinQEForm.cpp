@@ -215,6 +215,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectTagsCommands();
     ConnectInserterCommands();
     ConnectWebCommands();
+    ConnectToolCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
@@ -591,11 +592,7 @@ void TQuorinQEForm::OfferGettingStarted(QObject* sender)
         engine::QuorinDisplayHelpW(EngineOwner(this), quorinid::kHelpTopic, u"getting_started.htm", 0);
 }
 
-void TQuorinQEForm::UpdateDragDropWindow()
-{
-    // The drag-and-drop window is not part of this build yet: with no window and its option off there is
-    // nothing to do, and the option alone cannot make one.
-}
+
 
 void TQuorinQEForm::ShowApplicationHint(const QString& hint)
 {

@@ -519,6 +519,29 @@ public:
     // The View commands: the inserters' bits set to `bits`, every inserter brought in line.
     void ShowInserters(uint32_t bits);
     // --- end of inserter panels ---
+    // --- Tools: outside programs, quick tools, program information, shell items, drag and drop ---
+    void ConnectToolCommands();
+    void ViewExternalBtnClick();
+    void EditWithTextWrightClick();
+    void ValidateStyleSheetwithStylewell1Click();
+    // Saves a modified or unnamed document first when the user agrees (or the option says so).
+    void AskToSaveBeforeExternal(QObject* sender, fileinfoclass* document, const QString& reason);
+    void ToolsConvertClick();
+    void OptionsSyntaxHighlightingClick();
+    void OptionsPopup();
+    void Tools1Popup();
+    void CopyProgramInfoToClipboardClick();
+    // The text CopyProgramInfoToClipboardClick puts on the clipboard.
+    QString ProgramInfoText();
+    void DragDropViewDragDropWindowClick();
+    void HideDragDropWindowClick();
+    void DragDropUseToolClick();
+    void DragDropUseValidatorClick();
+    void DragDropOptionsClick();
+    void DragAndDropMenuPopup();
+    QWidget* DragDropWindow() override;
+    void ValidateCurrentDocument() override;
+    // --- end of tools ---
 
     // --- Opening, saving, closing and reloading ---
     // Connects the File commands, the tab controls, the edit views' focus and the activation check.

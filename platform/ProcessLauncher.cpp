@@ -130,9 +130,23 @@ LaunchResult ProcessLauncher::RunAndCapture(const LaunchRequest &request, const 
     return result;
 }
 
+namespace {
+LaunchRecorder *g_recorder = nullptr;
+}
+
+LaunchRecorder::LaunchRecorder(bool succeed_) : succeed(succeed_), outer_(g_recorder) { g_recorder = this; }
+LaunchRecorder::~LaunchRecorder() { g_recorder = outer_; }
+LaunchRecorder *LaunchRecorder::current() { return g_recorder; }
+
 bool ProcessLauncher::StartDetached(const QString &program, const QStringList &arguments,
                                     const QString &workFolder, qint64 *pid, QString *errorText)
 {
+    if (LaunchRecorder *recorder = LaunchRecorder::current()) {
+        recorder->records.push_back({program, arguments, workFolder});
+        if (!recorder->succeed && errorText)
+            *errorText = QStringLiteral("The program could not be started.");
+        return recorder->succeed;
+    }
     QProcess proc;
     proc.setProgram(program);
     proc.setArguments(arguments);
@@ -150,6 +164,10 @@ bool ProcessLauncher::OpenWithDesktop(const QString &fileOrUrl)
 {
     if (fileOrUrl.isEmpty())
         return false;
+    if (LaunchRecorder *recorder = LaunchRecorder::current()) {
+        recorder->records.push_back({QString(), {fileOrUrl}, QString()});
+        return recorder->succeed;
+    }
     const QUrl url = QFileInfo(fileOrUrl).isAbsolute() ? QUrl::fromLocalFile(fileOrUrl)
                                                        : QUrl::fromUserInput(fileOrUrl);
     return QDesktopServices::openUrl(url);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -74,6 +75,33 @@ public:
 
     // Opens a local file or an address with the desktop's associated program.
     static bool OpenWithDesktop(const QString &fileOrUrl);
+};
+
+// What a detached start or a desktop open would have done, as a test records it.
+struct LaunchRecord {
+    QString program;       // the program path; empty for a desktop open
+    QStringList arguments; // for a desktop open: the one file or address
+    QString workFolder;
+};
+
+// Installed by a test for its lifetime: detached starts and desktop opens are recorded and answered with
+// `succeed` instead of starting anything (captured runs still run for real). Nested recorders replace the
+// outer one until they go.
+class LaunchRecorder {
+public:
+    explicit LaunchRecorder(bool succeed = true);
+    ~LaunchRecorder();
+    LaunchRecorder(const LaunchRecorder &) = delete;
+    LaunchRecorder &operator=(const LaunchRecorder &) = delete;
+
+    bool succeed;
+    std::vector<LaunchRecord> records;
+
+    // The recorder in force, or null.
+    static LaunchRecorder *current();
+
+private:
+    LaunchRecorder *outer_ = nullptr;
 };
 
 } // namespace platform

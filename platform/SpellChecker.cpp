@@ -13,6 +13,11 @@
 
 namespace platform {
 
+#ifndef QUORIN_HUNSPELL_VERSION
+#define QUORIN_HUNSPELL_VERSION ""
+#endif
+QString SpellChecker::libraryVersion() { return QStringLiteral(QUORIN_HUNSPELL_VERSION); }
+
 SpellChecker::SpellChecker() = default;
 SpellChecker::~SpellChecker() = default;
 

@@ -20,6 +20,9 @@ public:
     SpellChecker(const SpellChecker&) = delete;
     SpellChecker& operator=(const SpellChecker&) = delete;
 
+    // The version of the spelling library this build links ("1.7.1").
+    static QString libraryVersion();
+
     // The folders the system's dictionary packages install into, in the order they are searched.
     static QStringList systemDictionaryFolders();
 

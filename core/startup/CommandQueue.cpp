@@ -200,6 +200,17 @@ int ProcessCommandQueue(StringArrayStoreW& queue, WindowServices& host) {
         StrStoreW token;
         token.takeFirstToken(entry, kTokenFlags);
         if (token.getStringLength() == 0) continue;
+        // The desktop's Edit and Validate actions: "-o" or "-v" and the document.
+        if (Is(token, u"-o") || Is(token, u"-v")) {
+            const bool validate = Is(token, u"-v");
+            StrStoreW first;
+            first.takeFirstToken(entry, kTokenFlags);
+            if (first.getStringLength() > 0 || entry.getStringLength() > 0) {
+                OpenDocuments(std::move(first), entry, host);
+                if (validate) host.ValidateCurrentDocument();
+            }
+            continue;
+        }
         if (!RunCommand(token, host, foreground, quit)) OpenDocuments(std::move(token), entry, host);
     }
     return 0;

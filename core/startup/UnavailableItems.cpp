@@ -39,6 +39,9 @@ const QStringList kMainWindowItems = {
     QStringLiteral("ResultsPopupLinksSep"),
     QStringLiteral("ResultsPopupOptions"),
     QStringLiteral("ResultsPopupOptionsSeparatorItem"),
+    // The browser's view-source editor: no desktop here has one to set.
+    QStringLiteral("SettingsMakeSourceViewer"),
+    QStringLiteral("RestoreSourceViewerinInternetExplorer1"),
 };
 const QStringList kResultsItems = {
     QStringLiteral("ResultsPageControl"),

@@ -6,6 +6,7 @@
 #include "KvexTDInfo.h"
 #include "Options.h"
 #include "fileinfoextraclass.h"
+#include "ShellRegistration.h"
 #include "SpellCheck.h"
 
 #include <QRandomGenerator>
@@ -95,8 +96,13 @@ void WindowServices::BringToFront() {}
 void WindowServices::OpenEngineOptions(int32_t) {}
 void WindowServices::EditConfiguration() {}
 void WindowServices::EditorOptions() {}
-void WindowServices::AddAssociations() {}
-void WindowServices::RemoveAssociations(QWidget*) {}
+void WindowServices::ValidateCurrentDocument() {}
+void WindowServices::AddAssociations() { AddFileAssociations(MainWindow(), true, false); }
+void WindowServices::RemoveAssociations(QWidget* owner)
+{
+    RemoveFileAssociations(owner, false);
+    RestoreSourceViewer(owner, 1);
+}
 void WindowServices::CheckForUpdates(int) {}
 int WindowServices::CheckFilesChangedOnDisk(int) { return 0; }
 int WindowServices::OpenDocument(const StrStoreW&, int) { return 0; }

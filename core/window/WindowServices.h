@@ -145,10 +145,13 @@ public:
     virtual void OpenEngineOptions(int32_t page);
     virtual void EditConfiguration(); // "-2"
     virtual void EditorOptions();     // "-4"
-    virtual void AddAssociations();   // "-6"
-    // "-x": the shell associations removed and the browser's view-source editor restored, boxes owned by
-    // owner. Shell registration is not built yet: until it is, "-x" removes nothing (the program still
-    // ends with exit code 6).
+    // "-6": the shell associations added after the question, owned by the main window, without the
+    // result box (unless the program's path cannot be found).
+    virtual void AddAssociations();
+    // "-v" before documents: the current document validated once they are open.
+    virtual void ValidateCurrentDocument();
+    // "-x": the shell associations removed and the browser's view-source editor restored, silently,
+    // boxes owned by owner.
     virtual void RemoveAssociations(QWidget* owner);
     // Flags: the request's flag word (updatecheckflag), sent on to the update server.
     virtual void CheckForUpdates(int flags);

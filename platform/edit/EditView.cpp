@@ -9,6 +9,7 @@
 #include "SchemeLexer.h"
 
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qsciglobal.h>
 #include <Qsci/qscilexerbatch.h>
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
@@ -1064,5 +1065,6 @@ void EditView::setScrollWidthTracking(bool on)
 }
 bool EditView::scrollWidthTracking() const { return sci_->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING) != 0; }
 bool EditView::autoIndent() const { return sci_->autoIndent(); }
+QString EditComponentVersion() { return QStringLiteral(QSCINTILLA_VERSION_STR); }
 
 }  // namespace platform

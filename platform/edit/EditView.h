@@ -50,6 +50,8 @@ enum class EditWrap { None, Word, Character, Whitespace };
 
 // Keys the window may take over before the editor runs its own command for them.
 enum class EditKeyCommand { Tab, BackTab };
+// The version of the editing component the views are built on ("2.13.3").
+QString EditComponentVersion();
 
 class EditView : public QWidget {
     Q_OBJECT

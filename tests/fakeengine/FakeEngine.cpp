@@ -9,6 +9,7 @@
 //   job=-1                 QuorinGetNewHandle(2) fails
 //   config=-1              answer of QuorinHTMLConfiguration
 //   fail=QuorinSetFlag     that export answers -1 (may repeat)
+//   failcall=text          every call whose recorded line holds the text answers -1 (may repeat)
 //   runjob=-10             answer of QuorinRunJob instead of a results handle
 //   message=1|3|5|text     a message of every result: type|line|character|text (may repeat); its
 //                          mark length (15003) and flags (15013) answer 0
@@ -53,6 +54,7 @@ struct Config {
     bool hasRunJob = false;
     int32_t runJob = 0;
     std::set<std::string> failing;
+    std::vector<std::string> failingCalls;
     std::vector<FakeMessage> messages;
     std::map<int32_t, std::u16string> strings;
     std::map<int32_t, int32_t> integers;
@@ -131,6 +133,7 @@ Config parse(const std::string& text)
         else if (key == "config") c.config = number;
         else if (key == "runjob") { c.hasRunJob = true; c.runJob = number; }
         else if (key == "fail") c.failing.insert(value);
+        else if (key == "failcall") c.failingCalls.push_back(value);
         else if (key == "log") c.logPath = value;
         else if (key == "resultflags") c.resultFlags = number;
         else if (key.rfind("string.", 0) == 0) c.strings[std::atoi(key.c_str() + 7)] = widen(value);
@@ -186,6 +189,9 @@ bool call(const char* name, const std::string& args = std::string())
         }
     }
     s.calls.push_back(std::move(entry));
+    for (const std::string& text : s.config.failingCalls)
+        if (s.calls.back().find(text) != std::string::npos)
+            return true;
     return s.config.failing.count(name) > 0;
 }
 
