@@ -8,6 +8,8 @@
 #include "HtmlValidator.h"
 #include "MarkupTools.h"
 
+#include "ProcessLauncher.h"
+
 #include <StandardDialogs.h>
 
 #include <QDesktopServices>
@@ -455,7 +457,8 @@ QUORIN_ENGINE_API int32_t QuorinDisplayHelpW(intptr_t, int32_t command, QuorinWi
         const QString path = scheme == QLatin1String("file") ? url.toLocalFile() : target;
         if (!QFileInfo::exists(path))
             return -1;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 1 : -1;
+        // The desktop's opener gets the file's own path, never a command line.
+        return platform::ProcessLauncher::OpenWithDesktop(QFileInfo(path).absoluteFilePath()) ? 1 : -1;
     }
     if (command == quorinid::kHelpTopic) {
         const QString file = helpTopicPath(target);

@@ -16,7 +16,6 @@
 #include "SpellChecker.h"
 #include "ValidationJobs.h"
 #include "WindowHelpers.h"
-#include "DateTimeHelpers.h"
 #include "defaultdragdroptoolform.h"
 #include "dragdropwindow.h"
 #include "fileinfoclass.h"
@@ -24,8 +23,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QLocale>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 QPointer<TDragDropToolForm> DragDropToolForm;
 

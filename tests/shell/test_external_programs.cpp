@@ -38,16 +38,19 @@ void SetMachineString(const QString& path, const QString& name, const QString& v
 
 class ExternalProgramsTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    // A fresh folder per case: the programs one case makes are not there for the next.
+    std::unique_ptr<QTemporaryDir> folder;
+    QString FilePath(const QString& name) const { return folder->filePath(name); }
 
 private slots:
     void init()
     {
-        QVERIFY(dir.isValid());
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
         RegKey root;
         QCOMPARE(RegKey::openKey(platform::HKEY_LOCAL_MACHINE, QString(), platform::KEY_ALL_ACCESS, root), platform::ERROR_SUCCESS);
         root.deleteTree(QStringLiteral("SOFTWARE"));
-        qputenv("PATH", dir.path().toLocal8Bit());
+        qputenv("PATH", folder->path().toLocal8Bit());
     }
 
     // The keys in their order; an empty value is not found, and a value naming no program file counts as
@@ -81,23 +84,23 @@ private slots:
         QFETCH(QString, expect);
         for (const QString& k : keys) {
             if (k.startsWith("PATH:")) {
-                MakeProgram(dir.filePath(k.mid(5)));
+                MakeProgram(FilePath(k.mid(5)));
                 continue;
             }
             const QStringList parts = k.split('|');
             const QString key = parts[0] == "vendor" ? QStringLiteral("SOFTWARE\\Fernhill\\Stylewell") : kAppPaths + parts[0];
             QString file;
             if (parts[2] == "!") {
-                file = dir.filePath("notaprogram");
+                file = FilePath("notaprogram");
                 QFile f(file);
                 QVERIFY(f.open(QIODevice::WriteOnly));
             } else if (!parts[2].isEmpty()) {
-                file = MakeProgram(dir.filePath(parts[2]));
+                file = MakeProgram(FilePath(parts[2]));
             }
             SetMachineString(key, parts[1], file);
         }
         const QString found = FindExternalProgram(ExternalProgram(program));
-        QCOMPARE(found, expect.isEmpty() ? QString() : dir.filePath(expect));
+        QCOMPARE(found, expect.isEmpty() ? QString() : FilePath(expect));
     }
 
     // Every awkward name arrives as one argument, and never as an option.
@@ -114,7 +117,7 @@ private slots:
     void argumentsHoldTheNameWhole()
     {
         QFETCH(QString, name);
-        const QString path = dir.filePath(name);
+        const QString path = FilePath(name);
         QCOMPARE(ExternalProgramArguments(ExternalProgram::TextEditor, 1, path), QStringList{path});
         QCOMPARE(ExternalProgramArguments(ExternalProgram::StyleChecker, 1, path), (QStringList{"/o:" + path, "/v"}));
         QCOMPARE(ExternalProgramArguments(ExternalProgram::StyleChecker, 4, path), (QStringList{"/v", path}));
@@ -124,20 +127,20 @@ private slots:
     // A real program gets the hostile name as its one argument, and no command hidden in it runs.
     void realProgramGetsOneArgument()
     {
-        const QString out = dir.filePath("argv.txt");
-        const QString script = MakeProgram(dir.filePath("record"),
-            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" > \"%1.part\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"%1.part\"; done\nmv \"%1.part\" \"%1\"\n")
+        const QString out = FilePath("argv.txt");
+        const QString script = MakeProgram(FilePath("record"),
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" > \"%1.part\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"%1.part\"; done\n/bin/mv \"%1.part\" \"%1\"\n")
                 .arg(out).toUtf8());
         QVERIFY(!script.isEmpty());
-        const QString hostile = dir.filePath("$(touch x);touch y `touch z` \"q\"\n-n.html");
+        const QString hostile = FilePath("$(touch x);touch y `touch z` \"q\"\n-n.html");
         const QStringList args = ExternalProgramArguments(ExternalProgram::TextEditor, 1, hostile);
-        QVERIFY(platform::ProcessLauncher::StartDetached(script, args, dir.path()));
+        QVERIFY(platform::ProcessLauncher::StartDetached(script, args, folder->path()));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 20000);
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("1\n[%1]\n").arg(hostile));
         for (const char* side : {"x", "y", "z"})
-            QVERIFY2(!QFileInfo::exists(dir.filePath(side)), side);
+            QVERIFY2(!QFileInfo::exists(FilePath(side)), side);
     }
 
     void saveBeforeStart_data()

@@ -226,8 +226,8 @@ private slots:
         SetString(platform::HKEY_CURRENT_USER, kSettings, QStringLiteral("ValidatorEXE"), name);
         ScriptedDialogs script;
         script.answerIf(QStringLiteral("Add file associations?"), platform::IDYES)
-            .answerIf(QStringLiteral("GetPathFromRegistry() failed"), platform::IDOK)
-            .answerIf(QStringLiteral("could not be added successfully"), platform::IDOK);
+            .answerIf(QStringLiteral("GetPathFromRegistry() failed"), platform::IDOK);
+        // Without an owner window and without the result flag the failure box of the whole run is not shown.
         QVERIFY(!AddFileAssociations(nullptr, true, false));
         QVERIFY(!QFileInfo::exists(entry));
         QVERIFY(!KeyExists(platform::HKEY_CURRENT_USER, "Software\\Classes\\.htm"));

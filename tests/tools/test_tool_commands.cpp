@@ -8,6 +8,7 @@
 #include "EditView.h"
 #include "ExternalPrograms.h"
 #include "Htmlquick.h"
+#include "KvexTDInfo.h"
 #include "Options.h"
 #include "ProcessLauncher.h"
 #include "QuorinQEForm.h"
@@ -149,8 +150,8 @@ private slots:
         doc->editdocument->insertText(0, QStringLiteral("<b>"));
         {
             ScriptedDialogs script;
-            script.answerIf(QStringLiteral("Save document now?"), Button(KvexTDInfo::FirstCustomButton + 1, true),
-                            "the save question");
+            script.answerIf([](const DialogRequest& r) { return r.instruction == QStringLiteral("Save document now?"); },
+                            Button(KvexTDInfo::FirstCustomButton + 1, true), "the save question");
             Trigger("ViewExternal");
             QVERIFY(script.seen().front().text.startsWith(QStringLiteral("page.html must be saved before viewing.")));
             QCOMPARE(script.seen().front().verificationText, QStringLiteral("Enable automatic saving and don't ask again"));
@@ -355,6 +356,7 @@ private slots:
 
     void dropWithNoActionChosen()
     {
+        theprogram->prgconfig->configflags40 &= ~(toolsconfigflag::UseToolOnDrop | toolsconfigflag::UseValidatorOnDrop);
         TDragDropForm window;
         ScriptedDialogs script;
         script.answerIf(QStringLiteral("Need to specify drag and drop action."), platform::IDOK);
@@ -404,6 +406,8 @@ private slots:
         ScriptedDialogs script;
         if (!failing.isEmpty()) {
             const bool last = failing == "f5.html";
+            // The engine call that failed is reported first, then the drop asks or tells.
+            script.answerIf(QStringLiteral("Function failure."), platform::IDOK);
             script.answerIf([last](const DialogRequest& r) {
                 return r.caption.startsWith(QStringLiteral("Tagsmith: Error Using")) && r.hasButton(platform::IDYES) != last;
             }, Button(answer), "the error box");
@@ -430,9 +434,10 @@ private slots:
         window.pause = [](int) {};
         QString seen;
         ScriptedDialogs script;
-        script.drive([&](DialogRequest&) {
+        script.answerIf(QStringLiteral("Function failure."), platform::IDOK);
+        script.drive([&](DialogRequest& r) {
             seen = form->windowTitle();
-            return Button(platform::IDYES);
+            return Button(r.hasButton(platform::IDYES) ? platform::IDYES : platform::IDOK);
         });
         window.HandleDroppedFiles({Write("a.html", "x"), Write("b.html", "x"), Write("c.html", "x")});
         QCOMPARE(seen, QStringLiteral("[2<>3] b.html"));
@@ -448,13 +453,18 @@ private slots:
         const QString local = Write("local.html", "x");
         TDragDropForm window;
         window.pause = [](int) {};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(local), QUrl(QStringLiteral("http://127.0.0.1/remote.html"))});
         ScriptedDialogs script;
         script.answerIf([](const DialogRequest& r) { return r.source == QLatin1String("TDragDropToolForm"); },
                         Button(platform::IDCANCEL), "the tool dialog");
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &drop);
+        // Straight to the window's event handler: without a drag in progress the application would not
+        // pass a drop on.
+        static_cast<QObject&>(window).event(&drop);
+        QVERIFY(drop.isAccepted());
         QTRY_COMPARE(int(script.seen().size()), 1);
         QCOMPARE(Count(QStringLiteral("local.html")), 0);
         delete data;
