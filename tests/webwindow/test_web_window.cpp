@@ -113,6 +113,8 @@ private slots:
             dialog->hide();
             return DialogAnswer{accepted ? platform::IDOK : platform::IDCANCEL};
         });
+        // Then the one-time tip on where stored passwords are switched on.
+        script.answerIf(QStringLiteral("disable password security"), platform::IDOK);
         const int before = DocumentCount();
         form->actions->action(QStringLiteral("FileOpenFromTheWeb"))->trigger();
         QCOMPARE(title, QStringLiteral("Open From the Web"));
