@@ -4,6 +4,7 @@
 #include "QuorinQEForm.h"
 
 #include "DateTimeHelpers.h"
+#include "FrameFlags.h"
 #include "Htmlquick.h"
 #include "Options.h"
 #include "TagItems.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kUpperCaseTags = 0x400;        // prgconfigclass configflags40: tags in upper case
-constexpr uint32_t kStrongEmShortcuts = 0x4000000; // interfaceclass flags3: Ctrl+B/Ctrl+I give strong/em
 constexpr uint32_t kDateFormatTip = 0x8;           // interfaceclass tipflags
 
 bool Running() {
@@ -176,7 +176,7 @@ int TQuorinQEForm::InsertTagPair(const QString& starttext, const QString& endtex
 }
 
 void TQuorinQEForm::ApplyTagsShortcuts() {
-    const bool strongem = theprogram && (theprogram->interfaceinfo->flags3 & kStrongEmShortcuts);
+    const bool strongem = theprogram && (theprogram->interfaceinfo->flags3 & view3::StrongAndEm);
     const auto give = [this](const char* name, const char* keys) {
         QAction* a = actions->action(QString::fromLatin1(name));
         if (!a) return;
