@@ -13,6 +13,7 @@
 #include <tidy/tidybuffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -377,8 +378,19 @@ int32_t tidyColumnToUtf16(std::u16string_view line, int32_t column)
     return static_cast<int32_t>(unit) + 1;
 }
 
+namespace {
+std::atomic<int64_t> fixedTimeLimitMs{0};
+}
+
+void setMarkupCheckTimeLimitForTests(std::chrono::milliseconds limit)
+{
+    fixedTimeLimitMs = limit.count();
+}
+
 std::chrono::milliseconds markupCheckTimeLimit(size_t bytes)
 {
+    if (const int64_t fixed = fixedTimeLimitMs.load(); fixed > 0)
+        return std::chrono::milliseconds(fixed);
     // A few seconds for any page, and time in step with its size for big ones (libtidy checks about
     // ten megabytes a second on ordinary markup).
     return std::chrono::milliseconds(3000 + static_cast<int64_t>(bytes / 1000));

@@ -36,5 +36,7 @@ inline constexpr size_t kMaxAttributes = 2000;
 
 // How long libtidy may work on a page of the given size before its input is cut short.
 std::chrono::milliseconds markupCheckTimeLimit(size_t bytes);
+// Tests set a fixed limit (zero gives the rule above back), so that the stop does not depend on speed.
+void setMarkupCheckTimeLimitForTests(std::chrono::milliseconds limit);
 
 }  // namespace qengine

@@ -292,8 +292,25 @@ TEST(PathologicalPages, NeverCrashTheProgram)
         SCOPED_TRACE(p.name);
         const std::vector<std::u16string> lines = linesOf(p.html);
         const EngineResults r = validate(lines);
-        EXPECT_TRUE(says(r, p.outcome));
+        if (p.outcome) {
+            EXPECT_TRUE(says(r, p.outcome));
+        } else {
+            EXPECT_FALSE(r.messages.empty());
+        }
     }
+}
+
+// Past the time limit the input is cut and the check says where it stopped (a tiny limit here, so the
+// stop does not depend on the machine's speed).
+TEST(PathologicalPages, SlowPagesStopAtTheTimeLimit)
+{
+    const std::string slow = pathological::body(
+        pathological::repeat(pathological::repeat("<b>", 9000) + "x" + pathological::repeat("</b>", 9000) + "\n", 12));
+    setMarkupCheckTimeLimitForTests(std::chrono::milliseconds(1));
+    const EngineResults r = validate(linesOf(slow));
+    setMarkupCheckTimeLimitForTests(std::chrono::milliseconds(0));
+    EXPECT_TRUE(says(r, "and stopped here: the rest of the page is not checked."));
+    EXPECT_GE(r.errors, 1);
 }
 
 TEST(PathologicalPages, DepthPastTheLimitIsOneMessageAtThatElement)
