@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(Text()->text(), QStringLiteral("a"));
     }
 
-    // The keys of the Part's layout, and Ctrl+B / Ctrl+I moving to strong and em with the option.
+    // The Tags menu's keys, and Ctrl+B / Ctrl+I moving to strong and em with the option.
     void keys() {
         const auto keys = [this](const char* name) {
             return form->actions->action(QString::fromLatin1(name))->shortcut().toString(QKeySequence::PortableText);
