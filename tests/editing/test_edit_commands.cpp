@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
+#include "../support/OpenInTab.h"
 #include "../support/ShippedProgram.h"
 
 #include <QAction>
@@ -50,19 +51,9 @@ class EditCommandsTest : public QObject {
     }
     void OpenWith(const QByteArray& bytes) {
         const QString path = dir.filePath(QStringLiteral("page%1.html").arg(++opened));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), bytes.size());
-        f.close();
-        const StrStoreW name(path);
-        fileinfoclass* made = nullptr;
-        AddNewFileTabParmClass parms;
-        parms.filename = name.getString();
-        parms.flags = 0x400;
-        parms.result = &made;
-        QCOMPARE(form->AddNewFileTab(&parms), 0);
-        QVERIFY(made);
-        doc = made;
+        QString why;
+        doc = testsupport::OpenInTab(*form, path, bytes, &why);
+        QVERIFY2(doc, qPrintable(why));
         QCOMPARE(View()->editDocument(), Text());
         View()->setFocus();
         QTRY_VERIFY(View()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == View());

@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
+#include "../support/OpenInTab.h"
 #include "../support/ShippedProgram.h"
 
 #include <QAction>
@@ -38,19 +39,9 @@ class TextToolCommandsTest : public QObject {
     // Opens a document with the text and selects the units [from, to).
     void OpenWith(const QByteArray& bytes, int64_t from, int64_t to) {
         const QString path = dir.filePath(QStringLiteral("page.html"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), bytes.size());
-        f.close();
-        const StrStoreW name(path);
-        fileinfoclass* opened = nullptr;
-        AddNewFileTabParmClass parms;
-        parms.filename = name.getString();
-        parms.flags = 0x400;
-        parms.result = &opened;
-        QCOMPARE(form->AddNewFileTab(&parms), 0);
-        QVERIFY(opened);
-        doc = opened;
+        QString why;
+        doc = testsupport::OpenInTab(*form, path, bytes, &why);
+        QVERIFY2(doc, qPrintable(why));
         QVERIFY(View());
         QCOMPARE(View()->editDocument(), Text());
         QVERIFY(!Text()->canUndo());
