@@ -265,6 +265,9 @@ QList<TInsertActionRow> BuildTable()
 
     t << Special("insAnchor", "Kotwica", "Inserts", Op::Anchor, "Ctrl+J")
       << Special("insColor", "Kolor", "Inserts", Op::Color, "Ctrl+K")
+      << Special("insLink", "Odsyłacz <a>", "Inserts", Op::LinkDialog, "Ctrl+M")
+      << Special("insGraph", "Grafika <img>", "Inserts", Op::ImageDialog, "Ctrl+G")
+      << Special("tabImportTable", "Definiuj/importuj tabelę...", "Table", Op::TableDialog, "Ctrl+T")
       << Special("insLastInsert", "Ostatnio wstawiany", "Inserts", Op::RepeatLast, "Ctrl+Y");
     return t;
 }
@@ -394,6 +397,12 @@ void TInsertActions::Execute(const TInsertActionRow &row)
     }
     case TInsertOp::RepeatLast:
         InsertOps::RepeatLastInsert(*ed);
+        break;
+    case TInsertOp::LinkDialog:
+    case TInsertOp::ImageDialog:
+    case TInsertOp::TableDialog:
+        if (host_.runDialog)
+            host_.runDialog(row.op);
         break;
     }
     ed->setFocus();

@@ -32,6 +32,9 @@ enum class TInsertOp {
     Anchor,        // InsertAnchor
     Color,         // picks a colour and inserts its HTML form
     RepeatLast,    // repeats LastInsert
+    LinkDialog,    // the link dialog
+    ImageDialog,   // the image dialog
+    TableDialog,   // the table dialog
 };
 
 struct TInsertActionRow {
@@ -59,6 +62,7 @@ struct TInsertHost {
     std::function<bool()> editable;               // code page shown and the document not read-only
     TAskText askText;                             // an input box through the window's box helper
     std::function<std::optional<QString>()> pickColor; // a colour in its HTML form; none on Cancel
+    std::function<void(TInsertOp)> runDialog;     // runs the insert dialog of a *Dialog row
 };
 
 class TInsertActions {

@@ -11,7 +11,9 @@
 #include "files_man.h"
 #include "ini_man.h"
 #include "input_box.h"
+#include "frmColors.h"
 #include "insert_actions.h"
+#include "insert_dialogs.h"
 #include "main_form.h"
 #include "msg_box.h"
 #include "preview.h"
@@ -211,10 +213,26 @@ void TMainCommands::CreateActions()
         return InputQuery(&form_, caption, prompt, preset);
     };
     host.pickColor = [this]() -> std::optional<QString> {
-        const std::optional<QColor> c = platform::chooseColor(&form_, Qt::white, QStringLiteral("Kolor"));
+        const std::optional<QColor> c = platform::chooseColor(&form_, WebColor(), QStringLiteral("Kolor"));
         if (!c)
             return std::nullopt;
-        return ColorToHtmlHex(uint32_t(c->red()) | (uint32_t(c->green()) << 8) | (uint32_t(c->blue()) << 16));
+        WebColor() = *c;
+        const uint32_t bgr = FromQColor(*c);
+        // The palette window shows the colour just inserted.
+        if (TInsertDialogs *dialogs = InsertDialogsOf(form_))
+            dialogs->Palette()->ShowColor(bgr);
+        return ColorToHtmlHex(bgr);
+    };
+    host.runDialog = [this](TInsertOp op) {
+        TInsertDialogs *dialogs = InsertDialogsOf(form_);
+        if (!dialogs)
+            return;
+        if (op == TInsertOp::LinkDialog)
+            dialogs->InsertLink();
+        else if (op == TInsertOp::ImageDialog)
+            dialogs->InsertImage();
+        else if (op == TInsertOp::TableDialog)
+            dialogs->InsertImportedTable();
     };
     inserts_ = std::make_unique<TInsertActions>(
         &form_, host, [this](const QString &name, const QString &caption, const QString &category,

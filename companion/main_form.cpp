@@ -1,6 +1,7 @@
 // The main window of mirex2: components, the action list and menus, tab switching over one editor,
 // and the life cycle from creation to close.
 #include "main_form.h"
+#include "insert_dialogs.h"
 
 #include "main_commands.h"
 #include "edit_commands.h"
@@ -122,9 +123,11 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     m_commands = std::make_unique<TMainCommands>(*this);
     m_editCommands = std::make_unique<TEditCommands>(*this);
     InstallConfigCommands(*this);
+    InstallInsertDialogs(*this);
     FormCreate();
     m_commands->ApplyConfiguration();
     m_editCommands->ApplyConfiguration();
+    InsertDialogsOf(*this)->ApplyConfiguration();
 }
 
 TfrmMain::~TfrmMain() {

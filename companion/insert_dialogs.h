@@ -1,0 +1,65 @@
+// The insert dialogs of the main window (link, image, table) and its two tool windows (colour palette,
+// entities): each dialog made on its first use and kept, the tool windows made with the window, docked
+// or floating as the configuration says, shown and hidden by their actions.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QDockWidget;
+
+namespace mirex {
+
+class TfrmMain;
+class TAddLinkForm;
+class TAddGraphForm;
+class TImportTableForm;
+class TfrmPallette;
+class TfrmEntities;
+
+class TInsertDialogs : public QObject {
+    Q_OBJECT
+public:
+    explicit TInsertDialogs(TfrmMain &form);
+    ~TInsertDialogs() override;
+
+    // The three insert operations: fill the dialog's fields, show it, put its result in place of the
+    // editor's selection.
+    void InsertLink();
+    void InsertImage();
+    void InsertImportedTable();
+
+    // Made on first use.
+    TAddLinkForm *LinkForm();
+    TAddGraphForm *GraphForm();
+    TImportTableForm *TableForm();
+    TfrmPallette *Palette() const { return palette_; }
+    TfrmEntities *Entities() const { return entities_; }
+
+    // The tool windows' docking and visibility from the configuration.
+    void ApplyConfiguration();
+    // usPaleta and usShowEntity.
+    void TogglePalette();
+    void ToggleEntities();
+
+private:
+    bool EditorTakesText() const;
+    void ShowToolWindow(QDockWidget *dock);
+    void UpdateToolActions();
+
+    TfrmMain &form_;
+    QPointer<TAddLinkForm> link_;
+    QPointer<TAddGraphForm> graph_;
+    QPointer<TImportTableForm> table_;
+    TfrmPallette *palette_ = nullptr;
+    TfrmEntities *entities_ = nullptr;
+};
+
+// Makes the window's TInsertDialogs (a child of the window) with its actions.
+void InstallInsertDialogs(TfrmMain &form);
+// The window's TInsertDialogs; nullptr before it is installed.
+TInsertDialogs *InsertDialogsOf(const TfrmMain &form);
+
+} // namespace mirex
