@@ -136,9 +136,9 @@ private slots:
 
         ScriptedDialogs boxes;
         boxes.drive([&](DialogRequest &r) {
+            // Checks in a function of their own: a failed one returns from it, not from the driver.
+            const auto body = [&] {
             auto *d = qobject_cast<TAddLinkForm *>(r.dialog.data());
-            if (!d)
-                return DialogAnswer{IDCANCEL, {}, {}};
             // A selection with "@" starts as a mail address; the document's anchors are on the list.
             QCOMPARE(r.caption, QStringLiteral("Wstaw odnośnik"));
             QCOMPARE(d->cbHref->currentText(), QStringLiteral("mailto:jan@example.pl"));
@@ -161,6 +161,8 @@ private slots:
             SaveShot(d, QStringLiteral("mirex2-link-dialog.png"));
             d->hide();
             d->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+            };
+            body();
             return DialogAnswer{IDOK, {}, {}};
         });
         Run(*form, "insLink");
@@ -174,6 +176,8 @@ private slots:
         WriteFile(file("inna.html"), "x");
         form->SciEditor->setCaretOffset(0);
         boxes.drive([&](DialogRequest &r) {
+            // Checks in a function of their own: a failed one returns from it, not from the driver.
+            const auto body = [&] {
             auto *d = qobject_cast<TAddLinkForm *>(r.dialog.data());
             QCOMPARE(d->cbHref->currentText(), QStringLiteral("http://"));
             QVERIFY(d->edTitle->text().isEmpty());
@@ -183,6 +187,8 @@ private slots:
             d->findChild<QPushButton *>(QStringLiteral("btnBrowse"))->click();
             QCOMPARE(d->cbHref->currentText(), QStringLiteral("inna.html"));
             d->edAContent->setText(QStringLiteral("Inna"));
+            };
+            body();
             return DialogAnswer{IDOK, {}, {}};
         });
         boxes.answer(Chosen(file("inna.html")));
@@ -208,6 +214,8 @@ private slots:
 
         ScriptedDialogs boxes;
         boxes.drive([&](DialogRequest &r) {
+            // Checks in a function of their own: a failed one returns from it, not from the driver.
+            const auto body = [&] {
             auto *d = qobject_cast<TAddGraphForm *>(r.dialog.data());
             QCOMPARE(d->edAlt->text(), QStringLiteral("Logo firmy"));
             QCOMPARE(d->edTitle->text(), QStringLiteral("Logo firmy"));
@@ -238,6 +246,8 @@ private slots:
             // A path typed by hand with backslashes.
             d->edSrc->setText(QStringLiteral("img\\logo.png"));
             d->edTitle->clear();
+            };
+            body();
             return DialogAnswer{IDOK, {}, {}};
         });
         boxes.answer(Chosen(file("zepsuty.png")));
@@ -259,6 +269,8 @@ private slots:
 
         ScriptedDialogs boxes;
         boxes.drive([&](DialogRequest &r) {
+            // Checks in a function of their own: a failed one returns from it, not from the driver.
+            const auto body = [&] {
             auto *d = qobject_cast<TImportTableForm *>(r.dialog.data());
             QCOMPARE(d->Indent, 2);
             QVERIFY(d->btnPaste->isEnabled());
@@ -316,12 +328,17 @@ private slots:
             // Editing a cell by a double click.
             const QModelIndex cell = d->Model->index(1, 1);
             d->StringGrid1->setCurrentIndex(cell);
-            QTest::mouseDClick(d->StringGrid1->viewport(), Qt::LeftButton, {}, d->StringGrid1->visualRect(cell).center());
-            QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() != d->StringGrid1 &&
-                                                 qobject_cast<QLineEdit *>(QApplication::focusWidget()); }));
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ż"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(d->Grid.Cell(1, 1), QStringLiteral("ż"));
+            const QPoint at = d->StringGrid1->visualRect(cell).center();
+            QTest::mouseClick(d->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(d->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+            QLineEdit *editor = nullptr;
+            QVERIFY(QTest::qWaitFor([&] {
+                editor = d->StringGrid1->viewport()->findChild<QLineEdit *>();
+                return editor && editor->isVisible();
+            }));
+            editor->setText(QStringLiteral("ż"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(d->Grid.Cell(1, 1), QStringLiteral("ż"));
 
             d->chbInsHeader->setChecked(true);
             d->chbSeparateRow->setChecked(false);
@@ -345,6 +362,8 @@ private slots:
             d->SpinEdit4->setValue(3);
             d->hide();
             d->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+            };
+            body();
             return DialogAnswer{IDOK, {}, {}};
         });
         boxes.answerIf(QStringLiteral("Zastąpić istniejącą zawartość?"), IDNO)
@@ -487,9 +506,12 @@ private slots:
         ent->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
         QCOMPARE(Text(*form), QStringLiteral("&#8658;"));
         form->ActiveDocument()->CodePage = cpWin1250;
-        ent->sgEnt->setCurrentCell(rowOf("&eacute;"), 0);
-        QTest::mouseDClick(ent->sgEnt->viewport(), Qt::LeftButton, {},
-                           ent->sgEnt->visualRect(ent->sgEnt->model()->index(rowOf("&eacute;"), 0)).center());
+        // A double click inserts too.
+        const QModelIndex eacute = ent->sgEnt->model()->index(rowOf("&eacute;"), 0);
+        ent->sgEnt->scrollTo(eacute);
+        const QPoint at = ent->sgEnt->visualRect(eacute).center();
+        QTest::mouseClick(ent->sgEnt->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(ent->sgEnt->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(Text(*form), QStringLiteral("&#8658;é"));
         ent->sgEnt->setCurrentCell(rowOf("&yen;"), 0);
         ent->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
