@@ -139,6 +139,7 @@ TfrmEntities::TfrmEntities(QWidget *parent) : QDockWidget(parent)
     sgEnt->setObjectName(QStringLiteral("sgEnt"));
     sgEnt->setHorizontalHeaderLabels({QStringLiteral("Numer"), QStringLiteral("Nazwa"), QStringLiteral("Znak")});
     sgEnt->verticalHeader()->hide();
+    sgEnt->verticalHeader()->setDefaultSectionSize(sgEnt->fontMetrics().height() + 6);
     sgEnt->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgEnt->setSelectionMode(QAbstractItemView::SingleSelection);
     sgEnt->setItemDelegate(new EntityDelegate(sgEnt));

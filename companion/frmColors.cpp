@@ -190,7 +190,7 @@ TfrmPallette::TfrmPallette(QWidget *parent) : QDockWidget(parent)
     for (int r = 0; r < kPaletteRows; ++r)
         for (int c = 0; c < kPaletteColumns; ++c)
             sgPallette->setItem(r, c, new QTableWidgetItem(QString::number(kPaletteWhite)));
-    sgPallette->viewport()->installEventFilter(this);
+    sgPallette->installEventFilter(this);
 
     edColor = new QLineEdit(QStringLiteral("#000000"), body);
     edColor->setObjectName(QStringLiteral("edColor"));
@@ -479,16 +479,17 @@ bool TfrmPallette::eventFilter(QObject *watched, QEvent *event)
         OtherColorClicked();
         return true;
     }
-    if (watched == sgPallette->viewport() && event->type() == QEvent::Resize)
+    if (watched == sgPallette && event->type() == QEvent::Resize)
         FitCells();
     return QDockWidget::eventFilter(watched, event);
 }
 
 void TfrmPallette::FitCells()
 {
-    const QSize client = sgPallette->size();
-    const int rowHeight = std::max(12, (client.height() - 40) / kPaletteRows);
-    const int colWidth = std::max(4, (client.width() - 10) / kPaletteColumns);
+    // The cells share the grid's room: 32 rows of at least 12 pixels, 8 columns across.
+    const QSize client = sgPallette->maximumViewportSize();
+    const int rowHeight = std::max(12, client.height() / kPaletteRows);
+    const int colWidth = std::max(4, client.width() / kPaletteColumns);
     sgPallette->verticalHeader()->setDefaultSectionSize(rowHeight);
     sgPallette->horizontalHeader()->setDefaultSectionSize(colWidth);
 }

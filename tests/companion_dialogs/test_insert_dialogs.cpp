@@ -434,6 +434,7 @@ private slots:
         // "Wstaw kolor" puts the colour in the editor.
         pal->findChild<QPushButton *>(QStringLiteral("btnInsertColor"))->click();
         QCOMPARE(Text(*form), QStringLiteral("#123456"));
+        pal->resize(264, 640);
         SaveShot(pal, QStringLiteral("mirex2-palette.png"));
 
         // Saved, then read back the same.
