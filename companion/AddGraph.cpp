@@ -24,20 +24,20 @@
 
 namespace mirex {
 
-QString BuildImageTag(const TImageFields &f)
-{
+QString BuildImageTag(const TImageFields& f) {
     const QString src = f.Slashes ? BackslashesToSlashes(f.Src) : f.Src;
     QString text = QStringLiteral("<img src=\"%1\" alt=\"%2\"").arg(src, f.Alt);
-    const std::pair<const char *, const QString *> optional[] = {
-        {"title", &f.Title}, {"width", &f.Width}, {"height", &f.Height}, {"class", &f.StyleClass}, {"id", &f.StyleId}};
-    for (const auto &[name, value] : optional)
-        if (!value->isEmpty())
-            text += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), *value);
+    const std::pair<const char*, const QString*> optional[] = {{"title", &f.Title},
+                                                               {"width", &f.Width},
+                                                               {"height", &f.Height},
+                                                               {"class", &f.StyleClass},
+                                                               {"id", &f.StyleId}};
+    for (const auto& [name, value] : optional)
+        if (!value->isEmpty()) text += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), *value);
     return text + QStringLiteral(" />");
 }
 
-TPictureInfo ReadPicture(const QString &path, const QSize &box)
-{
+TPictureInfo ReadPicture(const QString& path, const QSize& box) {
     TPictureInfo info;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -49,7 +49,8 @@ TPictureInfo ReadPicture(const QString &path, const QSize &box)
     // Decode no larger than the preview box: formats that can (JPEG, SVG) then never build the whole
     // picture, and the others stay within the readers' allocation limit or fail cleanly.
     if (info.Size.isValid() && box.isValid() &&
-        (info.Size.width() > box.width() || info.Size.height() > box.height()) && reader.supportsOption(QImageIOHandler::ScaledSize))
+        (info.Size.width() > box.width() || info.Size.height() > box.height()) &&
+        reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(info.Size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
     if (image.isNull()) {
@@ -60,8 +61,7 @@ TPictureInfo ReadPicture(const QString &path, const QSize &box)
                            : QStringLiteral("Nie można odczytać obrazu z tego pliku.");
         return info;
     }
-    if (!info.Size.isValid())
-        info.Size = image.size();
+    if (!info.Size.isValid()) info.Size = image.size();
     if (box.isValid() && (image.width() > box.width() || image.height() > box.height()))
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     info.Preview = image;
@@ -71,27 +71,27 @@ TPictureInfo ReadPicture(const QString &path, const QSize &box)
 namespace {
 // The filter of the picture dialog, in the stored form.
 const char kPictureFilter[] =
-    "Wszystkie obrazy (*.jpg;*.jpeg;*.bmp;*.png;*.ico;*.emf;*.wmf;*.gif)|*.jpg;*.jpeg;*.bmp;*.png;*.ico;*.emf;*.wmf;*.gif|"
+    "Wszystkie obrazy "
+    "(*.jpg;*.jpeg;*.bmp;*.png;*.ico;*.emf;*.wmf;*.gif)|*.jpg;*.jpeg;*.bmp;*.png;*.ico;*.emf;*.wmf;*.gif|"
     "Obrazy JPEG (*.jpg)|*.jpg|Obrazy JPEG (*.jpeg)|*.jpeg|Bitmapy (*.bmp)|*.bmp|Obrazy PNG (*.png)|*.png|"
-    "Icony (*.ico)|*.ico|Metapliki rozszerzone (*.emf)|*.emf|Metapliki (*.wmf)|*.wmf|Obrazy GIF (*.gif)|*.gif|"
+    "Icony (*.ico)|*.ico|Metapliki rozszerzone (*.emf)|*.emf|Metapliki (*.wmf)|*.wmf|Obrazy GIF "
+    "(*.gif)|*.gif|"
     "Wszystkie pliki (*.*)|*.*";
 
-void FocusSelected(QLineEdit *edit)
-{
+void FocusSelected(QLineEdit* edit) {
     edit->setFocus();
     edit->selectAll();
 }
 } // namespace
 
-TAddGraphForm::TAddGraphForm(QWidget *parent) : QDialog(parent)
-{
+TAddGraphForm::TAddGraphForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AddGraphForm"));
     setWindowTitle(QStringLiteral("Wstaw grafikę"));
     setSizeGripEnabled(true);
     setMinimumSize(400, 355);
 
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         return e;
     };
@@ -102,13 +102,13 @@ TAddGraphForm::TAddGraphForm(QWidget *parent) : QDialog(parent)
     edHeight = edit("edHeight");
     edStyleClass = edit("edStyleClass");
     edStyleID = edit("edStyleID");
-    auto *sizeChars = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
+    auto* sizeChars = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
     edWidth->setValidator(sizeChars);
     edHeight->setValidator(sizeChars);
     chbUnixSlash = new QCheckBox(QStringLiteral("Zamień znaki \\ na /"), this);
     chbUnixSlash->setObjectName(QStringLiteral("chbUnixSlash"));
     chbUnixSlash->setChecked(true);
-    auto *browse = new QPushButton(QStringLiteral("&Przeglądaj..."), this);
+    auto* browse = new QPushButton(QStringLiteral("&Przeglądaj..."), this);
     browse->setObjectName(QStringLiteral("btnBrowse"));
     browse->setAutoDefault(false);
 
@@ -124,13 +124,13 @@ TAddGraphForm::TAddGraphForm(QWidget *parent) : QDialog(parent)
     lblPictureInfo->setWordWrap(true);
     lblPictureInfo->setAlignment(Qt::AlignCenter);
 
-    auto label = [this](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
         l->setBuddy(buddy);
         return l;
     };
-    auto *fields = new QFormLayout;
-    auto *srcRow = new QHBoxLayout;
+    auto* fields = new QFormLayout;
+    auto* srcRow = new QHBoxLayout;
     srcRow->addWidget(edSrc, 1);
     srcRow->addWidget(browse);
     fields->addRow(label(QStringLiteral("&Nazwa pliku (src)"), edSrc), srcRow);
@@ -138,29 +138,29 @@ TAddGraphForm::TAddGraphForm(QWidget *parent) : QDialog(parent)
     fields->addRow(label(QStringLiteral("O&pis (title)"), edTitle), edTitle);
     fields->addRow(label(QStringLiteral("&Szerokość"), edWidth), edWidth);
     fields->addRow(label(QStringLiteral(" W&ysokość"), edHeight), edHeight);
-    auto *style = new QGroupBox(QStringLiteral("Ustawienia stylu"), this);
-    auto *styleForm = new QFormLayout(style);
+    auto* style = new QGroupBox(QStringLiteral("Ustawienia stylu"), this);
+    auto* styleForm = new QFormLayout(style);
     styleForm->addRow(QStringLiteral("class"), edStyleClass);
     styleForm->addRow(QStringLiteral("id"), edStyleID);
 
-    auto *left = new QVBoxLayout;
+    auto* left = new QVBoxLayout;
     left->addLayout(fields);
     left->addWidget(style);
     left->addWidget(chbUnixSlash);
     left->addStretch(1);
-    auto *right = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
     right->addWidget(iPicture, 1);
     right->addWidget(lblPictureInfo);
-    auto *top = new QHBoxLayout;
+    auto* top = new QHBoxLayout;
     top->addLayout(left, 3);
     top->addLayout(right, 2);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *insert = buttons->addButton(QStringLiteral("&Wstaw"), QDialogButtonBox::AcceptRole);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* insert = buttons->addButton(QStringLiteral("&Wstaw"), QDialogButtonBox::AcceptRole);
     insert->setObjectName(QStringLiteral("btnInsert"));
     insert->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("&Anuluj"), QDialogButtonBox::RejectRole);
-    auto *layout = new QVBoxLayout(this);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("&Anuluj"), QDialogButtonBox::RejectRole);
+    auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(buttons);
 
@@ -177,8 +177,7 @@ TAddGraphForm::TAddGraphForm(QWidget *parent) : QDialog(parent)
     });
 }
 
-void TAddGraphForm::PrepareShow()
-{
+void TAddGraphForm::PrepareShow() {
     preview_ = QImage();
     ShowPreview();
     lblPictureInfo->clear();
@@ -190,27 +189,21 @@ void TAddGraphForm::PrepareShow()
     edSrc->setFocus();
 }
 
-bool TAddGraphForm::Execute()
-{
+bool TAddGraphForm::Execute() {
     PrepareShow();
     setResult(QDialog::Rejected);
-    if (!platform::runModalDialog(this, QStringLiteral("TAddGraphForm")))
-        return false;
-    if (result() != QDialog::Accepted)
-        InsertClicked();
+    if (!platform::runModalDialog(this, QStringLiteral("TAddGraphForm"))) return false;
+    if (result() != QDialog::Accepted) InsertClicked();
     return true;
 }
 
-void TAddGraphForm::BrowseClicked()
-{
+void TAddGraphForm::BrowseClicked() {
     const QString file = platform::chooseOpenFile(this, QStringLiteral("Wskaż obraz"), PictureFolder,
                                                   DialogFilterForQt(QString::fromUtf8(kPictureFilter)));
-    if (!file.isEmpty())
-        UsePicture(file);
+    if (!file.isEmpty()) UsePicture(file);
 }
 
-void TAddGraphForm::UsePicture(const QString &file)
-{
+void TAddGraphForm::UsePicture(const QString& file) {
     // Read for a preview box of a sensible size, whatever the label's size is now.
     const TPictureInfo info = ReadPicture(file, QSize(800, 800));
     preview_ = info.Preview;
@@ -224,8 +217,7 @@ void TAddGraphForm::UsePicture(const QString &file)
     FocusSelected(edAlt);
 }
 
-void TAddGraphForm::ShowPreview()
-{
+void TAddGraphForm::ShowPreview() {
     if (preview_.isNull()) {
         iPicture->setPixmap(QPixmap());
         return;
@@ -237,14 +229,12 @@ void TAddGraphForm::ShowPreview()
     iPicture->setPixmap(QPixmap::fromImage(shown));
 }
 
-void TAddGraphForm::resizeEvent(QResizeEvent *e)
-{
+void TAddGraphForm::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     ShowPreview();
 }
 
-void TAddGraphForm::InsertClicked()
-{
+void TAddGraphForm::InsertClicked() {
     TImageFields f;
     f.Slashes = chbUnixSlash->isChecked();
     f.Src = edSrc->text();

@@ -32,7 +32,7 @@ public:
     void Resize(int rows, int cols);
     // Data cells from 0; outside the grid a cell reads empty and takes no text.
     QString Cell(int row, int col) const;
-    void SetCell(int row, int col, const QString &text);
+    void SetCell(int row, int col, const QString& text);
     void ClearCells() { cells_.clear(); }
     void ReverseColumns();
     void ReverseRows();
@@ -55,10 +55,10 @@ private:
 // (two quotes inside stand for one) and may hold the separator; the quotes are not part of the text.
 // Text after the last separator is the last field, and a separator at the very end adds no empty
 // field. An empty separator keeps the line whole.
-QStringList SplitDelimitedLine(const QString &line, const QString &separator);
+QStringList SplitDelimitedLine(const QString& line, const QString& separator);
 // The grid from delimited text: one row per line (a last line break starts no row), the columns as
 // many as the longest line has fields, cells trimmed when asked. At least one cell.
-void ImportDelimited(TTableData &grid, const QString &data, const QString &separator, bool trim);
+void ImportDelimited(TTableData& grid, const QString& data, const QString& separator, bool trim);
 
 struct TTableOptions {
     int Border = 1;
@@ -80,35 +80,39 @@ struct TTableOptions {
 // The most cells a table may have to be built; a larger one would be a text of many gigabytes.
 constexpr qint64 kMaxBuiltCells = 1000000;
 // The table's text, lines ended by CR LF.
-QString BuildTableText(const TTableData &grid, const TTableOptions &options);
+QString BuildTableText(const TTableData& grid, const TTableOptions& options);
 
 // The grid's model: the fixed row and column are the headers, numbered from 1.
 class TTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TTableModel(TTableData &data, QObject *parent = nullptr) : QAbstractTableModel(parent), data_(data) {}
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : data_.RowCount(); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : data_.ColCount(); }
-    QVariant data(const QModelIndex &index, int role) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    explicit TTableModel(TTableData& data, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), data_(data) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : data_.RowCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : data_.ColCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Runs a change of the whole grid and tells the views.
-    template <typename F> void Change(F f)
-    {
+    template <typename F> void Change(F f) {
         beginResetModel();
         f(data_);
         endResetModel();
     }
 
 private:
-    TTableData &data_;
+    TTableData& data_;
 };
 
 class TImportTableForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TImportTableForm(QWidget *parent = nullptr);
+    explicit TImportTableForm(QWidget* parent = nullptr);
 
     // In: the caret's column, the table's base indentation; the editor's tab width.
     int Indent = 0;
@@ -117,29 +121,29 @@ public:
     QString TableText;
 
     TTableData Grid;
-    TTableModel *Model = nullptr;
+    TTableModel* Model = nullptr;
 
-    QTabWidget *pcPages = nullptr;
-    QSpinBox *SpinEdit5 = nullptr; // columns
-    QSpinBox *SpinEdit4 = nullptr; // rows
-    QSpinBox *seSpacing = nullptr;
-    QSpinBox *seBorder = nullptr;
-    QLineEdit *edTTitle = nullptr;
-    QCheckBox *chbCaptionAsSummary = nullptr;
-    QCheckBox *chbTrimSpaces = nullptr;
-    QCheckBox *chbSeparateRow = nullptr;
-    QCheckBox *chbSeparateCell = nullptr;
-    QCheckBox *chbInsHeader = nullptr;
-    QCheckBox *chbInsFoot = nullptr;
-    QCheckBox *chbFillEmpty = nullptr;
-    QLineEdit *edFillChar = nullptr;
-    QLineEdit *edStyleClass = nullptr;
-    QLineEdit *edStyleID = nullptr;
-    QTableView *StringGrid1 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    QButtonGroup *rgSeparator = nullptr; // 0 TAB, 1 ",", 2 ";", 3 the box
-    QLineEdit *edSeparator = nullptr;
-    QPushButton *btnPaste = nullptr;
+    QTabWidget* pcPages = nullptr;
+    QSpinBox* SpinEdit5 = nullptr; // columns
+    QSpinBox* SpinEdit4 = nullptr; // rows
+    QSpinBox* seSpacing = nullptr;
+    QSpinBox* seBorder = nullptr;
+    QLineEdit* edTTitle = nullptr;
+    QCheckBox* chbCaptionAsSummary = nullptr;
+    QCheckBox* chbTrimSpaces = nullptr;
+    QCheckBox* chbSeparateRow = nullptr;
+    QCheckBox* chbSeparateCell = nullptr;
+    QCheckBox* chbInsHeader = nullptr;
+    QCheckBox* chbInsFoot = nullptr;
+    QCheckBox* chbFillEmpty = nullptr;
+    QLineEdit* edFillChar = nullptr;
+    QLineEdit* edStyleClass = nullptr;
+    QLineEdit* edStyleID = nullptr;
+    QTableView* StringGrid1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QButtonGroup* rgSeparator = nullptr; // 0 TAB, 1 ",", 2 ";", 3 the box
+    QLineEdit* edSeparator = nullptr;
+    QPushButton* btnPaste = nullptr;
 
     TTableOptions Options() const;
     QString Separator() const;
@@ -163,7 +167,7 @@ public:
     void InsertClicked();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SyncSpinBoxes();

@@ -21,29 +21,26 @@
 
 namespace mirex {
 
-std::vector<TEntityRow> ParseEntityTable(const QString &text)
-{
+std::vector<TEntityRow> ParseEntityTable(const QString& text) {
     std::vector<TEntityRow> rows;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
         const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() < 3)
-            continue;
+        if (parts.size() < 3) continue;
         rows.push_back({parts[0], parts[1], parts.mid(2).join(QLatin1Char('\t'))});
     }
     return rows;
 }
 
-const std::vector<TEntityRow> &EntityTable()
-{
+const std::vector<TEntityRow>& EntityTable() {
     static const std::vector<TEntityRow> table = [] {
         QFile f(QStringLiteral(":/entities/ENCJE"));
-        return f.open(QIODevice::ReadOnly) ? ParseEntityTable(decodeWin1250(f.readAll())) : std::vector<TEntityRow>{};
+        return f.open(QIODevice::ReadOnly) ? ParseEntityTable(decodeWin1250(f.readAll()))
+                                           : std::vector<TEntityRow>{};
     }();
     return table;
 }
 
-int EntityCodePoint(const TEntityRow &row)
-{
+int EntityCodePoint(const TEntityRow& row) {
     QString n = row.Number;
     n.remove(QStringLiteral("&#"));
     n.remove(QLatin1Char(';'));
@@ -52,22 +49,21 @@ int EntityCodePoint(const TEntityRow &row)
     return ok && v >= 0 ? v : -1;
 }
 
-QString TEntityInsert::Text() const { return ComputeInsertEntity(Name, Pattern).text; }
+QString TEntityInsert::Text() const {
+    return ComputeInsertEntity(Name, Pattern).text;
+}
 
 namespace {
-QString Bare(QString cell)
-{
+QString Bare(QString cell) {
     cell.remove(QLatin1Char('&'));
     cell.remove(QLatin1Char(';'));
     return cell;
 }
 } // namespace
 
-TEntityInsert ComputeEntityInsert(const TEntityRow &row, TEntityColumn column, uint8_t documentCodePage)
-{
+TEntityInsert ComputeEntityInsert(const TEntityRow& row, TEntityColumn column, uint8_t documentCodePage) {
     const QString pattern = QStringLiteral("&%s;");
-    if (column == TEntityColumn::Name)
-        return {Bare(row.Name), pattern};
+    if (column == TEntityColumn::Name) return {Bare(row.Name), pattern};
     if (column == TEntityColumn::Character) {
         const int cp = EntityCodePoint(row);
         if (cp >= 0 && cp <= 255) {
@@ -76,10 +72,8 @@ TEntityInsert ComputeEntityInsert(const TEntityRow &row, TEntityColumn column, u
             const QString ch = QString(QChar(char16_t(cp)));
             int lost = 0;
             const bool unicode = documentCodePage == cpUtf8 || documentCodePage == cpUtf16;
-            if (!unicode)
-                encodeCodePage(documentCodePage, ch, &lost);
-            if (unicode || lost == 0)
-                return {ch, QStringLiteral("%s")};
+            if (!unicode) encodeCodePage(documentCodePage, ch, &lost);
+            if (unicode || lost == 0) return {ch, QStringLiteral("%s")};
         }
     }
     return {Bare(row.Number), pattern};
@@ -93,33 +87,32 @@ namespace {
 class EntityDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const auto &table = EntityTable();
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const auto& table = EntityTable();
         const int row = index.row();
         const int cp = row < int(table.size()) ? EntityCodePoint(table[size_t(row)]) : -1;
         const bool low = cp >= 0 && cp < 256;
         const bool selected = option.state & QStyle::State_Selected;
-        const QPalette &pal = option.palette;
+        const QPalette& pal = option.palette;
         p->save();
         p->fillRect(option.rect, selected ? pal.highlight() : low ? pal.toolTipBase() : pal.window());
         QFont font = option.font;
-        if (low && index.column() == 0)
-            font.setBold(true);
-        if (!low)
-            font.setItalic(true);
+        if (low && index.column() == 0) font.setBold(true);
+        if (!low) font.setItalic(true);
         p->setFont(font);
-        p->setPen(selected ? pal.highlightedText().color() : low ? pal.toolTipText().color() : pal.windowText().color());
+        p->setPen(selected ? pal.highlightedText().color()
+                  : low    ? pal.toolTipText().color()
+                           : pal.windowText().color());
         QString text;
         if (index.column() == 2) {
-            if (cp >= 0)
-                text = QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1);
+            if (cp >= 0) text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
             QFont big = font;
             big.setItalic(false);
             big.setPointSizeF(font.pointSizeF() * 1.2);
             p->setFont(big);
         } else {
-            text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 4);
+            text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight,
+                                                 option.rect.width() - 4);
         }
         p->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, text);
         p->restore();
@@ -127,27 +120,27 @@ public:
 };
 } // namespace
 
-TfrmEntities::TfrmEntities(QWidget *parent) : QDockWidget(parent)
-{
+TfrmEntities::TfrmEntities(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("frmEntities"));
     setWindowTitle(QStringLiteral("Encje"));
-    auto *body = new QWidget(this);
+    auto* body = new QWidget(this);
     body->setMinimumWidth(240);
 
-    const auto &table = EntityTable();
+    const auto& table = EntityTable();
     sgEnt = new QTableWidget(int(table.size()), 3, body);
     sgEnt->setObjectName(QStringLiteral("sgEnt"));
-    sgEnt->setHorizontalHeaderLabels({QStringLiteral("Numer"), QStringLiteral("Nazwa"), QStringLiteral("Znak")});
+    sgEnt->setHorizontalHeaderLabels(
+        {QStringLiteral("Numer"), QStringLiteral("Nazwa"), QStringLiteral("Znak")});
     sgEnt->verticalHeader()->hide();
     sgEnt->verticalHeader()->setDefaultSectionSize(sgEnt->fontMetrics().height() + 6);
     sgEnt->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgEnt->setSelectionMode(QAbstractItemView::SingleSelection);
     sgEnt->setItemDelegate(new EntityDelegate(sgEnt));
     for (int r = 0; r < int(table.size()); ++r) {
-        const TEntityRow &e = table[size_t(r)];
+        const TEntityRow& e = table[size_t(r)];
         const QString cells[3] = {e.Number, e.Name, e.Description};
         for (int c = 0; c < 3; ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
+            auto* item = new QTableWidgetItem(cells[c]);
             item->setToolTip(e.Description);
             sgEnt->setItem(r, c, item);
         }
@@ -156,24 +149,23 @@ TfrmEntities::TfrmEntities(QWidget *parent) : QDockWidget(parent)
     sgEnt->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     sgEnt->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
     sgEnt->setColumnWidth(2, 32);
-    if (!table.empty())
-        sgEnt->setCurrentCell(0, 1);
+    if (!table.empty()) sgEnt->setCurrentCell(0, 1);
 
     cbKindOfPaste = new QComboBox(body);
     cbKindOfPaste->setObjectName(QStringLiteral("cbKindOfPaste"));
     cbKindOfPaste->setToolTip(QStringLiteral("Co wstawiać?"));
     cbKindOfPaste->addItems({QStringLiteral("zaznaczone"), QStringLiteral("numer"), QStringLiteral("nazwę"),
                              QStringLiteral("znak")});
-    auto *insert = new QPushButton(QStringLiteral("Wstaw"), body);
+    auto* insert = new QPushButton(QStringLiteral("Wstaw"), body);
     insert->setObjectName(QStringLiteral("btnInsert"));
-    auto *close = new QPushButton(QStringLiteral("Zamknij"), body);
+    auto* close = new QPushButton(QStringLiteral("Zamknij"), body);
     close->setObjectName(QStringLiteral("btnClose"));
 
-    auto *row = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     row->addWidget(cbKindOfPaste, 1);
     row->addWidget(insert);
     row->addWidget(close);
-    auto *layout = new QVBoxLayout(body);
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(sgEnt, 1);
     layout->addLayout(row);
@@ -184,31 +176,31 @@ TfrmEntities::TfrmEntities(QWidget *parent) : QDockWidget(parent)
     connect(close, &QPushButton::clicked, this, &QDockWidget::close);
 }
 
-TEntityColumn TfrmEntities::InsertColumn() const
-{
+TEntityColumn TfrmEntities::InsertColumn() const {
     switch (cbKindOfPaste->currentIndex()) {
-    case 1: return TEntityColumn::Number;
-    case 2: return TEntityColumn::Name;
-    case 3: return TEntityColumn::Character;
-    default: return TEntityColumn(std::clamp(sgEnt->currentColumn(), 0, 2));
+    case 1:
+        return TEntityColumn::Number;
+    case 2:
+        return TEntityColumn::Name;
+    case 3:
+        return TEntityColumn::Character;
+    default:
+        return TEntityColumn(std::clamp(sgEnt->currentColumn(), 0, 2));
     }
 }
 
-bool TfrmEntities::InsertSelected()
-{
-    const auto &table = EntityTable();
+bool TfrmEntities::InsertSelected() {
+    const auto& table = EntityTable();
     const int row = sgEnt->currentRow();
-    platform::EditView *editor = Editor ? Editor() : nullptr;
-    if (!editor || row < 0 || row >= int(table.size()))
-        return false;
+    platform::EditView* editor = Editor ? Editor() : nullptr;
+    if (!editor || row < 0 || row >= int(table.size())) return false;
     const TEntityInsert ins = ComputeEntityInsert(table[size_t(row)], InsertColumn(),
                                                   DocumentCodePage ? DocumentCodePage() : cpUnknown);
     InsertOps::InsertEntity(*editor, ins.Name, ins.Pattern);
     return true;
 }
 
-void TfrmEntities::keyPressEvent(QKeyEvent *e)
-{
+void TfrmEntities::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         close();
         return;

@@ -26,11 +26,11 @@ struct TEntityRow {
 };
 
 // The table of the "ENCJE" resource, in the order of the numbers.
-const std::vector<TEntityRow> &EntityTable();
+const std::vector<TEntityRow>& EntityTable();
 // The rows of the resource's text (TAB-separated lines; lines without two TABs are skipped).
-std::vector<TEntityRow> ParseEntityTable(const QString &text);
+std::vector<TEntityRow> ParseEntityTable(const QString& text);
 // The code point of a row's number ("&#8658;" gives 8658); -1 when it holds none.
-int EntityCodePoint(const TEntityRow &row);
+int EntityCodePoint(const TEntityRow& row);
 
 // What an insert puts in and keeps as the last insert (kind 2): the text is Pattern with Name.
 struct TEntityInsert {
@@ -41,18 +41,18 @@ struct TEntityInsert {
 enum class TEntityColumn { Number = 0, Name = 1, Character = 2 };
 // The character is the one of the number, for 0 .. 255, when the document's code page can hold it;
 // otherwise (and above 255) the numeric reference goes in.
-TEntityInsert ComputeEntityInsert(const TEntityRow &row, TEntityColumn column, uint8_t documentCodePage);
+TEntityInsert ComputeEntityInsert(const TEntityRow& row, TEntityColumn column, uint8_t documentCodePage);
 
 class TfrmEntities : public QDockWidget {
     Q_OBJECT
 public:
-    explicit TfrmEntities(QWidget *parent = nullptr);
+    explicit TfrmEntities(QWidget* parent = nullptr);
 
-    QTableWidget *sgEnt = nullptr;
-    QComboBox *cbKindOfPaste = nullptr; // "zaznaczone", "numer", "nazwę", "znak"
+    QTableWidget* sgEnt = nullptr;
+    QComboBox* cbKindOfPaste = nullptr; // "zaznaczone", "numer", "nazwę", "znak"
 
     // The editor that takes the insert and its document's code page; nullptr when none takes text now.
-    std::function<platform::EditView *()> Editor;
+    std::function<platform::EditView*()> Editor;
     std::function<uint8_t()> DocumentCodePage;
 
     // The column the insert takes: the selected one, or the one the kind list names.
@@ -61,7 +61,7 @@ public:
     bool InsertSelected();
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 } // namespace mirex

@@ -35,28 +35,32 @@
 
 namespace mirex {
 
-uint32_t PaletteColor(int red, int green, int blue)
-{
+uint32_t PaletteColor(int red, int green, int blue) {
     auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
     return c(red) | (c(green) << 8) | (c(blue) << 16);
 }
 
-QColor ToQColor(uint32_t bgr) { return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff)); }
+QColor ToQColor(uint32_t bgr) {
+    return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+}
 
-uint32_t FromQColor(const QColor &c) { return PaletteColor(c.red(), c.green(), c.blue()); }
+uint32_t FromQColor(const QColor& c) {
+    return PaletteColor(c.red(), c.green(), c.blue());
+}
 
 namespace {
-QStringList TextLines(const QString &text) { return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))); }
+QStringList TextLines(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+}
 } // namespace
 
-std::vector<uint32_t> ParsePalText(const QString &text)
-{
+std::vector<uint32_t> ParsePalText(const QString& text) {
     static const QRegularExpression colourLine(QStringLiteral("^[0-9 \t]*[0-9][0-9 \t]*$"));
     std::vector<uint32_t> colors;
-    for (const QString &line : TextLines(text)) {
-        if (!colourLine.match(line).hasMatch())
-            continue;
-        const QStringList numbers = line.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
+    for (const QString& line : TextLines(text)) {
+        if (!colourLine.match(line).hasMatch()) continue;
+        const QStringList numbers =
+            line.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
         int rgb[3] = {0, 0, 0};
         for (int i = 0; i < 3 && i < numbers.size(); ++i) {
             // Only digits here; a number too long for an int is above 255 all the same.
@@ -69,15 +73,14 @@ std::vector<uint32_t> ParsePalText(const QString &text)
     return colors;
 }
 
-std::vector<uint32_t> ParseGplText(const QString &text)
-{
+std::vector<uint32_t> ParseGplText(const QString& text) {
     std::vector<uint32_t> colors;
-    for (const QString &line : TextLines(text)) {
-        if (!line.contains(QLatin1Char('\t')))
-            continue;
+    for (const QString& line : TextLines(text)) {
+        if (!line.contains(QLatin1Char('\t'))) continue;
         // The name after the colour is TAB-separated, so blanks and TABs both end an item; otherwise
         // the blue of "0 0 255\tBlue" would read as "255\tBlue", no number.
-        const QStringList items = line.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
+        const QStringList items =
+            line.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
         int rgb[3] = {255, 255, 255};
         for (int i = 0; i < 3 && i < items.size(); ++i) {
             bool ok = false;
@@ -89,8 +92,7 @@ std::vector<uint32_t> ParseGplText(const QString &text)
     return colors;
 }
 
-QByteArray PalFileText(const std::vector<uint32_t> &cells, const QString &version)
-{
+QByteArray PalFileText(const std::vector<uint32_t>& cells, const QString& version) {
     QString text = QStringLiteral("Mirex - Paleta kolorów\r\nWersja ") + version + QStringLiteral("\r\n") +
                    QString(29, QLatin1Char('-')) + QStringLiteral("\r\n");
     for (int i = 0; i < kPaletteSize; ++i) {
@@ -100,22 +102,22 @@ QByteArray PalFileText(const std::vector<uint32_t> &cells, const QString &versio
     return encodeWin1250(text);
 }
 
-TPaletteRead ReadPaletteFile(const QString &path)
-{
+TPaletteRead ReadPaletteFile(const QString& path) {
     TPaletteRead result;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        result.Error = QStringLiteral("Nie można otworzyć pliku palety:\n%1\n\n%2").arg(path, f.errorString());
+        result.Error =
+            QStringLiteral("Nie można otworzyć pliku palety:\n%1\n\n%2").arg(path, f.errorString());
         return result;
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        result.Error = QStringLiteral("Nie można odczytać pliku palety:\n%1\n\n%2").arg(path, f.errorString());
+        result.Error =
+            QStringLiteral("Nie można odczytać pliku palety:\n%1\n\n%2").arg(path, f.errorString());
         return result;
     }
     const QString ext = QFileInfo(path).suffix().toUpper();
-    if (ext == QLatin1String("CCF") || ext == QLatin1String("CCT"))
-        return result;
+    if (ext == QLatin1String("CCF") || ext == QLatin1String("CCT")) return result;
     const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWin1250(bytes);
     result.Colors = ext == QLatin1String("GPL") ? ParseGplText(text) : ParsePalText(text);
     if (result.Colors.empty())
@@ -123,19 +125,15 @@ TPaletteRead ReadPaletteFile(const QString &path)
     return result;
 }
 
-int AddColorTo(std::vector<uint32_t> &cells, uint32_t color)
-{
-    if (std::find(cells.begin(), cells.end(), color) != cells.end())
-        return -1;
+int AddColorTo(std::vector<uint32_t>& cells, uint32_t color) {
+    if (std::find(cells.begin(), cells.end(), color) != cells.end()) return -1;
     const auto freePlace = std::find(cells.begin(), cells.end(), kPaletteWhite);
-    if (freePlace == cells.end())
-        return -1;
+    if (freePlace == cells.end()) return -1;
     *freePlace = color;
     return int(freePlace - cells.begin());
 }
 
-QColor &WebColor()
-{
+QColor& WebColor() {
     static QColor color = Qt::white;
     return color;
 }
@@ -147,13 +145,12 @@ namespace {
 class PaletteDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         bool ok = false;
         const uint32_t c = index.data(Qt::DisplayRole).toString().toUInt(&ok);
         const QRect r = option.rect;
         p->fillRect(r, ToQColor(ok ? c : kPaletteWhite));
-        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         if (view && view->currentIndex() == index) {
             const QRect f = r.adjusted(0, 0, -1, -1);
             p->setPen(Qt::white);
@@ -167,11 +164,10 @@ public:
 };
 } // namespace
 
-TfrmPallette::TfrmPallette(QWidget *parent) : QDockWidget(parent)
-{
+TfrmPallette::TfrmPallette(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("frmPallette"));
     setWindowTitle(QStringLiteral("Paleta kolorów"));
-    auto *body = new QWidget(this);
+    auto* body = new QWidget(this);
     body->setMinimumSize(206, 240);
 
     cbPals = new QComboBox(body);
@@ -204,33 +200,33 @@ TfrmPallette::TfrmPallette(QWidget *parent) : QDockWidget(parent)
     shColor->setCursor(Qt::PointingHandCursor);
     shColor->installEventFilter(this);
 
-    auto button = [body](const QString &text, const char *name, const QString &hint = QString()) {
-        auto *b = new QPushButton(text, body);
+    auto button = [body](const QString& text, const char* name, const QString& hint = QString()) {
+        auto* b = new QPushButton(text, body);
         b->setObjectName(QLatin1String(name));
-        if (!hint.isEmpty())
-            b->setToolTip(hint);
+        if (!hint.isEmpty()) b->setToolTip(hint);
         return b;
     };
-    QPushButton *insert = button(QStringLiteral("Wstaw kolor"), "btnInsertColor");
-    QPushButton *add = button(QStringLiteral("Do palety"), "btnAddColor", QStringLiteral("Dodaj zdefiniowany kolor do palety"));
-    QPushButton *other = button(QStringLiteral("Inny kolor..."), "btnOtherColor");
-    QPushButton *open = button(QStringLiteral("Otwórz..."), "btnOpen");
-    QPushButton *save = button(QStringLiteral("Zapisz..."), "btnSave");
-    QPushButton *clear = button(QStringLiteral("Wyczyść paletę"), "btnClear");
+    QPushButton* insert = button(QStringLiteral("Wstaw kolor"), "btnInsertColor");
+    QPushButton* add = button(QStringLiteral("Do palety"), "btnAddColor",
+                              QStringLiteral("Dodaj zdefiniowany kolor do palety"));
+    QPushButton* other = button(QStringLiteral("Inny kolor..."), "btnOtherColor");
+    QPushButton* open = button(QStringLiteral("Otwórz..."), "btnOpen");
+    QPushButton* save = button(QStringLiteral("Zapisz..."), "btnSave");
+    QPushButton* clear = button(QStringLiteral("Wyczyść paletę"), "btnClear");
     chbAutoInsert = new QCheckBox(QStringLiteral("Dodaj wstawiany kolor do palety"), body);
     chbAutoInsert->setObjectName(QStringLiteral("chbAutoInsert"));
 
-    auto *colourRow = new QHBoxLayout;
+    auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(edColor, 1);
     colourRow->addWidget(shColor);
-    auto *buttons = new QGridLayout;
+    auto* buttons = new QGridLayout;
     buttons->addWidget(insert, 0, 0);
     buttons->addWidget(add, 0, 1);
     buttons->addWidget(other, 1, 0);
     buttons->addWidget(clear, 1, 1);
     buttons->addWidget(open, 2, 0);
     buttons->addWidget(save, 2, 1);
-    auto *layout = new QVBoxLayout(body);
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(cbPals);
     layout->addWidget(sgPallette, 1);
@@ -241,17 +237,16 @@ TfrmPallette::TfrmPallette(QWidget *parent) : QDockWidget(parent)
     ShowColor(0);
 
     connect(sgPallette, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
-        if (row >= 0 && col >= 0)
-            ShowColor(CellColor(row, col));
+        if (row >= 0 && col >= 0) ShowColor(CellColor(row, col));
     });
     connect(sgPallette, &QTableWidget::cellDoubleClicked, this, [this] { InsertColorClicked(); });
-    connect(sgPallette, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *) {
-        if (!signalsBlocked())
-            changed_ = true;
+    connect(sgPallette, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {
+        if (!signalsBlocked()) changed_ = true;
     });
-    connect(sgPallette, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    connect(sgPallette, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        QAction *insertAction = menu.addAction(QStringLiteral("Wstaw kolor"), this, &TfrmPallette::InsertColorClicked);
+        QAction* insertAction =
+            menu.addAction(QStringLiteral("Wstaw kolor"), this, &TfrmPallette::InsertColorClicked);
         menu.setDefaultAction(insertAction);
         menu.addAction(QStringLiteral("Zmień kolor..."), this, &TfrmPallette::ChangeColorClicked);
         menu.exec(sgPallette->viewport()->mapToGlobal(at));
@@ -265,30 +260,28 @@ TfrmPallette::TfrmPallette(QWidget *parent) : QDockWidget(parent)
     connect(cbPals, &QComboBox::activated, this, &TfrmPallette::ChooseListedPalette);
     connect(chbAutoInsert, &QCheckBox::toggled, this, [this](bool on) {
         if (on && isVisible())
-            MessageBox(this,
-                       QStringLiteral("Uwaga!\rWłączenie tej funkcji spowoduje, że nie będziesz\rpowiadamiany o "
-                                      "konieczności zapisywania zmienionej\rpalety przy zamykaniu okna.\r\rMusisz "
-                                      "pamiętać o ręcznym zapisywaniu palety lub\rzrezygnuj z tej funkcji.")
-                           .replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                       QStringLiteral("Ostrzeżenie"), MsgIcon::Warning);
+            MessageBox(
+                this,
+                QStringLiteral("Uwaga!\rWłączenie tej funkcji spowoduje, że nie będziesz\rpowiadamiany o "
+                               "konieczności zapisywania zmienionej\rpalety przy zamykaniu okna.\r\rMusisz "
+                               "pamiętać o ręcznym zapisywaniu palety lub\rzrezygnuj z tej funkcji.")
+                    .replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                QStringLiteral("Ostrzeżenie"), MsgIcon::Warning);
     });
 }
 
-uint32_t TfrmPallette::CellColor(int row, int col) const
-{
-    const QTableWidgetItem *item = sgPallette->item(row, col);
+uint32_t TfrmPallette::CellColor(int row, int col) const {
+    const QTableWidgetItem* item = sgPallette->item(row, col);
     bool ok = false;
     const uint32_t c = item ? item->text().toUInt(&ok) : 0;
     return ok ? c : kPaletteWhite;
 }
 
-void TfrmPallette::SetCellColor(int row, int col, uint32_t bgr)
-{
+void TfrmPallette::SetCellColor(int row, int col, uint32_t bgr) {
     sgPallette->item(row, col)->setText(QString::number(bgr));
 }
 
-std::vector<uint32_t> TfrmPallette::Cells() const
-{
+std::vector<uint32_t> TfrmPallette::Cells() const {
     std::vector<uint32_t> cells;
     cells.reserve(kPaletteSize);
     for (int r = 0; r < kPaletteRows; ++r)
@@ -297,16 +290,15 @@ std::vector<uint32_t> TfrmPallette::Cells() const
     return cells;
 }
 
-void TfrmPallette::SetCells(const std::vector<uint32_t> &cells)
-{
+void TfrmPallette::SetCells(const std::vector<uint32_t>& cells) {
     const QSignalBlocker block(sgPallette);
     for (int i = 0; i < kPaletteSize; ++i)
-        SetCellColor(i / kPaletteColumns, i % kPaletteColumns, i < int(cells.size()) ? cells[size_t(i)] : kPaletteWhite);
+        SetCellColor(i / kPaletteColumns, i % kPaletteColumns,
+                     i < int(cells.size()) ? cells[size_t(i)] : kPaletteWhite);
     sgPallette->viewport()->update();
 }
 
-void TfrmPallette::ShowColor(uint32_t bgr)
-{
+void TfrmPallette::ShowColor(uint32_t bgr) {
     current_ = bgr & 0xffffff;
     edColor->setText(ColorToHtmlHex(current_));
     QPalette p = shColor->palette();
@@ -314,17 +306,16 @@ void TfrmPallette::ShowColor(uint32_t bgr)
     shColor->setPalette(p);
 }
 
-void TfrmPallette::LoadPaletteList()
-{
+void TfrmPallette::LoadPaletteList() {
     cbPals->clear();
     QStringList seen;
-    for (const char *mask : {"*.pal", "*.gpl"})
-        for (const QString &folder : DataFolders(QStringLiteral("palettes"))) {
+    for (const char* mask : {"*.pal", "*.gpl"})
+        for (const QString& folder : DataFolders(QStringLiteral("palettes"))) {
             QDir dir(folder);
-            for (const QFileInfo &fi : dir.entryInfoList({QLatin1String(mask)}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+            for (const QFileInfo& fi :
+                 dir.entryInfoList({QLatin1String(mask)}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
                 // A palette of the user's own hides a shipped one of the same name.
-                if (seen.contains(fi.fileName()))
-                    continue;
+                if (seen.contains(fi.fileName())) continue;
                 seen << fi.fileName();
                 cbPals->addItem(fi.completeBaseName(), fi.absoluteFilePath());
             }
@@ -333,8 +324,7 @@ void TfrmPallette::LoadPaletteList()
     cbPals->setCurrentIndex(-1);
 }
 
-bool TfrmPallette::LoadPalette(const QString &file)
-{
+bool TfrmPallette::LoadPalette(const QString& file) {
     SetCells({});
     changed_ = false;
     const TPaletteRead read = ReadPaletteFile(file);
@@ -347,10 +337,8 @@ bool TfrmPallette::LoadPalette(const QString &file)
     return true;
 }
 
-void TfrmPallette::ChooseListedPalette(int index)
-{
-    if (index == listIndex_)
-        return;
+void TfrmPallette::ChooseListedPalette(int index) {
+    if (index == listIndex_) return;
     if (!MayDropChanges()) {
         cbPals->setCurrentIndex(listIndex_);
         return;
@@ -359,43 +347,35 @@ void TfrmPallette::ChooseListedPalette(int index)
     LoadPalette(cbPals->itemData(index).toString());
 }
 
-void TfrmPallette::AddColor(bool setChanged)
-{
+void TfrmPallette::AddColor(bool setChanged) {
     std::vector<uint32_t> cells = Cells();
     const int place = AddColorTo(cells, current_);
-    if (place < 0)
-        return;
+    if (place < 0) return;
     const QSignalBlocker block(sgPallette);
     SetCellColor(place / kPaletteColumns, place % kPaletteColumns, current_);
     sgPallette->viewport()->update();
-    if (setChanged)
-        changed_ = true;
+    if (setChanged) changed_ = true;
 }
 
-void TfrmPallette::InsertColorClicked()
-{
-    if (InsertText && InsertText(edColor->text()))
-        WebColor() = ToQColor(current_);
+void TfrmPallette::InsertColorClicked() {
+    if (InsertText && InsertText(edColor->text())) WebColor() = ToQColor(current_);
 }
 
-void TfrmPallette::OtherColorClicked()
-{
-    if (const std::optional<QColor> c = platform::chooseColor(this, ToQColor(current_), QStringLiteral("Kolor"))) {
+void TfrmPallette::OtherColorClicked() {
+    if (const std::optional<QColor> c =
+            platform::chooseColor(this, ToQColor(current_), QStringLiteral("Kolor"))) {
         WebColor() = *c;
         ShowColor(FromQColor(*c));
     }
 }
 
-void TfrmPallette::ChangeColorClicked()
-{
+void TfrmPallette::ChangeColorClicked() {
     const int row = sgPallette->currentRow(), col = sgPallette->currentColumn();
-    if (row < 0 || col < 0)
-        return;
+    if (row < 0 || col < 0) return;
     const uint32_t before = CellColor(row, col);
     ShowColor(before);
     const std::optional<QColor> c = platform::chooseColor(this, ToQColor(before), QStringLiteral("Kolor"));
-    if (!c || FromQColor(*c) == before)
-        return;
+    if (!c || FromQColor(*c) == before) return;
     {
         const QSignalBlocker block(sgPallette);
         SetCellColor(row, col, FromQColor(*c));
@@ -405,60 +385,50 @@ void TfrmPallette::ChangeColorClicked()
     changed_ = true;
 }
 
-void TfrmPallette::ClearPaletteClicked()
-{
-    if (!MayDropChanges())
-        return;
+void TfrmPallette::ClearPaletteClicked() {
+    if (!MayDropChanges()) return;
     SetCells({});
     changed_ = false;
 }
 
-void TfrmPallette::OpenClicked()
-{
-    if (!MayDropChanges())
-        return;
+void TfrmPallette::OpenClicked() {
+    if (!MayDropChanges()) return;
     const QString file = platform::chooseOpenFile(
         this, QStringLiteral("Otwórz paletę"), DataFolders(QStringLiteral("palettes")).value(0),
         DialogFilterForQt(QStringLiteral("Palety kolorów (*.pal)|*.pal|Paleta programu GIMP (*.gpl)|*.gpl")));
-    if (!file.isEmpty())
-        LoadPalette(file);
+    if (!file.isEmpty()) LoadPalette(file);
 }
 
-bool TfrmPallette::SaveClicked()
-{
+bool TfrmPallette::SaveClicked() {
     // The user's own palettes folder, where the list looks first.
     QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty())
-        home = QDir::homePath() + QStringLiteral("/.local/share");
+    if (home.isEmpty()) home = QDir::homePath() + QStringLiteral("/.local/share");
     const QString own = home + QStringLiteral("/mirex2/palettes");
     QDir().mkpath(own);
-    QString file = platform::chooseSaveFile(this, QStringLiteral("Zapisz paletę"), own,
-                                            DialogFilterForQt(QStringLiteral("Palety kolorów (*.pal)|*.pal")));
-    if (file.isEmpty())
-        return false;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".pal");
+    QString file =
+        platform::chooseSaveFile(this, QStringLiteral("Zapisz paletę"), own,
+                                 DialogFilterForQt(QStringLiteral("Palety kolorów (*.pal)|*.pal")));
+    if (file.isEmpty()) return false;
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pal");
     if (!platform::WriteFileSafely(file, PalFileText(Cells(), TfrmMain::GetProgramVersion()))) {
-        MessageBox(this, QStringLiteral("Zapisanie palety nie powiodło się!"), QStringLiteral("Błąd zapisu"), MsgIcon::Error);
+        MessageBox(this, QStringLiteral("Zapisanie palety nie powiodło się!"), QStringLiteral("Błąd zapisu"),
+                   MsgIcon::Error);
         return false;
     }
     changed_ = false;
     return true;
 }
 
-bool TfrmPallette::MayDropChanges()
-{
-    if (!changed_)
-        return true;
-    return MessageBox(this, QStringLiteral("Nie zapisałeś jeszcze zmienionej palety. Na pewno chcesz kontynuować?"),
+bool TfrmPallette::MayDropChanges() {
+    if (!changed_) return true;
+    return MessageBox(this,
+                      QStringLiteral("Nie zapisałeś jeszcze zmienionej palety. Na pewno chcesz kontynuować?"),
                       QStringLiteral("Uwaga - możliwa utrata palety"), MsgIcon::Warning, MsgButtons::YesNo,
                       platform::IDNO) == platform::IDYES;
 }
 
-void TfrmPallette::closeEvent(QCloseEvent *e)
-{
-    if (chbAutoInsert->isChecked())
-        AddColor(false);
+void TfrmPallette::closeEvent(QCloseEvent* e) {
+    if (chbAutoInsert->isChecked()) AddColor(false);
     if (!MayDropChanges()) {
         e->ignore();
         return;
@@ -466,26 +436,22 @@ void TfrmPallette::closeEvent(QCloseEvent *e)
     QDockWidget::closeEvent(e);
 }
 
-void TfrmPallette::showEvent(QShowEvent *e)
-{
+void TfrmPallette::showEvent(QShowEvent* e) {
     QDockWidget::showEvent(e);
     changed_ = false;
     FitCells();
 }
 
-bool TfrmPallette::eventFilter(QObject *watched, QEvent *event)
-{
+bool TfrmPallette::eventFilter(QObject* watched, QEvent* event) {
     if (watched == shColor && event->type() == QEvent::MouseButtonRelease) {
         OtherColorClicked();
         return true;
     }
-    if (watched == sgPallette && event->type() == QEvent::Resize)
-        FitCells();
+    if (watched == sgPallette && event->type() == QEvent::Resize) FitCells();
     return QDockWidget::eventFilter(watched, event);
 }
 
-void TfrmPallette::FitCells()
-{
+void TfrmPallette::FitCells() {
     // The cells share the grid's room: 32 rows of at least 12 pixels, 8 columns across.
     const QSize client = sgPallette->maximumViewportSize();
     const int rowHeight = std::max(12, client.height() / kPaletteRows);

@@ -21,24 +21,24 @@
 
 namespace mirex {
 
-TInsertDialogs::TInsertDialogs(TfrmMain &form) : QObject(&form), form_(form)
-{
+TInsertDialogs::TInsertDialogs(TfrmMain& form) : QObject(&form), form_(form) {
     setObjectName(QStringLiteral("InsertDialogs"));
 
     palette_ = new TfrmPallette(&form);
     entities_ = new TfrmEntities(&form);
-    palette_->InsertText = [this](const QString &text) {
-        if (!EditorTakesText())
-            return false;
+    palette_->InsertText = [this](const QString& text) {
+        if (!EditorTakesText()) return false;
         InsertOps::Apply(*form_.SciEditor, ComputeInsertEntity(text, QStringLiteral("%s")));
         return true;
     };
-    entities_->Editor = [this]() -> platform::EditView * { return EditorTakesText() ? form_.SciEditor : nullptr; };
+    entities_->Editor = [this]() -> platform::EditView* {
+        return EditorTakesText() ? form_.SciEditor : nullptr;
+    };
     entities_->DocumentCodePage = [this] {
-        const TMirexDocument *doc = form_.ActiveDocument();
+        const TMirexDocument* doc = form_.ActiveDocument();
         return doc ? doc->CodePage : cpUnknown;
     };
-    for (QDockWidget *dock : {static_cast<QDockWidget *>(palette_), static_cast<QDockWidget *>(entities_)}) {
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(palette_), static_cast<QDockWidget*>(entities_)}) {
         dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
         form.addDockWidget(Qt::LeftDockWidgetArea, dock);
         dock->hide();
@@ -54,10 +54,14 @@ TInsertDialogs::TInsertDialogs(TfrmMain &form) : QObject(&form), form_(form)
         });
     }
     form.tabifyDockWidget(palette_, entities_);
+    // The list of palette files is read with the window's other lists, once it has painted.
+    form.LoaderSteps.push_back([this] { palette_->LoadPaletteList(); });
 
-    QAction *pal = form.AddAction(QStringLiteral("usPaleta"), QStringLiteral("Paleta kolorów..."), QStringLiteral("Usage"));
-    QAction *ent = form.AddAction(QStringLiteral("usShowEntity"), QStringLiteral("Tabela encji..."), QStringLiteral("Usage"));
-    for (QAction *a : {pal, ent})
+    QAction* pal = form.AddAction(QStringLiteral("usPaleta"), QStringLiteral("Paleta kolorów..."),
+                                  QStringLiteral("Usage"));
+    QAction* ent = form.AddAction(QStringLiteral("usShowEntity"), QStringLiteral("Tabela encji..."),
+                                  QStringLiteral("Usage"));
+    for (QAction* a : {pal, ent})
         a->setCheckable(true);
     connect(pal, &QAction::triggered, this, &TInsertDialogs::TogglePalette);
     connect(ent, &QAction::triggered, this, &TInsertDialogs::ToggleEntities);
@@ -70,116 +74,103 @@ TInsertDialogs::TInsertDialogs(TfrmMain &form) : QObject(&form), form_(form)
 
 TInsertDialogs::~TInsertDialogs() = default;
 
-bool TInsertDialogs::EditorTakesText() const
-{
-    const TMirexDocument *doc = form_.ActiveDocument();
-    return form_.SciEditor && form_.pcMain->currentIndex() == 0 && doc && !doc->ReadOnly && !form_.SciEditor->isReadOnly();
+bool TInsertDialogs::EditorTakesText() const {
+    const TMirexDocument* doc = form_.ActiveDocument();
+    return form_.SciEditor && form_.pcMain->currentIndex() == 0 && doc && !doc->ReadOnly &&
+           !form_.SciEditor->isReadOnly();
 }
 
-TAddLinkForm *TInsertDialogs::LinkForm()
-{
-    if (!link_)
-        link_ = new TAddLinkForm(&form_);
+TAddLinkForm* TInsertDialogs::LinkForm() {
+    if (!link_) link_ = new TAddLinkForm(&form_);
     return link_;
 }
 
-TAddGraphForm *TInsertDialogs::GraphForm()
-{
-    if (!graph_)
-        graph_ = new TAddGraphForm(&form_);
+TAddGraphForm* TInsertDialogs::GraphForm() {
+    if (!graph_) graph_ = new TAddGraphForm(&form_);
     return graph_;
 }
 
-TImportTableForm *TInsertDialogs::TableForm()
-{
-    if (!table_)
-        table_ = new TImportTableForm(&form_);
+TImportTableForm* TInsertDialogs::TableForm() {
+    if (!table_) table_ = new TImportTableForm(&form_);
     return table_;
 }
 
-void TInsertDialogs::InsertLink()
-{
-    if (!EditorTakesText())
-        return;
-    platform::EditView &ed = *form_.SciEditor;
-    TAddLinkForm *dialog = LinkForm();
-    for (const QString &target : AnchorTargetsForList(CollectAnchorTargets(form_.DocumentText(form_.ActiveTab()))))
+void TInsertDialogs::InsertLink() {
+    if (!EditorTakesText()) return;
+    platform::EditView& ed = *form_.SciEditor;
+    TAddLinkForm* dialog = LinkForm();
+    for (const QString& target :
+         AnchorTargetsForList(CollectAnchorTargets(form_.DocumentText(form_.ActiveTab()))))
         dialog->AddHref(target);
-    const TMirexDocument *doc = form_.ActiveDocument();
+    const TMirexDocument* doc = form_.ActiveDocument();
     if (doc && doc->hasFile()) {
         dialog->DocumentFileName = doc->FileName;
         dialog->BrowseFolder = QFileInfo(doc->FileName).absolutePath();
     }
     dialog->LinkText = ed.selectedText();
-    if (dialog->Execute())
-        ed.replaceSelection(dialog->LinkText);
+    if (dialog->Execute()) ed.replaceSelection(dialog->LinkText);
     ed.setFocus();
 }
 
-void TInsertDialogs::InsertImage()
-{
-    if (!EditorTakesText())
-        return;
-    platform::EditView &ed = *form_.SciEditor;
-    TAddGraphForm *dialog = GraphForm();
+void TInsertDialogs::InsertImage() {
+    if (!EditorTakesText()) return;
+    platform::EditView& ed = *form_.SciEditor;
+    TAddGraphForm* dialog = GraphForm();
     dialog->TagText = ed.selectedText();
-    const TMirexDocument *doc = form_.ActiveDocument();
+    const TMirexDocument* doc = form_.ActiveDocument();
     if (doc && doc->hasFile()) {
         dialog->DocumentFileName = doc->FileName;
         dialog->PictureFolder = QFileInfo(doc->FileName).absolutePath();
     }
-    if (dialog->Execute())
-        ed.replaceSelection(dialog->TagText);
+    if (dialog->Execute()) ed.replaceSelection(dialog->TagText);
     ed.setFocus();
 }
 
-void TInsertDialogs::InsertImportedTable()
-{
-    if (!EditorTakesText())
-        return;
-    platform::EditView &ed = *form_.SciEditor;
-    TImportTableForm *dialog = TableForm();
+void TInsertDialogs::InsertImportedTable() {
+    if (!EditorTakesText()) return;
+    platform::EditView& ed = *form_.SciEditor;
+    TImportTableForm* dialog = TableForm();
     const TInsertContext ctx = InsertOps::ContextOf(ed);
     dialog->Indent = std::max(0, ctx.caretColumn);
     dialog->TabWidth = ctx.tabWidth;
     if (dialog->Execute()) {
         // The table's lines end as the document's do.
         QString text = dialog->TableText;
-        if (ctx.eol != QLatin1String("\r\n"))
-            text.replace(QStringLiteral("\r\n"), ctx.eol);
+        if (ctx.eol != QLatin1String("\r\n")) text.replace(QStringLiteral("\r\n"), ctx.eol);
         ed.replaceSelection(text);
     }
     ed.setFocus();
 }
 
-void TInsertDialogs::ShowToolWindow(QDockWidget *dock)
-{
+void TInsertDialogs::ShowToolWindow(QDockWidget* dock) {
     if (!dock->isHidden() && dock->isVisible()) {
         dock->close();
         return;
     }
-    if (dock == palette_)
-        palette_->LoadPaletteList();
+    if (dock == palette_) palette_->LoadPaletteList();
     dock->show();
     // A docked window shares its place with the other one: bring it to the front.
-    if (!dock->isFloating())
-        dock->raise();
+    if (!dock->isFloating()) dock->raise();
 }
 
-void TInsertDialogs::TogglePalette() { ShowToolWindow(palette_); UpdateToolActions(); }
-void TInsertDialogs::ToggleEntities() { ShowToolWindow(entities_); UpdateToolActions(); }
+void TInsertDialogs::TogglePalette() {
+    ShowToolWindow(palette_);
+    UpdateToolActions();
+}
+void TInsertDialogs::ToggleEntities() {
+    ShowToolWindow(entities_);
+    UpdateToolActions();
+}
 
-void TInsertDialogs::UpdateToolActions()
-{
-    if (QAction *a = form_.Action(QStringLiteral("usPaleta")))
+void TInsertDialogs::UpdateToolActions() {
+    if (QAction* a = form_.Action(QStringLiteral("usPaleta")))
         a->setChecked(palette_ && !palette_->isHidden());
-    if (QAction *a = form_.Action(QStringLiteral("usShowEntity")))
+    if (QAction* a = form_.Action(QStringLiteral("usShowEntity")))
         a->setChecked(entities_ && !entities_->isHidden());
 }
 
-void TInsertDialogs::ApplyConfiguration()
-{
-    const TSettings &s = Settings();
+void TInsertDialogs::ApplyConfiguration() {
+    const TSettings& s = Settings();
     const bool showPalette = s.ShowPalette, showEntities = s.ShowEntities;
     palette_->setFloating(!s.DockPalette);
     entities_->setFloating(!s.DockEntities);
@@ -193,15 +184,12 @@ void TInsertDialogs::ApplyConfiguration()
     UpdateToolActions();
 }
 
-void InstallInsertDialogs(TfrmMain &form)
-{
-    if (!InsertDialogsOf(form))
-        new TInsertDialogs(form);
+void InstallInsertDialogs(TfrmMain& form) {
+    if (!InsertDialogsOf(form)) new TInsertDialogs(form);
 }
 
-TInsertDialogs *InsertDialogsOf(const TfrmMain &form)
-{
-    return form.findChild<TInsertDialogs *>(QStringLiteral("InsertDialogs"), Qt::FindDirectChildrenOnly);
+TInsertDialogs* InsertDialogsOf(const TfrmMain& form) {
+    return form.findChild<TInsertDialogs*>(QStringLiteral("InsertDialogs"), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace mirex

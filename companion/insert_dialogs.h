@@ -22,7 +22,7 @@ class TfrmEntities;
 class TInsertDialogs : public QObject {
     Q_OBJECT
 public:
-    explicit TInsertDialogs(TfrmMain &form);
+    explicit TInsertDialogs(TfrmMain& form);
     ~TInsertDialogs() override;
 
     // The three insert operations: fill the dialog's fields, show it, put its result in place of the
@@ -32,11 +32,11 @@ public:
     void InsertImportedTable();
 
     // Made on first use.
-    TAddLinkForm *LinkForm();
-    TAddGraphForm *GraphForm();
-    TImportTableForm *TableForm();
-    TfrmPallette *Palette() const { return palette_; }
-    TfrmEntities *Entities() const { return entities_; }
+    TAddLinkForm* LinkForm();
+    TAddGraphForm* GraphForm();
+    TImportTableForm* TableForm();
+    TfrmPallette* Palette() const { return palette_; }
+    TfrmEntities* Entities() const { return entities_; }
 
     // The tool windows' docking and visibility from the configuration.
     void ApplyConfiguration();
@@ -46,20 +46,20 @@ public:
 
 private:
     bool EditorTakesText() const;
-    void ShowToolWindow(QDockWidget *dock);
+    void ShowToolWindow(QDockWidget* dock);
     void UpdateToolActions();
 
-    TfrmMain &form_;
+    TfrmMain& form_;
     QPointer<TAddLinkForm> link_;
     QPointer<TAddGraphForm> graph_;
     QPointer<TImportTableForm> table_;
-    TfrmPallette *palette_ = nullptr;
-    TfrmEntities *entities_ = nullptr;
+    TfrmPallette* palette_ = nullptr;
+    TfrmEntities* entities_ = nullptr;
 };
 
 // Makes the window's TInsertDialogs (a child of the window) with its actions.
-void InstallInsertDialogs(TfrmMain &form);
+void InstallInsertDialogs(TfrmMain& form);
 // The window's TInsertDialogs; nullptr before it is installed.
-TInsertDialogs *InsertDialogsOf(const TfrmMain &form);
+TInsertDialogs* InsertDialogsOf(const TfrmMain& form);
 
 } // namespace mirex

@@ -14,10 +14,10 @@
 #include "main_commands.h"
 #include "main_form.h"
 
+#include "../support/Painted.h"
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
-#include "../support/Painted.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,8 +49,7 @@ using platform::ScriptedDialogs;
 
 namespace {
 
-void SaveShot(QWidget *w, const QString &name)
-{
+void SaveShot(QWidget* w, const QString& name) {
     const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
     QDir().mkpath(folder);
     const QImage shot = w->grab().toImage();
@@ -60,8 +59,7 @@ void SaveShot(QWidget *w, const QString &name)
 }
 
 // Shows a dialog the seam holds back, as the user would see it, so keys reach its shortcuts.
-void ShowActive(QWidget *w)
-{
+void ShowActive(QWidget* w) {
     w->show();
     w->activateWindow();
     QApplication::setActiveWindow(w);
@@ -69,22 +67,19 @@ void ShowActive(QWidget *w)
 }
 
 // The next file dialog, answered with a name.
-DialogAnswer Chosen(const QString &name)
-{
+DialogAnswer Chosen(const QString& name) {
     DialogAnswer a;
     a.inputText = name;
     return a;
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
+void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
-QByteArray ReadAll(const QString &path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -95,29 +90,26 @@ class TestInsertDialogs : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir_;
-    QString file(const QString &name) const { return dir_->filePath(name); }
+    QString file(const QString& name) const { return dir_->filePath(name); }
 
-    std::unique_ptr<TfrmMain> MakeForm(QStringList args = {})
-    {
+    std::unique_ptr<TfrmMain> MakeForm(QStringList args = {}) {
         args.prepend(QStringLiteral("-INI:") + file(QStringLiteral("conf/")));
         auto form = std::make_unique<TfrmMain>(args);
         form->resize(900, 650);
         return form;
     }
-    static TInsertDialogs &Dialogs(const TfrmMain &form) { return *InsertDialogsOf(form); }
-    static QString Text(const TfrmMain &form) { return form.DocumentText(form.ActiveTab()); }
-    static void Select(TfrmMain &form, int from, int to) { form.SciEditor->setSelectionOffsets(from, to); }
-    static void Run(TfrmMain &form, const char *action)
-    {
+    static TInsertDialogs& Dialogs(const TfrmMain& form) { return *InsertDialogsOf(form); }
+    static QString Text(const TfrmMain& form) { return form.DocumentText(form.ActiveTab()); }
+    static void Select(TfrmMain& form, int from, int to) { form.SciEditor->setSelectionOffsets(from, to); }
+    static void Run(TfrmMain& form, const char* action) {
         form.Commands()->UpdateActions();
-        QAction *a = form.Action(QLatin1String(action));
+        QAction* a = form.Action(QLatin1String(action));
         QVERIFY2(a && a->isEnabled(), action);
         a->trigger();
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         Settings() = TSettings{};
         dir_ = std::make_unique<QTemporaryDir>();
         QDir().mkpath(file(QStringLiteral("conf")));
@@ -125,8 +117,7 @@ private slots:
         LastInsert = TLastPack{};
     }
 
-    void linkDialog()
-    {
+    void linkDialog() {
         WriteFile(file("strona.html"), "<a name=\"gora\"></a>\n<p>jan@example.pl</p>\n<a id='dol'></a>\n");
         auto form = MakeForm({file("strona.html")});
         form->show();
@@ -135,58 +126,59 @@ private slots:
         Select(*form, at, at + 14);
 
         ScriptedDialogs boxes;
-        boxes.drive([&](DialogRequest &r) {
+        boxes.drive([&](DialogRequest& r) {
             // Checks in a function of their own: a failed one returns from it, not from the driver.
             const auto body = [&] {
-            auto *d = qobject_cast<TAddLinkForm *>(r.dialog.data());
-            // A selection with "@" starts as a mail address; the document's anchors are on the list.
-            QCOMPARE(r.caption, QStringLiteral("Wstaw odnośnik"));
-            QCOMPARE(d->cbHref->currentText(), QStringLiteral("mailto:jan@example.pl"));
-            QVERIFY(d->cbHref->findText(QStringLiteral("#gora")) >= 0);
-            QVERIFY(d->cbHref->findText(QStringLiteral("#dol")) >= 0);
-            QCOMPARE(d->edAContent->text(), QStringLiteral("jan@example.pl"));
-            ShowActive(d);
-            // Ctrl+Down from the content copies it to the title; Ctrl+Up from the title back to the
-            // content; Ctrl+Up elsewhere copies the content to the target.
-            d->edAContent->setText(QStringLiteral("Napisz"));
-            d->edAContent->setFocus();
-            QTest::keyClick(d->edAContent, Qt::Key_Down, Qt::ControlModifier);
-            QCOMPARE(d->edTitle->text(), QStringLiteral("Napisz"));
-            QVERIFY(d->edTitle->hasFocus());
-            d->edTitle->setText(QStringLiteral("Napisz do mnie"));
-            QTest::keyClick(d->edTitle, Qt::Key_Up, Qt::ControlModifier);
-            QCOMPARE(d->edAContent->text(), QStringLiteral("Napisz do mnie"));
-            d->edStyleID->setText(QStringLiteral("top"));
-            d->cbTarget->setEditText(QStringLiteral("_blank"));
-            SaveShot(d, QStringLiteral("mirex2-link-dialog.png"));
-            d->hide();
-            d->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+                auto* d = qobject_cast<TAddLinkForm*>(r.dialog.data());
+                // A selection with "@" starts as a mail address; the document's anchors are on the list.
+                QCOMPARE(r.caption, QStringLiteral("Wstaw odnośnik"));
+                QCOMPARE(d->cbHref->currentText(), QStringLiteral("mailto:jan@example.pl"));
+                QVERIFY(d->cbHref->findText(QStringLiteral("#gora")) >= 0);
+                QVERIFY(d->cbHref->findText(QStringLiteral("#dol")) >= 0);
+                QCOMPARE(d->edAContent->text(), QStringLiteral("jan@example.pl"));
+                ShowActive(d);
+                // Ctrl+Down from the content copies it to the title; Ctrl+Up from the title back to the
+                // content; Ctrl+Up elsewhere copies the content to the target.
+                d->edAContent->setText(QStringLiteral("Napisz"));
+                d->edAContent->setFocus();
+                QTest::keyClick(d->edAContent, Qt::Key_Down, Qt::ControlModifier);
+                QCOMPARE(d->edTitle->text(), QStringLiteral("Napisz"));
+                QVERIFY(d->edTitle->hasFocus());
+                d->edTitle->setText(QStringLiteral("Napisz do mnie"));
+                QTest::keyClick(d->edTitle, Qt::Key_Up, Qt::ControlModifier);
+                QCOMPARE(d->edAContent->text(), QStringLiteral("Napisz do mnie"));
+                d->edStyleID->setText(QStringLiteral("top"));
+                d->cbTarget->setEditText(QStringLiteral("_blank"));
+                SaveShot(d, QStringLiteral("mirex2-link-dialog.png"));
+                d->hide();
+                d->findChild<QPushButton*>(QStringLiteral("btnInsert"))->click();
             };
             body();
             return DialogAnswer{IDOK, {}, {}};
         });
         Run(*form, "insLink");
         QVERIFY(boxes.allUsed());
-        QVERIFY2(Text(*form).contains(QStringLiteral("<a href=\"mailto:jan@example.pl\" id=\"top\" name=\"top\" "
-                                                     "title=\"Napisz do mnie\" target=\"_blank\">Napisz do mnie</a>")),
+        QVERIFY2(Text(*form).contains(
+                     QStringLiteral("<a href=\"mailto:jan@example.pl\" id=\"top\" name=\"top\" "
+                                    "title=\"Napisz do mnie\" target=\"_blank\">Napisz do mnie</a>")),
                  qPrintable(Text(*form)));
 
         // Next use: no selection gives "http://", title and target emptied, class and id kept; a file
         // chosen beside the document becomes a relative target, its backslashes turned.
         WriteFile(file("inna.html"), "x");
         form->SciEditor->setCaretOffset(0);
-        boxes.drive([&](DialogRequest &r) {
+        boxes.drive([&](DialogRequest& r) {
             // Checks in a function of their own: a failed one returns from it, not from the driver.
             const auto body = [&] {
-            auto *d = qobject_cast<TAddLinkForm *>(r.dialog.data());
-            QCOMPARE(d->cbHref->currentText(), QStringLiteral("http://"));
-            QVERIFY(d->edTitle->text().isEmpty());
-            QVERIFY(d->cbTarget->currentText().isEmpty());
-            QCOMPARE(d->edStyleID->text(), QStringLiteral("top"));
-            d->edStyleID->clear();
-            d->findChild<QPushButton *>(QStringLiteral("btnBrowse"))->click();
-            QCOMPARE(d->cbHref->currentText(), QStringLiteral("inna.html"));
-            d->edAContent->setText(QStringLiteral("Inna"));
+                auto* d = qobject_cast<TAddLinkForm*>(r.dialog.data());
+                QCOMPARE(d->cbHref->currentText(), QStringLiteral("http://"));
+                QVERIFY(d->edTitle->text().isEmpty());
+                QVERIFY(d->cbTarget->currentText().isEmpty());
+                QCOMPARE(d->edStyleID->text(), QStringLiteral("top"));
+                d->edStyleID->clear();
+                d->findChild<QPushButton*>(QStringLiteral("btnBrowse"))->click();
+                QCOMPARE(d->cbHref->currentText(), QStringLiteral("inna.html"));
+                d->edAContent->setText(QStringLiteral("Inna"));
             };
             body();
             return DialogAnswer{IDOK, {}, {}};
@@ -201,8 +193,7 @@ private slots:
         QCOMPARE(Text(*form), before);
     }
 
-    void imageDialog()
-    {
+    void imageDialog() {
         QImage picture(300, 120, QImage::Format_RGB32);
         picture.fill(QColor(0x20, 0x80, 0xC0));
         QVERIFY(picture.save(file("logo.png")));
@@ -213,39 +204,39 @@ private slots:
         Select(*form, 0, 10);
 
         ScriptedDialogs boxes;
-        boxes.drive([&](DialogRequest &r) {
+        boxes.drive([&](DialogRequest& r) {
             // Checks in a function of their own: a failed one returns from it, not from the driver.
             const auto body = [&] {
-            auto *d = qobject_cast<TAddGraphForm *>(r.dialog.data());
-            QCOMPARE(d->edAlt->text(), QStringLiteral("Logo firmy"));
-            QCOMPARE(d->edTitle->text(), QStringLiteral("Logo firmy"));
-            QPushButton *browse = d->findChild<QPushButton *>(QStringLiteral("btnBrowse"));
-            // A broken picture: no preview, a message, no size.
-            browse->click();
-            QVERIFY(d->iPicture->pixmap().isNull());
-            QVERIFY(!d->lblPictureInfo->text().isEmpty());
-            QVERIFY(d->edWidth->text().isEmpty());
-            QCOMPARE(d->edSrc->text(), QStringLiteral("zepsuty.png"));
-            // A real one: preview, size, the source relative to the document.
-            browse->click();
-            QCOMPARE(d->edSrc->text(), QStringLiteral("logo.png"));
-            QCOMPARE(d->edWidth->text(), QStringLiteral("300"));
-            QCOMPARE(d->edHeight->text(), QStringLiteral("120"));
-            QVERIFY(d->lblPictureInfo->text().isEmpty());
-            ShowActive(d);
-            d->resize(560, 380);
-            QVERIFY(!d->iPicture->pixmap().isNull());
-            // Only digits and "." go into the size boxes.
-            d->edWidth->clear();
-            QTest::keyClicks(d->edWidth, QStringLiteral("3a0.5x"));
-            QCOMPARE(d->edWidth->text(), QStringLiteral("30.5"));
-            d->edWidth->setText(QStringLiteral("300"));
-            QTest::keyClick(d->edTitle, Qt::Key_Up, Qt::ControlModifier);
-            SaveShot(d, QStringLiteral("mirex2-image-dialog.png"));
-            d->hide();
-            // A path typed by hand with backslashes.
-            d->edSrc->setText(QStringLiteral("img\\logo.png"));
-            d->edTitle->clear();
+                auto* d = qobject_cast<TAddGraphForm*>(r.dialog.data());
+                QCOMPARE(d->edAlt->text(), QStringLiteral("Logo firmy"));
+                QCOMPARE(d->edTitle->text(), QStringLiteral("Logo firmy"));
+                QPushButton* browse = d->findChild<QPushButton*>(QStringLiteral("btnBrowse"));
+                // A broken picture: no preview, a message, no size.
+                browse->click();
+                QVERIFY(d->iPicture->pixmap().isNull());
+                QVERIFY(!d->lblPictureInfo->text().isEmpty());
+                QVERIFY(d->edWidth->text().isEmpty());
+                QCOMPARE(d->edSrc->text(), QStringLiteral("zepsuty.png"));
+                // A real one: preview, size, the source relative to the document.
+                browse->click();
+                QCOMPARE(d->edSrc->text(), QStringLiteral("logo.png"));
+                QCOMPARE(d->edWidth->text(), QStringLiteral("300"));
+                QCOMPARE(d->edHeight->text(), QStringLiteral("120"));
+                QVERIFY(d->lblPictureInfo->text().isEmpty());
+                ShowActive(d);
+                d->resize(560, 380);
+                QVERIFY(!d->iPicture->pixmap().isNull());
+                // Only digits and "." go into the size boxes.
+                d->edWidth->clear();
+                QTest::keyClicks(d->edWidth, QStringLiteral("3a0.5x"));
+                QCOMPARE(d->edWidth->text(), QStringLiteral("30.5"));
+                d->edWidth->setText(QStringLiteral("300"));
+                QTest::keyClick(d->edTitle, Qt::Key_Up, Qt::ControlModifier);
+                SaveShot(d, QStringLiteral("mirex2-image-dialog.png"));
+                d->hide();
+                // A path typed by hand with backslashes.
+                d->edSrc->setText(QStringLiteral("img\\logo.png"));
+                d->edTitle->clear();
             };
             body();
             return DialogAnswer{IDOK, {}, {}};
@@ -254,13 +245,12 @@ private slots:
         boxes.answer(Chosen(file("logo.png")));
         Run(*form, "insGraph");
         QVERIFY(boxes.allUsed());
-        QVERIFY2(Text(*form).startsWith(
-                     QStringLiteral("<img src=\"img/logo.png\" alt=\"Logo firmy\" width=\"300\" height=\"120\" />")),
+        QVERIFY2(Text(*form).startsWith(QStringLiteral(
+                     "<img src=\"img/logo.png\" alt=\"Logo firmy\" width=\"300\" height=\"120\" />")),
                  qPrintable(Text(*form)));
     }
 
-    void tableDialog()
-    {
+    void tableDialog() {
         auto form = MakeForm();
         form->show();
         form->ActiveDocument()->Doc.replaceText(QStringLiteral("  "));
@@ -268,100 +258,100 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("x;y\n"));
 
         ScriptedDialogs boxes;
-        boxes.drive([&](DialogRequest &r) {
+        boxes.drive([&](DialogRequest& r) {
             // Checks in a function of their own: a failed one returns from it, not from the driver.
             const auto body = [&] {
-            auto *d = qobject_cast<TImportTableForm *>(r.dialog.data());
-            QCOMPARE(d->Indent, 2);
-            QVERIFY(d->btnPaste->isEnabled());
-            // Paste into an empty memo asks nothing; into a full one it asks: No adds at the caret,
-            // Cancel does nothing, Yes replaces.
-            d->btnPaste->click();
-            QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("x;y\n"));
-            d->btnPaste->click();
-            QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("x;y\nx;y\n"));
-            d->btnPaste->click();
-            QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("x;y\nx;y\n"));
-            QApplication::clipboard()->setText(QStringLiteral("a;b\nc\nd;e;f;\n"));
-            d->btnPaste->click();
-            QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("a;b\nc\nd;e;f;\n"));
+                auto* d = qobject_cast<TImportTableForm*>(r.dialog.data());
+                QCOMPARE(d->Indent, 2);
+                QVERIFY(d->btnPaste->isEnabled());
+                // Paste into an empty memo asks nothing; into a full one it asks: No adds at the caret,
+                // Cancel does nothing, Yes replaces.
+                d->btnPaste->click();
+                QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("x;y\n"));
+                d->btnPaste->click();
+                QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("x;y\nx;y\n"));
+                d->btnPaste->click();
+                QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("x;y\nx;y\n"));
+                QApplication::clipboard()->setText(QStringLiteral("a;b\nc\nd;e;f;\n"));
+                d->btnPaste->click();
+                QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("a;b\nc\nd;e;f;\n"));
 
-            // The data is saved and read back through files; a file that cannot be read is told.
-            d->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
-            QCOMPARE(ReadAll(file("dane.txt")), QByteArray("a;b\r\nc\r\nd;e;f;\r\n"));
-            d->Memo1->clear();
-            d->findChild<QPushButton *>(QStringLiteral("btnLoad"))->click();
-            QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("a;b\nc\nd;e;f;\n"));
-            d->findChild<QPushButton *>(QStringLiteral("btnLoad"))->click();
-            QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("a;b\nc\nd;e;f;\n"));
+                // The data is saved and read back through files; a file that cannot be read is told.
+                d->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+                QCOMPARE(ReadAll(file("dane.txt")), QByteArray("a;b\r\nc\r\nd;e;f;\r\n"));
+                d->Memo1->clear();
+                d->findChild<QPushButton*>(QStringLiteral("btnLoad"))->click();
+                QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("a;b\nc\nd;e;f;\n"));
+                d->findChild<QPushButton*>(QStringLiteral("btnLoad"))->click();
+                QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("a;b\nc\nd;e;f;\n"));
 
-            d->pcPages->setCurrentIndex(1);
-            d->rgSeparator->button(2)->setChecked(true);
-            ShowActive(d);
-            d->resize(700, 600);
-            SaveShot(d, QStringLiteral("mirex2-table-dialog-data.png"));
-            // Entering the separator box chooses it.
-            d->edSeparator->setFocus();
-            QCOMPARE(d->rgSeparator->checkedId(), 3);
-            d->rgSeparator->button(2)->setChecked(true);
-            d->pcPages->setCurrentIndex(0);
-            d->findChild<QAction *>(QStringLiteral("actImport"))->trigger();
-            QCOMPARE(d->SpinEdit5->value(), 3);
-            QCOMPARE(d->SpinEdit4->value(), 3);
-            QCOMPARE(d->Model->rowCount(), 3);
-            QCOMPARE(d->Model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toInt(), 3);
+                d->pcPages->setCurrentIndex(1);
+                d->rgSeparator->button(2)->setChecked(true);
+                ShowActive(d);
+                d->resize(700, 600);
+                SaveShot(d, QStringLiteral("mirex2-table-dialog-data.png"));
+                // Entering the separator box chooses it.
+                d->edSeparator->setFocus();
+                QCOMPARE(d->rgSeparator->checkedId(), 3);
+                d->rgSeparator->button(2)->setChecked(true);
+                d->pcPages->setCurrentIndex(0);
+                d->findChild<QAction*>(QStringLiteral("actImport"))->trigger();
+                QCOMPARE(d->SpinEdit5->value(), 3);
+                QCOMPARE(d->SpinEdit4->value(), 3);
+                QCOMPARE(d->Model->rowCount(), 3);
+                QCOMPARE(d->Model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toInt(), 3);
 
-            // Moving a column by its header moves the data; the numbers stay in order.
-            QHeaderView *columns = d->StringGrid1->horizontalHeader();
-            columns->moveSection(0, 2);
-            QCOMPARE(columns->logicalIndex(0), 0);
-            QCOMPARE(d->Grid.Cell(0, 2), QStringLiteral("a"));
-            QCOMPARE(d->Grid.Cell(0, 0), QStringLiteral("b"));
-            columns->moveSection(2, 0);
-            // Transposing twice and reversing twice change nothing; the spin boxes follow.
-            d->findChild<QAction *>(QStringLiteral("actTranspose"))->trigger();
-            d->findChild<QAction *>(QStringLiteral("actTranspose"))->trigger();
-            d->findChild<QAction *>(QStringLiteral("actReverseRows"))->trigger();
-            d->findChild<QAction *>(QStringLiteral("actReverseRows"))->trigger();
-            QCOMPARE(d->Grid.Cell(2, 1), QStringLiteral("e"));
+                // Moving a column by its header moves the data; the numbers stay in order.
+                QHeaderView* columns = d->StringGrid1->horizontalHeader();
+                columns->moveSection(0, 2);
+                QCOMPARE(columns->logicalIndex(0), 0);
+                QCOMPARE(d->Grid.Cell(0, 2), QStringLiteral("a"));
+                QCOMPARE(d->Grid.Cell(0, 0), QStringLiteral("b"));
+                columns->moveSection(2, 0);
+                // Transposing twice and reversing twice change nothing; the spin boxes follow.
+                d->findChild<QAction*>(QStringLiteral("actTranspose"))->trigger();
+                d->findChild<QAction*>(QStringLiteral("actTranspose"))->trigger();
+                d->findChild<QAction*>(QStringLiteral("actReverseRows"))->trigger();
+                d->findChild<QAction*>(QStringLiteral("actReverseRows"))->trigger();
+                QCOMPARE(d->Grid.Cell(2, 1), QStringLiteral("e"));
 
-            // Editing a cell by a double click.
-            const QModelIndex cell = d->Model->index(1, 1);
-            d->StringGrid1->setCurrentIndex(cell);
-            const QPoint at = d->StringGrid1->visualRect(cell).center();
-            QTest::mouseClick(d->StringGrid1->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(d->StringGrid1->viewport(), Qt::LeftButton, {}, at);
-            QLineEdit *editor = nullptr;
-            QVERIFY(QTest::qWaitFor([&] {
-                editor = d->StringGrid1->viewport()->findChild<QLineEdit *>();
-                return editor && editor->isVisible();
-            }));
-            editor->setText(QStringLiteral("ż"));
-            QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_COMPARE(d->Grid.Cell(1, 1), QStringLiteral("ż"));
+                // Editing a cell by a double click.
+                const QModelIndex cell = d->Model->index(1, 1);
+                d->StringGrid1->setCurrentIndex(cell);
+                const QPoint at = d->StringGrid1->visualRect(cell).center();
+                QTest::mouseClick(d->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(d->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+                QLineEdit* editor = nullptr;
+                QVERIFY(QTest::qWaitFor([&] {
+                    editor = d->StringGrid1->viewport()->findChild<QLineEdit*>();
+                    return editor && editor->isVisible();
+                }));
+                editor->setText(QStringLiteral("ż"));
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTRY_COMPARE(d->Grid.Cell(1, 1), QStringLiteral("ż"));
 
-            d->chbInsHeader->setChecked(true);
-            d->chbSeparateRow->setChecked(false);
-            QVERIFY(!d->chbSeparateCell->isEnabled());
-            d->chbSeparateRow->setChecked(true);
-            QVERIFY(d->chbSeparateCell->isEnabled());
-            d->chbFillEmpty->setChecked(true);
-            QVERIFY(d->edFillChar->isEnabled());
-            SaveShot(d, QStringLiteral("mirex2-table-dialog.png"));
+                d->chbInsHeader->setChecked(true);
+                d->chbSeparateRow->setChecked(false);
+                QVERIFY(!d->chbSeparateCell->isEnabled());
+                d->chbSeparateRow->setChecked(true);
+                QVERIFY(d->chbSeparateCell->isEnabled());
+                d->chbFillEmpty->setChecked(true);
+                QVERIFY(d->edFillChar->isEnabled());
+                SaveShot(d, QStringLiteral("mirex2-table-dialog.png"));
 
-            // The largest grid: no cell made for it, and it is refused as a text of gigabytes.
-            d->SpinEdit5->setValue(TTableData::kMaxSize);
-            d->SpinEdit4->setValue(TTableData::kMaxSize);
-            QCOMPARE(d->Model->rowCount(), TTableData::kMaxSize);
-            QVERIFY(d->Grid.StoredCells() < 10);
-            d->StringGrid1->scrollToBottom();
-            QCoreApplication::processEvents();
-            d->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
-            QCOMPARE(d->result(), int(QDialog::Rejected));
-            d->SpinEdit5->setValue(3);
-            d->SpinEdit4->setValue(3);
-            d->hide();
-            d->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+                // The largest grid: no cell made for it, and it is refused as a text of gigabytes.
+                d->SpinEdit5->setValue(TTableData::kMaxSize);
+                d->SpinEdit4->setValue(TTableData::kMaxSize);
+                QCOMPARE(d->Model->rowCount(), TTableData::kMaxSize);
+                QVERIFY(d->Grid.StoredCells() < 10);
+                d->StringGrid1->scrollToBottom();
+                QCoreApplication::processEvents();
+                d->findChild<QPushButton*>(QStringLiteral("btnInsert"))->click();
+                QCOMPARE(d->result(), int(QDialog::Rejected));
+                d->SpinEdit5->setValue(3);
+                d->SpinEdit4->setValue(3);
+                d->hide();
+                d->findChild<QPushButton*>(QStringLiteral("btnInsert"))->click();
             };
             body();
             return DialogAnswer{IDOK, {}, {}};
@@ -379,15 +369,15 @@ private slots:
         // The table's lines end as the document's do.
         QString table = Text(*form);
         table.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QVERIFY2(table.startsWith(QStringLiteral("  <table cellspacing=\"0\" summary=\"\">\n  <thead>\n    ")),
-                 qPrintable(table));
+        QVERIFY2(
+            table.startsWith(QStringLiteral("  <table cellspacing=\"0\" summary=\"\">\n  <thead>\n    ")),
+            qPrintable(table));
         QVERIFY2(table.contains(QStringLiteral("<th>a</th><th>b</th><th>&nbsp;</th>")), qPrintable(table));
         QVERIFY2(table.contains(QStringLiteral("<td>c</td><td>ż</td><td>&nbsp;</td>")), qPrintable(table));
         QVERIFY(table.endsWith(QStringLiteral("  </tbody>\n  </table>")));
     }
 
-    void paletteWindow()
-    {
+    void paletteWindow() {
         const QString folder = file(QStringLiteral("data/mirex2/palettes"));
         QDir().mkpath(folder);
         WriteFile(folder + "/web.pal", "Paleta\r\n---\r\n255 0 0\r\n0 255 0\r\n");
@@ -396,7 +386,7 @@ private slots:
         WriteFile(file("strona.html"), "");
         auto form = MakeForm({file("strona.html")});
         form->show();
-        TfrmPallette *pal = Dialogs(*form).Palette();
+        TfrmPallette* pal = Dialogs(*form).Palette();
         QVERIFY(pal->isHidden());
         Run(*form, "usPaleta");
         QVERIFY(pal->isVisible());
@@ -416,13 +406,13 @@ private slots:
         // Selecting a cell shows its colour; "Do palety" with a colour held already adds nothing.
         pal->sgPallette->setCurrentCell(0, 1);
         QCOMPARE(pal->edColor->text(), QStringLiteral("#00ff00"));
-        pal->findChild<QPushButton *>(QStringLiteral("btnAddColor"))->click();
+        pal->findChild<QPushButton*>(QStringLiteral("btnAddColor"))->click();
         QVERIFY(!pal->Changed());
         QCOMPARE(pal->Cells()[2], kPaletteWhite);
         // A new colour from the colour dialog goes to the first free place.
         boxes.answer(DialogAnswer{IDOK, {}, QStringLiteral("#123456")});
-        pal->findChild<QPushButton *>(QStringLiteral("btnOtherColor"))->click();
-        pal->findChild<QPushButton *>(QStringLiteral("btnAddColor"))->click();
+        pal->findChild<QPushButton*>(QStringLiteral("btnOtherColor"))->click();
+        pal->findChild<QPushButton*>(QStringLiteral("btnAddColor"))->click();
         QCOMPARE(pal->Cells()[2], PaletteColor(0x12, 0x34, 0x56));
         QVERIFY(pal->Changed());
         // Another palette over unsaved changes asks first: No keeps them.
@@ -432,7 +422,7 @@ private slots:
         QCOMPARE(pal->Cells()[2], PaletteColor(0x12, 0x34, 0x56));
         QCOMPARE(pal->cbPals->currentIndex(), pal->cbPals->findText(QStringLiteral("web")));
         // "Wstaw kolor" puts the colour in the editor.
-        pal->findChild<QPushButton *>(QStringLiteral("btnInsertColor"))->click();
+        pal->findChild<QPushButton*>(QStringLiteral("btnInsertColor"))->click();
         QCOMPARE(Text(*form), QStringLiteral("#123456"));
         pal->resize(264, 640);
         SaveShot(pal, QStringLiteral("mirex2-palette.png"));
@@ -463,7 +453,7 @@ private slots:
         // Closing with unsaved changes asks; auto-adding warns when ticked.
         boxes.answerIf(QStringLiteral("Musisz pamiętać o ręcznym zapisywaniu palety"), IDOK);
         pal->chbAutoInsert->setChecked(true);
-        pal->findChild<QPushButton *>(QStringLiteral("btnAddColor"))->click();
+        pal->findChild<QPushButton*>(QStringLiteral("btnAddColor"))->click();
         boxes.answerIf(QStringLiteral("Nie zapisałeś jeszcze zmienionej palety"), IDNO);
         Run(*form, "usPaleta");
         QVERIFY(pal->isVisible());
@@ -474,20 +464,18 @@ private slots:
         QVERIFY(boxes.allUsed());
     }
 
-    void entityWindowAndTheRepeatedInsert()
-    {
+    void entityWindowAndTheRepeatedInsert() {
         WriteFile(file("strona.html"), "");
         auto form = MakeForm({file("strona.html")});
         form->show();
-        TfrmEntities *ent = Dialogs(*form).Entities();
+        TfrmEntities* ent = Dialogs(*form).Entities();
         Run(*form, "usShowEntity");
         QVERIFY(ent->isVisible());
         QVERIFY(Settings().ShowEntities);
-        const auto &table = EntityTable();
-        auto rowOf = [&](const char *name) {
+        const auto& table = EntityTable();
+        auto rowOf = [&](const char* name) {
             for (int i = 0; i < int(table.size()); ++i)
-                if (table[size_t(i)].Name == QLatin1String(name))
-                    return i;
+                if (table[size_t(i)].Name == QLatin1String(name)) return i;
             return -1;
         };
         QCOMPARE(ent->sgEnt->rowCount(), int(table.size()));
@@ -495,7 +483,7 @@ private slots:
 
         // By the selected column: the name; then the repeat command inserts it again.
         ent->sgEnt->setCurrentCell(rowOf("&Aacute;"), 1);
-        ent->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+        ent->findChild<QPushButton*>(QStringLiteral("btnInsert"))->click();
         QCOMPARE(Text(*form), QStringLiteral("&Aacute;"));
         Run(*form, "insLastInsert");
         QCOMPARE(Text(*form), QStringLiteral("&Aacute;&Aacute;"));
@@ -504,7 +492,7 @@ private slots:
         form->ActiveDocument()->Doc.replaceText(QString());
         ent->cbKindOfPaste->setCurrentIndex(3);
         ent->sgEnt->setCurrentCell(rowOf("&rArr;"), 0);
-        ent->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+        ent->findChild<QPushButton*>(QStringLiteral("btnInsert"))->click();
         QCOMPARE(Text(*form), QStringLiteral("&#8658;"));
         form->ActiveDocument()->CodePage = cpWin1250;
         // A double click inserts too.
@@ -515,10 +503,10 @@ private slots:
         QTest::mouseDClick(ent->sgEnt->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(Text(*form), QStringLiteral("&#8658;é"));
         ent->sgEnt->setCurrentCell(rowOf("&yen;"), 0);
-        ent->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+        ent->findChild<QPushButton*>(QStringLiteral("btnInsert"))->click();
         QCOMPARE(Text(*form), QStringLiteral("&#8658;é&#165;"));
         ent->cbKindOfPaste->setCurrentIndex(1);
-        ent->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+        ent->findChild<QPushButton*>(QStringLiteral("btnInsert"))->click();
         QVERIFY(Text(*form).endsWith(QStringLiteral("&#165;&#165;")));
 
         ent->resize(300, 420);
@@ -531,8 +519,7 @@ private slots:
         QVERIFY(!Settings().ShowEntities);
     }
 
-    void toolWindowsFromTheConfiguration()
-    {
+    void toolWindowsFromTheConfiguration() {
         auto form = MakeForm();
         Settings().ShowEntities = true;
         Settings().DockEntities = true;
@@ -551,8 +538,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestInsertDialogs t;
