@@ -472,6 +472,12 @@ void TestCompanion2::everyInsertActionUndoesCleanly()
     TInsertHost host{[&] { return &ed.view; }, [] { return true; },
                      [](const QString &, const QString &, const QString &) { return std::optional<QString>("u"); },
                      [] { return std::optional<QString>("#12AB34"); }};
+    // The dialog rows reach the window's dialogs through the host; here a stand-in puts its text in.
+    QList<TInsertOp> dialogs;
+    host.runDialog = [&](TInsertOp op) {
+        dialogs << op;
+        ed.view.replaceSelection(QStringLiteral("<a>x</a>"));
+    };
     TInsertActions actions(&owner, host);
     QSet<QString> names;
     for (const TInsertActionRow &row : InsertActionTable()) {
@@ -492,6 +498,7 @@ void TestCompanion2::everyInsertActionUndoesCleanly()
         ed.view.undo();
         QCOMPARE(ed.text(), before);
     }
+    QCOMPARE(dialogs, QList<TInsertOp>({TInsertOp::LinkDialog, TInsertOp::ImageDialog, TInsertOp::TableDialog}));
 }
 
 void TestCompanion2::repeatAndUserTagAndEnabling()
