@@ -103,7 +103,7 @@ int ApplyEditViewOptions(platform::EditView* view, int32_t part)
         const bool special = ui.flags2v45 & editviewbit::SpecialChars;
         view->setWhitespaceVisible(special);
         view->setLineBreaksVisible(special);
-        view->setWrapSignsInMargin(ui.flags3 & editviewbit::WrapSigns);
+        view->setWrapSymbolInMargin(ui.flags3 & editviewbit::WrapSigns);
     }
     if (part == editviewpart::All || part == editviewpart::TabsAndIndents)
         ApplyWidths(view);

@@ -132,14 +132,13 @@ void TQuorinQEForm::ApplyEditViewSettings()
             continue;
         view->setWrapRulerVisible(f40 & view40::WrapRuler);
         view->setWrapRulerColumn(rightmargin);
-        view->setScrollWidthTracking(true);
         view->setIndentationsUseTabs(f40 & view40::UseTabs);
         view->setCaretLineVisible(ui.flags4 & view4::HighlightLine);
         view->setAutoIndent(f40 & view40::AutoIndent);
         view->setCursorBoundToCharacters(f40 & view40::CursorBoundToChars);
         view->setBackspaceUnindents(f40 & view40::BackspaceUnindents);
-        // Gutter: the wrap symbol in the line-number bar, then the bars, special characters and widths.
-        view->setWrapSymbolInMargin(ui.flags3 & view3::WrapSymbol);
+        // Gutter (with the wrap symbol), special characters and widths. The scroll bars keep what the
+        // document's size gave them when it was shown (a huge document never measures its lines).
         ApplyEditViewOptions(view, 0);
         // Wrapping: none, at the right margin line, or at the window.
         if (!(f40 & view40::WordWrap)) {
@@ -409,9 +408,8 @@ int TQuorinQEForm::UpdateInterface(int flags)
         }
         menubardraggable = movable;
     }
-    if (flags & uiflag::LiveSpelling) {
-        // The spell checker checks on request only; the bit is kept for the Options menu's check mark.
-    }
+    if (flags & uiflag::LiveSpelling)
+        ApplyLiveSpelling();
     if (flags & uiflag::MessageButton)
         actions->SetChecked(QStringLiteral("ResultsWindowMsgWindowBtn"), ui.flags3 & view3::MessageWindow);
     if (flags & uiflag::Repaint)

@@ -29,6 +29,7 @@
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
 #include <SpellChecker.h>
+#include <LiveSpelling.h>
 
 #include <QAction>
 #include <QApplication>
@@ -216,6 +217,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectInserterCommands();
     ConnectWebCommands();
     ConnectToolCommands();
+    ConnectOptionsCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);

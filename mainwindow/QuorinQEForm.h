@@ -47,6 +47,8 @@ namespace platform {
 class EditDocument;
 class EditView;
 class SpellChecker;
+class LiveSpelling;
+class SpellCheckRun;
 enum class EditKeyCommand;
 } // namespace platform
 
@@ -542,6 +544,38 @@ public:
     QWidget* DragDropWindow() override;
     void ValidateCurrentDocument() override;
     // --- end of tools ---
+    // --- editor options and spell checking (OptionsCommands.cpp, SpellCommands.cpp) ---
+    void ConnectOptionsCommands();
+    void OptionsEditorOptionsClick();
+    void EditorOptions() override;
+    void FreeEditorOptionsForm() override;
+    void ToolsSpellCheckClick();
+    void ToolsSpellCheckAllClick();
+    void EditorPopupSpellCheckClick();
+    void OptionsSpellCheckerClick();
+    // Flags: 1 one document, 2 every document of the current tab control, 4 no end message, 8 the
+    // selected text only. 2 without a program or while shutting down, -3 without a tab control, -4
+    // without a view, -1 without the tab control's record, else 0.
+    int SpellCheckDocuments(QObject* sender, int flags);
+    // Flag 1: the focused edit view when it is another writable one than the active view, else the
+    // active view. Without flag 1 null.
+    platform::EditView* GetSpellCheckView(int flags);
+    // Flag 1: the view has a document that is writable and not empty; flag 2 judges GetSpellCheckView(1).
+    bool CanSpellCheck(platform::EditView* view, int flags);
+    // The end message's text.
+    QString SpellCheckEndMessage(bool cancelled) const;
+    // After a completed check: the user's word list is kept by the checker as words are added.
+    void AddictSpellCompleteCheck();
+    // Live spelling of both edit views as flags3 0x80 says.
+    void ApplyLiveSpelling();
+    // False (after telling the user once) when the spell checker has no dictionary.
+    bool SpellCheckerReady();
+    std::unique_ptr<platform::LiveSpelling> livespelling1;
+    std::unique_ptr<platform::LiveSpelling> livespelling2;
+    platform::SpellCheckRun* spellrun = nullptr;
+    bool spellcancelled = false;
+    bool spellmissingtold = false;
+    // --- end of options and spelling ---
 
     // --- Opening, saving, closing and reloading ---
     // Connects the File commands, the tab controls, the edit views' focus and the activation check.

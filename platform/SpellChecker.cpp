@@ -65,6 +65,7 @@ bool SpellChecker::open(const QStringList& folders, const QString& language, con
         return false;
     }
     hunspell_ = std::move(h);
+    ++generation_;
     codePage_ = cp;
     dictionaryFile_ = dic;
 
@@ -92,6 +93,8 @@ bool SpellChecker::reload()
 
 void SpellChecker::close()
 {
+    if (hunspell_)
+        ++generation_;
     hunspell_.reset();
     dictionaryFile_.clear();
     codePage_ = 0;
@@ -143,6 +146,7 @@ bool SpellChecker::addWord(const QString& word)
         !encode(w, encoded))
         return false;
     hunspell_->add(encoded);
+    ++generation_;
     if (userDictionary_.isEmpty())
         return false;
     // Rewritten whole through the safe writer, so a failed write never cuts the user's list.
@@ -163,6 +167,17 @@ bool SpellChecker::addWord(const QString& word)
     return WriteFileSafely(userDictionary_, old + w.toUtf8() + '\n', &lastError_);
 }
 
+bool SpellChecker::ignoreWord(const QString& word)
+{
+    const QString w = word.trimmed();
+    std::string encoded;
+    if (!hunspell_ || w.isEmpty() || !encode(w, encoded))
+        return false;
+    hunspell_->add(encoded);
+    ++generation_;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 WordParser::WordParser() : separators_(QStringLiteral("&")) {}
@@ -180,9 +195,18 @@ void WordParser::addSeparators(const QString& characters)
             separators_ += c;
 }
 
-bool WordParser::isWordChar(QChar c) const
+bool WordParser::isWordAt(int i, int& length, bool* digit) const
 {
-    return (c.isLetterOrNumber() || c.isMark()) && !separators_.contains(c);
+    const int n = static_cast<int>(text_.size());
+    char32_t code = text_.at(i).unicode();
+    length = 1;
+    if (QChar::isHighSurrogate(code) && i + 1 < n && text_.at(i + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text_.at(i), text_.at(i + 1));
+        length = 2;
+    }
+    if (digit)
+        *digit = QChar::isDigit(code);
+    return (QChar::isLetterOrNumber(code) || QChar::isMark(code)) && !(length == 1 && separators_.contains(QChar(code)));
 }
 
 namespace {
@@ -252,18 +276,21 @@ bool WordParser::next(QString& word, int* start)
     while (position_ < n) {
         if (skipMarkup())
             continue;
-        if (!isWordChar(text_.at(position_))) {
-            ++position_;
+        int length = 1;
+        if (!isWordAt(position_, length)) {
+            position_ += length;
             continue;
         }
         const int first = position_;
         bool digit = false;
         while (position_ < n) {
             const QChar c = text_.at(position_);
-            if (isWordChar(c)) {
-                digit = digit || c.isDigit();
-                ++position_;
-            } else if (isApostrophe(c) && position_ + 1 < n && isWordChar(text_.at(position_ + 1)) &&
+            bool isDigit = false;
+            int after = 1;
+            if (isWordAt(position_, length, &isDigit)) {
+                digit = digit || isDigit;
+                position_ += length;
+            } else if (isApostrophe(c) && position_ + 1 < n && isWordAt(position_ + 1, after) &&
                        position_ > first) {
                 ++position_;
             } else {

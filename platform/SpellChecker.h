@@ -51,6 +51,11 @@ public:
     // could not be written (the word then stays accepted for this session only; lastError() says why,
     // and the file keeps its old words).
     bool addWord(const QString& word);
+    // Accepts the word for the rest of this session only (Ignore All); nothing is written.
+    bool ignoreWord(const QString& word);
+    // Counts every change of what the checker accepts (open, close, added and ignored words), so that
+    // callers caching answers know when to forget them.
+    uint64_t generation() const { return generation_; }
 
 private:
     bool encode(const QString& word, std::string& out) const;
@@ -63,6 +68,7 @@ private:
     QString dictionaryFile_;
     QString userDictionary_;
     QString lastError_;
+    uint64_t generation_ = 0;
 };
 
 // Cuts a text into the words a spell check looks at, in order. Markup is not text: tags ("<...>"),
@@ -82,7 +88,9 @@ public:
     bool next(QString& word, int* start = nullptr);
 
 private:
-    bool isWordChar(QChar c) const;
+    // Whether the character at i is part of a word; its length in UTF-16 units goes to length (2 for a
+    // letter outside the Basic Multilingual Plane).
+    bool isWordAt(int i, int& length, bool* digit = nullptr) const;
     bool skipMarkup();
 
     QString text_;

@@ -1,6 +1,7 @@
 // The spell-check callback the engine calls while it runs a job, on the program's one spell checker.
 #include "SpellCheck.h"
 
+#include "KvexRegistryExW.h"
 #include "Options.h"
 #include "SpellChecker.h"
 
@@ -27,6 +28,27 @@ QString fromWide(const char16_t* text) { return text ? QString::fromUtf16(text) 
 
 }  // namespace
 
+namespace {
+QString DictionaryKey() { return QString::fromUtf16(kSettingsKey) + QStringLiteral("\\Dictionary"); }
+} // namespace
+
+QString StoredSpellLanguage()
+{
+    KvexRegistryExW reg(0);
+    StrStoreW language;
+    const std::u16string key = DictionaryKey().toStdU16String();
+    if (!reg.OpenKeyReadOnlyEx(key.c_str()) || !reg.ReadStringEx(u"Language", language))
+        return QString();
+    return language.toQString();
+}
+
+bool StoreSpellLanguage(const QString& language)
+{
+    KvexRegistryExW reg(0);
+    const std::u16string key = DictionaryKey().toStdU16String();
+    return reg.OpenKeyEx(key.c_str(), true) && reg.WriteStringEx(u"Language", language);
+}
+
 QStringList SpellDictionaryFolders(const volatileclass& state)
 {
     QStringList folders;
@@ -50,7 +72,8 @@ std::unique_ptr<platform::SpellChecker> CreateSpellCheckComponent(const volatile
     const QString words = user.isEmpty() ? QString()
                                          : QDir(user).filePath(QStringLiteral("Dictionary/") +
                                                                QLatin1String(kUserDictionaryFile));
-    checker->open(SpellDictionaryFolders(state), QLatin1String(kDefaultSpellLanguage), words);
+    const QString stored = StoredSpellLanguage();
+    checker->open(SpellDictionaryFolders(state), stored.isEmpty() ? QLatin1String(kDefaultSpellLanguage) : stored, words);
     return checker;
 }
 

@@ -31,10 +31,15 @@ inline constexpr const char* kDefaultSpellLanguage = "en_US";
 // The user's own words, in the per-user "Dictionary" folder.
 inline constexpr const char* kUserDictionaryFile = "userwords.dic";
 
+// The dictionary language chosen in the spelling options ("Language" under the settings key's
+// "Dictionary"); empty when none was chosen.
+QString StoredSpellLanguage();
+bool StoreSpellLanguage(const QString& language);
+
 // The folders searched for a dictionary: the per-user data folder's "Dictionary", then the program
 // folder's "Dictionary" when that is another folder, then the system's dictionary folders.
 QStringList SpellDictionaryFolders(const volatileclass& state);
-// A spell checker opened on those folders with the default language; when no dictionary is found it is
+// A spell checker opened on those folders with the stored language (else the default one); when no dictionary is found it is
 // returned anyway, not ready, with the reason in its lastError().
 std::unique_ptr<platform::SpellChecker> CreateSpellCheckComponent(const volatileclass& state);
 

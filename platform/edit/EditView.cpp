@@ -940,16 +940,6 @@ void EditView::setLineNumberPadding(int left, int right)
     }
 }
 
-void EditView::setWrapSignsInMargin(bool on)
-{
-    sci_->setWrapVisualFlags(QsciScintilla::WrapFlagNone, on ? QsciScintilla::WrapFlagInMargin : QsciScintilla::WrapFlagNone);
-}
-
-bool EditView::wrapSignsInMargin() const
-{
-    return (sci_->SendScintilla(SB::SCI_GETWRAPVISUALFLAGS) & SB::SC_WRAPVISUALFLAG_MARGIN) != 0;
-}
-
 void EditView::setLineNumberColor(const QColor &color) { sci_->setMarginsForegroundColor(color); }
 void EditView::setFoldMarginLineColor(const QColor &color)
 {
@@ -961,8 +951,7 @@ void EditView::setFoldMarginLineColor(const QColor &color)
 void EditView::setPreciseScrollBars(bool on)
 {
     sci_->SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, on ? 1 : 0);
-    if (!on)
-        sci_->SendScintilla(SB::SCI_SETSCROLLWIDTH, 2000);
+    sci_->SendScintilla(SB::SCI_SETSCROLLWIDTH, on ? 1 : 2000);
 }
 
 bool EditView::preciseScrollBars() const { return sci_->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING) != 0; }
@@ -1057,13 +1046,6 @@ bool EditView::wrapSymbolInMargin() const
     return (sci_->SendScintilla(SB::SCI_GETWRAPVISUALFLAGS) & SB::SC_WRAPVISUALFLAG_MARGIN) != 0;
 }
 
-void EditView::setScrollWidthTracking(bool on)
-{
-    sci_->SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, on ? 1ul : 0ul);
-    if (on)
-        sci_->SendScintilla(SB::SCI_SETSCROLLWIDTH, 1ul);
-}
-bool EditView::scrollWidthTracking() const { return sci_->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING) != 0; }
 bool EditView::autoIndent() const { return sci_->autoIndent(); }
 QString EditComponentVersion() { return QStringLiteral(QSCINTILLA_VERSION_STR); }
 

@@ -207,13 +207,10 @@ public:
     void setBookmarkMarginVisible(bool visible);
     bool bookmarkMarginVisible() const;
     void setLineNumberPadding(int left, int right);
-    // Wrapped lines show a sign in the line-number bar.
-    void setWrapSignsInMargin(bool on);
-    bool wrapSignsInMargin() const;
     void setLineNumberColor(const QColor &color);
     void setFoldMarginLineColor(const QColor &color);
-    // The horizontal scroll bar follows the widest line shown so far (on) or stays at a fixed width, so
-    // a huge document never measures its lines.
+    // The horizontal scroll bar follows the widest line shown so far (on, starting afresh from the lines
+    // shown now) or stays at a fixed width, so a huge document never measures its lines.
     void setPreciseScrollBars(bool on);
     bool preciseScrollBars() const;
     // The Tab key moves the focus on instead of typing (views that show text to read).
@@ -237,12 +234,10 @@ public:
     // The caret stays on characters (true) or may move into the space after a line's end.
     void setCursorBoundToCharacters(bool bound);
     bool cursorBoundToCharacters() const;
-    // The wrap symbol drawn in the line-number bar at the start of each continued line.
+    // The wrap symbol drawn in the line-number bar at the start of each continued line (the end-of-line
+    // wrap sign of the special characters is left as it is).
     void setWrapSymbolInMargin(bool on);
     bool wrapSymbolInMargin() const;
-    // The horizontal scroll bar follows the widest line shown instead of a fixed width.
-    void setScrollWidthTracking(bool on);
-    bool scrollWidthTracking() const;
     bool autoIndent() const;
 
     // --- printing ---------------------------------------------------------------------------------

@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(view->lineNumbersVisible(), on);
         QCOMPARE(view->foldMarginVisible(), on);
         QCOMPARE(view->bookmarkMarginVisible(), on);
-        QCOMPARE(view->wrapSignsInMargin(), on);
+        QCOMPARE(view->wrapSymbolInMargin(), on);
         QCOMPARE(view->tabWidth(), on ? 8 : 4);
         QCOMPARE(view->indentationWidth(), on ? 2 : 1);
         QCOMPARE(theprogram->prgconfig->tabwidth, on ? 8 : 4);

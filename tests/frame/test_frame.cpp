@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(form.ApplyViewOptions(viewflag::EditViewsOnly), 0);
         QVERIFY(value(form.LMDEdit1) && value(form.LMDEdit2));
         // Scroll bars follow the text in every state.
-        QVERIFY(form.LMDEdit1->scrollWidthTracking() && form.LMDEdit2->scrollWidthTracking());
+        QVERIFY(form.LMDEdit1->preciseScrollBars() && form.LMDEdit2->preciseScrollBars());
     }
 
     // Answers and guards: nothing without a program going, nothing while another run holds the flag, and

@@ -130,6 +130,9 @@ TEST(WordParser, SkipsMarkupAddressesAndNumbers)
         {"caf\xc3\xa9&nbsp;noir&#233;s", {"caf\xc3\xa9", "noir", "s"}},
         {"fish&chips", {"fish", "chips"}},
         {"a < b, c > d", {"a", "b", "c", "d"}},
+        // Letters outside the Basic Multilingual Plane (Gothic, CJK extension B) stay inside their word.
+        {"\xf0\x90\x8c\xb0\xf0\x90\x8c\xb1 x\xf0\xa0\x80\x80y", {"\xf0\x90\x8c\xb0\xf0\x90\x8c\xb1", "x\xf0\xa0\x80\x80y"}},
+        {"NASA and ALL-CAPS", {"NASA", "and", "ALL", "CAPS"}},
         {"", {}},
     };
     for (const Row& r : rows) {
