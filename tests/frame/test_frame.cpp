@@ -7,6 +7,7 @@
 #include "KvexRegistryExW.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
+#include "EditViewSetup.h"
 #include "ResultsViews.h"
 #include "Settings.h"
 #include "tipform.h"
@@ -165,6 +166,22 @@ private slots:
         QVERIFY(value(form.LMDEdit1) && value(form.LMDEdit2));
         // Scroll bars follow the text in every state.
         QVERIFY(form.LMDEdit1->preciseScrollBars() && form.LMDEdit2->preciseScrollBars());
+    }
+
+    // A document too large for precise scroll bars keeps them off when the view settings apply again
+    // (measuring every line of a huge document would stall each settings change).
+    void largeDocumentKeepsFixedScrollBars()
+    {
+        TQuorinQEForm form;
+        theprogram->interfaceinfo->editorprecisescrollbarsmaxsize = 10;
+        platform::EditDocument big;
+        big.setText(QStringLiteral("a document longer than the limit"));
+        AttachDocumentToView(form.LMDEdit1, &big);
+        QVERIFY(!form.LMDEdit1->preciseScrollBars());
+        theprogram->volatileinfo->layoutpending = 1;
+        QCOMPARE(form.ApplyViewOptions(viewflag::EditViewsOnly), 0);
+        QVERIFY(!form.LMDEdit1->preciseScrollBars());
+        AttachDocumentToView(form.LMDEdit1, nullptr);
     }
 
     // Answers and guards: nothing without a program going, nothing while another run holds the flag, and
