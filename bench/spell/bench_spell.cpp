@@ -68,7 +68,7 @@ QByteArray makePage(const QStringList& words, int* misspelt)
     return out;
 }
 
-void typeInto(EditView& view, bool live, SpellChecker& checker, double* ms)
+void typeInto(EditView& view, bool live, SpellChecker& checker, double* ms, double* checkMs)
 {
     LiveSpelling spelling(&view, &checker);
     spelling.setEnabled(live);
@@ -88,10 +88,12 @@ void typeInto(EditView& view, bool live, SpellChecker& checker, double* ms)
         QApplication::sendEvent(target, &release);
         QApplication::processEvents();
     }
-    // The pause after typing: the last check of the shown lines counts too.
+    *ms = double(t.nsecsElapsed()) / 1e6;
+    // The check of the shown lines after the pause (once per pause, not per keystroke).
+    t.restart();
     if (live)
         spelling.checkNow();
-    *ms = double(t.nsecsElapsed()) / 1e6;
+    *checkMs = double(t.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace
@@ -161,10 +163,15 @@ int main(int argc, char** argv)
     view.show();
     QApplication::processEvents();
     view.setFocus();
-    double offMs = 0, onMs = 0;
-    typeInto(view, false, checker, &offMs);
-    typeInto(view, true, checker, &onMs);
-    std::printf("typing %d characters into a %.1f MB document: live spelling off %.1f ms, on %.1f ms, ratio %.3f\n",
-                kTyped, doc.byteLength() / 1048576.0, offMs, onMs, onMs / offMs);
+    // Off, on, off again: the floor is the mean of the two runs without live spelling, so that what the
+    // first run warms up counts for neither side.
+    double off1 = 0, off2 = 0, onMs = 0, checkMs = 0, none = 0;
+    typeInto(view, false, checker, &off1, &none);
+    typeInto(view, true, checker, &onMs, &checkMs);
+    typeInto(view, false, checker, &off2, &none);
+    const double offMs = (off1 + off2) / 2;
+    std::printf("typing %d characters into a %.1f MB document: live spelling off %.1f ms (%.1f, %.1f), on %.1f ms, "
+                "ratio %.3f; one check of the shown lines %.2f ms\n",
+                kTyped, doc.byteLength() / 1048576.0, offMs, off1, off2, onMs, onMs / offMs, checkMs);
     return 0;
 }
