@@ -569,9 +569,25 @@ QStringList TemplateNames(const QString& folder)
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Readable))
         if (info.fileName().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
             names << info.fileName().chopped(4);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    // A separator's name ("Name-") takes its place by the name before its "-".
+    const auto key = [](const QString& name) { return name.endsWith(u'-') ? name.chopped(1) : name; };
+    std::stable_sort(names.begin(), names.end(), [&key](const QString& a, const QString& b) {
+        return key(a).compare(key(b), Qt::CaseInsensitive) < 0;
+    });
     return names;
+}
+
+// The template's own file: the name and its ending as the folder has them ("A.TXT" too).
+QString TemplatePath(const QString& folder, const QString& name)
+{
+    const QString exact = folder + u'/' + name + QStringLiteral(".txt");
+    if (QFileInfo::exists(exact))
+        return exact;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files))
+        if (info.fileName().size() == name.size() + 4 && info.fileName().startsWith(name) &&
+            info.fileName().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            return info.filePath();
+    return exact;
 }
 
 } // namespace
@@ -626,7 +642,7 @@ int TQuorinQEForm::BuildTemplateMenuItems(const QStringList& names, int flags)
         return 0;
     const int usertemplate = (flags & 1) ? 1 : 0;
     for (const QString& name : names) {
-        if (name == QLatin1String("-")) {
+        if (name.endsWith(u'-')) {
             menu->addSeparator();
             continue;
         }
@@ -635,13 +651,15 @@ int TQuorinQEForm::BuildTemplateMenuItems(const QStringList& names, int flags)
         caption.replace(QLatin1Char('&'), QLatin1String("&&"));
         QAction* item = menu->addAction(caption);
         item->setIcon(menu->menuAction()->icon());
-        item->setData(name);
+        const volatileclass& v = *theprogram->volatileinfo;
+        const QString path = TemplatePath((usertemplate ? v.usertemplatesfolder : v.templatesfolder).toQString(), name);
+        item->setData(path);
         item->setProperty("templatetag", usertemplate);
         item->setStatusTip(QStringLiteral("New document using \"%1.txt\" as a template.").arg(name));
         item->setEnabled(bool(newfromtemplate));
-        connect(item, &QAction::triggered, this, [this, name, usertemplate] {
+        connect(item, &QAction::triggered, this, [this, path, usertemplate] {
             if (newfromtemplate)
-                newfromtemplate(name, usertemplate);
+                newfromtemplate(path, usertemplate);
         });
     }
     return 0;

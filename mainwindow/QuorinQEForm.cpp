@@ -218,6 +218,9 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectWebCommands();
     ConnectToolCommands();
     ConnectOptionsCommands();
+    ConnectRecentListCommands();
+    ConnectTemplateCommands();
+    ConnectPrintCommands();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);

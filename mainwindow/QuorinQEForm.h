@@ -38,6 +38,9 @@ class NoticePopup;
 class fileinfoclass;
 class AddNewFileTabParmClass;
 class QMouseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class TFileDialog;
 class TFileEncodingDlg;
 namespace filecommands {
@@ -46,6 +49,7 @@ struct State;
 namespace platform {
 class EditDocument;
 class EditView;
+class EditPrinter;
 class SpellChecker;
 class LiveSpelling;
 class SpellCheckRun;
@@ -267,7 +271,7 @@ public:
     // The dock-popup's switch of the menu bar's dragging.
     void SetMenuBarDragging(bool allowed);
     // What the New from Template items run (the templates' commands set them).
-    std::function<void(const QString& name, int usertemplate)> newfromtemplate;
+    std::function<void(const QString& path, int usertemplate)> newfromtemplate;
     std::function<void()> refreshtemplates;
     std::function<void()> templatequickhelp;
     // The one-time notices and the start-up tips (the tip window).
@@ -700,12 +704,61 @@ public:
     int updatechecktimeoutms = 20000;
     // --- end of open from the web, the update check and About ---
 
+    // --- recent lists, templates, dropped files ---
+    void ConnectRecentListCommands();
+    void ConnectTemplateCommands();
+    // Keeps a file (exact path) and its folder at the front of the recent lists, the code page with the
+    // file when above 0; the signature is not kept. An empty name does nothing.
+    void AddToRecentLists(const QString& name, int32_t codepage, uint8_t signature);
+    // The recent files submenu and the Open button's drop-down; 1 built, 0 not.
+    int BuildRecentFilesMenu(const StringArrayStoreW& list);
+    int BuildRecentFolderMenu(const StringArrayStoreW& list, bool saving);
+    int BuildOpenFromRecentFolderMenu(const StringArrayStoreW& list);
+    int BuildSaveAsToRecentFolderMenu(const StringArrayStoreW& list);
+    void FileOpenFromRecentFolderPopup();
+    void FileSaveAsToRecentFolderPopup();
+    // The entry at `index`; through the file-encoding dialog (its code page offered) when asked.
+    void OpenRecentFile(int32_t index, bool withEncoding);
+    void OpenFromRecentFolder(const QString& folder);
+    void SaveAsToRecentFolder(const QString& folder);
+    void ClearRecentFiles();
+    void ClearRecentFolders();
+    // The recent submenus are enabled only with entries to show.
+    void UpdateRecentMenuStates();
+    void TemplateItemClick(const QString& path);
+    void RefreshTemplates();
+    void ShowTemplatesHelp();
+    // Local files dropped on the window or an edit view: folders passed over, the last one selected.
+    void OpenDroppedFiles(const QStringList& files);
+
+    // --- printing ---
+    void ConnectPrintCommands();
+    // The focused edit view when it is one that prints (the two edit views, the results message view).
+    platform::EditView* PrintableView();
+    // "<document> - Tagsmith Lite", "Message from <document> - Tagsmith Lite" or "Tagsmith Lite"; an
+    // address without its user name and password.
+    QString PrintTitle(platform::EditView* view);
+    platform::EditPrinter& SetUpPrintTask(platform::EditView* view);
+    void FilePrintClick();
+    void FilePrintPreviewClick();
+    void LMDPrintPreviewDialog1Show(QWidget* preview);
+    void LMDPrintPreviewDialog1Close(QWidget* preview);
+    void FilePrintOptionsSubmenuPopup();
+    void FilePrintLineNumbersClick();
+    void FilePrintHiddenTextClick();
+    void FilePrintSpecialCharsClick();
+    void FilePageSetupClick();
+    void FilePrinterSetupClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The clipboard operation with its retries (the box after the last failure).

@@ -12,6 +12,7 @@
 #include "tabinfoclass.h"
 
 #include "DateTimeHelpers.h"
+#include "EditPrinter.h"
 #include "ExclusiveFile.h"
 #include "SafeFileWriter.h"
 #include "WideText.h"

@@ -21,6 +21,10 @@
 #include <memory>
 #include <mutex>
 
+namespace platform {
+class EditPrinter;
+}
+
 class QLibrary;
 class AccessControlW;
 struct EngineRuntime;
@@ -283,8 +287,18 @@ public:
     // Deletes the finished web requests and the closed progress windows of the two lists above.
     void FreeDeferredObjects();
 
+    // The printer with its page setup, made on first use with the stored "PrinterOptions" read over its
+    // defaults (a stored text that does not read is passed over). It also prints the edit views, so the
+    // print task is the same object.
+    platform::EditPrinter& GetPrinter();
+    platform::EditPrinter& GetPrintTask() { return GetPrinter(); }
+    bool HasPrinter() const { return bool(printer); }
+    // Writes the page setup as "PrinterOptions" when a printer was made in this run; nothing otherwise.
+    void SavePrinterOptions();
+
 private:
     QString temproot_;
+    std::unique_ptr<platform::EditPrinter> printer;
 };
 
 // The program object. Create it after the QApplication: the defaults need the screen and the fonts.

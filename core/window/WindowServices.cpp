@@ -76,7 +76,9 @@ void WindowServices::SaveToolbarLayout(int) {}
 void WindowServices::FreeDeferredObjects() {
     if (theprogram && theprogram->volatileinfo) theprogram->volatileinfo->FreeDeferredObjects();
 }
-void WindowServices::SavePrinterOptions() {}
+void WindowServices::SavePrinterOptions() {
+    if (theprogram && theprogram->volatileinfo) theprogram->volatileinfo->SavePrinterOptions();
+}
 void WindowServices::DetachWindow() {}
 void WindowServices::FreeWindowObjects() {}
 void WindowServices::FreeMajorChangeCopies() {}

@@ -580,7 +580,9 @@ private slots:
         theprogram->volatileinfo->stateflags &= ~stateflag::TemplateMenuBuilt;
         TQuorinQEForm form;
         QStringList opened;
-        form.newfromtemplate = [&](const QString& name, int tag) { opened << QStringLiteral("%1 %2").arg(name).arg(tag); };
+        form.newfromtemplate = [&](const QString& path, int tag) {
+            opened << QStringLiteral("%1 %2").arg(QFileInfo(path).fileName()).arg(tag);
+        };
         theprogram->volatileinfo->stateflags &= ~stateflag::TemplateMenuBuilt;
         form.UpdateInterface(uiflag::TemplateMenu);
         QMenu* menu = form.actions->menu("FileNewFromTemplate");
@@ -593,7 +595,8 @@ private slots:
         QCOMPARE(bc->statusTip(), QStringLiteral("New document using \"b&c.txt\" as a template."));
         bc->trigger();
         menu->actions().at(5)->trigger();
-        QCOMPARE(opened, (QStringList{"b&c 1", "HTML 4.01 Strict 0"}));
+        QCOMPARE(opened, (QStringList{"b&c.txt 1", "HTML 4.01 Strict.txt 0"}));
+        QCOMPARE(menu->actions().at(2)->data().toString(), user.filePath(QStringLiteral("A.TXT")));
         // Built once: a second request changes nothing.
         QFile(user.filePath(QStringLiteral("later.txt"))).open(QIODevice::WriteOnly);
         form.UpdateInterface(uiflag::TemplateMenu);
