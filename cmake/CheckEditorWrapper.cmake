@@ -2,7 +2,7 @@
 # QScintilla header, names a QScintilla class or sends Scintilla messages. Both programs go through
 # platform/edit (EditView, EditDocument), where the character offsets the programs speak become the
 # editor's byte positions in one place. The edit component's own tests and benchmarks (tests/edit,
-# bench/edit) look inside it and measure it against the bare widget.
+# bench/edit, bench/print) look inside it and measure it against the bare widget.
 # Run as: cmake -DSOURCE_DIR=<root> [-DSTAMP=<file>] -P CheckEditorWrapper.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
@@ -16,6 +16,7 @@ endforeach()
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/platform/edit/")
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/tests/edit/")
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/edit/")
+list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/print/")
 set(_text "")
 foreach(f ${_files})
   file(STRINGS ${f} _hits REGEX "Qsci|SendScintilla|SCI_[A-Z]|EditWidget|scintillaOf")

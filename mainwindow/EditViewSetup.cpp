@@ -93,11 +93,13 @@ int ApplyEditViewOptions(platform::EditView* view, int32_t part)
         return -1;
     const interfaceclass& ui = *theprogram->interfaceinfo;
     if (part == editviewpart::All || part == editviewpart::Gutter) {
-        const bool fold = ui.flags4 & editviewbit::FoldBar;
-        view->setLineNumbersVisible(ui.interfaceflags40 & editviewbit::LineNumbers);
+        // With the gutter off no bar shows; each bar keeps its own setting for when it comes back.
+        const bool gutter = ui.interfaceflags40 & editviewbit::Gutter;
+        const bool fold = gutter && (ui.flags4 & editviewbit::FoldBar);
+        view->setLineNumbersVisible(gutter && (ui.interfaceflags40 & editviewbit::LineNumbers));
         view->setLineNumberPadding(kLineNumberLeftPadding, fold ? 0 : kLineNumberRightPadding);
         view->setFoldMarginVisible(fold);
-        view->setBookmarkMarginVisible(ui.flags4 & editviewbit::BookmarkBar);
+        view->setBookmarkMarginVisible(gutter && (ui.flags4 & editviewbit::BookmarkBar));
     }
     if (part == editviewpart::All || part == editviewpart::SpecialCharacters) {
         const bool special = ui.flags2v45 & editviewbit::SpecialChars;

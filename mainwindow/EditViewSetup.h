@@ -46,6 +46,7 @@ inline constexpr int32_t ResultsMessage = 0x4; // the results message view's (wi
 // Setting bits the view setup reads.
 namespace editviewbit {
 inline constexpr uint32_t LineNumbers = 0x80;      // interfaceflags40: line-number bar
+inline constexpr uint32_t Gutter = 0x100;          // interfaceflags40: the gutter with all its bars
 inline constexpr uint32_t FoldBar = 0x400;         // flags4: fold bar (and no right padding of the numbers)
 inline constexpr uint32_t BookmarkBar = 0x800;     // flags4: bookmark bar
 inline constexpr uint32_t SpecialChars = 0x8;      // flags2v45: tabs, spaces and line breaks shown

@@ -432,6 +432,9 @@ void TQuorinQEForm::UpdateMenuChecks()
     actions->SetChecked(QStringLiteral("ViewHorzSplit"), f40 & view40::HorizontalSplit);
     actions->SetChecked(QStringLiteral("ViewGutter"), f40 & view40::Gutter);
     actions->SetChecked(QStringLiteral("ViewLineNumbers"), f40 & view40::LineNumbers);
+    // The bars of a hidden gutter cannot show: their items wait, greyed, with their settings.
+    for (const char* bar : {"ViewLineNumbers", "ViewLineNumbersBtn", "ViewBookmarkGutter", "ViewFoldBar"})
+        actions->SetEnabled(QString::fromLatin1(bar), f40 & view40::Gutter);
     actions->SetChecked(QStringLiteral("ViewFullScreen"), f40 & view40::FullScreen);
     actions->SetChecked(QStringLiteral("OptionsWordWrap"), f40 & view40::WordWrap);
     actions->SetChecked(QStringLiteral("ViewSymbols"), ui.flags2v45 & view2v45::SpecialSymbols);

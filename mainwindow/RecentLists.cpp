@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 #include "Options.h"
 #include "StringArrayStoreW.h"
+#include "tabinfoclass.h"
 
 #include <DialogSeam.h>
 
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace {
 

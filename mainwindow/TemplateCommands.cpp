@@ -5,14 +5,19 @@
 
 #include "Options.h"
 #include "WindowControl.h"
+#include "tabinfoclass.h"
 
+#include <edit/EditDocument.h>
 #include <edit/EditView.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -36,6 +41,15 @@ void TQuorinQEForm::ConnectTemplateCommands() {
     newfromtemplate = [this](const QString& path, int) { TemplateItemClick(path); };
     refreshtemplates = [this] { RefreshTemplates(); };
     templatequickhelp = [this] { ShowTemplatesHelp(); };
+    // The toolbar's New button drops down the same template menu.
+    QMenu* templates = actions->menu(QStringLiteral("FileNewFromTemplate"));
+    QAction* newButton = actions->action(QStringLiteral("FileNewBtn"));
+    QToolBar* bar = actions->toolbar(QStringLiteral("FileToolbarSPX"));
+    if (templates && newButton && bar) {
+        newButton->setMenu(templates);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(newButton)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     // Files dropped on an edit view open as documents too, rather than going into the text as names.
     for (platform::EditView* view : {LMDEdit1, LMDEdit2}) {
         if (!view) continue;

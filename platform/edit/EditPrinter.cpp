@@ -3,6 +3,7 @@
 // so that the header can say "of N".
 #include "EditPrinter.h"
 
+#include "EditDocument.h"
 #include "EditView.h"
 #include "EditWidget.h"
 

@@ -209,15 +209,15 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<uint32_t>("bit");
         QTest::addColumn<QString>("follow");
-        QTest::addRow("gutter") << QStringLiteral("ViewGutterClick") << QStringLiteral("f40") << view40::Gutter << QStringLiteral("");
+        QTest::addRow("gutter") << QStringLiteral("ViewGutterClick") << QStringLiteral("f40") << view40::Gutter << QStringLiteral("gutter");
         QTest::addRow("line numbers") << QStringLiteral("ViewLineNumbersClick") << QStringLiteral("f40") << view40::LineNumbers << QStringLiteral("linenumbers");
         QTest::addRow("right margin") << QStringLiteral("ViewRightMarginClick") << QStringLiteral("f40") << view40::WrapRuler << QStringLiteral("wrapruler");
         QTest::addRow("symbols") << QStringLiteral("ViewSymbolsButtonClick") << QStringLiteral("f2v45") << view2v45::SpecialSymbols << QStringLiteral("check:ViewSymbols");
         QTest::addRow("wrap symbol") << QStringLiteral("ViewWrapBookmarkClick") << QStringLiteral("f3") << view3::WrapSymbol << QStringLiteral("wrapsymbol");
         QTest::addRow("horizontal ruler") << QStringLiteral("ViewHorzRulerClick") << QStringLiteral("f3") << view3::HorizontalRuler << QStringLiteral("");
         QTest::addRow("vertical ruler") << QStringLiteral("ViewVertRulerClick") << QStringLiteral("f3") << view3::VerticalRuler << QStringLiteral("");
-        QTest::addRow("bookmark bar") << QStringLiteral("ViewBookmarkGutterClick") << QStringLiteral("f4") << view4::BookmarkBar << QStringLiteral("");
-        QTest::addRow("fold bar") << QStringLiteral("ViewFoldBarClick") << QStringLiteral("f4") << view4::FoldBar << QStringLiteral("");
+        QTest::addRow("bookmark bar") << QStringLiteral("ViewBookmarkGutterClick") << QStringLiteral("f4") << view4::BookmarkBar << QStringLiteral("bookmarks");
+        QTest::addRow("fold bar") << QStringLiteral("ViewFoldBarClick") << QStringLiteral("f4") << view4::FoldBar << QStringLiteral("folds");
         QTest::addRow("split view") << QStringLiteral("ViewSplitViewClick") << QStringLiteral("f40") << view40::SplitView << QStringLiteral("split");
         QTest::addRow("horizontal split") << QStringLiteral("ViewHorzSplitBtnClick") << QStringLiteral("f40") << view40::HorizontalSplit << QStringLiteral("check:ViewHorzSplit");
         QTest::addRow("status bar") << QStringLiteral("ViewStatusBarClick") << QStringLiteral("f40") << view40::StatusBar << QStringLiteral("statusbar");
@@ -244,6 +244,12 @@ private slots:
         const auto shows = [&]() -> bool {
             if (follow == "linenumbers")
                 return form.LMDEdit1->lineNumbersVisible() && form.LMDEdit2->lineNumbersVisible();
+            if (follow == "gutter")
+                return form.LMDEdit1->lineNumbersVisible() && form.actions->action("ViewLineNumbers")->isEnabled();
+            if (follow == "bookmarks")
+                return form.LMDEdit1->bookmarkMarginVisible() && form.LMDEdit2->bookmarkMarginVisible();
+            if (follow == "folds")
+                return form.LMDEdit1->foldMarginVisible() && form.LMDEdit2->foldMarginVisible();
             if (follow == "wrapruler")
                 return form.LMDEdit1->wrapRulerVisible();
             if (follow == "wrapsymbol")

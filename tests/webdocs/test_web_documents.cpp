@@ -274,29 +274,41 @@ private slots:
             QVERIFY2(captions.contains(QLatin1String(shipped)), shipped);
         QVERIFY(!captions.contains(QStringLiteral("Page-")));
         QVERIFY(!captions.contains(QStringLiteral("XHTML-")));
+        QCOMPARE(form->actions->action(QStringLiteral("FileNewBtn"))->menu<QMenu*>(), menu);  // the toolbar drop-down
+
+        // Refresh finds a template added after the menu was made.
+        QVERIFY(Write(user.filePath("Added Later.txt"), "x"));
+        QVERIFY(!Captions(menu).contains(QStringLiteral("Added Later")));
+        menu->findChild<QAction*>(QStringLiteral("FileNewFromTemplateRefresh"))->trigger();
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QVERIFY(Captions(menu).contains(QStringLiteral("Added Later")));
+        QCOMPARE(form->StatusTextStatusBarLabel->text(), QStringLiteral("New document templates refreshed."));
 
         theprogram->interfaceinfo->reopenfiles.clear(true);
-        theprogram->interfaceinfo->tipflags &= ~0x1000u;
+        theprogram->interfaceinfo->tipflags |= 0x1000u;  // the tip is still to be shown
         ScriptedDialogs script(Fail);
-        script.answerIf(QStringLiteral("not be transitional"), platform::IDOK);
-        menu->actions().at(int(page))->trigger();
+        DialogAnswer notAgain{platform::IDOK};
+        notAgain.verificationChecked = true;
+        script.answerIf([](const DialogRequest& r) { return r.text.contains(QLatin1String("not be transitional")); },
+                        notAgain, QStringLiteral("the transitional tip"));
+        const auto item = [menu](const char* caption) {
+            for (QAction* a : menu->actions())
+                if (a->text() == QLatin1String(caption)) return a;
+            return static_cast<QAction*>(nullptr);
+        };
+        item("Page Transitional")->trigger();
         QVERIFY(script.allUsed());
-        QVERIFY(theprogram->interfaceinfo->tipflags & 0x1000u);
+        QVERIFY(!(theprogram->interfaceinfo->tipflags & 0x1000u));
         fileinfoclass* document = form->GetCurrentDocument();
         QVERIFY(document);
         QCOMPARE(document->editdocument->text(), QStringLiteral("<p>old</p>"));
         QVERIFY(document->filename.isEmpty());
         QVERIFY(!form->IsDocumentModified(document));
-        menu->actions().at(int(page))->trigger();  // no second tip
-        menu->actions().at(int(captions.indexOf(QStringLiteral("Tom && Jerry"))))->trigger();
+        item("Page Transitional")->trigger();  // no second tip
+        item("Tom && Jerry")->trigger();
         QCOMPARE(form->GetCurrentDocument()->editdocument->text(), QStringLiteral("<p>t&amp;j</p>"));
         QCOMPARE(theprogram->interfaceinfo->reopenfiles.getCount(), 0u);
 
-        QVERIFY(Write(user.filePath("Added Later.txt"), "x"));
-        menu->findChild<QAction*>(QStringLiteral("FileNewFromTemplateRefresh"))->trigger();
-        QMetaObject::invokeMethod(menu, "aboutToShow");
-        QVERIFY(Captions(menu).contains(QStringLiteral("Added Later")));
-        QCOMPARE(form->StatusTextStatusBarLabel->text(), QStringLiteral("New document templates refreshed."));
 
         script.answerIf([&](const DialogRequest& r) {
             return r.caption == QLatin1String("Tagsmith: New Document Template Help") && r.text.contains(user.path()) &&
@@ -328,6 +340,7 @@ private slots:
             recent(name, cp, bom);
         };
         const int before = DocumentCount();
+        form->setAcceptDrops(true);  // as the end of start-up does
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(form.get(), &enter);
         QVERIFY(enter.isAccepted());
