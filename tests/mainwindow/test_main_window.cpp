@@ -126,15 +126,23 @@ private slots:
         QVERIFY(form.findChild<QMenu*>("EditorPopupMenu"));
         // Built: the search commands are connected.
         QVERIFY(form.actions->IsBuilt("SearchFind") && form.actions->action("SearchFind")->isEnabled());
-        // Not built yet: declared, and inactive.
-        QAction* print = form.actions->action("FilePrint");
+        // Not built yet: declared, and inactive (a command with a toolbar button that has no handler yet).
+        QString unbuilt, button;
+        for (const ActionRow& s : MainWindowActionTable())
+            if (unbuilt.isEmpty() && s.kind == ActionKind::Button && s.same && !form.actions->IsBuilt(s.same) &&
+                form.actions->row(s.same) && form.actions->row(s.same)->kind == ActionKind::Item) {
+                unbuilt = QString::fromLatin1(s.same);
+                button = QString::fromLatin1(s.name);
+            }
+        QVERIFY(!unbuilt.isEmpty());
+        QAction* print = form.actions->action(unbuilt);
         QVERIFY(print && !print->isEnabled());
-        form.actions->SetEnabled("FilePrint", true);
+        form.actions->SetEnabled(unbuilt, true);
         QVERIFY(!print->isEnabled());
         // Connected: the command and the button that repeats it run the handler.
         int runs = 0;
-        form.actions->Connect("FilePrint", [&] { ++runs; });
-        form.actions->action("FilePrintBtn")->trigger();
+        form.actions->Connect(unbuilt, [&] { ++runs; });
+        form.actions->action(button)->trigger();
         print->trigger();
         QCOMPARE(runs, 2);
         QVERIFY(form.actions->action("FileExit")->isEnabled());
