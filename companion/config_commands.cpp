@@ -6,6 +6,7 @@
 #include "frmAbout.h"
 #include "layout_files.h"
 #include "main_form.h"
+#include "side_panel.h"
 
 #include "StandardDialogs.h"
 
@@ -19,6 +20,9 @@ void InstallConfigCommands(TfrmMain& form) {
     QObject::connect(form.Action(QStringLiteral("sciActions")), &QAction::triggered, window, [window] {
         TfrmConfig dialog(*window);
         dialog.Execute();
+        // The tree's options, the vertical tabs and the masks take effect now.
+        if (window->SidePanel())
+            window->SidePanel()->ApplyConfiguration(dialog.ReloadTree);
     });
     QObject::connect(form.Action(QStringLiteral("sciOptions")), &QAction::triggered, window, [window] {
         // From the options dialog too: the dialog that is active owns it.

@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <QPrinter>
@@ -498,7 +499,8 @@ void TMainCommands::actSaveResultsExecute()
 {
     const TMirexDocument *doc = form_.ActiveDocument();
     const QString start = doc && doc->hasFile() ? QFileInfo(doc->FileName).absolutePath() : Settings().WorkPath;
-    const QString filter = DialogFilterForQt(QStringLiteral("Pliki tekstowe|*.txt|Wszystkie pliki|*.*"));
+    const QString filter =
+        DialogFilterForQt(QStringLiteral("Pliki tekstowe (*.txt)|*.txt|Wszystkie pliki (*.*)|*.*"));
     QString name = platform::chooseSaveFile(&form_, QStringLiteral("Zapisz..."), start, filter);
     if (name.isEmpty())
         return;
@@ -628,6 +630,12 @@ void TMainCommands::usSetServerPathExecute()
 
 void TMainCommands::PreviewDocument(const QString &FileName, bool Internal, bool FromFile, int Slot)
 {
+    // The server box and a console program's wait process events; a second preview started from
+    // inside them would work on the state of the first.
+    if (previewBusy_)
+        return;
+    previewBusy_ = true;
+    const auto release = qScopeGuard([this] { previewBusy_ = false; });
     if (!form_.PreviewTempFile.isEmpty())
         QFile::remove(form_.PreviewTempFile);
     TSettings &s = Settings();

@@ -87,6 +87,7 @@ private:
     int resultsHeight_ = 200;
     int shownPage_ = 0;
     bool pageGuard_ = false;
+    bool previewBusy_ = false; // a preview is being started (its boxes run their own event loop)
 };
 
 } // namespace mirex

@@ -12,6 +12,7 @@
 #include "files_man.h"
 #include "ini_man.h"
 #include "msg_box.h"
+#include "side_panel.h"
 
 #include "StandardDialogs.h"
 
@@ -122,16 +123,20 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     CreateActionsAndMenus();
     m_commands = std::make_unique<TMainCommands>(*this);
     m_editCommands = std::make_unique<TEditCommands>(*this);
+    m_sidePanel = std::make_unique<TSidePanel>(*this);
     InstallConfigCommands(*this);
     InstallInsertDialogs(*this);
     FormCreate();
     m_commands->ApplyConfiguration();
     m_editCommands->ApplyConfiguration();
     InsertDialogsOf(*this)->ApplyConfiguration();
+    m_sidePanel->ApplyConfiguration();
+    m_sidePanel->SyncPanelsWithDocument();
 }
 
 TfrmMain::~TfrmMain() {
     // The commands reach into the window's widgets; they go while those still exist.
+    m_sidePanel.reset();
     m_editCommands.reset();
     m_commands.reset();
     // The editor may still show a document of a record; let it go before the records do.
@@ -641,6 +646,8 @@ void TfrmMain::FormClose() {
             QFile::remove(results);
     }
     disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
+    if (m_sidePanel)
+        m_sidePanel->StoreState();
     if (s.AutoSaveINI) {
         WriteConfiguration(*this);
         if (s.AutoSaveToDo)

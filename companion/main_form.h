@@ -25,6 +25,7 @@ namespace mirex {
 class TfrmMain;
 class TMainCommands;
 class TEditCommands;
+class TSidePanel;
 
 // The document-tab control: one tab per open document, each with its close button (tabCloseRequested).
 // A right-click activates the tab before its context menu opens.
@@ -141,6 +142,8 @@ public:
     TMainCommands* Commands() const { return m_commands.get(); }
     // The editing and search commands, the status bar and the call tips.
     TEditCommands* EditCommands() const { return m_editCommands.get(); }
+    // The side panel on the left: files, elements, snippets, cribs, notes, outline.
+    TSidePanel* SidePanel() const { return m_sidePanel.get(); }
 
     const QStringList& CommandLine() const { return m_arguments; }
     // The file changed on disk question is showing.
@@ -188,6 +191,7 @@ private:
 
     std::unique_ptr<TMainCommands> m_commands;
     std::unique_ptr<TEditCommands> m_editCommands;
+    std::unique_ptr<TSidePanel> m_sidePanel;
     std::vector<TFormInstaller> m_installers;
     QStringList m_arguments;
     std::vector<std::unique_ptr<TMirexDocument>> m_docs;

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -49,6 +50,8 @@ QString LocalServerAddress(const QString &fileName, const QString &serverPath, c
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (rel.startsWith(QLatin1Char('/')))
         rel.remove(0, 1);
+    // A file name is a path in the address, never its syntax: "#", "?", "%" and blanks are escaped.
+    rel = QString::fromLatin1(QUrl::toPercentEncoding(rel, "/!$&'()*+,;=:@~-._"));
     if (serverPrefix.toLower() == kDefaultServerPrefix) {
         const QString hostAndRoot = QStringLiteral("localhost/");
         return (internal ? QString() : QStringLiteral("http://")) + hostAndRoot + rel;
@@ -56,27 +59,52 @@ QString LocalServerAddress(const QString &fileName, const QString &serverPath, c
     return serverPrefix + rel;
 }
 
-bool IsLocalServerRunning(const QString &serverName, const QString &serverPrefix)
+namespace {
+
+QString ProgramName(QString name)
+{
+    name = name.toLower();
+    if (name.endsWith(QLatin1String(".exe")))
+        name.chop(4);
+    return name;
+}
+
+QByteArray ReadSmall(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+}
+
+} // namespace
+
+bool IsLocalServerRunning(const QString &serverName, const QString &serverPrefix, const QString &procRoot)
 {
     if (serverPrefix.toLower() != kDefaultServerPrefix)
         return true;
-    const QString wanted = serverName.toLower();
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString wanted = ProgramName(serverName);
+    if (wanted.isEmpty())
+        return false;
+    QDirIterator it(procRoot, QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         bool isPid = false;
         it.fileName().toLongLong(&isPid);
         if (!isPid)
             continue;
+        // A server usually runs as another user, whose executable link cannot be read; its command
+        // line can.
+        const QByteArray cmdline = ReadSmall(it.filePath() + QStringLiteral("/cmdline"));
+        QStringList names;
+        const QByteArray argv0 = cmdline.left(cmdline.indexOf('\0'));
+        if (!argv0.isEmpty())
+            names << QFileInfo(QFile::decodeName(argv0)).fileName();
         const QString exe = QFileInfo(it.filePath() + QStringLiteral("/exe")).symLinkTarget();
-        QString name = QFileInfo(exe).fileName();
-        if (name.isEmpty()) { // another user's process: its name is still readable
-            QFile comm(it.filePath() + QStringLiteral("/comm"));
-            if (comm.open(QIODevice::ReadOnly))
-                name = QString::fromLocal8Bit(comm.readAll()).trimmed();
-        }
-        if (name.toLower() == wanted)
-            return true;
+        if (!exe.isEmpty())
+            names << QFileInfo(exe).fileName();
+        names << QString::fromLocal8Bit(ReadSmall(it.filePath() + QStringLiteral("/comm"))).trimmed();
+        for (const QString &name : names)
+            if (ProgramName(name) == wanted)
+                return true;
     }
     return false;
 }
@@ -141,6 +169,10 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
     wBrowser_->setObjectName(QStringLiteral("wBrowser"));
     layout->addWidget(wBrowser_, 1);
     connect(wBrowser_, &QWebEngineView::loadFinished, this, &TPreviewPage::OnLoadFinished);
+    loadTimer_ = new QTimer(this);
+    loadTimer_->setSingleShot(true);
+    loadTimer_->setInterval(kLoadTimeoutMs);
+    connect(loadTimer_, &QTimer::timeout, this, &TPreviewPage::OnLoadTimeout);
     // The page's process may die (a crash, no memory, killed): the preview says so and the editor goes on.
     connect(wBrowser_->page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
@@ -157,6 +189,27 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
 
 TPreviewPage::~TPreviewPage() = default;
 
+void TPreviewPage::SetLoadTimeout(int ms)
+{
+    loadTimer_->setInterval(ms);
+}
+
+void TPreviewPage::StartLoadTimer()
+{
+    loadTimer_->start();
+}
+
+void TPreviewPage::OnLoadTimeout()
+{
+    if (!loading_)
+        return;
+    // A page that never completes is stopped; what it showed so far stays, and the window goes on.
+    wBrowser_->stop();
+    loading_ = false;
+    lastSizeText_ = QStringLiteral("Strona nie wczytała się w wyznaczonym czasie");
+    emit documentComplete(false, lastSizeText_);
+}
+
 void TPreviewPage::SetRefreshAction(QAction *actRefreshPreview)
 {
     btnRefresh_->setDefaultAction(actRefreshPreview);
@@ -170,6 +223,8 @@ void TPreviewPage::SetServer(const QString &serverPath, const QString &serverPre
 
 void TPreviewPage::RememberAddress(const QString &address)
 {
+    if (address.trimmed().isEmpty())
+        return;
     bool known = false;
     for (int i = 0; i < cbURL_->count() && !known; ++i)
         known = cbURL_->itemText(i).compare(address, Qt::CaseInsensitive) == 0;
@@ -204,6 +259,7 @@ void TPreviewPage::ShowFile(const QString &address)
         currentFile_ = url.isLocalFile() ? url.toLocalFile() : QString();
     }
     loading_ = true;
+    StartLoadTimer();
     wBrowser_->load(url);
     RememberAddress(address);
 }
@@ -212,6 +268,7 @@ void TPreviewPage::ShowText(const QString &html)
 {
     currentFile_.clear();
     loading_ = true;
+    StartLoadTimer();
     const QByteArray bytes = html.toUtf8();
     if (bytes.size() <= kMaxInlineHtml) {
         wBrowser_->setHtml(html, QUrl(QStringLiteral("about:blank")));
@@ -256,6 +313,9 @@ QString TPreviewPage::LocalPathOf(const QString &imageUrl) const
 
 void TPreviewPage::OnLoadFinished(bool ok)
 {
+    if (!loading_ && !loadTimer_->isActive() && !ok)
+        return; // the stop after a time-out
+    loadTimer_->stop();
     loading_ = false;
     const QString script = QStringLiteral(
         "(function(){ if (!document.documentElement || document.documentElement.tagName.toLowerCase() != 'html')"

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QTemporaryDir;
+class QTimer;
 class QToolButton;
 class QAction;
 class QWebEngineView;
@@ -30,9 +31,12 @@ inline const QString kDefaultServerPrefix = QStringLiteral("http://localhost/");
 QString LocalServerAddress(const QString &fileName, const QString &serverPath, const QString &serverPrefix,
                            bool internal);
 
-// True when a process runs whose program file name is serverName (compared without case); always true
-// for a prefix other than the default, which points elsewhere.
-bool IsLocalServerRunning(const QString &serverName, const QString &serverPrefix);
+// True when a process runs whose program file name is serverName (compared without case and without a
+// ".exe", so settings brought from elsewhere still match); always true for a prefix other than the
+// default, which points elsewhere. The name is the first word of the process's command line (readable
+// for every user's processes), else its executable or its short name; procRoot is the process folder.
+bool IsLocalServerRunning(const QString &serverName, const QString &serverPrefix,
+                          const QString &procRoot = QStringLiteral("/proc"));
 
 // "Rozmiar całkowity: ..." for a total in bytes; negative: no HTML document.
 QString PageSizeText(qint64 totalBytes);
@@ -48,6 +52,8 @@ class TPreviewPage : public QWidget {
 public:
     // Texts of at most this many bytes are written into a blank page; longer ones go through a file.
     static constexpr qsizetype kMaxInlineHtml = 1024 * 1024;
+    // A page that has not finished loading by then is stopped, and the preview says so.
+    static constexpr int kLoadTimeoutMs = 30000;
 
     explicit TPreviewPage(QWidget *parent = nullptr);
     ~TPreviewPage() override;
@@ -64,6 +70,8 @@ public:
     QComboBox *cbURL() const { return cbURL_; }
     QString LastSizeText() const { return lastSizeText_; }
     bool IsLoading() const { return loading_; }
+    // The load time-out (tests shorten it).
+    void SetLoadTimeout(int ms);
     int Tag = 0; // what the browser shows: 0 a capture or a file, 1 the editor's text
 
 signals:
@@ -75,6 +83,8 @@ signals:
 private:
     void RememberAddress(const QString &address);
     void OnLoadFinished(bool ok);
+    void StartLoadTimer();
+    void OnLoadTimeout();
     void ShowBrowserFailure(const QString &why);
     QString LocalPathOf(const QString &imageUrl) const;
 
@@ -87,6 +97,7 @@ private:
     QString serverPrefix_ = kDefaultServerPrefix;
     QString lastSizeText_;
     bool loading_ = false;
+    QTimer *loadTimer_ = nullptr;
 };
 
 } // namespace mirex

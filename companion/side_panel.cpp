@@ -1,0 +1,1256 @@
+// The side panel and its pages; see the header.
+#include "side_panel.h"
+
+#include "code_pages.h"
+#include "doc_outline.h"
+#include "edit_commands.h"
+#include "files_man.h"
+#include "frmAbout.h"
+#include "ini_man.h"
+#include "insert_ops.h"
+#include "layout_files.h"
+#include "main_commands.h"
+#include "main_form.h"
+#include "msg_box.h"
+#include "notes.h"
+#include "results_panel.h"
+#include "settings.h"
+#include "shell_tree.h"
+
+#include "DialogSeam.h"
+#include "EditView.h"
+#include "ProcessLauncher.h"
+#include "StandardDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace mirex {
+
+// ---------------------------------------------------------------- pure rules
+
+QString CssSelectorPrefix(const QString& item)
+{
+    const bool dot = item.contains(QLatin1Char('.'));
+    const bool hash = item.contains(QLatin1Char('#'));
+    if (dot && hash)
+        return QStringLiteral("class, id");
+    if (dot)
+        return QStringLiteral("class");
+    if (hash)
+        return QStringLiteral("id");
+    return {};
+}
+
+QString NormalisedMask(const QString& text)
+{
+    return text.toLower().trimmed();
+}
+
+QString LanguageOfCaption(const QString& caption)
+{
+    // The menu's captions and the language table's names differ in a few words.
+    static const QHash<QString, QString> aliases = {{QStringLiteral("Perl"), QStringLiteral("PERL")},
+                                                   {QStringLiteral("Schema"), QStringLiteral("Scheme")},
+                                                   {QStringLiteral("bez kolorowania"), QStringLiteral("NULL")}};
+    return aliases.value(caption, caption);
+}
+
+namespace {
+
+int Level(const QTreeWidgetItem* item)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+// An element written as a start tag: its name without "<", ">" and a closing " /".
+TCribInsertion ElementInsertion(const QString& name, const QString& attrs)
+{
+    TCribInsertion ins;
+    ins.kind = TCribInsertion::Wrap;
+    QString element = name.mid(1, name.size() - 2);
+    if (name.contains(QLatin1Char('/'))) {
+        element.remove(QStringLiteral(" /"));
+        element.remove(QLatin1Char('/'));
+        ins.HasEnd = false;
+    }
+    ins.Text = element.trimmed();
+    ins.Attrs = attrs;
+    return ins;
+}
+
+} // namespace
+
+TCribInsertion CribInsertion(QTreeWidgetItem* selected, int mode, bool full)
+{
+    if (!selected)
+        return {};
+    if (mode == 2) {
+        while (selected && Level(selected) > 1)
+            selected = selected->parent();
+        if (!selected || Level(selected) == 0)
+            return {};
+        full = false;
+    }
+    if (full) {
+        QTreeWidgetItem* top = selected;
+        while (top->parent())
+            top = top->parent();
+        const QString name = top->text(0).trimmed();
+        QString collected;
+        for (int i = 0; i < top->childCount(); ++i) {
+            QTreeWidgetItem* child = top->child(i);
+            if (child->childCount() > 0) {
+                QString values;
+                for (int j = 0; j < child->childCount(); ++j)
+                    if (child->child(j)->isSelected())
+                        values += child->child(j)->text(0);
+                if (!values.isEmpty())
+                    collected += QLatin1Char(' ') + child->text(0) + values;
+            } else if (child->isSelected()) {
+                collected += QLatin1Char(' ') + child->text(0);
+                if (child->text(0).contains(QLatin1Char('=')))
+                    collected += QStringLiteral("\"\"");
+            }
+        }
+        if (!name.contains(QLatin1Char('<'))) {
+            if (mode == 1 && !collected.isEmpty() && !collected.endsWith(QLatin1Char(':')))
+                collected += QStringLiteral("; ");
+            TCribInsertion ins;
+            ins.kind = TCribInsertion::Replace;
+            ins.Text = name + collected;
+            return ins;
+        }
+        return ElementInsertion(name, collected);
+    }
+    const QString text = selected->text(0);
+    if (text.contains(QLatin1Char('<')))
+        return ElementInsertion(text.trimmed(), QString());
+    TCribInsertion ins;
+    const qsizetype bracket = text.indexOf(QLatin1Char('('));
+    if (bracket < 0) {
+        ins.kind = TCribInsertion::Replace;
+        ins.Text = text;
+        return ins;
+    }
+    ins.kind = TCribInsertion::Surround;
+    ins.Text = text.left(bracket + 1);
+    ins.After = QStringLiteral(")");
+    return ins;
+}
+
+// ---------------------------------------------------------------- delegates
+
+namespace {
+
+constexpr int kElemKindRole = Qt::UserRole + 10;
+
+// Image 58 of the program's strip: a small sheet with a folded corner.
+QPixmap SheetImage(bool disabled)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(disabled ? QColor(170, 170, 170) : QColor(110, 90, 30));
+    p.setBrush(disabled ? QColor(235, 235, 235) : QColor(255, 240, 150));
+    p.drawPolygon(QPolygon({QPoint(2, 1), QPoint(10, 1), QPoint(14, 5), QPoint(14, 14), QPoint(2, 14)}));
+    p.drawLine(10, 1, 10, 5);
+    p.drawLine(10, 5, 14, 5);
+    return pm;
+}
+
+// Elements: fonts by kind, missing files grey and italic, the class/id prefix of CSS selectors, one
+// line shortened in the middle; a hint with the whole text when it does not fit.
+class ElementDelegate : public QStyledItemDelegate {
+public:
+    ElementDelegate(QObject* parent, std::function<int()> kind, std::function<bool(const QString&)> exists)
+        : QStyledItemDelegate(parent), kind_(std::move(kind)), exists_(std::move(exists)) {}
+
+    static QFont FontFor(int kind)
+    {
+        if (kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 6) {
+            QFont f(QStringLiteral("Courier New"), 10);
+            f.setStyleHint(QFont::TypeWriter);
+            return f;
+        }
+        QFont f(QStringLiteral("Arial"), 8);
+        f.setStyleHint(QFont::SansSerif);
+        return f;
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int kind = kind_();
+        const QString text = index.data().toString();
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        QRect r = option.rect.adjusted(2, 0, -2, 0);
+        const bool selected = option.state & QStyle::State_Selected;
+        p->save();
+        p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        if (kind == 3) {
+            QFont bold(QStringLiteral("Arial"), 8, QFont::Bold);
+            p->setFont(bold);
+            p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, CssSelectorPrefix(text));
+            r.setLeft(r.left() + QFontMetrics(bold).horizontalAdvance(QStringLiteral("class,id")) + 6);
+        }
+        QFont f = FontFor(kind);
+        if (kind == 0 && !exists_(text)) {
+            f.setItalic(true);
+            if (!selected)
+                p->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
+        }
+        p->setFont(f);
+        const QString shown = QFontMetrics(f).elidedText(text, Qt::ElideMiddle, r.width());
+        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), QFontMetrics(FontFor(kind_())).height() + 4));
+        return s;
+    }
+
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        const QString text = index.data().toString();
+        const int extra = kind_() == 3 ? 90 : 0;
+        if (QFontMetrics(FontFor(kind_())).horizontalAdvance(text) + extra >= view->viewport()->width())
+            QToolTip::showText(e->globalPos(), text, view);
+        else
+            QToolTip::hideText();
+        (void)option;
+        return true;
+    }
+
+private:
+    std::function<int()> kind_;
+    std::function<bool(const QString&)> exists_;
+};
+
+// Snippets: the sheet image, the file name alone, italic and a grey image for a missing file.
+class ScriptDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        o.icon = QIcon();
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        const QString path = index.data().toString();
+        const bool exists = QFileInfo(path).isFile();
+        const QRect r = option.rect;
+        p->drawPixmap(r.left() + 1, r.top() + (r.height() - 16) / 2, SheetImage(!exists));
+        QFont f = option.font;
+        f.setItalic(!exists);
+        p->save();
+        p->setFont(f);
+        p->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect tr = r.adjusted(18, 0, -2, 0);
+        p->drawText(tr, Qt::AlignVCenter | Qt::TextSingleLine,
+                    QFontMetrics(f).elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, tr.width()));
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), 18));
+        return s;
+    }
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem&, const QModelIndex& index) override
+    {
+        const QString text = index.data().toString();
+        if (view->fontMetrics().horizontalAdvance(QFileInfo(text).fileName()) + 18 >= view->viewport()->width())
+            QToolTip::showText(e->globalPos(), text, view);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
+
+// Notes: the sheet image, the stamp in bold, the text below wrapped, a line under each note. A note
+// without a stamp shows the present time on top.
+class NoteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static void Split(const QString& stored, QString& stamp, QString& body)
+    {
+        const QString text = DecodeNote(stored);
+        const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+        const QString first = nl < 0 ? text : text.left(nl);
+        if (!text.isEmpty() && IsNoteStamp(first)) {
+            stamp = first;
+            body = nl < 0 ? QString() : text.mid(nl + 1);
+        } else {
+            stamp = NoteStamp(QDateTime::currentDateTime());
+            body = text;
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QString stamp, body;
+        Split(index.data().toString(), stamp, body);
+        const int width = std::max(40, (option.widget ? option.widget->width() - 30 : 200) - 24);
+        const QFontMetrics fm(option.font);
+        const QRect need = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, body.isEmpty() ? QStringLiteral(" ") : body);
+        return QSize(width + 24, fm.height() + 4 + need.height() + 4);
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QString stamp, body;
+        Split(index.data().toString(), stamp, body);
+        const bool selected = option.state & QStyle::State_Selected;
+        p->save();
+        p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        p->drawPixmap(option.rect.left() + 3, option.rect.top() + 3, SheetImage(false));
+        p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QFontMetrics fm(option.font);
+        const int line = fm.height() + 4;
+        QRect r = option.rect.adjusted(24, 2, -2, 0);
+        p->setFont(bold);
+        p->drawText(QRect(r.left(), r.top(), r.width(), line), Qt::AlignVCenter | Qt::TextSingleLine, stamp);
+        p->setFont(option.font);
+        p->drawText(QRect(r.left(), r.top() + line, r.width(), r.height() - line), Qt::TextWordWrap, body);
+        p->setPen(option.palette.color(QPalette::Text));
+        p->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
+        p->restore();
+    }
+};
+
+// Outline nodes: the text trimmed and cut at its last "<" (the positions are not shown).
+class OutlineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale&) const override
+    {
+        QString s = value.toString().trimmed();
+        const qsizetype lt = s.lastIndexOf(QLatin1Char('<'));
+        if (lt > 0)
+            s = s.left(lt).trimmed();
+        return s;
+    }
+};
+
+// Crib nodes: level 1 (attributes) in the dark shadow colour.
+class CribDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, index);
+        if (index.parent().isValid() && !index.parent().parent().isValid())
+            o->palette.setColor(QPalette::Text, o->palette.color(QPalette::Dark).darker(150));
+    }
+};
+
+QAction* Act(TfrmMain& form, const char* name)
+{
+    QAction* a = form.Action(QString::fromLatin1(name));
+    Q_ASSERT(a);
+    return a;
+}
+
+QPushButton* ActionButton(QWidget* parent, QAction* action, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QStringLiteral("btn") + action->objectName());
+    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
+    b->setEnabled(action->isEnabled());
+    return b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the panel
+
+TSidePanel::TSidePanel(TfrmMain& form) : form_(form)
+{
+    CreatePages();
+    ConnectActions();
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(kUpdateIntervalMs);
+    connect(updateTimer_, &QTimer::timeout, this, &TSidePanel::UpdateActions);
+    updateTimer_->start();
+}
+
+TSidePanel::~TSidePanel() = default;
+
+void TSidePanel::CreatePages()
+{
+    QWidget* editorSide = form_.takeCentralWidget(); // pcMain
+    auto* central = new QWidget(&form_);
+    central->setObjectName(QStringLiteral("pnCentral"));
+    auto* hbox = new QHBoxLayout(central);
+    hbox->setContentsMargins(0, 0, 0, 0);
+    hbox->setSpacing(0);
+    splShell = new QSplitter(Qt::Horizontal, central);
+    splShell->setObjectName(QStringLiteral("splShell"));
+    splShell->setChildrenCollapsible(false);
+    pnLefter = new QWidget(splShell);
+    pnLefter->setObjectName(QStringLiteral("pnLefter"));
+    auto* leftLayout = new QVBoxLayout(pnLefter);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    pcShell = new QTabWidget(pnLefter);
+    pcShell->setObjectName(QStringLiteral("pcShell"));
+    pcShell->setDocumentMode(true);
+    pcShell->setUsesScrollButtons(true);
+    leftLayout->addWidget(pcShell);
+
+    auto* right = new QWidget(splShell);
+    auto* rightLayout = new QHBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    pnSidebar = new QToolButton(right);
+    pnSidebar->setObjectName(QStringLiteral("pnSidebar"));
+    pnSidebar->setToolTip(QStringLiteral("Pokaż/ukryj panel pomocniczy"));
+    pnSidebar->setText(QStringLiteral("<"));
+    pnSidebar->setAutoRaise(true);
+    pnSidebar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    pnSidebar->setFixedWidth(12);
+    rightLayout->addWidget(pnSidebar);
+    rightLayout->addWidget(editorSide, 1);
+    splShell->addWidget(pnLefter);
+    splShell->addWidget(right);
+    splShell->setStretchFactor(0, 0);
+    splShell->setStretchFactor(1, 1);
+    hbox->addWidget(splShell);
+    form_.setCentralWidget(central);
+
+    auto page = [this](const char* name, const QString& caption) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->setSpacing(2);
+        pcShell->addTab(w, caption);
+        return w;
+    };
+
+    // Files.
+    tsFile = page("tsFile", QStringLiteral(" Pliki"));
+    cbFilters = new QComboBox(tsFile);
+    cbFilters->setObjectName(QStringLiteral("cbFilters"));
+    cbFilters->setEditable(true);
+    cbFilters->setInsertPolicy(QComboBox::NoInsert);
+    ShellTree = new TShellTree(tsFile);
+    ShellTree->SetSortByExtension(true);
+    ShellTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tsFile->layout()->addWidget(cbFilters);
+    tsFile->layout()->addWidget(ShellTree);
+
+    // Elements.
+    tsInfos = page("tsInfos", QStringLiteral(" Elementy "));
+    auto* elemBar = new QHBoxLayout;
+    cbElements = new QComboBox(tsInfos);
+    cbElements->setObjectName(QStringLiteral("cbElements"));
+    cbElements->addItems(ElementKindNames());
+    cbElements->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    elemBar->addWidget(cbElements);
+    lbElem = new QListWidget(tsInfos);
+    lbElem->setObjectName(QStringLiteral("lbElem"));
+    lbElem->setContextMenuPolicy(Qt::CustomContextMenu);
+    lbElem->setItemDelegate(new ElementDelegate(
+        lbElem, [this] { return cbElements->currentIndex(); },
+        [this](const QString& item) { return !ElementFile(item).isEmpty(); }));
+    qobject_cast<QVBoxLayout*>(tsInfos->layout())->addLayout(elemBar);
+    tsInfos->layout()->addWidget(lbElem);
+
+    // Snippets.
+    tsScripts = page("tsScripts", QStringLiteral(" Wstawki "));
+    auto* scriptSplit = new QSplitter(Qt::Vertical, tsScripts);
+    lbScripts = new QListWidget(scriptSplit);
+    lbScripts->setObjectName(QStringLiteral("lbScripts"));
+    lbScripts->setItemDelegate(new ScriptDelegate(lbScripts));
+    memScript = new QPlainTextEdit(scriptSplit);
+    memScript->setObjectName(QStringLiteral("memScript"));
+    memScript->setReadOnly(true);
+    memScript->setLineWrapMode(QPlainTextEdit::NoWrap);
+    tsScripts->layout()->addWidget(scriptSplit);
+
+    // Cribs.
+    tsMarks = page("tsMarks", QStringLiteral(" Ściąga "));
+    cbMarksMode = new QComboBox(tsMarks);
+    cbMarksMode->setObjectName(QStringLiteral("cbMarksMode"));
+    cbMarksMode->addItems(BuiltInCribCaptions());
+    tvMarks = new QTreeWidget(tsMarks);
+    tvMarks->setObjectName(QStringLiteral("tvMarks"));
+    tvMarks->setHeaderHidden(true);
+    tvMarks->setContextMenuPolicy(Qt::CustomContextMenu);
+    tvMarks->setItemDelegate(new CribDelegate(tvMarks));
+    tvMarks->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tsMarks->layout()->addWidget(cbMarksMode);
+    tsMarks->layout()->addWidget(tvMarks);
+
+    // Notes.
+    tsToDo = page("tsToDo", QStringLiteral(" Notatki"));
+    lbToDo = new QListWidget(tsToDo);
+    lbToDo->setObjectName(QStringLiteral("lbToDo"));
+    lbToDo->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbToDo->setItemDelegate(new NoteDelegate(lbToDo));
+    lbToDo->setResizeMode(QListView::Adjust);
+    lbToDo->setWordWrap(true);
+    lbToDo->setContextMenuPolicy(Qt::CustomContextMenu);
+    tsToDo->layout()->addWidget(lbToDo);
+
+    // Outline.
+    tsOutline = page("tsOutline", QStringLiteral(" Drzewo dokumentu"));
+    tvOutline = new QTreeWidget(tsOutline);
+    tvOutline->setObjectName(QStringLiteral("tvOutline"));
+    tvOutline->setHeaderHidden(true);
+    tvOutline->setItemDelegate(new OutlineDelegate(tvOutline));
+    tvOutline->setContextMenuPolicy(Qt::CustomContextMenu);
+    tsOutline->layout()->addWidget(tvOutline);
+}
+
+void TSidePanel::ConnectActions()
+{
+    TfrmMain& f = form_;
+    const std::pair<const char*, void (TSidePanel::*)()> commands[] = {
+        {"usShowTree", &TSidePanel::usShowTreeExecute},
+        {"usRefreshShell", &TSidePanel::usRefreshShellExecute},
+        {"usAsRoot", &TSidePanel::usAsRootExecute},
+        {"usAsSite", &TSidePanel::usAsSiteExecute},
+        {"actOpenFromShell", &TSidePanel::actOpenFromShellExecute},
+        {"usRefreshElements", &TSidePanel::usRefreshElementsExecute},
+        {"usOpenToIntEdit", &TSidePanel::usOpenToIntEditExecute},
+        {"usOpenToEdit", &TSidePanel::usOpenToEditExecute},
+        {"usFindInFile", &TSidePanel::usFindInFileExecute},
+        {"usCopyElements", &TSidePanel::usCopyElementsExecute},
+        {"usInsertScript", &TSidePanel::usInsertScriptExecute},
+        {"usShowSelWord", &TSidePanel::usShowSelWordExecute},
+        {"tdDel", &TSidePanel::tdDelExecute},
+        {"tdClear", &TSidePanel::tdClearExecute},
+        {"tdCopyToDo", &TSidePanel::tdCopyToDoExecute},
+        {"tdPasteToDo", &TSidePanel::tdPasteToDoExecute},
+        {"tdSaveToDoNow", &TSidePanel::tdSaveToDoNowExecute},
+        {"actCreateOutline", &TSidePanel::actCreateOutlineExecute},
+        {"actFromResults", &TSidePanel::actFromResultsExecute},
+        {"actGotoOutlineItem", &TSidePanel::actGotoOutlineItemExecute},
+    };
+    for (const auto& [name, handler] : commands)
+        connect(Act(f, name), &QAction::triggered, this, handler);
+    connect(Act(f, "usInsertMark"), &QAction::triggered, this, [this] { InsertCribItem(false); });
+    connect(Act(f, "usInsertFullMark"), &QAction::triggered, this, [this] { InsertCribItem(true); });
+    connect(Act(f, "tdAdd"), &QAction::triggered, this, [this] { EditToDoItem(-1); });
+    connect(Act(f, "tdEdit"), &QAction::triggered, this, [this] {
+        const QList<QListWidgetItem*> sel = lbToDo->selectedItems();
+        if (sel.size() == 1)
+            EditToDoItem(lbToDo->row(sel.first()));
+    });
+    connect(Act(f, "tdSelAll"), &QAction::triggered, lbToDo, &QListWidget::selectAll);
+    connect(Act(f, "actExpandItemChildren"), &QAction::triggered, this, [this] {
+        if (QTreeWidgetItem* i = tvOutline->currentItem())
+            tvOutline->expandRecursively(tvOutline->indexFromItem(i));
+    });
+    connect(Act(f, "actCollapseItemChildren"), &QAction::triggered, this, [this] {
+        std::function<void(QTreeWidgetItem*)> collapse = [&](QTreeWidgetItem* i) {
+            for (int c = 0; c < i->childCount(); ++c)
+                collapse(i->child(c));
+            i->setExpanded(false);
+        };
+        if (QTreeWidgetItem* i = tvOutline->currentItem())
+            collapse(i);
+    });
+    for (QAction* a : f.Actions())
+        if (a->property("category").toString() == QLatin1String("Languages") &&
+            a->objectName() != QLatin1String("langSetLanguage")) {
+            a->setCheckable(true);
+            connect(a, &QAction::triggered, this,
+                    [this, a] { LanguageExecute(LanguageOfCaption(a->text().remove(QLatin1Char('&')))); });
+        }
+
+    connect(pnSidebar, &QToolButton::clicked, Act(f, "usShowTree"), &QAction::trigger);
+
+    // Files page.
+    connect(cbFilters, qOverload<int>(&QComboBox::activated), this, [this](int) { cbFiltersClick(); });
+    connect(cbFilters->lineEdit(), &QLineEdit::returnPressed, this, &TSidePanel::cbFiltersEnter);
+    connect(ShellTree, &TShellTree::fileActivated, this, [this](const QString&) { actOpenFromShellExecute(); });
+    auto popup = [this](QWidget* on, const char* menu) {
+        connect(static_cast<QAbstractItemView*>(on), &QWidget::customContextMenuRequested, this,
+                [this, on, menu](const QPoint& at) {
+                    UpdateActions();
+                    if (QMenu* m = form_.Menu(QString::fromLatin1(menu)))
+                        m->popup(static_cast<QAbstractItemView*>(on)->viewport()->mapToGlobal(at));
+                });
+    };
+    popup(ShellTree, "pmShell");
+    popup(lbElem, "pmElements");
+    popup(tvMarks, "pmMarksTree");
+    popup(lbToDo, "pmToDo");
+    popup(tvOutline, "pmOutline");
+
+    // Elements page.
+    auto* refresh = new QToolButton(tsInfos);
+    refresh->setDefaultAction(Act(f, "usRefreshElements"));
+    qobject_cast<QHBoxLayout*>(qobject_cast<QVBoxLayout*>(tsInfos->layout())->itemAt(0)->layout())->addWidget(refresh);
+    connect(cbElements, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int kind) {
+        Settings().ShellElement = kind;
+        lbElem->clear();
+        lbElem->viewport()->update();
+    });
+    connect(lbElem, &QListWidget::itemDoubleClicked, this, [this] {
+        const int kind = cbElements->currentIndex();
+        if (kind == 0)
+            Act(form_, "usOpenToIntEdit")->trigger();
+        else if (kind > 0)
+            Act(form_, "usFindInFile")->trigger();
+    });
+    lbElem->setMouseTracking(true);
+
+    // Snippets page.
+    connect(lbScripts, &QListWidget::currentRowChanged, this, [this] { lbScriptsClick(); });
+    connect(lbScripts, &QListWidget::itemDoubleClicked, Act(f, "usInsertScript"), &QAction::trigger);
+    tsScripts->layout()->addWidget(ActionButton(tsScripts, Act(f, "usInsertScript"), QStringLiteral(" Wstaw do dokumentu")));
+
+    // Cribs page.
+    connect(cbMarksMode, qOverload<int>(&QComboBox::activated), this, [this](int) { cbMarksModeClick(); });
+    connect(tvMarks, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item->childCount() == 0)
+            Act(form_, "usInsertMark")->trigger();
+    });
+    auto* cribButtons = new QHBoxLayout;
+    cribButtons->addWidget(ActionButton(tsMarks, Act(f, "usInsertMark"), QStringLiteral(" Wstaw")));
+    cribButtons->addWidget(ActionButton(tsMarks, Act(f, "usInsertFullMark"), QStringLiteral(" Wstaw całość")));
+    qobject_cast<QVBoxLayout*>(tsMarks->layout())->addLayout(cribButtons);
+
+    // Notes page: its commands on a bar above the list.
+    auto* notesBar = new QToolBar(tsToDo);
+    notesBar->setObjectName(QStringLiteral("tbToDo"));
+    notesBar->setIconSize(QSize(12, 12));
+    for (const char* name : {"tdAdd", "tdEdit", "tdDel", "tdSaveToDoNow"})
+        notesBar->addAction(Act(f, name));
+    qobject_cast<QVBoxLayout*>(tsToDo->layout())->insertWidget(0, notesBar);
+    connect(lbToDo, &QListWidget::itemDoubleClicked, Act(f, "tdEdit"), &QAction::trigger);
+
+    // Outline page.
+    connect(tvOutline, &QTreeWidget::itemDoubleClicked, Act(f, "actGotoOutlineItem"), &QAction::trigger);
+
+    connect(pcShell, &QTabWidget::currentChanged, this, [](int page) { Settings().ShellTab = page; });
+    connect(splShell, &QSplitter::splitterMoved, this, [this] {
+        if (pnLefter->isVisible())
+            Settings().ShellWidth = panelWidth_ = pnLefter->width();
+    });
+
+    // The side-panel lists are filled once the window has painted.
+    f.LoaderSteps.push_back([this] {
+        LoadScriptsList(*lbScripts);
+        LoadUserCribs(*cbMarksMode);
+        if (tvMarks->topLevelItemCount() == 0)
+            LoadCribTree(*tvMarks, QString::fromLatin1(kBuiltInCribs[0]), &form_);
+    });
+    f.LoadNotesFile = [this] { LoadNotes(); };
+    f.SaveNotesFile = [this] { SaveNotes(); };
+    f.SyncPanelsWithDocument = [this] { SyncPanelsWithDocument(); };
+    connect(f.pcMain, &QTabWidget::currentChanged, this, [this](int page) { ApplyPreviewLayout(page == 1); });
+}
+
+void TSidePanel::ApplyConfiguration(bool reloadTree)
+{
+    TSettings& s = Settings();
+    TShellTree& t = *ShellTree;
+    t.SetDisabledDrives(s.DisabledDrives);
+    t.SetDisabledLabels(s.DisabledLabels);
+    t.ShowHidden = s.ShowHidden;
+    t.ShowOptical = s.ShowOptical;
+    t.ShowRemoveable = s.ShowRemoveable;
+    t.ShowRemote = s.ShowRemote;
+    t.ShowDesktop = s.ShowDesktop;
+    t.ShowMyDocuments = s.ShowMyDocuments;
+    t.ShowLabels = s.ShowLabels;
+    t.SetShowOnlyLabels(s.ShowOnlyLabels);
+    cbFilters->clear();
+    for (const QString& m : s.UserMasks.split(QRegularExpression(QStringLiteral("[;\\r\\n]")), Qt::SkipEmptyParts))
+        if (cbFilters->findText(m.trimmed()) < 0)
+            cbFilters->addItem(m.trimmed());
+    cbFilters->setEditText(s.LastMask);
+    t.SetMask(s.LastMask);
+    if (reloadTree || t.topLevelItemCount() == 0)
+        t.SetRootPath(s.AsExplorer ? QString() : s.SitePath);
+    panelWidth_ = s.ShellWidth > 0 ? s.ShellWidth : 200;
+    pnLefter->setVisible(s.ShellVisible);
+    pnSidebar->setText(s.ShellVisible ? QStringLiteral("<") : QStringLiteral(">"));
+    splShell->setSizes({panelWidth_, std::max(form_.width() - panelWidth_, 200)});
+    pcShell->setTabPosition(s.VerticalTabs ? QTabWidget::West : QTabWidget::North);
+    if (s.ShellTab >= 0 && s.ShellTab < pcShell->count())
+        pcShell->setCurrentIndex(s.ShellTab);
+    if (s.ShellElement >= 0 && s.ShellElement < cbElements->count())
+        cbElements->setCurrentIndex(s.ShellElement);
+    UpdateActions();
+}
+
+void TSidePanel::StoreState()
+{
+    TSettings& s = Settings();
+    s.ShellVisible = pnLefter->isVisible() || hiddenForPreview_;
+    if (pnLefter->isVisible())
+        s.ShellWidth = pnLefter->width();
+    s.ShellTab = pcShell->currentIndex();
+    s.ShellElement = cbElements->currentIndex();
+    s.LastMask = cbFilters->currentText();
+    s.AsExplorer = ShellTree->SitePath.isEmpty();
+    if (!s.AsExplorer)
+        s.SitePath = ShellTree->SitePath;
+}
+
+void TSidePanel::UpdateActions()
+{
+    TfrmMain& f = form_;
+    auto enable = [&f](const char* name, bool on) { Act(f, name)->setEnabled(on); };
+    const int kind = cbElements->currentIndex();
+    QListWidgetItem* elem = lbElem->currentItem();
+    const bool elemSelected = elem && elem->isSelected();
+    bool intEdit = false;
+    if (kind == 0 && elemSelected) {
+        const QString ext = QFileInfo(elem->text()).suffix().toLower();
+        intEdit = !ext.isEmpty() && DialogFilterLower().contains(ext);
+    }
+    enable("usOpenToIntEdit", intEdit);
+    enable("usOpenToEdit", kind == 0 && elemSelected);
+    enable("usFindInFile", kind > 0 && elemSelected);
+    enable("usCopyElements", lbElem->count() > 0);
+    QListWidgetItem* script = lbScripts->currentItem();
+    enable("usInsertScript", script && QFileInfo(script->text()).isFile());
+    const bool markSelected = !tvMarks->selectedItems().isEmpty();
+    enable("usInsertMark", markSelected);
+    enable("usInsertFullMark", markSelected);
+    const int notesSelected = int(lbToDo->selectedItems().size());
+    enable("tdEdit", notesSelected == 1);
+    enable("tdDel", notesSelected > 0);
+    enable("tdClear", lbToDo->count() > 0);
+    enable("tdSelAll", lbToDo->count() > 0);
+    enable("tdCopyToDo", notesSelected > 0);
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    enable("tdPasteToDo", clip && clip->hasText() && !clip->text().isEmpty());
+    const TMirexDocument* doc = f.ActiveDocument();
+    const QString lang = doc ? doc->Language : QString();
+    enable("actCreateOutline", lang == QLatin1String("HTML") || lang == QLatin1String("XML"));
+    const QString results = f.Commands() ? f.Commands()->pnValidator()->memValidResults()->toPlainText() : QString();
+    enable("actFromResults", results.contains(QLatin1String("<html")) || results.contains(QLatin1String("<?xml")));
+    const bool outlineSelected = tvOutline->currentItem() != nullptr;
+    enable("actGotoOutlineItem", outlineSelected);
+    enable("actExpandItemChildren", outlineSelected);
+    enable("actCollapseItemChildren", outlineSelected);
+    Act(f, "usShowTree")->setChecked(pnLefter->isVisible());
+    for (QAction* a : f.Actions())
+        if (a->isCheckable() && a->property("category").toString() == QLatin1String("Languages"))
+            a->setChecked(LanguageOfCaption(a->text().remove(QLatin1Char('&'))).compare(lang, Qt::CaseInsensitive) == 0);
+}
+
+QString TSidePanel::DialogFilterLower() const
+{
+    return Settings().DialogFilter.toLower();
+}
+
+// ---------------------------------------------------------------- panel frame
+
+void TSidePanel::usShowTreeExecute()
+{
+    const bool show = !pnLefter->isVisible();
+    if (!show)
+        panelWidth_ = pnLefter->width();
+    pnLefter->setVisible(show);
+    if (show)
+        splShell->setSizes({panelWidth_, std::max(splShell->width() - panelWidth_, 100)});
+    hiddenForPreview_ = false;
+    pnSidebar->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
+    Settings().ShellVisible = show;
+    UpdateActions();
+}
+
+void TSidePanel::SyncPanelsWithDocument()
+{
+    const TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc)
+        return;
+    if (!Settings().DontSetPathOnLoad && doc->hasFile())
+        ShellTree->SelectPath(doc->FileName);
+    if (Settings().AutoOutline)
+        BuildDocumentOutline(doc->FileName, form_.DocumentText(form_.ActiveTab()), doc->Language, tvOutline,
+                             Settings().OutlineFullExpand);
+    if (cbElements->currentIndex() == 0)
+        lbElem->viewport()->update();
+}
+
+void TSidePanel::ApplyPreviewLayout(bool previewShown)
+{
+    if (!Settings().MaxSizePreview)
+        return;
+    if (previewShown) {
+        if (pnLefter->isVisible()) {
+            panelWidth_ = pnLefter->width();
+            pnLefter->hide();
+            hiddenForPreview_ = true;
+        }
+        for (QToolBar* bar : form_.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+            if (bar->isVisible()) {
+                bar->hide();
+                barsHiddenForPreview_ << bar;
+            }
+    } else {
+        if (hiddenForPreview_) {
+            pnLefter->show();
+            splShell->setSizes({panelWidth_, std::max(splShell->width() - panelWidth_, 100)});
+            hiddenForPreview_ = false;
+        }
+        for (QWidget* bar : std::as_const(barsHiddenForPreview_))
+            bar->show();
+        barsHiddenForPreview_.clear();
+    }
+    pnSidebar->setText(pnLefter->isVisible() || hiddenForPreview_ ? QStringLiteral("<") : QStringLiteral(">"));
+}
+
+// ---------------------------------------------------------------- files page
+
+void TSidePanel::cbFiltersClick()
+{
+    ShellTree->SetMask(cbFilters->currentText());
+    Settings().LastMask = cbFilters->currentText();
+    ShellTree->Reload(nullptr, true);
+}
+
+void TSidePanel::cbFiltersEnter()
+{
+    const QString mask = NormalisedMask(cbFilters->currentText());
+    if (!mask.isEmpty() && cbFilters->findText(mask) < 0)
+        cbFilters->addItem(mask);
+    cbFilters->setMaxVisibleItems(std::max(10, cbFilters->count()));
+    cbFilters->setEditText(mask);
+    cbFiltersClick();
+}
+
+void TSidePanel::usRefreshShellExecute()
+{
+    ShellTree->Reload(ShellTree->currentItem(), true);
+}
+
+void TSidePanel::usAsRootExecute()
+{
+    const QString path = ShellTree->NodePath(ShellTree->currentItem());
+    ShellTree->SetRootPath(QString());
+    if (!path.isEmpty())
+        ShellTree->SelectPath(path);
+}
+
+void TSidePanel::usAsSiteExecute()
+{
+    QTreeWidgetItem* node = ShellTree->currentItem();
+    if (!node)
+        return;
+    QString path = ShellTree->NodePath(node);
+    if (TShellTree::IsFilePath(path))
+        path = QFileInfo(path).absolutePath();
+    ShellTree->SetRootPath(path);
+    if (QTreeWidgetItem* root = ShellTree->topLevelItem(0)) {
+        root->setExpanded(true);
+        ShellTree->setCurrentItem(root);
+    }
+}
+
+void TSidePanel::actOpenFromShellExecute()
+{
+    QTreeWidgetItem* node = ShellTree->currentItem();
+    if (!node || node->data(0, TShellTree::ImageRole).toInt() < siHtml)
+        return;
+    const QString path = ShellTree->NodePath(node);
+    if (!QFileInfo(path).isFile())
+        return;
+    OpenDocument(form_, path, false, QStringLiteral(".html"), -1);
+    SyncPanelsWithDocument();
+}
+
+// ---------------------------------------------------------------- elements page
+
+QString TSidePanel::ElementFile(const QString& item) const
+{
+    if (item.isEmpty())
+        return {};
+    QFileInfo direct(item);
+    if (direct.isAbsolute() && direct.isFile())
+        return direct.absoluteFilePath();
+    const TMirexDocument* doc = form_.ActiveDocument();
+    if (doc && !doc->FileName.isEmpty()) {
+        const QFileInfo beside(QFileInfo(doc->FileName).absoluteDir(), item);
+        if (beside.isFile())
+            return beside.absoluteFilePath();
+    }
+    return {};
+}
+
+void TSidePanel::usRefreshElementsExecute()
+{
+    const int kind = cbElements->currentIndex();
+    const TMirexDocument* doc = form_.ActiveDocument();
+    lbElem->clear();
+    if (kind < 0 || !doc)
+        return;
+    lbElem->addItems(CollectElements(kind, form_.DocumentText(form_.ActiveTab()), doc->FileName));
+    UpdateActions();
+}
+
+void TSidePanel::usOpenToIntEditExecute()
+{
+    UpdateActions();
+    if (!Act(form_, "usOpenToIntEdit")->isEnabled())
+        return;
+    const QString file = ElementFile(lbElem->currentItem()->text());
+    if (!file.isEmpty())
+        OpenDocument(form_, file, false, QStringLiteral(".html"), -1);
+}
+
+void TSidePanel::usOpenToEditExecute()
+{
+    QListWidgetItem* item = lbElem->currentItem();
+    if (!item)
+        return;
+    // The item comes from the document's text: it is opened only as a local file that exists, never
+    // handed on as an address another program would act on.
+    const QString file = ElementFile(item->text());
+    if (!file.isEmpty())
+        platform::ProcessLauncher::OpenWithDesktop(file);
+}
+
+void TSidePanel::usFindInFileExecute()
+{
+    QListWidgetItem* item = lbElem->currentItem();
+    if (!item)
+        return;
+    form_.SciEditor->setCaretOffset(0);
+    TSearchOptions options;
+    form_.EditCommands()->FindNext(item->text(), options, false);
+}
+
+void TSidePanel::usCopyElementsExecute()
+{
+    QStringList lines;
+    for (int i = 0; i < lbElem->count(); ++i)
+        lines << lbElem->item(i)->text();
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+// ---------------------------------------------------------------- snippets page
+
+void TSidePanel::lbScriptsClick()
+{
+    QListWidgetItem* item = lbScripts->currentItem();
+    memScript->clear();
+    if (!item)
+        return;
+    QFile f(item->text());
+    if (f.open(QIODevice::ReadOnly))
+        memScript->setPlainText(QString::fromUtf8(f.readAll()));
+}
+
+void TSidePanel::usInsertScriptExecute()
+{
+    QListWidgetItem* item = lbScripts->currentItem();
+    if (!item)
+        return;
+    QFile f(item->text());
+    if (!f.open(QIODevice::ReadOnly)) {
+        MessageBox(&form_, QStringLiteral("Nie można odnaleźć pliku:\n") + item->text(), QStringLiteral("Brak pliku"),
+                   MsgIcon::Error);
+        lbScripts->viewport()->update();
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = decodeWin1250(bytes);
+    platform::EditView* ed = form_.SciEditor;
+    int64_t anchor = 0, caret = 0;
+    ed->selectionOffsets(anchor, caret);
+    const int64_t start = std::min(anchor, caret);
+    const QString marker = Settings().InsertionMarker;
+    const qsizetype at = marker.isEmpty() ? -1 : text.indexOf(marker);
+    if (at >= 0)
+        text.remove(at, marker.size());
+    ed->replaceSelection(text);
+    if (at >= 0)
+        ed->setCaretOffset(start + at);
+    ed->setFocus();
+}
+
+// ---------------------------------------------------------------- cribs page
+
+void TSidePanel::cbMarksModeClick()
+{
+    const int mode = cbMarksMode->currentIndex();
+    if (mode < 0)
+        return;
+    const QString name = mode < 3 ? QString::fromLatin1(kBuiltInCribs[mode]) : cbMarksMode->itemText(mode);
+    const QString data = cbMarksMode->itemData(mode).toString();
+    if (LoadCribTree(*tvMarks, mode >= 3 && !data.isEmpty() ? data : name, &form_))
+        tvMarks->setSelectionMode(mode == 0 ? QAbstractItemView::ExtendedSelection
+                                            : QAbstractItemView::SingleSelection);
+}
+
+void TSidePanel::InsertCribItem(bool full)
+{
+    QTreeWidgetItem* selected = tvMarks->currentItem();
+    if (!selected || !selected->isSelected()) {
+        const QList<QTreeWidgetItem*> sel = tvMarks->selectedItems();
+        selected = sel.isEmpty() ? nullptr : sel.first();
+    }
+    const TCribInsertion ins = CribInsertion(selected, cbMarksMode->currentIndex(), full);
+    platform::EditView* ed = form_.SciEditor;
+    switch (ins.kind) {
+    case TCribInsertion::None: return;
+    case TCribInsertion::Replace: ed->replaceSelection(ins.Text); break;
+    case TCribInsertion::Wrap: InsertOps::WrapSelectionInTag(*ed, ins.Text, ins.Attrs, ins.HasEnd, -1, true); break;
+    case TCribInsertion::Surround: InsertOps::SurroundSelection(*ed, QString(), ins.Text, ins.After, false); break;
+    }
+    if (ed->isEnabled() && ed->isVisible())
+        ed->setFocus();
+}
+
+void TSidePanel::usShowSelWordExecute()
+{
+    platform::EditView* ed = form_.SciEditor;
+    const QString text = form_.DocumentText(form_.ActiveTab());
+    qsizetype pos = qsizetype(ed->caretOffset());
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'); };
+    qsizetype start = pos, end = pos;
+    while (start > 0 && isWord(text[start - 1]))
+        --start;
+    while (end < text.size() && isWord(text[end]))
+        ++end;
+    if (end <= start)
+        return;
+    ed->setSelectionOffsets(start, end);
+    const QString word = text.mid(start, end - start).toLower();
+    for (int i = 0; i < tvMarks->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = tvMarks->topLevelItem(i);
+        const qsizetype at = node->text(0).indexOf(word);
+        if (at == 0 || at == 1) {
+            pcShell->setCurrentWidget(tsMarks);
+            tvMarks->collapseAll();
+            tvMarks->expandRecursively(tvMarks->indexFromItem(node));
+            tvMarks->clearSelection();
+            tvMarks->setCurrentItem(node);
+            node->setSelected(true);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- notes page
+
+void TSidePanel::LoadNotes()
+{
+    lbToDo->clear();
+    lbToDo->addItems(ReadNotesFile(CompanionFile(QStringLiteral(".todo"))));
+}
+
+bool TSidePanel::WriteNotes(QString* error)
+{
+    QStringList notes;
+    for (int i = 0; i < lbToDo->count(); ++i)
+        notes << lbToDo->item(i)->text();
+    return WriteNotesFile(CompanionFile(QStringLiteral(".todo")), notes, error);
+}
+
+void TSidePanel::SaveNotes()
+{
+    QString error;
+    if (!WriteNotes(&error))
+        MessageBox(&form_, QStringLiteral("Nie można było zapisać notatek do pliku!\n\n") + error,
+                   QStringLiteral("Błąd zapisu"), MsgIcon::Error);
+}
+
+void TSidePanel::tdSaveToDoNowExecute()
+{
+    QString error;
+    if (WriteNotes(&error))
+        MessageBox(&form_, QStringLiteral("Notatki zostały poprawnie zapisane do pliku."),
+                   QStringLiteral("Zapisywanie notatek"), MsgIcon::Information);
+    else
+        MessageBox(&form_, QStringLiteral("Nie można było zapisać notatek do pliku!\n\n") + error,
+                   QStringLiteral("Błąd zapisu"), MsgIcon::Error);
+}
+
+void TSidePanel::EditToDoItem(int index)
+{
+    const QPoint mouse = form_.mapFromGlobal(QCursor::pos());
+    QListWidgetItem* item = index >= 0 ? lbToDo->item(index) : nullptr;
+    if (index >= 0 && !item)
+        return;
+    QString text = item ? DecodeNote(item->text()) : QString();
+    if (!frmNote_)
+        frmNote_ = std::make_unique<TfrmNote>(&form_);
+    QString stamp = NoteStamp(QDateTime::currentDateTime());
+    if (item && !text.isEmpty()) {
+        const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+        const QString first = nl < 0 ? text : text.left(nl);
+        if (IsNoteStamp(first)) {
+            stamp = first;
+            text = nl < 0 ? QString() : text.mid(nl + 1);
+        }
+    }
+    frmNote_->memNote->setPlainText(text);
+    frmNote_->memNote->selectAll();
+    frmNote_->setWindowTitle(QStringLiteral("Notatka: ") + stamp);
+    if (Settings().CenterNoteWindow)
+        frmNote_->move(form_.geometry().center() - QPoint(frmNote_->width() / 2, frmNote_->height() / 2));
+    else
+        frmNote_->move(form_.mapToGlobal(mouse));
+    if (!platform::runModalDialog(frmNote_.get(), QStringLiteral("TfrmNote")))
+        return;
+    const QString note = MakeNote(frmNote_->memNote->toPlainText(), QDateTime::currentDateTime());
+    if (item)
+        item->setText(note);
+    else
+        lbToDo->addItem(note);
+    UpdateActions();
+}
+
+void TSidePanel::tdDelExecute()
+{
+    const QList<QListWidgetItem*> sel = lbToDo->selectedItems();
+    if (sel.isEmpty())
+        return;
+    if (sel.size() > 1 &&
+        MessageBox(&form_, QStringLiteral("Na pewno chcesz usunąć zaznaczone notatki?"), QStringLiteral("Wyczyść notatki"),
+                   MsgIcon::Question, MsgButtons::YesNo, platform::IDNO) != platform::IDYES)
+        return;
+    qDeleteAll(sel);
+    UpdateActions();
+}
+
+void TSidePanel::tdClearExecute()
+{
+    if (lbToDo->count() == 0)
+        return;
+    if (MessageBox(&form_, QStringLiteral("Na pewno chcesz usunąć wszystkie notatki?"),
+                   QStringLiteral("Wyczyść listę notatek"), MsgIcon::Question, MsgButtons::YesNo,
+                   platform::IDNO) != platform::IDYES)
+        return;
+    lbToDo->clear();
+    UpdateActions();
+}
+
+void TSidePanel::tdCopyToDoExecute()
+{
+    QStringList parts;
+    for (int i = 0; i < lbToDo->count(); ++i)
+        if (lbToDo->item(i)->isSelected())
+            parts << NoteBody(lbToDo->item(i)->text());
+    if (!parts.isEmpty())
+        QApplication::clipboard()->setText(parts.join(QLatin1Char('\n')));
+}
+
+void TSidePanel::tdPasteToDoExecute()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    lbToDo->addItem(MakeNote(text, QDateTime::currentDateTime()));
+    UpdateActions();
+}
+
+// ---------------------------------------------------------------- outline page
+
+void TSidePanel::actCreateOutlineExecute()
+{
+    const TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc)
+        return;
+    BuildDocumentOutline(doc->FileName, form_.DocumentText(form_.ActiveTab()), doc->Language, tvOutline,
+                         Settings().OutlineFullExpand);
+    pcShell->setCurrentWidget(tsOutline);
+}
+
+void TSidePanel::actFromResultsExecute()
+{
+    const QString text = form_.Commands()->pnValidator()->memValidResults()->toPlainText();
+    const QString language = text.contains(QLatin1String("<html")) ? QStringLiteral("HTML") : QStringLiteral("XML");
+    BuildDocumentOutline(QStringLiteral("drzewo z zawartości konsoli"), text, language, tvOutline,
+                         Settings().OutlineFullExpand);
+    pcShell->setCurrentWidget(tsOutline);
+}
+
+void TSidePanel::actGotoOutlineItemExecute()
+{
+    QTreeWidgetItem* node = tvOutline->currentItem();
+    const TMirexDocument* doc = form_.ActiveDocument();
+    if (!node || !doc || tvOutline->topLevelItemCount() == 0)
+        return;
+    // An outline of another document, of the results or of an untitled text is no map of this one.
+    const QString root = tvOutline->topLevelItem(0)->text(0);
+    if (doc->FileName.isEmpty() || root != doc->FileName)
+        return;
+    const QString text = node->text(0);
+    const qsizetype lt = text.lastIndexOf(QLatin1Char('<'));
+    const qsizetype gt = text.lastIndexOf(QLatin1Char('>'));
+    if (lt < 0 || gt <= lt)
+        return;
+    const QStringList parts = text.mid(lt + 1, gt - lt - 1).split(QLatin1Char('-'));
+    bool okStart = false, okEnd = false;
+    const qint64 start = parts.value(0).trimmed().toLongLong(&okStart);
+    const qint64 end = parts.size() > 1 ? parts.value(1).trimmed().toLongLong(&okEnd) : -1;
+    if (!okStart || start < 0)
+        return;
+    platform::EditView* ed = form_.SciEditor;
+    const qint64 length = form_.DocumentText(form_.ActiveTab()).size();
+    const qint64 from = std::min(start, length);
+    if (okEnd && end >= 0)
+        ed->setSelectionOffsets(from, std::clamp(from + end - start - 1, from, length));
+    else
+        ed->setCaretOffset(from);
+    ed->setFocus();
+}
+
+// ---------------------------------------------------------------- languages
+
+void TSidePanel::LanguageExecute(const QString& language)
+{
+    if (form_.ActiveTab() < 0)
+        return;
+    form_.SetDocumentLanguage(form_.ActiveTab(), language);
+    UpdateActions();
+}
+
+} // namespace mirex
