@@ -235,15 +235,17 @@ QCollator ShellCollator()
 
 bool CompareShellNodes(const TShellEntry& a, const TShellEntry& b, bool sortByExtension)
 {
+    // Case is folded first: not every collator of the platform can ignore it.
     const QCollator c = ShellCollator();
     if (a.Folder != b.Folder)
         return a.Folder; // folders before files
     if (!a.Folder && sortByExtension) {
-        const int e = c.compare(ExtensionOf(a.Name), ExtensionOf(b.Name));
+        const int e = c.compare(ExtensionOf(a.Name).toCaseFolded(), ExtensionOf(b.Name).toCaseFolded());
         if (e != 0)
             return e < 0;
     }
-    return c.compare(a.Name, b.Name) < 0;
+    const int n = c.compare(a.Name.toCaseFolded(), b.Name.toCaseFolded());
+    return n != 0 ? n < 0 : a.Name < b.Name;
 }
 
 void SortShellEntries(std::vector<TShellEntry>& entries, bool sortByExtension)
@@ -252,8 +254,8 @@ void SortShellEntries(std::vector<TShellEntry>& entries, bool sortByExtension)
     std::vector<QCollatorSortKey> names, exts;
     names.reserve(entries.size());
     for (const TShellEntry& e : entries) {
-        names.push_back(c.sortKey(e.Name));
-        exts.push_back(c.sortKey(e.Folder ? QString() : ExtensionOf(e.Name)));
+        names.push_back(c.sortKey(e.Name.toCaseFolded()));
+        exts.push_back(c.sortKey(e.Folder ? QString() : ExtensionOf(e.Name).toCaseFolded()));
     }
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t(0));
@@ -268,7 +270,9 @@ void SortShellEntries(std::vector<TShellEntry>& entries, bool sortByExtension)
                 return e < 0;
         }
         const int n = names[x].compare(names[y]);
-        return n != 0 ? n < 0 : x < y;
+        if (n != 0)
+            return n < 0;
+        return a.Name != b.Name ? a.Name < b.Name : x < y;
     });
     std::vector<TShellEntry> sorted;
     sorted.reserve(entries.size());

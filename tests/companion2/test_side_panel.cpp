@@ -80,9 +80,9 @@ void SaveShot(QWidget* w, const QString& name)
 
 QTreeWidgetItem* CribNode(QTreeWidget& tree, const QString& path)
 {
-    // "a/target=/\"_blank\"": texts from the top level down.
+    // "<a>|target=|\"_blank\"": texts from the top level down.
     QTreeWidgetItem* node = nullptr;
-    for (const QString& part : path.split(QLatin1Char('/'))) {
+    for (const QString& part : path.split(QLatin1Char('|'))) {
         QTreeWidgetItem* next = nullptr;
         const int count = node ? node->childCount() : tree.topLevelItemCount();
         for (int i = 0; i < count && !next; ++i) {
@@ -427,8 +427,9 @@ private slots:
 
         // A damaged file: Windows line breaks, empty lines, stray control bytes and a NUL, bytes that are
         // no UTF-8 (read as Windows-1250).
-        Touch(path, QByteArray("pierwsza\x01\x02" "dalej\r\n\r\n\x00\x07zepsuta\x1b\r\n   \r\n", 33) +
-                        "\xb3\xf3\x9f\x6b\x61\n");
+        static const char damaged[] = "pierwsza\x01\x02" "dalej\r\n\r\n\x00\x07zepsuta\x1b\r\n   \r\n"
+                                      "\xb3\xf3\x9f\x6b\x61\n";
+        Touch(path, QByteArray(damaged, sizeof(damaged) - 1));
         QCOMPARE(ReadNotesFile(path), QStringList({QStringLiteral("pierwsza\x01\x02" "dalej"), QStringLiteral("zepsuta"),
                                                    QStringLiteral("łóźka")}));
         QVERIFY(ReadNotesFile(file(QStringLiteral("none.todo"))).isEmpty());
@@ -545,16 +546,16 @@ private slots:
             bool hasEnd;
         };
         const Row rows[] = {
-            {"element with an empty and a chosen value", 0, true, {"a/href=", "a/target=/\"_blank\""}, "a/href=",
+            {"element with an empty and a chosen value", 0, true, {"<a>|href=", "<a>|target=|\"_blank\""}, "<a>|href=",
              TCribInsertion::Wrap, "a", " href=\"\" target=\"_blank\"", true},
-            {"attribute with no value chosen adds nothing", 0, true, {"a/target="}, "a", TCribInsertion::Wrap, "a", "", true},
+            {"attribute with no value chosen adds nothing", 0, true, {"<a>|target="}, "<a>", TCribInsertion::Wrap, "a", "", true},
             {"self-closed element", 0, false, {"<br />"}, "<br />", TCribInsertion::Wrap, "br", "", false},
-            {"css property and value", 1, true, {"azimuth:/left-side"}, "azimuth:/left-side", TCribInsertion::Replace,
+            {"css property and value", 1, true, {"azimuth:|left-side"}, "azimuth:|left-side", TCribInsertion::Replace,
              "azimuth: left-side; ", "", true},
             {"css property alone", 1, true, {"azimuth:"}, "azimuth:", TCribInsertion::Replace, "azimuth:", "", true},
-            {"php function", 2, true, {"Daty/checkdate()"}, "Daty/checkdate()", TCribInsertion::Surround, "checkdate(",
+            {"php function", 2, true, {"Daty|checkdate()"}, "Daty|checkdate()", TCribInsertion::Surround, "checkdate(",
              "", true},
-            {"php parameter stands for its function", 2, false, {"Daty/checkdate()/month"}, "Daty/checkdate()/month",
+            {"php parameter stands for its function", 2, false, {"Daty|checkdate()|month"}, "Daty|checkdate()|month",
              TCribInsertion::Surround, "checkdate(", "", true},
             {"php group does nothing", 2, false, {"Daty"}, "Daty", TCribInsertion::None, "", "", true},
             {"text with a bracket surrounds", 3, false, {"abs(x)"}, "abs(x)", TCribInsertion::Surround, "abs(", "", true},
@@ -594,8 +595,8 @@ private slots:
         FillCribTree(*panel.tvMarks, ParseCribText(QStringLiteral("<a>\n\thref=\n\ttarget=\n\t\t\"_blank\"\n")));
         panel.cbMarksMode->setCurrentIndex(0);
         panel.tvMarks->setSelectionMode(QAbstractItemView::MultiSelection);
-        CribNode(*panel.tvMarks, "a/href=")->setSelected(true);
-        CribNode(*panel.tvMarks, "a/target=/\"_blank\"")->setSelected(true);
+        CribNode(*panel.tvMarks, "<a>|href=")->setSelected(true);
+        CribNode(*panel.tvMarks, "<a>|target=|\"_blank\"")->setSelected(true);
         form->ActiveDocument()->Doc.replaceText(QStringLiteral("tekst"));
         ed->setSelectionOffsets(0, 5);
         panel.UpdateActions();
