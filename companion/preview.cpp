@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <unistd.h>
@@ -123,7 +124,20 @@ QString PageSizeText(qint64 totalBytes)
 
 namespace {
 bool withoutSandbox = false;
-}
+
+// The preview's browser: a link that asks for a new window opens in the preview itself, and scripts
+// cannot open windows at all.
+class TPreviewBrowser : public QWebEngineView {
+public:
+    explicit TPreviewBrowser(QWidget *parent) : QWebEngineView(parent)
+    {
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    }
+
+protected:
+    QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
+};
+} // namespace
 
 bool ChooseBrowserSandbox()
 {
@@ -165,7 +179,7 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
         notice->setWordWrap(true);
         layout->addWidget(notice);
     }
-    wBrowser_ = new QWebEngineView(this);
+    wBrowser_ = new TPreviewBrowser(this);
     wBrowser_->setObjectName(QStringLiteral("wBrowser"));
     layout->addWidget(wBrowser_, 1);
     connect(wBrowser_, &QWebEngineView::loadFinished, this, &TPreviewPage::OnLoadFinished);
@@ -204,6 +218,7 @@ void TPreviewPage::OnLoadTimeout()
     if (!loading_)
         return;
     // A page that never completes is stopped; what it showed so far stays, and the window goes on.
+    ++abandoned_;
     wBrowser_->stop();
     loading_ = false;
     lastSizeText_ = QStringLiteral("Strona nie wczytała się w wyznaczonym czasie");
@@ -258,6 +273,8 @@ void TPreviewPage::ShowFile(const QString &address)
         url = QUrl::fromUserInput(address);
         currentFile_ = url.isLocalFile() ? url.toLocalFile() : QString();
     }
+    if (loading_)
+        ++abandoned_;
     loading_ = true;
     StartLoadTimer();
     wBrowser_->load(url);
@@ -267,6 +284,8 @@ void TPreviewPage::ShowFile(const QString &address)
 void TPreviewPage::ShowText(const QString &html)
 {
     currentFile_.clear();
+    if (loading_)
+        ++abandoned_;
     loading_ = true;
     StartLoadTimer();
     const QByteArray bytes = html.toUtf8();
@@ -313,8 +332,13 @@ QString TPreviewPage::LocalPathOf(const QString &imageUrl) const
 
 void TPreviewPage::OnLoadFinished(bool ok)
 {
-    if (!loading_ && !loadTimer_->isActive() && !ok)
-        return; // the stop after a time-out
+    // A load that was stopped or replaced reports its failure late; it is not the page now loading.
+    if (!ok && abandoned_ > 0) {
+        --abandoned_;
+        return;
+    }
+    if (ok)
+        abandoned_ = 0;
     loadTimer_->stop();
     loading_ = false;
     const QString script = QStringLiteral(

@@ -98,6 +98,7 @@ private:
     QString lastSizeText_;
     bool loading_ = false;
     QTimer *loadTimer_ = nullptr;
+    int abandoned_ = 0; // loads stopped or replaced whose failure is still to come
 };
 
 } // namespace mirex

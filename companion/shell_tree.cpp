@@ -156,7 +156,9 @@ QString RootDisplayText(const QString& caption, const QString& rootPath, bool sh
         const QString label = caption.mid(open + 1, (close > open ? close : caption.size()) - open - 1).trimmed();
         return label.isEmpty() ? rootPath : label + QStringLiteral(" (") + rootPath + QLatin1Char(')');
     }
-    if (!showLabels)
+    // An empty label adds nothing worth the room it takes.
+    const qsizetype close = caption.lastIndexOf(QLatin1Char(']'));
+    if (!showLabels || caption.mid(open + 1, close - open - 1).trimmed().isEmpty())
         return caption.left(open).trimmed();
     return caption;
 }

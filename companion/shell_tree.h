@@ -51,7 +51,7 @@ TRootKind ClassifyMount(const TMountRecord& mount, const QString& sysBlock = QSt
 // The caption of a root node: its path, a blank and its label in square brackets.
 QString RootCaption(const QString& rootPath, const QString& label, bool showLabels);
 // What the tree paints for a root of the roots view: with onlyLabels the label and " (" path ")", or the
-// path alone when there is no label; without showLabels the caption up to "[".
+// path alone when there is no label; without showLabels, or with an empty label, the path alone.
 QString RootDisplayText(const QString& caption, const QString& rootPath, bool showLabels, bool onlyLabels);
 
 // One entry of a folder read.

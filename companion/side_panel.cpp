@@ -240,9 +240,9 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(std::max(s.height(), QFontMetrics(FontFor(kind_())).height() + 4));
-        return s;
+        // As wide as the list: long items are shortened in the middle, not scrolled.
+        const QSize s = QStyledItemDelegate::sizeHint(option, index);
+        return QSize(1, std::max(s.height(), QFontMetrics(FontFor(kind_())).height() + 4));
     }
 
     bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -290,9 +290,8 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(std::max(s.height(), 18));
-        return s;
+        const QSize s = QStyledItemDelegate::sizeHint(option, index);
+        return QSize(1, std::max(s.height(), 18));
     }
     bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem&, const QModelIndex& index) override
     {
@@ -492,6 +491,7 @@ void TSidePanel::CreatePages()
     lbElem = new QListWidget(tsInfos);
     lbElem->setObjectName(QStringLiteral("lbElem"));
     lbElem->setContextMenuPolicy(Qt::CustomContextMenu);
+    lbElem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbElem->setItemDelegate(new ElementDelegate(
         lbElem, [this] { return cbElements->currentIndex(); },
         [this](const QString& item) { return !ElementFile(item).isEmpty(); }));
@@ -504,6 +504,7 @@ void TSidePanel::CreatePages()
     lbScripts = new QListWidget(scriptSplit);
     lbScripts->setObjectName(QStringLiteral("lbScripts"));
     lbScripts->setItemDelegate(new ScriptDelegate(lbScripts));
+    lbScripts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memScript = new QPlainTextEdit(scriptSplit);
     memScript->setObjectName(QStringLiteral("memScript"));
     memScript->setReadOnly(true);
@@ -532,6 +533,7 @@ void TSidePanel::CreatePages()
     lbToDo->setItemDelegate(new NoteDelegate(lbToDo));
     lbToDo->setResizeMode(QListView::Adjust);
     lbToDo->setWordWrap(true);
+    lbToDo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbToDo->setContextMenuPolicy(Qt::CustomContextMenu);
     tsToDo->layout()->addWidget(lbToDo);
 

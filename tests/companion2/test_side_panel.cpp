@@ -29,7 +29,11 @@
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -172,6 +176,7 @@ private slots:
             {"/media/usb [KINGSTON]", false, false, "/media/usb"},
             {"/media/usb [KINGSTON]", true, true, "KINGSTON (/media/usb)"},
             {"/media/usb []", true, true, "/media/usb"},
+            {"/media/usb []", true, false, "/media/usb"},
         };
         for (const Row& r : rows)
             QCOMPARE(RootDisplayText(QString::fromUtf8(r.caption), QStringLiteral("/media/usb"), r.labels, r.only),
@@ -500,6 +505,7 @@ private slots:
         run("tdCopyToDo");
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kupić chleb\nz\nschowka"));
 
+        panel.pcShell->setCurrentWidget(panel.tsToDo);
         SaveShot(panel.pcShell, QStringLiteral("side-panel-notes.png"));
 
         // Deleting two asks (No keeps them); one goes at once.
@@ -801,6 +807,63 @@ private slots:
         for (const Row& r : rows)
             QVERIFY2(IsLocalServerRunning(QString::fromLatin1(r.name), QString::fromLatin1(r.prefix), proc) == r.running,
                      r.name);
+    }
+
+    void previewTimeOutPopupsAndReentry()
+    {
+        // A server on the loopback that takes the connection and never answers: the page never completes.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* c = silent.nextPendingConnection())
+                held.emplace_back(c);
+        });
+        TPreviewPage page;
+        page.resize(400, 300);
+        page.show();
+        QSignalSpy complete(&page, &TPreviewPage::documentComplete);
+        page.SetLoadTimeout(1500);
+        page.ShowFile(QStringLiteral("http://127.0.0.1:%1/slow.html").arg(silent.serverPort()));
+        QVERIFY(page.IsLoading());
+        QVERIFY(complete.wait(60000));
+        QCOMPARE(complete.first().at(0).toBool(), false);
+        QVERIFY(!page.IsLoading());
+
+        // A file loads; the page cannot open windows of its own.
+        const QString fixture = file(QStringLiteral("popup.html"));
+        Touch(fixture, "<html><head><title>okno</title></head><body><p>x</p></body></html>");
+        complete.clear();
+        page.SetLoadTimeout(60000);
+        page.ShowFile(fixture);
+        QVERIFY(complete.wait(60000));
+        QCOMPARE(complete.last().at(0).toBool(), true);
+        bool answered = false;
+        QVariant opened;
+        page.wBrowser()->page()->runJavaScript(QStringLiteral("window.open('about:blank') === null"),
+                                               [&](const QVariant& v) { opened = v; answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+        QCOMPARE(opened.toBool(), true);
+        QCOMPARE(page.cbURL()->count(), 2);
+        page.ShowFile(fixture);
+        QCOMPARE(page.cbURL()->count(), 2);
+
+        // The server box runs its own event loop; a preview asked for inside it is not started twice.
+        auto form = MakeForm();
+        TSettings& set = Settings();
+        set.UseServerPath = true;
+        set.ServerPrefix = kDefaultServerPrefix;
+        set.ServerName = QStringLiteral("no-such-server-program");
+        ScriptedDialogs boxes;
+        boxes.drive([&](DialogRequest& r) {
+            if (r.caption == QStringLiteral("Brak lokalnego serwera WWW"))
+                form->Commands()->PreviewDocument(fixture, true, true, -1);
+            return DialogAnswer{platform::IDOK, {}, {}};
+        });
+        form->Commands()->PreviewDocument(fixture, true, true, -1);
+        QCOMPARE(int(boxes.seen().size()), 1);
+        QVERIFY(!set.UseServerPath);
+        QCOMPARE(form->pcMain->currentIndex(), 1);
     }
 
     void localServerAddresses_data()
