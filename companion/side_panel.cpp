@@ -680,6 +680,15 @@ void TSidePanel::ConnectActions()
     f.LoaderSteps.push_back([this] {
         LoadScriptsList(*lbScripts);
         LoadUserCribs(*cbMarksMode);
+        // A user crib shows its title; its file stays with the item.
+        for (int i = 3; i < cbMarksMode->count(); ++i) {
+            const QString text = cbMarksMode->itemText(i);
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+            if (tab < 0)
+                continue;
+            cbMarksMode->setItemData(i, text);
+            cbMarksMode->setItemText(i, text.mid(tab + 1));
+        }
         if (tvMarks->topLevelItemCount() == 0)
             LoadCribTree(*tvMarks, QString::fromLatin1(kBuiltInCribs[0]), &form_);
     });

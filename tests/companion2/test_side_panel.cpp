@@ -17,6 +17,7 @@
 #include "frmAbout.h"
 
 #include "DialogSeam.h"
+#include "ProcessLauncher.h"
 #include "EditView.h"
 #include "../support/Painted.h"
 
@@ -686,6 +687,22 @@ private slots:
         QCOMPARE(form->ActiveDocument()->FileName, file("b.html"));
         panel.pcShell->setCurrentWidget(panel.tsInfos);
         SaveShot(panel.pcShell, QStringLiteral("side-panel-elements.png"));
+        // "Open in another program" hands on only an existing local file, never an address from the text.
+        {
+            platform::LaunchRecorder launches;
+            const QString items[] = {file("b.html"), QStringLiteral("b.html"), QStringLiteral("ssh://host/x.html"),
+                                     QStringLiteral("javascript:alert(1)"), QStringLiteral("missing.html")};
+            OpenDocument(*form, page, false, QStringLiteral(".html"), -1);
+            for (const QString& item : items) {
+                panel.lbElem->clear();
+                panel.lbElem->addItem(item);
+                panel.lbElem->setCurrentRow(0);
+                panel.usOpenToEditExecute();
+            }
+            QCOMPARE(int(launches.records.size()), 2);
+            for (const platform::LaunchRecord& r : launches.records)
+                QCOMPARE(r.arguments, QStringList{file("b.html")});
+        }
         panel.cbElements->setCurrentIndex(3);
         QCOMPARE(CssSelectorPrefix(QStringLiteral(".a")), QStringLiteral("class"));
         QCOMPARE(CssSelectorPrefix(QStringLiteral("#b")), QStringLiteral("id"));
