@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "Settings.h"
+#include "fileinfoclass.h"
 #include "tabinfoclass.h"
 #include "../support/PageGenerator.h"
 
@@ -98,7 +99,6 @@ int Child(const QString& mode, const QString& path) {
     body.squeeze();
     QCoreApplication::processEvents();
     const long before = PeakKilobytes();
-    const int count = int(theprogram->volatileinfo->documents->getCount());
     QElapsedTimer timer;
     timer.start();
     if (server)
@@ -106,7 +106,15 @@ int Child(const QString& mode, const QString& path) {
                            kQueuedOpenFlags);
     else
         form->OpenDocument(StrStoreW(path), 0);
-    while (int(theprogram->volatileinfo->documents->getCount()) == count && timer.elapsed() < 120000)
+    // The first page may take the place of the empty document the window starts with, so the number of
+    // documents need not grow: wait for the page itself to be the current document.
+    const auto shown = [&] {
+        fileinfoclass* doc = form->GetCurrentDocument();
+        if (!doc) return false;
+        if (server) return doc->webdata != nullptr;
+        return doc->filename.toQString() == path;
+    };
+    while (!shown() && timer.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
