@@ -68,6 +68,9 @@ void SetupEditView(platform::EditView* view, int32_t kind)
         view->setContextMenu(WindowMenu("GenericEditViewPopup"));
     } else if (kind == editviewkind::Document) {
         view->setContextMenu(WindowMenu("EditorPopupMenu"));
+        // A new lexer colours what the window shows; the rest is coloured when it comes into view or in
+        // idle time, so a big document opens without a pass of the lexer over all of it.
+        view->setStyleVisibleOnly(true);
         if (HaveSettings()) {
             const interfaceclass& ui = *theprogram->interfaceinfo;
             view->setKeepBlanks(ui.flags3 & editviewbit::KeepBlanks);

@@ -13,10 +13,13 @@
 #include <Qsci/qscidocument.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 
 namespace platform {
+
+void refreshChangeReportingOfAllDocuments();
 
 namespace {
 using SB = QsciScintillaBase;
@@ -26,7 +29,45 @@ long eolModeOf(LineBreak lineBreak)
     return lineBreak == LineBreak::Lf ? SB::SC_EOL_LF : lineBreak == LineBreak::Cr ? SB::SC_EOL_CR : SB::SC_EOL_CRLF;
 }
 constexpr unsigned kBookmarkMask = (1u << kBookmarkCount) - 1;
+
+// The editor widget answers every insertion and deletion it reports with an accessibility event whose
+// offset it finds by counting the characters from the start of the document, in every view that shows
+// the document: typing at the end of a big page would cost a pass over the whole text per view and per
+// key. So while no assistive technology listens, no view reports insertions and deletions as done; the
+// document's listening view reports them just before they happen (the same position and length), which
+// the widget leaves alone. When a screen reader starts, every view reports everything again.
+constexpr long kChangeDone = SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT;
+constexpr long kChangeAhead = SB::SC_MOD_BEFOREINSERT | SB::SC_MOD_BEFOREDELETE;
+constexpr long kListenerMask = SB::SC_MODEVENTMASKALL & ~kChangeDone;
+constexpr long kQuietMask = SB::SC_MODEVENTMASKALL & ~(kChangeDone | kChangeAhead);
+
+std::vector<EditDocument *> &liveDocuments()
+{
+    static std::vector<EditDocument *> documents;
+    return documents;
+}
+
+class AccessibilityFollower : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool) override { refreshChangeReportingOfAllDocuments(); }
+};
+
+void followAccessibility()
+{
+    // Installed once and kept for the life of the process.
+    static const bool installed = [] {
+        QAccessible::installActivationObserver(new AccessibilityFollower);
+        return true;
+    }();
+    (void)installed;
+}
 }  // namespace
+
+void refreshChangeReportingOfAllDocuments()
+{
+    for (EditDocument *d : liveDocuments())
+        d->applyChangeReporting();
+}
 
 QString normaliseLineBreaks(const QString &text, LineBreak lineBreak)
 {
@@ -68,12 +109,15 @@ QString normaliseLineBreaks(const QString &text, LineBreak lineBreak)
 
 EditDocument::EditDocument(QObject *parent) : QObject(parent), qdoc_(std::make_unique<QsciDocument>())
 {
+    followAccessibility();
+    liveDocuments().push_back(this);
     // Attach once so that the Scintilla document exists with its settings from the start.
     sci();
 }
 
 EditDocument::~EditDocument()
 {
+    std::erase(liveDocuments(), this);
     // Views that still show this document fall back to a blank one of their own.
     const auto views = views_;
     for (const QPointer<EditView> &v : views)
@@ -106,6 +150,16 @@ void EditDocument::viewAttached(EditView *view)
     views_.push_back(view);
     if (!initialised_)
         initialiseScintillaDocument(view->sci_);
+    // The worker only stands in while no view shows the document; left attached it would be one more
+    // view that every edit goes through.
+    if (!view->worker_) {
+        EditView *worker = nullptr;
+        for (const QPointer<EditView> &v : views_)
+            if (v && v->worker_)
+                worker = v;
+        if (worker)
+            worker->setEditDocument(nullptr);
+    }
     connectNotifier();
 }
 
@@ -124,11 +178,14 @@ void EditDocument::connectNotifier()
             first = v;
             break;
         }
-    if (first == notifier_ && first)
+    if (first == notifier_ && first) {
+        applyChangeReporting();
         return;
+    }
     for (auto &c : notifierConnections_)
         QObject::disconnect(c);
     notifier_ = first;
+    applyChangeReporting();
     if (!first)
         return;
     notifierConnections_[0] = connect(first->sci_, &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
@@ -138,21 +195,53 @@ void EditDocument::connectNotifier()
         connect(first->sci_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
 }
 
+void EditDocument::applyChangeReporting()
+{
+    changesBeforehand_ = !QAccessible::isActive();
+    constexpr long kEverything = SB::SC_MODEVENTMASKALL;
+    for (const QPointer<EditView> &v : views_)
+        if (v)
+            v->reportChanges(!changesBeforehand_ ? kEverything : v == notifier_ ? kListenerMask : kQuietMask,
+                             changesBeforehand_);
+}
+
+void EditDocument::textChangedSoon()
+{
+    if (textChangedPending_)
+        return;
+    textChangedPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            textChangedPending_ = false;
+            emit textChanged();
+        },
+        Qt::QueuedConnection);
+}
+
 void EditDocument::onModified(int position, int type, const char *, int length, int, int, int, int, int, int)
 {
-    if (type & SB::SC_MOD_INSERTTEXT) {
+    // A notice ahead of a change carries the position and length the change will have; nothing reads
+    // the text between the notice and the change.
+    const int inserted = changesBeforehand_ ? SB::SC_MOD_BEFOREINSERT : SB::SC_MOD_INSERTTEXT;
+    const int deleted = changesBeforehand_ ? SB::SC_MOD_BEFOREDELETE : SB::SC_MOD_DELETETEXT;
+    if (type & inserted) {
         ++textVersion_;
         marks_.textInserted(position, length);
         if (cssActive_)
             markCssDirty(position, position + length);
-        emit textChanged();
-    } else if (type & SB::SC_MOD_DELETETEXT) {
+    } else if (type & deleted) {
         ++textVersion_;
         marks_.textDeleted(position, length);
         if (cssActive_)
             markCssDirty(position, position);
-        emit textChanged();
+    } else {
+        return;
     }
+    if (changesBeforehand_)
+        textChangedSoon();
+    else
+        emit textChanged();
 }
 
 void EditDocument::markCssDirty(intptr_t from, intptr_t to)

@@ -199,7 +199,7 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     setFocusProxy(sci_);
     connect(sci_, &QsciScintilla::cursorPositionChanged, this, &EditView::cursorPositionChanged);
     connect(sci_, &QsciScintilla::modificationChanged, this, &EditView::modificationChanged);
-    connect(sci_, &QsciScintilla::textChanged, this, &EditView::textChanged);
+    reportChanges(SB::SC_MODEVENTMASKALL, false);
     connect(sci_, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::characterAdded);
 
     baseFont_ = sci_->font();
@@ -286,12 +286,24 @@ void EditView::setEditDocument(EditDocument *document)
         sci_->setDocument(QsciDocument());
         sci_->setUtf8(true);
         sci_->SendScintilla(SB::SCI_SETEOLMODE, SB::SC_EOL_CRLF);
+        // A blank document of the view's own: the editor reports its changes itself.
+        reportChanges(SB::SC_MODEVENTMASKALL, false);
     }
     // The worker never paints: the document's lexer stays as the showing views set it.
     if (!worker_) {
         applyAppearance();
         emit documentShown(document);
     }
+}
+
+void EditView::reportChanges(long eventMask, bool fromDocument)
+{
+    sci_->SendScintilla(SB::SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+    QObject::disconnect(textChangedConnection_);
+    if (fromDocument && document_)
+        textChangedConnection_ = connect(document_, &EditDocument::textChanged, this, &EditView::textChanged);
+    else
+        textChangedConnection_ = connect(sci_, &QsciScintilla::textChanged, this, &EditView::textChanged);
 }
 
 SchemeLexer *EditView::lexerFor(const std::shared_ptr<const SyntaxScheme> &syntax,
@@ -706,6 +718,10 @@ int EditView::styleAt(int64_t offset) const
     if (!document_)
         return 0;
     const intptr_t pos = document_->positions().positionFromOffset(offset);
+    // A view that colours only what it shows may not have reached this far yet.
+    const long styled = sci_->SendScintilla(SB::SCI_GETENDSTYLED);
+    if (styled <= pos)
+        sci_->SendScintilla(SB::SCI_COLOURISE, static_cast<unsigned long>(styled), static_cast<long>(pos + 1));
     return static_cast<int>(sci_->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
 }
 

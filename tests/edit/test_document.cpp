@@ -6,6 +6,7 @@
 #include "PositionMarks.h"
 #include "SchemeLexer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -51,6 +52,8 @@ private slots:
     void marksMoveThroughDocumentEdits();
     void twoViewsShareTextAndMarks();
     void documentWithoutViewUsesWorker();
+    void editsReachDocumentAndViews_data();
+    void editsReachDocumentAndViews();
     void modifiedFlag();
     void readOnlyHoldsInEveryView();
     void wordSeparators();
@@ -191,6 +194,77 @@ void DocumentTest::documentWithoutViewUsesWorker()
     view.setEditDocument(&a);
     QCOMPARE(scintillaOf(view)->text(), QStringLiteral("yyalpha\r\nbeta\r\ndelta"));
     QVERIFY(!EditView::worker()->isVisible());
+}
+
+// Edits typed in one of two views, with and without a screen reader listening: marks follow, both views
+// and the document say the text changed (after it did), and a screen reader hears each insertion at its
+// character offset. A document loaded through the worker no longer goes through it once a view shows it.
+void DocumentTest::editsReachDocumentAndViews_data()
+{
+    QTest::addColumn<bool>("screenReader");
+    QTest::addRow("no assistive technology") << false;
+    QTest::addRow("screen reader listening") << true;
+}
+
+namespace {
+QList<int> g_heardInsertions;
+void hearInsertions(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::TextInserted)
+        g_heardInsertions << static_cast<QAccessibleTextInsertEvent *>(event)->changePosition();
+}
+}  // namespace
+
+void DocumentTest::editsReachDocumentAndViews()
+{
+    QFETCH(bool, screenReader);
+    g_heardInsertions.clear();
+    if (screenReader) {
+        QAccessible::installUpdateHandler(hearInsertions);
+        QAccessible::setActive(true);
+        if (!QAccessible::isActive()) {
+            QAccessible::installUpdateHandler(nullptr);
+            QSKIP("this platform offers no accessibility bridge to turn on");
+        }
+    }
+    EditDocument doc;
+    doc.setText(QStringLiteral("żółw\r\nkot <b>pies</b>\r\n"));
+    QVERIFY(doc.setMark(0, 10));  // "<b>"
+    EditView left, right;
+    left.setEditDocument(&doc);
+    right.setEditDocument(&doc);
+    QCOMPARE(doc.views().size(), size_t(2));
+    for (const auto &v : doc.views())
+        QVERIFY(!v->isWorker());
+
+    QSignalSpy docChanged(&doc, &EditDocument::textChanged);
+    QSignalSpy leftChanged(&left, &EditView::textChanged);
+    QSignalSpy rightChanged(&right, &EditView::textChanged);
+    QString seen;
+    connect(&doc, &EditDocument::textChanged, this, [&] { seen = doc.text(); });
+    left.setCaretOffset(7);
+    g_heardInsertions.clear();
+    for (const QString &typed : {QStringLiteral("ą"), QStringLiteral("!")}) {  // as a person types
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(&left, &press);
+    }
+    QCOMPARE(doc.text(), QStringLiteral("żółw\r\nką!ot <b>pies</b>\r\n"));
+    QCOMPARE(doc.markOffset(0), int64_t(12));
+    QTRY_VERIFY(!docChanged.isEmpty() && !leftChanged.isEmpty() && !rightChanged.isEmpty());
+    QCOMPARE(seen, doc.text());
+    right.setCaretOffset(0);
+    QTest::keyClick(&right, Qt::Key_Delete);
+    QCOMPARE(doc.markOffset(0), int64_t(11));
+    doc.undo();
+    doc.undo();
+    QCOMPARE(doc.markOffset(0), int64_t(10));
+    QTRY_COMPARE(seen, doc.text());
+    if (screenReader) {
+        // Both views tell of each typed character, at its place counted in characters.
+        QCOMPARE(g_heardInsertions.mid(0, 4), (QList<int>{7, 7, 8, 8}));
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+    }
 }
 
 void DocumentTest::modifiedFlag()
