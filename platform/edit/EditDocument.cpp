@@ -210,13 +210,17 @@ void EditDocument::textChangedSoon()
     if (textChangedPending_)
         return;
     textChangedPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            textChangedPending_ = false;
-            emit textChanged();
-        },
-        Qt::QueuedConnection);
+    // Our own edit calls and the view's event handlers send it as soon as the change is done; this is for
+    // the rest.
+    QMetaObject::invokeMethod(this, &EditDocument::flushTextChanged, Qt::QueuedConnection);
+}
+
+void EditDocument::flushTextChanged()
+{
+    if (!textChangedPending_)
+        return;
+    textChangedPending_ = false;
+    emit textChanged();
 }
 
 void EditDocument::onModified(int position, int type, const char *, int length, int, int, int, int, int, int)
@@ -330,6 +334,7 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
     }
     if (ro)
         s->SendScintilla(SB::SCI_SETREADONLY, 1);
+    flushTextChanged();
 }
 
 QString EditDocument::held(const QString &text) const
@@ -388,6 +393,7 @@ void EditDocument::appendLine(const QString &line)
     s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     if (readOnly_)
         s->SendScintilla(SB::SCI_SETREADONLY, 1);
+    flushTextChanged();
 }
 
 int EditDocument::lineCount() const
@@ -439,6 +445,7 @@ void EditDocument::insertText(int64_t offset, const QString &text)
     const QByteArray bytes = held(text).toUtf8();
     const intptr_t pos = positions_.positionFromOffset(offset);
     s->SendScintilla(SB::SCI_INSERTTEXT, static_cast<unsigned long>(pos), bytes.constData());
+    flushTextChanged();
 }
 
 void EditDocument::removeText(int64_t offset, int64_t length)
@@ -448,6 +455,7 @@ void EditDocument::removeText(int64_t offset, int64_t length)
     const intptr_t to = positions_.positionFromOffset(offset + length);
     if (to > from)
         s->SendScintilla(SB::SCI_DELETERANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
+    flushTextChanged();
 }
 
 int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
@@ -468,15 +476,28 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
         s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     }
     s->SendScintilla(SB::SCI_ENDUNDOACTION);
+    flushTextChanged();
     return static_cast<int>(replacements.size());
 }
 
 void EditDocument::beginUndoAction() { sci()->SendScintilla(SB::SCI_BEGINUNDOACTION); }
-void EditDocument::endUndoAction() { sci()->SendScintilla(SB::SCI_ENDUNDOACTION); }
+void EditDocument::endUndoAction()
+{
+    sci()->SendScintilla(SB::SCI_ENDUNDOACTION);
+    flushTextChanged();
+}
 bool EditDocument::canUndo() const { return sci()->SendScintilla(SB::SCI_CANUNDO) != 0; }
 void EditDocument::clearUndoHistory() { sci()->SendScintilla(SB::SCI_EMPTYUNDOBUFFER); }
-void EditDocument::undo() { sci()->SendScintilla(SB::SCI_UNDO); }
-void EditDocument::redo() { sci()->SendScintilla(SB::SCI_REDO); }
+void EditDocument::undo()
+{
+    sci()->SendScintilla(SB::SCI_UNDO);
+    flushTextChanged();
+}
+void EditDocument::redo()
+{
+    sci()->SendScintilla(SB::SCI_REDO);
+    flushTextChanged();
+}
 
 // --- state ---------------------------------------------------------------------------------------
 

@@ -227,6 +227,7 @@ signals:
 
 private:
     friend class EditView;
+    friend class EditWidget;
     void viewAttached(EditView *view);
     void viewDetached(EditView *view);
     void initialiseScintillaDocument(QsciScintillaBase *sci);
@@ -235,6 +236,8 @@ private:
     void applyChangeReporting();
     friend void refreshChangeReportingOfAllDocuments();
     void textChangedSoon();
+    // Sends a textChanged still owed for changes learnt beforehand (the change is done by now).
+    void flushTextChanged();
     void onModified(int position, int type, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void onSavePoint(bool reached);

@@ -88,6 +88,22 @@ void EditWidget::recolor(int start, int end)
     QsciScintilla::recolor(start, end);
 }
 
+bool EditWidget::event(QEvent *e)
+{
+    const bool done = QsciScintilla::event(e);
+    if (shownDocument)
+        shownDocument->flushTextChanged();
+    return done;
+}
+
+bool EditWidget::viewportEvent(QEvent *e)
+{
+    const bool done = QsciScintilla::viewportEvent(e);
+    if (shownDocument)
+        shownDocument->flushTextChanged();
+    return done;
+}
+
 bool EditWidget::canInsertFromMimeData(const QMimeData *source) const
 {
     if (takeFileDrops && !localFiles(source).isEmpty())
@@ -241,6 +257,7 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
 
 EditView::~EditView()
 {
+    sci_->shownDocument = nullptr;
     if (document_)
         document_->viewDetached(this);
 }
@@ -271,6 +288,7 @@ void EditView::setEditDocument(EditDocument *document)
         old->viewDetached(this);
     }
     document_ = document;
+    sci_->shownDocument = document;
     if (document) {
         sci_->setDocument(document->qsciDocument());
         document->viewAttached(this);

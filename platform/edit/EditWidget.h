@@ -13,6 +13,7 @@ class QMimeData;
 
 namespace platform {
 
+class EditDocument;
 class EditView;
 enum class EditKeyCommand;
 
@@ -31,10 +32,15 @@ public:
     bool keepBlanks = true;
     bool tabMovesFocus = false;
     std::function<bool(EditKeyCommand)> keyCommandHook;
+    // The document the view shows (set by the view).
+    QPointer<EditDocument> shownDocument;
 
     void recolor(int start = 0, int end = -1) override;
 
 protected:
+    // After every event of the editor or its text area: a change made by it is reported now.
+    bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
