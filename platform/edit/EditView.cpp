@@ -736,10 +736,6 @@ int EditView::styleAt(int64_t offset) const
     if (!document_)
         return 0;
     const intptr_t pos = document_->positions().positionFromOffset(offset);
-    // A view that colours only what it shows may not have reached this far yet.
-    const long styled = sci_->SendScintilla(SB::SCI_GETENDSTYLED);
-    if (styled <= pos)
-        sci_->SendScintilla(SB::SCI_COLOURISE, static_cast<unsigned long>(styled), static_cast<long>(pos + 1));
     return static_cast<int>(sci_->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
 }
 
