@@ -14,12 +14,11 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
 namespace platform {
-
-void refreshChangeReportingOfAllDocuments();
 
 namespace {
 using SB = QsciScintillaBase;
@@ -47,9 +46,23 @@ std::vector<EditDocument *> &liveDocuments()
     return documents;
 }
 
+// Documents whose textChanged is owed for a change learnt beforehand.
+std::vector<EditDocument *> &owingDocuments()
+{
+    static std::vector<EditDocument *> documents;
+    return documents;
+}
+
+// True while changes are learnt beforehand (no assistive technology listening); the same for all documents.
+bool g_changesAhead = true;
+
 class AccessibilityFollower : public QAccessible::ActivationObserver {
 public:
-    void accessibilityActiveChanged(bool) override { refreshChangeReportingOfAllDocuments(); }
+    void accessibilityActiveChanged(bool) override
+    {
+        for (EditDocument *d : liveDocuments())
+            applyChangeReporting(*d);
+    }
 };
 
 void followAccessibility()
@@ -63,10 +76,30 @@ void followAccessibility()
 }
 }  // namespace
 
-void refreshChangeReportingOfAllDocuments()
+void applyChangeReporting(const EditDocument &document)
 {
-    for (EditDocument *d : liveDocuments())
-        d->applyChangeReporting();
+    g_changesAhead = !QAccessible::isActive();
+    EditView *listener = nullptr;
+    for (const QPointer<EditView> &v : document.views())
+        if (v) {
+            listener = v;
+            break;
+        }
+    constexpr long kEverything = SB::SC_MODEVENTMASKALL;
+    for (const QPointer<EditView> &v : document.views())
+        if (v)
+            static_cast<EditWidget *>(scintillaOf(*v))
+                ->reportChanges(!g_changesAhead ? kEverything : v == listener ? kListenerMask : kQuietMask, g_changesAhead);
+}
+
+void flushTextChanged(EditDocument *document)
+{
+    auto &owing = owingDocuments();
+    const auto it = std::find(owing.begin(), owing.end(), document);
+    if (it == owing.end())
+        return;
+    owing.erase(it);
+    emit document->textChanged();
 }
 
 QString normaliseLineBreaks(const QString &text, LineBreak lineBreak)
@@ -118,6 +151,7 @@ EditDocument::EditDocument(QObject *parent) : QObject(parent), qdoc_(std::make_u
 EditDocument::~EditDocument()
 {
     std::erase(liveDocuments(), this);
+    std::erase(owingDocuments(), this);
     // Views that still show this document fall back to a blank one of their own.
     const auto views = views_;
     for (const QPointer<EditView> &v : views)
@@ -178,14 +212,12 @@ void EditDocument::connectNotifier()
             first = v;
             break;
         }
-    if (first == notifier_ && first) {
-        applyChangeReporting();
+    applyChangeReporting(*this);
+    if (first == notifier_ && first)
         return;
-    }
     for (auto &c : notifierConnections_)
         QObject::disconnect(c);
     notifier_ = first;
-    applyChangeReporting();
     if (!first)
         return;
     notifierConnections_[0] = connect(first->sci_, &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
@@ -195,40 +227,12 @@ void EditDocument::connectNotifier()
         connect(first->sci_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
 }
 
-void EditDocument::applyChangeReporting()
-{
-    changesBeforehand_ = !QAccessible::isActive();
-    constexpr long kEverything = SB::SC_MODEVENTMASKALL;
-    for (const QPointer<EditView> &v : views_)
-        if (v)
-            v->reportChanges(!changesBeforehand_ ? kEverything : v == notifier_ ? kListenerMask : kQuietMask,
-                             changesBeforehand_);
-}
-
-void EditDocument::textChangedSoon()
-{
-    if (textChangedPending_)
-        return;
-    textChangedPending_ = true;
-    // Our own edit calls and the view's event handlers send it as soon as the change is done; this is for
-    // the rest.
-    QMetaObject::invokeMethod(this, &EditDocument::flushTextChanged, Qt::QueuedConnection);
-}
-
-void EditDocument::flushTextChanged()
-{
-    if (!textChangedPending_)
-        return;
-    textChangedPending_ = false;
-    emit textChanged();
-}
-
 void EditDocument::onModified(int position, int type, const char *, int length, int, int, int, int, int, int)
 {
     // A notice ahead of a change carries the position and length the change will have; nothing reads
     // the text between the notice and the change.
-    const int inserted = changesBeforehand_ ? SB::SC_MOD_BEFOREINSERT : SB::SC_MOD_INSERTTEXT;
-    const int deleted = changesBeforehand_ ? SB::SC_MOD_BEFOREDELETE : SB::SC_MOD_DELETETEXT;
+    const int inserted = g_changesAhead ? SB::SC_MOD_BEFOREINSERT : SB::SC_MOD_INSERTTEXT;
+    const int deleted = g_changesAhead ? SB::SC_MOD_BEFOREDELETE : SB::SC_MOD_DELETETEXT;
     if (type & inserted) {
         ++textVersion_;
         marks_.textInserted(position, length);
@@ -242,10 +246,17 @@ void EditDocument::onModified(int position, int type, const char *, int length, 
     } else {
         return;
     }
-    if (changesBeforehand_)
-        textChangedSoon();
-    else
+    if (!g_changesAhead) {
         emit textChanged();
+        return;
+    }
+    // Our own edit calls and the views' event handlers send it as soon as the change is done; the queued
+    // call is for the rest.
+    auto &owing = owingDocuments();
+    if (std::find(owing.begin(), owing.end(), this) != owing.end())
+        return;
+    owing.push_back(this);
+    QMetaObject::invokeMethod(this, [this] { flushTextChanged(this); }, Qt::QueuedConnection);
 }
 
 void EditDocument::markCssDirty(intptr_t from, intptr_t to)
@@ -334,7 +345,7 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
     }
     if (ro)
         s->SendScintilla(SB::SCI_SETREADONLY, 1);
-    flushTextChanged();
+    flushTextChanged(this);
 }
 
 QString EditDocument::held(const QString &text) const
@@ -393,7 +404,7 @@ void EditDocument::appendLine(const QString &line)
     s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     if (readOnly_)
         s->SendScintilla(SB::SCI_SETREADONLY, 1);
-    flushTextChanged();
+    flushTextChanged(this);
 }
 
 int EditDocument::lineCount() const
@@ -445,7 +456,7 @@ void EditDocument::insertText(int64_t offset, const QString &text)
     const QByteArray bytes = held(text).toUtf8();
     const intptr_t pos = positions_.positionFromOffset(offset);
     s->SendScintilla(SB::SCI_INSERTTEXT, static_cast<unsigned long>(pos), bytes.constData());
-    flushTextChanged();
+    flushTextChanged(this);
 }
 
 void EditDocument::removeText(int64_t offset, int64_t length)
@@ -455,7 +466,7 @@ void EditDocument::removeText(int64_t offset, int64_t length)
     const intptr_t to = positions_.positionFromOffset(offset + length);
     if (to > from)
         s->SendScintilla(SB::SCI_DELETERANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
-    flushTextChanged();
+    flushTextChanged(this);
 }
 
 int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
@@ -476,7 +487,7 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
         s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     }
     s->SendScintilla(SB::SCI_ENDUNDOACTION);
-    flushTextChanged();
+    flushTextChanged(this);
     return static_cast<int>(replacements.size());
 }
 
@@ -484,19 +495,19 @@ void EditDocument::beginUndoAction() { sci()->SendScintilla(SB::SCI_BEGINUNDOACT
 void EditDocument::endUndoAction()
 {
     sci()->SendScintilla(SB::SCI_ENDUNDOACTION);
-    flushTextChanged();
+    flushTextChanged(this);
 }
 bool EditDocument::canUndo() const { return sci()->SendScintilla(SB::SCI_CANUNDO) != 0; }
 void EditDocument::clearUndoHistory() { sci()->SendScintilla(SB::SCI_EMPTYUNDOBUFFER); }
 void EditDocument::undo()
 {
     sci()->SendScintilla(SB::SCI_UNDO);
-    flushTextChanged();
+    flushTextChanged(this);
 }
 void EditDocument::redo()
 {
     sci()->SendScintilla(SB::SCI_REDO);
-    flushTextChanged();
+    flushTextChanged(this);
 }
 
 // --- state ---------------------------------------------------------------------------------------

@@ -227,17 +227,10 @@ signals:
 
 private:
     friend class EditView;
-    friend class EditWidget;
     void viewAttached(EditView *view);
     void viewDetached(EditView *view);
     void initialiseScintillaDocument(QsciScintillaBase *sci);
     void connectNotifier();
-    // Tells the views which changes to report (see EditDocument.cpp) and where their textChanged comes from.
-    void applyChangeReporting();
-    friend void refreshChangeReportingOfAllDocuments();
-    void textChangedSoon();
-    // Sends a textChanged still owed for changes learnt beforehand (the change is done by now).
-    void flushTextChanged();
     void onModified(int position, int type, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void onSavePoint(bool reached);
@@ -256,10 +249,6 @@ private:
     QPointer<EditView> notifier_;
     QMetaObject::Connection notifierConnections_[3];
     bool initialised_ = false;
-    // Changes are learnt from the notices Scintilla sends just before each one (no assistive technology
-    // listening); textChanged then follows on the next turn of the event loop.
-    bool changesBeforehand_ = false;
-    bool textChangedPending_ = false;
 
     bool forcedModified_ = false;
     bool lastModified_ = false;

@@ -92,7 +92,7 @@ bool EditWidget::event(QEvent *e)
 {
     const bool done = QsciScintilla::event(e);
     if (shownDocument)
-        shownDocument->flushTextChanged();
+        flushTextChanged(shownDocument);
     return done;
 }
 
@@ -100,7 +100,7 @@ bool EditWidget::viewportEvent(QEvent *e)
 {
     const bool done = QsciScintilla::viewportEvent(e);
     if (shownDocument)
-        shownDocument->flushTextChanged();
+        flushTextChanged(shownDocument);
     return done;
 }
 
@@ -215,7 +215,7 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     setFocusProxy(sci_);
     connect(sci_, &QsciScintilla::cursorPositionChanged, this, &EditView::cursorPositionChanged);
     connect(sci_, &QsciScintilla::modificationChanged, this, &EditView::modificationChanged);
-    reportChanges(SB::SC_MODEVENTMASKALL, false);
+    sci_->reportChanges(SB::SC_MODEVENTMASKALL, false);
     connect(sci_, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::characterAdded);
 
     baseFont_ = sci_->font();
@@ -305,7 +305,7 @@ void EditView::setEditDocument(EditDocument *document)
         sci_->setUtf8(true);
         sci_->SendScintilla(SB::SCI_SETEOLMODE, SB::SC_EOL_CRLF);
         // A blank document of the view's own: the editor reports its changes itself.
-        reportChanges(SB::SC_MODEVENTMASKALL, false);
+        sci_->reportChanges(SB::SC_MODEVENTMASKALL, false);
     }
     // The worker never paints: the document's lexer stays as the showing views set it.
     if (!worker_) {
@@ -314,14 +314,14 @@ void EditView::setEditDocument(EditDocument *document)
     }
 }
 
-void EditView::reportChanges(long eventMask, bool fromDocument)
+void EditWidget::reportChanges(long eventMask, bool fromDocument)
 {
-    sci_->SendScintilla(SB::SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
     QObject::disconnect(textChangedConnection_);
-    if (fromDocument && document_)
-        textChangedConnection_ = connect(document_, &EditDocument::textChanged, this, &EditView::textChanged);
+    if (fromDocument && shownDocument)
+        textChangedConnection_ = connect(shownDocument, &EditDocument::textChanged, owner_, &EditView::textChanged);
     else
-        textChangedConnection_ = connect(sci_, &QsciScintilla::textChanged, this, &EditView::textChanged);
+        textChangedConnection_ = connect(this, &QsciScintilla::textChanged, owner_, &EditView::textChanged);
 }
 
 SchemeLexer *EditView::lexerFor(const std::shared_ptr<const SyntaxScheme> &syntax,

@@ -293,9 +293,6 @@ private:
     friend class EditWidget;
     friend QsciScintilla *scintillaOf(const EditView &view);
     void applyAppearance();
-    // Which of the document's changes the editor inside reports (a Scintilla event mask), and whether the
-    // view's textChanged follows the document's (true) or the editor's own reports.
-    void reportChanges(long eventMask, bool fromDocument);
     QsciLexer *builtInLexer(BuiltInLexer kind);
     SchemeLexer *lexerFor(const std::shared_ptr<const SyntaxScheme> &syntax,
                           const std::shared_ptr<const ColorScheme> &color);
@@ -303,7 +300,6 @@ private:
     EditWidget *sci_ = nullptr;
     QPointer<EditDocument> document_;
     QMetaObject::Connection appearanceConnection_;
-    QMetaObject::Connection textChangedConnection_;
     bool worker_ = false;
     bool readOnly_ = false;
     int wrapColumn_ = 0;

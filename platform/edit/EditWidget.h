@@ -34,6 +34,9 @@ public:
     std::function<bool(EditKeyCommand)> keyCommandHook;
     // The document the view shows (set by the view).
     QPointer<EditDocument> shownDocument;
+    // Which of the document's changes the editor reports (a Scintilla event mask), and whether the view's
+    // textChanged follows the document's (true) or the editor's own reports.
+    void reportChanges(long eventMask, bool fromDocument);
 
     void recolor(int start = 0, int end = -1) override;
 
@@ -51,9 +54,16 @@ protected:
 
 private:
     EditView *owner_;
+    QMetaObject::Connection textChangedConnection_;
 };
 
 // The widget inside a view, for the edit layer and its own tests.
 QsciScintilla *scintillaOf(const EditView &view);
+
+// Sends the document's textChanged still owed for a change learnt just before it happened (the change is
+// done by now). Edit layer only.
+void flushTextChanged(EditDocument *document);
+// Tells the editors of every view of the document which changes to report (see EditDocument.cpp).
+void applyChangeReporting(const EditDocument &document);
 
 }  // namespace platform
