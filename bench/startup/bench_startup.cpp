@@ -82,7 +82,7 @@ bool StoreLastSession(const QString& root, const QStringList& files) {
                                 StringArrayStoreW::CountStored);
 }
 
-Figure RunOnce(const QProcessEnvironment& env, bool validateall) {
+Figure RunOnce(const QProcessEnvironment& env, bool validateall, const QString& program = QStringLiteral(QUORIN_PROGRAM_DIR "/quorin")) {
     QProcess p;
     QProcessEnvironment e = env;
     if (validateall) e.insert(QStringLiteral("QUORIN_VALIDATE_ALL_AT_START"), QStringLiteral("1"));
@@ -97,7 +97,7 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall) {
     e.insert(QStringLiteral("QUORIN_TEST_ROOT"), e.value(QStringLiteral("HOME")));
     e.insert(QStringLiteral("QUORIN_SCRIPTED_DIALOGS"), QStringLiteral("1"));
     p.setProcessEnvironment(e);
-    p.setArguments({QStringLiteral("-v"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"), QStringLiteral("-Quit")});
+    p.setArguments({QStringLiteral("-v"), program, QStringLiteral("-Quit")});
     const int64_t launched = Now();
     p.start();
     if (!p.waitForFinished(60000)) {
@@ -136,11 +136,21 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall) {
     return f;
 }
 
+// The floor: a bare Qt window with one QScintilla editor, started the same way, in the same run.
+double g_floorIdle = -1;
+
 void Report(const char* what, const QProcessEnvironment& env, bool validateall) {
     RunOnce(env, validateall); // the first start of a home differs (first run, caches): not counted
-    std::vector<Figure> figures;
-    for (int i = 0; i < kRuns; ++i)
+    std::vector<Figure> figures, floors;
+    for (int i = 0; i < kRuns; ++i) {
         figures.push_back(RunOnce(env, validateall));
+        floors.push_back(RunOnce(env, false, QStringLiteral(FLOOR_PROGRAM)));
+    }
+    std::vector<double> floorIdle;
+    for (const Figure& f : floors)
+        floorIdle.push_back(f.firstidle);
+    std::sort(floorIdle.begin(), floorIdle.end());
+    g_floorIdle = floorIdle[floorIdle.size() / 2];
     const auto median = [&](double Figure::*field) {
         std::vector<double> v;
         for (const Figure& f : figures)
@@ -151,7 +161,8 @@ void Report(const char* what, const QProcessEnvironment& env, bool validateall) 
     long peak = 0;
     for (const Figure& f : figures)
         peak = std::max(peak, f.kilobytes);
-    std::printf("%-40s first idle %6.3f s", what, median(&Figure::firstidle));
+    std::printf("%-40s first idle %6.3f s (%4.2fx the floor's %5.3f s)", what, median(&Figure::firstidle),
+                g_floorIdle > 0 ? median(&Figure::firstidle) / g_floorIdle : 0.0, g_floorIdle);
     if (validateall) std::printf("   validate-all %6.3f s", median(&Figure::validateall));
     std::printf("   whole process %6.3f s   peak memory %6.1f MB\n", median(&Figure::seconds),
                 double(peak) / 1024.0);
@@ -166,7 +177,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf(
-        "quorin start-up, median of %d runs; whole process and peak memory from /usr/bin/time -v (the\n"
+        "quorin start-up, median of %d runs, each beside a start of a bare Qt window with one QScintilla editor\n"
+        "(the floor) until its first idle; whole process and peak memory from /usr/bin/time -v (the\n"
         "whole process includes the wait of up to 2 s before a queued quit is carried out)\n",
         kRuns);
 

@@ -1,0 +1,150 @@
+// Typing at the end of the 20 MB page, through real key events on a shown window, in each program's
+// editor setup beside bare QScintilla windows: quorin's (a document loaded from its file before a view
+// shows it, coloured by the shipped HTML scheme, a second split view on it) and mirex2's (a document that
+// keeps its line breaks, coloured by the editor's own HTML lexer). Each key is proven handled (the text
+// grew by one character) and the window repaints after each. Prints the time per key and the longest
+// single key beside the floor, as a ratio; never fails a build.
+#include "EditDocument.h"
+#include "EditView.h"
+#include "../support/BenchPage.h"
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 400000;
+constexpr int kKeys = 200;
+
+struct Typed {
+    double msPerKey = -1;
+    double longestMs = -1;
+    bool handled = false;
+};
+
+// Types kKeys characters at the end of the text of `target`; `length` tells the text's length.
+Typed typeInto(QWidget* target, const std::function<long()>& length)
+{
+    target->show();
+    target->activateWindow();
+    target->setFocus();
+    QApplication::processEvents();
+    Typed t;
+    t.handled = true;
+    QElapsedTimer all;
+    all.start();
+    double longest = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        const long before = length();
+        QElapsedTimer one;
+        one.start();
+        QTest::keyClick(target, Qt::Key_A);
+        QApplication::processEvents();
+        longest = std::max(longest, one.nsecsElapsed() / 1e6);
+        if (length() != before + 1)
+            t.handled = false;
+    }
+    t.msPerKey = all.nsecsElapsed() / 1e6 / kKeys;
+    t.longestMs = longest;
+    return t;
+}
+
+Typed bare(const QByteArray& page, bool withLexer)
+{
+    QsciScintilla editor;
+    editor.setUtf8(true);
+    editor.resize(1000, 700);
+    QsciLexerHTML lexer;
+    if (withLexer)
+        editor.setLexer(&lexer);
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(page.size()), page.constData());
+    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    return typeInto(&editor, [&] { return editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH); });
+}
+
+Typed quorinSetup(const QString& file)
+{
+    platform::EditDocument doc;
+    QString error;
+    const QString schemes = QStringLiteral(QUORIN_PROGRAM_DIR "/ParserSchemes/");
+    doc.colorSchemes().add(QStringLiteral("default"))->loadFromFile(schemes + QStringLiteral("color/default.xml"), &error);
+    doc.syntaxSchemes().add(QStringLiteral("HTML"))->loadFromFile(schemes + QStringLiteral("syntax/HTML.xml"), &error);
+    doc.setColorScheme(QStringLiteral("default"));
+    doc.setSyntaxScheme(QStringLiteral("HTML"));
+    // Loaded as the program loads a document: before any view shows it.
+    if (!doc.loadFromFile(file, 0, &error)) {
+        std::fprintf(stderr, "cannot load the page: %s\n", qPrintable(error));
+        return {};
+    }
+    QWidget window;
+    window.resize(1000, 700);
+    auto* first = new platform::EditView(&window);
+    auto* second = new platform::EditView(&window);
+    first->setGeometry(0, 0, 1000, 500);
+    second->setGeometry(0, 500, 1000, 200);
+    first->setStyleVisibleOnly(true);
+    second->setStyleVisibleOnly(true);
+    first->setEditDocument(&doc);
+    second->setEditDocument(&doc);
+    first->setCaretOffset(doc.positions().offsetFromPosition(doc.byteLength()));
+    window.show();
+    return typeInto(first, [&] { return static_cast<long>(doc.byteLength()); });
+}
+
+Typed mirex2Setup(const QByteArray& page)
+{
+    platform::EditDocument doc;
+    doc.setLineBreakPolicy(platform::LineBreakPolicy::KeepAsGiven);
+    doc.setText(QString::fromUtf8(page));
+    doc.setBuiltInLexer(platform::BuiltInLexer::Html);
+    platform::EditView view;
+    view.resize(1000, 700);
+    view.setEditDocument(&doc);
+    view.setCaretOffset(doc.positions().offsetFromPosition(doc.byteLength()));
+    return typeInto(&view, [&] { return static_cast<long>(doc.byteLength()); });
+}
+
+void print(const char* what, const Typed& t, const Typed& floor)
+{
+    std::printf("%-44s %8.3f ms a key  (%5.2fx)   longest %8.1f ms  (%5.2fx)%s\n", what, t.msPerKey,
+                floor.msPerKey > 0 ? t.msPerKey / floor.msPerKey : 0.0, t.longestMs,
+                floor.longestMs > 0 ? t.longestMs / floor.longestMs : 0.0, t.handled ? "" : "   NOT ALL KEYS HANDLED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray page = benchpage::makeDocument(kLines);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size())
+            return 1;
+    }
+    std::printf("typing %d keys at the end of a %.1f MB page of %d lines; accessibility %s\n", kKeys,
+                page.size() / 1048576.0, kLines, QAccessible::isActive() ? "active" : "not active");
+    const Typed floor = bare(page, false);
+    print("bare QScintilla (floor)", floor, floor);
+    print("bare QScintilla with its HTML lexer", bare(page, true), floor);
+    print("quorin's editor (loaded, two views, scheme)", quorinSetup(file), floor);
+    print("mirex2's editor (HTML lexer)", mirex2Setup(page), floor);
+    return 0;
+}

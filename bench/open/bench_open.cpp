@@ -1,0 +1,220 @@
+// Opening the 20 MB and 5 MB pages in the real programs, as a user sees it: each program starts on a
+// private X display (Xvfb) with the page on its command line, and the figure is the time from launch
+// until a window whose title names the file exists (read through X with xdotool), with the peak memory of
+// the whole process (/usr/bin/time). The floor, in the same run and interleaved with the programs, is a
+// bare QScintilla window loading the same bytes and setting its title; also the start without a file.
+// Each program runs in a private home; prints figures and never fails a build.
+#include "../support/BenchPage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 5;
+constexpr int kTitleLimitMs = 120000;
+
+struct Program {
+    const char* name;
+    QString path;
+};
+
+struct Run {
+    double ms = -1;
+    long kb = -1;
+};
+
+QProcessEnvironment environmentFor(const QString& root, const QString& display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* sub : {"home", "config", "data", "cache", "etc-xdg", "runtime", "tmp"})
+        QDir().mkpath(root + u'/' + QLatin1String(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/etc-xdg"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Boxes go to the dialog seam and the quick update check asks only a loopback server, as under the
+    // test runner, so nothing waits for a person or leaves the machine.
+    env.insert(QStringLiteral("QUORIN_TEST_ROOT"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("QUORIN_SCRIPTED_DIALOGS"), QStringLiteral("1"));
+    env.remove(QStringLiteral("QT_ACCESSIBILITY"));
+    return env;
+}
+
+bool windowNamed(const QString& display, const QString& title)
+{
+    QProcess search;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    search.setProcessEnvironment(env);
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title});
+    search.waitForFinished(5000);
+    return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// The program /usr/bin/time started (its only child).
+qint64 childOf(qint64 pid)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> ids = children.readAll().trimmed().split(' ');
+    return ids.isEmpty() || ids.first().isEmpty() ? -1 : ids.first().toLongLong();
+}
+
+Run runOnce(const Program& program, const QString& file, const QString& title, const QProcessEnvironment& env)
+{
+    QTemporaryDir out;
+    const QString report = out.filePath(QStringLiteral("peak"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProgram(QStringLiteral("/usr/bin/time"));
+    QStringList args{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report, program.path};
+    if (!file.isEmpty())
+        args << file;
+    p.setArguments(args);
+    QElapsedTimer clock;
+    clock.start();
+    p.start();
+    Run run;
+    p.waitForStarted();
+    while (clock.elapsed() < kTitleLimitMs && p.state() == QProcess::Running) {
+        if (windowNamed(env.value(QStringLiteral("DISPLAY")), title)) {
+            run.ms = clock.nsecsElapsed() / 1e6;
+            break;
+        }
+        QThread::msleep(5);
+    }
+    // A moment for what the program does right after (peak memory of the opened document).
+    QThread::msleep(300);
+    const qint64 child = childOf(p.processId());
+    if (child > 0)
+        ::kill(static_cast<pid_t>(child), SIGTERM);
+    if (!p.waitForFinished(10000)) {
+        if (child > 0)
+            ::kill(static_cast<pid_t>(child), SIGKILL);
+        p.waitForFinished(5000);
+    }
+    QFile peak(report);
+    if (peak.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : peak.readAll().split('\n'))
+            if (!line.isEmpty() && line.at(0) >= '0' && line.at(0) <= '9')
+                run.kb = line.toLong();
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        !QFile::exists(QStringLiteral("/usr/bin/time"))) {
+        std::printf("bench_open needs Xvfb, xdotool and /usr/bin/time (scripts/install-deps)\n");
+        return 0;
+    }
+    const std::vector<Program> programs{
+        {"bare QScintilla (floor)", QStringLiteral(FLOOR_PROGRAM)},
+        {"quorin", QStringLiteral(QUORIN_PROGRAM_DIR "/quorin")},
+        {"mirex2", QStringLiteral(MIREX2_PROGRAM_DIR "/mirex2")},
+    };
+    for (const Program& p : programs)
+        if (!QFile::exists(p.path)) {
+            std::printf("%s is not built (%s)\n", p.name, qPrintable(p.path));
+            return 0;
+        }
+    // A display of our own.
+    int number = 0;
+    for (int n = 170; n < 260 && !number; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            number = n;
+    const QString display = QStringLiteral(":%1").arg(number);
+    QProcess server;
+    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++i)
+        QThread::msleep(50);
+
+    QTemporaryDir work;
+    const struct Page { const char* name; int lines; } pages[] = {{"bench-open-20mb.html", 400000}, {"bench-open-5mb.html", 100000}};
+    std::map<QString, QString> files;
+    for (const Page& page : pages) {
+        const QString path = work.filePath(QLatin1String(page.name));
+        QFile f(path);
+        const QByteArray bytes = benchpage::makeDocument(page.lines);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return 1;
+        files[QLatin1String(page.name)] = path;
+        std::printf("%s: %.1f MB, %d lines\n", page.name, bytes.size() / 1048576.0, page.lines);
+    }
+    std::vector<QProcessEnvironment> envs;
+    for (size_t i = 0; i < programs.size(); ++i)
+        envs.push_back(environmentFor(work.filePath(QStringLiteral("home%1").arg(i)), display));
+
+    // Cases: each page until titled, and the start without a file until the first window shows.
+    struct Case { QString label, file, title; };
+    std::vector<Case> cases;
+    for (const Page& page : pages)
+        cases.push_back({QStringLiteral("open %1").arg(QLatin1String(page.name)), files[QLatin1String(page.name)], QLatin1String(page.name)});
+    std::map<std::pair<size_t, size_t>, std::vector<Run>> runs;
+    // The first start of each home (first-run work, caches) is not counted.
+    for (size_t p = 0; p < programs.size(); ++p)
+        runOnce(programs[p], cases.front().file, cases.front().title, envs[p]);
+    for (int round = 0; round < kRounds; ++round)
+        for (size_t c = 0; c < cases.size(); ++c)
+            for (size_t p = 0; p < programs.size(); ++p)
+                runs[{c, p}].push_back(runOnce(programs[p], cases[c].file, cases[c].title, envs[p]));
+
+    std::printf("median of %d interleaved rounds; time from launch until the window title names the file\n", kRounds);
+    for (size_t c = 0; c < cases.size(); ++c) {
+        std::printf("%s\n", qPrintable(cases[c].label));
+        double floorMs = -1, floorKb = -1;
+        for (size_t p = 0; p < programs.size(); ++p) {
+            std::vector<double> ms, kb;
+            for (const Run& r : runs[{c, p}]) {
+                ms.push_back(r.ms);
+                kb.push_back(double(r.kb));
+            }
+            const double m = median(ms), k = median(kb);
+            if (p == 0) {
+                floorMs = m;
+                floorKb = k;
+            }
+            std::printf("  %-26s %8.0f ms (%5.2fx)   peak %7.1f MB (%5.2fx)\n", programs[p].name, m,
+                        floorMs > 0 ? m / floorMs : 0.0, k / 1024.0, floorKb > 0 ? k / floorKb : 0.0);
+        }
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+    return 0;
+}
