@@ -61,96 +61,79 @@ enum class Rule {
     PolishLetters,     // a selection, equal letter settings, not read-only
 };
 
-struct TEditRow {
+// What the table's editing and search commands run, and when they may run. Their menus, captions,
+// keys and categories are rows of the window's action table.
+struct TEditBinding {
     const char* Name;
-    const char* Menu;     // parent menu (created here when new), or null for a separator's menu below
-    const char* Caption;  // null: a separator in Menu
-    const char* ShortCut;
-    const char* Category;
     Rule Enabled;
-    bool Checkable;
-    void (*Run)(TEditCommands&, TfrmMain&);
+    void (*Run)(TEditCommands&, TfrmMain&); // null: the command is connected below
 };
 
 using C = TEditCommands;
 using F = TfrmMain;
 
 // clang-format off
-const TEditRow kEditRows[] = {
-    {"edtDelete", "mnEdit", "Usuń", nullptr, "Edit", Rule::SelectionWritable, false, [](C&, F& f) { f.SciEditor->replaceSelection(QString()); }},
-    {nullptr, "mnEdit", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"mnCase", "mnEdit", "Wielkość liter", nullptr, nullptr, Rule::Always, false, nullptr},
-    {"edtToUpper", "mnCase", "Zamień na WIELKIE", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTextCase(0); }},
-    {"edtToLower", "mnCase", "Zamień na małe", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTextCase(1); }},
-    {"edtToFirstCase", "mnCase", "Pierwsza litera wielka", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTextCase(2); }},
-    {"edtToAsName", "mnCase", "Jak Nazwy Własne", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTextCase(3); }},
-    {nullptr, "mnCase", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"edtMarkToLower", "mnCase", "Znaczniki małymi", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTagCase(false); }},
-    {"edtMarkToUpper", "mnCase", "Znaczniki WIELKIMI", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.ChangeTagCase(true); }},
-    {"mnTextTools", "mnEdit", "Narzędzia tekstowe", nullptr, nullptr, Rule::Always, false, nullptr},
-    {"edtSortAsc", "mnTextTools", "Sortuj rosnąco", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.SortLines(true); }},
-    {"edtSortDesc", "mnTextTools", "Sortuj malejąco", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.SortLines(false); }},
-    {nullptr, "mnTextTools", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"edtDelSpaces", "mnTextTools", "Usuń podwójne spacje", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.DeleteSpaces(); }},
-    {"edtDelEmptyLines", "mnTextTools", "Usuń puste linie", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.DeleteEmptyLines(); }},
-    {"edtDelWhiteSpaces", "mnTextTools", "Usuń zbędne białe znaki", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.DeleteWhiteSpaces(); }},
-    {"edtJoinParagraphs", "mnTextTools", "Połącz linie", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.JoinParagraphs(); }},
-    {"edtSetLineLength", "mnTextTools", "Ustal długość linii...", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.SetMaxLineLength(); }},
-    {"edtDelPolishChar", "mnTextTools", "Usuń polskie litery", nullptr, "Edit", Rule::PolishLetters, false, [](C& c, F&) { c.RemovePolishLetters(); }},
-    {nullptr, "mnTextTools", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"edtDelMarks", "mnTextTools", "Usuń znaczniki", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.StripTags(); }},
-    {"edtDelAttribs", "mnTextTools", "Usuń atrybuty znaczników", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.StripAttributes(true); }},
-    {"edtDelAllAttribs", "mnTextTools", "Usuń wszystkie atrybuty znaczników", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.StripAttributes(false); }},
-    {"mnInsertText", "mnEdit", "Wstaw", nullptr, nullptr, Rule::Always, false, nullptr},
-    {"edtInsDateTime", "mnInsertText", "Wstaw datę i czas", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.InsertDateTime(); }},
-    {"edtInsertFile", "mnInsertText", "Wstaw zawartość pliku...", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.InsertFile(); }},
-    {"edtInsertFilePath", "mnInsertText", "Wstaw ścieżkę do pliku...", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.InsertFilePath(); }},
-    {"mnLines", "mnEdit", "Zaznaczanie i linie", nullptr, nullptr, Rule::Always, false, nullptr},
-    {"edtDuplicateLine", "mnLines", "Powiel linię", nullptr, "Edit", Rule::Editable, false, [](C&, F& f) { platform::duplicateLine(*f.SciEditor); }},
-    {"edtSelectCurrentLine", "mnLines", "Zaznacz aktualną linię", nullptr, "Edit", Rule::Editable, false, [](C& c, F&) { c.SelectCurrentLine(); }},
-    {"edtSelInterQuotes", "mnLines", "Zaznacz między cudzysłowami", nullptr, "Edit", Rule::Always, false, [](C& c, F&) { c.SelectBetweenDelimiters(QString(), false); }},
-    {"edtSelInterBrackets", "mnLines", "Zaznacz między nawiasami { }", nullptr, "Edit", Rule::Always, false, [](C& c, F&) { c.SelectBetweenDelimiters(QStringLiteral("{}}"), false); }},
-    {"edtSelInterRndBrackets", "mnLines", "Zaznacz między nawiasami ( )", nullptr, "Edit", Rule::Always, false, [](C& c, F&) { c.SelectBetweenDelimiters(QStringLiteral("())"), false); }},
-    {nullptr, "mnEdit", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"edtShowTips", "mnEdit", "Pokaż podpowiedź", "Ctrl+Shift+Space", "Edit", Rule::Always, false, [](C& c, F&) { c.ShowCallTip(); }},
-    {"commComment", "mnEdit", "Komentarz", nullptr, "Edit", Rule::NotReadOnly, false, [](C& c, F&) { c.ToggleComment(); }},
-    {"commBlock", "mnEdit", "Komentarz blokowy", nullptr, "Edit", Rule::NotReadOnly, false, [](C& c, F&) { c.ToggleBlockComment(); }},
-    {"usAddIndent", "mnEdit", "Dodaj wcięcie", "Tab", "Edit", Rule::Editable, false, [](C&, F& f) { platform::indentSelection(*f.SciEditor); }},
-    {"usDelIndent", "mnEdit", "Usuń wcięcie", "Shift+Tab", "Edit", Rule::Editable, false, [](C&, F& f) { platform::unindentSelection(*f.SciEditor); }},
-    {nullptr, "mnEdit", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"mnView", "mnEdit", "Widok", nullptr, nullptr, Rule::Always, false, nullptr},
-    {"usFoldAll", "mnView", "Zwiń/rozwiń wszystko", nullptr, "Edit", Rule::Always, false, [](C&, F& f) { platform::toggleAllFolds(*f.SciEditor); }},
-    {"usFoldCurrent", "mnView", "Zwiń/rozwiń bieżący", nullptr, "Edit", Rule::Always, false, [](C&, F& f) { platform::toggleFoldAt(*f.SciEditor, f.SciEditor->caretLineCharacter().line); }},
-    {nullptr, "mnView", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"usZoomIn", "mnView", "Powiększ widok", nullptr, "Edit", Rule::Editable, false, [](C&, F& f) { platform::zoomIn(*f.SciEditor); }},
-    {"usZoomOut", "mnView", "Pomniejsz widok", nullptr, "Edit", Rule::Editable, false, [](C&, F& f) { platform::zoomOut(*f.SciEditor); }},
-    {nullptr, "mnView", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"usWordWrap", "mnView", "Zawijanie wierszy", nullptr, "Edit", Rule::Always, true, nullptr},
-    {"usShowWhiteSpaces", "mnView", "Pokaż niewidoczne znaki", nullptr, "Edit", Rule::Always, true, nullptr},
-    {"srSearch", "mnSearching", "Znajdź...", "Ctrl+F", "Search", Rule::Always, false, [](C& c, F&) { c.ShowSearch(false); }},
-    {"srSearchAndReplace", "mnSearching", "Znajdź i zastąp...", "Ctrl+Shift+R", "Search", Rule::NotReadOnly, false, [](C& c, F&) { c.ShowSearch(true); }},
-    {"srSearchNext", "mnSearching", "Znajdź następne", "F3", "Search", Rule::Always, false, [](C& c, F&) { c.SearchAgain(false); }},
-    {"srSearchPrev", "mnSearching", "Znajdź poprzednie", nullptr, "Search", Rule::Always, false, [](C& c, F&) { c.SearchAgain(true); }},
-    {"srIncSearch", "mnSearching", "Szukaj przyrostowo...", nullptr, "Search", Rule::Never, false, nullptr},
-    {nullptr, "mnSearching", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"srGoTo", "mnSearching", "Idź do...", nullptr, "Search", Rule::Always, false, [](C& c, F&) { c.GoToLine(); }},
-    {nullptr, "mnSearching", nullptr, nullptr, nullptr, Rule::Always, false, nullptr},
-    {"srNewBook", "mnSearching", "Ustaw/usuń zakładkę", nullptr, "Search", Rule::Always, false, [](C&, F& f) { platform::toggleLineBookmark(*f.SciEditor, f.SciEditor->caretLineCharacter().line); }},
-    {"srNextBook", "mnSearching", "Następna zakładka", nullptr, "Search", Rule::Always, false, [](C&, F& f) {
+const TEditBinding kEditBindings[] = {
+    // The clipboard and undo commands run the editor's own slots (connected by the window).
+    {"edtCopy", Rule::Selection, nullptr},
+    {"edtCut", Rule::SelectionWritable, nullptr},
+    {"edtPaste", Rule::CanPaste, nullptr},
+    {"edtSelectAll", Rule::HasText, nullptr},
+    {"edtUndo", Rule::CanUndo, nullptr},
+    {"edtRedo", Rule::CanRedo, nullptr},
+    {"edtDelete", Rule::SelectionWritable, [](C&, F& f) { f.SciEditor->replaceSelection(QString()); }},
+    {"edtToUpper", Rule::Editable, [](C& c, F&) { c.ChangeTextCase(0); }},
+    {"edtToLower", Rule::Editable, [](C& c, F&) { c.ChangeTextCase(1); }},
+    {"edtToFirstCase", Rule::Editable, [](C& c, F&) { c.ChangeTextCase(2); }},
+    {"edtToAsName", Rule::Editable, [](C& c, F&) { c.ChangeTextCase(3); }},
+    {"edtMarkToLower", Rule::Editable, [](C& c, F&) { c.ChangeTagCase(false); }},
+    {"edtMarkToUpper", Rule::Editable, [](C& c, F&) { c.ChangeTagCase(true); }},
+    {"edtSortAsc", Rule::Editable, [](C& c, F&) { c.SortLines(true); }},
+    {"edtSortDesc", Rule::Editable, [](C& c, F&) { c.SortLines(false); }},
+    {"edtDelSpaces", Rule::Editable, [](C& c, F&) { c.DeleteSpaces(); }},
+    {"edtDelEmptyLines", Rule::Editable, [](C& c, F&) { c.DeleteEmptyLines(); }},
+    {"edtDelWhiteSpaces", Rule::Editable, [](C& c, F&) { c.DeleteWhiteSpaces(); }},
+    {"edtJoinParagraphs", Rule::Editable, [](C& c, F&) { c.JoinParagraphs(); }},
+    {"edtSetLineLength", Rule::Editable, [](C& c, F&) { c.SetMaxLineLength(); }},
+    {"edtDelPolishChar", Rule::PolishLetters, [](C& c, F&) { c.RemovePolishLetters(); }},
+    {"edtDelMarks", Rule::Editable, [](C& c, F&) { c.StripTags(); }},
+    {"edtDelAttribs", Rule::Editable, [](C& c, F&) { c.StripAttributes(true); }},
+    {"edtDelAllAttribs", Rule::Editable, [](C& c, F&) { c.StripAttributes(false); }},
+    {"edtInsDateTime", Rule::Editable, [](C& c, F&) { c.InsertDateTime(); }},
+    {"edtInsertFile", Rule::Editable, [](C& c, F&) { c.InsertFile(); }},
+    {"edtInsertFilePath", Rule::Editable, [](C& c, F&) { c.InsertFilePath(); }},
+    {"edtDuplicateLine", Rule::Editable, [](C&, F& f) { platform::duplicateLine(*f.SciEditor); }},
+    {"edtSelectCurrentLine", Rule::Editable, [](C& c, F&) { c.SelectCurrentLine(); }},
+    {"edtSelInterQuotes", Rule::Always, [](C& c, F&) { c.SelectBetweenDelimiters(QString(), false); }},
+    {"edtSelInterBrackets", Rule::Always, [](C& c, F&) { c.SelectBetweenDelimiters(QStringLiteral("{}}"), false); }},
+    {"edtSelInterRndBrackets", Rule::Always, [](C& c, F&) { c.SelectBetweenDelimiters(QStringLiteral("())"), false); }},
+    {"edtShowTips", Rule::Always, [](C& c, F&) { c.ShowCallTip(); }},
+    {"commComment", Rule::NotReadOnly, [](C& c, F&) { c.ToggleComment(); }},
+    {"commBlock", Rule::NotReadOnly, [](C& c, F&) { c.ToggleBlockComment(); }},
+    {"usAddIndent", Rule::Editable, [](C&, F& f) { platform::indentSelection(*f.SciEditor); }},
+    {"usDelIndent", Rule::Editable, [](C&, F& f) { platform::unindentSelection(*f.SciEditor); }},
+    {"usFoldAll", Rule::Always, [](C&, F& f) { platform::toggleAllFolds(*f.SciEditor); }},
+    {"usFoldCurrent", Rule::Always, [](C&, F& f) { platform::toggleFoldAt(*f.SciEditor, f.SciEditor->caretLineCharacter().line); }},
+    {"usZoomIn", Rule::Editable, [](C&, F& f) { platform::zoomIn(*f.SciEditor); }},
+    {"usZoomOut", Rule::Editable, [](C&, F& f) { platform::zoomOut(*f.SciEditor); }},
+    {"usWordWrap", Rule::Always, nullptr},
+    {"usShowWhiteSpaces", Rule::Always, nullptr},
+    {"srSearch", Rule::Always, [](C& c, F&) { c.ShowSearch(false); }},
+    {"srSearchAndReplace", Rule::NotReadOnly, [](C& c, F&) { c.ShowSearch(true); }},
+    {"srSearchNext", Rule::Always, [](C& c, F&) { c.SearchAgain(false); }},
+    {"srSearchPrev", Rule::Always, [](C& c, F&) { c.SearchAgain(true); }},
+    {"srIncSearch", Rule::Never, nullptr},
+    {"srGoTo", Rule::Always, [](C& c, F&) { c.GoToLine(); }},
+    {"srNewBook", Rule::Always, [](C&, F& f) { platform::toggleLineBookmark(*f.SciEditor, f.SciEditor->caretLineCharacter().line); }},
+    {"srNextBook", Rule::Always, [](C&, F& f) {
          const int line = platform::nextLineBookmark(*f.SciEditor, f.SciEditor->caretLineCharacter().line);
          if (line >= 0) { f.SciEditor->setCaretOffset(f.SciEditor->editDocument()->positions().offsetFromLineCharacter(line, 0)); f.SciEditor->ensureLineVisible(line); } }},
-    {"srPrevBook", "mnSearching", "Poprzednia zakładka", nullptr, "Search", Rule::Always, false, [](C&, F& f) {
+    {"srPrevBook", Rule::Always, [](C&, F& f) {
          const int line = platform::previousLineBookmark(*f.SciEditor, f.SciEditor->caretLineCharacter().line);
          if (line >= 0) { f.SciEditor->setCaretOffset(f.SciEditor->editDocument()->positions().offsetFromLineCharacter(line, 0)); f.SciEditor->ensureLineVisible(line); } }},
-    {"srClearAll", "mnSearching", "Wyczyść wszystkie", nullptr, "Search", Rule::Always, false, [](C&, F& f) { platform::clearLineBookmarks(*f.SciEditor); }},
+    {"srClearAll", Rule::Always, [](C&, F& f) { platform::clearLineBookmarks(*f.SciEditor); }},
 };
 // clang-format on
-
-// Rules of the window's own clipboard and undo actions (made by the window's action table).
-const std::pair<const char*, Rule> kOwnRules[] = {
-    {"edtCopy", Rule::Selection},  {"edtCut", Rule::SelectionWritable}, {"edtPaste", Rule::CanPaste},
-    {"edtSelectAll", Rule::HasText}, {"edtUndo", Rule::CanUndo},        {"edtRedo", Rule::CanRedo},
-};
 
 // Menus in depth-first order of the menu bar, and every action once in that order.
 void collectActions(const QMenu* menu, QList<QAction*>& out) {
@@ -216,55 +199,16 @@ TEditCommands::~TEditCommands() {
 }
 
 void TEditCommands::CreateActions() {
-    QHash<QString, QMenu*> made;
-    auto menuOf = [&](const char* name) -> QMenu* {
-        const QString n = QString::fromLatin1(name);
-        if (QMenu* m = made.value(n))
-            return m;
-        return form_.Menu(n);
-    };
-    if (QMenu* edit = form_.Menu(QStringLiteral("mnEdit")))
-        edit->addSeparator();
-    for (const TEditRow& row : kEditRows) {
-        QMenu* parent = menuOf(row.Menu);
-        if (!row.Caption) {
-            if (parent)
-                parent->addSeparator();
-            continue;
-        }
-        const QString name = QString::fromLatin1(row.Name);
-        if (name.startsWith(QLatin1String("mn"))) {
-            QMenu* sub = parent->addMenu(QString::fromUtf8(row.Caption));
-            sub->setObjectName(name);
-            made.insert(name, sub);
-            continue;
-        }
-        QAction* a = form_.AddAction(name, QString::fromUtf8(row.Caption), QString::fromLatin1(row.Category),
-                                     QKeySequence(QString::fromLatin1(row.ShortCut), QKeySequence::PortableText));
-        a->setCheckable(row.Checkable);
+    for (const TEditBinding& row : kEditBindings) {
+        QAction* a = form_.Action(QString::fromLatin1(row.Name));
+        Q_ASSERT(a);
         a->setProperty("mi_rule", int(row.Enabled));
-        if (parent)
-            parent->addAction(a);
         if (row.Run) {
             auto run = row.Run;
             connect(a, &QAction::triggered, this, [this, run] {
                 run(*this, form_);
                 UpdateActions();
             });
-        }
-    }
-    for (const auto& [name, rule] : kOwnRules)
-        if (QAction* a = form_.Action(QString::fromLatin1(name)))
-            a->setProperty("mi_rule", int(rule));
-    if (QMenu* edit = form_.Menu(QStringLiteral("mnEdit"))) {
-        // "Usuń" stands with the clipboard commands.
-        QAction* del = form_.Action(QStringLiteral("edtDelete"));
-        QAction* paste = form_.Action(QStringLiteral("edtPaste"));
-        const QList<QAction*> list = edit->actions();
-        const qsizetype at = list.indexOf(paste);
-        if (at >= 0 && at + 1 < list.size()) {
-            edit->removeAction(del);
-            edit->insertAction(list[at + 1], del);
         }
     }
     // Tab and Shift+Tab stay the editor's own keys (which indent a selection the same way), so that

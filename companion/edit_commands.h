@@ -2,7 +2,7 @@
 // white space, tags and attributes, dates and files, lines and delimiters, comments, indentation,
 // folding, zoom, wrapping, bookmarks, go to line, find and replace; the closing of tags while typing,
 // the middle-button selection, the call tips and the status bar. The window holds one TEditCommands
-// (TfrmMain::EditCommands); its actions join the Edycja and Szukaj menus.
+// (TfrmMain::EditCommands); the commands are rows of the window's action table, connected here.
 #pragma once
 
 #include "call_tips.h"

@@ -7,6 +7,7 @@
 #include "files_man.h"
 #include "main_form.h"
 #include "msg_box.h"
+#include "tool_bars.h"
 
 #include "DialogSeam.h"
 #include "SafeFileWriter.h"
@@ -628,6 +629,8 @@ void ReadConfiguration(TfrmMain& form) {
     }
 
     ReadSettings(ini, s);
+    if (s.ConfigureToolbars)
+        ReadToolbarSections(form, ini);
 
     // Window placement.
     form.setWindowState(Qt::WindowNoState);
@@ -677,6 +680,8 @@ bool WriteConfiguration(TfrmMain& form) {
     s.Maximized = form.isMaximized();
     s.UseTabs = form.SciEditor->indentationsUseTabs();
     WriteSettings(ini, s);
+    if (ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true))
+        WriteToolbarSections(form, ini);
     for (QAction* a : form.Actions())
         ini.WriteString(QStringLiteral("ShortCuts"), a->objectName(), ShortCutToText(a->shortcut()));
 

@@ -13,6 +13,7 @@
 #include "ini_man.h"
 #include "msg_box.h"
 #include "side_panel.h"
+#include "tool_bars.h"
 
 #include "StandardDialogs.h"
 
@@ -491,6 +492,8 @@ void TfrmMain::FormCreate() {
     TSettings& s = Settings();
     for (const TFormInstaller& install : m_installers)
         install(*this);
+    // The tool bars point to the actions of every unit, so they come after the last one is made.
+    CreateToolBars(*this);
     // The configuration reads the working folder afresh.
     s.WorkPath.clear();
     ParseConfigDirSwitch(m_arguments);

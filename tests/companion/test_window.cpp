@@ -5,6 +5,7 @@
 #include "files_man.h"
 #include "ini_man.h"
 #include "main_form.h"
+#include "tool_bars.h"
 
 #include "DialogSeam.h"
 #include "SingleInstance.h"
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace mirex;
@@ -663,7 +666,7 @@ private slots:
             for (QAction* a : it.key()->actions())
                 if (expected[it.key()].contains(a) || a->isSeparator())
                     shown << (a->isSeparator() ? nullptr : a);
-            // The editing commands add their items after the table's.
+            // Units with tables of their own (the insert actions) add their items after the table's.
             QVERIFY2(shown.mid(0, it.value().size()) == it.value(), qPrintable(it.key()->objectName()));
         }
     }
@@ -722,6 +725,157 @@ private slots:
             dialog.selectNameFilter(entries[c.entry]);
             QTRY_COMPARE_WITH_TIMEOUT(listed(), c.names, 10000);
         }
+    }
+
+    // The six tool bars: five in the top area, the document bar on the left; every button is a "tbn" tool
+    // button of its own that runs an action of the window, and no bar shows a name twice.
+    void toolBarsPointToTheWindowsActions() {
+        auto form = makeForm();
+        QStringList bars;
+        for (const char* n : kContainerToolbars)
+            bars << QString::fromLatin1(n);
+        bars << QString::fromLatin1(kDocumentToolbar);
+        for (const QString& name : bars) {
+            QToolBar* bar = ToolBar(*form, name);
+            QVERIFY2(bar, qPrintable(name));
+            QCOMPARE(form->toolBarArea(bar), name == QLatin1String(kDocumentToolbar) ? Qt::LeftToolBarArea : Qt::TopToolBarArea);
+            QStringList names;
+            for (QAction* a : bar->actions()) {
+                if (a->isSeparator())
+                    continue;
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                QVERIFY2(button, qPrintable(name));
+                QVERIFY2(button->objectName().startsWith(QLatin1String("tbn")), qPrintable(button->objectName()));
+                QVERIFY2(!names.contains(button->objectName()), qPrintable(button->objectName()));
+                names << button->objectName();
+                QVERIFY(button->defaultAction());
+                QCOMPARE(form->Action(button->defaultAction()->objectName()), button->defaultAction());
+            }
+            QVERIFY2(names.size() >= 5, qPrintable(name));
+        }
+        QCOMPARE(ToolButtonName(QStringLiteral("actNewFile"), {}), QStringLiteral("tbnNewFile"));
+        QCOMPARE(ToolButtonName(QStringLiteral("entCopy"), {QStringLiteral("tbnCopy")}), QStringLiteral("tbnEntCopy"));
+        // A button runs its command.
+        auto* bold = ToolBar(*form, QStringLiteral("ToolbarFormat"))->findChild<QToolButton*>(QStringLiteral("tbnBold"));
+        QVERIFY(bold);
+        form->ActiveDocument()->Doc.setText(QStringLiteral("x"));
+        form->SciEditor->selectAll();
+        QTRY_VERIFY(bold->isEnabled());
+        bold->click();
+        QCOMPARE(form->ActiveDocument()->Doc.text(), QStringLiteral("<b>x</b>"));
+    }
+
+    // The visibility commands tick while their bar shows; showing and hiding all of them is off while
+    // the bars are locked, and locked bars cannot be dragged.
+    void toolBarVisibilityAndLock() {
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QToolBar* format = ToolBar(*form, QStringLiteral("ToolbarFormat"));
+        QAction* formatVisible = form->Action(QStringLiteral("tlbFormatVisible"));
+        QVERIFY(formatVisible->isChecked());
+        formatVisible->trigger();
+        QVERIFY(format->isHidden());
+        QVERIFY(!formatVisible->isChecked());
+        form->Action(QStringLiteral("toolAllShow"))->trigger();
+        QVERIFY(!format->isHidden());
+        QVERIFY(formatVisible->isChecked());
+        form->Action(QStringLiteral("toolAllHide"))->trigger();
+        for (const char* n : {"tlbEditVisible", "tlbFormatVisible", "tlbInsertVisible", "tlbAdvancedVisible",
+                              "tlbFormsVisible", "tlbDocVisible"})
+            QVERIFY2(!form->Action(QString::fromLatin1(n))->isChecked(), n);
+        QVERIFY(ToolBar(*form, QString::fromLatin1(kDocumentToolbar))->isHidden());
+        form->Action(QStringLiteral("toolAllShow"))->trigger();
+
+        QVERIFY(format->isMovable());
+        form->Action(QStringLiteral("toolLock"))->trigger();
+        QVERIFY(form->Action(QStringLiteral("toolLock"))->isChecked());
+        QVERIFY(!format->isMovable());
+        QVERIFY(!form->Action(QStringLiteral("toolAllShow"))->isEnabled());
+        QVERIFY(!form->Action(QStringLiteral("toolAllHide"))->isEnabled());
+        QVERIFY(Settings().LockToolbars);
+        form->Action(QStringLiteral("toolLock"))->trigger();
+        QVERIFY(format->isMovable());
+        QVERIFY(form->Action(QStringLiteral("toolAllHide"))->isEnabled());
+    }
+
+    // The tool-bar sections place the bars in rows by Top and in a row by Left, show them as Visible
+    // says and lock them; the close writes the container's bars and the lock back, never the document
+    // bar's key.
+    void toolBarSectionsPlaceAndAreWrittenBack() {
+        writeFile(iniPath(), "[Main]\nLockToolbars=1\n"
+                             "[ToolbarEdit]\nTop=0\nLeft=0\n[ToolbarForms]\nTop=2\nLeft=600\n"
+                             "[ToolbarFormat]\nTop=30\nLeft=0\n[ToolbarAdvanced]\nTop=31\nLeft=400\n"
+                             "[ToolbarInsert]\nTop=60\nLeft=0\nVisible=0\n[ToolbarDocument]\nVisible=0\n");
+        auto form = makeForm();
+        form->resize(1400, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto bar = [&](const char* n) { return ToolBar(*form, QString::fromLatin1(n)); };
+        QTRY_VERIFY(bar("ToolbarEdit")->height() > 0);
+        QCOMPARE(bar("ToolbarForms")->y(), bar("ToolbarEdit")->y());
+        QVERIFY(bar("ToolbarForms")->x() > bar("ToolbarEdit")->x());
+        QVERIFY(bar("ToolbarFormat")->y() > bar("ToolbarEdit")->y());
+        QCOMPARE(bar("ToolbarAdvanced")->y(), bar("ToolbarFormat")->y());
+        QVERIFY(bar("ToolbarInsert")->isHidden());
+        QVERIFY(!form->Action(QStringLiteral("tlbInsertVisible"))->isChecked());
+        QVERIFY(bar("ToolbarDocument")->isHidden());
+        QVERIFY(form->Action(QStringLiteral("toolLock"))->isChecked());
+        QVERIFY(!bar("ToolbarEdit")->isMovable());
+
+        form->Action(QStringLiteral("toolLock"))->trigger();
+        form->Action(QStringLiteral("tlbDocVisible"))->trigger();
+        QVERIFY(form->close());
+        const IniFile written(iniPath());
+        QCOMPARE(written.ReadInteger("Main", "LockToolbars", -1), 0);
+        QCOMPARE(written.ReadInteger("ToolbarInsert", "Visible", -1), 0);
+        QCOMPARE(written.ReadInteger("ToolbarEdit", "Visible", -1), 1);
+        QCOMPARE(written.ReadInteger("ToolbarEdit", "Top", -1), written.ReadInteger("ToolbarForms", "Top", -2));
+        QVERIFY(written.ReadInteger("ToolbarFormat", "Top", -1) > written.ReadInteger("ToolbarEdit", "Top", -1));
+        QVERIFY(written.ReadInteger("ToolbarForms", "Left", -1) > written.ReadInteger("ToolbarEdit", "Left", -1));
+        QVERIFY(written.ReadInteger("ToolbarEdit", "Width", 0) > 0);
+        QCOMPARE(written.ReadInteger("ToolbarDocument", "Visible", -1), 0); // as the file had it
+
+        // The next start puts them back where they were.
+        Settings() = TSettings{};
+        auto again = makeForm();
+        again->resize(1400, 700);
+        again->show();
+        QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+        auto barAgain = [&](const char* n) { return ToolBar(*again, QString::fromLatin1(n)); };
+        QTRY_VERIFY(barAgain("ToolbarEdit")->height() > 0);
+        QCOMPARE(barAgain("ToolbarForms")->y(), barAgain("ToolbarEdit")->y());
+        QCOMPARE(barAgain("ToolbarAdvanced")->y(), barAgain("ToolbarFormat")->y());
+        QVERIFY(barAgain("ToolbarFormat")->y() > barAgain("ToolbarEdit")->y());
+        QVERIFY(barAgain("ToolbarEdit")->isMovable());
+    }
+
+    // With ConfigureToolbars off the sections are neither read nor written.
+    void toolBarSectionsOnlyWithConfigureToolbars() {
+        const QByteArray ini = "[Main]\nConfigureToolbars=0\nLockToolbars=1\n[ToolbarEdit]\nVisible=0\n";
+        writeFile(iniPath(), ini);
+        auto form = makeForm();
+        QVERIFY(!ToolBar(*form, QStringLiteral("ToolbarEdit"))->isHidden());
+        ToolBar(*form, QStringLiteral("ToolbarFormat"))->hide();
+        QVERIFY(WriteConfiguration(*form));
+        const IniFile written(iniPath());
+        QVERIFY(!written.SectionExists("ToolbarFormat"));
+        QCOMPARE(written.ReadInteger("ToolbarEdit", "Visible", -1), 0);
+    }
+
+    // The layout file hides single buttons; the command stays in its menu.
+    void layoutFileHidesButtonsNotCommands() {
+        writeFile(file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".menu")),
+                  "[ToolbarFormat]\nBold=0\n");
+        auto form = makeForm();
+        QToolBar* format = ToolBar(*form, QStringLiteral("ToolbarFormat"));
+        auto* bold = format->findChild<QToolButton*>(QStringLiteral("tbnBold"));
+        QVERIFY(bold);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(bold->isHidden());
+        QVERIFY(form->Action(QStringLiteral("mkBold"))->isVisible());
+        QVERIFY(!format->findChild<QToolButton*>(QStringLiteral("tbnStrong"))->isHidden());
     }
 
     void splashSwitch_data() {
