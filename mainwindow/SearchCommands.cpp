@@ -8,6 +8,7 @@
 #include "EditDocument.h"
 #include "EditView.h"
 #include "FindReplaceDialog.h"
+#include "FlashLines.h"
 #include "GoToLineForm.h"
 #include "KvexTDInfo.h"
 #include "Options.h"
@@ -169,15 +170,6 @@ int AskReplace(TQuorinQEForm* form, const QString& found)
         u"Tagsmith: Replace", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_SETFOREGROUND,
         u"Replace this occurrence?");
     return answer == platform::IDYES ? 1 : answer == platform::IDNO ? 0 : -1;
-}
-
-bool Writable(TQuorinQEForm* form, const Target& t)
-{
-    if (t && !t.document->isReadOnly())
-        return true;
-    form->ShowStatusMessage(QStringLiteral("Cannot do this with a read-only document or view."),
-                            noticeflag::Red | noticeflag::Beep);
-    return false;
 }
 
 Outcome DoFind(TQuorinQEForm* form, const Target& t, const LastSearch& s, bool repeat)
@@ -356,8 +348,8 @@ void TQuorinQEForm::SearchReplaceClick()
 {
     if (!StartupComplete())
         return;
-    const Target t = TargetOf(activeview.data());
-    if (!t || !Writable(this, t))
+    Target t = TargetOf(activeview.data());
+    if (!t || !CheckViewWritable(t.view, 1))
         return;
     searchoptions.replacecount = 0;
     const TFindReplaceDialog::Action action = RunSearchDialog(this, t, QStringLiteral("Replace Text"), true);
@@ -403,7 +395,8 @@ void TQuorinQEForm::SearchFindAgainClick()
     }
     Outcome outcome;
     if (last.replace) {
-        if (!Writable(this, t))
+        platform::EditView* view = t.view;
+        if (!CheckViewWritable(view, 1))
             return;
         int count = 0;
         outcome = DoReplaceOne(this, t, last, true, count);
@@ -458,7 +451,7 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
                 break;
         }
         SelectTabWithIndex(tabcontrol, i, kReplaceAllSelect);
-        const Target t = TargetOf(activeview.data());
+        Target t = TargetOf(activeview.data());
         if (!t)
             continue;
         searchoptions.options[searchbyte::Direction] = 0;
@@ -466,7 +459,7 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
         searchoptions.options[searchbyte::Origin] = 1;
         int count = 0;
         if (visited == 0) {
-            if (!Writable(this, t)) {
+            if (!CheckViewWritable(t.view, 1)) {
                 cancelled = true;
                 break;
             }
@@ -609,7 +602,7 @@ void TQuorinQEForm::EditGoToLineClick()
         }
     }
     if (target >= 0) {
-        t.view->setCaretOffset(target);
+        GoToOffsetWithFlash(t.view, target, gotoflag::Flash);
         t.view->ensureLineVisible(positions.lineCharacterFromOffset(target).line);
         t.view->ensureCaretVisible();
         SafeSetFocus(t.view);
@@ -641,7 +634,7 @@ void TQuorinQEForm::SearchFindMatchingTagClick()
     }
     ShowStatusMessage(r.notice, noticeflag::Green);
     const int64_t offset = document->positions().offsetFromLineCharacter(r.line, r.character);
-    t.view->setCaretOffset(offset);
+    GoToOffsetWithFlash(t.view, offset, gotoflag::Flash);
     t.view->ensureLineVisible(r.line);
     t.view->ensureCaretVisible();
 }

@@ -7,6 +7,7 @@
 #include "EditParserForm.h"
 #include "EditView.h"
 #include "FindReplaceDialog.h"
+#include "FlashLines.h"
 #include "GoToLineForm.h"
 #include "Options.h"
 #include "Parsers.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr uint32_t kContinueMessage = 0x8000;  // flags3
 constexpr uint32_t kEndTagCompletion = 0x400;  // flags3
+constexpr uint32_t kFlashTargetLine = 0x400000; // flags4
 
 struct DialogFill {
     QString find;
@@ -119,6 +121,17 @@ class SearchCommandsTest : public QObject {
         return opened;
     }
     int64_t Caret() const { return View()->caretOffset(); }
+    // The lines of the active view that are flashed.
+    QList<int> FlashedLines() const
+    {
+        QList<int> out;
+        for (int i = 0; i < int(FlashLineList.getCount()); ++i) {
+            const auto* entry = static_cast<const FlashLineClass*>(FlashLineList.getItem(i));
+            if (entry->view == View() && !entry->done)
+                out << entry->Line();
+        }
+        return out;
+    }
 
 private slots:
     void init()
@@ -128,7 +141,9 @@ private slots:
         theprogram->prgconfig->savefileformat = 1;
         form = std::make_unique<TQuorinQEForm>();
         theprogram->volatileinfo->startupcomplete = 1;
+        theprogram->interfaceinfo->flags4 |= kFlashTargetLine;
         form->UpdateTabControls();
+        FlashLineList.clear(true);
     }
     void cleanup()
     {
@@ -370,6 +385,9 @@ private slots:
         }
         QCOMPARE(label, QStringLiteral("Go to &line (1-4):"));
         QCOMPARE(Caret(), expect < 0 ? int64_t(8) : expect);
+        // The line gone to is flashed; staying flashes nothing.
+        const QList<int> flashed = expect < 0 ? QList<int>() : QList<int>{Text()->positions().lineCharacterFromOffset(expect).line};
+        QCOMPARE(FlashedLines(), flashed);
     }
 
     void goToLineInAnEmptyDocument()
@@ -413,6 +431,8 @@ private slots:
         Run("SearchFindMatchingTag");
         QCOMPARE(Status(), notice);
         QCOMPARE(Caret(), expect);
+        const QList<int> flashed = expect == caret ? QList<int>() : QList<int>{Text()->positions().lineCharacterFromOffset(expect).line};
+        QCOMPARE(FlashedLines(), flashed);
     }
 
     void bookmarksMoveAndFollowEdits()
