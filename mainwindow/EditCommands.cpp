@@ -60,9 +60,12 @@ void DefaultClipboardOperation(int operation, QWidget* control)
 QString Quoted(const StrStoreW& name) { return QLatin1Char('"') + name.toQString() + QLatin1Char('"'); }
 } // namespace
 
-platform::EditView* TQuorinQEForm::GetFocusedEditView()
+platform::EditView* TQuorinQEForm::GetFocusedEditView(int flags) const
 {
-    return platform::EditView::of(focusWidget());
+    platform::EditView* view = platform::EditView::of(focusWidget());
+    if ((flags & kFocusedDocumentView) && view != LMDEdit1 && view != LMDEdit2)
+        return nullptr;
+    return view;
 }
 
 int TQuorinQEForm::CheckViewWritable(platform::EditView*& view, int flags)

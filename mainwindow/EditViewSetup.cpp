@@ -90,6 +90,8 @@ void SetupEditView(platform::EditView* view, int32_t kind)
     view->setPreciseScrollBars(true);
 }
 
+void TQuorinQEForm::SetupEditView(platform::EditView* view, int32_t kind) { ::SetupEditView(view, kind); }
+
 int ApplyEditViewOptions(platform::EditView* view, int32_t part)
 {
     if (!view || !HaveSettings())

@@ -7,6 +7,7 @@
 
 #include "StrStoreW.h"
 #include "TextTools.h"
+#include "WindowFlags.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,14 +21,6 @@ namespace platform {
 class EditDocument;
 class EditView;
 } // namespace platform
-
-// Kinds of SetupEditView.
-namespace editviewkind {
-inline constexpr int32_t Document = 0;     // the document views
-inline constexpr int32_t Structure = 1;    // structure views (none in this edition)
-inline constexpr int32_t ReadOnly = 2;     // views that show text to read (the results message view)
-inline constexpr int32_t Progress = 0x20;  // the transfer progress window's view
-} // namespace editviewkind
 
 // Parts of ApplyEditViewOptions.
 namespace editviewpart {

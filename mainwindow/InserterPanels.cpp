@@ -119,7 +119,7 @@ void TQuorinQEForm::InserterItemClick(QAction* action) {
     if (item->command > 0) return;
     // 3. - 6.
     const bool xhtml = IsXhtmlDocument(1);
-    if (!FocusedEditView()) return;
+    if (!GetFocusedEditView(kFocusedDocumentView)) return;
     const TagInsertion t = BuildInserterInsertion(item->inserttext.toQString(), item->flags, xhtml);
     InsertTagPair(t.start, t.end, t.flags);
     SafeSetFocus(activeview.data());

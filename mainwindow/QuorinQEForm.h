@@ -430,8 +430,10 @@ public:
 
     // --- Editing commands, undo and redo ---
     void ConnectEditCommands();
-    // The form's focused control when it is an edit view, else null.
-    platform::EditView* GetFocusedEditView();
+    // The form's focused control when it is an edit view, else null; with kFocusedDocumentView only
+    // when it is one of the two views of the documents (not an inserter's or a dialog's editor).
+    static constexpr int kFocusedDocumentView = 1;
+    platform::EditView* GetFocusedEditView(int flags = 0) const;
     // 1 when a command may change the view's text, else 0 with the read-only notice. A read-only view that
     // is not the active one gives way to the active view (which gets the focus unless flag 1).
     int CheckViewWritable(platform::EditView*& view, int flags);
@@ -507,8 +509,6 @@ public:
     void ApplyTagsShortcuts();
     void TagsColorClick();
     void TagsDateTimeSetFormatClick();
-    // The edit view with the focus in this window (the active control), null when it is not an editor.
-    platform::EditView* FocusedEditView() const;
     // The colour dialog's last colour, kept for the run.
     QColor tagscolour = Qt::white;
     // --- end of Tags menu ---
@@ -521,6 +521,8 @@ public:
     void InserterItemSelect(QAction* item, bool selecting) override;
     void InserterToolbarClose(QToolBar* toolbar) override;
     QIcon MenuItemIcon(const QString& name) override;
+    // The window's SetupEditView for the core's windows (the transfer progress window).
+    void SetupEditView(platform::EditView* view, int32_t kind) override;
     void ViewInsertersPopup();
     // The View commands: the inserters' bits set to `bits`, every inserter brought in line.
     void ShowInserters(uint32_t bits);

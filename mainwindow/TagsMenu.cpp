@@ -40,11 +40,6 @@ QString EngineString(int32_t id) {
 
 } // namespace
 
-platform::EditView* TQuorinQEForm::FocusedEditView() const {
-    platform::EditView* view = platform::EditView::of(focusWidget());
-    return (view && (view == LMDEdit1 || view == LMDEdit2)) ? view : nullptr;
-}
-
 bool TQuorinQEForm::IsXhtmlDocument(int kind) {
     if (kind != 1) return false;
     fileinfoclass* document = GetCurrentDocument();
@@ -97,7 +92,7 @@ int TQuorinQEForm::InsertTagPair(const QString& starttext, const QString& endtex
         end = UpperCased(end);
     }
     // 2.
-    platform::EditView* view = FocusedEditView();
+    platform::EditView* view = GetFocusedEditView(kFocusedDocumentView);
     if (!view || !view->editDocument()) return 0;
     platform::EditDocument* document = view->editDocument();
     // 3.

@@ -6,6 +6,7 @@
 #include "PointerArrayManagerW.h"
 #include "WindowControl.h"
 #include "WindowHelpers.h"
+#include "WindowServices.h"
 #include "fileinfoextraclass.h"
 
 #include <EditDocument.h>
@@ -78,6 +79,8 @@ void SetupProgressEditView(platform::EditView* view) {
     view->setCaretLineVisible(true);
     view->setWrap(platform::EditWrap::None);
     view->installEditorEventFilter(new NoTabReturnFilter(view));
+    // Tab width and the editor colours as every view has them.
+    windowServices().SetupEditView(view, editviewkind::Progress);
     if (view->editDocument()) view->editDocument()->setReadOnly(true);
 }
 

@@ -25,7 +25,8 @@ inline constexpr uint32_t kProgressAutoClose = 0x8;        // close automaticall
 inline constexpr uint32_t kProgressKeepOnTop = 0x200000;   // the initial keep-on-top state
 
 // The log view's look: read-only, a fixed-pitch font, the line-number bar and the caret line, Tab moving
-// the focus on. (The shared edit-view setup will take this over.)
+// the focus on; then the window's common edit-view setup (kind editviewkind::Progress: tab width and
+// the editor's colours).
 void SetupProgressEditView(platform::EditView* view);
 
 class TUpdateCheckForm : public QDialog {

@@ -117,3 +117,11 @@ inline constexpr int SelectedRow = 0x02;  // with FromList and no message: the s
 inline constexpr int MakeCurrent = 0x08;  // only make the message current
 inline constexpr int FromList = 0x10;
 } // namespace gotoflag
+
+// Kinds of SetupEditView.
+namespace editviewkind {
+inline constexpr int32_t Document = 0;     // the document views
+inline constexpr int32_t Structure = 1;    // structure views (none in this edition)
+inline constexpr int32_t ReadOnly = 2;     // views that show text to read (the results message view)
+inline constexpr int32_t Progress = 0x20;  // the transfer progress window's view
+} // namespace editviewkind

@@ -127,3 +127,4 @@ void WindowServices::InserterItemClick(QAction*) {}
 void WindowServices::InserterItemSelect(QAction*, bool) {}
 void WindowServices::InserterToolbarClose(QToolBar*) {}
 QIcon WindowServices::MenuItemIcon(const QString&) { return {}; }
+void WindowServices::SetupEditView(platform::EditView*, int32_t) {}

@@ -171,6 +171,9 @@ public:
     virtual void InserterToolbarClose(QToolBar* toolbar);
     // The icon of a main-window item by name (inserter items borrow them); empty for none.
     virtual QIcon MenuItemIcon(const QString& name);
+    // The common setup every edit view gets from the settings (kind: editviewkind), for views of the
+    // core's own windows. Default: nothing.
+    virtual void SetupEditView(platform::EditView* view, int32_t kind);
 };
 
 // The installed services, or the defaults when none is installed: never null.

@@ -9,7 +9,9 @@
 #include "Options.h"
 #include "PointerArrayManagerW.h"
 #include "StrStoreExW.h"
+#include "WinColor.h"
 #include "WindowServices.h"
+#include "updatecheckform.h"
 #include "../support/ShippedProgram.h"
 
 #include <QDir>
@@ -27,6 +29,16 @@ class NoticeLog : public WindowServices {
 public:
     void ShowStatusMessage(const QString& text, int flags) override { notices.append({text, flags}); }
     QList<QPair<QString, int>> notices;
+};
+
+// The window's part of the setup, as the main window gives it to the core's windows.
+class SetupWindow : public WindowServices {
+public:
+    void SetupEditView(platform::EditView* view, int32_t kind) override {
+        kinds.append(kind);
+        ::SetupEditView(view, kind);
+    }
+    QList<int32_t> kinds;
 };
 
 bool DeleteEntry(void* item)
@@ -190,6 +202,25 @@ private slots:
         QCOMPARE(view->indentationWidth(), on ? 2 : 1);
         QCOMPARE(theprogram->prgconfig->tabwidth, on ? 8 : 4);
         QCOMPARE(ApplyEditViewOptions(nullptr, editviewpart::All), -1);
+    }
+
+    // The transfer progress window's log takes the tab width and colours every view has, and stays
+    // read-only.
+    void progressViewGetsTheCommonSetup() {
+        theprogram->prgconfig->tabwidth = 6;
+        theprogram->prgconfig->indentwidth = 3;
+        theprogram->prgconfig->editorbackgroundcolor = 0x00302010;
+        SetupWindow window;
+        SetWindowServices(&window);
+        {
+            TUpdateCheckForm form(nullptr);
+            form.show();
+            QCOMPARE(window.kinds, QList<int32_t>{editviewkind::Progress});
+            QCOMPARE(form.ProgressEdit->tabWidth(), 6);
+            QCOMPARE(form.ProgressEdit->baseBackground(), platform::colorFromWin(0x00302010));
+            QVERIFY(form.ProgressEditDocument->isReadOnly());
+        }
+        SetWindowServices(nullptr);
     }
 
     void readOnlyViewKind() {

@@ -102,7 +102,7 @@ class TagsMenuTest : public QObject {
         QCOMPARE(View()->editDocument(), Text());
         QCOMPARE(Text()->text(), m.text);
         View()->setFocus();
-        QTRY_VERIFY(form->FocusedEditView() == View());
+        QTRY_VERIFY(form->GetFocusedEditView(TQuorinQEForm::kFocusedDocumentView) == View());
         View()->setSelectionOffsets(m.anchor, m.caret);
     }
     void Trigger(const QString& name) {
@@ -116,7 +116,7 @@ class TagsMenuTest : public QObject {
         auto* other = new QLineEdit(form.get());
         other->show();
         other->setFocus();
-        QTRY_VERIFY(!form->FocusedEditView());
+        QTRY_VERIFY(!form->GetFocusedEditView(TQuorinQEForm::kFocusedDocumentView));
     }
     inserterclass* Inserter(int32_t kind) {
         return FindInserterByKind(theprogram->volatileinfo->inserters.get(), kind, 1);
