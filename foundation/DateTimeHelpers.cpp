@@ -63,7 +63,7 @@ StrStoreW GetTimeDateText(const char16_t* timeFormat, const char16_t* dateFormat
     return s;
 }
 
-FILETIME GetFileWriteTime(const char16_t* fileName, uint32_t* size, bool* success) {
+FILETIME GetFileWriteTimeAndSize(const char16_t* fileName, uint64_t* size, bool* success) {
     if (success)
         *success = false;
     if (!fileName)
@@ -78,10 +78,21 @@ FILETIME GetFileWriteTime(const char16_t* fileName, uint32_t* size, bool* succes
     if (!ok)
         return FILETIME{};
     if (size)
-        *size = uint32_t(uint64_t(sb.st_size) & 0xFFFFFFFFu);
+        *size = uint64_t(sb.st_size);
     if (success)
         *success = true;
     return platform::fileTimeFromUnix(sb.st_mtim.tv_sec, sb.st_mtim.tv_nsec);
+}
+
+FILETIME GetFileWriteTime(const char16_t* fileName, uint32_t* size, bool* success) {
+    uint64_t whole = 0;
+    bool read = false;
+    const FILETIME stamp = GetFileWriteTimeAndSize(fileName, &whole, &read);
+    if (read && size)
+        *size = uint32_t(whole & 0xFFFFFFFFu);
+    if (success)
+        *success = read;
+    return stamp;
 }
 
 uint64_t FileTimeToInt64(const FILETIME& ft) { return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }

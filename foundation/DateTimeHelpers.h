@@ -29,6 +29,8 @@ StrStoreW GetTimeDateText(const char16_t* timeFormat, const char16_t* dateFormat
 // The file's last-write time; size gets the low 32 bits of its size. A file that cannot be opened for
 // reading gives a zero time and success false, and leaves size alone.
 FILETIME GetFileWriteTime(const char16_t* fileName, uint32_t* size, bool* success);
+// The same with the whole size, for callers that compare sizes (a file may pass 4 GB).
+FILETIME GetFileWriteTimeAndSize(const char16_t* fileName, uint64_t* size, bool* success);
 // second minus first in seconds (100-ns resolution); -1 when either moment is not a valid time.
 double SecondsBetween(const SYSTEMTIME& first, const SYSTEMTIME& second);
 uint64_t FileTimeToInt64(const FILETIME& ft);

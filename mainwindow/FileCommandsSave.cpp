@@ -293,7 +293,7 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
         const int32_t oldcodepage = document->loadcodepage;
         const uint8_t oldbom = document->loadbom;
         const uint64_t oldtime = document->filetime;
-        const int32_t oldsize = document->filesize;
+        const int64_t oldsize = document->filesize;
         const uint8_t oldtimevalid = document->filetimevalid;
         document->filename.setQString(name);
         document->hasfilename = 1;

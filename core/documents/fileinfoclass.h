@@ -353,7 +353,7 @@ public:
     std::unique_ptr<fileinfoextraclass> webdata;
     uint64_t filetime = 0;
     uint8_t filetimevalid = 0;
-    int32_t filesize = 0;
+    int64_t filesize = 0;
     int32_t lastmodifiedstate = -1;
     uint8_t modifiedatsave = 0;
     StrStoreW filename;

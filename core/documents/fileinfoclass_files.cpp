@@ -67,16 +67,17 @@ void showUnreadableBytes(const StrStoreW& name, const platform::EditDocument& do
                    &info);
 }
 
-// The file's last-write time and size (its low 32 bits), false when they cannot be read.
-bool readFileStamp(const StrStoreW& name, uint64_t& time, int32_t& size)
+// The file's last-write time and whole size, false when they cannot be read. (With only the low 32
+// bits, a file that grew by 4 GB in the same second would look unchanged.)
+bool readFileStamp(const StrStoreW& name, uint64_t& time, int64_t& size)
 {
-    uint32_t bytes = 0;
+    uint64_t bytes = 0;
     bool read = false;
-    const FILETIME stamp = GetFileWriteTime(name.getString(), &bytes, &read);
+    const FILETIME stamp = GetFileWriteTimeAndSize(name.getString(), &bytes, &read);
     if (!read)
         return false;
     time = FileTimeToInt64(stamp);
-    size = static_cast<int32_t>(bytes);
+    size = static_cast<int64_t>(bytes);
     return true;
 }
 
@@ -192,7 +193,7 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
     UpdateModifiedState(modstate::Unmodified | modstate::AtSave);
     SetStateFlags(docstate::RetypeOnSave | docstate::NothingToReload, false);
     uint64_t time = 0;
-    int32_t size = 0;
+    int64_t size = 0;
     if (readFileStamp(name, time, size)) {
         filetime = time;
         filesize = size;
@@ -221,7 +222,7 @@ int fileinfoclass::CheckFileChanged(int32_t flags)
         return 0;
     if (QFileInfo::exists(filename.toQString())) {
         uint64_t time = 0;
-        int32_t size = 0;
+        int64_t size = 0;
         if (!readFileStamp(filename, time, size))
             return -1;
         return (time != filetime || size != filesize) ? 1 : 0;

@@ -113,6 +113,30 @@ TEST_F(DateTime, FileWriteTime) {
     GetFileWriteTime(reinterpret_cast<const char16_t*>(path.utf16()), nullptr, nullptr); // optional outputs
 }
 
+// A file past 4 GB (sparse): the Part's form keeps the low 32 bits, the whole size is there for callers
+// that compare sizes.
+TEST_F(DateTime, FileWriteTimeAndWholeSize) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.bin");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const qint64 big = (qint64(1) << 32) + 7;
+    if (!f.resize(big))
+        GTEST_SKIP() << "the temporary folder's file system takes no sparse file over 4 GB";
+    f.close();
+    const auto* name = reinterpret_cast<const char16_t*>(path.utf16());
+    uint64_t whole = 0;
+    uint32_t low = 0;
+    bool ok = false;
+    const FILETIME a = GetFileWriteTimeAndSize(name, &whole, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(whole, uint64_t(big));
+    const FILETIME b = GetFileWriteTime(name, &low, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(low, 7u);
+    EXPECT_EQ(FileTimeToInt64(a), FileTimeToInt64(b));
+}
+
 TEST_F(DateTime, SecondsBetween) {
     using platform::toSystemTime;
     const QDateTime a = at(2010, 2, 28, 23, 59, 59, 0);

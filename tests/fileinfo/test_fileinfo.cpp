@@ -550,7 +550,7 @@ void FileInfoTest::saveRoundTrip()
     QCOMPARE(doc.codepage, codepage);
     QCOMPARE(doc.stateflags & docstate::NothingToReload, 0u);
     QCOMPARE(doc.filetimevalid, uint8_t(1));
-    QCOMPARE(doc.filesize, int32_t(QFileInfo(path).size()));
+    QCOMPARE(doc.filesize, int64_t(QFileInfo(path).size()));
 
     const QString lb = format == 2 ? QStringLiteral("\n") : format == 3 ? QStringLiteral("\r") : QStringLiteral("\r\n");
     const QString expected = QStringLiteral("<first") + lb + text + lb + QStringLiteral("last");
@@ -849,6 +849,8 @@ void FileInfoTest::checkFileChanged_data()
     QTest::addRow("unchanged") << "none" << 0 << 0 << false;
     QTest::addRow("touched") << "touch" << 0 << 1 << false;
     QTest::addRow("same time, other size") << "size" << 0 << 1 << false;
+    // A sparse file 4 GB longer: the same low 32 bits of its size.
+    QTest::addRow("same time, 4 GB longer") << "size+4G" << 0 << 1 << false;
     QTest::addRow("deleted") << "delete" << 0 << 2 << false;
     QTest::addRow("deleted, flag 1") << "delete" << 1 << 2 << true;
     QTest::addRow("deleted, flag 1, nothing stored") << "delete-unstored" << 1 << 0 << false;
@@ -875,6 +877,13 @@ void FileInfoTest::checkFileChanged()
         QVERIFY(writeAll(path, "123456"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    } else if (change == QLatin1String("size+4G")) {
+        const QDateTime stamp = before.lastModified();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (!f.resize(before.size() + (qint64(1) << 32)))
+            QSKIP("the temporary folder's file system takes no sparse file over 4 GB");
         QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
     } else if (change.startsWith(QLatin1String("delete"))) {
         if (change == QLatin1String("delete-unstored"))
