@@ -974,7 +974,7 @@ void EditView::setLineNumberColor(const QColor &color) { sci_->setMarginsForegro
 void EditView::setFoldMarginLineColor(const QColor &color)
 {
     // The fold markers' lines and frames (Scintilla draws them in the markers' back colour).
-    for (int marker = SB::SC_MARKNUM_FOLDEREND; marker <= SB::SC_MARKNUM_FOLDEROPEN; ++marker)
+    for (int marker = int(SB::SC_MARKNUM_FOLDEREND); marker <= int(SB::SC_MARKNUM_FOLDEROPEN); ++marker)
         sci_->SendScintilla(SB::SCI_MARKERSETBACK, static_cast<unsigned long>(marker), color);
 }
 

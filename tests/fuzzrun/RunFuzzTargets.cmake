@@ -28,7 +28,7 @@ endif()
 if(NOT SECONDS)
   set(SECONDS 60)
 endif()
-set(targets fuzz_nodetree fuzz_detection)
+set(targets fuzz_nodetree fuzz_detection fuzz_engine)
 
 if(NOT EXISTS ${FUZZ_BUILD}/CMakeCache.txt)
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${FUZZ_SOURCE} -B ${FUZZ_BUILD} -G ${GENERATOR}
@@ -70,8 +70,25 @@ foreach(t ${targets})
     continue()
   endif()
 
-  # Every kept input runs once: the corpus that shapes the fuzzing, and inputs that once crashed a target.
-  file(GLOB kept ${kept_corpus}/* ${FUZZ_SOURCE}/crashes/${t}/*)
+  # Generated seeds: the engine's pathological pages, too big to keep, written afresh for each run.
+  set(seeds)
+  if(t STREQUAL "fuzz_engine")
+    set(seeds ${FUZZ_BUILD}/seeds/${t})
+    file(REMOVE_RECURSE ${seeds})
+    file(MAKE_DIRECTORY ${seeds})
+    execute_process(COMMAND ${FUZZ_BUILD}/fuzz_engine_seeds ${seeds} RESULT_VARIABLE rc)
+    if(rc)
+      message(FATAL_ERROR "fuzzrun: writing the pathological pages failed")
+    endif()
+  endif()
+
+  # Every kept input runs once: the corpus that shapes the fuzzing, inputs that once crashed a target and
+  # the generated seeds.
+  set(seed_glob)
+  if(seeds)
+    set(seed_glob ${seeds}/*)
+  endif()
+  file(GLOB kept ${kept_corpus}/* ${FUZZ_SOURCE}/crashes/${t}/* ${seed_glob})
   if(NOT kept)
     message(FATAL_ERROR "fuzzrun: ${t} has no kept inputs in ${kept_corpus}")
   endif()
@@ -94,7 +111,7 @@ foreach(t ${targets})
   endif()
   execute_process(COMMAND ${exe} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048 -max_len=65536
                           -print_final_stats=1 -artifact_prefix=${artifacts}/${t}- ${dict}
-                          ${work} ${kept_corpus}
+                          ${work} ${kept_corpus} ${seeds}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(rc)
     message(FATAL_ERROR "fuzzrun: ${t} crashed; the input is in ${artifacts} (copy it to "
