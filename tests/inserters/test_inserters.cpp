@@ -341,7 +341,7 @@ private slots:
                                                         "correct format.\n\nError(s): ")) &&
                        r.text.contains(QStringLiteral("near/on line 5")) && r.icon == 0x10;
             },
-            {platform::IDOK}, QStringLiteral("the load failure"));
+            platform::DialogAnswer{platform::IDOK, std::nullopt, std::nullopt}, QStringLiteral("the load failure"));
         QCOMPARE(SetInserterFileNames(theprogram->volatileinfo->inserters.get(), kInserterUpdateToolbars), 0);
         QVERIFY(dialogs.allUsed());
         QVERIFY(!ins->toolbar);

@@ -54,7 +54,7 @@ ScriptedDialogs::Driver Fill(DialogFill fill, QString* title = nullptr)
     return [fill, title](DialogRequest& r) {
         auto* d = qobject_cast<TFindReplaceDialog*>(r.dialog.data());
         if (!d)
-            return DialogAnswer{platform::IDCANCEL};
+            return DialogAnswer{platform::IDCANCEL, std::nullopt, std::nullopt};
         if (title)
             *title = d->windowTitle();
         d->SetSearchText(fill.find);
@@ -66,9 +66,9 @@ ScriptedDialogs::Driver Fill(DialogFill fill, QString* title = nullptr)
                               : fill.action == TFindReplaceDialog::Action::Replace ? d->ReplaceBtn
                                                                                    : d->ReplaceAllBtn;
         if (!button)
-            return DialogAnswer{platform::IDCANCEL};
+            return DialogAnswer{platform::IDCANCEL, std::nullopt, std::nullopt};
         button->click();
-        return DialogAnswer{platform::IDOK};
+        return DialogAnswer{platform::IDOK, std::nullopt, std::nullopt};
     };
 }
 
@@ -77,12 +77,12 @@ ScriptedDialogs::Driver GoTo(QString line, QString character, QString* label = n
     return [line, character, label](DialogRequest& r) {
         auto* form = qobject_cast<TGoToLineForm*>(r.dialog.data());
         if (!form)
-            return DialogAnswer{platform::IDCANCEL};
+            return DialogAnswer{platform::IDCANCEL, std::nullopt, std::nullopt};
         if (label)
             *label = form->GoToLineLabel->text();
         form->GoToLineEdit->setText(line);
         form->GoToCharEdit->setText(character);
-        return DialogAnswer{platform::IDOK};
+        return DialogAnswer{platform::IDOK, std::nullopt, std::nullopt};
     };
 }
 
@@ -261,7 +261,7 @@ private slots:
                 return r.caption == QStringLiteral("Tagsmith: Invalid Regular Expression") &&
                        r.text.contains(QStringLiteral("at character 5:")) && r.icon == 0x10;
             },
-            DialogAnswer{platform::IDOK}, QStringLiteral("the bad expression box"));
+            DialogAnswer{platform::IDOK, std::nullopt, std::nullopt}, QStringLiteral("the bad expression box"));
         Run("SearchReplace");
         QCOMPARE(Text()->text(), QStringLiteral("ab(c\r\n"));
     }
@@ -311,7 +311,7 @@ private slots:
                                r.verificationText == QStringLiteral("Show these continue/result messages") &&
                                r.text.startsWith(QStringLiteral("0 replacements made in \"two.html\".\n\n"));
                     },
-                    DialogAnswer{platform::IDYES, false}, QStringLiteral("the second question"));
+                    DialogAnswer{platform::IDYES, false, std::nullopt}, QStringLiteral("the second question"));
             } else {
                 script.answerIf(QStringLiteral("The replace results are..."), platform::IDOK);
             }

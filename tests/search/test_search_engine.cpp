@@ -68,8 +68,9 @@ TEST(SearchEngine, FindTable)
         ASSERT_TRUE(p.valid) << N(p.errorMessage());
         const Match m = find(p, text, r.from, r.forward, 0, text.size());
         EXPECT_EQ(m.start, r.start);
-        if (r.start >= 0)
+        if (r.start >= 0) {
             EXPECT_EQ(m.length, r.length);
+        }
     }
 }
 
