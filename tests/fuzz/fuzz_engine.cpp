@@ -5,7 +5,9 @@
 #include "EngineSettings.h"
 #include "HtmlValidator.h"
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <string>
