@@ -9,6 +9,7 @@
 #include "action_table.h"
 #include "config_commands.h"
 #include "doc_commands.h"
+#include "doc_dialogs.h"
 #include "files_man.h"
 #include "ini_man.h"
 #include "msg_box.h"
@@ -127,12 +128,14 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     m_sidePanel = std::make_unique<TSidePanel>(*this);
     InstallConfigCommands(*this);
     InstallInsertDialogs(*this);
+    TDocumentDialogs* documentDialogs = InstallDocumentDialogs(*this);
     FormCreate();
     m_commands->ApplyConfiguration();
     m_editCommands->ApplyConfiguration();
     InsertDialogsOf(*this)->ApplyConfiguration();
     m_sidePanel->ApplyConfiguration();
     m_sidePanel->SyncPanelsWithDocument();
+    documentDialogs->ApplyConfiguration();
 }
 
 TfrmMain::~TfrmMain() {
