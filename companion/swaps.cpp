@@ -158,6 +158,9 @@ TfrmSwap::TfrmSwap(QWidget* parent) : QDialog(parent) {
     sgSwaps->setHorizontalHeaderLabels({QStringLiteral("Przed zmianą"), QStringLiteral("Po zmianie")});
     sgSwaps->setContextMenuPolicy(Qt::CustomContextMenu);
     sgSwaps->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The two columns share the grid's width, whatever the dialog's size.
+    sgSwaps->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    sgSwaps->verticalHeader()->hide();
     chbCase = new QCheckBox(QStringLiteral("Ignoruj wielkość znaków"), this);
     chbCase->setObjectName(QStringLiteral("chbCase"));
 
@@ -443,13 +446,6 @@ void TfrmSwap::reject() {
 void TfrmSwap::showEvent(QShowEvent* e) {
     RefillLists();
     QDialog::showEvent(e);
-}
-
-void TfrmSwap::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    const int half = std::max(60, width() / 2 - 16);
-    sgSwaps->setColumnWidth(0, half);
-    sgSwaps->setColumnWidth(1, half);
 }
 
 } // namespace mirex

@@ -223,6 +223,7 @@ private slots:
         d.sgSwaps->item(0, 1)->setText(QStringLiteral("Po/P"));
         script.answer(typed(QStringLiteral("zrzut")));
         QVERIFY(d.SaveList());
+        d.sgSwaps->setCurrentCell(0, 1);
         SaveShot(&d, QStringLiteral("mirex2-swaps.png"));
         // A new dialog starts with the remembered list.
         TfrmSwap again(&form());
