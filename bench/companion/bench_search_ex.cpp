@@ -70,7 +70,7 @@ void BM_FoundLines(benchmark::State& state) {
 }
 BENCHMARK(BM_FoundLines)->Arg(kDocuments / 2)->Arg(kDocuments)->Unit(benchmark::kMillisecond);
 
-// The replacement of every document into its editor document, as one undoable edit each.
+// The replacement of every document into its editor document, as one undoable edit each (as the run does).
 void BM_ReplaceInDocuments(benchmark::State& state) {
     const TSearchPattern p(kWord, TSearchOptions{});
     std::vector<std::unique_ptr<platform::EditDocument>> docs;
@@ -86,7 +86,16 @@ void BM_ReplaceInDocuments(benchmark::State& state) {
         for (auto& doc : docs) {
             const QString t = doc->text();
             const TReplacePlan plan = PlanReplacements(t, p, kWith);
-            benchmark::DoNotOptimize(doc->replaceRanges(plan.Ranges));
+            QString result;
+            result.reserve(t.size());
+            qsizetype at = 0;
+            for (const auto& r : plan.Ranges) {
+                result += QStringView(t).mid(at, r.offset - at);
+                result += r.text;
+                at = r.offset + r.length;
+            }
+            result += QStringView(t).mid(at);
+            doc->replaceText(result);
         }
     }
 }
