@@ -18,9 +18,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unordered_map>
+
 namespace platform {
 
 namespace {
+
+// The schemes each document's views were last told about, so that choosing the same ones again is no
+// change: every view would set its lexer again and restyle the whole text for it, which on a big
+// document takes seconds. Kept beside the documents (UI thread only), each entry going with its document.
+struct ShownSchemes {
+    std::shared_ptr<const ColorScheme> color;
+    std::shared_ptr<const SyntaxScheme> syntax;
+};
+std::unordered_map<const EditDocument *, ShownSchemes> &shownSchemes()
+{
+    static std::unordered_map<const EditDocument *, ShownSchemes> table;
+    return table;
+}
 using SB = QsciScintillaBase;
 
 long eolModeOf(LineBreak lineBreak)
@@ -152,6 +167,7 @@ EditDocument::~EditDocument()
 {
     std::erase(liveDocuments(), this);
     std::erase(owingDocuments(), this);
+    shownSchemes().erase(this);
     // Views that still show this document fall back to a blank one of their own.
     const auto views = views_;
     for (const QPointer<EditView> &v : views)
@@ -577,7 +593,11 @@ bool EditDocument::setColorScheme(const QString &name, QString *error)
             *error = QStringLiteral("No color scheme named \"%1\" is loaded.").arg(name);
         return false;
     }
+    ShownSchemes &shown = shownSchemes()[this];
+    if (item->name() == colorSchemeName_ && item->color() == shown.color)
+        return true;
     colorSchemeName_ = item->name();
+    shown.color = item->color();
     emit appearanceChanged();
     return true;
 }
@@ -585,7 +605,11 @@ bool EditDocument::setColorScheme(const QString &name, QString *error)
 bool EditDocument::setSyntaxScheme(const QString &name, QString *error)
 {
     if (name.isEmpty()) {
+        ShownSchemes &shown = shownSchemes()[this];
+        if (syntaxSchemeName_.isEmpty() && !shown.syntax)
+            return true;
         syntaxSchemeName_.clear();
+        shown.syntax.reset();
         updateEmbeddedCssState();
         emit appearanceChanged();
         return true;
@@ -596,7 +620,11 @@ bool EditDocument::setSyntaxScheme(const QString &name, QString *error)
             *error = QStringLiteral("No syntax scheme named \"%1\" is loaded.").arg(name);
         return false;
     }
+    ShownSchemes &shown = shownSchemes()[this];
+    if (item->name() == syntaxSchemeName_ && item->syntax() == shown.syntax)
+        return true;
     syntaxSchemeName_ = item->name();
+    shown.syntax = item->syntax();
     updateEmbeddedCssState();
     emit appearanceChanged();
     return true;
