@@ -1,5 +1,8 @@
-// The 51 C exports of the validator engine. Every call runs on the program's UI thread; texts handed
-// back live in one engine-owned buffer until the next call that returns a text.
+// The 51 C exports of the validator engine. Calls come from the program's UI thread, except that a
+// validation's run may come from a thread of the program's own while the UI thread goes on calling: one
+// lock guards the handle table and the engine's state, and a run holds it only to look up its job and
+// session and to hand in its results. Texts handed back live in one engine-owned buffer until the next
+// call that returns a text (the UI thread's calls only). Windows and boxes are shown without the lock.
 #include "abi/QuorinEngineAbi.h"
 
 #include "EngineObjects.h"
@@ -20,6 +23,7 @@
 #include <tidy/tidy.h>
 
 #include <map>
+#include <mutex>
 
 #define QUORIN_ENGINE_API extern "C" __attribute__((visibility("default")))
 
@@ -37,6 +41,13 @@ struct EngineState {
     std::map<int32_t, uint32_t> flags2{{26001, 1}};
     QuorinSpellCheckCallback spellCheck = nullptr;
 };
+
+std::recursive_mutex& engineLock()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+using EngineLock = std::unique_lock<std::recursive_mutex>;
 
 EngineState& state()
 {
@@ -67,6 +78,7 @@ const EngineMessage* messageAt(EngineResults* r, int32_t index)
 
 QUORIN_ENGINE_API int32_t QuorinFreeHandle(int32_t handle, int32_t)
 {
+    EngineLock lock(engineLock());
     EngineState& s = state();
     const bool wasSession = s.handles.session(handle) != nullptr;
     if (!s.handles.remove(handle))
@@ -78,6 +90,7 @@ QUORIN_ENGINE_API int32_t QuorinFreeHandle(int32_t handle, int32_t)
 
 QUORIN_ENGINE_API int32_t QuorinGetNewHandle(int32_t kind)
 {
+    EngineLock lock(engineLock());
     if (kind == quorinid::kKindSession) {
         auto session = std::make_unique<EngineSession>();
         loadSessionSettings(session->settings);
@@ -90,11 +103,20 @@ QUORIN_ENGINE_API int32_t QuorinGetNewHandle(int32_t kind)
 
 QUORIN_ENGINE_API int32_t QuorinHTMLConfiguration(intptr_t owner, int32_t session, int32_t flags)
 {
+    EngineLock lock(engineLock());
     EngineSession* s = state().handles.session(session);
     if (!s)
         return -1;
-    if (flags & quorinid::kConfigLetUserLoad)
-        return letUserLoadConfiguration(ownerWidget(owner), s->settings);
+    if (flags & quorinid::kConfigLetUserLoad) {
+        // The file dialog runs without the lock; its choice goes to the session if that is still there.
+        EngineSettings settings = s->settings;
+        lock.unlock();
+        const int32_t rc = letUserLoadConfiguration(ownerWidget(owner), settings);
+        lock.lock();
+        if (EngineSession* still = state().handles.session(session))
+            still->settings = settings;
+        return rc;
+    }
     if (flags & quorinid::kConfigLoadDefault)
         return loadConfiguration(s->settings, s->settings.configFile);
     return -1;
@@ -102,14 +124,23 @@ QUORIN_ENGINE_API int32_t QuorinHTMLConfiguration(intptr_t owner, int32_t sessio
 
 QUORIN_ENGINE_API int32_t QuorinOpenValidatorOptions(intptr_t owner, int32_t session, int32_t page)
 {
+    EngineLock lock(engineLock());
     EngineSession* s = state().handles.session(session);
     if (!s)
         return -1;
-    EngineOptionsDialog dialog(ownerWidget(owner), s->settings, page);
+    const EngineSettings current = s->settings;
+    lock.unlock();  // the window runs without the lock
+    EngineOptionsDialog dialog(ownerWidget(owner), current, page);
     if (!platform::runModalDialog(&dialog, QStringLiteral("EngineOptionsDialog")))
         return 0;
+    lock.lock();
+    s = state().handles.session(session);
+    if (!s)
+        return 0;
     s->settings = dialog.result();
-    if (!storeProxyPassword(s->settings.proxyPassword)) {
+    const EngineSettings chosen = s->settings;
+    lock.unlock();
+    if (!storeProxyPassword(chosen.proxyPassword)) {
         platform::MessageBoxSetup box;
         box.source = QStringLiteral("EngineOptions");
         box.caption = QStringLiteral("Validator Engine Options");
@@ -119,26 +150,33 @@ QUORIN_ENGINE_API int32_t QuorinOpenValidatorOptions(intptr_t owner, int32_t ses
         box.escapeResult = platform::IDOK;
         platform::messageBox(ownerWidget(owner), box);
     }
-    saveSessionSettings(s->settings);
+    saveSessionSettings(chosen);
     return 1;
 }
 
 QUORIN_ENGINE_API int32_t QuorinRunJob(intptr_t owner, int32_t session, int32_t job, int32_t)
 {
+    EngineLock lock(engineLock());
     EngineState& st = state();
     EngineSession* s = st.handles.session(session);
     EngineJob* j = st.handles.job(job);
     if (!s || !j)
         return -1;
+    // The run works on its own copy of the settings and on the job, which its caller keeps until the run
+    // returns; the lock is free meanwhile (a file-mode job may show its report).
+    const EngineSettings settings = s->settings;
+    lock.unlock();
     std::unique_ptr<EngineResults> results;
-    const int32_t rc = runJob(ownerWidget(owner), s->settings, *j, results);
+    const int32_t rc = runJob(ownerWidget(owner), settings, *j, results);
     if (rc < 0)
         return rc;
+    lock.lock();
     return st.handles.add(std::move(results));
 }
 
 QUORIN_ENGINE_API int32_t QuorinGetIntegerEZ(int32_t handle, int32_t id)
 {
+    EngineLock lock(engineLock());
     EngineState& st = state();
     if (EngineSession* s = st.handles.session(handle)) {
         if (id == quorinid::kNetworkFlags)
@@ -163,6 +201,7 @@ QUORIN_ENGINE_API int32_t QuorinGetIntegerEZ(int32_t handle, int32_t id)
 
 QUORIN_ENGINE_API int32_t QuorinGetInteger2EZ(int32_t results, int32_t id, int32_t index)
 {
+    EngineLock lock(engineLock());
     EngineResults* r = state().handles.results(results);
     if (!r)
         return -1;
@@ -190,6 +229,7 @@ QUORIN_ENGINE_API int32_t QuorinGetInteger2EZ(int32_t results, int32_t id, int32
 
 QUORIN_ENGINE_API int32_t QuorinGetInteger3EZ(int32_t id)
 {
+    EngineLock lock(engineLock());
     if (id == quorinid::kEngineVersion)
         return kEngineVersionNumber;
     if (id == quorinid::kHelpCookie)
@@ -200,6 +240,7 @@ QUORIN_ENGINE_API int32_t QuorinGetInteger3EZ(int32_t id)
 
 QUORIN_ENGINE_API int32_t QuorinGetInteger4EZW(int32_t results, int32_t id, QuorinWideText name)
 {
+    EngineLock lock(engineLock());
     EngineResults* r = state().handles.results(results);
     if (!r || id != quorinid::kNamedPartIndex || !name)
         return -1;
@@ -213,6 +254,7 @@ QUORIN_ENGINE_API int32_t QuorinGetInteger4EZW(int32_t results, int32_t id, Quor
 
 QUORIN_ENGINE_API int32_t QuorinGetFlag(int32_t handle, int32_t group, int32_t mask)
 {
+    EngineLock lock(engineLock());
     EngineState& st = state();
     if (EngineSession* s = st.handles.session(handle)) {
         if (group == quorinid::kGroupLogging && mask == quorinid::kMaskLogging)
@@ -242,6 +284,7 @@ QUORIN_ENGINE_API int32_t QuorinGetFlag(int32_t handle, int32_t group, int32_t m
 
 QUORIN_ENGINE_API int32_t QuorinGetFlag2(int32_t group, int32_t mask)
 {
+    EngineLock lock(engineLock());
     auto it = state().flags2.find(group);
     if (it == state().flags2.end())
         return 0;
@@ -250,6 +293,7 @@ QUORIN_ENGINE_API int32_t QuorinGetFlag2(int32_t group, int32_t mask)
 
 QUORIN_ENGINE_API QuorinWideText QuorinGetStringW(int32_t handle, int32_t id)
 {
+    EngineLock lock(engineLock());
     EngineSession* s = state().handles.session(handle);
     if (!s)
         return nullptr;
@@ -270,6 +314,7 @@ QUORIN_ENGINE_API QuorinWideText QuorinGetStringW(int32_t handle, int32_t id)
 
 QUORIN_ENGINE_API QuorinWideText QuorinGetString2W(int32_t handle, int32_t id, int32_t index)
 {
+    EngineLock lock(engineLock());
     EngineState& st = state();
     if (st.handles.session(handle))
         return id == quorinid::kLevelName ? text(levelName(index)) : nullptr;
@@ -289,6 +334,7 @@ QUORIN_ENGINE_API QuorinWideText QuorinGetString2W(int32_t handle, int32_t id, i
 
 QUORIN_ENGINE_API QuorinWideText QuorinGetString3W(int32_t id)
 {
+    EngineLock lock(engineLock());
     EngineState& st = state();
     switch (id) {
     case quorinid::kEngineInfoText:
@@ -301,6 +347,7 @@ QUORIN_ENGINE_API QuorinWideText QuorinGetString3W(int32_t id)
 
 QUORIN_ENGINE_API QuorinWideText QuorinGetString4W(int32_t results, int32_t id, int32_t index, int32_t)
 {
+    EngineLock lock(engineLock());
     EngineResults* r = state().handles.results(results);
     if (!r || id != quorinid::kNamedPartText)
         return nullptr;
@@ -317,6 +364,7 @@ QUORIN_ENGINE_API QuorinWideText QuorinGetString4W(int32_t results, int32_t id, 
 
 QUORIN_ENGINE_API QuorinWideText QuorinGetString6W(int32_t id, int32_t index)
 {
+    EngineLock lock(engineLock());
     static const char16_t* const types[] = {u"Error", u"Warning", u"Message", u"Comment"};
     if (id == quorinid::kTypeName)
         return index >= 1 && index <= 4 ? text(types[index - 1]) : nullptr;
@@ -327,6 +375,7 @@ QUORIN_ENGINE_API QuorinWideText QuorinGetString6W(int32_t id, int32_t index)
 
 QUORIN_ENGINE_API int32_t QuorinSetInteger(int32_t job, int32_t id, int32_t value)
 {
+    EngineLock lock(engineLock());
     EngineJob* j = state().handles.job(job);
     if (!j)
         return -1;
@@ -350,6 +399,7 @@ QUORIN_ENGINE_API int32_t QuorinSetInteger(int32_t job, int32_t id, int32_t valu
 
 QUORIN_ENGINE_API int32_t QuorinSetInteger2(int32_t results, int32_t id, int32_t index, int32_t value)
 {
+    EngineLock lock(engineLock());
     EngineResults* r = state().handles.results(results);
     if (!r || id != quorinid::kMsgLine || value < 1)
         return -1;
@@ -361,6 +411,7 @@ QUORIN_ENGINE_API int32_t QuorinSetInteger2(int32_t results, int32_t id, int32_t
 
 QUORIN_ENGINE_API int32_t QuorinSetInteger3(int32_t id, intptr_t value)
 {
+    EngineLock lock(engineLock());
     if (id != quorinid::kUpdateReply && id != quorinid::kAfterValidateAll && id != quorinid::kApplicationWindow)
         return -1;
     state().integers3[id] = value;
@@ -369,6 +420,7 @@ QUORIN_ENGINE_API int32_t QuorinSetInteger3(int32_t id, intptr_t value)
 
 QUORIN_ENGINE_API int32_t QuorinSetFlag(int32_t handle, int32_t group, int32_t mask, int32_t value)
 {
+    EngineLock lock(engineLock());
     EngineState& st = state();
     const bool on = value != 0;
     if (EngineJob* j = st.handles.job(handle)) {
@@ -395,6 +447,7 @@ QUORIN_ENGINE_API int32_t QuorinSetFlag(int32_t handle, int32_t group, int32_t m
 
 QUORIN_ENGINE_API int32_t QuorinSetFlag2(int32_t group, int32_t mask, int32_t value)
 {
+    EngineLock lock(engineLock());
     uint32_t& word = state().flags2[group];
     word = value ? (word | static_cast<uint32_t>(mask)) : (word & ~static_cast<uint32_t>(mask));
     return 0;
@@ -402,6 +455,7 @@ QUORIN_ENGINE_API int32_t QuorinSetFlag2(int32_t group, int32_t mask, int32_t va
 
 QUORIN_ENGINE_API int32_t QuorinSetStringW(int32_t job, int32_t id, QuorinWideText value)
 {
+    EngineLock lock(engineLock());
     EngineJob* j = state().handles.job(job);
     if (!j)
         return -1;
@@ -417,6 +471,7 @@ QUORIN_ENGINE_API int32_t QuorinSetStringW(int32_t job, int32_t id, QuorinWideTe
 
 QUORIN_ENGINE_API int32_t QuorinSetString3W(int32_t id, QuorinWideText value)
 {
+    EngineLock lock(engineLock());
     if (id == quorinid::kProgramVersion)
         state().programVersion = fromWide(value);
     else if (id == quorinid::kProgramEdition)
@@ -428,6 +483,7 @@ QUORIN_ENGINE_API int32_t QuorinSetString3W(int32_t id, QuorinWideText value)
 
 QUORIN_ENGINE_API int32_t QuorinSetString8W(int32_t job, int32_t id, QuorinWideText name, QuorinWideText value)
 {
+    EngineLock lock(engineLock());
     EngineJob* j = state().handles.job(job);
     if (!j || id != quorinid::kJobNamedText || !name || !*name)
         return -1;
@@ -437,6 +493,7 @@ QUORIN_ENGINE_API int32_t QuorinSetString8W(int32_t job, int32_t id, QuorinWideT
 
 QUORIN_ENGINE_API int32_t QuorinSetPointer(int32_t id, void* pointer)
 {
+    EngineLock lock(engineLock());
     if (id != quorinid::kSpellCallback)
         return -1;
     // Kept for a spell checker in the engine; this engine checks no spelling itself.
@@ -487,6 +544,7 @@ QUORIN_ENGINE_API int32_t QuorinDisplayMessage(intptr_t owner, int32_t id, int32
 
 QUORIN_ENGINE_API int32_t QuorinWriteToRegistry(intptr_t, int32_t session, int32_t)
 {
+    EngineLock lock(engineLock());
     EngineSession* s = state().handles.session(session);
     if (!s)
         return -1;

@@ -120,72 +120,93 @@ Bool TIDY_CALL timedEof(void* p)
     return s->pos >= s->size ? yes : no;
 }
 
+// One libtidy pass over the page. The document is made on the calling thread: making one sets up
+// libtidy's shared tables and language, which must not happen while another pass parses. parse() runs on
+// the pass's own thread and releases the document there too (freeing a deep tree recurses as deeply as
+// parsing it); releasing touches nothing but the document.
 struct TidyPass {
     bool asXml = false;  // well-formedness of an XHTML page, as libtidy checks XML
     std::vector<RawTidyMessage> raw;
     bool stopped = false;
     size_t stoppedAtByte = 0;
-};
-
-void runTidyPass(const QByteArray& utf8, const EngineSettings& settings, const std::function<bool(int32_t)>& wanted,
-                 std::chrono::steady_clock::time_point deadline, TidyPass& pass)
-{
     TidySink sink;
-    // Room for the list and for the style and script messages that sort in between; the rest is cut anyway.
-    sink.keep = 2 * static_cast<size_t>(std::max(1, settings.maxMessages)) + 1;
-    sink.wanted = wanted;
-    TidyDoc doc = tidyCreate();
-    tidySetAppData(doc, &sink);
-    tidySetMessageCallback(doc, collectTidyMessage);
-    tidyOptSetBool(doc, TidyQuiet, yes);
-    tidyOptSetBool(doc, TidyShowWarnings, yes);
-    tidyOptSetBool(doc, TidyShowInfo, yes);
-    tidyOptSetInt(doc, TidyShowErrors, static_cast<ulong>(std::max(1, settings.maxMessages)));
-    tidyOptSetInt(doc, TidyTabSize, 1);  // columns then count code points, tabs as one
-    tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
-    if (pass.asXml)
-        tidyOptSetBool(doc, TidyXmlTags, yes);
-    else if (settings.groupFlag(quorinid::kGroupAccessibility, quorinid::kMaskAccessibility))
-        tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
-    TimedSource source{utf8.constData(), static_cast<size_t>(utf8.size()), 0, deadline, false};
-    TidyInputSource input;
-    tidyInitSource(&input, &source, timedGetByte, timedUngetByte, timedEof);
-    if (tidyParseSource(doc, &input) >= 0 && !source.stopped && !pass.asXml) {
-        tidyCleanAndRepair(doc);  // reports unknown and proprietary attributes
-        tidyRunDiagnostics(doc);
+    TidyDoc doc = nullptr;
+
+    void prepare(const EngineSettings& settings, const std::function<bool(int32_t)>& wanted)
+    {
+        // Room for the list and for the style and script messages that sort in between; the rest is cut anyway.
+        sink.keep = 2 * static_cast<size_t>(std::max(1, settings.maxMessages)) + 1;
+        sink.wanted = wanted;
+        doc = tidyCreate();
+        tidySetAppData(doc, &sink);
+        tidySetMessageCallback(doc, collectTidyMessage);
+        tidyOptSetBool(doc, TidyQuiet, yes);
+        tidyOptSetBool(doc, TidyShowWarnings, yes);
+        tidyOptSetBool(doc, TidyShowInfo, yes);
+        tidyOptSetInt(doc, TidyShowErrors, static_cast<ulong>(std::max(1, settings.maxMessages)));
+        tidyOptSetInt(doc, TidyTabSize, 1);  // columns then count code points, tabs as one
+        tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
+        if (asXml)
+            tidyOptSetBool(doc, TidyXmlTags, yes);
+        else if (settings.groupFlag(quorinid::kGroupAccessibility, quorinid::kMaskAccessibility))
+            tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
     }
-    tidyRelease(doc);
-    pass.raw = std::move(sink.messages);
-    pass.stopped = source.stopped;
-    pass.stoppedAtByte = source.pos;
-}
+
+    void parse(const QByteArray& utf8, std::chrono::steady_clock::time_point deadline)
+    {
+        TimedSource source{utf8.constData(), static_cast<size_t>(utf8.size()), 0, deadline, false};
+        TidyInputSource input;
+        tidyInitSource(&input, &source, timedGetByte, timedUngetByte, timedEof);
+        if (tidyParseSource(doc, &input) >= 0 && !source.stopped && !asXml) {
+            tidyCleanAndRepair(doc);  // reports unknown and proprietary attributes
+            tidyRunDiagnostics(doc);
+        }
+        raw = std::move(sink.messages);
+        stopped = source.stopped;
+        stoppedAtByte = source.pos;
+        release();
+    }
+
+    void release()
+    {
+        if (doc)
+            tidyRelease(doc);
+        doc = nullptr;
+    }
+};
 
 // libtidy recurses once or more per open element; the thread it runs on gets a stack for the page's
 // measured depth (pages past the depth limit never reach it), whatever stack the caller's thread has.
 constexpr size_t kTidyStackBase = 16u << 20;
 constexpr size_t kTidyStackPerLevel = 2048;
 
-void onStackOf(size_t bytes, const std::function<void()>& work)
+std::unique_ptr<QThread> startOnStackOf(size_t bytes, std::function<void()> work)
 {
-    std::unique_ptr<QThread> thread(QThread::create(work));
+    std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
     thread->setStackSize(static_cast<uint>(bytes));
     thread->start();
-    thread->wait();
+    return thread;
 }
 
-bool isXhtmlPage(std::u16string_view joined, const std::vector<MarkupToken>& tokens)
-{
-    for (const MarkupToken& t : tokens) {
-        if (t.kind == MarkupToken::StartTag)
-            return false;  // the document type comes before the first element
+// An XHTML page: its document type, before the first element, names XHTML. Fed token by token.
+struct XhtmlDetector {
+    bool decided = false, xhtml = false;
+    void add(std::u16string_view joined, const MarkupToken& t)
+    {
+        if (decided)
+            return;
+        if (t.kind == MarkupToken::StartTag) {
+            decided = true;  // the document type comes before the first element
+            return;
+        }
         if (t.kind != MarkupToken::Declaration || t.end - t.begin < 9 ||
             !equalsIgnoreCase(joined.substr(t.begin, 9), "<!doctype"))
-            continue;
+            return;
         const QString decl = QString::fromUtf16(joined.data() + t.begin, static_cast<qsizetype>(t.end - t.begin));
-        return decl.contains(QLatin1String("xhtml"), Qt::CaseInsensitive);
+        xhtml = decl.contains(QLatin1String("xhtml"), Qt::CaseInsensitive);
+        decided = true;
     }
-    return false;
-}
+};
 
 EngineMessage engineError(const LineIndex& index, size_t at, int32_t length, const QString& text)
 {
@@ -199,73 +220,112 @@ EngineMessage engineError(const LineIndex& index, size_t at, int32_t length, con
     return m;
 }
 
-void runTidy(const std::vector<std::u16string>& lines, const std::u16string& joined, const LineIndex& index,
-             const std::vector<MarkupToken>& tokens, const EngineSettings& settings,
-             const std::function<bool(int32_t)>& wanted, std::vector<EngineMessage>& out,
-             std::vector<EngineMessage>& stops)
-{
-    const NestingMeasure nesting = measureNesting(joined, tokens, kMaxNestingDepth, kMaxAttributes);
-    if (nesting.beyondLimit || nesting.tooManyAttributes) {
-        const QString text =
-            nesting.beyondLimit
-                ? QStringLiteral("Nesting deeper than %1 elements: the markup of this page is not checked.")
-                      .arg(kMaxNestingDepth)
-                : QStringLiteral("More than %1 attributes in one element: the markup of this page is not checked.")
-                      .arg(kMaxAttributes);
-        // The span covers the tag when it is short enough to select sensibly.
-        const int32_t span = nesting.tagLength < 256 ? static_cast<int32_t>(nesting.tagLength) : 0;
-        stops.push_back(engineError(index, nesting.firstBeyond, span, text));
-        return;
-    }
-    const QByteArray utf8 = QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toUtf8();
-    const auto limit = markupCheckTimeLimit(static_cast<size_t>(utf8.size()));
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    TidyPass html, xml;
-    xml.asXml = isXhtmlPage(joined, tokens);
-    onStackOf(kTidyStackBase + kTidyStackPerLevel * static_cast<size_t>(nesting.maxDepth), [&] {
-        runTidyPass(utf8, settings, wanted, deadline, html);
-        if (xml.asXml && !html.stopped)
-            runTidyPass(utf8, settings, wanted, deadline, xml);
-    });
-
-    auto convert = [&](RawTidyMessage& r) {
-        EngineMessage m;
-        m.type = typeForTidyLevel(r.level);
-        m.flags = kMessageFromTidy;
-        m.text = std::move(r.text);
-        if (r.line <= 0 || lines.empty()) {
-            m.line = 1;
-            m.character = 0;
-        } else {
-            m.line = std::min<int32_t>(r.line, static_cast<int32_t>(lines.size()));
-            const std::u16string& text = lines[static_cast<size_t>(m.line - 1)];
-            m.character = r.column > 0 ? tidyColumnToUtf16(text, r.column) : 0;
-            m.length = spanAt(text, m.character);
+// The markup check by libtidy, on threads of its own while the engine's own checks go on: start() sends
+// the page on its way (or finds it too deep to check), finish() waits and turns libtidy's findings into
+// the engine's messages. An XHTML page's well-formedness pass runs beside the HTML pass, not after it.
+class TidyRun {
+public:
+    void start(const std::u16string& joined, const LineIndex& index, const NestingMeasure& nesting, bool xhtml,
+               const EngineSettings& settings, const std::function<bool(int32_t)>& wanted,
+               std::vector<EngineMessage>& stops)
+    {
+        if (nesting.beyondLimit || nesting.tooManyAttributes) {
+            const QString text =
+                nesting.beyondLimit
+                    ? QStringLiteral("Nesting deeper than %1 elements: the markup of this page is not checked.")
+                          .arg(kMaxNestingDepth)
+                    : QStringLiteral("More than %1 attributes in one element: the markup of this page is not checked.")
+                          .arg(kMaxAttributes);
+            // The span covers the tag when it is short enough to select sensibly.
+            const int32_t span = nesting.tagLength < 256 ? static_cast<int32_t>(nesting.tagLength) : 0;
+            stops.push_back(engineError(index, nesting.firstBeyond, span, text));
+            return;
         }
-        return m;
-    };
-    const size_t fromHtml = out.size();
-    for (RawTidyMessage& r : html.raw)
-        out.push_back(convert(r));
-    const size_t htmlEnd = out.size();
-    for (RawTidyMessage& r : xml.raw) {
-        EngineMessage m = convert(r);
-        const bool known = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(fromHtml),
-                                       out.begin() + static_cast<std::ptrdiff_t>(htmlEnd), [&](const EngineMessage& o) {
-                                           return o.line == m.line && o.character == m.character && o.text == m.text;
-                                       });
-        if (!known)
-            out.push_back(std::move(m));
+        utf8_ = QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toUtf8();
+        limit_ = markupCheckTimeLimit(static_cast<size_t>(utf8_.size()));
+        const auto deadline = std::chrono::steady_clock::now() + limit_;
+        xml_.asXml = xhtml;
+        const size_t stack = kTidyStackBase + kTidyStackPerLevel * static_cast<size_t>(nesting.maxDepth);
+        html_.prepare(settings, wanted);
+        if (xml_.asXml)
+            xml_.prepare(settings, wanted);
+        htmlThread_ = startOnStackOf(stack, [this, deadline] { html_.parse(utf8_, deadline); });
+        if (xml_.asXml)
+            xmlThread_ = startOnStackOf(stack, [this, deadline] { xml_.parse(utf8_, deadline); });
     }
-    const TidyPass& stoppedPass = html.stopped ? html : xml;
-    if (stoppedPass.stopped) {
-        const qsizetype at = QString::fromUtf8(utf8.constData(), static_cast<qsizetype>(stoppedPass.stoppedAtByte)).size();
-        stops.push_back(engineError(index, static_cast<size_t>(at), 0,
-                                  QStringLiteral("The check of the markup took longer than %1 seconds and stopped "
-                                                 "here: the rest of the page is not checked.")
-                                      .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
+
+    void finish(const std::vector<std::u16string>& lines, const LineIndex& index, std::vector<EngineMessage>& out,
+                std::vector<EngineMessage>& stops)
+    {
+        if (!htmlThread_)
+            return;
+        wait();
+        // Once the HTML pass has stopped for time, the page counts as checked only that far: what the
+        // well-formedness pass found is left out, as if it had never run.
+        if (html_.stopped) {
+            xml_.raw.clear();
+            xml_.stopped = false;
+        }
+
+        auto convert = [&](RawTidyMessage& r) {
+            EngineMessage m;
+            m.type = typeForTidyLevel(r.level);
+            m.flags = kMessageFromTidy;
+            m.text = std::move(r.text);
+            if (r.line <= 0 || lines.empty()) {
+                m.line = 1;
+                m.character = 0;
+            } else {
+                m.line = std::min<int32_t>(r.line, static_cast<int32_t>(lines.size()));
+                const std::u16string& text = lines[static_cast<size_t>(m.line - 1)];
+                m.character = r.column > 0 ? tidyColumnToUtf16(text, r.column) : 0;
+                m.length = spanAt(text, m.character);
+            }
+            return m;
+        };
+        const size_t fromHtml = out.size();
+        for (RawTidyMessage& r : html_.raw)
+            out.push_back(convert(r));
+        const size_t htmlEnd = out.size();
+        for (RawTidyMessage& r : xml_.raw) {
+            EngineMessage m = convert(r);
+            const bool known =
+                std::any_of(out.begin() + static_cast<std::ptrdiff_t>(fromHtml),
+                            out.begin() + static_cast<std::ptrdiff_t>(htmlEnd), [&](const EngineMessage& o) {
+                                return o.line == m.line && o.character == m.character && o.text == m.text;
+                            });
+            if (!known)
+                out.push_back(std::move(m));
+        }
+        const TidyPass& stoppedPass = html_.stopped ? html_ : xml_;
+        if (stoppedPass.stopped) {
+            const qsizetype at =
+                QString::fromUtf8(utf8_.constData(), static_cast<qsizetype>(stoppedPass.stoppedAtByte)).size();
+            stops.push_back(engineError(index, static_cast<size_t>(at), 0,
+                                        QStringLiteral("The check of the markup took longer than %1 seconds and "
+                                                       "stopped here: the rest of the page is not checked.")
+                                            .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())));
+        }
     }
-}
+
+    ~TidyRun() { wait(); }
+
+private:
+    void wait()
+    {
+        if (htmlThread_)
+            htmlThread_->wait();
+        if (xmlThread_)
+            xmlThread_->wait();
+        html_.release();
+        xml_.release();
+    }
+
+    QByteArray utf8_;
+    std::chrono::milliseconds limit_{0};
+    TidyPass html_, xml_;
+    std::unique_ptr<QThread> htmlThread_, xmlThread_;
+};
 
 bool isScriptBlockChecked(std::u16string_view joined, const MarkupToken& start)
 {
@@ -281,51 +341,71 @@ bool isScriptBlockChecked(std::u16string_view joined, const MarkupToken& start)
     return true;
 }
 
-void scanMarkup(const std::u16string& joined, const std::vector<MarkupToken>& tokens, const LineIndex& index,
-                const EngineSettings& settings, EngineResults& results)
-{
-    const bool checkCss = settings.groupFlag(1022, 1);
-    const bool checkJs = settings.groupFlag(quorinid::kGroupJavaScript, quorinid::kMaskJavaScript);
-    const MarkupToken* lastStart = nullptr;
-    for (const MarkupToken& t : tokens) {
-        const std::u16string_view name(joined.data() + t.nameBegin, t.nameEnd - t.nameBegin);
+// Links, the base address, style and script blocks and PHP, token by token.
+class MarkupScan {
+public:
+    MarkupScan(const std::u16string& joined, const LineIndex& index, const EngineSettings& settings,
+               EngineResults& results, std::vector<EngineMessage>& messages)
+        : joined_(joined), index_(index), results_(results), messages_(messages),
+          checkCss_(settings.groupFlag(1022, 1)),
+          checkJs_(settings.groupFlag(quorinid::kGroupJavaScript, quorinid::kMaskJavaScript))
+    {
+    }
+
+    void add(const MarkupToken& t)
+    {
+        const std::u16string_view name(joined_.data() + t.nameBegin, t.nameEnd - t.nameBegin);
         switch (t.kind) {
         case MarkupToken::StartTag: {
-            lastStart = &t;
+            // Whether a script block after this tag is checked, decided while its attributes are at hand.
+            afterStart_ = true;
+            scriptChecked_ = isScriptBlockChecked(joined_, t);
             const bool linkTag = equalsIgnoreCase(name, "a") || equalsIgnoreCase(name, "link") ||
                                  equalsIgnoreCase(name, "area");
             for (const MarkupAttribute& a : t.attributes) {
-                const std::u16string_view an(joined.data() + a.nameBegin, a.nameEnd - a.nameBegin);
+                const std::u16string_view an(joined_.data() + a.nameBegin, a.nameEnd - a.nameBegin);
                 if (!a.hasValue || !equalsIgnoreCase(an, "href"))
                     continue;
-                std::u16string value = joined.substr(a.valueBegin, a.valueEnd - a.valueBegin);
-                if (equalsIgnoreCase(name, "base") && !results.hasBase) {
-                    results.hasBase = true;
-                    results.baseHref = value;
+                std::u16string value = joined_.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+                if (equalsIgnoreCase(name, "base") && !results_.hasBase) {
+                    results_.hasBase = true;
+                    results_.baseHref = value;
                 } else if (linkTag) {
-                    results.links.push_back(std::move(value));
+                    results_.links.push_back(std::move(value));
                 }
             }
             break;
         }
         case MarkupToken::RawText:
-            if (equalsIgnoreCase(name, "style") && checkCss)
-                checkStyleSheet(joined, t.begin, t.end, index, results.messages);
-            else if (equalsIgnoreCase(name, "script") && checkJs && lastStart && isScriptBlockChecked(joined, *lastStart))
-                checkScript(joined, t.begin, t.end, index, results.messages);
+            if (equalsIgnoreCase(name, "style") && checkCss_)
+                checkStyleSheet(joined_, t.begin, t.end, index_, messages_);
+            else if (equalsIgnoreCase(name, "script") && checkJs_ && afterStart_ && scriptChecked_)
+                checkScript(joined_, t.begin, t.end, index_, messages_);
             break;
         case MarkupToken::Processing: {
-            const std::u16string_view pi(joined.data() + t.begin, std::min<size_t>(5, t.end - t.begin));
+            const std::u16string_view pi(joined_.data() + t.begin, std::min<size_t>(5, t.end - t.begin));
             if (!equalsIgnoreCase(pi, "<?xml"))
-                results.flagWord |= 0x20;  // PHP that nothing here syntax-checks
+                results_.flagWord |= 0x20;  // PHP that nothing here syntax-checks
             break;
         }
         default: break;
         }
     }
-    if (!results.links.empty())
-        results.linkCount = static_cast<int32_t>(results.links.size());
-}
+
+    void finish()
+    {
+        if (!results_.links.empty())
+            results_.linkCount = static_cast<int32_t>(results_.links.size());
+    }
+
+private:
+    const std::u16string& joined_;
+    const LineIndex& index_;
+    EngineResults& results_;
+    std::vector<EngineMessage>& messages_;
+    const bool checkCss_, checkJs_;
+    bool afterStart_ = false, scriptChecked_ = false;
+};
 
 }  // namespace
 
@@ -420,11 +500,30 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
     } else if (in.kind == 14) {
         checkScript(joined, 0, joined.size(), index, results.messages);
     } else {
-        const std::vector<MarkupToken> tokens = tokenizeMarkup(joined);
-        if (settings.groupFlag(1029, 1))
-            runTidy(lines, joined, index, tokens, settings,
-                    [&](int32_t type) { return keepForLevel(in.kind, level, type); }, results.messages, stops);
-        scanMarkup(joined, tokens, index, settings, results);
+        // One walk over the markup measures its nesting for libtidy and scans it for the engine's own
+        // checks; no list of tokens is kept.
+        const bool tidyOn = settings.groupFlag(1029, 1);
+        NestingMeter nesting(joined, kMaxNestingDepth, kMaxAttributes);
+        XhtmlDetector xhtml;
+        // The style and script messages go after libtidy's, so that messages at one place keep their order.
+        std::vector<EngineMessage> scanned;
+        MarkupScan scan(joined, index, settings, results, scanned);
+        forEachMarkupToken(joined, [&](const MarkupToken& t) {
+            if (tidyOn) {
+                nesting.add(t);
+                xhtml.add(joined, t);
+            }
+            scan.add(t);
+            return true;
+        });
+        scan.finish();
+        TidyRun tidy;
+        if (tidyOn)
+            tidy.start(joined, index, nesting.result(), xhtml.xhtml, settings,
+                       [kind = in.kind, level](int32_t type) { return keepForLevel(kind, level, type); }, stops);
+        tidy.finish(lines, index, results.messages, stops);
+        results.messages.insert(results.messages.end(), std::make_move_iterator(scanned.begin()),
+                                std::make_move_iterator(scanned.end()));
     }
 
     std::erase_if(results.messages, [&](const EngineMessage& m) { return !keepForLevel(in.kind, level, m.type); });

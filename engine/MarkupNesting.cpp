@@ -50,15 +50,13 @@ constexpr size_t kImpliedReach = 64;
 
 }  // namespace
 
-NestingMeasure measureNesting(std::u16string_view text, const std::vector<MarkupToken>& tokens, int32_t depthLimit,
-                              size_t attributeLimit)
-{
-    NestingMeasure m;
+struct NestingMeter::State {
     std::vector<Open> stack;
     std::unordered_map<uint64_t, int32_t> openCount;  // how many elements of a name are open
     std::string lowered;
 
-    auto nameOf = [&](const MarkupToken& t, uint64_t& hash) {
+    std::string_view nameOf(std::u16string_view text, const MarkupToken& t, uint64_t& hash)
+    {
         lowered.clear();
         hash = 1469598103934665603ull;
         for (size_t i = t.nameBegin; i < t.nameEnd; ++i) {
@@ -70,14 +68,16 @@ NestingMeasure measureNesting(std::u16string_view text, const std::vector<Markup
                 lowered.push_back(c < 128 ? char(c) : '?');
         }
         return std::string_view(lowered);
-    };
-    auto popTo = [&](size_t index) {  // removes stack[index] and everything above it
+    }
+    void popTo(size_t index)  // removes stack[index] and everything above it
+    {
         for (size_t i = index; i < stack.size(); ++i)
             --openCount[stack[i].name];
         stack.resize(index);
-    };
+    }
     // Closes the nearest open element of one of the wanted kinds, unless a boundary comes first.
-    auto closeImplied = [&](std::initializer_list<Tag> wanted, std::initializer_list<Tag> boundaries) {
+    void closeImplied(std::initializer_list<Tag> wanted, std::initializer_list<Tag> boundaries)
+    {
         const size_t reach = std::min(stack.size(), kImpliedReach);
         for (size_t k = 0; k < reach; ++k) {
             const size_t i = stack.size() - 1 - k;
@@ -89,58 +89,82 @@ NestingMeasure measureNesting(std::u16string_view text, const std::vector<Markup
             if (std::find(boundaries.begin(), boundaries.end(), t) != boundaries.end())
                 return;
         }
-    };
-
-    for (const MarkupToken& t : tokens) {
-        if (t.kind != MarkupToken::StartTag && t.kind != MarkupToken::EndTag)
-            continue;
-        if (t.attributes.size() > attributeLimit) {
-            m.tooManyAttributes = true;
-            m.firstBeyond = t.begin;
-            m.tagLength = t.end - t.begin;
-            break;
-        }
-        uint64_t hash = 0;
-        const Tag tag = classify(nameOf(t, hash));
-        if (t.kind == MarkupToken::EndTag) {
-            if (openCount[hash] <= 0)
-                continue;  // nothing of that name is open: a stray end tag closes nothing
-            for (size_t i = stack.size(); i-- > 0;)
-                if (stack[i].name == hash) {
-                    popTo(i);
-                    break;
-                }
-            continue;
-        }
-        switch (tag) {
-        case Void: continue;
-        case Li: closeImplied({Li}, {ListBox}); break;
-        case Dt:
-        case Dd: closeImplied({Dt, Dd}, {Dl}); break;
-        case Option: closeImplied({Option}, {Select}); break;
-        case OptGroup: closeImplied({Option, OptGroup}, {Select}); break;
-        case Tr: closeImplied({Tr}, {Table, Section}); break;
-        case Cell: closeImplied({Cell}, {Tr, Table}); break;
-        case Section: closeImplied({Section}, {Table}); break;
-        case P:
-        case Block:
-        case ListBox:
-        case Dl:
-        case Table: closeImplied({P}, {Block, Cell, Li, Dd, Table}); break;
-        default: break;
-        }
-        stack.push_back({hash, tag});
-        ++openCount[hash];
-        const int32_t depth = static_cast<int32_t>(stack.size());
-        m.maxDepth = std::max(m.maxDepth, depth);
-        if (depth > depthLimit) {
-            m.beyondLimit = true;
-            m.firstBeyond = t.begin;
-            m.tagLength = t.end - t.begin;
-            break;
-        }
     }
-    return m;
+};
+
+NestingMeter::NestingMeter(std::u16string_view text, int32_t depthLimit, size_t attributeLimit)
+    : text_(text), depthLimit_(depthLimit), attributeLimit_(attributeLimit), state_(std::make_unique<State>())
+{
+}
+
+NestingMeter::~NestingMeter() = default;
+
+bool NestingMeter::add(const MarkupToken& t)
+{
+    if (stopped_)
+        return false;
+    if (t.kind != MarkupToken::StartTag && t.kind != MarkupToken::EndTag)
+        return true;
+    NestingMeasure& m = measure_;
+    State& st = *state_;
+    if (t.attributes.size() > attributeLimit_) {
+        m.tooManyAttributes = true;
+        m.firstBeyond = t.begin;
+        m.tagLength = t.end - t.begin;
+        stopped_ = true;
+        return false;
+    }
+    uint64_t hash = 0;
+    const Tag tag = classify(st.nameOf(text_, t, hash));
+    if (t.kind == MarkupToken::EndTag) {
+        if (st.openCount[hash] <= 0)
+            return true;  // nothing of that name is open: a stray end tag closes nothing
+        for (size_t i = st.stack.size(); i-- > 0;)
+            if (st.stack[i].name == hash) {
+                st.popTo(i);
+                break;
+            }
+        return true;
+    }
+    switch (tag) {
+    case Void: return true;
+    case Li: st.closeImplied({Li}, {ListBox}); break;
+    case Dt:
+    case Dd: st.closeImplied({Dt, Dd}, {Dl}); break;
+    case Option: st.closeImplied({Option}, {Select}); break;
+    case OptGroup: st.closeImplied({Option, OptGroup}, {Select}); break;
+    case Tr: st.closeImplied({Tr}, {Table, Section}); break;
+    case Cell: st.closeImplied({Cell}, {Tr, Table}); break;
+    case Section: st.closeImplied({Section}, {Table}); break;
+    case P:
+    case Block:
+    case ListBox:
+    case Dl:
+    case Table: st.closeImplied({P}, {Block, Cell, Li, Dd, Table}); break;
+    default: break;
+    }
+    st.stack.push_back({hash, tag});
+    ++st.openCount[hash];
+    const int32_t depth = static_cast<int32_t>(st.stack.size());
+    m.maxDepth = std::max(m.maxDepth, depth);
+    if (depth > depthLimit_) {
+        m.beyondLimit = true;
+        m.firstBeyond = t.begin;
+        m.tagLength = t.end - t.begin;
+        stopped_ = true;
+        return false;
+    }
+    return true;
+}
+
+NestingMeasure measureNesting(std::u16string_view text, const std::vector<MarkupToken>& tokens, int32_t depthLimit,
+                              size_t attributeLimit)
+{
+    NestingMeter meter(text, depthLimit, attributeLimit);
+    for (const MarkupToken& t : tokens)
+        if (!meter.add(t))
+            break;
+    return meter.result();
 }
 
 }  // namespace qengine

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,5 +28,26 @@ struct NestingMeasure {
 // libtidy compares each attribute of an element with the others, so thousands of them take it minutes.
 NestingMeasure measureNesting(std::u16string_view text, const std::vector<MarkupToken>& tokens, int32_t depthLimit,
                               size_t attributeLimit = SIZE_MAX);
+
+// The same measure taken token by token as the tokenizer goes, so no list of tokens is needed.
+class NestingMeter {
+public:
+    NestingMeter(std::u16string_view text, int32_t depthLimit, size_t attributeLimit = SIZE_MAX);
+    ~NestingMeter();
+    NestingMeter(const NestingMeter&) = delete;
+    NestingMeter& operator=(const NestingMeter&) = delete;
+    // False once a limit is passed: later tokens change nothing.
+    bool add(const MarkupToken& token);
+    const NestingMeasure& result() const { return measure_; }
+
+private:
+    struct State;
+    std::u16string_view text_;
+    int32_t depthLimit_;
+    size_t attributeLimit_;
+    NestingMeasure measure_;
+    bool stopped_ = false;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace qengine

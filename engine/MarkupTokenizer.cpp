@@ -1,6 +1,8 @@
 // Tag tokenizer: never fails; anything that does not parse as markup is text.
 #include "MarkupTokenizer.h"
 
+#include <algorithm>
+
 namespace qengine {
 
 namespace {
@@ -28,9 +30,10 @@ size_t findEndTag(std::u16string_view text, size_t from, std::u16string_view nam
     return std::u16string_view::npos;
 }
 
-// Parses a start or end tag at '<'; returns false when it is not one.
+// Parses a start or end tag at '<' into `tok` (whose attribute list is reused); false when it is not one.
 bool parseTag(std::u16string_view t, size_t at, MarkupToken& tok)
 {
+    tok.attributes.clear();
     size_t p = at + 1;
     const bool isEnd = p < t.size() && t[p] == '/';
     if (isEnd)
@@ -110,52 +113,95 @@ bool equalsIgnoreCase(std::u16string_view text, std::string_view lowerWord)
     return true;
 }
 
-std::vector<MarkupToken> tokenizeMarkup(std::u16string_view t)
+namespace {
+
+// The tokenizer itself: deliver gets every token in order, the text between the markup only `withText`.
+template <class Emit> void walkMarkup(std::u16string_view t, bool withText, Emit&& deliver)
 {
-    std::vector<MarkupToken> out;
+    MarkupToken tok;  // reused: its attribute list keeps its room from tag to tag
     size_t p = 0, textStart = 0;
+    auto emitPlain = [&](MarkupToken::Kind kind, size_t begin, size_t end, size_t nameBegin, size_t nameEnd) {
+        tok.kind = kind;
+        tok.begin = begin;
+        tok.end = end;
+        tok.nameBegin = nameBegin;
+        tok.nameEnd = nameEnd;
+        tok.attributes.clear();
+        return deliver(tok);
+    };
     auto flushText = [&](size_t upTo) {
-        if (upTo > textStart)
-            out.push_back(MarkupToken{MarkupToken::Text, textStart, upTo, 0, 0, {}});
+        return !withText || upTo <= textStart || emitPlain(MarkupToken::Text, textStart, upTo, 0, 0);
     };
     while (p < t.size()) {
         if (t[p] != '<') {
             ++p;
             continue;
         }
-        MarkupToken tok;
         if (t.substr(p, 4) == u"<!--") {
-            flushText(p);
+            if (!flushText(p))
+                return;
             const size_t close = t.find(u"-->", p + 4);
-            tok = {MarkupToken::Comment, p, close == std::u16string_view::npos ? t.size() : close + 3, 0, 0, {}};
+            if (!emitPlain(MarkupToken::Comment, p, close == std::u16string_view::npos ? t.size() : close + 3, 0, 0))
+                return;
         } else if (p + 1 < t.size() && (t[p + 1] == '!' || t[p + 1] == '?')) {
-            flushText(p);
+            if (!flushText(p))
+                return;
             const bool pi = t[p + 1] == '?';
             const size_t close = pi ? t.find(u"?>", p + 2) : t.find(u'>', p + 2);
             const size_t end = close == std::u16string_view::npos ? t.size() : close + (pi ? 2 : 1);
-            tok = {pi ? MarkupToken::Processing : MarkupToken::Declaration, p, end, 0, 0, {}};
-        } else if (parseTag(t, p, tok)) {
-            flushText(p);
+            if (!emitPlain(pi ? MarkupToken::Processing : MarkupToken::Declaration, p, end, 0, 0))
+                return;
         } else {
-            ++p;
+            const size_t at = p;
+            // A '<' that starts no tag is text; the token is filled only once it is one.
+            if (!parseTag(t, at, tok)) {
+                ++p;
+                continue;
+            }
+            const MarkupToken::Kind kind = tok.kind;
+            const size_t end = tok.end, nameBegin = tok.nameBegin, nameEnd = tok.nameEnd;
+            if (withText && at > textStart) {
+                // The text before the tag goes first; the tag is parsed again after it (rare: text mode).
+                if (!flushText(at))
+                    return;
+                parseTag(t, at, tok);
+            }
+            if (!deliver(tok))
+                return;
+            p = textStart = end;
+            if (kind == MarkupToken::StartTag) {
+                const std::u16string_view name = t.substr(nameBegin, nameEnd - nameBegin);
+                if (equalsIgnoreCase(name, "script") || equalsIgnoreCase(name, "style")) {
+                    size_t close = findEndTag(t, p, name);
+                    if (close == std::u16string_view::npos)
+                        close = t.size();
+                    if (close > p && !emitPlain(MarkupToken::RawText, p, close, nameBegin, nameEnd))
+                        return;
+                    p = textStart = close;
+                }
+            }
             continue;
         }
-        out.push_back(tok);
         p = textStart = tok.end;
-        if (tok.kind == MarkupToken::StartTag) {
-            const std::u16string_view name = t.substr(tok.nameBegin, tok.nameEnd - tok.nameBegin);
-            if (equalsIgnoreCase(name, "script") || equalsIgnoreCase(name, "style")) {
-                size_t close = findEndTag(t, p, name);
-                if (close == std::u16string_view::npos)
-                    close = t.size();
-                if (close > p)
-                    out.push_back(MarkupToken{MarkupToken::RawText, p, close, tok.nameBegin, tok.nameEnd, {}});
-                p = textStart = close;
-            }
-        }
     }
     flushText(t.size());
+}
+
+}  // namespace
+
+std::vector<MarkupToken> tokenizeMarkup(std::u16string_view t)
+{
+    std::vector<MarkupToken> out;
+    walkMarkup(t, true, [&](const MarkupToken& tok) {
+        out.push_back(tok);
+        return true;
+    });
     return out;
+}
+
+void forEachMarkupToken(std::u16string_view t, const std::function<bool(const MarkupToken&)>& visit)
+{
+    walkMarkup(t, false, visit);
 }
 
 }  // namespace qengine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ struct MarkupToken {
 };
 
 std::vector<MarkupToken> tokenizeMarkup(std::u16string_view text);
+
+// The same tokens one by one, without the text between the markup (which the checks never look at) and
+// without a list of them: `visit` sees each token (valid during the call only) and stops the walk by
+// returning false. A big page is then measured and scanned in one pass that allocates next to nothing.
+void forEachMarkupToken(std::u16string_view text, const std::function<bool(const MarkupToken&)>& visit);
 
 // ASCII-case-insensitive comparison of a slice with a lower-case ASCII word.
 bool equalsIgnoreCase(std::u16string_view text, std::string_view lowerWord);

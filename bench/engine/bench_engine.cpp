@@ -1,86 +1,105 @@
-// How much the engine adds over libtidy: a 5 MB HTML document is sent line by line through the C
-// interface, validated, and every message read back; the same text goes through libtidy alone with the
-// engine's options. Prints the two times; fails nothing.
+// How much the engine adds over libtidy alone. Each page goes line by line through the engine's C
+// interface, is validated and every message is read back; the same text goes through libtidy alone
+// (parse, clean and repair, diagnostics, every message read) with the engine's options. Both run in the
+// same rounds, interleaved, so each figure has its floor beside it: engine_ms, tidy_ms and their ratio.
+// The corpora: the HTML pages this system has under /usr/share/doc, the generated 5 MB page and the 20 MB
+// page. Prints figures; fails nothing.
 #include "abi/QuorinEngineAbi.h"
+
+#include "../support/BenchPage.h"
+#include "../support/PageGenerator.h"
 
 #include <benchmark/benchmark.h>
 #include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QString>
+#include <QStringConverter>
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
 
-// About 5 MB of ordinary markup with a few slips in each section, so there are messages to read.
-const std::vector<std::u16string>& documentLines()
+struct Page {
+    std::string utf8;                   // what libtidy reads
+    std::vector<std::u16string> lines;  // what the program hands the engine
+};
+
+Page pageOf(const QByteArray& bytes)
 {
-    static const std::vector<std::u16string> lines = [] {
-        std::vector<std::u16string> out{u"<!DOCTYPE html>", u"<html><head><title>Big</title>",
-                                        u"<style>p { color: red; }</style></head><body>"};
-        size_t bytes = 0;
-        for (int i = 0; bytes < 5u * 1024 * 1024; ++i) {
-            const std::u16string n = QString::number(i).toStdU16String();
-            const std::u16string section[] = {
-                u"<div class=\"section\" id=\"s" + n + u"\">",
-                u"\t<h2>Section " + n + u" \u00e9t\u00e9</h2>",
-                u"\t<p>Some text with <a href=\"page" + n + u".html\">a link</a> and <b>bold words</b>.</p>",
-                u"\t<p align=left>An unquoted value and an unknown attribute <span zork=\"1\">here</span>.</p>",
-                u"\t<ul><li>one</li><li>two<li>three</ul>",
-                u"\t<p>An element left open: <i>italic</p>",
-                u"</div>"};
-            for (const auto& l : section) {
-                out.push_back(l);
-                bytes += l.size() + 1;
-            }
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        text = QString::fromLatin1(bytes);  // older pages in Latin-1
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Page p;
+    p.utf8 = text.toStdString();
+    for (const QString& l : text.split(QLatin1Char('\n')))
+        p.lines.push_back(l.toStdU16String());
+    return p;
+}
+
+const std::vector<Page>& realPages()
+{
+    static const std::vector<Page> pages = [] {
+        std::vector<Page> out;
+        QDirIterator it(QStringLiteral("/usr/share/doc"), {QStringLiteral("*.html"), QStringLiteral("*.htm")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                out.push_back(pageOf(f.readAll()));
         }
-        out.push_back(u"</body></html>");
         return out;
     }();
-    return lines;
+    return pages;
 }
 
-std::string utf8Document()
+const std::vector<Page>& generatedPage(int which)
 {
-    std::u16string joined;
-    for (const auto& l : documentLines())
-        joined.append(l).push_back(u'\n');
-    return QString::fromStdU16String(joined).toStdString();
+    static const std::vector<Page> fiveMb{pageOf(benchsupport::MakePage(100010))};
+    static const std::vector<Page> twentyMb{pageOf(benchpage::makeDocument(400000))};
+    return which == 0 ? fiveMb : twentyMb;
 }
 
-Bool TIDY_CALL countMessage(TidyMessage m)
+Bool TIDY_CALL readMessage(TidyMessage m)
 {
     auto* n = static_cast<size_t*>(tidyGetAppData(tidyGetMessageDoc(m)));
     ++*n;
     benchmark::DoNotOptimize(tidyGetMessage(m));
+    benchmark::DoNotOptimize(tidyGetMessageLine(m));
+    benchmark::DoNotOptimize(tidyGetMessageColumn(m));
     return no;
 }
 
-void TidyAlone(benchmark::State& state)
+size_t tidyAlone(const Page& page)
 {
-    const std::string text = utf8Document();
     size_t messages = 0;
-    for (auto _ : state) {
-        messages = 0;
-        TidyDoc doc = tidyCreate();
-        tidySetAppData(doc, &messages);
-        tidySetMessageCallback(doc, countMessage);
-        tidyOptSetBool(doc, TidyQuiet, yes);
-        tidyOptSetBool(doc, TidyShowWarnings, yes);
-        tidyOptSetBool(doc, TidyShowInfo, yes);
-        tidyOptSetInt(doc, TidyShowErrors, 1000);
-        tidyOptSetInt(doc, TidyTabSize, 1);
-        tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
-        tidyParseString(doc, text.c_str());
-        tidyCleanAndRepair(doc);
-        tidyRunDiagnostics(doc);
-        tidyRelease(doc);
-    }
-    state.counters["messages"] = double(messages);
-    state.counters["MB"] = double(text.size()) / (1024 * 1024);
+    TidyDoc doc = tidyCreate();
+    tidySetAppData(doc, &messages);
+    tidySetMessageCallback(doc, readMessage);
+    tidyOptSetBool(doc, TidyQuiet, yes);
+    tidyOptSetBool(doc, TidyShowWarnings, yes);
+    tidyOptSetBool(doc, TidyShowInfo, yes);
+    tidyOptSetInt(doc, TidyShowErrors, 1000);
+    tidyOptSetInt(doc, TidyTabSize, 1);
+    tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
+    TidyBuffer buffer;
+    tidyBufInit(&buffer);
+    tidyBufAttach(&buffer, reinterpret_cast<byte*>(const_cast<char*>(page.utf8.data())),
+                  static_cast<uint>(page.utf8.size()));
+    tidyParseBuffer(doc, &buffer);
+    tidyCleanAndRepair(doc);
+    tidyRunDiagnostics(doc);
+    tidyBufDetach(&buffer);
+    tidyRelease(doc);
+    return messages;
 }
 
 struct Engine {
@@ -109,42 +128,79 @@ Engine& engine()
     return e;
 }
 
-void ThroughTheEngine(benchmark::State& state)
+int32_t throughTheEngine(Engine& e, int32_t session, const Page& page)
+{
+    const int32_t job = e.QuorinGetNewHandle(quorinid::kKindJob);
+    e.QuorinSetInteger(job, quorinid::kJobKind, quorinid::kJobValidate);
+    e.QuorinSetInteger(job, quorinid::kJobLinesBegin, 0);
+    for (const auto& l : page.lines)
+        e.QuorinSetStringW(job, quorinid::kJobLine, l.c_str());
+    e.QuorinSetFlag(job, quorinid::kGroupJob, quorinid::kJobText, 1);
+    e.QuorinSetStringW(job, quorinid::kJobName, u"page.html");
+    const int32_t r = e.QuorinRunJob(0, session, job, 0);
+    const int32_t messages = e.QuorinGetIntegerEZ(r, quorinid::kListCount);
+    for (int32_t i = 1; i <= messages; ++i) {
+        benchmark::DoNotOptimize(e.QuorinGetInteger2EZ(r, quorinid::kMsgType, i));
+        benchmark::DoNotOptimize(e.QuorinGetInteger2EZ(r, quorinid::kMsgLine, i));
+        benchmark::DoNotOptimize(e.QuorinGetInteger2EZ(r, quorinid::kMsgChar, i));
+        benchmark::DoNotOptimize(e.QuorinGetString2W(r, quorinid::kMsgText, i));
+    }
+    e.QuorinFreeHandle(r, 0);
+    e.QuorinFreeHandle(job, 0);
+    return messages;
+}
+
+// One round: every page through libtidy alone, then through the engine; the engine's time is the
+// benchmark's time, libtidy's the floor beside it.
+void EngineBesideTidy(benchmark::State& state, const std::vector<Page>& (*corpus)())
 {
     Engine& e = engine();
     if (!e.ok) {
         state.SkipWithError("engine library not loaded");
         return;
     }
-    const auto& lines = documentLines();
+    const std::vector<Page>& pages = corpus();
     const int32_t session = e.QuorinGetNewHandle(quorinid::kKindSession);
-    int32_t messages = 0;
+    using clock = std::chrono::steady_clock;
+    double tidySeconds = 0, engineSeconds = 0;
+    size_t bytes = 0, tidyMessages = 0;
+    int64_t engineMessages = 0;
     for (auto _ : state) {
-        const int32_t job = e.QuorinGetNewHandle(quorinid::kKindJob);
-        e.QuorinSetInteger(job, quorinid::kJobKind, quorinid::kJobValidate);
-        e.QuorinSetInteger(job, quorinid::kJobLinesBegin, 0);
-        for (const auto& l : lines)
-            e.QuorinSetStringW(job, quorinid::kJobLine, l.c_str());
-        e.QuorinSetFlag(job, quorinid::kGroupJob, quorinid::kJobText, 1);
-        e.QuorinSetStringW(job, quorinid::kJobName, u"big.html");
-        const int32_t r = e.QuorinRunJob(0, session, job, 0);
-        messages = e.QuorinGetIntegerEZ(r, quorinid::kListCount);
-        for (int32_t i = 1; i <= messages; ++i) {
-            benchmark::DoNotOptimize(e.QuorinGetInteger2EZ(r, quorinid::kMsgType, i));
-            benchmark::DoNotOptimize(e.QuorinGetInteger2EZ(r, quorinid::kMsgLine, i));
-            benchmark::DoNotOptimize(e.QuorinGetInteger2EZ(r, quorinid::kMsgChar, i));
-            benchmark::DoNotOptimize(e.QuorinGetString2W(r, quorinid::kMsgText, i));
-        }
-        e.QuorinFreeHandle(r, 0);
-        e.QuorinFreeHandle(job, 0);
+        tidyMessages = 0;
+        engineMessages = 0;
+        const auto t0 = clock::now();
+        for (const Page& p : pages)
+            tidyMessages += tidyAlone(p);
+        const auto t1 = clock::now();
+        for (const Page& p : pages)
+            engineMessages += throughTheEngine(e, session, p);
+        const auto t2 = clock::now();
+        tidySeconds += std::chrono::duration<double>(t1 - t0).count();
+        engineSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
+    for (const Page& p : pages)
+        bytes += p.utf8.size();
     e.QuorinFreeHandle(session, 0);
-    state.counters["messages"] = messages;
-    state.counters["lines"] = double(lines.size());
+    const double rounds = double(state.iterations());
+    state.counters["pages"] = double(pages.size());
+    state.counters["MB"] = double(bytes) / (1024 * 1024);
+    state.counters["engine_ms"] = 1000 * engineSeconds / rounds;
+    state.counters["tidy_ms"] = 1000 * tidySeconds / rounds;
+    state.counters["ratio"] = tidySeconds > 0 ? engineSeconds / tidySeconds : 0;
+    state.counters["tidy_msgs"] = double(tidyMessages);
+    state.counters["engine_msgs"] = double(engineMessages);
 }
+
+const std::vector<Page>& fiveMbPage() { return generatedPage(0); }
+const std::vector<Page>& twentyMbPage() { return generatedPage(1); }
 
 }  // namespace
 
-BENCHMARK(TidyAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ThroughTheEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(EngineBesideTidy, usr_share_doc_pages, realPages)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(EngineBesideTidy, generated_5MB, fiveMbPage)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(EngineBesideTidy, page_20MB, twentyMbPage)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();
