@@ -231,6 +231,8 @@ void TQuorinQEForm::FreeQuickUpdateCheck() {
 
 int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flags, int level) {
     if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return -2;
+    // The window answers while a validation runs; another one waits until it is done.
+    if (RefuseWhileValidating(false)) return 1;
     const int32_t jobflags = (flags & validateitflag::JobFlag) ? validateflag::Clear40000 : 0;
     if (flags & validateitflag::Current) {
         fileinfoclass* current = GetCurrentDocument();
@@ -257,7 +259,10 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
         }
         AttachResultsViews(current);
         SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels);
+        DocumentWatch watch(current);
         lastvalidateresult = ValidateDocument(current, level, jobflags);
+        // The document, or the whole program, may have been closed while the engine worked.
+        if (!watch.alive() || !theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return 1;
         if (level >= 0) validationlevels.insert(current->documentnumber, level);
         if (lastvalidateresult < 0) {
             // The placeholder says so, in place of results the document may still hold from before.
@@ -291,14 +296,21 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
 void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
     if (!theprogram) return;
     const bool box = !(flags & kValidateAllNoBox) && (Ui().flags4 & kShowValidateAllBox);
+    if (RefuseWhileValidating(false)) return;
     ValidateAllCounts counts;
-    // The list is copied first: a validation never adds or removes documents, but a box may run events.
+    // The list is copied first, each document watched: while the engine works the window answers, and
+    // the user may close documents (or the program) in the meantime.
     std::vector<fileinfoclass*> documents;
+    std::vector<std::unique_ptr<DocumentWatch>> watches;
     if (PointerArrayManagerW* list = theprogram->volatileinfo->documents.get())
-        for (uint32_t i = 0; i < list->getCount(); ++i)
+        for (uint32_t i = 0; i < list->getCount(); ++i) {
             documents.push_back(list->item<fileinfoclass>(int32_t(i)));
-    for (fileinfoclass* document : documents) {
-        if (!theprogram || theprogram->volatileinfo->shuttingdown) return;
+            watches.push_back(std::make_unique<DocumentWatch>(documents.back()));
+        }
+    for (size_t k = 0; k < documents.size(); ++k) {
+        if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return;
+        fileinfoclass* document = documents[k];
+        if (!watches[k]->alive()) continue;  // closed during an earlier document's validation
         document->GetFileType(filetypeflag::IfNone); // a type not yet worked out is worked out now
         if (!document->IsHtmlOrPhp()) {
             ++counts.notvalidated;
@@ -314,6 +326,8 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
             lastvalidateresult =
                 ValidateDocument(document, -1, validateflag::NoSummary | validateflag::Clear40000);
         }
+        if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return;
+        if (!watches[k]->alive()) continue;
         // A document whose validation failed keeps no counts of its own: it cannot be counted as validated.
         if (lastvalidateresult < 0) {
             ++counts.notvalidated;

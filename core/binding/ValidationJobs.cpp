@@ -14,9 +14,15 @@
 #include "edit/EditDocument.h"
 #include "edit/EditView.h"
 
+#include <QEventLoop>
 #include <QLabel>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -73,7 +79,61 @@ bool PassJobFile(int32_t job, const StrStoreW& jobfile)
 
 bool ResultFlag(int32_t results, int32_t group, int32_t mask) { return GetFlag(results, group, mask) > 0; }
 
+bool validationRunning = false;
+std::vector<DocumentWatch*> watches;
+
+// Runs the engine's job on a thread of its own and lets the window's events run until it is done, so a
+// big document's check never freezes the window. The loop also ends when the program quits; the engine
+// is then waited for here, so it never works on after its caller has gone.
+int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job)
+{
+    std::atomic<int32_t> result{-3};
+    const intptr_t engineOwner = EngineOwner(owner);
+    std::unique_ptr<QThread> worker(QThread::create([&result, engineOwner, session, job] {
+        result = engine::QuorinRunJob(engineOwner, session, job, 0);
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    // Reported here, on the window's thread, as RunJob reports it.
+    const int32_t r = result;
+    if (r < 0 && r != quorinid::kRunCancelled && r != quorinid::kRunFailedShown)
+        ReportEngineError(engineerror::RunJob);
+    return r;
+}
+
 }  // namespace
+
+bool IsValidationRunning() { return validationRunning; }
+
+bool RefuseWhileValidating(bool quiet)
+{
+    if (!validationRunning)
+        return false;
+    if (!quiet)
+        Notice(QStringLiteral("A validation is still running. Please wait until it has finished."),
+               noticeflag::Red);
+    return true;
+}
+
+DocumentWatch::DocumentWatch(fileinfoclass* document) : document_(document)
+{
+    watches.push_back(this);
+}
+
+DocumentWatch::~DocumentWatch()
+{
+    watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
+}
+
+void DocumentGone(fileinfoclass* document)
+{
+    for (DocumentWatch* w : watches)
+        if (w->document_ == document)
+            w->document_ = nullptr;
+}
 
 int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
 {
@@ -81,6 +141,13 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     const bool quiet = flags & validateflag::Quiet;
     if (!fileMode && !document)
         return -7;
+    // One validation at a time: a second one asked for while the first runs is refused, never nested.
+    if (RefuseWhileValidating(quiet))
+        return -8;
+    validationRunning = true;
+    struct Running {
+        ~Running() { validationRunning = false; }
+    } running;
     volatileclass& state = *theprogram->volatileinfo;
     const QString shown =
         fileMode ? state.jobfile.toQString() : NameOf(document, docname::WebAddress | docname::FullName);
@@ -135,7 +202,18 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     if (failure)
         return failure;
 
-    const int32_t results = RunJob(windowServices().MainWindow(), state.enginehandle, job.handle, 0);
+    DocumentWatch watch(document);
+    const int32_t results =
+        fileMode ? RunJob(windowServices().MainWindow(), state.enginehandle, job.handle, 0)
+                 : RunJobOffTheWindowThread(windowServices().MainWindow(), state.enginehandle, job.handle);
+    if (!fileMode && (!watch.alive() || state.shuttingdown)) {
+        // Closed meanwhile (the document, or the program): the results have no one to go to.
+        if (results >= 0)
+            FreeHandle(results, 0);
+        if (!quiet && !state.shuttingdown)
+            Notice(QStringLiteral("The document was closed before its validation finished."), noticeflag::Red);
+        return -3;
+    }
     if (results < 0) {
         if (!quiet)
             Notice(QStringLiteral("Validation failed."), noticeflag::Red);
@@ -154,8 +232,8 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     job.handle = -1;
     if (!(flags & (validateflag::Quiet | validateflag::NoSummary)))
         windowServices().ShowResultsSummary(0);
-    if (!fileMode)
-        document->ApplyFileType();
+    // Taking the new results already applied the file type (and coloured the message lines); a second
+    // pass would change nothing and only cost time on a big document.
     return 0;
 }
 

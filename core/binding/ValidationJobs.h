@@ -44,9 +44,34 @@ inline constexpr int32_t RemoveComments = 12;    // the engine asks the user fir
 inline constexpr int32_t RemoveBlankLines = 13;  // the engine asks the user first
 }  // namespace tooltype
 
-// 0; -1 no job handle, -2 kind or level refused, -3 the job failed, -6 another parameter refused,
-// -7 no document (and no flag 4).
+// 0; -1 no job handle, -2 kind or level refused, -3 the job failed (or the document was closed before
+// it finished), -6 another parameter refused, -7 no document (and no flag 4), -8 another validation is
+// still running (refused with a notice).
+// A document's validation runs in the engine on a thread of its own while the window goes on answering;
+// the call returns once the results are in (file mode stays on the calling thread: the engine shows its
+// report window).
 int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags);
+
+// True while a validation is under way; commands that would start another refuse.
+bool IsValidationRunning();
+// When a validation is under way: the notice that another has to wait (unless `quiet`), and true.
+bool RefuseWhileValidating(bool quiet);
+
+// Tells whether a document is still there after work that let events run (a validation lets the user
+// close documents, or the program, meanwhile). Every document reports its end through DocumentGone.
+class DocumentWatch {
+public:
+    explicit DocumentWatch(fileinfoclass* document);
+    ~DocumentWatch();
+    DocumentWatch(const DocumentWatch&) = delete;
+    DocumentWatch& operator=(const DocumentWatch&) = delete;
+    bool alive() const { return document_ != nullptr; }
+
+private:
+    friend void DocumentGone(fileinfoclass* document);
+    fileinfoclass* document_;
+};
+void DocumentGone(fileinfoclass* document);
 
 // 0; 1 the user declined; -1 no job handle, -2 type refused, -3 the job failed, -4 no memory for the new
 // version, -5 no current document, -6 another parameter refused, -7 the tool reported an error (or its

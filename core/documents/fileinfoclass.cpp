@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "WindowHelpers.h"
 #include "TextConversions.h"
+#include "ValidationJobs.h"
 #include "CodePages.h"
 #include "PathResolve.h"
 #include "fileinfoextraclass.h"
@@ -124,6 +125,7 @@ fileinfoclass::fileinfoclass(PointerArrayManagerW* documentlist) : documentnumbe
 
 fileinfoclass::~fileinfoclass()
 {
+    DocumentGone(this);
     FreeMajorChangeCopies();
     const bool current = windowServices().GetCurrentDocument() == this;
     ClearResults(current ? clearflag::Results | clearflag::RefreshView : clearflag::Results);

@@ -18,6 +18,8 @@
 //   string.7001=v1         the session string of that identifier
 //   integer.4003=1         the session integer of that identifier
 //   log=/path              also append each call to this file
+//   runjobgate=/path       QuorinRunJob returns only once this file exists (at most 30 s), so a test can
+//                          act while a validation is under way
 // What a tool job's results say (job results; kept apart from the messages):
 //   resultflag.3000=16     QuorinGetFlag(results, 3000, mask) answers 1 where the value has a mask bit
 //   quoted=3               QuorinGetInteger2EZ(results, 15016, 0)
@@ -26,6 +28,7 @@
 //   displaymessage=1       answer of QuorinDisplayMessage
 #include "abi/QuorinEngineAbi.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define FAKE_API extern "C" __attribute__((visibility("default")))
@@ -59,6 +63,7 @@ struct Config {
     std::map<int32_t, std::u16string> strings;
     std::map<int32_t, int32_t> integers;
     std::string logPath;
+    std::string runJobGate;
     int32_t resultFlags = 0;
     struct JobResults {
         std::map<int32_t, int32_t> flags;
@@ -135,6 +140,7 @@ Config parse(const std::string& text)
         else if (key == "fail") c.failing.insert(value);
         else if (key == "failcall") c.failingCalls.push_back(value);
         else if (key == "log") c.logPath = value;
+        else if (key == "runjobgate") c.runJobGate = value;
         else if (key == "resultflags") c.resultFlags = number;
         else if (key.rfind("string.", 0) == 0) c.strings[std::atoi(key.c_str() + 7)] = widen(value);
         else if (key.rfind("integer.", 0) == 0) c.integers[std::atoi(key.c_str() + 8)] = number;
@@ -286,6 +292,16 @@ FAKE_API int32_t QuorinRunJob(intptr_t, int32_t session, int32_t job, int32_t)
     if (call("QuorinRunJob", join({session, job})) || !isKind(session, 9) || !isKind(job, 2))
         return -1;
     State& s = state();
+    if (!s.config.runJobGate.empty()) {
+        const std::string gate = s.config.runJobGate;
+        for (int waited = 0; waited < 30000; waited += 2) {
+            if (FILE* f = std::fopen(gate.c_str(), "r")) {
+                std::fclose(f);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     if (s.config.hasRunJob)
         return s.config.runJob;
     s.kinds[s.nextHandle] = 100;

@@ -6,6 +6,7 @@
 #include "fileinfoextraclass.h"
 
 #include <QLabel>
+#include <QTimer>
 
 class ValidationTest : public QObject {
     Q_OBJECT
@@ -309,6 +310,88 @@ private slots:
         QCOMPARE(RunDocumentTool(tooltype::UpperCase, toolflag::Apply), 0);
         QVERIFY(jobCalls().contains(QStringLiteral("QuorinSetStringW 8004 http://example.org/dir/page.html")));
         QCOMPARE(GetTabDocument(f.bar.get(), 0)->DocumentName(docname::TabCaption), QStringLiteral("page.html**"));
+    }
+
+    // Validating restyles nothing: the document keeps its schemes, so no view sets its lexer again (on a
+    // big page each reset restyles the whole text). A real change of scheme still reaches the views.
+    void aValidationLeavesTheColouringAlone()
+    {
+        platform::EditDocument master;
+        QCOMPARE(LoadParserSchemes(f.state().parsers.get(), &master), 0);
+        theprogram->prgconfig->configflags40 |= 0x200000u;
+        FindParser(f.state().parsers.get(), 1, 0, u"HTML")->parserflags |= PARSERFLAG_HIGHLIGHT;
+        fileinfoclass* d = f.open(QStringLiteral("page.html"), QStringLiteral("<p>one\r\n<zork>two"));
+        d->editdocument->copySchemesFrom(master);
+        QCOMPARE(d->ApplyFileType(), 0);
+        QCOMPARE(d->editdocument->syntaxSchemeName(), QStringLiteral("HTML"));
+        configure("message=1|2|1|Bad thing\n");
+        QSignalSpy restyles(d->editdocument.get(), &platform::EditDocument::appearanceChanged);
+        QCOMPARE(ValidateDocument(d, 0, 0), 0);
+        QCOMPARE(ValidateDocument(d, 0, validateflag::Quiet), 0);
+        QCOMPARE(restyles.count(), 0);
+        QCOMPARE(d->GetInteger(1), 1);  // the results did arrive
+
+        QVERIFY(d->editdocument->setSyntaxScheme(QStringLiteral("CSS")));
+        QCOMPARE(restyles.count(), 1);
+        QVERIFY(d->editdocument->setSyntaxScheme(QString()));
+        QCOMPARE(restyles.count(), 2);
+        QVERIFY(d->editdocument->setSyntaxScheme(QString()));
+        QCOMPARE(restyles.count(), 2);
+    }
+
+    // The engine works on a thread of its own and the window's events run meanwhile: a second validation
+    // asked for then is refused with a notice (it never runs inside the first), and closing the document
+    // being validated is safe: its results are freed, nothing touches the closed document.
+    void whileTheEngineWorks_data()
+    {
+        QTest::addColumn<bool>("closeIt");
+        QTest::addRow("document stays") << false;
+        QTest::addRow("document closed meanwhile") << true;
+    }
+    void whileTheEngineWorks()
+    {
+        QFETCH(bool, closeIt);
+        const QString gate = f.root.filePath(QStringLiteral("engine may finish"));
+        fileinfoclass* other = f.open(QStringLiteral("other.html"), QStringLiteral("<p>two"));
+        fileinfoclass* d = f.open(QStringLiteral("page.html"), QStringLiteral("<p>one"));
+        configure("runjobgate=" + gate.toUtf8() + "\nmessage=1|1|2|Bad thing\n");
+        bool during = false;
+        int second = 0;
+        QTimer::singleShot(0, [&] {
+            during = IsValidationRunning();
+            second = ValidateDocument(other, 0, 0);
+            if (closeIt) {
+                f.current = other;
+                f.view->setEditDocument(other->editdocument.get());
+                tabinfoclass::DeleteTab(f.state().tabinfos.get(), d, f.state().documents.get(),
+                                        tabdelete::DeleteDocument | tabdelete::NoSelection);
+            }
+            QFile open(gate);
+            QVERIFY(open.open(QIODevice::WriteOnly));
+        });
+        const int result = ValidateDocument(d, 0, 0);
+        QVERIFY(during);
+        QCOMPARE(second, -8);
+        QCOMPARE(other->resulthandle, -1);
+        QVERIFY(!IsValidationRunning());
+        QStringList notices;
+        for (const auto& n : f.window.notices)
+            notices << n.text;
+        QVERIFY2(notices.contains(QStringLiteral("A validation is still running. Please wait until it has finished.")),
+                 qPrintable(notices.join(QLatin1Char('\n'))));
+        if (closeIt) {
+            QCOMPARE(result, -3);
+            QCOMPARE(f.window.lastNotice(), QStringLiteral("The document was closed before its validation finished."));
+            QVERIFY(calls().contains(QStringLiteral("QuorinFreeHandle 3")));  // the results went with it
+            QCOMPARE(f.window.summaries, 0);
+        } else {
+            QCOMPARE(result, 0);
+            QCOMPARE(d->resulthandle, 3);
+            QCOMPARE(d->GetInteger(1), 1);
+            QCOMPARE(f.window.summaries, 1);
+        }
+        QVERIFY(calls().contains(QStringLiteral("QuorinFreeHandle 2")));  // the job, in both cases
+        QCOMPARE(calls().filter(QStringLiteral("QuorinRunJob")).size(), 1);
     }
 
     void placeholderCaptions()

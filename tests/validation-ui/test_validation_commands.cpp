@@ -178,6 +178,30 @@ private slots:
         QCOMPARE(form->MessagesPanel->text(), QStringLiteral("A problem occurred."));
     }
 
+    // While the engine works the window answers: Validate again is refused with a notice, and closing
+    // the window (which closes the document being validated) is safe; the late results go nowhere.
+    void closingTheWindowWhileValidating() {
+        fileinfoclass* doc = Open(Write(QStringLiteral("page.html"), kPage));
+        QVERIFY(doc);
+        const QString gate = files.filePath(QStringLiteral("engine may finish"));
+        Configure(QByteArray(kFourMessages) + "runjobgate=" + gate.toUtf8() + "\n");
+        ScriptedDialogs dialogs;  // no box may come up
+        QString refusal;
+        bool closed = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            form->actions->action(QStringLiteral("ToolsValidate"))->trigger();
+            refusal = Status();
+            closed = form->close();
+            QFile(gate).open(QIODevice::WriteOnly);
+        });
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 1);
+        QCOMPARE(refusal, QStringLiteral("A validation is still running. Please wait until it has finished."));
+        QVERIFY(closed);
+        QCOMPARE(theprogram->volatileinfo->documents->getCount(), 0u);
+        QVERIFY(!form->resultsviews->IsListShown());
+        QCOMPARE(Calls().count(QStringLiteral("QuorinRunJob")), 1);
+    }
+
     // Next and Previous walk the rows with wrap; before any validation Next validates.
     void nextAndPreviousMessage() {
         QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
