@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <cstring>
 
 namespace mirex {
 
@@ -177,23 +178,50 @@ QByteArray signatureBytes(Signature s) {
     return {};
 }
 
+namespace {
+// Where `needle` (lower case, its first byte not a letter) first stands in `text`, ASCII case ignored;
+// -1 when nowhere. No lower-case copy of the text: a big file is only scanned, and only as far as needed.
+qsizetype indexOfNoCase(QByteArrayView text, QByteArrayView needle) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const qsizetype n = needle.size();
+    for (const char* p = begin; end - p >= n;) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], size_t(end - p - n + 1)));
+        if (!p)
+            return -1;
+        qsizetype k = 1;
+        while (k < n) {
+            char c = p[k];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+            if (c != needle[k])
+                break;
+            ++k;
+        }
+        if (k == n)
+            return p - begin;
+        ++p;
+    }
+    return -1;
+}
+} // namespace
+
 uint8_t DetectCodePage(const QByteArray& text, bool lettersOnly) {
     if (!lettersOnly) {
         // Declarations live in the head: look no further than its end (or the XML declaration's end).
-        QByteArray low = text.toLower();
-        qsizetype cut = low.indexOf("</head>");
+        qsizetype cut = indexOfNoCase(text, "</head>");
         if (cut < 0)
-            cut = low.indexOf("<body>");
+            cut = indexOfNoCase(text, "<body>");
         if (cut < 0) {
-            if (low.contains("<?xml")) {
-                const qsizetype q = low.indexOf("?>");
+            if (indexOfNoCase(text, "<?xml") >= 0) {
+                const qsizetype q = text.indexOf("?>");
                 cut = q < 0 ? 0 : q + 1;
             } else {
-                cut = low.size();
+                cut = text.size();
             }
         }
         cut = std::min<qsizetype>(cut, 20479); // a cut point of at most 20480, counted from one
-        low.truncate(cut);
+        QByteArray low = text.left(cut).toLower();
         low.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray());
 
         int result = -1;

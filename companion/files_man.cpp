@@ -108,16 +108,19 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
     switch (cp) {
     case cpIso88592: out.Text = decodeIso88592(bytes); break;
     case cpUtf8: {
-        const QByteArray body = sig == Signature::Utf8 ? bytes.mid(3) : bytes;
-        if (isValidUtf8(body)) {
+        // The bytes after the signature are looked at in place: checked without decoding, then decoded
+        // once, with no copy of the file between.
+        const QByteArrayView body = QByteArrayView(bytes).sliced(sig == Signature::Utf8 ? 3 : 0);
+        if (platform::isValidUtf8(body.data(), size_t(body.size()))) {
             out.Text = QString::fromUtf8(body);
             out.FileSignature = sig;
         } else {
             // Shown as bytes, and saved as the same bytes: the document becomes Windows-1250.
             out.InvalidUtf8 = true;
+            const QByteArray copy = body.toByteArray();
             platform::ConversionReport report;
-            platform::decodeToQString(platform::codepage::Utf8, body, &report);
-            out.InvalidUtf8Line = platform::lineOfByte(platform::codepage::Utf8, body, report.firstIndex);
+            platform::decodeToQString(platform::codepage::Utf8, copy, &report);
+            out.InvalidUtf8Line = platform::lineOfByte(platform::codepage::Utf8, copy, report.firstIndex);
             out.CodePage = cpWin1250;
             out.Text = decodeWin1250(bytes);
         }
@@ -216,14 +219,17 @@ int LoadDocumentFile(TfrmMain& form, const QString& path) {
                    QStringLiteral("Błąd odczytu"), MsgIcon::Error);
         return -1;
     }
-    const QByteArray bytes = f.readAll();
-    const TLoadedText loaded = DecodeDocumentBytes(bytes, path, Settings());
+    QByteArray bytes = f.readAll();
+    f.close();
+    TLoadedText loaded = DecodeDocumentBytes(bytes, path, Settings());
+    bytes = QByteArray(); // decoded: the file's bytes need not stay beside the text while the editor takes it
     TMirexDocument* doc = form.ActiveDocument();
     doc->Doc.setReadOnly(false);
     // A fresh load is no edit: nothing of it goes into the undo history.
     doc->Doc.setText(loaded.Text);
     doc->FileSignature = loaded.FileSignature;
     doc->Doc.setTypedLineBreak(detectLineBreak(loaded.Text));
+    loaded.Text = QString();
     if (loaded.InvalidUtf8)
         MessageBox(&form,
                    QStringLiteral("Plik zawiera błędnie zakodowane znaki UTF-8!\n\nPierwszy z nich jest w wierszu %1.")

@@ -106,6 +106,12 @@ TEST(Recognition, DetectCodePage) {
         {"letters only skips declarations", "<meta charset=iso-8859-2>\xc5\x82", true, cpUtf8},
         {"UTF-8 N with cedilla counts", "\xc5\x85", true, cpUtf8},
         {"ISO letters before Windows letters", "\xb9\xb1", true, cpIso88592},
+        {"upper-case head", "<HEAD><META CHARSET=ISO-8859-2></HEAD>\xb9", false, cpIso88592},
+        {"upper-case body start ends the head", "<META><BODY>charset=utf-8 \xb1", false, cpIso88592},
+        {"a near miss before the head's end", "<meta charset=utf-8></hea></HEAD>", false, cpUtf8},
+        {"xml declaration's end ends the search", "<?XML version=\"1.0\"?><a>charset=iso-8859-2</a>", false, cpUnknown},
+        {"head end beyond 20480 bytes", QByteArray("<meta charset=utf-8>") + QByteArray(21000, 'x') + "</HEAD>",
+         false, cpUtf8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectCodePage(c.text, c.lettersOnly), c.expected) << c.name;
