@@ -351,7 +351,7 @@ private slots:
     void whileTheEngineWorks()
     {
         QFETCH(bool, closeIt);
-        const QString gate = f.root.filePath(QStringLiteral("engine may finish"));
+        const QString gate = f.root.filePath(QStringLiteral("engine-may-finish"));
         fileinfoclass* other = f.open(QStringLiteral("other.html"), QStringLiteral("<p>two"));
         fileinfoclass* d = f.open(QStringLiteral("page.html"), QStringLiteral("<p>one"));
         configure("runjobgate=" + gate.toUtf8() + "\nmessage=1|1|2|Bad thing\n");

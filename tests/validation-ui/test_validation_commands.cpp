@@ -183,7 +183,7 @@ private slots:
     void closingTheWindowWhileValidating() {
         fileinfoclass* doc = Open(Write(QStringLiteral("page.html"), kPage));
         QVERIFY(doc);
-        const QString gate = files.filePath(QStringLiteral("engine may finish"));
+        const QString gate = files.filePath(QStringLiteral("engine-may-finish"));
         Configure(QByteArray(kFourMessages) + "runjobgate=" + gate.toUtf8() + "\n");
         ScriptedDialogs dialogs;  // no box may come up
         QString refusal;
