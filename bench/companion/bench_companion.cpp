@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 using namespace mirex;
@@ -181,6 +182,9 @@ BENCHMARK(BM_Open20MBBesideFloor)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("QUORIN_SCRIPTED_DIALOGS", "1"); // a box ends the run at once instead of waiting unseen
+    // The main window's preview page: its browser engine refuses to start as root without this.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--open-child")
         return openChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
