@@ -134,6 +134,10 @@ private slots:
                 unbuilt = QString::fromLatin1(s.same);
                 button = QString::fromLatin1(s.name);
             }
+        // Once every command with a button is connected, any command still without a handler shows the same.
+        for (const ActionRow& s : MainWindowActionTable())
+            if (unbuilt.isEmpty() && s.kind == ActionKind::Item && s.name && !form.actions->IsBuilt(s.name))
+                unbuilt = QString::fromLatin1(s.name);
         QVERIFY(!unbuilt.isEmpty());
         QAction* print = form.actions->action(unbuilt);
         QVERIFY(print && !print->isEnabled());
@@ -142,9 +146,10 @@ private slots:
         // Connected: the command and the button that repeats it run the handler.
         int runs = 0;
         form.actions->Connect(unbuilt, [&] { ++runs; });
-        form.actions->action(button)->trigger();
+        if (!button.isEmpty())
+            form.actions->action(button)->trigger();
         print->trigger();
-        QCOMPARE(runs, 2);
+        QCOMPARE(runs, button.isEmpty() ? 1 : 2);
         QVERIFY(form.actions->action("FileExit")->isEnabled());
 
         QMenu* toggle = form.actions->menu("EditorPopupToggleBookmark");
