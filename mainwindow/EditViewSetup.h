@@ -22,7 +22,7 @@ class EditDocument;
 class EditView;
 } // namespace platform
 
-// Parts of ApplyEditViewOptions.
+// Which settings ApplyEditViewOptions applies.
 namespace editviewpart {
 inline constexpr int32_t All = 0;
 inline constexpr int32_t Gutter = 1;

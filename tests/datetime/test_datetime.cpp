@@ -113,8 +113,8 @@ TEST_F(DateTime, FileWriteTime) {
     GetFileWriteTime(reinterpret_cast<const char16_t*>(path.utf16()), nullptr, nullptr); // optional outputs
 }
 
-// A file past 4 GB (sparse): the Part's form keeps the low 32 bits, the whole size is there for callers
-// that compare sizes.
+// A file past 4 GB (sparse): GetFileWriteTime keeps the low 32 bits of the size as it always has; the whole
+// size is there for callers that compare sizes.
 TEST_F(DateTime, FileWriteTimeAndWholeSize) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.bin");
