@@ -4,6 +4,7 @@
 #include "main_form.h"
 
 #include "../support/BenchPage.h"
+#include "../support/PeakMemory.h"
 #include "EditDocument.h"
 #include "EditView.h"
 
@@ -82,15 +83,7 @@ BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
 // file and sets its bytes into a bare edit view; the companion opens it through OpenDocument in its main
 // window. Both windows are shown and titled; both hand the text over through the edit layer's setText. Rounds alternate; medians are reported.
 
-long peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+using benchsupport::peakKb;
 
 // The child's part: prints "ms peakKb".
 int openChild(const QString& mode, const QString& path) {

@@ -5,6 +5,7 @@
 #include "EditView.h"
 #include "EditWidget.h"
 #include "../support/BenchPage.h"
+#include "../support/PeakMemory.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
@@ -26,16 +27,7 @@ namespace {
 constexpr int kLines = 400000;
 constexpr int kConversions = 100000;
 
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using benchsupport::peakKb;
 
 int runOurs(const QString &path)
 {

@@ -7,6 +7,7 @@
 #include "EditViewSetup.h"
 #include "TextTools.h"
 #include "../support/BenchPage.h"
+#include "../support/PeakMemory.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -48,16 +49,7 @@ std::vector<Tool> tools()
     };
 }
 
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using benchsupport::peakKb;
 
 int runOurs(const QString& name)
 {

@@ -6,6 +6,7 @@
 #include "EditPrinter.h"
 #include "EditView.h"
 #include "../support/BenchPage.h"
+#include "../support/PeakMemory.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciprinter.h>
@@ -28,16 +29,7 @@ namespace {
 
 constexpr int kLines = 400000;
 
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using benchsupport::peakKb;
 
 void toPdf(QPrinter &printer, const QString &pdf)
 {

@@ -6,6 +6,7 @@
 #include "EditView.h"
 #include "SearchEngine.h"
 #include "../support/BenchPage.h"
+#include "../support/PeakMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,16 +55,7 @@ QString smallPage(const QString& big)
     return big.left(cut + 2);
 }
 
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using benchsupport::peakKb;
 
 int replaceInDocument(EditDocument& doc, const searchengine::Pattern& p)
 {
