@@ -32,6 +32,7 @@ constexpr int kKeys = 200;
 struct Typed {
     double msPerKey = -1;
     double longestMs = -1;
+    int longestKey = -1;
     bool handled = false;
 };
 
@@ -41,7 +42,12 @@ Typed typeInto(QWidget* target, const std::function<long()>& length)
     target->show();
     target->activateWindow();
     target->setFocus();
-    QApplication::processEvents();
+    // Typing starts once the window is shown and idle (opening is measured on its own, by bench_open).
+    (void)QTest::qWaitForWindowExposed(target->window());
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     Typed t;
     t.handled = true;
     QElapsedTimer all;
@@ -53,7 +59,10 @@ Typed typeInto(QWidget* target, const std::function<long()>& length)
         one.start();
         QTest::keyClick(target, Qt::Key_A);
         QApplication::processEvents();
-        longest = std::max(longest, one.nsecsElapsed() / 1e6);
+        if (one.nsecsElapsed() / 1e6 > longest) {
+            longest = one.nsecsElapsed() / 1e6;
+            t.longestKey = i + 1;
+        }
         if (length() != before + 1)
             t.handled = false;
     }
@@ -119,9 +128,10 @@ Typed mirex2Setup(const QByteArray& page)
 
 void print(const char* what, const Typed& t, const Typed& floor)
 {
-    std::printf("%-44s %8.3f ms a key  (%5.2fx)   longest %8.1f ms  (%5.2fx)%s\n", what, t.msPerKey,
+    std::printf("%-44s %8.3f ms a key  (%5.2fx)   longest %8.1f ms  (%5.2fx, key %d)%s\n", what, t.msPerKey,
                 floor.msPerKey > 0 ? t.msPerKey / floor.msPerKey : 0.0, t.longestMs,
-                floor.longestMs > 0 ? t.longestMs / floor.longestMs : 0.0, t.handled ? "" : "   NOT ALL KEYS HANDLED");
+                floor.longestMs > 0 ? t.longestMs / floor.longestMs : 0.0, t.longestKey,
+                t.handled ? "" : "   NOT ALL KEYS HANDLED");
 }
 
 }  // namespace
@@ -141,10 +151,16 @@ int main(int argc, char** argv)
     }
     std::printf("typing %d keys at the end of a %.1f MB page of %d lines; accessibility %s\n", kKeys,
                 page.size() / 1048576.0, kLines, QAccessible::isActive() ? "active" : "not active");
+    // An argument names the setups to run beside the floor ("lexer", "quorin", "mirex2"); none runs all.
+    const QStringList only = app.arguments().mid(1);
+    const auto wanted = [&](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
     const Typed floor = bare(page, false);
     print("bare QScintilla (floor)", floor, floor);
-    print("bare QScintilla with its HTML lexer", bare(page, true), floor);
-    print("quorin's editor (loaded, two views, scheme)", quorinSetup(file), floor);
-    print("mirex2's editor (HTML lexer)", mirex2Setup(page), floor);
+    if (wanted("lexer"))
+        print("bare QScintilla with its HTML lexer", bare(page, true), floor);
+    if (wanted("quorin"))
+        print("quorin's editor (loaded, two views, scheme)", quorinSetup(file), floor);
+    if (wanted("mirex2"))
+        print("mirex2's editor (HTML lexer)", mirex2Setup(page), floor);
     return 0;
 }

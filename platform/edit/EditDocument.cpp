@@ -14,6 +14,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +52,12 @@ constexpr unsigned kBookmarkMask = (1u << kBookmarkCount) - 1;
 // key. So while no assistive technology listens, no view reports insertions and deletions as done; the
 // document's listening view reports them just before they happen (the same position and length), which
 // the widget leaves alone. When a screen reader starts, every view reports everything again.
-constexpr long kChangeDone = SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT;
+// Scintilla lets a change through when any bit of its type is in the mask, and an insertion also carries
+// how it was made (by the user, undo or redo, as a step of an action), so those bits go out too; every
+// other report still has a bit of its own.
+constexpr long kChangeDone = SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT | SB::SC_PERFORMED_USER |
+                             SB::SC_PERFORMED_UNDO | SB::SC_PERFORMED_REDO | SB::SC_MULTISTEPUNDOREDO |
+                             SB::SC_LASTSTEPINUNDOREDO | SB::SC_MULTILINEUNDOREDO | SB::SC_STARTACTION;
 constexpr long kChangeAhead = SB::SC_MOD_BEFOREINSERT | SB::SC_MOD_BEFOREDELETE;
 constexpr long kListenerMask = SB::SC_MODEVENTMASKALL & ~kChangeDone;
 constexpr long kQuietMask = SB::SC_MODEVENTMASKALL & ~(kChangeDone | kChangeAhead);
@@ -71,24 +78,47 @@ std::vector<EditDocument *> &owingDocuments()
 // True while changes are learnt beforehand (no assistive technology listening); the same for all documents.
 bool g_changesAhead = true;
 
+// Qt resolves (and caches) a widget's accessibility interface for every event it is told of, even while
+// nothing listens. The editor widget's own interface, once it exists, answers every caret move with an
+// event whose offset it finds by counting the characters from the start of the document: a pass over a
+// big page per key and per repaint. So while no assistive technology runs, an editor gets a plain widget
+// interface (an editable text with no text of its own); when one starts (or stops), the editors'
+// interfaces are dropped and the next query makes the one that fits.
+QAccessibleInterface *quietEditorInterface(const QString &className, QObject *object)
+{
+    if (QAccessible::isActive() || className != QLatin1String(EditWidget::staticMetaObject.className()))
+        return nullptr;
+    auto *widget = qobject_cast<EditWidget *>(object);
+    return widget ? new QAccessibleWidget(widget, QAccessible::EditableText) : nullptr;
+}
+
 class AccessibilityFollower : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool) override
     {
+        // Each editor's next query makes the interface that fits.
+        for (QWidget *w : QApplication::allWidgets())
+                if (qobject_cast<EditWidget *>(w))
+                    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w))
+                        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
         for (EditDocument *d : liveDocuments())
             applyChangeReporting(*d);
     }
 };
+}  // namespace
 
 void followAccessibility()
 {
     // Installed once and kept for the life of the process.
     static const bool installed = [] {
+        QAccessible::installFactory(quietEditorInterface);
         QAccessible::installActivationObserver(new AccessibilityFollower);
         return true;
     }();
     (void)installed;
 }
+
+namespace {
 }  // namespace
 
 void applyChangeReporting(const EditDocument &document)

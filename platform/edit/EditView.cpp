@@ -68,7 +68,7 @@ QStringList localFiles(const QMimeData *data)
 }
 }  // namespace
 
-EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla(parent), owner_(owner)
+EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla((followAccessibility(), parent)), owner_(owner)
 {
     viewport()->installEventFilter(this);
 }

@@ -237,6 +237,12 @@ void DocumentTest::editsReachDocumentAndViews()
     for (const auto &v : doc.views())
         QVERIFY(!v->isWorker());
 
+    // What each editor is told of the typing: while nobody listens, no editor hears of a done insertion
+    // (the widget's own accessibility answer to one counts the document from its start).
+    int doneInsertions = 0;
+    for (EditView *v : {&left, &right})
+        connect(scintillaOf(*v), &QsciScintillaBase::SCN_MODIFIED, this,
+                [&](int, int type) { doneInsertions += (type & SB::SC_MOD_INSERTTEXT) ? 1 : 0; });
     QSignalSpy docChanged(&doc, &EditDocument::textChanged);
     QSignalSpy leftChanged(&left, &EditView::textChanged);
     QSignalSpy rightChanged(&right, &EditView::textChanged);
@@ -250,6 +256,13 @@ void DocumentTest::editsReachDocumentAndViews()
     }
     QCOMPARE(doc.text(), QStringLiteral("żółw\r\nką!ot <b>pies</b>\r\n"));
     QCOMPARE(doc.markOffset(0), int64_t(12));
+    QCOMPARE(doneInsertions, screenReader ? 4 : 0);
+    // The editor's accessibility interface offers its text only to a screen reader.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(scintillaOf(left));
+    QVERIFY(iface);
+    QCOMPARE(iface->textInterface() != nullptr, screenReader);
+    if (screenReader)
+        QCOMPARE(iface->textInterface()->cursorPosition(), 9);
     QTRY_VERIFY(!docChanged.isEmpty() && !leftChanged.isEmpty() && !rightChanged.isEmpty());
     QCOMPARE(seen, doc.text());
     right.setCaretOffset(0);
@@ -259,6 +272,16 @@ void DocumentTest::editsReachDocumentAndViews()
     doc.undo();
     QCOMPARE(doc.markOffset(0), int64_t(10));
     QTRY_COMPARE(seen, doc.text());
+    if (!screenReader) {
+        // A screen reader started later finds the editor's full interface.
+        QAccessible::setActive(true);
+        if (QAccessible::isActive()) {
+            QAccessibleInterface *full = QAccessible::queryAccessibleInterface(scintillaOf(left));
+            QVERIFY(full && full->textInterface());
+            QAccessible::setActive(false);
+            QVERIFY(!QAccessible::queryAccessibleInterface(scintillaOf(left))->textInterface());
+        }
+    }
     if (screenReader) {
         // Both views tell of each typed character, at its place counted in characters.
         QCOMPARE(g_heardInsertions.mid(0, 4), (QList<int>{7, 7, 8, 8}));
