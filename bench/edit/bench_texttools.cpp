@@ -71,14 +71,22 @@ int runOurs(const QString& name)
     return 1;
 }
 
-int runFloor()
+// The floor: one QString pass and one setText on a bare QScintilla. Without a tool it is lower-casing;
+// with one, the same change as the tool makes (its text function, then setText), so that the tool's own
+// ratio shows what the window adds (reading the selection, one undoable replacement, the document's
+// records) apart from the cost of the new text itself in the editor.
+int runFloor(const QString& name)
 {
     QsciScintilla view;
     view.setUtf8(true);
     view.setText(QString::fromUtf8(benchpage::makeDocument(kLines)));
+    std::function<QString(const QString&)> change = [](const QString& t) { return t.toLower(); };
+    for (const Tool& tool : tools())
+        if (name == QLatin1String(tool.name))
+            change = [run = tool.run](const QString& t) { return run(t).text; };
     QElapsedTimer t;
     t.start();
-    const QString changed = view.text().toLower();
+    const QString changed = change(view.text());
     view.setText(changed);
     std::printf("%lld %ld\n", static_cast<long long>(t.elapsed()), peakKb());
     return 0;
@@ -102,8 +110,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QStringLiteral("ours"))
         return runOurs(args[2]);
-    if (args.size() == 2 && args[1] == QStringLiteral("floor"))
-        return runFloor();
+    if (args.size() >= 2 && args[1] == QStringLiteral("floor"))
+        return runFloor(args.value(2));
 
     std::printf("page: %.1f MB, %d lines, the whole of it selected\n", benchpage::makeDocument(kLines).size() / 1048576.0,
                 kLines);
@@ -114,15 +122,19 @@ int main(int argc, char** argv)
     }
     const double fMs = floor[0].toDouble(), fPeak = floor[1].toDouble();
     std::printf("floor (one QString pass + setText, bare QScintilla): %6.0f ms  %6.0f MB\n", fMs, fPeak / 1024);
+    std::printf("%-22s %8s %13s %8s %13s %22s\n", "tool", "ms", "ratio", "peak MB", "ratio", "same change, bare");
     for (const Tool& tool : tools()) {
         const QList<QByteArray> ours = runChild({QStringLiteral("ours"), QString::fromLatin1(tool.name)});
-        if (ours.size() < 2) {
+        const QList<QByteArray> same = runChild({QStringLiteral("floor"), QString::fromLatin1(tool.name)});
+        if (ours.size() < 2 || same.size() < 2) {
             std::printf("%-22s run failed\n", tool.name);
             continue;
         }
         const double ms = ours[0].toDouble(), peak = ours[1].toDouble();
-        std::printf("%-22s %6.0f ms  ratio %5.2f   peak %6.0f MB  ratio %5.2f\n", tool.name, ms,
-                    fMs > 0 ? ms / fMs : 0.0, peak / 1024, fPeak > 0 ? peak / fPeak : 0.0);
+        const double sMs = same[0].toDouble(), sPeak = same[1].toDouble();
+        std::printf("%-22s %8.0f  ratio %6.2f %8.0f  ratio %6.2f   %6.0f ms %5.0f MB (ratio %5.2f, memory %5.2f)\n",
+                    tool.name, ms, fMs > 0 ? ms / fMs : 0.0, peak / 1024, fPeak > 0 ? peak / fPeak : 0.0, sMs,
+                    sPeak / 1024, sMs > 0 ? ms / sMs : 0.0, sPeak > 0 ? peak / sPeak : 0.0);
     }
     return 0;
 }
