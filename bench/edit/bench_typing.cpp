@@ -7,6 +7,7 @@
 #include "EditDocument.h"
 #include "EditView.h"
 #include "../support/BenchPage.h"
+#include "../support/TypeKeys.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
@@ -29,46 +30,11 @@ namespace {
 constexpr int kLines = 400000;
 constexpr int kKeys = 200;
 
-struct Typed {
-    double msPerKey = -1;
-    double longestMs = -1;
-    int longestKey = -1;
-    bool handled = false;
-};
+using benchsupport::Typed;
 
-// Types kKeys characters at the end of the text of `target`; `length` tells the text's length.
 Typed typeInto(QWidget* target, const std::function<long()>& length)
 {
-    target->show();
-    target->activateWindow();
-    target->setFocus();
-    // Typing starts once the window is shown and idle (opening is measured on its own, by bench_open).
-    (void)QTest::qWaitForWindowExposed(target->window());
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    Typed t;
-    t.handled = true;
-    QElapsedTimer all;
-    all.start();
-    double longest = 0;
-    for (int i = 0; i < kKeys; ++i) {
-        const long before = length();
-        QElapsedTimer one;
-        one.start();
-        QTest::keyClick(target, Qt::Key_A);
-        QApplication::processEvents();
-        if (one.nsecsElapsed() / 1e6 > longest) {
-            longest = one.nsecsElapsed() / 1e6;
-            t.longestKey = i + 1;
-        }
-        if (length() != before + 1)
-            t.handled = false;
-    }
-    t.msPerKey = all.nsecsElapsed() / 1e6 / kKeys;
-    t.longestMs = longest;
-    return t;
+    return benchsupport::typeKeys(target, kKeys, length);
 }
 
 Typed bare(const QByteArray& page, bool withLexer)
@@ -126,13 +92,7 @@ Typed mirex2Setup(const QByteArray& page)
     return typeInto(&view, [&] { return static_cast<long>(doc.byteLength()); });
 }
 
-void print(const char* what, const Typed& t, const Typed& floor)
-{
-    std::printf("%-44s %8.3f ms a key  (%5.2fx)   longest %8.1f ms  (%5.2fx, key %d)%s\n", what, t.msPerKey,
-                floor.msPerKey > 0 ? t.msPerKey / floor.msPerKey : 0.0, t.longestMs,
-                floor.longestMs > 0 ? t.longestMs / floor.longestMs : 0.0, t.longestKey,
-                t.handled ? "" : "   NOT ALL KEYS HANDLED");
-}
+void print(const char* what, const Typed& t, const Typed& floor) { benchsupport::printTyped(what, t, floor); }
 
 }  // namespace
 

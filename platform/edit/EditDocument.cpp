@@ -379,7 +379,10 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
         s->SendScintilla(SB::SCI_BEGINUNDOACTION);
     s->SendScintilla(SB::SCI_CLEARALL);
     if (!utf8.isEmpty()) {
-        s->SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
+        // Room to type in: a buffer of exactly the text's size would be copied whole (text and styles) by
+        // the first key, a pause of a fraction of a second on a big page.
+        const qsizetype room = std::clamp<qsizetype>(utf8.size() / 32, 4096, 4 << 20);
+        s->SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + room));
         // APPENDTEXT takes a length, so a NUL inside the text does not cut it short.
         s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
     }

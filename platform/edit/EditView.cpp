@@ -897,6 +897,10 @@ void EditView::setWrap(EditWrap wrap)
                       : wrap == EditWrap::Character  ? QsciScintilla::WrapCharacter
                       : wrap == EditWrap::Whitespace ? QsciScintilla::WrapWhitespace
                                                      : QsciScintilla::WrapNone);
+    // The widget keeps a laid-out copy of every line of the document while wrapping, and walks all of
+    // them on each change: on a big page that is a pause per key and a copy of the page's layout in
+    // memory. Wrapping needs only the lines on the screen kept.
+    sci_->SendScintilla(SB::SCI_SETLAYOUTCACHE, SB::SC_CACHE_PAGE);
 }
 
 EditWrap EditView::wrap() const

@@ -1,0 +1,107 @@
+// Typing at the end of the 20 MB page in quorin's real main window (the page opened as a user opens it,
+// with the shipped settings, validation on open off), through real key events, beside a bare QScintilla
+// window holding the same text. Each key is proven handled and followed by what it caused: the status
+// bar, the caption, the window's idle work. Prints the time a key and the longest key; never fails.
+#include "EditDocument.h"
+#include "EditView.h"
+#include "Options.h"
+#include "QuorinQEForm.h"
+#include "Settings.h"
+#include "fileinfoclass.h"
+#include "../support/BenchPage.h"
+#include "../support/TypeKeys.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kLines = 400000;
+constexpr int kKeys = 200;
+
+benchsupport::Typed bare(const QByteArray& page)
+{
+    QsciScintilla editor;
+    editor.setUtf8(true);
+    editor.resize(1000, 700);
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(page.size()), page.constData());
+    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    return benchsupport::typeKeys(&editor, kKeys, [&] { return editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH); });
+}
+
+benchsupport::Typed inWindow(const QString& path, const QTemporaryDir& home, double& openMs)
+{
+    FolderSources sources;
+    sources.programfolder = QStringLiteral(QUORIN_PROGRAM_DIR);
+    sources.appdataroot = home.filePath(QStringLiteral("data"));
+    sources.temproot = home.filePath(QStringLiteral("tmp"));
+    theprogram = new prgclass(sources);
+    ReadSettings();
+    theprogram->interfaceinfo->flags2v45 &= ~0x2u;  // no validation on open
+    if (qEnvironmentVariableIsSet("BENCH_NO_WRAP"))
+        theprogram->interfaceinfo->interfaceflags40 &= ~0x2;  // to look at typing alone, faster
+    auto form = std::make_unique<TQuorinQEForm>();
+    theprogram->volatileinfo->startupcomplete = 1;
+    form->UpdateTabControls();
+    form->resize(1000, 700);
+    form->show();
+    QCoreApplication::processEvents();
+    QElapsedTimer open;
+    open.start();
+    form->OpenDocument(StrStoreW(path), 0);
+    while (open.elapsed() < 300000) {
+        fileinfoclass* doc = form->GetCurrentDocument();
+        if (doc && doc->filename.toQString() == path)
+            break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    openMs = open.nsecsElapsed() / 1e6;
+    benchsupport::Typed t;
+    platform::EditView* view = form->ActiveEditView();
+    if (!view || !view->editDocument())
+        return t;
+    view->setCaretOffset(view->editDocument()->positions().offsetFromPosition(view->editDocument()->byteLength()));
+    platform::EditDocument* doc = view->editDocument();
+    t = benchsupport::typeKeys(view, kKeys, [doc] { return static_cast<long>(doc->byteLength()); });
+    doc->setModified(false);
+    form.reset();
+    delete theprogram;
+    theprogram = nullptr;
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUORIN_SCRIPTED_DIALOGS", "1");  // a box ends the run at once instead of waiting unseen
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.filePath(QString::fromLatin1(name)).toLocal8Bit());
+    QApplication app(argc, argv);
+    const QByteArray page = benchpage::makeDocument(kLines);
+    const QString path = home.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size())
+            return 1;
+    }
+    std::printf("typing %d keys at the end of a %.1f MB page of %d lines\n", kKeys, page.size() / 1048576.0, kLines);
+    // BENCH_NO_FLOOR: the window alone, to profile it.
+    const benchsupport::Typed floor = qEnvironmentVariableIsSet("BENCH_NO_FLOOR") ? benchsupport::Typed{} : bare(page);
+    benchsupport::printTyped("bare QScintilla (floor)", floor, floor);
+    double openMs = 0;
+    const benchsupport::Typed ours = inWindow(path, home, openMs);
+    std::printf("(the page opened in the window in %.0f ms)\n", openMs);
+    benchsupport::printTyped("quorin's main window", ours, floor);
+    return 0;
+}
