@@ -50,7 +50,8 @@ Typed bare(const QByteArray& page, bool withLexer)
     return typeInto(&editor, [&] { return editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH); });
 }
 
-Typed quorinSetup(const QString& file)
+// `where`: the fraction of the text before the caret (1 types at the end).
+Typed quorinSetup(const QString& file, double where = 1)
 {
     platform::EditDocument doc;
     QString error;
@@ -74,12 +75,12 @@ Typed quorinSetup(const QString& file)
     second->setStyleVisibleOnly(true);
     first->setEditDocument(&doc);
     second->setEditDocument(&doc);
-    first->setCaretOffset(doc.positions().offsetFromPosition(doc.byteLength()));
+    first->setCaretOffset(doc.positions().offsetFromPosition(static_cast<intptr_t>(doc.byteLength() * where)));
     window.show();
     return typeInto(first, [&] { return static_cast<long>(doc.byteLength()); });
 }
 
-Typed mirex2Setup(const QByteArray& page)
+Typed mirex2Setup(const QByteArray& page, double where = 1)
 {
     platform::EditDocument doc;
     doc.setLineBreakPolicy(platform::LineBreakPolicy::KeepAsGiven);
@@ -88,7 +89,7 @@ Typed mirex2Setup(const QByteArray& page)
     platform::EditView view;
     view.resize(1000, 700);
     view.setEditDocument(&doc);
-    view.setCaretOffset(doc.positions().offsetFromPosition(doc.byteLength()));
+    view.setCaretOffset(doc.positions().offsetFromPosition(static_cast<intptr_t>(doc.byteLength() * where)));
     return typeInto(&view, [&] { return static_cast<long>(doc.byteLength()); });
 }
 
@@ -111,10 +112,10 @@ int main(int argc, char** argv)
     }
     std::printf("typing %d keys at the end of a %.1f MB page of %d lines; accessibility %s\n", kKeys,
                 page.size() / 1048576.0, kLines, QAccessible::isActive() ? "active" : "not active");
-    // An argument names the setups to run beside the floor ("lexer", "quorin", "mirex2"); none runs all.
+    // An argument names the setups to run beside the floor ("lexer", "quorin", "mirex2", "start"); none runs all.
     const QStringList only = app.arguments().mid(1);
     const auto wanted = [&](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
-    const Typed floor = bare(page, false);
+    const Typed floor = qEnvironmentVariableIsSet("BENCH_NO_FLOOR") ? Typed{} : bare(page, false);
     print("bare QScintilla (floor)", floor, floor);
     if (wanted("lexer"))
         print("bare QScintilla with its HTML lexer", bare(page, true), floor);
@@ -122,5 +123,12 @@ int main(int argc, char** argv)
         print("quorin's editor (loaded, two views, scheme)", quorinSetup(file), floor);
     if (wanted("mirex2"))
         print("mirex2's editor (HTML lexer)", mirex2Setup(page), floor);
+    if (wanted("mxstart"))
+        print("mirex2's editor, typing at the start", mirex2Setup(page, 0), floor);
+    if (wanted("start")) {
+        print("quorin's editor, typing at the start", quorinSetup(file, 0), floor);
+        print("quorin's editor, typing in the middle", quorinSetup(file, 0.5), floor);
+        print("mirex2's editor, typing at the start", mirex2Setup(page, 0), floor);
+    }
     return 0;
 }

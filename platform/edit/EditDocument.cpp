@@ -137,6 +137,24 @@ void applyChangeReporting(const EditDocument &document)
                 ->reportChanges(!g_changesAhead ? kEverything : v == listener ? kListenerMask : kQuietMask, g_changesAhead);
 }
 
+void applyIdleStyling(const EditDocument &document)
+{
+    // Styling the whole text in idle time keeps every line coloured (and its fold level known) before it
+    // is shown, but an edit restyles everything after it at once: about 35 ms a megabyte, a pause per key
+    // near the top of a big page. Big documents are styled as they come into view.
+    constexpr long kStyleAllUpTo = 1 << 20;
+    long mode = -1;
+    for (const QPointer<EditView> &v : document.views())
+        if (v) {
+            // Asked of the view itself: the document's own calls could attach the worker from here.
+            QsciScintillaBase *sci = scintillaOf(*v);
+            if (mode < 0)
+                mode = sci->SendScintilla(SB::SCI_GETLENGTH) <= kStyleAllUpTo ? SB::SC_IDLESTYLING_AFTERVISIBLE
+                                                                            : SB::SC_IDLESTYLING_NONE;
+            sci->SendScintilla(SB::SCI_SETIDLESTYLING, static_cast<unsigned long>(mode));
+        }
+}
+
 void flushTextChanged(EditDocument *document)
 {
     auto &owing = owingDocuments();
@@ -259,6 +277,7 @@ void EditDocument::connectNotifier()
             break;
         }
     applyChangeReporting(*this);
+    applyIdleStyling(*this);
     if (first == notifier_ && first)
         return;
     for (auto &c : notifierConnections_)
@@ -394,6 +413,7 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
     }
     if (ro)
         s->SendScintilla(SB::SCI_SETREADONLY, 1);
+    applyIdleStyling(*this);
     flushTextChanged(this);
 }
 

@@ -222,6 +222,7 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     sci_->setUtf8(true);
     sci_->setEolMode(QsciScintilla::EolWindows);
     sci_->setAutoCompletionSource(QsciScintilla::AcsNone);
+    // Until a document arrives (its size decides: see applyIdleStyling).
     sci_->SendScintilla(SB::SCI_SETIDLESTYLING, SB::SC_IDLESTYLING_AFTERVISIBLE);
 
     // Bookmarks show their digit in the symbol margin.

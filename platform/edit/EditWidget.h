@@ -65,6 +65,8 @@ QsciScintilla *scintillaOf(const EditView &view);
 void flushTextChanged(EditDocument *document);
 // Tells the editors of every view of the document which changes to report (see EditDocument.cpp).
 void applyChangeReporting(const EditDocument &document);
+// Chooses, by the document's size, whether its views style the whole text in idle time.
+void applyIdleStyling(const EditDocument &document);
 // Keeps the editors' accessibility work to what an assistive technology, when one runs, asks of them
 // (see EditDocument.cpp). Called before the first editor is made.
 void followAccessibility();

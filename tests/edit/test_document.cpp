@@ -55,6 +55,8 @@ private slots:
     void editsReachDocumentAndViews_data();
     void editsReachDocumentAndViews();
     void modifiedFlag();
+    void bigDocumentsStyleAsShown_data();
+    void bigDocumentsStyleAsShown();
     void readOnlyHoldsInEveryView();
     void wordSeparators();
     void schemesApplyPerView();
@@ -287,6 +289,50 @@ void DocumentTest::editsReachDocumentAndViews()
         QCOMPARE(g_heardInsertions.mid(0, 4), (QList<int>{7, 7, 8, 8}));
         QAccessible::setActive(false);
         QAccessible::installUpdateHandler(nullptr);
+    }
+}
+
+// A small document is styled whole in idle time; a big one only as it is shown, so that an edit near its
+// top does not restyle the megabytes after it at once.
+void DocumentTest::bigDocumentsStyleAsShown_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("styledWhole");
+    QTest::addRow("small page") << 2000 << true;
+    QTest::addRow("big page") << 40000 << false;
+}
+
+void DocumentTest::bigDocumentsStyleAsShown()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, styledWhole);
+    EditDocument doc;
+    doc.setBuiltInLexer(BuiltInLexer::Html);
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("<p class=\"x\">line <b>%1</b></p>\r\n").arg(i);
+    doc.setText(text);
+    EditView view;
+    view.resize(400, 300);
+    view.setEditDocument(&doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintillaBase *sci = scintillaOf(view);
+    const long length = sci->SendScintilla(SB::SCI_GETLENGTH);
+    if (styledWhole) {
+        QTRY_COMPARE(sci->SendScintilla(SB::SCI_GETENDSTYLED), length);
+    } else {
+        QTRY_VERIFY(sci->SendScintilla(SB::SCI_GETENDSTYLED) > 0);
+        view.setCaretOffset(0);
+        QTest::keyClick(&view, Qt::Key_A);
+        // The widget's idle work runs from the event loop: give it rounds, not time.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(sci->SendScintilla(SB::SCI_GETENDSTYLED) < length / 10);
+        // What comes into view is styled then.
+        view.setCaretOffset(doc.positions().offsetFromPosition(doc.byteLength()));
+        view.ensureLineVisible(lines);
+        QTRY_COMPARE(sci->SendScintilla(SB::SCI_GETENDSTYLED), length + 1);
     }
 }
 
