@@ -8,10 +8,7 @@
 #include "QuorinQEForm.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
-#include "../support/BenchPage.h"
-#include "../support/TypeKeys.h"
-
-#include <Qsci/qsciscintilla.h>
+#include "WindowTyping.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,19 +19,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kLines = 400000;
-constexpr int kKeys = 200;
-
-benchsupport::Typed bare(const QByteArray& page)
-{
-    QsciScintilla editor;
-    editor.setUtf8(true);
-    editor.resize(1000, 700);
-    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(page.size()), page.constData());
-    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    return benchsupport::typeKeys(&editor, kKeys, [&] { return editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH); });
-}
 
 benchsupport::Typed inWindow(const QString& path, const QTemporaryDir& home, double& openMs)
 {
@@ -69,7 +53,7 @@ benchsupport::Typed inWindow(const QString& path, const QTemporaryDir& home, dou
         return t;
     view->setCaretOffset(view->editDocument()->positions().offsetFromPosition(view->editDocument()->byteLength()));
     platform::EditDocument* doc = view->editDocument();
-    t = benchsupport::typeKeys(view, kKeys, [doc] { return static_cast<long>(doc->byteLength()); });
+    t = benchsupport::typeKeys(view, benchsupport::kWindowTypingKeys, [doc] { return static_cast<long>(doc->byteLength()); });
     doc->setModified(false);
     form.reset();
     delete theprogram;
@@ -81,27 +65,6 @@ benchsupport::Typed inWindow(const QString& path, const QTemporaryDir& home, dou
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QUORIN_SCRIPTED_DIALOGS", "1");  // a box ends the run at once instead of waiting unseen
-    QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.filePath(QString::fromLatin1(name)).toLocal8Bit());
-    QApplication app(argc, argv);
-    const QByteArray page = benchpage::makeDocument(kLines);
-    const QString path = home.filePath(QStringLiteral("page.html"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size())
-            return 1;
-    }
-    std::printf("typing %d keys at the end of a %.1f MB page of %d lines\n", kKeys, page.size() / 1048576.0, kLines);
-    // BENCH_NO_FLOOR: the window alone, to profile it.
-    const benchsupport::Typed floor = qEnvironmentVariableIsSet("BENCH_NO_FLOOR") ? benchsupport::Typed{} : bare(page);
-    benchsupport::printTyped("bare QScintilla (floor)", floor, floor);
-    double openMs = 0;
-    const benchsupport::Typed ours = inWindow(path, home, openMs);
-    std::printf("(the page opened in the window in %.0f ms)\n", openMs);
-    benchsupport::printTyped("quorin's main window", ours, floor);
-    return 0;
+    return benchsupport::runWindowTyping(argc, argv, "quorin's main window", inWindow);
 }

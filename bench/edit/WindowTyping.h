@@ -1,0 +1,62 @@
+// The frame of the window typing benchmarks: the 20 MB page written into a private home, a bare
+// QScintilla window typed into as the floor, then the program's own window. Header only.
+#pragma once
+
+#include "../support/BenchPage.h"
+#include "../support/TypeKeys.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace benchsupport {
+
+inline constexpr int kWindowTypingLines = 400000;
+inline constexpr int kWindowTypingKeys = 200;
+
+inline Typed typeIntoBareEditor(const QByteArray& page)
+{
+    QsciScintilla editor;
+    editor.setUtf8(true);
+    editor.resize(1000, 700);
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(page.size()), page.constData());
+    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    return typeKeys(&editor, kWindowTypingKeys, [&] { return editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH); });
+}
+
+// `inWindow` opens the page at `path` in the program's window (its settings in `home`), types into it
+// and tells how long the open took.
+inline int runWindowTyping(int argc, char** argv, const char* what,
+                           const std::function<Typed(const QString& path, const QTemporaryDir& home, double& openMs)>& inWindow)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.filePath(QString::fromLatin1(name)).toLocal8Bit());
+    QApplication app(argc, argv);
+    const QByteArray page = benchpage::makeDocument(kWindowTypingLines);
+    const QString path = home.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size())
+            return 1;
+    }
+    std::printf("typing %d keys at the end of a %.1f MB page of %d lines\n", kWindowTypingKeys,
+                page.size() / 1048576.0, kWindowTypingLines);
+    // BENCH_NO_FLOOR: the window alone, to profile it.
+    const Typed floor = qEnvironmentVariableIsSet("BENCH_NO_FLOOR") ? Typed{} : typeIntoBareEditor(page);
+    printTyped("bare QScintilla (floor)", floor, floor);
+    double openMs = 0;
+    const Typed ours = inWindow(path, home, openMs);
+    std::printf("(the page opened in the window in %.0f ms)\n", openMs);
+    printTyped(what, ours, floor);
+    return 0;
+}
+
+}  // namespace benchsupport
