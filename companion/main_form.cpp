@@ -134,6 +134,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     m_editCommands->ApplyConfiguration();
     InsertDialogsOf(*this)->ApplyConfiguration();
     m_sidePanel->ApplyConfiguration();
+    if (Settings().AutoShowToDo)
+        m_sidePanel->ShowNotesPage();
     m_sidePanel->SyncPanelsWithDocument();
     documentDialogs->ApplyConfiguration();
 }

@@ -732,6 +732,13 @@ void TSidePanel::ApplyConfiguration(bool reloadTree)
     UpdateActions();
 }
 
+void TSidePanel::ShowNotesPage()
+{
+    pnLefter->setVisible(true);
+    pnSidebar->setText(QStringLiteral("<"));
+    pcShell->setCurrentWidget(tsToDo);
+}
+
 void TSidePanel::StoreState()
 {
     TSettings& s = Settings();

@@ -82,6 +82,8 @@ public:
     bool WriteNotes(QString* error = nullptr);
     // Applies the [Shell] settings (after the configuration was read) and stores the panel's state.
     void ApplyConfiguration(bool reloadTree = true);
+    // At start with AutoShowToDo: the panel shown on its notes page.
+    void ShowNotesPage();
     void StoreState();
     void UpdateActions();
 

@@ -796,6 +796,29 @@ private slots:
         QVERIFY(panel.pnLefter->isVisible());
     }
 
+    // With AutoShowToDo the window starts with the panel shown on its notes page, whatever page and
+    // visibility were stored.
+    void notesShownAtStart_data()
+    {
+        QTest::addColumn<bool>("autoShow");
+        QTest::addRow("notes at start") << true;
+        QTest::addRow("stored page") << false;
+    }
+    void notesShownAtStart()
+    {
+        QFETCH(bool, autoShow);
+        QFile ini(file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Main]\r\nAutoShowToDo=") + (autoShow ? "1" : "0") +
+                  "\r\n[Shell]\r\nShellVisible=0\r\nShellTab=1\r\n");
+        ini.close();
+        auto form = MakeForm();
+        form->show();
+        TSidePanel& panel = *form->SidePanel();
+        QCOMPARE(panel.pnLefter->isVisible(), autoShow);
+        QCOMPARE(panel.pcShell->currentWidget(), autoShow ? panel.tsToDo : panel.pcShell->widget(1));
+    }
+
     // ------------------------------------------------------------ the local server
 
     void localServerOnAFakeProcessFolder()
