@@ -244,6 +244,7 @@ void TQuorinQEForm::Tools1Popup()
     // Both questions stop at the first character that answers them: cheap on a long document.
     const bool empty = IsEditDocumentEmpty(view->editDocument());
     const bool writable = !view->editDocument()->isReadOnly();
+    actions->SetEnabled(QStringLiteral("ToolsSpellCheck"), CanSpellCheck(nullptr, 2));
     actions->SetEnabled(QStringLiteral("EditWithTextWright"), !empty);
     actions->SetEnabled(QStringLiteral("ValidateStyleSheetwithStylewell1"), !empty);
     for (const char* name : {"ToolsLowercase", "ToolsUppercase", "ToolsStrip", "ToolsTemplate", "ToolsQuote"})

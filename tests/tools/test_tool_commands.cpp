@@ -278,6 +278,8 @@ private slots:
         form->Tools1Popup();
         for (const char* name : {"ToolsLowercase", "ToolsUppercase", "ToolsStrip", "ToolsTemplate", "ToolsQuote"})
             QCOMPARE(form->actions->action(QString::fromLatin1(name))->isEnabled(), tools);
+        // Spelling needs a writable document with text, as the tools do.
+        QCOMPARE(form->actions->action("ToolsSpellCheck")->isEnabled(), tools);
         QCOMPARE(form->actions->action("EditWithTextWright")->isEnabled(), programs);
         QCOMPARE(form->actions->action("ValidateStyleSheetwithStylewell1")->isEnabled(), programs);
     }
