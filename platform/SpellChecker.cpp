@@ -27,6 +27,26 @@ QStringList SpellChecker::systemDictionaryFolders()
             QStringLiteral("/usr/share/myspell/dicts")};
 }
 
+void SpellChecker::openWhenUsed(const QStringList& folders, const QString& language, const QString& userDictionary)
+{
+    close();
+    folders_ = folders;
+    language_ = language;
+    userDictionary_ = userDictionary;
+    lastError_.clear();
+    pending_ = true;
+}
+
+void SpellChecker::openPending() const
+{
+    if (!pending_)
+        return;
+    // The checker is never a constant object itself: only the moment of its open was put off.
+    auto* self = const_cast<SpellChecker*>(this);
+    self->pending_ = false;
+    self->open(folders_, language_, userDictionary_);
+}
+
 bool SpellChecker::open(const QStringList& folders, const QString& language, const QString& userDictionary)
 {
     close();
@@ -93,6 +113,7 @@ bool SpellChecker::reload()
 
 void SpellChecker::close()
 {
+    pending_ = false;
     if (hunspell_)
         ++generation_;
     hunspell_.reset();
@@ -117,6 +138,7 @@ QString SpellChecker::decode(const std::string& text) const
 
 bool SpellChecker::check(const QString& word) const
 {
+    openPending();
     if (!hunspell_)
         return false;
     if (word.isEmpty())
@@ -129,6 +151,7 @@ bool SpellChecker::check(const QString& word) const
 
 QStringList SpellChecker::suggest(const QString& word) const
 {
+    openPending();
     QStringList out;
     std::string encoded;
     if (!hunspell_ || word.isEmpty() || !encode(word, encoded))
@@ -140,6 +163,7 @@ QStringList SpellChecker::suggest(const QString& word) const
 
 bool SpellChecker::addWord(const QString& word)
 {
+    openPending();
     const QString w = word.trimmed();
     std::string encoded;
     if (!hunspell_ || w.isEmpty() || w.contains(QLatin1Char('\n')) || w.contains(QLatin1Char('\r')) ||
@@ -169,6 +193,7 @@ bool SpellChecker::addWord(const QString& word)
 
 bool SpellChecker::ignoreWord(const QString& word)
 {
+    openPending();
     const QString w = word.trimmed();
     std::string encoded;
     if (!hunspell_ || w.isEmpty() || !encode(w, encoded))

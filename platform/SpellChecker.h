@@ -31,16 +31,20 @@ public:
     // word is appended to it). False, with the reason in lastError(), when no dictionary could be
     // opened; the checker is then not ready and every check answers "not acceptable".
     bool open(const QStringList& folders, const QString& language, const QString& userDictionary);
+    // The same open, put off until something first asks the checker (a check, a suggestion, whether it
+    // is ready, its dictionary or its error): reading a dictionary takes a noticeable part of a start,
+    // and most sessions never spell-check.
+    void openWhenUsed(const QStringList& folders, const QString& language, const QString& userDictionary);
     // Opens again with the same folders, language and user file (picks up changed files).
     bool reload();
     // Closes the dictionary; the checker is not ready afterwards.
     void close();
 
-    bool isReady() const { return hunspell_ != nullptr; }
+    bool isReady() const { openPending(); return hunspell_ != nullptr; }
     QString language() const { return language_; }
-    QString dictionaryFile() const { return dictionaryFile_; }
+    QString dictionaryFile() const { openPending(); return dictionaryFile_; }
     QString userDictionary() const { return userDictionary_; }
-    QString lastError() const { return lastError_; }
+    QString lastError() const { openPending(); return lastError_; }
 
     // True when the word is spelled right or is one of the user's words; false when not ready. A word
     // the dictionary's encoding cannot hold is not acceptable.
@@ -58,6 +62,8 @@ public:
     uint64_t generation() const { return generation_; }
 
 private:
+    // Carries out an open that openWhenUsed put off, once.
+    void openPending() const;
     bool encode(const QString& word, std::string& out) const;
     QString decode(const std::string& text) const;
 
@@ -69,6 +75,7 @@ private:
     QString userDictionary_;
     QString lastError_;
     uint64_t generation_ = 0;
+    bool pending_ = false;
 };
 
 // Cuts a text into the words a spell check looks at, in order. Markup is not text: tags ("<...>"),

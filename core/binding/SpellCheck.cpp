@@ -73,7 +73,8 @@ std::unique_ptr<platform::SpellChecker> CreateSpellCheckComponent(const volatile
                                          : QDir(user).filePath(QStringLiteral("Dictionary/") +
                                                                QLatin1String(kUserDictionaryFile));
     const QString stored = StoredSpellLanguage();
-    checker->open(SpellDictionaryFolders(state), stored.isEmpty() ? QLatin1String(kDefaultSpellLanguage) : stored, words);
+    checker->openWhenUsed(SpellDictionaryFolders(state), stored.isEmpty() ? QLatin1String(kDefaultSpellLanguage) : stored,
+                          words);
     return checker;
 }
 

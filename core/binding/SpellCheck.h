@@ -39,8 +39,9 @@ bool StoreSpellLanguage(const QString& language);
 // The folders searched for a dictionary: the per-user data folder's "Dictionary", then the program
 // folder's "Dictionary" when that is another folder, then the system's dictionary folders.
 QStringList SpellDictionaryFolders(const volatileclass& state);
-// A spell checker opened on those folders with the stored language (else the default one); when no dictionary is found it is
-// returned anyway, not ready, with the reason in its lastError().
+// A spell checker on those folders with the stored language (else the default one), which reads its
+// dictionary when first asked; when no dictionary is found it is not ready, with the reason in its
+// lastError().
 std::unique_ptr<platform::SpellChecker> CreateSpellCheckComponent(const volatileclass& state);
 
 // The checker the callback uses (not owned; null for none). The owner clears it before deleting it.

@@ -52,6 +52,46 @@ void deleteWorker()
 
 constexpr int kSymbolMargin = 1;
 constexpr int kFoldMargin = 2;
+
+// Word wrapping held off while a view changes its document or its lexer. With wrapping on, the widget
+// measures every line of the document on either change to know its wrapped height (seconds on a big
+// page); set while wrapping is off and wrapping turned back on afterwards, it wraps the lines shown
+// first and the rest in idle time. What the user sees is the same: with `keepTop` the line at the top
+// (and the part of it when it is wrapped) stays there.
+class WrapPause {
+public:
+    WrapPause(QsciScintilla *sci, bool keepTop) : sci_(sci), mode_(sci->SendScintilla(SB::SCI_GETWRAPMODE))
+    {
+        if (mode_ == SB::SC_WRAP_NONE)
+            return;
+        if (keepTop) {
+            const long first = sci_->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE);
+            topLine_ = sci_->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(first));
+            subLine_ = first - sci_->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(topLine_));
+        }
+        sci_->SendScintilla(SB::SCI_SETWRAPMODE, static_cast<unsigned long>(SB::SC_WRAP_NONE));
+    }
+    ~WrapPause()
+    {
+        if (mode_ == SB::SC_WRAP_NONE)
+            return;
+        sci_->SendScintilla(SB::SCI_SETWRAPMODE, static_cast<unsigned long>(mode_));
+        if (topLine_ >= 0) {
+            // The lines above are wrapped again in idle time; the widget keeps the top line in place
+            // while it does.
+            sci_->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE,
+                                static_cast<unsigned long>(sci_->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(topLine_)) + subLine_));
+        }
+    }
+    WrapPause(const WrapPause &) = delete;
+    WrapPause &operator=(const WrapPause &) = delete;
+
+private:
+    QsciScintilla *sci_;
+    long mode_;
+    long topLine_ = -1;
+    long subLine_ = 0;
+};
 }  // namespace
 
 // --- the widget inside -------------------------------------------------------------------------------
@@ -282,6 +322,7 @@ void EditView::setEditDocument(EditDocument *document)
 {
     if (document == document_ && document)
         return;
+    const WrapPause pause(sci_, false);
     if (document_) {
         QObject::disconnect(appearanceConnection_);
         EditDocument *old = document_;
@@ -341,6 +382,7 @@ SchemeLexer *EditView::lexerFor(const std::shared_ptr<const SyntaxScheme> &synta
 
 void EditView::applyAppearance()
 {
+    const WrapPause pause(sci_, true);
     std::shared_ptr<const SyntaxScheme> syntax = document_ ? document_->activeSyntaxScheme() : nullptr;
     if (syntax) {
         SchemeLexer *lexer = lexerFor(syntax, document_->activeColorScheme());

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 using namespace platform;
 using SB = QsciScintillaBase;
 
@@ -62,6 +64,7 @@ private slots:
     void schemesApplyPerView();
     void folding();
     void viewStateSurvivesDocumentSwitch();
+    void wrappingHoldsThroughDocumentAndSchemeChanges();
     void removedKeyBindingReachesWindow();
     void destroyedDocumentLeavesViewsBlank();
 };
@@ -491,6 +494,63 @@ void DocumentTest::viewStateSurvivesDocumentSwitch()
     view.selectionOffsets(anchor, caret);
     QCOMPARE(anchor, int64_t(20));
     QCOMPARE(caret, int64_t(26));
+}
+
+// A wrapping view wraps whatever it is handed: a document, another lexer, a blank document; and a change
+// of scheme leaves the view where the user scrolled it.
+void DocumentTest::wrappingHoldsThroughDocumentAndSchemeChanges()
+{
+    EditDocument master;
+    loadSchemes(master);
+    EditDocument doc, other;
+    doc.copySchemesFrom(master);
+    QVERIFY(doc.setColorScheme(QStringLiteral("default")));
+    QString text;
+    for (int line = 0; line < 200; ++line)
+        text += QStringLiteral("<p>") + QStringLiteral("word ").repeated(line % 10 == 5 ? 60 : 2) + QStringLiteral("</p>\n");
+    doc.setText(text);
+    other.setText(QStringLiteral("short\n") + QStringLiteral("word ").repeated(60));
+
+    EditView view;
+    view.resize(300, 200);
+    view.setWrap(EditWrap::Word);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintillaBase *sci = scintillaOf(view);
+    const auto wrapsLongLines = [&](int longLine) {
+        return sci->SendScintilla(SB::SCI_GETWRAPMODE) == SB::SC_WRAP_WORD &&
+               sci->SendScintilla(SB::SCI_WRAPCOUNT, static_cast<unsigned long>(longLine)) > 1;
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int longLine;
+    };
+    const Step steps[] = {
+        {"document shown", [&] { view.setEditDocument(&doc); }, 5},
+        {"syntax scheme set", [&] { QVERIFY(doc.setSyntaxScheme(QStringLiteral("HTML"))); }, 5},
+        {"another document", [&] { view.setEditDocument(&other); }, 1},
+        {"back again", [&] { view.setEditDocument(&doc); }, 5},
+        {"scheme taken away", [&] { QVERIFY(doc.setSyntaxScheme(QString())); }, 15},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QCOMPARE(view.wrap(), EditWrap::Word);
+        view.ensureLineVisible(step.longLine);
+        QTRY_VERIFY2_WITH_TIMEOUT(wrapsLongLines(step.longLine), step.what, 10000);
+    }
+    // Scrolled down, a change of scheme keeps the line at the top.
+    view.setFirstVisibleLine(120);
+    QTRY_VERIFY_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_WRAPCOUNT, 115ul) > 1, 10000);
+    const int top = view.firstVisibleLine();
+    QVERIFY(top >= 119 && top <= 120);
+    QVERIFY(doc.setSyntaxScheme(QStringLiteral("HTML")));
+    QCOMPARE(view.firstVisibleLine(), top);
+    view.repaintText();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.firstVisibleLine(), top);
+    // Only the shown page's layouts are kept, not the layout of every line ever wrapped.
+    QCOMPARE(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE), long(SB::SC_CACHE_PAGE));
 }
 
 void DocumentTest::removedKeyBindingReachesWindow()

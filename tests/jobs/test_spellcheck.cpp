@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 const QString kDictionaries = QStringLiteral(JOBS_DICTIONARIES);
@@ -55,6 +57,44 @@ TEST(SpellChecker, MissingDictionaryIsAStateNotAFailure)
     EXPECT_FALSE(checker.addWord(QStringLiteral("hello")));
     // A language that would reach outside the folders is refused.
     EXPECT_FALSE(checker.open({kDictionaries}, QStringLiteral("../dictionaries/xx_TEST"), QString()));
+}
+
+TEST(SpellChecker, AnOpenPutOffUntilUseReadsTheDictionaryOnFirstQuestion)
+{
+    // Each first question of a checker whose open was put off: the dictionary is only copied into the
+    // folder after openWhenUsed, so every answer proves the open happened when first asked, not before.
+    struct Row {
+        const char* first;
+        std::function<bool(platform::SpellChecker&)> ask;
+    };
+    const Row rows[] = {
+        {"check", [](platform::SpellChecker& c) { return c.check(QStringLiteral("hello")); }},
+        {"isReady", [](platform::SpellChecker& c) { return c.isReady(); }},
+        {"suggest", [](platform::SpellChecker& c) { return c.suggest(QStringLiteral("helo")).contains(QStringLiteral("hello")); }},
+        {"ignoreWord", [](platform::SpellChecker& c) { return c.ignoreWord(QStringLiteral("wrold")) && c.check(QStringLiteral("wrold")); }},
+        {"dictionaryFile", [](platform::SpellChecker& c) { return c.dictionaryFile().endsWith(QStringLiteral("xx_TEST.dic")); }},
+    };
+    for (const Row& r : rows) {
+        QTemporaryDir folder;
+        platform::SpellChecker checker;
+        checker.openWhenUsed({folder.path()}, QStringLiteral("xx_TEST"), QString());
+        for (const char* ext : {".aff", ".dic"})
+            ASSERT_TRUE(QFile::copy(kDictionaries + QStringLiteral("/xx_TEST") + QLatin1String(ext),
+                                    folder.filePath(QStringLiteral("xx_TEST") + QLatin1String(ext))));
+        EXPECT_TRUE(r.ask(checker)) << r.first;
+        EXPECT_TRUE(checker.isReady()) << r.first;
+        EXPECT_TRUE(checker.lastError().isEmpty()) << r.first << checker.lastError().toStdString();
+    }
+    // Without a dictionary the put-off open reports the reason when asked; an explicit open replaces it.
+    QTemporaryDir empty;
+    platform::SpellChecker checker;
+    checker.openWhenUsed({empty.path()}, QStringLiteral("xx_TEST"), QString());
+    EXPECT_FALSE(checker.check(QStringLiteral("hello")));
+    EXPECT_TRUE(checker.lastError().contains(QStringLiteral("xx_TEST"))) << checker.lastError().toStdString();
+    checker.openWhenUsed({empty.path()}, QStringLiteral("xx_TEST"), QString());
+    ASSERT_TRUE(checker.open({kDictionaries}, QStringLiteral("xx_TEST"), QString()));
+    EXPECT_TRUE(checker.check(QStringLiteral("hello")));
+    EXPECT_EQ(checker.dictionaryFile(), QDir(kDictionaries).filePath(QStringLiteral("xx_TEST.dic")));
 }
 
 TEST(SpellChecker, AddedWordsAreKeptInTheUserFile)
