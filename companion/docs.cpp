@@ -79,16 +79,22 @@ QString DisplayCaption(const QString& caption) {
     return c;
 }
 
-platform::LineBreak detectLineBreak(const QString& text) {
+namespace {
+template <typename Text>
+platform::LineBreak firstLineBreak(const Text& text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == QLatin1Char('\r'))
-            return i + 1 < n && text[i + 1] == QLatin1Char('\n') ? platform::LineBreak::CrLf : platform::LineBreak::Cr;
-        if (text[i] == QLatin1Char('\n'))
+        if (text[i] == u'\r')
+            return i + 1 < n && text[i + 1] == u'\n' ? platform::LineBreak::CrLf : platform::LineBreak::Cr;
+        if (text[i] == u'\n')
             return platform::LineBreak::Lf;
     }
     return platform::LineBreak::Lf;
 }
+} // namespace
+
+platform::LineBreak detectLineBreak(const QString& text) { return firstLineBreak(text); }
+platform::LineBreak detectLineBreak(QByteArrayView text) { return firstLineBreak(text); }
 
 platform::BuiltInLexer LexerForLanguage(const QString& language) {
     using platform::BuiltInLexer;

@@ -7,6 +7,7 @@
 #include "EditDocument.h"
 #include "EditView.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <vector>
@@ -54,6 +55,7 @@ QString DisplayCaption(const QString& caption);
 
 // The line break of a text: the first line break found, LF when there is none.
 platform::LineBreak detectLineBreak(const QString& text);
+platform::LineBreak detectLineBreak(QByteArrayView text);
 // The editor's built-in lexer of a language of the language table (none for a language it has none of).
 platform::BuiltInLexer LexerForLanguage(const QString& language);
 

@@ -76,7 +76,7 @@ QString suffixWithDot(const QString& path) {
 
 // ---------------------------------------------------------------- pure parts
 
-TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, const TSettings& settings) {
+TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, const TSettings& settings, bool keepUtf8) {
     TLoadedText out;
     int sigLength = 0;
     const Signature sig = detectSignature(bytes, &sigLength);
@@ -112,7 +112,12 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
         // once, with no copy of the file between.
         const QByteArrayView body = QByteArrayView(bytes).sliced(sig == Signature::Utf8 ? 3 : 0);
         if (platform::isValidUtf8(body.data(), size_t(body.size()))) {
-            out.Text = QString::fromUtf8(body);
+            if (keepUtf8) {
+                out.AsUtf8 = true;
+                out.Utf8 = sig == Signature::Utf8 ? body.toByteArray() : bytes;
+            } else {
+                out.Text = QString::fromUtf8(body);
+            }
             out.FileSignature = sig;
         } else {
             // Shown as bytes, and saved as the same bytes: the document becomes Windows-1250.
@@ -221,15 +226,23 @@ int LoadDocumentFile(TfrmMain& form, const QString& path) {
     }
     QByteArray bytes = f.readAll();
     f.close();
-    TLoadedText loaded = DecodeDocumentBytes(bytes, path, Settings());
+    // A UTF-8 file's bytes go to the editor as they are: the editor holds UTF-8 itself, so a decoded copy
+    // and its conversion back would only double the memory of a big file for a moment.
+    TLoadedText loaded = DecodeDocumentBytes(bytes, path, Settings(), true);
     bytes = QByteArray(); // decoded: the file's bytes need not stay beside the text while the editor takes it
     TMirexDocument* doc = form.ActiveDocument();
     doc->Doc.setReadOnly(false);
     // A fresh load is no edit: nothing of it goes into the undo history.
-    doc->Doc.setText(loaded.Text);
+    if (loaded.AsUtf8) {
+        doc->Doc.setUtf8Text(loaded.Utf8);
+        doc->Doc.setTypedLineBreak(detectLineBreak(QByteArrayView(loaded.Utf8)));
+    } else {
+        doc->Doc.setText(loaded.Text);
+        doc->Doc.setTypedLineBreak(detectLineBreak(loaded.Text));
+    }
     doc->FileSignature = loaded.FileSignature;
-    doc->Doc.setTypedLineBreak(detectLineBreak(loaded.Text));
     loaded.Text = QString();
+    loaded.Utf8 = QByteArray();
     if (loaded.InvalidUtf8)
         MessageBox(&form,
                    QStringLiteral("Plik zawiera błędnie zakodowane znaki UTF-8!\n\nPierwszy z nich jest w wierszu %1.")

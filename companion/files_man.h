@@ -46,9 +46,14 @@ struct TLoadedText {
     Signature FileSignature = Signature::None;
     bool InvalidUtf8 = false; // declared or guessed UTF-8 that does not decode: kept as Windows-1250 bytes
     int InvalidUtf8Line = 0;  // the line (from 1) of the first byte that is not UTF-8, 0 when none
+    // With keepUtf8: a valid UTF-8 file's text as its bytes (without the signature) in Utf8, Text empty.
+    bool AsUtf8 = false;
+    QByteArray Utf8;
 };
-// Decodes a document file's bytes; `path` gives the extension for the declaration rule.
-TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, const TSettings& settings);
+// Decodes a document file's bytes; `path` gives the extension for the declaration rule. With `keepUtf8`
+// a valid UTF-8 file is not decoded at all: its bytes are what the editor takes.
+TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, const TSettings& settings,
+                                bool keepUtf8 = false);
 // The bytes of a document's text in its code page; characters the code page cannot hold become "?" and
 // are counted in `lost`.
 QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature signature, bool useBom,

@@ -179,14 +179,26 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
         notice->setWordWrap(true);
         layout->addWidget(notice);
     }
-    wBrowser_ = new TPreviewBrowser(this);
-    wBrowser_->setObjectName(QStringLiteral("wBrowser"));
-    layout->addWidget(wBrowser_, 1);
-    connect(wBrowser_, &QWebEngineView::loadFinished, this, &TPreviewPage::OnLoadFinished);
     loadTimer_ = new QTimer(this);
     loadTimer_->setSingleShot(true);
     loadTimer_->setInterval(kLoadTimeoutMs);
     connect(loadTimer_, &QTimer::timeout, this, &TPreviewPage::OnLoadTimeout);
+    connect(cbURL_->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { emit addressEntered(cbURL_->currentText()); });
+}
+
+TPreviewPage::~TPreviewPage() = default;
+
+QWebEngineView *TPreviewPage::wBrowser()
+{
+    if (wBrowser_)
+        return wBrowser_;
+    // The browser engine starts with its first view (a large part of the program's start), so the view
+    // is made when the preview is first shown or given a page, not with the window.
+    wBrowser_ = new TPreviewBrowser(this);
+    wBrowser_->setObjectName(QStringLiteral("wBrowser"));
+    static_cast<QVBoxLayout *>(layout())->addWidget(wBrowser_, 1);
+    connect(wBrowser_, &QWebEngineView::loadFinished, this, &TPreviewPage::OnLoadFinished);
     // The page's process may die (a crash, no memory, killed): the preview says so and the editor goes on.
     connect(wBrowser_->page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
@@ -197,11 +209,14 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
                                         : QStringLiteral("zakończył działanie awaryjnie (kod %1)").arg(code);
                 ShowBrowserFailure(why);
             });
-    connect(cbURL_->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { emit addressEntered(cbURL_->currentText()); });
+    return wBrowser_;
 }
 
-TPreviewPage::~TPreviewPage() = default;
+void TPreviewPage::showEvent(QShowEvent *event)
+{
+    wBrowser();
+    QWidget::showEvent(event);
+}
 
 void TPreviewPage::SetLoadTimeout(int ms)
 {
@@ -219,7 +234,7 @@ void TPreviewPage::OnLoadTimeout()
         return;
     // A page that never completes is stopped; what it showed so far stays, and the window goes on.
     ++abandoned_;
-    wBrowser_->stop();
+    wBrowser()->stop();
     loading_ = false;
     lastSizeText_ = QStringLiteral("Strona nie wczytała się w wyznaczonym czasie");
     emit documentComplete(false, lastSizeText_);
@@ -256,7 +271,7 @@ void TPreviewPage::ShowBrowserFailure(const QString &why)
     const QString text = QStringLiteral("Proces przeglądarki podglądu %1. Edytor działa dalej; odśwież podgląd, "
                                         "aby spróbować ponownie.")
                              .arg(why);
-    wBrowser_->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Podgląd</title>"
+    wBrowser()->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Podgląd</title>"
                                       "</head><body><p>") +
                            text.toHtmlEscaped() + QStringLiteral("</p></body></html>"),
                        QUrl(QStringLiteral("about:blank")));
@@ -277,7 +292,7 @@ void TPreviewPage::ShowFile(const QString &address)
         ++abandoned_;
     loading_ = true;
     StartLoadTimer();
-    wBrowser_->load(url);
+    wBrowser()->load(url);
     RememberAddress(address);
 }
 
@@ -290,7 +305,7 @@ void TPreviewPage::ShowText(const QString &html)
     StartLoadTimer();
     const QByteArray bytes = html.toUtf8();
     if (bytes.size() <= kMaxInlineHtml) {
-        wBrowser_->setHtml(html, QUrl(QStringLiteral("about:blank")));
+        wBrowser()->setHtml(html, QUrl(QStringLiteral("about:blank")));
         RememberAddress(QStringLiteral("about:blank"));
         return;
     }
@@ -302,17 +317,17 @@ void TPreviewPage::ShowText(const QString &html)
     }
     const QString file = tempDir_->filePath(QStringLiteral("preview.html"));
     if (!tempDir_->isValid() || !platform::WriteNewFileExclusively(file, bytes)) {
-        wBrowser_->setHtml(QString()); // failures of the browser are not reported; the page stays blank
+        wBrowser()->setHtml(QString()); // failures of the browser are not reported; the page stays blank
         return;
     }
     currentFile_ = file;
-    wBrowser_->load(QUrl::fromLocalFile(file));
+    wBrowser()->load(QUrl::fromLocalFile(file));
     RememberAddress(QStringLiteral("about:blank"));
 }
 
 void TPreviewPage::Refresh()
 {
-    wBrowser_->reload();
+    wBrowser()->reload();
 }
 
 QString TPreviewPage::LocalPathOf(const QString &imageUrl) const
@@ -345,7 +360,7 @@ void TPreviewPage::OnLoadFinished(bool ok)
         "(function(){ if (!document.documentElement || document.documentElement.tagName.toLowerCase() != 'html')"
         " return null; return Array.from(document.images, function(i){ return i.src; }); })()");
     QPointer<TPreviewPage> self(this);
-    wBrowser_->page()->runJavaScript(script, [self, ok](const QVariant &result) {
+    wBrowser()->page()->runJavaScript(script, [self, ok](const QVariant &result) {
         if (!self)
             return;
         qint64 total = -1;

@@ -66,7 +66,8 @@ public:
     // Where images of the local server live, for the page size.
     void SetServer(const QString &serverPath, const QString &serverPrefix);
 
-    QWebEngineView *wBrowser() const { return wBrowser_; }
+    // The browser view, made on first use.
+    QWebEngineView *wBrowser();
     QComboBox *cbURL() const { return cbURL_; }
     QString LastSizeText() const { return lastSizeText_; }
     bool IsLoading() const { return loading_; }
@@ -79,6 +80,9 @@ signals:
     void documentComplete(bool ok, const QString &sizeText);
     // Enter in the address box.
     void addressEntered(const QString &address);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void RememberAddress(const QString &address);

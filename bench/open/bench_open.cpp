@@ -1,9 +1,12 @@
 // Opening the 20 MB and 5 MB pages in the real programs, as a user sees it: each program starts on a
 // private X display (Xvfb) with the page on its command line, and the figure is the time from launch
 // until a window whose title names the file exists (read through X with xdotool), with the peak memory of
-// the whole process (/usr/bin/time). The floor, in the same run and interleaved with the programs, is a
-// bare QScintilla window loading the same bytes and setting its title; also the start without a file.
-// Each program runs in a private home; prints figures and never fails a build.
+// the whole process (/usr/bin/time). The second figure is the time until that window answers input: the
+// bench then asks the window, as a window manager does, whether it is alive (the _NET_WM_PING
+// question, answered from the program's event loop, so only once whatever work ran on that loop lets
+// a key through). The floor, in the same run and interleaved with the programs, is a bare QScintilla
+// window loading the same bytes and setting its title. Each program runs in a private home; prints
+// figures and never fails a build.
 #include "../support/BenchPage.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <algorithm>
@@ -33,7 +39,8 @@ struct Program {
 };
 
 struct Run {
-    double ms = -1;
+    double ms = -1;        // until titled
+    double answerMs = -1;  // until the titled window answers
     long kb = -1;
 };
 
@@ -61,15 +68,76 @@ QProcessEnvironment environmentFor(const QString& root, const QString& display)
     return env;
 }
 
-bool windowNamed(const QString& display, const QString& title)
+// The first window whose title holds `title` (0: none yet).
+Window windowNamed(const QString& display, const QString& title)
 {
     QProcess search;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     search.setProcessEnvironment(env);
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title});
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
     search.waitForFinished(5000);
-    return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
+    if (search.exitCode() != 0)
+        return 0;
+    const QList<QByteArray> ids = search.readAllStandardOutput().trimmed().split('\n');
+    return ids.isEmpty() ? 0 : Window(ids.first().trimmed().toULong());
+}
+
+// Asks a window whether it is alive and waits for the answer, which its program sends to the root window
+// from its event loop. The answer goes to the client that manages the root window's children, so the
+// bench takes that part for the wait, passing on every window the program maps or moves meanwhile
+// (the display has no window manager). False when no answer came in time.
+bool answersPing(Display* x, Window window, int limitMs)
+{
+    const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+    const Window root = DefaultRootWindow(x);
+    XSelectInput(x, root, SubstructureNotifyMask | SubstructureRedirectMask);
+    XEvent question{};
+    question.xclient.type = ClientMessage;
+    question.xclient.window = window;
+    question.xclient.message_type = protocols;
+    question.xclient.format = 32;
+    question.xclient.data.l[0] = long(ping);
+    question.xclient.data.l[1] = CurrentTime;
+    question.xclient.data.l[2] = long(window);
+    XSendEvent(x, window, False, NoEventMask, &question);
+    XFlush(x);
+    QElapsedTimer clock;
+    clock.start();
+    bool answered = false;
+    while (!answered && clock.elapsed() < limitMs) {
+        while (!answered && XPending(x) > 0) {
+            XEvent e;
+            XNextEvent(x, &e);
+            if (e.type == MapRequest) {
+                XMapWindow(x, e.xmaprequest.window);
+            } else if (e.type == ConfigureRequest) {
+                XWindowChanges changes{};
+                changes.x = e.xconfigurerequest.x;
+                changes.y = e.xconfigurerequest.y;
+                changes.width = e.xconfigurerequest.width;
+                changes.height = e.xconfigurerequest.height;
+                changes.border_width = e.xconfigurerequest.border_width;
+                changes.sibling = e.xconfigurerequest.above;
+                changes.stack_mode = e.xconfigurerequest.detail;
+                XConfigureWindow(x, e.xconfigurerequest.window, static_cast<unsigned>(e.xconfigurerequest.value_mask), &changes);
+            } else if (e.type == CirculateRequest) {
+                if (e.xcirculaterequest.place == PlaceOnTop)
+                    XRaiseWindow(x, e.xcirculaterequest.window);
+                else
+                    XLowerWindow(x, e.xcirculaterequest.window);
+            } else if (e.type == ClientMessage && e.xclient.message_type == protocols &&
+                       Atom(e.xclient.data.l[0]) == ping && Window(e.xclient.data.l[2]) == window) {
+                answered = true;
+            }
+        }
+        if (!answered)
+            QThread::msleep(1);
+    }
+    XSelectInput(x, root, NoEventMask);
+    XFlush(x);
+    return answered;
 }
 
 // The program /usr/bin/time started (its only child).
@@ -82,7 +150,7 @@ qint64 childOf(qint64 pid)
     return ids.isEmpty() || ids.first().isEmpty() ? -1 : ids.first().toLongLong();
 }
 
-Run runOnce(const Program& program, const QString& file, const QString& title, const QProcessEnvironment& env)
+Run runOnce(Display* x, const Program& program, const QString& file, const QString& title, const QProcessEnvironment& env)
 {
     QTemporaryDir out;
     const QString report = out.filePath(QStringLiteral("peak"));
@@ -99,8 +167,10 @@ Run runOnce(const Program& program, const QString& file, const QString& title, c
     Run run;
     p.waitForStarted();
     while (clock.elapsed() < kTitleLimitMs && p.state() == QProcess::Running) {
-        if (windowNamed(env.value(QStringLiteral("DISPLAY")), title)) {
+        if (const Window window = windowNamed(env.value(QStringLiteral("DISPLAY")), title)) {
             run.ms = clock.nsecsElapsed() / 1e6;
+            if (answersPing(x, window, int(kTitleLimitMs - clock.elapsed())))
+                run.answerMs = clock.nsecsElapsed() / 1e6;
             break;
         }
         QThread::msleep(5);
@@ -164,6 +234,13 @@ int main(int argc, char** argv)
                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++i)
         QThread::msleep(50);
+    Display* x = nullptr;
+    for (int i = 0; i < 100 && !(x = XOpenDisplay(display.toLocal8Bit().constData())); ++i)
+        QThread::msleep(50);
+    if (!x) {
+        std::printf("cannot reach the display %s\n", qPrintable(display));
+        return 0;
+    }
 
     QTemporaryDir work;
     const struct Page { const char* name; int lines; } pages[] = {{"bench-open-20mb.html", 400000}, {"bench-open-5mb.html", 100000}};
@@ -189,31 +266,36 @@ int main(int argc, char** argv)
     std::map<std::pair<size_t, size_t>, std::vector<Run>> runs;
     // The first start of each home (first-run work, caches) is not counted.
     for (size_t p = 0; p < programs.size(); ++p)
-        runOnce(programs[p], cases.front().file, cases.front().title, envs[p]);
+        runOnce(x, programs[p], cases.front().file, cases.front().title, envs[p]);
     for (int round = 0; round < kRounds; ++round)
         for (size_t c = 0; c < cases.size(); ++c)
             for (size_t p = 0; p < programs.size(); ++p)
-                runs[{c, p}].push_back(runOnce(programs[p], cases[c].file, cases[c].title, envs[p]));
+                runs[{c, p}].push_back(runOnce(x, programs[p], cases[c].file, cases[c].title, envs[p]));
 
-    std::printf("median of %d interleaved rounds; time from launch until the window title names the file\n", kRounds);
+    std::printf("median of %d interleaved rounds; time from launch until the window title names the file, and until\n"
+                "that window answers; peak memory of the process\n", kRounds);
     for (size_t c = 0; c < cases.size(); ++c) {
         std::printf("%s\n", qPrintable(cases[c].label));
-        double floorMs = -1, floorKb = -1;
+        double floorMs = -1, floorAnswer = -1, floorKb = -1;
         for (size_t p = 0; p < programs.size(); ++p) {
-            std::vector<double> ms, kb;
+            std::vector<double> ms, answer, kb;
             for (const Run& r : runs[{c, p}]) {
                 ms.push_back(r.ms);
+                answer.push_back(r.answerMs);
                 kb.push_back(double(r.kb));
             }
-            const double m = median(ms), k = median(kb);
+            const double m = median(ms), a = median(answer), k = median(kb);
             if (p == 0) {
                 floorMs = m;
+                floorAnswer = a;
                 floorKb = k;
             }
-            std::printf("  %-26s %8.0f ms (%5.2fx)   peak %7.1f MB (%5.2fx)\n", programs[p].name, m,
-                        floorMs > 0 ? m / floorMs : 0.0, k / 1024.0, floorKb > 0 ? k / floorKb : 0.0);
+            std::printf("  %-24s titled %7.0f ms (%5.2fx)  answers %7.0f ms (%5.2fx)  peak %7.1f MB (%5.2fx)\n",
+                        programs[p].name, m, floorMs > 0 ? m / floorMs : 0.0, a, floorAnswer > 0 ? a / floorAnswer : 0.0,
+                        k / 1024.0, floorKb > 0 ? k / floorKb : 0.0);
         }
     }
+    XCloseDisplay(x);
     server.terminate();
     server.waitForFinished(5000);
     return 0;

@@ -10,6 +10,7 @@
 #include "../support/PageGenerator.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,7 +20,9 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -75,6 +78,8 @@ int Child(const QString& mode, const QString& path) {
     sources.programfolder = QStringLiteral(QUORIN_PROGRAM_DIR);
     sources.appdataroot = home.filePath(QStringLiteral("data"));
     sources.temproot = home.filePath(QStringLiteral("tmp"));
+    // The download's temporary file goes below it: the folder must exist, as /tmp does.
+    QDir().mkpath(sources.temproot);
     theprogram = new prgclass(sources);
     ReadSettings();
     theprogram->interfaceinfo->flags4 |= 0x8;        // the progress window closes itself
@@ -101,11 +106,9 @@ int Child(const QString& mode, const QString& path) {
     const long before = PeakKilobytes();
     QElapsedTimer timer;
     timer.start();
-    if (server)
-        form->OpenDocument(StrStoreW(QStringLiteral("http://127.0.0.1:%1/page.html").arg(server->port)),
-                           kQueuedOpenFlags);
-    else
-        form->OpenDocument(StrStoreW(path), 0);
+    const int opened = server ? form->OpenDocument(StrStoreW(QStringLiteral("http://127.0.0.1:%1/page.html").arg(server->port)),
+                                                   kQueuedOpenFlags)
+                              : form->OpenDocument(StrStoreW(path), 0);
     // The first page may take the place of the empty document the window starts with, so the number of
     // documents need not grow: wait for the page itself to be the current document.
     const auto shown = [&] {
@@ -118,6 +121,11 @@ int Child(const QString& mode, const QString& path) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
+        fileinfoclass* doc = form->GetCurrentDocument();
+        std::fprintf(stderr, "opened %d current %s webdata %d\n", opened, doc ? qPrintable(doc->filename.toQString()) : "-",
+                     doc && doc->webdata ? 1 : 0);
+    }
     std::printf("%.1f %ld\n", ms, PeakKilobytes() - before);
     std::fflush(stdout);
     if (server) {
@@ -155,10 +163,24 @@ int main(int argc, char** argv) {
         ms = parts.size() == 2 ? parts[0].toDouble() : -1;
         mb = parts.size() == 2 ? parts[1].toDouble() / 1024.0 : -1;
     };
-    double fileMs = 0, fileMb = 0, webMs = 0, webMb = 0;
-    run("file", fileMs, fileMb);
-    run("web", webMs, webMb);
-    std::printf("open a %.1f MB page until its tab shows:\n", megabytes);
+    // Rounds interleaved, medians: a single run moves with the load of a shared machine.
+    constexpr int kRounds = 5;
+    std::vector<double> fileTimes, fileMbs, webTimes, webMbs;
+    for (int round = 0; round < kRounds; ++round) {
+        double ms = 0, mb = 0;
+        run("file", ms, mb);
+        fileTimes.push_back(ms);
+        fileMbs.push_back(mb);
+        run("web", ms, mb);
+        webTimes.push_back(ms);
+        webMbs.push_back(mb);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double fileMs = median(fileTimes), fileMb = median(fileMbs), webMs = median(webTimes), webMb = median(webMbs);
+    std::printf("open a %.1f MB page until its tab shows (medians of %d interleaved rounds):\n", megabytes, kRounds);
     std::printf("  from the file        %8.1f ms   peak memory +%7.1f MB\n", fileMs, fileMb);
     std::printf("  from a local server  %8.1f ms   peak memory +%7.1f MB\n", webMs, webMb);
     if (fileMs > 0 && fileMb > 0)

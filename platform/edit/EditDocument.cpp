@@ -456,6 +456,18 @@ void EditDocument::setText(const QString &text)
     setModified(false);
 }
 
+void EditDocument::setUtf8Text(const QByteArray &utf8)
+{
+    if (lineBreakPolicy_ == LineBreakPolicy::HoldCrLf) {
+        setText(QString::fromUtf8(utf8));
+        return;
+    }
+    marks_.clear();
+    acceptUnreadableBytes();
+    putText(utf8, false);
+    setModified(false);
+}
+
 void EditDocument::replaceText(const QString &text)
 {
     putText(held(text).toUtf8(), true);

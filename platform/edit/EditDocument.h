@@ -72,6 +72,9 @@ public:
     // Replaces the text as a fresh start (line breaks held by the policy): the undo history is emptied and the
     // document is unmodified afterwards (loading, reloading).
     void setText(const QString &text);
+    // The same for text that is UTF-8 already (a file's checked bytes): handed to the editor as it is,
+    // with no UTF-16 copy between (under HoldCrLf it goes through setText, which holds the line breaks).
+    void setUtf8Text(const QByteArray &utf8);
     // Replaces the text as one undoable edit that marks the document modified (tool output).
     void replaceText(const QString &text);
     // Appends one line (a line break goes between it and the text before, none after); also to a

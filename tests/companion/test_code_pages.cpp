@@ -144,6 +144,14 @@ TEST(DocumentFiles, FixturesRoundTripByteForByte) {
         int lost = -1;
         EXPECT_EQ(EncodeDocumentText(loaded.Text, loaded.CodePage, loaded.FileSignature, false, &lost), bytes) << c.file;
         EXPECT_EQ(lost, 0) << c.file;
+        // Kept as UTF-8 for the editor: the same text, without the signature, and nothing decoded.
+        const TLoadedText kept = DecodeDocumentBytes(bytes, QString::fromLatin1(c.file), settings, true);
+        EXPECT_EQ(kept.AsUtf8, c.codePage == cpUtf8) << c.file;
+        EXPECT_EQ(kept.CodePage, loaded.CodePage) << c.file;
+        EXPECT_EQ(kept.FileSignature, loaded.FileSignature) << c.file;
+        EXPECT_EQ(kept.AsUtf8 ? QString::fromUtf8(kept.Utf8) : kept.Text, loaded.Text) << c.file;
+        if (kept.AsUtf8)
+            EXPECT_TRUE(kept.Text.isEmpty()) << c.file;
 
         TMirexDocument doc;
         doc.FileName = qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/companion/") + QString::fromLatin1(c.file);

@@ -65,6 +65,7 @@ private slots:
     void folding();
     void viewStateSurvivesDocumentSwitch();
     void wrappingHoldsThroughDocumentAndSchemeChanges();
+    void utf8TextIsTakenAsALoad();
     void removedKeyBindingReachesWindow();
     void destroyedDocumentLeavesViewsBlank();
 };
@@ -551,6 +552,38 @@ void DocumentTest::wrappingHoldsThroughDocumentAndSchemeChanges()
     QCOMPARE(view.firstVisibleLine(), top);
     // Only the shown page's layouts are kept, not the layout of every line ever wrapped.
     QCOMPARE(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE), long(SB::SC_CACHE_PAGE));
+}
+
+// UTF-8 bytes handed over as they are load like setText: line breaks as the policy holds them, no undo
+// history, unmodified, marks gone.
+void DocumentTest::utf8TextIsTakenAsALoad()
+{
+    const QByteArray bytes = "<p>za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87</p>\r\nx\ny\r\xf0\x9f\x98\x80";
+    const QString text = QString::fromUtf8(bytes);
+    struct Row {
+        const char *name;
+        LineBreakPolicy policy;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"kept as given", LineBreakPolicy::KeepAsGiven, text},
+        {"held as CR LF", LineBreakPolicy::HoldCrLf, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').replace(QStringLiteral("\n"), QStringLiteral("\r\n"))},
+    };
+    for (const Row &r : rows) {
+        EditDocument doc;
+        doc.setLineBreakPolicy(r.policy);
+        EditView view;
+        view.setEditDocument(&doc);
+        doc.setText(QStringLiteral("old"));
+        view.setCaretOffset(3);
+        view.insertAtCaret(QStringLiteral("!"));
+        QVERIFY(doc.setMark(1, 2));
+        doc.setUtf8Text(bytes);
+        QCOMPARE(doc.text(), r.expected);
+        QVERIFY2(!doc.isModified(), r.name);
+        QVERIFY2(!view.isUndoAvailable(), r.name);
+        QVERIFY2(doc.markOffset(1) < 0, r.name);
+    }
 }
 
 void DocumentTest::removedKeyBindingReachesWindow()
