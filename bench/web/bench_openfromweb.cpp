@@ -106,9 +106,11 @@ int Child(const QString& mode, const QString& path) {
     const long before = PeakKilobytes();
     QElapsedTimer timer;
     timer.start();
-    const int opened = server ? form->OpenDocument(StrStoreW(QStringLiteral("http://127.0.0.1:%1/page.html").arg(server->port)),
-                                                   kQueuedOpenFlags)
-                              : form->OpenDocument(StrStoreW(path), 0);
+    if (server)
+        form->OpenDocument(StrStoreW(QStringLiteral("http://127.0.0.1:%1/page.html").arg(server->port)),
+                           kQueuedOpenFlags);
+    else
+        form->OpenDocument(StrStoreW(path), 0);
     // The first page may take the place of the empty document the window starts with, so the number of
     // documents need not grow: wait for the page itself to be the current document.
     const auto shown = [&] {
@@ -121,11 +123,6 @@ int Child(const QString& mode, const QString& path) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
-        fileinfoclass* doc = form->GetCurrentDocument();
-        std::fprintf(stderr, "opened %d current %s webdata %d\n", opened, doc ? qPrintable(doc->filename.toQString()) : "-",
-                     doc && doc->webdata ? 1 : 0);
-    }
     std::printf("%.1f %ld\n", ms, PeakKilobytes() - before);
     std::fflush(stdout);
     if (server) {
