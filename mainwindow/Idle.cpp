@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -94,6 +95,10 @@ void TQuorinQEForm::CompleteStartup() {
     if (platform::EditDocument* doc = CurrentEditDocument())
         UpdateStatusBar(statusflag::ModifiedState | statusflag::InsertMode | statusflag::Position,
                         !doc->isModified(), doc->isReadOnly());
+    // Live spelling put off reading the dictionary until now, when the first screen is up.
+    QTimer::singleShot(0, this, [this] {
+        if (theprogram && !theprogram->volatileinfo->shuttingdown) ApplyLiveSpelling();
+    });
 }
 
 void TQuorinQEForm::UpdateClipboardCache() {

@@ -188,7 +188,11 @@ void TQuorinQEForm::ApplyLiveSpelling()
     if (!theprogram || !AddictSpell)
         return;
     bool on = theprogram->interfaceinfo->flags3 & kLiveSpellingBit;
-    if (on && !AddictSpell->isReady()) {
+    // Before the first idle time the dictionary is not read for this: the views' live checks read it
+    // when they first look at a word, and the start-up asks again once the window is up (which tells
+    // the user when there is no dictionary).
+    const bool later = AddictSpell->isOpenPutOff() && !theprogram->volatileinfo->startupcomplete;
+    if (on && !later && !AddictSpell->isReady()) {
         SpellCheckerReady();
         on = false;
     }

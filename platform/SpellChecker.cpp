@@ -37,7 +37,7 @@ void SpellChecker::openWhenUsed(const QStringList& folders, const QString& langu
     pending_ = true;
 }
 
-void SpellChecker::openPending() const
+void SpellChecker::carryOutPendingOpen() const
 {
     if (!pending_)
         return;
@@ -138,7 +138,7 @@ QString SpellChecker::decode(const std::string& text) const
 
 bool SpellChecker::check(const QString& word) const
 {
-    openPending();
+    carryOutPendingOpen();
     if (!hunspell_)
         return false;
     if (word.isEmpty())
@@ -151,7 +151,7 @@ bool SpellChecker::check(const QString& word) const
 
 QStringList SpellChecker::suggest(const QString& word) const
 {
-    openPending();
+    carryOutPendingOpen();
     QStringList out;
     std::string encoded;
     if (!hunspell_ || word.isEmpty() || !encode(word, encoded))
@@ -163,7 +163,7 @@ QStringList SpellChecker::suggest(const QString& word) const
 
 bool SpellChecker::addWord(const QString& word)
 {
-    openPending();
+    carryOutPendingOpen();
     const QString w = word.trimmed();
     std::string encoded;
     if (!hunspell_ || w.isEmpty() || w.contains(QLatin1Char('\n')) || w.contains(QLatin1Char('\r')) ||
@@ -193,7 +193,7 @@ bool SpellChecker::addWord(const QString& word)
 
 bool SpellChecker::ignoreWord(const QString& word)
 {
-    openPending();
+    carryOutPendingOpen();
     const QString w = word.trimmed();
     std::string encoded;
     if (!hunspell_ || w.isEmpty() || !encode(w, encoded))

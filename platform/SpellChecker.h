@@ -40,11 +40,13 @@ public:
     // Closes the dictionary; the checker is not ready afterwards.
     void close();
 
-    bool isReady() const { openPending(); return hunspell_ != nullptr; }
+    // True while an open put off by openWhenUsed has not happened yet (asking nothing else).
+    bool isOpenPutOff() const { return pending_; }
+    bool isReady() const { carryOutPendingOpen(); return hunspell_ != nullptr; }
     QString language() const { return language_; }
-    QString dictionaryFile() const { openPending(); return dictionaryFile_; }
+    QString dictionaryFile() const { carryOutPendingOpen(); return dictionaryFile_; }
     QString userDictionary() const { return userDictionary_; }
-    QString lastError() const { openPending(); return lastError_; }
+    QString lastError() const { carryOutPendingOpen(); return lastError_; }
 
     // True when the word is spelled right or is one of the user's words; false when not ready. A word
     // the dictionary's encoding cannot hold is not acceptable.
@@ -63,7 +65,7 @@ public:
 
 private:
     // Carries out an open that openWhenUsed put off, once.
-    void openPending() const;
+    void carryOutPendingOpen() const;
     bool encode(const QString& word, std::string& out) const;
     QString decode(const std::string& text) const;
 

@@ -282,6 +282,32 @@ private slots:
         QCOMPARE(Text(), QStringLiteral("zzq hello"));
     }
 
+    // With live spelling on, the window's construction reads no dictionary (a large part of a start);
+    // the first idle time does, and live spelling then works as before.
+    void liveSpellingReadsTheDictionaryAfterTheStart()
+    {
+        form.reset();
+        theprogram->volatileinfo->startupcomplete = 0;
+        theprogram->interfaceinfo->flags3 |= 0x80;
+        form = std::make_unique<TQuorinQEForm>();
+        form->resize(900, 650);
+        QVERIFY(form->AddictSpell->isOpenPutOff());
+        // The shipped program folder may hold no dictionary: the check then reads this one.
+        form->AddictSpell->openWhenUsed({QStringLiteral(TEST_DICTIONARIES)}, QStringLiteral("xx_TEST"), userwords);
+        // (A box would fail the test: the dictionary is there, so none may come.)
+        form->ApplicationEvents1Idle();
+        QVERIFY(theprogram->volatileinfo->startupcomplete);
+        QTRY_VERIFY(!form->AddictSpell->isOpenPutOff());
+        QVERIFY(form->AddictSpell->isReady());
+        QVERIFY(Open(QStringLiteral("hello zzq world")));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        platform::EditView* view = View();
+        QVERIFY(view);
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, 7));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, 1));
+    }
+
     void liveSpellingMarksShownMisspeltWords()
     {
         QString text = QStringLiteral("hello zzq world\r\n");
