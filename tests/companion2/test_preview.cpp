@@ -45,6 +45,7 @@ private slots:
     void editorTextSmallAndLarge();
     void browserFailureIsShownOnThePage();
     void rootGetsTheBrowserWithoutSandbox();
+    void browserIsMadeWhenFirstNeeded();
 };
 
 void TestPreview::canPreview_data()
@@ -146,6 +147,25 @@ void TestPreview::editorTextSmallAndLarge()
     QCOMPARE(file.size(), big.toUtf8().size());
     QCOMPARE(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
+}
+
+// The browser engine is a large part of a start: a preview nobody looked at has no browser view, and the
+// first page given to it, or its first showing, makes one.
+void TestPreview::browserIsMadeWhenFirstNeeded()
+{
+    TPreviewPage given;
+    QVERIFY(!given.findChild<QWebEngineView *>());
+    QSignalSpy complete(&given, &TPreviewPage::documentComplete);
+    given.ShowText(QStringLiteral("<html><head><title>Bez okna</title></head><body>x</body></html>"));
+    QVERIFY(given.findChild<QWebEngineView *>());
+    QVERIFY(complete.wait(20000));
+    QCOMPARE(PageTitle(given), QStringLiteral("Bez okna"));
+
+    TPreviewPage shown;
+    QVERIFY(!shown.findChild<QWebEngineView *>());
+    shown.resize(300, 200);
+    shown.show();
+    QVERIFY(shown.findChild<QWebEngineView *>() == shown.wBrowser());
 }
 
 void TestPreview::browserFailureIsShownOnThePage()
