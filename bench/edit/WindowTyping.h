@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,10 +30,35 @@ inline Typed typeIntoBareEditor(const QByteArray& page)
     return typeKeys(&editor, kWindowTypingKeys, [&] { return editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH); });
 }
 
+// Typing right after the page opened (the widget may still be wrapping or styling the rest of it in idle
+// time, between the keys), and again once that work is done: the event loop quiet for 20 rounds.
+struct WindowTyped {
+    Typed early;
+    Typed idle;
+    double quietAfterMs = -1;
+};
+
+inline WindowTyped typeEarlyAndIdle(QWidget* target, const std::function<long()>& length)
+{
+    WindowTyped w;
+    w.early = typeKeys(target, kWindowTypingKeys, length);
+    QElapsedTimer wait;
+    wait.start();
+    for (int quiet = 0; quiet < 20 && wait.elapsed() < 120000;) {
+        QElapsedTimer round;
+        round.start();
+        QApplication::processEvents();
+        quiet = round.nsecsElapsed() < 2000000 ? quiet + 1 : 0;
+    }
+    w.quietAfterMs = wait.elapsed();
+    w.idle = typeKeys(target, kWindowTypingKeys, length);
+    return w;
+}
+
 // `inWindow` opens the page at `path` in the program's window (its settings in `home`), types into it
 // and tells how long the open took.
 inline int runWindowTyping(int argc, char** argv, const char* what,
-                           const std::function<Typed(const QString& path, const QTemporaryDir& home, double& openMs)>& inWindow)
+                           const std::function<WindowTyped(const QString& path, const QTemporaryDir& home, double& openMs)>& inWindow)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -53,9 +79,11 @@ inline int runWindowTyping(int argc, char** argv, const char* what,
     const Typed floor = qEnvironmentVariableIsSet("BENCH_NO_FLOOR") ? Typed{} : typeIntoBareEditor(page);
     printTyped("bare QScintilla (floor)", floor, floor);
     double openMs = 0;
-    const Typed ours = inWindow(path, home, openMs);
+    const WindowTyped ours = inWindow(path, home, openMs);
     std::printf("(the page opened in the window in %.0f ms)\n", openMs);
-    printTyped(what, ours, floor);
+    printTyped((QByteArray(what) + ", right after opening").constData(), ours.early, floor);
+    std::printf("(the window's idle work ended %.0f ms after that)\n", ours.quietAfterMs);
+    printTyped((QByteArray(what) + ", once idle").constData(), ours.idle, floor);
     return 0;
 }
 

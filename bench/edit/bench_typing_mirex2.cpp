@@ -17,7 +17,7 @@
 
 namespace {
 
-benchsupport::Typed inWindow(const QString& path, const QTemporaryDir& home, double& openMs)
+benchsupport::WindowTyped inWindow(const QString& path, const QTemporaryDir& home, double& openMs)
 {
     mirex::TfrmMain form({QStringLiteral("-INI:") + home.path() + QLatin1Char('/')});
     form.resize(1000, 700);
@@ -28,13 +28,13 @@ benchsupport::Typed inWindow(const QString& path, const QTemporaryDir& home, dou
     mirex::OpenDocument(form, path, false, QStringLiteral(".html"), -1);
     QCoreApplication::processEvents();
     openMs = open.nsecsElapsed() / 1e6;
-    benchsupport::Typed t;
+    benchsupport::WindowTyped t;
     platform::EditView* view = form.SciEditor;
     platform::EditDocument* doc = view ? view->editDocument() : nullptr;
     if (!doc)
         return t;
     view->setCaretOffset(doc->positions().offsetFromPosition(doc->byteLength()));
-    t = benchsupport::typeKeys(view, benchsupport::kWindowTypingKeys, [doc] { return static_cast<long>(doc->byteLength()); });
+    t = benchsupport::typeEarlyAndIdle(view, [doc] { return static_cast<long>(doc->byteLength()); });
     doc->setModified(false);
     return t;
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-benchsupport::Typed inWindow(const QString& path, const QTemporaryDir& home, double& openMs)
+benchsupport::WindowTyped inWindow(const QString& path, const QTemporaryDir& home, double& openMs)
 {
     FolderSources sources;
     sources.programfolder = QStringLiteral(QUORIN_PROGRAM_DIR);
@@ -47,13 +47,13 @@ benchsupport::Typed inWindow(const QString& path, const QTemporaryDir& home, dou
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     openMs = open.nsecsElapsed() / 1e6;
-    benchsupport::Typed t;
+    benchsupport::WindowTyped t;
     platform::EditView* view = form->ActiveEditView();
     if (!view || !view->editDocument())
         return t;
     view->setCaretOffset(view->editDocument()->positions().offsetFromPosition(view->editDocument()->byteLength()));
     platform::EditDocument* doc = view->editDocument();
-    t = benchsupport::typeKeys(view, benchsupport::kWindowTypingKeys, [doc] { return static_cast<long>(doc->byteLength()); });
+    t = benchsupport::typeEarlyAndIdle(view, [doc] { return static_cast<long>(doc->byteLength()); });
     doc->setModified(false);
     form.reset();
     delete theprogram;
