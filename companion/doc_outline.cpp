@@ -58,31 +58,36 @@ QStringList anchorTags(const QString& source) {
 
 std::vector<TOutlineNode> OutlineNodes(const QString& caption, const QString& text, const QString& language) {
     std::vector<TOutlineNode> nodes;
-    if (text.trimmed().isEmpty() || (language != u"HTML" && language != u"XML"))
+    if (QStringView(text).trimmed().isEmpty() || (language != u"HTML" && language != u"XML"))
         return nodes;
     nodes.push_back({caption, oiRoot, -1, 0, 0});
     int current = 0;
     const qsizetype n = text.size();
-    auto add = [&](const QString& nodeText, qsizetype lt, qsizetype gt, bool open) {
+    const QStringView all(text);
+    auto add = [&](QString&& nodeText, qsizetype lt, qsizetype gt, bool open) {
         TOutlineNode node;
-        node.Text = nodeText;
-        node.Start = lt + 1;
-        node.End = gt + 1;
-        node.Parent = current;
         node.Image = nodeText.startsWith(QLatin1StringView("<!"))   ? oiDeclaration
                      : nodeText.contains(QLatin1StringView("/>"))   ? oiEmpty
                      : nodeText.startsWith(QLatin1StringView("<?")) ? oiInstruction
                                                                      : oiElement;
+        node.Text = std::move(nodeText);
+        node.Start = lt + 1;
+        node.End = gt + 1;
+        node.Parent = current;
         if (current > 0)
             nodes[size_t(current)].Image = oiParent;
-        nodes.push_back(node);
+        nodes.push_back(std::move(node));
         if (open)
             current = int(nodes.size()) - 1;
     };
+    // Each node's text is built in one string of the right size: a page has hundreds of thousands of tags.
+    constexpr qsizetype kAfterLength = 20;
+    constexpr qsizetype kNotSearched = -2;
     qsizetype i = text.indexOf(u'<');
     while (i >= 0 && i < n) {
         qsizetype gt = -1;
-        const QStringView rest = QStringView(text).mid(i + 1);
+        qsizetype nextLt = kNotSearched; // the first "<" after this one, once searched for
+        const QStringView rest = all.mid(i + 1);
         if (rest.startsWith(QLatin1StringView("![CDATA["))) {
             const qsizetype e = text.indexOf(QLatin1StringView("]]>"), i + 9);
             gt = e < 0 ? n - 1 : e + 2;
@@ -96,35 +101,44 @@ std::vector<TOutlineNode> OutlineNodes(const QString& caption, const QString& te
             gt = text.indexOf(u'>', i + 1);
             if (gt < 0)
                 break;
-            const qsizetype nextLt = text.indexOf(u'<', i + 1);
+            nextLt = text.indexOf(u'<', i + 1);
             if (nextLt >= 0 && nextLt < gt) {
                 i = nextLt; // that "<" was no tag
                 continue;
             }
         }
-        QString nodeText = QLatin1Char('<') + QStringView(text).mid(i + 1, gt - i - 1).trimmed().toString() + QLatin1Char('>');
-        if (gt == n - 1 && text[gt] != u'>')
-            nodeText = QStringView(text).mid(i).trimmed().toString();
         // Up to 20 characters of the text after the tag, up to the next "<".
         qsizetype k = gt + 1;
         while (k < n && isBlank(text[k]) && text[k] != u'<')
             ++k;
-        QString after;
-        bool cut = false;
-        while (k < n && text[k] != u'<') {
-            if (after.size() == 20) {
-                cut = true;
-                break;
-            }
-            after += text[k++];
+        const qsizetype afterStart = k;
+        while (k < n && k - afterStart < kAfterLength && text[k] != u'<')
+            ++k;
+        const bool cut = k < n && text[k] != u'<';
+        const QStringView after = all.mid(afterStart, k - afterStart).trimmed();
+
+        const bool unclosed = gt == n - 1 && text[gt] != u'>';
+        const QStringView tag = unclosed ? all.mid(i).trimmed() : all.mid(i + 1, gt - i - 1).trimmed();
+        QString nodeText;
+        nodeText.reserve(tag.size() + 2 + 1 + after.size() + 3 + 26);
+        if (unclosed) {
+            nodeText += tag;
+        } else {
+            nodeText += u'<';
+            nodeText += tag;
+            nodeText += u'>';
         }
-        after = after.trimmed();
         if (!after.isEmpty()) {
-            nodeText += u' ' + after;
+            nodeText += u' ';
+            nodeText += after;
             if (cut)
-                nodeText += QStringLiteral("...");
+                nodeText += QLatin1StringView("...");
         }
-        nodeText += QStringLiteral(" <%1 - %2>").arg(i + 1).arg(gt + 1);
+        nodeText += QLatin1StringView(" <");
+        nodeText += QString::number(i + 1);
+        nodeText += QLatin1StringView(" - ");
+        nodeText += QString::number(gt + 1);
+        nodeText += u'>';
 
         if (nodeText.startsWith(QLatin1StringView("</"))) {
             if (current >= 0) {
@@ -135,10 +149,11 @@ std::vector<TOutlineNode> OutlineNodes(const QString& caption, const QString& te
         } else {
             const bool leaf = nodeText.startsWith(QLatin1StringView("<?")) ||
                               nodeText.startsWith(QLatin1StringView("<!")) ||
-                              QStringView(text).mid(i, gt - i + 1).contains(QLatin1StringView("/>"));
-            add(nodeText, i, gt, !leaf);
+                              all.mid(i, gt - i + 1).contains(QLatin1StringView("/>"));
+            add(std::move(nodeText), i, gt, !leaf);
         }
-        i = text.indexOf(u'<', gt + 1);
+        // A plain tag's search for a stray "<" has found the next one already.
+        i = nextLt != kNotSearched ? nextLt : text.indexOf(u'<', gt + 1);
     }
     return nodes;
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace mirex {
 
@@ -71,16 +72,34 @@ qsizetype specialEnd(const QString& text, qsizetype at) {
     return e < 0 ? text.size() : e + close.size();
 }
 
-// The next special construct ("<!" or "<?") at or after `from`, -1 when none.
-qsizetype nextSpecial(const QString& text, qsizetype from) {
-    const qsizetype a = text.indexOf(QLatin1StringView("<!"), from);
-    const qsizetype b = text.indexOf(QLatin1StringView("<?"), from);
-    if (a < 0)
-        return b;
-    if (b < 0)
-        return a;
-    return std::min(a, b);
-}
+// The special constructs ("<!" or "<?") of a text, found front to back. Each kind's next place is kept
+// until the walk passes it, so a text with many of one kind and none of the other is searched once,
+// not once per construct.
+class SpecialFinder {
+public:
+    explicit SpecialFinder(const QString& text) : text_(text) {}
+    // The next one at or after `from` (never less than the last call's), -1 when none.
+    qsizetype next(qsizetype from) {
+        const qsizetype a = find(bang_, QLatin1StringView("<!"), from);
+        const qsizetype b = find(query_, QLatin1StringView("<?"), from);
+        if (a < 0)
+            return b;
+        if (b < 0)
+            return a;
+        return std::min(a, b);
+    }
+
+private:
+    qsizetype find(qsizetype& cached, QLatin1StringView what, qsizetype from) {
+        if (cached == kUnknown || (cached >= 0 && cached < from))
+            cached = text_.indexOf(what, from);
+        return cached;
+    }
+    static constexpr qsizetype kUnknown = -2;
+    const QString& text_;
+    qsizetype bang_ = kUnknown;
+    qsizetype query_ = kUnknown;
+};
 
 QChar flipCase(QChar c, bool upper) { return upper ? c.toUpper() : c.toLower(); }
 
@@ -105,14 +124,25 @@ QString ChangeTextCase(const QString& text, int kind) {
     case 3: break;
     default: return text;
     }
-    static const QString capitalAfter = QStringLiteral("!?.()]}</\\>\"'");
+    // The characters after which a capital letter follows: !?.()]}</\>"'
+    const auto capitalAfter = [](char16_t c) {
+        switch (c) {
+        case u'!': case u'?': case u'.': case u'(': case u')': case u']': case u'}':
+        case u'<': case u'/': case u'\\': case u'>': case u'"': case u'\'':
+            return true;
+        default:
+            return false;
+        }
+    };
     QString out = text.toLower();
+    QChar* p = out.data();
+    const qsizetype n = out.size();
     bool capital = true;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = out[i];
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p[i];
         if (capital)
-            out[i] = c.toUpper();
-        capital = capitalAfter.contains(c) || (kind == 3 && c == u' ');
+            p[i] = c.toUpper();
+        capital = capitalAfter(c.unicode()) || (kind == 3 && c == u' ');
     }
     return out;
 }
@@ -165,15 +195,41 @@ QString ChangeTagCase(const QString& text, bool upper) {
 // ---------------------------------------------------------------- lines
 
 QString SortLines(const QString& text, bool ascending) {
-    bool endsWithBreak = false;
-    QStringList lines = splitLines(text, &endsWithBreak);
+    // The lines as views of the text (no copy of each), sorted, then written out once.
+    std::vector<QStringView> lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.push_back(QStringView(text).mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    const bool endsWithBreak = start == n && n > 0;
+    if (start < n)
+        lines.push_back(QStringView(text).mid(start));
+    // Each pair collated as it is compared: a comparison stops at the first difference, while a sort key
+    // per line spells out every line in full (measured slower on a large page).
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lines.begin(), lines.end(), [&](const QString& a, const QString& b) {
+    std::stable_sort(lines.begin(), lines.end(), [&](QStringView a, QStringView b) {
         const int c = collator.compare(a, b);
         return ascending ? c < 0 : c > 0;
     });
-    return joinLines(lines, LineBreakOf(text), endsWithBreak);
+    const QString lineBreak = LineBreakOf(text);
+    QString out;
+    out.reserve(text.size() + lineBreak.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            out += lineBreak;
+        out += lines[k];
+    }
+    if (endsWithBreak && !lines.empty())
+        out += lineBreak;
+    return out;
 }
 
 QString DeleteSpaces(const QString& text) {
@@ -268,7 +324,8 @@ QString StripTags(const QString& text) {
     QString pass1;
     pass1.reserve(text.size());
     qsizetype at = 0;
-    for (qsizetype s = nextSpecial(text, 0); s >= 0; s = nextSpecial(text, at)) {
+    SpecialFinder specials(text);
+    for (qsizetype s = specials.next(0); s >= 0; s = specials.next(at)) {
         pass1 += QStringView(text).mid(at, s - at);
         pass1 += lineBreak;
         at = specialEnd(text, s);
@@ -303,7 +360,8 @@ QString rebuildTag(QString tag, bool keepListed, const QString& held) {
         tag.replace(QLatin1StringView("= "), QLatin1StringView("="));
     while (tag.contains(QLatin1StringView(" =")))
         tag.replace(QLatin1StringView(" ="), QLatin1StringView("="));
-    const QStringList words = tag.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = tag.split(blanks, Qt::SkipEmptyParts);
     if (words.isEmpty())
         return tag;
     QStringList kept;
@@ -351,7 +409,8 @@ QString StripAttributes(const QString& text, bool keepListed, const QString& hel
     QString out;
     out.reserve(text.size());
     qsizetype at = 0;
-    for (qsizetype s = nextSpecial(text, 0); s >= 0; s = nextSpecial(text, at)) {
+    SpecialFinder specials(text);
+    for (qsizetype s = specials.next(0); s >= 0; s = specials.next(at)) {
         stripPiece(QStringView(text).mid(at, s - at), keepListed, held, out);
         const qsizetype e = specialEnd(text, s);
         out += QStringView(text).mid(s, e - s);

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QLocale>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -102,6 +104,8 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The locale mirex2 sets for itself, so that sorting collates as it does there.
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

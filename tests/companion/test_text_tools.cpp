@@ -57,6 +57,7 @@ const ToolCase kToolCases[] = {
      "Ala\r\nbeza\r\nćma\r\nżaba\r\n"},
     {"sort descending lf, no final break", [](const QString& t) { return SortLines(t, false); }, "b\na\nc", "c\nb\na"},
     {"sort keeps duplicates, ignores case", [](const QString& t) { return SortLines(t, true); }, "b\nA\na", "A\na\nb"},
+    {"sort puts empty lines first", [](const QString& t) { return SortLines(t, true); }, "b\r\n\r\na\r\n", "\r\na\r\nb\r\n"},
     // White space.
     {"five blanks become one", [](const QString& t) { return DeleteSpaces(t); }, "a     b", "a b"},
     {"tabs stay", [](const QString& t) { return DeleteSpaces(t); }, "a \t  b", "a \t b"},
@@ -72,6 +73,8 @@ const ToolCase kToolCases[] = {
     {"tags and empty lines lf", [](const QString& t) { return StripTags(t); }, "<p>a</p>\n<br>\n<b>b</b>\n", "a\nb\n"},
     {"php and cdata", [](const QString& t) { return StripTags(t); }, "x<?php echo '>'; ?>y<![CDATA[ <a> ]]>z", "x\r\ny\r\nz"},
     {"quoted > in a tag ends it", [](const QString& t) { return StripTags(t); }, "<a title=\"a>b\">c</a>", "b\">c"},
+    {"php blocks and comments in turn", [](const QString& t) { return StripTags(t); }, "a<?x?>b<!--c-->d<?y?>e<!--f-->",
+     "a\r\nb\r\nd\r\ne"},
     // Attributes.
     {"keep listed", [](const QString& t) { return StripAttributes(t, true, kHeld); },
      "<a href=\"x.html\" title=\"t\" class=\"c\">link</a>", "<a href=\"x.html\">link</a>"},
@@ -83,6 +86,8 @@ const ToolCase kToolCases[] = {
      "<p>a</p><br>", "<p>a</p><br>"},
     {"comments kept whole", [](const QString& t) { return StripAttributes(t, false, kHeld); },
      "<!-- <a href=\"x\"> --><b class=\"x\">", "<!-- <a href=\"x\"> --><b>"},
+    {"php blocks and comments in turn kept whole", [](const QString& t) { return StripAttributes(t, false, kHeld); },
+     "<?x a=1?><b class=\"x\"><!--c--><i id=\"y\"><?y?><u title=\"t\">", "<?x a=1?><b><!--c--><i><?y?><u>"},
     // Lines.
     {"join crlf", [](const QString& t) { return JoinParagraphs(t); }, "a\r\nb\r\nc", "abc"},
     {"join lf", [](const QString& t) { return JoinParagraphs(t); }, "a\nb", "ab"},
@@ -275,6 +280,8 @@ TEST(Outline, Trees) {
         {"a<b<i>", "HTML", "5|doc\n  0|<i> <4 - 6>\n"},
         {"<p>ten characters and more than twenty</p>", "HTML", "5|doc\n  0|<p> ten characters and m... <1 - 3>\n"},
         {"<p>żółć</p>", "HTML", "5|doc\n  0|<p> żółć <1 - 3>\n"},
+        {"<p>abcdefghij klmnopqrs</p>", "HTML", "5|doc\n  0|<p> abcdefghij klmnopqrs <1 - 3>\n"},
+        {"<p>\r\n  x<!-- open ", "HTML", "5|doc\n  2|<p> x <1 - 3>\n    3|<!-- open <9 - 18>\n"},
         {"<ż>a</ż><b>", "XML", "5|doc\n  0|<ż> a <1 - 3>\n  0|<b> <9 - 11>\n"},
         {"<?php echo 1; ?>", "PHP", ""},
         {"   \r\n  ", "HTML", ""},
