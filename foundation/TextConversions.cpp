@@ -4,6 +4,7 @@
 #include "TextConversions.h"
 
 #include "CodePages.h"
+#include "Exception.h"
 #include "WideText.h"
 
 #include <QFileInfo>
@@ -247,49 +248,107 @@ StrStoreW DecodeBasicEntities(const char16_t* text, int32_t flags) {
     return result;
 }
 
-const char16_t* StrStoreW::encodeEntities(const StrStoreW& source, int32_t* count, int32_t flags) {
-    std::u16string out;
-    std::u16string_view src = source.view();
-    out.reserve(src.size() + src.size() / 8);
+namespace {
+// The reference text of an entity-encoded character, or null when it stays as it is.
+std::u16string_view entityFor(char16_t c, int32_t flags) {
+    switch (c) {
+    case u'&': return u"&amp;";
+    case u'<': return (flags & StrStoreW::EncodeOnlyAmpersand) ? std::u16string_view() : u"&lt;";
+    case u'>': return (flags & StrStoreW::EncodeOnlyAmpersand) ? std::u16string_view() : u"&gt;";
+    case u'"': return (flags & StrStoreW::EncodeQuotes) ? u"&quot;" : std::u16string_view();
+    default: return {};
+    }
+}
+
+// The code point at s[i] (a surrogate pair as one); i moves past it.
+char32_t codePointAt(std::u16string_view s, size_t& i) {
+    char32_t cp = s[i++];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF)
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i++] - 0xDC00);
+    return cp;
+}
+
+int decimalDigits(char32_t v) {
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+} // namespace
+
+int64_t EncodedEntitiesLength(std::u16string_view source, int32_t flags, int32_t* count) {
+    int64_t length = 0;
     int32_t n = 0;
-    for (char16_t c : src) {
-        if (c == u'&') {
-            out += u"&amp;";
-            ++n;
-        } else if (c == u'<' && !(flags & EncodeOnlyAmpersand)) {
-            out += u"&lt;";
-            ++n;
-        } else if (c == u'>' && !(flags & EncodeOnlyAmpersand)) {
-            out += u"&gt;";
-            ++n;
-        } else if (c == u'"' && (flags & EncodeQuotes)) {
-            out += u"&quot;";
-            ++n;
+    for (char16_t c : source) {
+        const std::u16string_view e = entityFor(c, flags);
+        if (e.empty()) {
+            ++length;
         } else {
-            out.push_back(c);
+            length += int64_t(e.size());
+            ++n;
         }
     }
+    if (count) *count = n;
+    return length;
+}
+
+char16_t* WriteEncodedEntities(std::u16string_view source, int32_t flags, char16_t* out) {
+    for (char16_t c : source) {
+        const std::u16string_view e = entityFor(c, flags);
+        if (e.empty()) {
+            *out++ = c;
+        } else {
+            std::memcpy(out, e.data(), e.size() * sizeof(char16_t));
+            out += e.size();
+        }
+    }
+    return out;
+}
+
+const char16_t* StrStoreW::encodeEntities(const StrStoreW& source, int32_t* count, int32_t flags) {
+    int32_t n = 0;
+    const int64_t length = EncodedEntitiesLength(source.view(), flags, &n);
+    std::u16string out(size_t(length), u'\0');
+    WriteEncodedEntities(source.view(), flags, out.data());
     setString(out.data(), int32_t(out.size())); // out is a copy, so source may be this string
     if (count) *count = n;
     return getString();
 }
 
-StrStoreW EncodeNumericReferences(const StrStoreW& source, int32_t* count) {
-    StrStoreW result;
-    std::u16string_view s = source.view();
-    result.reserve(uint32_t(std::min<size_t>(s.size() * 8 + 1, 0x7FFFFFFE)));
+int64_t NumericReferencesLength(std::u16string_view source) {
+    int64_t length = 0;
+    for (size_t i = 0; i < source.size();)
+        length += 3 + decimalDigits(codePointAt(source, i)); // "&#", the digits, ";"
+    return length;
+}
+
+char16_t* WriteNumericReferences(std::u16string_view source, char16_t* out, int32_t* count) {
     int32_t n = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
+    for (size_t i = 0; i < source.size(); ++n) {
+        char32_t cp = codePointAt(source, i);
+        *out++ = u'&';
+        *out++ = u'#';
+        const int digits = decimalDigits(cp);
+        for (int d = digits - 1; d >= 0; --d) {
+            out[d] = char16_t(u'0' + cp % 10);
+            cp /= 10;
         }
-        result.appendString(u"&#");
-        result.appendUnsigned(uint32_t(cp)).appendCharacter(u';');
-        ++n;
+        out += digits;
+        *out++ = u';';
     }
     if (count) *count = n;
+    return out;
+}
+
+StrStoreW EncodeNumericReferences(const StrStoreW& source, int32_t* count) {
+    const int64_t length = NumericReferencesLength(source.view());
+    if (length > INT32_MAX - 1) throw Exception("StrStoreW::appendString(): can't allocate memory");
+    std::u16string out(size_t(length), u'\0');
+    WriteNumericReferences(source.view(), out.data(), count);
+    StrStoreW result;
+    result.setString(out.data(), int32_t(out.size()));
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "StrStoreW.h"
 
 #include <cstdint>
+#include <string_view>
 
 // Flags of DecodeBasicEntities.
 inline constexpr int32_t DecodeAmp = 1;
@@ -17,6 +18,15 @@ StrStoreW DecodeBasicEntities(const char16_t* text, int32_t flags);
 // Every character written as "&#" decimal ";" (a character beyond U+FFFF as one reference, not two
 // surrogate halves); *count receives the number of references.
 StrStoreW EncodeNumericReferences(const StrStoreW& source, int32_t* count = nullptr);
+// The same in two steps for a caller that owns its buffer: the length of the result, then the references
+// written into room of that length (returns the end of what it wrote; *count as above).
+int64_t NumericReferencesLength(std::u16string_view source);
+char16_t* WriteNumericReferences(std::u16string_view source, char16_t* out, int32_t* count = nullptr);
+
+// encodeEntities (StrStoreW.h) in two steps: the length of the result, with *count the characters
+// replaced, then the result written into room of that length (returns its end). Flags are encodeEntities'.
+int64_t EncodedEntitiesLength(std::u16string_view source, int32_t flags, int32_t* count = nullptr);
+char16_t* WriteEncodedEntities(std::u16string_view source, int32_t flags, char16_t* out);
 
 // The Windows code page of a charset name (case-insensitive), -1 when unknown: the code-page table's
 // mapping (platform::codePageForCharset), the one that document declarations are read with too.

@@ -68,6 +68,21 @@ Result unchanged(const QString& input) {
     return r;
 }
 
+std::u16string_view wideView(const QString& s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())};
+}
+
+char16_t* writable(QString& s) {
+    return reinterpret_cast<char16_t*>(s.data());
+}
+
+Result tooLarge(const QString& input, QString notice) {
+    Result r = unchanged(input);
+    r.failed = true;
+    r.notice = std::move(notice);
+    return r;
+}
+
 Result changeCase(const QString& text, bool lower) {
     if (text.isEmpty()) return unchanged(text);
     StrStoreW s(text);
@@ -112,6 +127,7 @@ int compareLines(QStringView a, QStringView b, bool caseSensitive) {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         char16_t ca = a[i].unicode(), cb = b[i].unicode();
+        if (ca == cb) continue; // equal units fold equal: only a difference needs folding
         if (!caseSensitive) {
             ca = platform::toLowerWide(ca);
             cb = platform::toLowerWide(cb);
@@ -133,37 +149,30 @@ Result toUppercase(const QString& text) {
 
 Result encodeEntities(const QString& text) {
     if (text.isEmpty()) return unchanged(text);
-    StrStoreW out;
+    // Measured first, then written once into a string of the right size.
+    const std::u16string_view source = wideView(text);
     int32_t n = 0;
-    out.encodeEntities(StrStoreW(text), &n, 0);
+    const int64_t length = EncodedEntitiesLength(source, 0, &n);
     if (n == 0) return finish(text, text, 0, QStringLiteral("No characters were changed to entities."));
-    return finish(text, out.toQString(), n, counted(n, u" character") + " changed to entities.");
+    if (length > kMaxResultLength)
+        return tooLarge(text, QStringLiteral("The selection is too large to change to entities. Select less text and try again."));
+    QString out(qsizetype(length), Qt::Uninitialized);
+    WriteEncodedEntities(source, 0, writable(out));
+    return finish(text, std::move(out), n, counted(n, u" character") + " changed to entities.");
 }
 
 Result encodeAllReferences(const QString& text) {
     if (text.isEmpty()) return unchanged(text);
     // "&#", the decimal digits and ";" per character: measured first, so a huge selection fails plainly
-    // instead of running out of room half-way.
-    int64_t needed = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i].unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        needed += 3 + (cp >= 100000 ? 6 : cp >= 10000 ? 5 : cp >= 1000 ? 4 : cp >= 100 ? 3 : cp >= 10 ? 2 : 1);
-        if (needed > kMaxResultLength) {
-            Result r = unchanged(text);
-            r.failed = true;
-            r.notice = QStringLiteral("The selection is too large to change to character references. Select less text and try again.");
-            return r;
-        }
-    }
+    // instead of running out of room half-way, and written once into a string of the right size.
+    const std::u16string_view source = wideView(text);
+    const int64_t length = NumericReferencesLength(source);
+    if (length > kMaxResultLength)
+        return tooLarge(text, QStringLiteral("The selection is too large to change to character references. Select less text and try again."));
+    QString out(qsizetype(length), Qt::Uninitialized);
     int32_t n = 0;
-    StrStoreW out = EncodeNumericReferences(StrStoreW(text), &n);
-    if (n == 0)
-        return finish(text, text, 0, QStringLiteral("No characters were changed to character references."));
-    return finish(text, out.toQString(), n, counted(n, u" character") + " changed to character references.");
+    WriteNumericReferences(source, writable(out), &n);
+    return finish(text, std::move(out), n, counted(n, u" character") + " changed to character references.");
 }
 
 Result encloseLines(const QString& text, const QString& element, int32_t flags, bool xhtml) {

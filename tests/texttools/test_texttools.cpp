@@ -198,6 +198,8 @@ TEST(TextTools, SortLines) {
               // Lines equal but for case keep their order.
               {u"b\nA\na\nB", u"A\na\nb\nB", 4, "4 lines sorted."},
               {u"\U00010400\nz", u"z\n\U00010400", 2, "2 lines sorted."},
+              // Units that differ but fold alike do not decide; the next difference does.
+              {u"Ab\naa\nAB", u"aa\nAb\nAB", 3, "3 lines sorted."},
           });
     check("no case descending", run(SortDescending),
           {
