@@ -659,12 +659,20 @@ int32_t changeCaseCounting(char16_t* s, int32_t length, UnitCase unitCase, Point
 }
 } // namespace
 
+int32_t LowerCaseCounting(char16_t* text, int32_t length) {
+    return changeCaseCounting(text, length, toLowerWide, [](char32_t c) { return QChar::toLower(c); });
+}
+
+int32_t UpperCaseCounting(char16_t* text, int32_t length) {
+    return changeCaseCounting(text, length, toUpperWide, [](char32_t c) { return QChar::toUpper(c); });
+}
+
 int32_t StrStoreW::toLowerCount() {
-    return changeCaseCounting(buffer.get(), length, toLowerWide, [](char32_t c) { return QChar::toLower(c); });
+    return LowerCaseCounting(buffer.get(), length);
 }
 
 int32_t StrStoreW::toUpperCount() {
-    return changeCaseCounting(buffer.get(), length, toUpperWide, [](char32_t c) { return QChar::toUpper(c); });
+    return UpperCaseCounting(buffer.get(), length);
 }
 
 // ---- searching and comparing --------------------------------------------------------------------------

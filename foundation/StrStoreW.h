@@ -175,6 +175,10 @@ private:
     int32_t length = 0;
 };
 
+// toLowerCount and toUpperCount on a text the caller owns (changed in place; the count is returned).
+int32_t LowerCaseCounting(char16_t* text, int32_t length);
+int32_t UpperCaseCounting(char16_t* text, int32_t length);
+
 // Swaps the two bytes of each 16-bit unit in place (big-endian UTF-16 to little-endian); returns 0.
 int SwapByteOrder(void* data, size_t units);
 

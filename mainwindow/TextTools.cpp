@@ -85,11 +85,14 @@ Result tooLarge(const QString& input, QString notice) {
 
 Result changeCase(const QString& text, bool lower) {
     if (text.isEmpty()) return unchanged(text);
-    StrStoreW s(text);
-    int32_t n = lower ? s.toLowerCount() : s.toUpperCount();
+    if (text.size() > kMaxResultLength)
+        return tooLarge(text, QStringLiteral("The selection is too large to change. Select less text and try again."));
+    QString out = text; // changed in its own copy, made when written to
+    const int32_t length = int32_t(out.size());
+    const int32_t n = lower ? LowerCaseCounting(writable(out), length) : UpperCaseCounting(writable(out), length);
     const char* which = lower ? "lowercase." : "uppercase.";
     if (n == 0) return finish(text, text, 0, QStringLiteral("No characters were changed to ") + which);
-    return finish(text, s.toQString(), n, counted(n, u" character") + " changed to " + which);
+    return finish(text, std::move(out), n, counted(n, u" character") + " changed to " + which);
 }
 
 // Shrinks every run of consecutive line breaks longer than keep to its first keep breaks; the count is
