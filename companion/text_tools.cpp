@@ -360,8 +360,18 @@ QString rebuildTag(QString tag, bool keepListed, const QString& held) {
         tag.replace(QLatin1StringView("= "), QLatin1StringView("="));
     while (tag.contains(QLatin1StringView(" =")))
         tag.replace(QLatin1StringView(" ="), QLatin1StringView("="));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = tag.split(blanks, Qt::SkipEmptyParts);
+    // Split at runs of ASCII blanks (tab, line feed, vertical tab, form feed, carriage return, space).
+    const auto blank = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    QStringList words;
+    for (qsizetype k = 0; k < tag.size();) {
+        while (k < tag.size() && blank(tag[k]))
+            ++k;
+        const qsizetype from = k;
+        while (k < tag.size() && !blank(tag[k]))
+            ++k;
+        if (k > from)
+            words << tag.mid(from, k - from);
+    }
     if (words.isEmpty())
         return tag;
     QStringList kept;

@@ -86,6 +86,8 @@ const ToolCase kToolCases[] = {
      "<p>a</p><br>", "<p>a</p><br>"},
     {"comments kept whole", [](const QString& t) { return StripAttributes(t, false, kHeld); },
      "<!-- <a href=\"x\"> --><b class=\"x\">", "<!-- <a href=\"x\"> --><b>"},
+    {"blanks of every kind between attributes", [](const QString& t) { return StripAttributes(t, true, kHeld); },
+     "<a\thref=\"x\"\r\n\ttitle=\"t\"\fid=\"i\">l</a>", "<a href=\"x\" id=\"i\">l</a>"},
     {"php blocks and comments in turn kept whole", [](const QString& t) { return StripAttributes(t, false, kHeld); },
      "<?x a=1?><b class=\"x\"><!--c--><i id=\"y\"><?y?><u title=\"t\">", "<?x a=1?><b><!--c--><i><?y?><u>"},
     // Lines.
