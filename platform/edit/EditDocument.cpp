@@ -6,6 +6,7 @@
 #include "EditTextCodec.h"
 #include "EmbeddedCss.h"
 #include "EditView.h"
+#include "ReplacePlan.h"
 #include "SafeFileWriter.h"
 
 #include "EditWidget.h"
@@ -292,8 +293,14 @@ void EditDocument::connectNotifier()
         connect(first->sci_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
 }
 
-void EditDocument::onModified(int position, int type, const char *, int length, int, int, int, int, int, int)
+void EditDocument::onModified(int position, int type, const char *, int length, int, int, int, int, int token, int)
 {
+    // Our own steps in the undo history, around a replaceRanges change.
+    if (type & SB::SC_MOD_CONTAINER) {
+        if (type & (SB::SC_PERFORMED_UNDO | SB::SC_PERFORMED_REDO))
+            onReplaceStep(token, (type & SB::SC_PERFORMED_UNDO) != 0);
+        return;
+    }
     // A notice ahead of a change carries the position and length the change will have; nothing reads
     // the text between the notice and the change.
     const int inserted = g_changesAhead ? SB::SC_MOD_BEFOREINSERT : SB::SC_MOD_INSERTTEXT;
@@ -408,6 +415,7 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
     if (!undoable) {
         s->SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
         s->SendScintilla(SB::SCI_EMPTYUNDOBUFFER);
+        forgetReplaceRecords();
     } else {
         s->SendScintilla(SB::SCI_ENDUNDOACTION);
     }
@@ -550,28 +558,6 @@ void EditDocument::removeText(int64_t offset, int64_t length)
     flushTextChanged(this);
 }
 
-int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
-{
-    if (replacements.empty() || readOnly_)
-        return 0;
-    QsciScintillaBase *s = sci();
-    // Every position is taken from the text before the first change; working from the end backwards
-    // keeps the earlier ones valid.
-    std::vector<std::pair<intptr_t, intptr_t>> ranges;
-    ranges.reserve(replacements.size());
-    for (const Replacement &r : replacements)
-        ranges.emplace_back(positions_.positionFromOffset(r.offset), positions_.positionFromOffset(r.offset + r.length));
-    s->SendScintilla(SB::SCI_BEGINUNDOACTION);
-    for (size_t i = replacements.size(); i-- > 0;) {
-        const QByteArray bytes = held(replacements[i].text).toUtf8();
-        s->SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(ranges[i].first), static_cast<long>(ranges[i].second));
-        s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    }
-    s->SendScintilla(SB::SCI_ENDUNDOACTION);
-    flushTextChanged(this);
-    return static_cast<int>(replacements.size());
-}
-
 void EditDocument::beginUndoAction() { sci()->SendScintilla(SB::SCI_BEGINUNDOACTION); }
 void EditDocument::endUndoAction()
 {
@@ -579,7 +565,11 @@ void EditDocument::endUndoAction()
     flushTextChanged(this);
 }
 bool EditDocument::canUndo() const { return sci()->SendScintilla(SB::SCI_CANUNDO) != 0; }
-void EditDocument::clearUndoHistory() { sci()->SendScintilla(SB::SCI_EMPTYUNDOBUFFER); }
+void EditDocument::clearUndoHistory()
+{
+    sci()->SendScintilla(SB::SCI_EMPTYUNDOBUFFER);
+    forgetReplaceRecords();
+}
 void EditDocument::undo()
 {
     sci()->SendScintilla(SB::SCI_UNDO);

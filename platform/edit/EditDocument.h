@@ -23,6 +23,10 @@ class QsciScintillaBase;
 
 namespace platform {
 
+namespace replaceplan {
+struct Record;
+}
+
 class EditView;
 
 // Marker numbers, shared by every view.
@@ -95,8 +99,10 @@ public:
     // Removes `length` UTF-16 units at `offset` as an undoable edit.
     void removeText(int64_t offset, int64_t length);
     // Replaces ranges of the text as it is now (UTF-16 offsets, sorted, not overlapping) as one undoable
-    // edit. Each range is an edit of its own inside it, so bookmarks, message lines and position marks
-    // stay with the text around them. Returns how many ranges were replaced (0 for a read-only document).
+    // edit: the editor takes the span that covers them all as one change, and bookmarks, message lines,
+    // position marks and each view's selection go where replacing the ranges one by one would put them
+    // (a mark at or inside a replaced range goes behind its new text). Undoing it gives back the text
+    // and the marks as they were. Returns how many ranges were replaced (0 for a read-only document).
     struct Replacement {
         int64_t offset = 0;
         int64_t length = 0;
@@ -237,6 +243,9 @@ private:
     void onModified(int position, int type, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void onSavePoint(bool reached);
+    // A step of undoing or redoing a replaceRanges change (EditDocumentReplace.cpp).
+    void onReplaceStep(int token, bool undo);
+    void forgetReplaceRecords();
     void putText(const QByteArray &utf8, bool undoable);
     void updateEmbeddedCssState();
     void markCssDirty(intptr_t from, intptr_t to);
@@ -268,6 +277,9 @@ private:
     EditPositions positions_{*this};
     uint64_t textVersion_ = 1;
     PositionMarks marks_;
+    // The last replaceRanges changes, for their undo and redo; the oldest go first.
+    std::vector<std::unique_ptr<replaceplan::Record>> replaceRecords_;
+    int nextReplaceToken_ = 1;
     bool cssActive_ = false;
     bool cssPending_ = false;
     intptr_t cssDirtyFrom_ = -1;

@@ -58,4 +58,15 @@ void PositionMarks::textDeleted(intptr_t position, intptr_t length)
     }
 }
 
+std::vector<std::pair<int, intptr_t>> PositionMarks::within(intptr_t from, intptr_t to) const
+{
+    std::vector<std::pair<int, intptr_t>> out;
+    if (used_ == 0)
+        return out;
+    for (size_t n = 0; n < positions_.size(); ++n)
+        if (positions_[n] != kNoPosition && positions_[n] >= from && positions_[n] <= to)
+            out.emplace_back(static_cast<int>(n), positions_[n]);
+    return out;
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -28,6 +29,19 @@ public:
     // `length` bytes were deleted from `position`: marks inside the range collapse to its start,
     // marks behind it move back.
     void textDeleted(intptr_t position, intptr_t length);
+
+    // The marks in [from, to] (both ends included), as (number, position), by number.
+    std::vector<std::pair<int, intptr_t>> within(intptr_t from, intptr_t to) const;
+    // Moves every mark to `where(position)` (one change of many ranges at once).
+    template <class Where>
+    void moveEach(Where where)
+    {
+        if (used_ == 0)
+            return;
+        for (intptr_t &p : positions_)
+            if (p != kNoPosition)
+                p = where(p);
+    }
 
 private:
     std::vector<intptr_t> positions_;

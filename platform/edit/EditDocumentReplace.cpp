@@ -1,0 +1,255 @@
+// EditDocument::replaceRanges: many replacements as one change of the editor, with every mark kept where
+// replacing range by range would leave it, and undo and redo that give the marks back.
+//
+// One editor change per range moves the editor's gap and line index, its undo history and every listener
+// once per range; on a big page that is most of the time of a replace all. So the new text of the span
+// that covers all ranges is built in one pass and replaced in one go. The editor would then merge the
+// markers of every line inside the span into its first line and collapse the position marks to its start;
+// they are taken before and put where the range-by-range edit would have put them (ReplacePlan). Two steps
+// of our own in the undo history, around the change, do the same when it is undone or redone.
+#include "EditDocument.h"
+
+#include "EditView.h"
+#include "EditWidget.h"
+#include "ReplacePlan.h"
+
+#include <algorithm>
+
+namespace platform {
+
+using SB = QsciScintillaBase;
+using replaceplan::Plan;
+using replaceplan::SpanState;
+
+
+namespace {
+
+// The markers that belong to lines: bookmarks, message lines and the views' flashed lines.
+constexpr unsigned kLineMarkers = (1u << (kFlashMarkerFirst + kFlashSlots)) - 1;
+// Kept for the last few changes only: each holds a few bytes per replaced range.
+constexpr size_t kKeptRecords = 4;
+
+SpanState takeMarkers(QsciScintillaBase *s, const PositionMarks &marks, int fromLine, int toLine, intptr_t from,
+                      intptr_t to)
+{
+    SpanState state;
+    for (long line = s->SendScintilla(SB::SCI_MARKERNEXT, fromLine, kLineMarkers); line >= 0 && line <= toLine;
+         line = s->SendScintilla(SB::SCI_MARKERNEXT, line + 1, kLineMarkers))
+        state.lineMarkers.emplace_back(int(line), unsigned(s->SendScintilla(SB::SCI_MARKERGET, line)) & kLineMarkers);
+    state.positionMarks = marks.within(from, to);
+    return state;
+}
+
+// The line's text, coloured by an indicator.
+void fillLine(QsciScintillaBase *s, int indicator, int line)
+{
+    const intptr_t start = s->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    const intptr_t end = s->SendScintilla(SB::SCI_GETLINEENDPOSITION, line);
+    s->SendScintilla(SB::SCI_SETINDICATORCURRENT, indicator);
+    s->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), static_cast<long>(end - start));
+}
+
+// Puts the markers of lines [fromLine, toLine] as the state has them, with the text colour of message lines
+// and flashed lines over each marked line's text.
+void putMarkers(QsciScintillaBase *s, const SpanState &state, int fromLine, int toLine)
+{
+    for (long line = s->SendScintilla(SB::SCI_MARKERNEXT, fromLine, kLineMarkers); line >= 0 && line <= toLine;
+         line = s->SendScintilla(SB::SCI_MARKERNEXT, line + 1, kLineMarkers)) {
+        const unsigned mask = unsigned(s->SendScintilla(SB::SCI_MARKERGET, line)) & kLineMarkers;
+        for (int m = 0; m < kFlashMarkerFirst + kFlashSlots; ++m)
+            // A line that took the markers of others may hold one marker twice.
+            for (int guard = 0; (mask & (1u << m)) && guard < 1000 &&
+                                (unsigned(s->SendScintilla(SB::SCI_MARKERGET, line)) & (1u << m));
+                 ++guard)
+                s->SendScintilla(SB::SCI_MARKERDELETE, line, m);
+    }
+    const intptr_t from = s->SendScintilla(SB::SCI_POSITIONFROMLINE, fromLine);
+    const intptr_t to = s->SendScintilla(SB::SCI_GETLINEENDPOSITION, toLine);
+    const auto clear = [&](int indicator) {
+        s->SendScintilla(SB::SCI_SETINDICATORCURRENT, indicator);
+        s->SendScintilla(SB::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
+    };
+    for (int k = 0; k < kLineMarkKinds; ++k)
+        clear(kLineTextIndicatorFirst + k);
+    for (int slot = 0; slot < kFlashSlots; ++slot)
+        clear(kFlashTextIndicatorFirst + slot);
+    const long lines = s->SendScintilla(SB::SCI_GETLINECOUNT);
+    for (const auto &[line, mask] : state.lineMarkers) {
+        if (line < 0 || line >= lines)
+            continue;
+        for (int m = 0; m < kFlashMarkerFirst + kFlashSlots; ++m)
+            if (mask & (1u << m))
+                s->SendScintilla(SB::SCI_MARKERADD, line, m);
+        for (int k = 0; k < kLineMarkKinds; ++k)
+            if (mask & (1u << (kLineMarkerFirst + k)))
+                fillLine(s, kLineTextIndicatorFirst + k, line);
+        for (int slot = 0; slot < kFlashSlots; ++slot)
+            if (mask & (1u << (kFlashMarkerFirst + slot)))
+                fillLine(s, kFlashTextIndicatorFirst + slot, line);
+    }
+}
+
+// Whether a byte position of a text starts a line, from the bytes around it (0 where there is none).
+bool startsLine(char before, char at, bool atTextStart)
+{
+    return atTextStart || before == '\n' || (before == '\r' && at != '\n');
+}
+
+// What a view shows and has selected, in byte positions and document lines.
+struct ViewPlace {
+    QsciScintillaBase *sci = nullptr;
+    intptr_t anchor = 0;
+    intptr_t caret = 0;
+    int topLine = 0;
+};
+
+}  // namespace
+
+int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
+{
+    if (replacements.empty() || readOnly_)
+        return 0;
+    QsciScintillaBase *s = sci();
+    const intptr_t length = s->SendScintilla(SB::SCI_GETLENGTH);
+
+    // Byte positions and lines of every range, in the text as it is now.
+    std::vector<replaceplan::Range> ranges;
+    ranges.reserve(replacements.size());
+    intptr_t previousEnd = 0;
+    for (const Replacement &r : replacements) {
+        replaceplan::Range range;
+        range.start = std::max(positions_.positionFromOffset(r.offset), previousEnd);
+        const intptr_t end = std::max(positions_.positionFromOffset(r.offset + r.length), range.start);
+        range.oldBytes = end - range.start;
+        range.line = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(range.start)));
+        range.oldBreaks = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end))) - range.line;
+        range.atLineStart = s->SendScintilla(SB::SCI_POSITIONFROMLINE, range.line) == range.start;
+        ranges.push_back(range);
+        previousEnd = end;
+    }
+    const intptr_t spanStart = ranges.front().start;
+    const intptr_t spanEnd = ranges.back().start + ranges.back().oldBytes;
+
+    // The span's new text, in one pass over the old one.
+    const char *old = reinterpret_cast<const char *>(s->SendScintilla(
+        SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(spanStart), static_cast<long>(spanEnd - spanStart)));
+    QByteArray text;
+    text.reserve(spanEnd - spanStart + 16);
+    std::vector<intptr_t> newStarts;  // of each range in `text`
+    newStarts.reserve(ranges.size());
+    QString lastWith;
+    QByteArray lastBytes;
+    intptr_t at = spanStart;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        replaceplan::Range &range = ranges[i];
+        text.append(old + (at - spanStart), range.start - at);
+        // Replace alls put the same text in again and again.
+        if (i == 0 || replacements[i].text != lastWith) {
+            lastWith = replacements[i].text;
+            lastBytes = held(lastWith).toUtf8();
+        }
+        newStarts.push_back(text.size());
+        text.append(lastBytes);
+        range.newBytes = lastBytes.size();
+        range.newBreaks = replaceplan::lineBreaksIn(lastBytes.constData(), lastBytes.size());
+        at = range.start + range.oldBytes;
+    }
+    const auto byteAt = [s, length](intptr_t p) {
+        return p >= 0 && p < length ? char(s->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(p))) : '\0';
+    };
+    const char beforeSpan = byteAt(spanStart - 1);
+    const char afterSpan = byteAt(spanEnd);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const intptr_t n = newStarts[i];
+        ranges[i].newAtLineStart = startsLine(n > 0 ? text.at(n - 1) : beforeSpan,
+                                              n < text.size() ? text.at(n) : afterSpan, spanStart + n == 0);
+    }
+
+    auto record = std::make_unique<replaceplan::Record>();
+    record->plan = Plan(std::move(ranges));
+    const Plan &plan = record->plan;
+    record->before = takeMarkers(s, marks_, plan.firstLine(), plan.lastOldLine(), spanStart, spanEnd);
+    const PositionMarks marksBefore = marks_;
+    std::vector<ViewPlace> places;
+    for (const QPointer<EditView> &v : views_)
+        if (v) {
+            QsciScintillaBase *vs = v->sci_;
+            places.push_back({vs, vs->SendScintilla(SB::SCI_GETANCHOR), vs->SendScintilla(SB::SCI_GETCURRENTPOS),
+                              int(vs->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, vs->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)))});
+        }
+
+    record->token = nextReplaceToken_;
+    nextReplaceToken_ += 2;
+    s->SendScintilla(SB::SCI_BEGINUNDOACTION);
+    s->SendScintilla(SB::SCI_ADDUNDOACTION, record->token, 0L);
+    s->SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(spanStart), static_cast<long>(spanEnd));
+    s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    s->SendScintilla(SB::SCI_ADDUNDOACTION, record->token + 1, 0L);
+    s->SendScintilla(SB::SCI_ENDUNDOACTION);
+
+    marks_ = marksBefore;
+    marks_.moveEach([&plan](intptr_t p) { return plan.position(p); });
+    putMarkers(s, record->before.mapped(plan), plan.firstLine(), plan.lastNewLine());
+    record->after = takeMarkers(s, marks_, plan.firstLine(), plan.lastNewLine(), spanStart, plan.spanNewEnd());
+    for (const ViewPlace &p : places) {
+        // Without this a caret inside the span would end at its start, and a view scrolled into it at its top.
+        if (p.anchor >= spanStart || p.caret >= spanStart) {
+            p.sci->SendScintilla(SB::SCI_SETCURRENTPOS, static_cast<unsigned long>(plan.caretPosition(p.caret)));
+            p.sci->SendScintilla(SB::SCI_SETANCHOR, static_cast<unsigned long>(plan.caretPosition(p.anchor)));
+        }
+        if (p.topLine > plan.firstLine() && p.topLine <= plan.lastOldLine())
+            p.sci->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE,
+                                 p.sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, plan.line(p.topLine)));
+    }
+
+    replaceRecords_.push_back(std::move(record));
+    if (replaceRecords_.size() > kKeptRecords)
+        replaceRecords_.erase(replaceRecords_.begin());
+    flushTextChanged(this);
+    return static_cast<int>(replacements.size());
+}
+
+void EditDocument::onReplaceStep(int token, bool undo)
+{
+    const auto it = std::find_if(replaceRecords_.begin(), replaceRecords_.end(), [token](const auto &r) {
+        return r->token == token || r->token + 1 == token;
+    });
+    if (it == replaceRecords_.end())
+        return;
+    replaceplan::Record &r = **it;
+    const Plan &plan = r.plan;
+    const bool stepBefore = token == r.token;
+    QsciScintillaBase *s = sci();
+    // Undo meets the step after the change first, with the new text still there; redo the step before.
+    const bool first = undo ? !stepBefore : stepBefore;
+    if (first) {
+        const SpanState now = undo ? takeMarkers(s, marks_, plan.firstLine(), plan.lastNewLine(), plan.spanStart(),
+                                                 plan.spanNewEnd())
+                                   : takeMarkers(s, marks_, plan.firstLine(), plan.lastOldLine(), plan.spanStart(),
+                                                 plan.spanOldEnd());
+        // Marks as they were when the change was made come back exactly; marks changed since (a new
+        // validation, a bookmark moved) go through the change the way the text does.
+        if (undo)
+            r.pending = now == r.after ? r.before : now.mapped(plan.inverse());
+        else
+            r.pending = now == r.before ? r.after : now.mapped(plan);
+        r.moved.clear();
+        for (const auto &[number, position] : now.positionMarks)
+            r.moved.push_back(number);
+        return;
+    }
+    for (int number : r.moved)
+        marks_.remove(number);
+    for (const auto &[number, position] : r.pending.positionMarks)
+        marks_.set(number, position);
+    putMarkers(s, r.pending, plan.firstLine(), undo ? plan.lastOldLine() : plan.lastNewLine());
+    r.pending = SpanState();
+    r.moved.clear();
+}
+
+void EditDocument::forgetReplaceRecords()
+{
+    replaceRecords_.clear();
+}
+
+}  // namespace platform

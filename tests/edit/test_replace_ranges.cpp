@@ -1,0 +1,230 @@
+// Many replacements made as one change of an edit document: the text, bookmarks, message lines, position
+// marks and a view's caret must end exactly where the same replacements made one by one (from the last
+// to the first, each a deletion and an insertion) leave them in a second document, and one undo must give
+// back the text and the marks as they were.
+#include "EditDocument.h"
+#include "EditView.h"
+
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+struct Edit {
+    int64_t offset;
+    int64_t length;
+    QString text;
+};
+
+struct Case {
+    const char *name;
+    QString text;
+    std::vector<Edit> edits;
+    std::vector<int64_t> marks;                  // position mark i at marks[i]
+    std::vector<std::pair<int, int>> bookmarks;  // number, line
+    std::vector<std::pair<int, int>> lineMarks;  // line, kind
+    int64_t caret = 0;
+};
+
+// Every occurrence of `word` replaced by `with`.
+std::vector<Edit> everyOccurrence(const QString &text, const QString &word, const QString &with)
+{
+    std::vector<Edit> out;
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + word.size()))
+        out.push_back({at, word.size(), with});
+    return out;
+}
+
+struct State {
+    QString text;
+    std::vector<int64_t> marks;
+    std::vector<int> bookmarks;  // line of each of the ten
+    std::vector<int> kinds;      // message-line kind of each line
+    bool operator==(const State &) const = default;
+};
+
+State stateOf(const EditDocument &doc, size_t marks)
+{
+    State s;
+    s.text = doc.text();
+    for (size_t i = 0; i < marks; ++i)
+        s.marks.push_back(doc.markOffset(int(i)));
+    for (int b = 0; b < kBookmarkCount; ++b)
+        s.bookmarks.push_back(doc.bookmarkLine(b));
+    for (int line = 0; line < doc.lineCount(); ++line)
+        s.kinds.push_back(doc.lineMarkKind(line));
+    return s;
+}
+
+QString describe(const State &s)
+{
+    QStringList marks, bookmarks, kinds;
+    for (int64_t m : s.marks)
+        marks << QString::number(m);
+    for (int b : s.bookmarks)
+        bookmarks << QString::number(b);
+    for (int k : s.kinds)
+        kinds << QString::number(k);
+    return QStringLiteral("text \"%1\" marks [%2] bookmarks [%3] kinds [%4]")
+        .arg(QString(s.text).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")),
+             marks.join(u','), bookmarks.join(u','), kinds.join(u','));
+}
+
+void prepare(EditDocument &doc, EditView &view, const Case &c)
+{
+    doc.setText(c.text);
+    view.setEditDocument(&doc);
+    for (size_t i = 0; i < c.marks.size(); ++i)
+        QVERIFY(doc.setMark(int(i), c.marks[i]));
+    for (const auto &[number, line] : c.bookmarks)
+        QVERIFY(doc.setBookmark(number, line));
+    for (const auto &[line, kind] : c.lineMarks)
+        QVERIFY(doc.setLineMarkKind(line, kind));
+    view.setCaretOffset(c.caret);
+}
+
+// Many ranges across line breaks, taking lines away and putting them in, with marks everywhere.
+Case manyRanges()
+{
+    Case c{"many ranges across lines", QString(), {}, {}, {}, {}, 40};
+    for (int i = 0; i < 12; ++i)
+        c.text += QStringLiteral("wd ab wd\r\n");
+    const QString with[] = {QString(), QStringLiteral("X\r\nY"), QStringLiteral("\r\n"), QStringLiteral("Z")};
+    int n = 0;
+    for (Edit &e : everyOccurrence(c.text, QStringLiteral("d\r\nw"), QString())) {
+        e.text = with[n++ % 4];
+        c.edits.push_back(e);
+    }
+    for (int64_t at = 0; at <= c.text.size(); at += 3)
+        c.marks.push_back(at);
+    for (int b = 0; b < kBookmarkCount; ++b)
+        c.bookmarks.emplace_back(b, b + 1);
+    for (int line = 0; line < 12; line += 2)
+        c.lineMarks.emplace_back(line, 1 + line % 3);
+    return c;
+}
+
+std::vector<Case> cases()
+{
+    const QString cats = QStringLiteral("cat x\r\nCat y\r\ncat z\r\n");
+    const QString lines = QStringLiteral("a1\r\nb2\r\nc3\r\nd4\r\ne5");
+    const QString words = QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\n");
+    const QString wide = QStringLiteral("ą😀 needle, ż needle\r\n😀needle\r\nend needle");
+    return {
+        // Marks at the start of, inside, at the end of and between ranges on their lines.
+        {"within lines", cats, everyOccurrence(cats, QStringLiteral("cat"), QStringLiteral("lion")),
+         {0, 2, 3, 4, 11, 14, 21}, {{3, 1}, {0, 2}}, {{2, kLineMarkError}, {1, kLineMarkWarning}}, 9},
+        // Ranges that take line breaks away and put more in; bookmarks on the lines that go.
+        {"across line breaks", lines, {{1, 4, QStringLiteral("X")}, {9, 4, QStringLiteral("Y\r\nZ\r\n")}},
+         {4, 8, 12, 16, 1, 9}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}, {{1, kLineMarkWarning}, {3, kLineMarkError}}, 14},
+        // A whole line deleted from its start, lines put in at the start of a line, a line broken in two.
+        {"whole lines", words,
+         {{5, 5, QString()}, {10, 0, QStringLiteral("new\r\nlines\r\n")}, {17, 4, QStringLiteral("4\r\n4")}},
+         {5, 10, 17, 23, 7}, {{0, 1}, {1, 2}, {2, 3}, {5, 4}}, {{2, kLineMarkComment}, {3, kLineMarkError}}, 17},
+        // UTF-16 offsets over letters of two and four bytes in UTF-8, and new text holding them.
+        {"multi-byte text", wide, everyOccurrence(wide, QStringLiteral("needle"), QStringLiteral("igła😀")),
+         {1, 3, 4, 10, 13, 24, 29, 38}, {{7, 1}, {8, 2}}, {{1, kLineMarkWarning}}, 25},
+        // Next to each other: a deletion, a replacement, an insertion, another replacement, one across lines.
+        {"adjacent ranges", QStringLiteral("aaaa\r\nbbbb\r\ncc"),
+         {{0, 1, QString()}, {1, 1, QStringLiteral("XY")}, {2, 0, QStringLiteral("Z")}, {2, 1, QStringLiteral("W")},
+          {3, 4, QStringLiteral("\r\n\r\n")}},
+         {0, 1, 2, 3, 6, 8, 12}, {{0, 0}, {1, 1}, {2, 2}}, {{1, kLineMarkError}, {2, kLineMarkWarning}}, 2},
+        // The text's very start and end.
+        {"start and end", QStringLiteral("xy\r\nz"), {{0, 0, QStringLiteral("\r\n")}, {4, 1, QStringLiteral("Z\r\n")}},
+         {0, 4, 5}, {{0, 0}, {1, 1}}, {{0, kLineMarkError}}, 5},
+        manyRanges(),
+    };
+}
+
+}  // namespace
+
+class ReplaceRangesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void asIfOneByOneAndOneUndo();
+    void marksChangedAfterwardsSurviveTheUndo();
+    void readOnlyAndEmpty();
+};
+
+void ReplaceRangesTest::asIfOneByOneAndOneUndo()
+{
+    for (const Case &c : cases()) {
+        EditDocument doc, reference;
+        EditView view, referenceView;
+        prepare(doc, view, c);
+        prepare(reference, referenceView, c);
+        const State before = stateOf(doc, c.marks.size());
+
+        std::vector<EditDocument::Replacement> edits;
+        for (const Edit &e : c.edits)
+            edits.push_back({e.offset, e.length, e.text});
+        QCOMPARE(doc.replaceRanges(edits), int(edits.size()));
+        reference.beginUndoAction();
+        for (auto e = c.edits.rbegin(); e != c.edits.rend(); ++e) {
+            reference.removeText(e->offset, e->length);
+            reference.insertText(e->offset, e->text);
+        }
+        reference.endUndoAction();
+
+        const State after = stateOf(doc, c.marks.size());
+        const State expected = stateOf(reference, c.marks.size());
+        QVERIFY2(after == expected, qPrintable(QStringLiteral("%1:\n got      %2\n expected %3")
+                                                   .arg(QLatin1String(c.name), describe(after), describe(expected))));
+        QVERIFY2(view.caretOffset() == referenceView.caretOffset(),
+                 qPrintable(QStringLiteral("%1: caret %2, expected %3")
+                                .arg(QLatin1String(c.name))
+                                .arg(view.caretOffset())
+                                .arg(referenceView.caretOffset())));
+
+        // One undo step gives everything back as it was; redo makes the change again.
+        doc.undo();
+        const State undone = stateOf(doc, c.marks.size());
+        QVERIFY2(undone == before, qPrintable(QStringLiteral("%1 undone:\n got      %2\n expected %3")
+                                                  .arg(QLatin1String(c.name), describe(undone), describe(before))));
+        QVERIFY2(!doc.canUndo(), c.name);
+        doc.redo();
+        const State redone = stateOf(doc, c.marks.size());
+        QVERIFY2(redone == after, qPrintable(QStringLiteral("%1 redone:\n got      %2\n expected %3")
+                                                 .arg(QLatin1String(c.name), describe(redone), describe(after))));
+    }
+}
+
+// Marks set or removed after the change (a new validation, a bookmark moved) are not overwritten by the
+// undo with the ones from before the change: they go back through it the way the text does.
+void ReplaceRangesTest::marksChangedAfterwardsSurviveTheUndo()
+{
+    EditDocument doc;
+    EditView view;
+    view.setEditDocument(&doc);
+    doc.setText(QStringLiteral("a needle b\r\nc needle d\r\ne"));
+    QVERIFY(doc.setMark(0, 2));   // the first "needle"
+    QVERIFY(doc.setMark(1, 14));  // the second
+    QVERIFY(doc.setBookmark(2, 1));
+    QCOMPARE(doc.replaceRanges({{2, 6, QStringLiteral("pin")}, {14, 6, QStringLiteral("pin")}}), 2);
+    QCOMPARE(doc.text(), QStringLiteral("a pin b\r\nc pin d\r\ne"));
+    doc.removeMark(0);
+    QVERIFY(doc.setMark(1, 6));  // the "b"
+    QVERIFY(doc.setMark(5, 15)); // the "d"
+    QVERIFY(doc.setBookmark(2, 2));
+    doc.undo();
+    QCOMPARE(doc.text(), QStringLiteral("a needle b\r\nc needle d\r\ne"));
+    QCOMPARE(doc.markOffset(0), int64_t(-1));
+    QCOMPARE(doc.markOffset(1), int64_t(9));
+    QCOMPARE(doc.markOffset(5), int64_t(21));
+    QCOMPARE(doc.bookmarkLine(2), 2);
+}
+
+void ReplaceRangesTest::readOnlyAndEmpty()
+{
+    EditDocument doc;
+    doc.setText(QStringLiteral("keep"));
+    QCOMPARE(doc.replaceRanges({}), 0);
+    doc.setReadOnly(true);
+    QCOMPARE(doc.replaceRanges({{0, 4, QStringLiteral("gone")}}), 0);
+    QCOMPARE(doc.text(), QStringLiteral("keep"));
+    QVERIFY(!doc.canUndo());
+}
+
+QTEST_MAIN(ReplaceRangesTest)
+#include "test_replace_ranges.moc"
