@@ -2,7 +2,7 @@
 # QScintilla header, names a QScintilla class or sends Scintilla messages. Both programs go through
 # platform/edit (EditView, EditDocument), where the character offsets the programs speak become the
 # editor's byte positions in one place. The edit component's own tests and benchmarks (tests/edit,
-# bench/edit, bench/print) look inside it and measure it against the bare widget.
+# bench/edit, bench/print, bench/search) look inside it and measure it against the bare widget.
 # Run as: cmake -DSOURCE_DIR=<root> [-DSTAMP=<file>] -P CheckEditorWrapper.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
@@ -17,6 +17,7 @@ list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/platform/edit/")
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/tests/edit/")
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/edit/")
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/print/")
+list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/search/")
 set(_text "")
 foreach(f ${_files})
   file(STRINGS ${f} _hits REGEX "Qsci|SendScintilla|SCI_[A-Z]|EditWidget|scintillaOf")

@@ -203,18 +203,8 @@ void TDocumentDialogs::RunSearchEx(const TSearchExRequest& request, const std::v
                 };
             const TReplacePlan plan = PlanReplacements(text, pattern, request.Replacement, keep);
             if (!plan.Ranges.empty()) {
-                // The new text is built in one pass and goes in as one undoable edit: replacing
-                // range by range costs a position lookup over the whole text for each match.
-                QString result;
-                result.reserve(text.size());
-                qsizetype at = 0;
-                for (const platform::EditDocument::Replacement& r : plan.Ranges) {
-                    result += QStringView(text).mid(at, r.offset - at);
-                    result += r.text;
-                    at = r.offset + r.length;
-                }
-                result += QStringView(text).mid(at);
-                doc->Doc.replaceText(result);
+                // One undoable edit; the marks stay with their text.
+                doc->Doc.replaceRanges(plan.Ranges);
                 found = plan.Lines;
             }
             form_.SciEditor->setCaretOffset(0);

@@ -85,17 +85,7 @@ void BM_ReplaceInDocuments(benchmark::State& state) {
         state.ResumeTiming();
         for (auto& doc : docs) {
             const QString t = doc->text();
-            const TReplacePlan plan = PlanReplacements(t, p, kWith);
-            QString result;
-            result.reserve(t.size());
-            qsizetype at = 0;
-            for (const auto& r : plan.Ranges) {
-                result += QStringView(t).mid(at, r.offset - at);
-                result += r.text;
-                at = r.offset + r.length;
-            }
-            result += QStringView(t).mid(at);
-            doc->replaceText(result);
+            doc->replaceRanges(PlanReplacements(t, p, kWith).Ranges);
         }
     }
 }

@@ -1,12 +1,15 @@
-// Find and replace on the large page: every occurrence of a word found one after another, all of them
-// replaced as one edit of the edit document, and a replace over 20 open documents of 1 MB each, beside a
-// floor of QRegularExpression over the same QString plus one setText of the result into the document.
+// Find and replace on the large page: every occurrence of a word found in one pass, each one found and
+// selected in a view, all of them replaced as one edit of the edit document, and a replace over 20 open
+// documents of 1 MB each, beside a floor of QRegularExpression over the same QString plus one setText of
+// the result on a bare QScintilla (selecting each match there for the selection figure).
 // Each side runs in a child process of its own, so its peak memory is its own. Prints figures only.
 #include "EditDocument.h"
 #include "EditView.h"
 #include "SearchEngine.h"
 #include "../support/BenchPage.h"
 #include "../support/PeakMemory.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,16 +78,21 @@ int runOurs(const QString& what)
     const searchengine::Pattern p = searchengine::compile(kWord, searchengine::WholeWords | searchengine::CaseSensitive);
     QElapsedTimer t;
     long long count = 0;
-    if (what == QStringLiteral("find")) {
+    if (what == QStringLiteral("find") || what == QStringLiteral("select")) {
         EditDocument doc;
         doc.setText(big);
         EditView view;
         view.setEditDocument(&doc);
+        const bool select = what == QStringLiteral("select");
         t.start();
-        // Every occurrence in one pass over the document's text, each one selected in turn.
+        // Every occurrence in one pass over the document's text; for "select" each one selected in turn and
+        // scrolled into view, as a find does.
         const QString text = doc.text();
         for (const auto& r : searchengine::replaceAll(p, text, QString(), 0, text.size())) {
-            view.setSelectionOffsets(r.start, r.start + r.length);
+            if (select) {
+                view.setSelectionOffsets(r.start, r.start + r.length);
+                view.ensureCaretVisible();
+            }
             ++count;
         }
     } else if (what == QStringLiteral("replace")) {
@@ -112,35 +120,63 @@ int runOurs(const QString& what)
     return 0;
 }
 
+// UTF-8 length of UTF-16 text, as the bare editor's byte positions need it.
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype n = 0;
+    for (const QChar c : text)
+        n += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+    return n;
+}
+
+// Counts and replaces with QRegularExpression; the subject is checked once, as a search of many steps must.
+long long countAndReplace(QString& text, const QRegularExpression& re)
+{
+    long long count = 0;
+    for (auto it = re.globalMatch(text, 0, QRegularExpression::NormalMatch,
+                                  QRegularExpression::DontCheckSubjectStringMatchOption);
+         it.hasNext(); it.next())
+        ++count;
+    text.replace(re, kWith);
+    return count;
+}
+
 int runFloor(const QString& what)
 {
     const QString big = bigPage();
     const QRegularExpression re(QStringLiteral("\\bneedle\\b"));
     QElapsedTimer t;
     long long count = 0;
-    EditDocument doc;
-    EditView view;
-    view.setEditDocument(&doc);
-    if (what == QStringLiteral("find")) {
-        doc.setText(big);
+    QsciScintilla sci;
+    sci.setUtf8(true);
+    if (what == QStringLiteral("find") || what == QStringLiteral("select")) {
+        sci.setText(big);
+        const bool select = what == QStringLiteral("select");
         t.start();
-        for (auto it = re.globalMatch(big); it.hasNext(); it.next())
+        qsizetype at = 0, bytes = 0;
+        for (auto it = re.globalMatch(big); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (select) {
+                bytes += utf8Length(QStringView(big).mid(at, m.capturedStart() - at));
+                at = m.capturedStart();
+                sci.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(bytes),
+                                  static_cast<long>(bytes + utf8Length(m.capturedView())));
+            }
             ++count;
+        }
     } else if (what == QStringLiteral("replace")) {
-        doc.setText(big);
+        sci.setText(big);
         t.start();
-        QString text = doc.text();
-        count = text.count(re);
-        text.replace(re, kWith);
-        doc.setText(text);
+        QString text = sci.text();
+        count = countAndReplace(text, re);
+        sci.setText(text);
     } else {
         const QString small = smallPage(big);
         t.start();
         for (int i = 0; i < kDocuments; ++i) {
             QString text = small;
-            count += text.count(re);
-            text.replace(re, kWith);
-            doc.setText(text);
+            count += countAndReplace(text, re);
+            sci.setText(text);
         }
     }
     std::printf("%lld %ld %lld\n", static_cast<long long>(t.elapsed()), peakKb(), count);
@@ -176,6 +212,7 @@ int main(int argc, char** argv)
         const char* what;
         const char* label;
     } runs[] = {{"find", "find every occurrence (one pass)"},
+                {"select", "find and select each occurrence"},
                 {"replace", "replace all of them in the page"},
                 {"documents", "replace in 20 open documents"}};
     for (const auto& run : runs) {
