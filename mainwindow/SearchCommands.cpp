@@ -64,6 +64,11 @@ struct LastSearch {
 
 struct SearchState {
     std::array<LastSearch, 2> views;  // LMDEdit1, LMDEdit2
+    // The text of the document searched last, kept while the document is unchanged: Find/Replace Next on
+    // a big page would otherwise read and check all of it again at every step.
+    QPointer<platform::EditDocument> searched;
+    uint64_t searchedVersion = 0;
+    searchengine::Subject subject;
 };
 
 SearchState& TQuorinQEForm::Search()
@@ -73,7 +78,19 @@ SearchState& TQuorinQEForm::Search()
     return *searchstate;
 }
 
+// The document's text as the search sees it; read again only after the text has changed.
 namespace {
+const searchengine::Subject& SearchedText(SearchState& s, platform::EditDocument* document)
+{
+    if (s.searched != document || s.searchedVersion != document->textVersion()) {
+        // The old copy goes first, so two copies of a big text never live at once.
+        s.subject = searchengine::Subject();
+        s.subject = searchengine::Subject(document->text());
+        s.searched = document;
+        s.searchedVersion = document->textVersion();
+    }
+    return s.subject;
+}
 
 enum class Outcome { Done, NotFound, Stopped };
 
@@ -141,7 +158,7 @@ bool UsablePattern(TQuorinQEForm* form, const searchengine::Pattern& pattern)
 }
 
 // The next match of a search from the span, wrapping around once when the option asks for it.
-searchengine::Match FindFrom(TQuorinQEForm* form, const searchengine::Pattern& pattern, const QString& text,
+searchengine::Match FindFrom(TQuorinQEForm* form, const searchengine::Pattern& pattern, const searchengine::Subject& text,
                              const Span& span, bool forward)
 {
     searchengine::Match m = searchengine::find(pattern, text, span.from, forward, span.rangeStart, span.rangeEnd);
@@ -172,16 +189,17 @@ int AskReplace(TQuorinQEForm* form, const QString& found)
     return answer == platform::IDYES ? 1 : answer == platform::IDNO ? 0 : -1;
 }
 
-Outcome DoFind(TQuorinQEForm* form, const Target& t, const LastSearch& s, bool repeat)
+Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const LastSearch& s, bool repeat)
 {
     const searchengine::Pattern pattern = searchengine::compile(s.text, s.options[searchbyte::Options]);
     if (!UsablePattern(form, pattern))
         return Outcome::Stopped;
     WindowControl busy(WindowControl::GuardScreenCursor, form);
-    const QString text = t.document->text();
+    const searchengine::Subject& searched = SearchedText(state, t.document);
+    const QString& text = searched.text;
     const bool forward = s.options[searchbyte::Direction] == 0;
     const Span span = SpanOf(t, s.options, text.size(), repeat, false);
-    const searchengine::Match m = FindFrom(form, pattern, text, span, forward);
+    const searchengine::Match m = FindFrom(form, pattern, searched, span, forward);
     if (!m.found())
         return Outcome::NotFound;
     if (forward)
@@ -192,16 +210,19 @@ Outcome DoFind(TQuorinQEForm* form, const Target& t, const LastSearch& s, bool r
 }
 
 // Replaces the next occurrence; `count` gets 1 when it was replaced.
-Outcome DoReplaceOne(TQuorinQEForm* form, const Target& t, const LastSearch& s, bool repeat, int& count)
+Outcome DoReplaceOne(TQuorinQEForm* form, SearchState& state, const Target& t, const LastSearch& s, bool repeat,
+                     int& count)
 {
     count = 0;
     const searchengine::Pattern pattern = searchengine::compile(s.text, s.options[searchbyte::Options]);
     if (!UsablePattern(form, pattern))
         return Outcome::Stopped;
-    const QString text = t.document->text();
+    // A copy: the replacement below changes the document, and with it the kept text.
+    const searchengine::Subject searched = SearchedText(state, t.document);
+    const QString& text = searched.text;
     const bool forward = s.options[searchbyte::Direction] == 0;
     const Span span = SpanOf(t, s.options, text.size(), repeat, true);
-    const searchengine::Match m = FindFrom(form, pattern, text, span, forward);
+    const searchengine::Match m = FindFrom(form, pattern, searched, span, forward);
     if (!m.found())
         return Outcome::NotFound;
     SelectMatch(t.view, m.start, m.end());
@@ -218,14 +239,15 @@ Outcome DoReplaceOne(TQuorinQEForm* form, const Target& t, const LastSearch& s, 
     return Outcome::Done;
 }
 
-Outcome DoReplaceAll(TQuorinQEForm* form, const Target& t, const LastSearch& s, int& count)
+Outcome DoReplaceAll(TQuorinQEForm* form, SearchState& state, const Target& t, const LastSearch& s, int& count)
 {
     count = 0;
     const searchengine::Pattern pattern = searchengine::compile(s.text, s.options[searchbyte::Options]);
     if (!UsablePattern(form, pattern))
         return Outcome::Stopped;
     WindowControl busy(WindowControl::GuardScreenCursor, form);
-    const QString text = t.document->text();
+    const searchengine::Subject searched = SearchedText(state, t.document);
+    const QString& text = searched.text;
     const bool forward = s.options[searchbyte::Direction] == 0;
     Span span = SpanOf(t, s.options, text.size(), false, true);
     // From the caret a replace all covers the text ahead of it (behind it, backwards).
@@ -236,7 +258,7 @@ Outcome DoReplaceAll(TQuorinQEForm* form, const Target& t, const LastSearch& s, 
             span.rangeEnd = span.from;
     }
     std::vector<searchengine::Replacement> found =
-        searchengine::replaceAll(pattern, text, s.replacement, span.rangeStart, span.rangeEnd);
+        searchengine::replaceAll(pattern, searched, s.replacement, span.rangeStart, span.rangeEnd);
     if (found.empty())
         return Outcome::NotFound;
     if (pattern.options & searchengine::PromptOnReplace) {
@@ -255,17 +277,18 @@ Outcome DoReplaceAll(TQuorinQEForm* form, const Target& t, const LastSearch& s, 
     edits.reserve(found.size());
     for (auto& r : found)
         edits.push_back({r.start, r.length, std::move(r.text)});
-    // With the caret at the text's start no replacement moves it, so the window hears of one caret move
-    // instead of one per replacement. It goes back behind the last text replaced before it.
+    // The caret goes back behind the last text replaced before it.
     int64_t anchor = 0, caret = 0;
     t.view->selectionOffsets(anchor, caret);
     int64_t shift = 0;
     for (const auto& e : edits)
         if (e.offset + e.length <= caret)
             shift += platform::normaliseLineBreaks(e.text, platform::LineBreak::CrLf).size() - e.length;
-    t.view->setSelectionOffsets(0, 0);
     count = t.document->replaceRanges(edits);
     t.view->setSelectionOffsets(caret + shift, caret + shift);
+    // The kept text is out of date now; a big one is not held until the next search.
+    state.subject = searchengine::Subject();
+    state.searched = nullptr;
     return Outcome::Done;
 }
 
@@ -304,8 +327,9 @@ TFindReplaceDialog::Action RunSearchDialog(TQuorinQEForm* form, const Target& t,
     dialog.SetHistory(HistoryOf(o.findtexts), HistoryOf(o.replacetexts));
     QString start = t.view->selectedText();
     if (start.isEmpty() || start.contains(u'\n') || start.contains(u'\r')) {
-        const QString text = t.document->text();
-        start = searchengine::wordAt(text, t.view->caretOffset());
+        // A word never crosses a line break: the caret's line is enough.
+        const platform::LineCharacter caret = t.view->caretLineCharacter();
+        start = searchengine::wordAt(t.document->lineText(caret.line), caret.character);
     }
     dialog.SetSearchText(start.isEmpty() ? o.searchtext : start);
     dialog.SetReplaceText(o.replacetext);
@@ -339,7 +363,7 @@ void TQuorinQEForm::SearchFindClick()
         return;
     LastSearch& last = Search().views[t.view == LMDEdit2 ? 1 : 0];
     last = FromOptions(searchoptions, false);
-    if (DoFind(this, t, last, false) == Outcome::NotFound)
+    if (DoFind(this, Search(), t, last, false) == Outcome::NotFound)
         SearchNotFound(last.text, 1);
     SyncSearchToOtherView(t.view);
 }
@@ -364,7 +388,7 @@ void TQuorinQEForm::SearchReplaceClick()
     last = FromOptions(searchoptions, true);
     int count = 0;
     const bool all = action == TFindReplaceDialog::Action::ReplaceAll;
-    const Outcome outcome = all ? DoReplaceAll(this, t, last, count) : DoReplaceOne(this, t, last, false, count);
+    const Outcome outcome = all ? DoReplaceAll(this, Search(), t, last, count) : DoReplaceOne(this, Search(), t, last, false, count);
     if (outcome == Outcome::Stopped)
         return;
     if (outcome == Outcome::NotFound) {
@@ -399,9 +423,9 @@ void TQuorinQEForm::SearchFindAgainClick()
         if (!CheckViewWritable(view, 1))
             return;
         int count = 0;
-        outcome = DoReplaceOne(this, t, last, true, count);
+        outcome = DoReplaceOne(this, Search(), t, last, true, count);
     } else {
-        outcome = DoFind(this, t, last, true);
+        outcome = DoFind(this, Search(), t, last, true);
     }
     if (outcome == Outcome::NotFound)
         SearchNotFound(last.text, 1);
@@ -471,8 +495,8 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
             first = FromOptions(searchoptions, true);
             Search().views[t.view == LMDEdit2 ? 1 : 0] = first;
             const Outcome outcome = action == TFindReplaceDialog::Action::ReplaceAll
-                                        ? DoReplaceAll(this, t, first, count)
-                                        : DoReplaceOne(this, t, first, false, count);
+                                        ? DoReplaceAll(this, Search(), t, first, count)
+                                        : DoReplaceOne(this, Search(), t, first, false, count);
             if (outcome == Outcome::Stopped) {
                 cancelled = true;
                 break;
@@ -482,7 +506,7 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
             later.options[searchbyte::Direction] = 0;
             later.options[searchbyte::Scope] = 0;
             later.options[searchbyte::Origin] = 1;
-            DoReplaceAll(this, t, later, count);
+            DoReplaceAll(this, Search(), t, later, count);
         }
         total += count;
         ++visited;

@@ -60,14 +60,6 @@ int64_t nextCharacter(const QString& text, int64_t at)
     return at + 1;
 }
 
-// The subject is checked once per search, not on every match: checking a large text for each step
-// would make a search of many steps take the text's length times over.
-QRegularExpression::MatchOptions matchOptions(const QString& text)
-{
-    return QStringView(text).isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
-                                            : QRegularExpression::NoMatchOption;
-}
-
 QRegularExpressionMatch matchAt(const Pattern& pattern, QStringView subject, int64_t from,
                                 QRegularExpression::MatchOptions options)
 {
@@ -75,6 +67,13 @@ QRegularExpressionMatch matchAt(const Pattern& pattern, QStringView subject, int
 }
 
 } // namespace
+
+Subject::Subject(QString t)
+    : text(std::move(t)),
+      matchOptions(QStringView(text).isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                                    : QRegularExpression::NoMatchOption)
+{
+}
 
 QString Pattern::errorMessage() const
 {
@@ -109,6 +108,13 @@ Pattern compile(const QString& text, uint8_t options)
 Match find(const Pattern& pattern, const QString& text, int64_t from, bool forward, int64_t rangeStart,
            int64_t rangeEnd)
 {
+    return find(pattern, Subject(text), from, forward, rangeStart, rangeEnd);
+}
+
+Match find(const Pattern& pattern, const Subject& searched, int64_t from, bool forward, int64_t rangeStart,
+           int64_t rangeEnd)
+{
+    const QString& text = searched.text;
     Match none;
     if (!pattern.valid)
         return none;
@@ -116,7 +122,7 @@ Match find(const Pattern& pattern, const QString& text, int64_t from, bool forwa
     rangeStart = std::clamp<int64_t>(rangeStart, 0, rangeEnd);
     from = std::clamp(from, rangeStart, rangeEnd);
     const bool whole = pattern.options & WholeWords;
-    const QRegularExpression::MatchOptions options = matchOptions(text);
+    const QRegularExpression::MatchOptions options = searched.matchOptions;
     if (forward) {
         const QStringView subject = QStringView(text).left(qsizetype(rangeEnd));
         int64_t pos = from;
@@ -208,6 +214,13 @@ QString expand(const Pattern& pattern, const QString& replacement, const Match& 
 std::vector<Replacement> replaceAll(const Pattern& pattern, const QString& text, const QString& replacement,
                                     int64_t rangeStart, int64_t rangeEnd)
 {
+    return replaceAll(pattern, Subject(text), replacement, rangeStart, rangeEnd);
+}
+
+std::vector<Replacement> replaceAll(const Pattern& pattern, const Subject& searched, const QString& replacement,
+                                    int64_t rangeStart, int64_t rangeEnd)
+{
+    const QString& text = searched.text;
     std::vector<Replacement> out;
     if (!pattern.valid)
         return out;
@@ -218,7 +231,7 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const QString& text,
     const QStringView subject = QStringView(text).left(qsizetype(rangeEnd));
     // The iterator steps past a match of no length the way PCRE2 means it to (also over a CR LF).
     QRegularExpressionMatchIterator it = pattern.expression.globalMatch(
-        subject, qsizetype(rangeStart), QRegularExpression::NormalMatch, matchOptions(text));
+        subject, qsizetype(rangeStart), QRegularExpression::NormalMatch, searched.matchOptions);
     while (it.hasNext()) {
         QRegularExpressionMatch m = it.next();
         const int64_t s = m.capturedStart(), e = m.capturedEnd();

@@ -39,6 +39,16 @@ struct Pattern {
 // of Unicode. An empty search text gives an invalid pattern.
 Pattern compile(const QString& text, uint8_t options);
 
+// A text to search, checked once for broken surrogate pairs: a text PCRE2 is not told is sound is checked
+// again at every match, so many steps over a big text would take its length times over. Copying a Subject
+// shares the text.
+struct Subject {
+    Subject() = default;
+    explicit Subject(QString text);
+    QString text;
+    QRegularExpression::MatchOptions matchOptions;
+};
+
 struct Match {
     int64_t start = -1;
     int64_t length = 0;
@@ -51,6 +61,8 @@ struct Match {
 // The first match starting at or after `from` (forward) or the last one ending at or before `from`
 // (backward), inside [rangeStart, rangeEnd) of the text. Whole-word matches need a non-word character (or
 // the range's edge) on both sides; letters outside the Basic Multilingual Plane count as word characters.
+Match find(const Pattern& pattern, const Subject& subject, int64_t from, bool forward, int64_t rangeStart,
+           int64_t rangeEnd);
 Match find(const Pattern& pattern, const QString& text, int64_t from, bool forward, int64_t rangeStart,
            int64_t rangeEnd);
 
@@ -68,6 +80,8 @@ struct Replacement {
 // Every non-overlapping match in [rangeStart, rangeEnd), in order, with its expanded replacement. A match
 // of no length is replaced once and the search goes on behind the next character (a CR LF or a surrogate
 // pair is one character), so a pattern such as "x*" or "^" ends.
+std::vector<Replacement> replaceAll(const Pattern& pattern, const Subject& subject, const QString& replacement,
+                                    int64_t rangeStart, int64_t rangeEnd);
 std::vector<Replacement> replaceAll(const Pattern& pattern, const QString& text, const QString& replacement,
                                     int64_t rangeStart, int64_t rangeEnd);
 

@@ -226,6 +226,32 @@ private slots:
         QVERIFY(!doc->canUndo());
     }
 
+    // Find/Replace Next keeps the text it searched while the document is unchanged; after an edit it must
+    // search the new text.
+    void findNextAfterAnEditSearchesTheNewText()
+    {
+        QVERIFY(Open(QStringLiteral("n.html"), "x two\r\n"));
+        {
+            ScriptedDialogs script;
+            script.drive(Fill({QStringLiteral("two"), QString(), 0}));
+            Run("SearchFind");
+        }
+        int64_t anchor = 0, caret = 0;
+        View()->selectionOffsets(anchor, caret);
+        QCOMPARE(anchor, 2);
+        QCOMPARE(caret, 5);
+        Text()->insertText(0, QStringLiteral("two "));
+        View()->setCaretOffset(0);
+        Run("SearchFindAgain");
+        View()->selectionOffsets(anchor, caret);
+        QCOMPARE(anchor, 0);
+        QCOMPARE(caret, 3);
+        Run("SearchFindAgain");
+        View()->selectionOffsets(anchor, caret);
+        QCOMPARE(anchor, 6);
+        QCOMPARE(caret, 9);
+    }
+
     void replaceWithGroupsAndSingleReplace()
     {
         QVERIFY(Open(QStringLiteral("g.html"), "<b>one</b> <b>two</b>\r\n"));
