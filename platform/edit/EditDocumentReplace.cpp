@@ -101,6 +101,7 @@ struct ViewPlace {
     intptr_t anchor = 0;
     intptr_t caret = 0;
     int topLine = 0;
+    std::vector<int> folded;  // contracted fold headers inside the span
 };
 
 }  // namespace
@@ -175,7 +176,11 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
         if (v) {
             QsciScintillaBase *vs = v->sci_;
             places.push_back({vs, vs->SendScintilla(SB::SCI_GETANCHOR), vs->SendScintilla(SB::SCI_GETCURRENTPOS),
-                              int(vs->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, vs->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)))});
+                              int(vs->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, vs->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE))),
+                              {}});
+            for (long line = vs->SendScintilla(SB::SCI_CONTRACTEDFOLDNEXT, plan.firstLine());
+                 line >= 0 && line <= plan.lastOldLine(); line = vs->SendScintilla(SB::SCI_CONTRACTEDFOLDNEXT, line + 1))
+                places.back().folded.push_back(int(line));
         }
 
     record->token = nextReplaceToken_;
@@ -196,6 +201,18 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
         if (p.anchor >= spanStart || p.caret >= spanStart) {
             p.sci->SendScintilla(SB::SCI_SETCURRENTPOS, static_cast<unsigned long>(plan.caretPosition(p.caret)));
             p.sci->SendScintilla(SB::SCI_SETANCHOR, static_cast<unsigned long>(plan.caretPosition(p.anchor)));
+        }
+        // The lines the change put in are unfolded; folds the user had inside the span close again once
+        // the new text's fold levels are known.
+        if (!p.folded.empty()) {
+            p.sci->SendScintilla(SB::SCI_COLOURISE, static_cast<unsigned long>(spanStart), -1L);
+            for (int header : p.folded) {
+                const int line = plan.line(header);
+                if ((p.sci->SendScintilla(SB::SCI_GETFOLDLEVEL, line) & SB::SC_FOLDLEVELHEADERFLAG) &&
+                    p.sci->SendScintilla(SB::SCI_GETFOLDEXPANDED, line))
+                    p.sci->SendScintilla(SB::SCI_FOLDLINE, static_cast<unsigned long>(line),
+                                         static_cast<long>(SB::SC_FOLDACTION_CONTRACT));
+            }
         }
         if (p.topLine > plan.firstLine() && p.topLine <= plan.lastOldLine())
             p.sci->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE,

@@ -63,6 +63,7 @@ private slots:
     void wordSeparators();
     void schemesApplyPerView();
     void folding();
+    void foldsStayFoldedThroughReplaceRanges();
     void viewStateSurvivesDocumentSwitch();
     void wrappingHoldsThroughDocumentAndSchemeChanges();
     void utf8TextIsTakenAsALoad();
@@ -465,6 +466,31 @@ void DocumentTest::folding()
     view.unfoldEverything();
     view.foldTopLevel();
     QVERIFY(!view.isLineVisible(5));
+}
+
+// Many ranges replaced as one change: a fold closed inside the span is closed afterwards, in every view
+// that had it closed.
+void DocumentTest::foldsStayFoldedThroughReplaceRanges()
+{
+    EditDocument doc;
+    loadSchemes(doc);
+    QVERIFY(doc.setColorScheme(QStringLiteral("default")));
+    QVERIFY(doc.setSyntaxScheme(QStringLiteral("HTML")));
+    doc.setText(QStringLiteral("<p>needle</p>\n<div>\n<p>x</p>\n</div>\n<div>\n<p>y</p>\n</div>\n<p>needle</p>"));
+    EditView view, other;
+    view.setEditDocument(&doc);
+    other.setEditDocument(&doc);
+    QVERIFY(view.foldTopAround(2));
+    QVERIFY(!view.isLineVisible(2));
+    QVERIFY(other.isLineVisible(2));
+    const QString text = doc.text();
+    const qsizetype first = text.indexOf(QStringLiteral("needle"));
+    const qsizetype last = text.lastIndexOf(QStringLiteral("needle"));
+    QCOMPARE(doc.replaceRanges({{first, 6, QStringLiteral("pin\nmore")}, {last, 6, QStringLiteral("pin")}}), 2);
+    // The first replacement added a line: the folded div is on line 2 now.
+    QVERIFY(!view.isLineVisible(3));
+    QVERIFY(view.isLineVisible(6));
+    QVERIFY(other.isLineVisible(3));
 }
 
 // Scintilla forgets a view's caret, selection and folds when it shows another document; the saved state
