@@ -19,6 +19,8 @@
 #include "StandardDialogs.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QToolBar>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -141,6 +143,12 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
 }
 
 TfrmMain::~TfrmMain() {
+    // Closing the window (in QWidget's destructor, after this one's members are gone) hides its dock
+    // windows and tool bars, whose handlers reach this window's actions and settings: cut them off first.
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        QObject::disconnect(dock, nullptr, nullptr, nullptr);
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        QObject::disconnect(bar, nullptr, nullptr, nullptr);
     // The commands reach into the window's widgets; they go while those still exist.
     m_sidePanel.reset();
     m_editCommands.reset();

@@ -88,6 +88,9 @@ int runFloor(const QString& name)
     t.start();
     const QString changed = change(view.text());
     view.setText(changed);
+    // The tool leaves its result selected: the same here, once the floor does the tool's change.
+    if (!name.isEmpty())
+        view.SendScintilla(QsciScintillaBase::SCI_SETSEL, 0ul, view.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     std::printf("%lld %ld\n", static_cast<long long>(t.elapsed()), peakKb());
     return 0;
 }
@@ -123,7 +126,11 @@ int main(int argc, char** argv)
     const double fMs = floor[0].toDouble(), fPeak = floor[1].toDouble();
     std::printf("floor (one QString pass + setText, bare QScintilla): %6.0f ms  %6.0f MB\n", fMs, fPeak / 1024);
     std::printf("%-22s %8s %13s %8s %13s %22s\n", "tool", "ms", "ratio", "peak MB", "ratio", "same change, bare");
+    // An argument names the one tool to run.
+    const QString only = args.size() == 2 ? args[1] : QString();
     for (const Tool& tool : tools()) {
+        if (!only.isEmpty() && only != QLatin1String(tool.name))
+            continue;
         const QList<QByteArray> ours = runChild({QStringLiteral("ours"), QString::fromLatin1(tool.name)});
         const QList<QByteArray> same = runChild({QStringLiteral("floor"), QString::fromLatin1(tool.name)});
         if (ours.size() < 2 || same.size() < 2) {
