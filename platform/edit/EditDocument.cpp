@@ -99,9 +99,9 @@ public:
     {
         // Each editor's next query makes the interface that fits.
         for (QWidget *w : QApplication::allWidgets())
-                if (qobject_cast<EditWidget *>(w))
-                    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w))
-                        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+            if (qobject_cast<EditWidget *>(w))
+                if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w))
+                    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
         for (EditDocument *d : liveDocuments())
             applyChangeReporting(*d);
     }
@@ -118,9 +118,6 @@ void followAccessibility()
     }();
     (void)installed;
 }
-
-namespace {
-}  // namespace
 
 void applyChangeReporting(const EditDocument &document)
 {
