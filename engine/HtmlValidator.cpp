@@ -4,6 +4,7 @@
 #include "MarkupNesting.h"
 #include "MarkupTokenizer.h"
 #include "SourceChecks.h"
+#include "TidyArena.h"
 #include "abi/QuorinEngineAbi.h"
 
 #include <QString>
@@ -130,6 +131,7 @@ struct TidyPass {
     bool stopped = false;
     size_t stoppedAtByte = 0;
     TidySink sink;
+    TidyArena arena;
     TidyDoc doc = nullptr;
 
     void prepare(const EngineSettings& settings, const std::function<bool(int32_t)>& wanted)
@@ -137,7 +139,7 @@ struct TidyPass {
         // Room for the list and for the style and script messages that sort in between; the rest is cut anyway.
         sink.keep = 2 * static_cast<size_t>(std::max(1, settings.maxMessages)) + 1;
         sink.wanted = wanted;
-        doc = tidyCreate();
+        doc = tidyCreateWithAllocator(arena.allocator());
         tidySetAppData(doc, &sink);
         tidySetMessageCallback(doc, collectTidyMessage);
         tidyOptSetBool(doc, TidyQuiet, yes);
@@ -169,8 +171,10 @@ struct TidyPass {
 
     void release()
     {
-        if (doc)
+        if (doc) {
             tidyRelease(doc);
+            arena.reset();
+        }
         doc = nullptr;
     }
 };

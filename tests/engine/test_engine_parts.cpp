@@ -9,10 +9,12 @@
 #include "MarkupTokenizer.h"
 #include "MarkupTools.h"
 #include "SourceChecks.h"
+#include "TidyArena.h"
 #include "../support/ChildProcess.h"
 #include <SafeFileWriter.h>
 
 #include <gtest/gtest.h>
+#include <tidy/tidy.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace qengine;
@@ -412,6 +415,89 @@ TEST(Validation, XhtmlPagesAreCheckedForWellFormedness)
     std::vector<std::u16string> html = strict;
     html[0] = u"<!DOCTYPE html>";
     EXPECT_FALSE(says(validate(html), "unexpected </P> in <br>"));  // HTML allows it
+}
+
+// libtidy's messages on a page, its memory from the given allocator (or malloc).
+std::vector<std::string> tidyMessages(const std::string& page, TidyAllocator* allocator)
+{
+    std::vector<std::string> out;
+    TidyDoc doc = allocator ? tidyCreateWithAllocator(allocator) : tidyCreate();
+    tidySetAppData(doc, &out);
+    tidySetMessageCallback(doc, [](TidyMessage m) -> Bool {
+        auto* o = static_cast<std::vector<std::string>*>(tidyGetAppData(tidyGetMessageDoc(m)));
+        o->push_back(std::to_string(tidyGetMessageLine(m)) + ":" + std::to_string(tidyGetMessageColumn(m)) + " " +
+                     tidyGetMessage(m));
+        return no;
+    });
+    tidyOptSetBool(doc, TidyQuiet, yes);
+    tidyOptSetInt(doc, TidyShowErrors, 100000);
+    tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
+    tidyParseString(doc, page.c_str());
+    tidyCleanAndRepair(doc);
+    tidyRunDiagnostics(doc);
+    tidyRelease(doc);
+    return out;
+}
+
+// libtidy in the arena finds what it finds with malloc, on a page that makes many small blocks, frees
+// them, and grows buffers past the size that gets a chunk of its own; a second document finds the first
+// one's memory in the pool.
+TEST(TidyArena, LibtidyFindsTheSameAsWithMalloc)
+{
+    std::string page = "<!DOCTYPE html><html><head><title>t</title></head><body>\n";
+    for (int i = 0; i < 20000; ++i)
+        page += "<p class=x" + std::to_string(i) + "><b><i>text " + std::to_string(i) + "</b></i><zork>\n";
+    page += "<p title=\"" + std::string(600000, 'v') + "\">long</p><!-- " + std::string(900000, 'c') + " -->\n";
+    page += "</body></html>\n";
+    const std::vector<std::string> expected = tidyMessages(page, nullptr);
+    ASSERT_GT(expected.size(), 20000u);
+    for (int round = 0; round < 2; ++round) {
+        TidyArena arena;
+        EXPECT_EQ(tidyMessages(page, arena.allocator()), expected) << "round " << round;
+    }
+}
+
+// Blocks keep their bytes through growth (in place, moved, into a chunk of their own) and freed blocks
+// serve later ones; the pool keeps about what the last document used.
+TEST(TidyArena, BlocksAndThePool)
+{
+    TidyArena arena;
+    TidyAllocator* a = arena.allocator();
+    auto fill = [](void* p, size_t n, char c) { std::memset(p, c, n); };
+    auto holds = [](const void* p, size_t n, char c) {
+        const char* b = static_cast<const char*>(p);
+        return std::all_of(b, b + n, [c](char x) { return x == c; });
+    };
+    void* first = a->vtbl->alloc(a, 40);
+    fill(first, 40, 'a');
+    void* grown = a->vtbl->realloc(a, first, 3000);  // the last block grows where it is
+    EXPECT_EQ(grown, first);
+    EXPECT_TRUE(holds(grown, 40, 'a'));
+    void* other = a->vtbl->alloc(a, 100);
+    fill(other, 100, 'b');
+    void* moved = a->vtbl->realloc(a, grown, 5000);  // no longer last: moved, its bytes with it
+    EXPECT_NE(moved, grown);
+    EXPECT_TRUE(holds(moved, 40, 'a'));
+    void* big = a->vtbl->realloc(a, moved, 3u << 20);
+    EXPECT_TRUE(holds(big, 40, 'a'));
+    fill(big, 3u << 20, 'c');
+    void* bigger = a->vtbl->realloc(a, big, 9u << 20);
+    EXPECT_TRUE(holds(bigger, 3u << 20, 'c'));
+    EXPECT_TRUE(holds(other, 100, 'b'));
+    a->vtbl->free(a, other);
+    EXPECT_EQ(a->vtbl->alloc(a, 97), other);  // same size class, reused
+    a->vtbl->free(a, bigger);
+    a->vtbl->free(a, nullptr);
+
+    std::vector<void*> blocks;
+    for (int i = 0; i < 400000; ++i)  // about 100 MB in small blocks
+        blocks.push_back(a->vtbl->alloc(a, 240));
+    arena.reset();
+    EXPECT_GE(TidyArena::pooledBytes(), size_t(90) << 20);
+    EXPECT_LE(TidyArena::pooledBytes(), size_t(256) << 20);
+    a->vtbl->alloc(a, 64);
+    arena.reset();  // a small document after the big one: the big one's memory goes
+    EXPECT_LE(TidyArena::pooledBytes(), size_t(16) << 20);
 }
 
 }  // namespace

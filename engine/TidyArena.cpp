@@ -1,0 +1,242 @@
+#include "TidyArena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace qengine {
+
+namespace {
+
+constexpr size_t kHeader = 16;                // each block's capacity, kept in front of it
+constexpr size_t kChunk = 4u << 20;           // the chunks small blocks are carved from
+constexpr size_t kOwnChunk = 256u << 10;      // blocks above this get a chunk of their own
+constexpr size_t kBigRound = 1u << 20;        // own chunks come in whole megabytes
+constexpr size_t kPoolLimit = 256u << 20;     // what the pool keeps for later checks at most
+constexpr size_t kPoolAlways = 16u << 20;     // and what it may keep whatever the last check used
+
+size_t& headerOf(void* block) { return *reinterpret_cast<size_t*>(static_cast<char*>(block) - kHeader); }
+
+// Small blocks round up to 16 bytes, middle ones to a power of two, so blocks of one class can stand in
+// for each other on the free lists.
+size_t capacityFor(size_t bytes)
+{
+    bytes = std::max<size_t>(bytes, 1);
+    if (bytes <= 1024)
+        return (bytes + 15) & ~size_t(15);
+    if (bytes <= kOwnChunk)
+        return std::bit_ceil(bytes);
+    return (bytes + kHeader + kBigRound - 1) / kBigRound * kBigRound - kHeader;
+}
+
+size_t classOf(size_t capacity)
+{
+    if (capacity <= 1024)
+        return capacity / 16 - 1;
+    return 64 + static_cast<size_t>(std::bit_width(capacity - 1)) - 11;
+}
+
+// Chunks between checks. Taken best fit; what is over the limit goes back to the system.
+struct Pool {
+    std::mutex lock;
+    std::vector<std::pair<char*, size_t>> chunks;
+    size_t bytes = 0;
+
+    char* take(size_t size, size_t& got)
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            auto best = chunks.end();
+            for (auto it = chunks.begin(); it != chunks.end(); ++it)
+                if (it->second >= size && (best == chunks.end() || it->second < best->second))
+                    best = it;
+            if (best != chunks.end()) {
+                char* data = best->first;
+                got = best->second;
+                bytes -= got;
+                *best = chunks.back();
+                chunks.pop_back();
+                return data;
+            }
+        }
+        void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED) {
+            std::fputs("validator: out of memory\n", stderr);
+            std::abort();  // libtidy cannot go on without the block, as with a failed malloc
+        }
+        got = size;
+        return static_cast<char*>(data);
+    }
+
+    // Takes back the chunks of a released document. The pool keeps about what that document used, so
+    // checking the same page again finds its memory warm, while a small page after a big one lets the big
+    // one's memory go; never more than the limit.
+    // A block freed while its document lives (a grown buffer's old chunk) only counts against the limit.
+    void give(const std::vector<std::pair<char*, size_t>>& released, bool documentDone)
+    {
+        size_t used = 0;
+        for (const auto& c : released)
+            used += c.second;
+        const size_t keep = documentDone ? std::min(kPoolLimit, std::max(kPoolAlways, 2 * used)) : kPoolLimit;
+        std::vector<std::pair<char*, size_t>> unmap;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            chunks.insert(chunks.end(), released.begin(), released.end());
+            bytes += used;
+            if (bytes > keep) {
+                std::sort(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+                while (bytes > keep && !chunks.empty()) {
+                    unmap.push_back(chunks.back());
+                    bytes -= chunks.back().second;
+                    chunks.pop_back();
+                }
+            }
+        }
+        for (const auto& c : unmap)
+            munmap(c.first, c.second);
+    }
+};
+
+Pool& pool()
+{
+    static Pool* p = new Pool;  // never destroyed: checks may run while the library unloads its statics
+    return *p;
+}
+
+}  // namespace
+
+TidyArena::TidyArena()
+{
+    static const TidyAllocatorVtbl table = {allocThunk, reallocThunk, freeThunk, panicThunk};
+    base_.vtbl = &table;
+}
+
+TidyArena::~TidyArena() { reset(); }
+
+void TidyArena::reset()
+{
+    if (!chunks_.empty()) {
+        std::vector<std::pair<char*, size_t>> released;
+        released.reserve(chunks_.size());
+        for (const Chunk& c : chunks_)
+            released.emplace_back(c.data, c.size);
+        pool().give(released, true);
+    }
+    chunks_.clear();
+    top_ = end_ = last_ = nullptr;
+    std::fill(std::begin(freeLists_), std::end(freeLists_), nullptr);
+}
+
+size_t TidyArena::pooledBytes()
+{
+    std::lock_guard<std::mutex> g(pool().lock);
+    return pool().bytes;
+}
+
+void TidyArena::newChunk(size_t atLeast)
+{
+    size_t got = 0;
+    char* data = pool().take(std::max(kChunk, atLeast), got);
+    chunks_.push_back({data, got});
+    top_ = data;
+    end_ = data + got;
+    last_ = nullptr;
+}
+
+void* TidyArena::alloc(size_t bytes)
+{
+    const size_t capacity = capacityFor(bytes);
+    if (capacity > kOwnChunk) {
+        size_t got = 0;
+        char* data = pool().take(capacity + kHeader, got);
+        // Keeps the carving chunk last, so top_ and end_ stay those of chunks_.back().
+        chunks_.insert(chunks_.empty() ? chunks_.end() : chunks_.end() - 1, Chunk{data, got});
+        void* block = data + kHeader;
+        headerOf(block) = got - kHeader;
+        return block;
+    }
+    const size_t cls = classOf(capacity);
+    if (void* block = freeLists_[cls]) {
+        freeLists_[cls] = *static_cast<void**>(block);
+        return block;
+    }
+    if (!top_ || static_cast<size_t>(end_ - top_) < capacity + kHeader)
+        newChunk(capacity + kHeader);
+    void* block = top_ + kHeader;
+    headerOf(block) = capacity;
+    top_ += capacity + kHeader;
+    last_ = static_cast<char*>(block);
+    return block;
+}
+
+void TidyArena::release(void* block)
+{
+    if (!block)
+        return;
+    const size_t capacity = headerOf(block);
+    if (capacity > kOwnChunk) {
+        char* data = static_cast<char*>(block) - kHeader;
+        auto it = std::find_if(chunks_.begin(), chunks_.end(), [&](const Chunk& c) { return c.data == data; });
+        if (it != chunks_.end() && it + 1 != chunks_.end()) {
+            pool().give({{it->data, it->size}}, false);
+            chunks_.erase(it);
+        }
+        return;
+    }
+    if (block == last_) {
+        top_ = last_ - kHeader;
+        last_ = nullptr;
+        return;
+    }
+    const size_t cls = classOf(capacity);
+    *static_cast<void**>(block) = freeLists_[cls];
+    freeLists_[cls] = block;
+}
+
+void* TidyArena::grow(void* block, size_t bytes)
+{
+    if (!block)
+        return alloc(bytes);
+    const size_t capacity = headerOf(block);
+    if (bytes <= capacity)
+        return block;
+    const size_t wanted = capacityFor(bytes);
+    if (block == last_ && wanted <= kOwnChunk && static_cast<size_t>(end_ - last_) >= wanted) {
+        headerOf(block) = wanted;
+        top_ = last_ + wanted;
+        return block;
+    }
+    void* moved = alloc(bytes);
+    std::memcpy(moved, block, capacity);
+    release(block);
+    return moved;
+}
+
+void* TIDY_CALL TidyArena::allocThunk(TidyAllocator* self, size_t bytes)
+{
+    return reinterpret_cast<TidyArena*>(self)->alloc(bytes);
+}
+
+void* TIDY_CALL TidyArena::reallocThunk(TidyAllocator* self, void* block, size_t bytes)
+{
+    return reinterpret_cast<TidyArena*>(self)->grow(block, bytes);
+}
+
+void TIDY_CALL TidyArena::freeThunk(TidyAllocator* self, void* block)
+{
+    reinterpret_cast<TidyArena*>(self)->release(block);
+}
+
+void TIDY_CALL TidyArena::panicThunk(TidyAllocator*, ctmbstr message)
+{
+    std::fprintf(stderr, "validator: %s\n", message ? message : "libtidy stopped");
+    std::abort();
+}
+
+}  // namespace qengine
