@@ -45,10 +45,10 @@ inline Typed typeKeys(QWidget* target, int keys, const std::function<long()>& le
         one.start();
         QTest::keyClick(target, Qt::Key_A);
         QApplication::processEvents();
-        if (i == 0 && qEnvironmentVariableIsSet("BENCH_MARK_FIRST_KEY")) {
+        if ((i == 0 || one.nsecsElapsed() > 40000000) && qEnvironmentVariableIsSet("BENCH_MARK_FIRST_KEY")) {
             timespec now;
             clock_gettime(CLOCK_MONOTONIC, &now);
-            std::fprintf(stderr, "first key %.6f..%.6f\n", now.tv_sec + now.tv_nsec / 1e9 - one.nsecsElapsed() / 1e9,
+            std::fprintf(stderr, "key %d %.6f..%.6f\n", i + 1, now.tv_sec + now.tv_nsec / 1e9 - one.nsecsElapsed() / 1e9,
                          now.tv_sec + now.tv_nsec / 1e9);
         }
         if (one.nsecsElapsed() / 1e6 > longest) {
