@@ -18,7 +18,6 @@
 #include "msg_box.h"
 #include "preview.h"
 
-#include <QWebEngineView>
 #include "ProcessLauncher.h"
 #include "results_panel.h"
 #include "SafeFileWriter.h"

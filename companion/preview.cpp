@@ -19,9 +19,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QCoreApplication>
+#include <QPluginLoader>
 
 #include <unistd.h>
 
@@ -125,19 +124,42 @@ QString PageSizeText(qint64 totalBytes)
 namespace {
 bool withoutSandbox = false;
 
-// The preview's browser: a link that asks for a new window opens in the preview itself, and scripts
-// cannot open windows at all.
-class TPreviewBrowser : public QWebEngineView {
-public:
-    explicit TPreviewBrowser(QWidget *parent) : QWebEngineView(parent)
-    {
-        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    }
+QString &ModuleFolder()
+{
+    static QString folder;
+    return folder;
+}
 
-protected:
-    QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
-};
+// The browser module, loaded once and kept for the program's life (the browser engine cannot be
+// unloaded once it has started). Null when it cannot be loaded from the folder asked for; error then
+// says why, and another folder may still be tried.
+TPreviewBrowserFactory *BrowserFactory(QString *error)
+{
+    static QPluginLoader loader;
+    static TPreviewBrowserFactory *factory = nullptr;
+    static QString failedFile, failure;
+    if (factory)
+        return factory;
+    const QString folder = ModuleFolder().isEmpty() ? QCoreApplication::applicationDirPath() : ModuleFolder();
+    const QString file = QDir(folder).filePath(kPreviewModuleName);
+    if (file != failedFile) {
+        loader.setFileName(file);
+        if (QObject *instance = loader.instance())
+            factory = qobject_cast<TPreviewBrowserFactory *>(instance);
+        if (factory)
+            return factory;
+        failedFile = file;
+        failure = loader.isLoaded() ? QStringLiteral("moduł nie oferuje przeglądarki") : loader.errorString();
+    }
+    *error = failure;
+    return nullptr;
+}
 } // namespace
+
+void SetPreviewModuleFolder(const QString &folder)
+{
+    ModuleFolder() = folder;
+}
 
 bool ChooseBrowserSandbox()
 {
@@ -187,29 +209,57 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
             [this] { emit addressEntered(cbURL_->currentText()); });
 }
 
-TPreviewPage::~TPreviewPage() = default;
+TPreviewPage::~TPreviewPage()
+{
+    // The browser goes with the page's children, after this; nothing of it may call back into the page.
+    if (browser_) {
+        browser_->onLoadFinished = nullptr;
+        browser_->onProcessEnded = nullptr;
+    }
+}
 
-QWebEngineView *TPreviewPage::wBrowser()
+QWidget *TPreviewPage::wBrowser()
 {
     if (wBrowser_)
         return wBrowser_;
     // The browser engine starts with its first view (a large part of the program's start), so the view
     // is made when the preview is first shown or given a page, not with the window.
-    wBrowser_ = new TPreviewBrowser(this);
+    QString error;
+    if (TPreviewBrowserFactory *factory = BrowserFactory(&error))
+        browser_ = factory->CreateBrowser(this);
+    if (!browser_) {
+        // Without its module the preview says so in its place; the editor goes on as before.
+        auto *notice = new QLabel(QStringLiteral("Podgląd jest niedostępny: nie można wczytać modułu przeglądarki "
+                                                 "%1 (%2).")
+                                      .arg(kPreviewModuleName, error),
+                                  this);
+        notice->setWordWrap(true);
+        notice->setAlignment(Qt::AlignCenter);
+        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        wBrowser_ = notice;
+    } else {
+        wBrowser_ = browser_->Widget();
+        browser_->onLoadFinished = [this](bool ok) { OnLoadFinished(ok); };
+        // The page's process may die (a crash, no memory, killed): the preview says so and the editor
+        // goes on.
+        browser_->onProcessEnded = [this](TPreviewBrowser::ProcessEnd end, int code) {
+            if (end == TPreviewBrowser::ProcessEnd::Normal)
+                return;
+            const QString why = end == TPreviewBrowser::ProcessEnd::Killed
+                                    ? QStringLiteral("został zatrzymany")
+                                    : QStringLiteral("zakończył działanie awaryjnie (kod %1)").arg(code);
+            ShowBrowserFailure(why);
+        };
+    }
     wBrowser_->setObjectName(QStringLiteral("wBrowser"));
     static_cast<QVBoxLayout *>(layout())->addWidget(wBrowser_, 1);
-    connect(wBrowser_, &QWebEngineView::loadFinished, this, &TPreviewPage::OnLoadFinished);
-    // The page's process may die (a crash, no memory, killed): the preview says so and the editor goes on.
-    connect(wBrowser_->page(), &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-                if (status == QWebEnginePage::NormalTerminationStatus)
-                    return;
-                const QString why = status == QWebEnginePage::KilledTerminationStatus
-                                        ? QStringLiteral("został zatrzymany")
-                                        : QStringLiteral("zakończył działanie awaryjnie (kod %1)").arg(code);
-                ShowBrowserFailure(why);
-            });
     return wBrowser_;
+}
+
+TPreviewBrowser *TPreviewPage::Browser()
+{
+    wBrowser();
+    return browser_;
 }
 
 void TPreviewPage::showEvent(QShowEvent *event)
@@ -234,7 +284,7 @@ void TPreviewPage::OnLoadTimeout()
         return;
     // A page that never completes is stopped; what it showed so far stays, and the window goes on.
     ++abandoned_;
-    wBrowser()->stop();
+    Browser()->Stop();
     loading_ = false;
     lastSizeText_ = QStringLiteral("Strona nie wczytała się w wyznaczonym czasie");
     emit documentComplete(false, lastSizeText_);
@@ -271,15 +321,27 @@ void TPreviewPage::ShowBrowserFailure(const QString &why)
     const QString text = QStringLiteral("Proces przeglądarki podglądu %1. Edytor działa dalej; odśwież podgląd, "
                                         "aby spróbować ponownie.")
                              .arg(why);
-    wBrowser()->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Podgląd</title>"
+    Browser()->SetHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Podgląd</title>"
                                       "</head><body><p>") +
                            text.toHtmlEscaped() + QStringLiteral("</p></body></html>"),
                        QUrl(QStringLiteral("about:blank")));
     emit documentComplete(false, QString());
 }
 
+bool TPreviewPage::BrowserMissing()
+{
+    if (Browser())
+        return false;
+    // The notice in the browser's place says why; the window hears that nothing loaded.
+    loading_ = false;
+    emit documentComplete(false, QString());
+    return true;
+}
+
 void TPreviewPage::ShowFile(const QString &address)
 {
+    if (BrowserMissing())
+        return;
     QUrl url;
     if (QFileInfo(address).isAbsolute()) {
         url = QUrl::fromLocalFile(address);
@@ -292,12 +354,14 @@ void TPreviewPage::ShowFile(const QString &address)
         ++abandoned_;
     loading_ = true;
     StartLoadTimer();
-    wBrowser()->load(url);
+    Browser()->Load(url);
     RememberAddress(address);
 }
 
 void TPreviewPage::ShowText(const QString &html)
 {
+    if (BrowserMissing())
+        return;
     currentFile_.clear();
     if (loading_)
         ++abandoned_;
@@ -305,7 +369,7 @@ void TPreviewPage::ShowText(const QString &html)
     StartLoadTimer();
     const QByteArray bytes = html.toUtf8();
     if (bytes.size() <= kMaxInlineHtml) {
-        wBrowser()->setHtml(html, QUrl(QStringLiteral("about:blank")));
+        Browser()->SetHtml(html, QUrl(QStringLiteral("about:blank")));
         RememberAddress(QStringLiteral("about:blank"));
         return;
     }
@@ -317,17 +381,18 @@ void TPreviewPage::ShowText(const QString &html)
     }
     const QString file = tempDir_->filePath(QStringLiteral("preview.html"));
     if (!tempDir_->isValid() || !platform::WriteNewFileExclusively(file, bytes)) {
-        wBrowser()->setHtml(QString()); // failures of the browser are not reported; the page stays blank
+        Browser()->SetHtml(QString(), QUrl()); // failures of the browser are not reported; the page stays blank
         return;
     }
     currentFile_ = file;
-    wBrowser()->load(QUrl::fromLocalFile(file));
+    Browser()->Load(QUrl::fromLocalFile(file));
     RememberAddress(QStringLiteral("about:blank"));
 }
 
 void TPreviewPage::Refresh()
 {
-    wBrowser()->reload();
+    if (TPreviewBrowser *browser = Browser())
+        browser->Reload();
 }
 
 QString TPreviewPage::LocalPathOf(const QString &imageUrl) const
@@ -360,7 +425,7 @@ void TPreviewPage::OnLoadFinished(bool ok)
         "(function(){ if (!document.documentElement || document.documentElement.tagName.toLowerCase() != 'html')"
         " return null; return Array.from(document.images, function(i){ return i.src; }); })()");
     QPointer<TPreviewPage> self(this);
-    wBrowser()->page()->runJavaScript(script, [self, ok](const QVariant &result) {
+    Browser()->RunJavaScript(script, [self, ok](const QVariant &result) {
         if (!self)
             return;
         qint64 total = -1;

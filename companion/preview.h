@@ -3,6 +3,8 @@
 // Loading is asynchronous: what followed the end of loading runs when the browser reports it.
 #pragma once
 
+#include "preview_browser.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,7 +16,6 @@ class QTemporaryDir;
 class QTimer;
 class QToolButton;
 class QAction;
-class QWebEngineView;
 
 namespace mirex {
 
@@ -47,6 +48,9 @@ QString PageSizeText(qint64 totalBytes);
 bool ChooseBrowserSandbox();
 bool BrowserRunsWithoutSandbox();
 
+// Where the browser module is looked for: the program folder unless set (tests run from elsewhere).
+void SetPreviewModuleFolder(const QString &folder);
+
 class TPreviewPage : public QWidget {
     Q_OBJECT
 public:
@@ -66,8 +70,10 @@ public:
     // Where images of the local server live, for the page size.
     void SetServer(const QString &serverPath, const QString &serverPrefix);
 
-    // The browser view, made on first use.
-    QWebEngineView *wBrowser();
+    // The browser's widget, made on first use with the browser module; where the module cannot be
+    // loaded, a notice saying so stands in its place and Browser() is null.
+    QWidget *wBrowser();
+    TPreviewBrowser *Browser();
     QComboBox *cbURL() const { return cbURL_; }
     QString LastSizeText() const { return lastSizeText_; }
     bool IsLoading() const { return loading_; }
@@ -91,8 +97,10 @@ private:
     void OnLoadTimeout();
     void ShowBrowserFailure(const QString &why);
     QString LocalPathOf(const QString &imageUrl) const;
+    bool BrowserMissing();
 
-    QWebEngineView *wBrowser_ = nullptr;
+    QWidget *wBrowser_ = nullptr;
+    TPreviewBrowser *browser_ = nullptr; // the browser behind wBrowser_, owned through it
     QComboBox *cbURL_ = nullptr;
     QToolButton *btnRefresh_ = nullptr;
     std::unique_ptr<QTemporaryDir> tempDir_;

@@ -23,7 +23,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <QtTest>
 
 using namespace mirex;
@@ -83,6 +82,24 @@ int CaretLine(const TfrmMain &form)
     return form.SciEditor->caretLineCharacter().line;
 }
 
+// Whether the browser engine's libraries are in this process.
+bool BrowserEngineLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+QString PageTitle(TPreviewPage &page)
+{
+    QString title;
+    bool done = false;
+    page.Browser()->RunJavaScript(QStringLiteral("document.title"), [&](const QVariant &v) {
+        title = v.toString();
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, 10000) ? title : QStringLiteral("<no answer>");
+}
+
 } // namespace
 
 class TestMainCommands : public QObject {
@@ -112,6 +129,10 @@ class TestMainCommands : public QObject {
     }
 
 private slots:
+    // The window's own code does not bring the browser engine in: only the preview's module does, when
+    // a preview is first asked for (previewPageLoadsTheDocument).
+    void initTestCase() { QVERIFY2(!BrowserEngineLoaded(), "the browser engine was loaded before any preview"); }
+
     void init()
     {
         Settings() = TSettings{};
@@ -276,7 +297,9 @@ private slots:
         form->Action(QStringLiteral("actShowInInt"))->trigger();
         QCOMPARE(form->pcMain->currentIndex(), 1);
         QVERIFY(complete.wait(20000));
-        QCOMPARE(page->wBrowser()->url(), QUrl::fromLocalFile(doc));
+        QVERIFY(BrowserEngineLoaded());
+        QCOMPARE(page->Browser()->Url(), QUrl::fromLocalFile(doc));
+        QCOMPARE(PageTitle(*page), QStringLiteral("Podgląd"));
         QVERIFY(form->StatusPanels[5]->text().startsWith(QStringLiteral("Rozmiar całkowity: ")));
         // Typing brings the code page back.
         form->ActiveDocument()->Doc.insertText(form->ActiveDocument()->Doc.positions().length(), QStringLiteral("<!-- -->"));
@@ -430,6 +453,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    SetPreviewModuleFolder(qEnvironmentVariable("MIREX2_PROGRAM_DIR"));
     TestMainCommands t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -23,7 +23,7 @@ QString PageTitle(TPreviewPage &page)
 {
     QString title;
     bool done = false;
-    page.wBrowser()->page()->runJavaScript(QStringLiteral("document.title"), [&](const QVariant &v) {
+    page.Browser()->RunJavaScript(QStringLiteral("document.title"), [&](const QVariant &v) {
         title = v.toString();
         done = true;
     });
@@ -37,6 +37,8 @@ QString PageTitle(TPreviewPage &page)
 class TestPreview : public QObject {
     Q_OBJECT
 private slots:
+    // First: it needs a process in which no browser module has been loaded yet.
+    void missingModuleLeavesANotice();
     void canPreview_data();
     void canPreview();
     void localServerAddress();
@@ -47,6 +49,34 @@ private slots:
     void rootGetsTheBrowserWithoutSandbox();
     void browserIsMadeWhenFirstNeeded();
 };
+
+void TestPreview::missingModuleLeavesANotice()
+{
+    QTemporaryDir empty;
+    SetPreviewModuleFolder(empty.path());
+    {
+        TPreviewPage page;
+        page.resize(400, 300);
+        page.show();
+        QSignalSpy complete(&page, &TPreviewPage::documentComplete);
+        page.ShowText(QStringLiteral("<html><body>x</body></html>"));
+        QCOMPARE(complete.count(), 1);
+        QCOMPARE(complete.first().at(0).toBool(), false);
+        QVERIFY(!page.IsLoading());
+        QVERIFY(!page.Browser());
+        auto *notice = qobject_cast<QLabel *>(page.wBrowser());
+        QVERIFY(notice);
+        QVERIFY2(notice->text().contains(kPreviewModuleName), qPrintable(notice->text()));
+        page.ShowFile(empty.filePath(QStringLiteral("a.html")));
+        QCOMPARE(complete.count(), 2);
+        page.Refresh();
+    }
+    // With the module where it belongs, the next preview has its browser.
+    SetPreviewModuleFolder(qEnvironmentVariable("MIREX2_PROGRAM_DIR"));
+    TPreviewPage page;
+    QVERIFY(page.Browser());
+    QVERIFY(qobject_cast<QWebEngineView *>(page.wBrowser()));
+}
 
 void TestPreview::canPreview_data()
 {
@@ -142,8 +172,8 @@ void TestPreview::editorTextSmallAndLarge()
     page.ShowText(big);
     QVERIFY(complete.wait(20000));
     QCOMPARE(PageTitle(page), QStringLiteral("Duży"));
-    QVERIFY(page.wBrowser()->url().isLocalFile());
-    const QFileInfo file(page.wBrowser()->url().toLocalFile());
+    QVERIFY(page.Browser()->Url().isLocalFile());
+    const QFileInfo file(page.Browser()->Url().toLocalFile());
     QCOMPARE(file.size(), big.toUtf8().size());
     QCOMPARE(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
@@ -175,12 +205,14 @@ void TestPreview::browserFailureIsShownOnThePage()
     page.ShowText(QStringLiteral("<html><head><title>before</title></head><body>x</body></html>"));
     QVERIFY(done.wait(20000));
     // What the browser engine reports when the page's process dies.
-    emit page.wBrowser()->page()->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 11);
+    auto *view = qobject_cast<QWebEngineView *>(page.wBrowser());
+    QVERIFY(view);
+    emit view->page()->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 11);
     QVERIFY(!page.IsLoading());
     QTRY_COMPARE_WITH_TIMEOUT(PageTitle(page), QStringLiteral("Podgląd"), 20000);
     bool read = false;
     QString body;
-    page.wBrowser()->page()->runJavaScript(QStringLiteral("document.body.innerText"), [&](const QVariant &v) {
+    page.Browser()->RunJavaScript(QStringLiteral("document.body.innerText"), [&](const QVariant &v) {
         body = v.toString();
         read = true;
     });
@@ -211,6 +243,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    SetPreviewModuleFolder(qEnvironmentVariable("MIREX2_PROGRAM_DIR"));
     TestPreview t;
     return QTest::qExec(&t, argc, argv);
 }

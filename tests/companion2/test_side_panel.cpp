@@ -33,8 +33,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -880,8 +878,8 @@ private slots:
         QCOMPARE(complete.last().at(0).toBool(), true);
         bool answered = false;
         QVariant opened;
-        page.wBrowser()->page()->runJavaScript(QStringLiteral("window.open('about:blank') === null"),
-                                               [&](const QVariant& v) { opened = v; answered = true; });
+        page.Browser()->RunJavaScript(QStringLiteral("window.open('about:blank') === null"),
+                                      [&](const QVariant& v) { opened = v; answered = true; });
         QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
         QCOMPARE(opened.toBool(), true);
         QCOMPARE(page.cbURL()->count(), 2);
@@ -938,6 +936,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    SetPreviewModuleFolder(qEnvironmentVariable("MIREX2_PROGRAM_DIR"));
     TestSidePanel t;
     return QTest::qExec(&t, argc, argv);
 }
