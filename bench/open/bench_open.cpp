@@ -173,7 +173,8 @@ Run runOnce(Display* x, const Program& program, const QString& file, const QStri
                 run.answerMs = clock.nsecsElapsed() / 1e6;
             break;
         }
-        QThread::msleep(5);
+        // Waiting on the process (not sleeping) is what lets it notice a program that ended early.
+        p.waitForFinished(5);
     }
     // A moment for what the program does right after (peak memory of the opened document).
     QThread::msleep(300);
