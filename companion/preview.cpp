@@ -20,9 +20,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 
 #include <unistd.h>
+
+// Qt's setter of the application-wide shared OpenGL context, exported for its add-on modules (the
+// browser engine's own start-up calls it); no public header declares it.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
 
 namespace mirex {
 
@@ -130,6 +137,20 @@ QString &ModuleFolder()
     return folder;
 }
 
+// The browser engine composes its pages in an OpenGL context shared with the application's, and looks
+// for it as soon as it is loaded. The program does not ask for one at its start (that would load the
+// OpenGL driver with every start, preview or not), so it is made just before the module loads. Where no
+// OpenGL can be had (the offscreen platform) it stays invalid and the engine composes without the GPU.
+// It is kept to the end.
+void MakeSharedContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *shared = new QOpenGLContext;
+    shared->create();
+    qt_gl_set_global_share_context(shared);
+}
+
 // The browser module, loaded once and kept for the program's life (the browser engine cannot be
 // unloaded once it has started). Null when it cannot be loaded from the folder asked for; error then
 // says why, and another folder may still be tried.
@@ -144,6 +165,8 @@ TPreviewBrowserFactory *BrowserFactory(QString *error)
     const QString file = QDir(folder).filePath(kPreviewModuleName);
     if (file != failedFile) {
         loader.setFileName(file);
+        if (QFileInfo::exists(file))
+            MakeSharedContext();
         if (QObject *instance = loader.instance())
             factory = qobject_cast<TPreviewBrowserFactory *>(instance);
         if (factory)

@@ -57,7 +57,10 @@ class TPreviewModule final : public QObject, public TPreviewBrowserFactory {
     Q_PLUGIN_METADATA(IID MIREX_PREVIEW_BROWSER_FACTORY_IID)
     Q_INTERFACES(mirex::TPreviewBrowserFactory)
 public:
-    TPreviewBrowser *CreateBrowser(QWidget *parent) override { return new TWebPreviewBrowser(parent); }
+    TPreviewBrowser *CreateBrowser(QWidget *parent) override
+    {
+        return new TWebPreviewBrowser(parent);
+    }
 };
 
 } // namespace mirex

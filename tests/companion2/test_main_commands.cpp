@@ -451,7 +451,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in mirex2 itself: no shared OpenGL contexts asked for before the browser module loads (they
+    // would load the OpenGL driver with every start), so the preview's browser composes its pages
+    // without the GPU.
     QApplication app(argc, argv);
     SetPreviewModuleFolder(qEnvironmentVariable("MIREX2_PROGRAM_DIR"));
     TestMainCommands t;
