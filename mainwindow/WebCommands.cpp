@@ -30,9 +30,16 @@ constexpr uint32_t kOpenThroughTabFlags = openflag::Untitled | openflag::TypeFro
                                           openflag::TakePendingWebData | openflag::NoTypeQuestion |
                                           openflag::UntitledSaved;  // 0x80F
 
-QString TempPath(const QString& name) {
-    const QString folder = theprogram->volatileinfo->EnsureTempFolder();
-    return folder.isEmpty() ? QString() : folder + u'/' + name;
+// Where the download of `name` goes. Without a temporary folder there is nowhere to put the page: the user
+// is told so in the box of a download that cannot start, and gets an empty path.
+QString TempPath(TQuorinQEForm* form, const QString& name) {
+    QString why;
+    const QString folder = theprogram->volatileinfo->EnsureTempFolder(&why);
+    if (!folder.isEmpty()) return folder + u'/' + name;
+    form->ShowMessageBox(QStringLiteral("Failed: no temporary folder for the download. ") + why,
+                         QStringLiteral("Tagsmith: Open From The Web Failed"), boxflag::Error,
+                         QStringLiteral("Failed."), QString());
+    return QString();
 }
 
 void MakePending(fileinfoextraclass* request) {
@@ -58,7 +65,7 @@ void TQuorinQEForm::ConnectWebCommands() {
 
     // An "http://" name (or a prepared request) opened in a new tab: downloaded first, opened at its end.
     startwebdownload = [this](AddNewFileTabParmClass& parms) -> int {
-        const QString target = TempPath(QStringLiteral("QuorinAddNewHTTP.txt"));
+        const QString target = TempPath(this, QStringLiteral("QuorinAddNewHTTP.txt"));
         std::unique_ptr<fileinfoextraclass> request;
         if ((parms.flags & openflag::WebRequest) && parms.webdata) {
             request.reset(parms.webdata);
@@ -107,7 +114,7 @@ int TQuorinQEForm::StartWebOpen(fileinfoextraclass* given, const QString& name, 
     } else {
         request.reset(given);
     }
-    const QString target = TempPath(name);
+    const QString target = TempPath(this, name);
     if (target.isEmpty()) return -2;
     request->localfile = StrStoreW(target);
     request->requestflags = webrequest::OpenAsDocument;

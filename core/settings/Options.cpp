@@ -30,6 +30,7 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -358,10 +359,19 @@ void volatileclass::FreeDeferredObjects() {
     deferredfree.clear(true);
 }
 
-QString volatileclass::EnsureTempFolder() {
+QString volatileclass::EnsureTempFolder(QString* error) {
     const QString current = tempfolder.toQString();
     if (!current.isEmpty() && IsPrivateFolder(current)) return current;
 
+    // The folder it goes in may not exist yet (a fresh runtime folder, a configured path whose parents
+    // were never made): make it, or say why not.
+    if (!QFileInfo(temproot_).isDir() && !QDir().mkpath(temproot_)) {
+        if (error)
+            *error = QStringLiteral("The folder \"%1\" does not exist and cannot be created.")
+                         .arg(QDir::toNativeSeparators(temproot_));
+        tempfolder = StrStoreW();
+        return QString();
+    }
     QString path = temproot_ + (temproot_ == DropTrailingSlash(qEnvironmentVariable("XDG_RUNTIME_DIR"))
                                     ? QStringLiteral("/quorin")
                                     : QStringLiteral("/quorin-%1").arg(geteuid()));
@@ -373,6 +383,9 @@ QString volatileclass::EnsureTempFolder() {
         QByteArray templ = QFile::encodeName(temproot_ + QStringLiteral("/quorin-XXXXXX"));
         if (mkdtemp(templ.data())) path = QFile::decodeName(templ);
     }
+    if (path.isEmpty() && error)
+        *error = QStringLiteral("No private folder can be made in \"%1\": %2")
+                     .arg(QDir::toNativeSeparators(temproot_), QString::fromLocal8Bit(strerror(errno)));
     tempfolder = StrStoreW(path);
     return path;
 }
@@ -382,9 +395,10 @@ QString volatileclass::WriteTempFile(const QString& name, const QByteArray& data
         if (error) *error = QStringLiteral("\"%1\" is not a file name.").arg(name);
         return QString();
     }
-    const QString folder = EnsureTempFolder();
+    QString why;
+    const QString folder = EnsureTempFolder(&why);
     if (folder.isEmpty()) {
-        if (error) *error = QStringLiteral("No private temporary folder could be made.");
+        if (error) *error = QStringLiteral("No private temporary folder could be made. ") + why;
         return QString();
     }
     const QString path = folder + u'/' + name;

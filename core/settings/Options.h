@@ -234,9 +234,9 @@ public:
     // there when the per-user folder is in use and lacks it. True when the per-user file exists afterwards.
     bool ProvideUserDataFile(const QString& name);
 
-    // The private temporary folder, created (mode 0700, owned by the user) when missing. Empty when it
-    // cannot be made safe.
-    QString EnsureTempFolder();
+    // The private temporary folder, created (mode 0700, owned by the user) when missing, with the folders
+    // above it. Empty when it cannot be made safe, with the reason in `error`.
+    QString EnsureTempFolder(QString* error = nullptr);
     // Writes `data` as `name` in the temporary folder: an old file or link of that name is removed first and
     // the file is created exclusively, so nothing is ever written through a link. The path, or empty (with
     // the reason in `error`).

@@ -128,6 +128,7 @@ private slots:
     void assignCopiesAndKeepsOwnFont();
     void temporaryFolderIsPrivate();
     void temporaryFolderOfAnotherUserIsNotUsed();
+    void temporaryFolderUnderMissingFolders();
     void temporaryFileReplacesLink();
     void deleteWebLogins();
     void deleteWebLoginsMissingKeysReportsFailure();
@@ -578,6 +579,35 @@ void SettingsTest::temporaryFolderOfAnotherUserIsNotUsed() {
     QCOMPARE(lstat(QFile::encodeName(folder).constData(), &st), 0);
     QCOMPARE(st.st_uid, geteuid());
     QCOMPARE(int(st.st_mode & 0777), 0700);
+}
+
+void SettingsTest::temporaryFolderUnderMissingFolders() {
+    // The configured place lies below folders nobody made yet: they are made, the private folder in them.
+    FolderSources src;
+    src.programfolder = m_dir->filePath("program");
+    src.appdataroot = m_dir->filePath("data");
+    src.temproot = m_dir->filePath("not/yet/there");
+    ScreenInfo screen{QSize(1280, 1024), QRect(0, 0, 1280, 994)};
+    auto p = std::make_unique<prgclass>(src, screen);
+    theprogram = p.get();
+    const QString folder = p->volatileinfo->tempfolder.toQString();
+    QCOMPARE(folder, src.temproot + QStringLiteral("/quorin-%1").arg(geteuid()));
+    struct stat st {};
+    QCOMPARE(lstat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+
+    // Gone again, and a file where a folder must go: no folder, and the reason names the place.
+    QVERIFY(QDir(m_dir->filePath("not")).removeRecursively());
+    {
+        QFile blocker(m_dir->filePath("not"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QString why;
+    QVERIFY(p->volatileinfo->EnsureTempFolder(&why).isEmpty());
+    QVERIFY2(why.contains(src.temproot), qPrintable(why));
+    QString error;
+    QVERIFY(p->volatileinfo->WriteTempFile("QuorinOpenFromWeb.txt", "x", &error).isEmpty());
+    QVERIFY2(error.contains(src.temproot), qPrintable(error));
 }
 
 void SettingsTest::temporaryFileReplacesLink() {

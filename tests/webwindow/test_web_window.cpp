@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using platform::DialogAnswer;
@@ -157,6 +158,68 @@ private slots:
         QCOMPARE(document->editdocument->text(), QStringLiteral("p { color: red }"));
         QCOMPARE(document->webdata->mimetype.toQString(), QStringLiteral("text/css"));
         QVERIFY(!QFile::exists(theprogram->volatileinfo->tempfolder.toQString() + QStringLiteral("/QuorinAddNewHTTP.txt")));
+    }
+
+    // The private temporary folder went away while the program ran (a cleaner emptied the system's
+    // folder): a download makes it again, with the folders above it. Where it truly cannot be made (a
+    // file stands where a folder must go), the user is told why and nothing is opened.
+    void downloadWithoutTemporaryFolder_data() {
+        QTest::addColumn<bool>("throughCommandLine");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("address of the command line, parents removed") << true << false;
+        QTest::newRow("the web command, parents removed") << false << false;
+        QTest::newRow("address of the command line, a file in the way") << true << true;
+        QTest::newRow("the web command, a file in the way") << false << true;
+    }
+    void downloadWithoutTemporaryFolder() {
+        QFETCH(bool, throughCommandLine);
+        QFETCH(bool, blocked);
+        QTemporaryDir home;
+        const QString parent = home.filePath(QStringLiteral("cleaned"));
+        const QString root = parent + QStringLiteral("/runtime/tmp");
+        form.reset();
+        QVERIFY(testsupport::NewShippedProgram(root));
+        theprogram->interfaceinfo->flags4 |= kProgressAutoClose;
+        theprogram->interfaceinfo->flags2v45 &= ~0x2u;
+        form = std::make_unique<TQuorinQEForm>();
+        theprogram->volatileinfo->startupcomplete = 1;
+        form->UpdateTabControls();
+        QVERIFY(theprogram->volatileinfo->tempfolder.toQString().startsWith(root + u'/'));
+        QVERIFY(QDir(parent).removeRecursively());
+        if (blocked) {
+            QFile file(parent);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        LocalHttpServer server;
+        server.on("/page.html", LocalHttpServer::Ok("<p>here</p>", "text/html; charset=utf-8"));
+        ScriptedDialogs script(Fail);
+        if (blocked) script.answerIf(QStringLiteral("no temporary folder"), platform::IDOK);
+        const int before = DocumentCount();
+        if (throughCommandLine) {
+            form->OpenDocument(StrStoreW(server.url("/page.html")), kQueuedOpenFlags);
+        } else {
+            auto request = std::make_unique<fileinfoextraclass>();
+            request->url = StrStoreW(server.url("/page.html"));
+            QCOMPARE(form->StartWebOpen(request.release(), QStringLiteral("QuorinOpenFromWeb.txt"), 1),
+                     blocked ? -2 : 0);
+        }
+        if (blocked) {
+            QTRY_VERIFY_WITH_TIMEOUT(script.allUsed(), 15000);
+            const platform::DialogRequest& box = script.seen().front();
+            QCOMPARE(box.caption, QStringLiteral("Tagsmith: Open From The Web Failed"));
+            QVERIFY2(box.text.contains(QDir::toNativeSeparators(root)), qPrintable(box.text));
+            QVERIFY(server.requests.isEmpty());
+            QCOMPARE(DocumentCount(), before);
+            QVERIFY(!form->GetCurrentDocument() || !form->GetCurrentDocument()->webdata);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(form->GetCurrentDocument() && form->GetCurrentDocument()->webdata, 15000);
+        QCOMPARE(form->GetCurrentDocument()->editdocument->text(), QStringLiteral("<p>here</p>"));
+        const QString folder = theprogram->volatileinfo->tempfolder.toQString();
+        QVERIFY(folder.startsWith(root + u'/'));
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QDir(folder).isEmpty());  // the download's file went with the open
     }
 
     void failedDownloadOpensNothing() {
