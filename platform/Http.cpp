@@ -14,6 +14,12 @@ namespace platform {
 
 namespace {
 
+// The most reserved ahead for a body held in memory on the word of its Content-Length: a server may
+// announce any length, the bytes that really come decide beyond this.
+constexpr qint64 kMostReserved = 64LL * 1024 * 1024;
+
+constexpr qint64 kReadAheadBytes = 4LL * 1024 * 1024;
+
 bool IsRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -140,6 +146,9 @@ void HttpTransfer::Send(const QUrl& url) {
         emit requestLine(maskedHeaderLine(name, request.rawHeader(name)));
 
     reply_ = manager_->get(request);
+    // The network thread reads ahead only this far: a body that comes faster than it is taken waits in
+    // the socket, not in a second copy of itself in memory.
+    reply_->setReadBufferSize(kReadAheadBytes);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &HttpTransfer::MetaData);
     connect(reply_, &QNetworkReply::readyRead, this, &HttpTransfer::ReadBody);
     connect(reply_, &QNetworkReply::finished, this, &HttpTransfer::ReplyFinished);
@@ -190,7 +199,9 @@ void HttpTransfer::ReadBody() {
     if (!reply_ || !running_) return;
     if (!headsent_) MetaData();
     if (!reply_) return;
-    const QByteArray chunk = reply_->readAll();
+    // Asking for exactly what is buffered lets the reply hand over its block without a copy when it
+    // holds a single one; readAll always copies into a new array.
+    const QByteArray chunk = reply_->read(reply_->bytesAvailable());
     if (chunk.isEmpty() || IsFollowedRedirect()) return;
     QByteArray keep = chunk;
     bool overflow = false;
@@ -205,6 +216,13 @@ void HttpTransfer::ReadBody() {
                 return;
             }
         } else {
+            // One buffer for the whole body when its length is announced, not one copy per growth step.
+            if (body_.isEmpty()) {
+                bool known = false;
+                const qint64 length = header("Content-Length").trimmed().toLongLong(&known);
+                if (known && length > keep.size())
+                    body_.reserve(qsizetype(qMin(length, options_.sizeCap >= 0 ? options_.sizeCap : kMostReserved)));
+            }
             body_.append(keep);
         }
         received_ += keep.size();
@@ -277,6 +295,17 @@ void HttpTransfer::ReplyFinished() {
             return;
         }
         Send(to.adjusted(QUrl::RemoveFragment));
+        return;
+    }
+    // A connection that closes before the announced length is a page cut short, not a page. (A body
+    // the client unpacked has another length than the one announced, and a capped head is short on
+    // purpose.)
+    bool known = false;
+    const qint64 length = header("Content-Length").trimmed().toLongLong(&known);
+    const QByteArray coding = header("Content-Encoding").trimmed().toLower();
+    const bool capped = options_.sizeCap >= 0 && length > options_.sizeCap;
+    if (known && !capped && (coding.isEmpty() || coding == "identity") && received_ < length) {
+        Fail(NetworkFailure, QStringLiteral("The connection closed after %1 of %2 bytes.").arg(received_).arg(length));
         return;
     }
     End();

@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "Settings.h"
+#include "SpellChecker.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
 #include "../support/PageGenerator.h"
@@ -78,8 +79,6 @@ int Child(const QString& mode, const QString& path) {
     sources.programfolder = QStringLiteral(QUORIN_PROGRAM_DIR);
     sources.appdataroot = home.filePath(QStringLiteral("data"));
     sources.temproot = home.filePath(QStringLiteral("tmp"));
-    // The download's temporary file goes below it: the folder must exist, as /tmp does.
-    QDir().mkpath(sources.temproot);
     theprogram = new prgclass(sources);
     ReadSettings();
     theprogram->interfaceinfo->flags4 |= 0x8;        // the progress window closes itself
@@ -102,6 +101,10 @@ int Child(const QString& mode, const QString& path) {
     }
     body.clear();
     body.squeeze();
+    // A window just up reads its spelling dictionary at its first idle moment; a user's window did that
+    // long before. Read here, before the clock: else the web way pays for it during the transfer (the
+    // event loop runs), while the file way's open blocks the loop and leaves it for after the clock.
+    if (form->AddictSpell) form->AddictSpell->isReady();
     QCoreApplication::processEvents();
     const long before = PeakKilobytes();
     QElapsedTimer timer;
@@ -161,7 +164,7 @@ int main(int argc, char** argv) {
         mb = parts.size() == 2 ? parts[1].toDouble() / 1024.0 : -1;
     };
     // Rounds interleaved, medians: a single run moves with the load of a shared machine.
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 9;
     std::vector<double> fileTimes, fileMbs, webTimes, webMbs;
     for (int round = 0; round < kRounds; ++round) {
         double ms = 0, mb = 0;

@@ -178,6 +178,56 @@ private slots:
         QVERIFY(transfer.takeBody().size() <= 1024);
     }
 
+    // A body comes whole into memory or a file, however long, and whatever length the head announced:
+    // a length claimed far beyond what comes neither reserves that much nor is taken for the body.
+    void bodiesWhateverTheirHeadSays_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("whole");
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        const qint64 big = 9 << 20;  // more than the reply reads ahead
+        QTest::newRow("length as sent, memory") << ok + "Content-Length: 9437184\r\n\r\n" << big << false << true;
+        QTest::newRow("length as sent, file") << ok + "Content-Length: 9437184\r\n\r\n" << big << true << true;
+        QTest::newRow("no length, memory") << ok + "\r\n" << big << false << true;
+        QTest::newRow("a length far beyond what comes") << ok + "Content-Length: 400000000000\r\n\r\n" << qint64(5000)
+                                                        << false << false;
+    }
+    void bodiesWhateverTheirHeadSays() {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, sent);
+        QFETCH(bool, toFile);
+        QFETCH(bool, whole);
+        LocalHttpServer server;
+        LocalHttpServer::Reply reply;
+        reply.bytes = head;
+        reply.streamBytes = sent;
+        server.on("/body", reply);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("body")));
+        if (toFile) QVERIFY(file.open(QIODevice::WriteOnly));
+        HttpTransfer transfer;
+        qint64 lastProgress = 0;
+        connect(&transfer, &HttpTransfer::progress, this, [&](qint64 received, qint64) { lastProgress = received; });
+        QVERIFY(Run(transfer, For(server.url("/body")), toFile ? &file : nullptr));
+        const QByteArray body = toFile ? QByteArray() : transfer.takeBody();
+        if (!whole) {
+            QVERIFY(transfer.error() != HttpTransfer::NoError);
+            QVERIFY(body.size() <= sent);
+            return;
+        }
+        QCOMPARE(transfer.error(), HttpTransfer::NoError);
+        QCOMPARE(transfer.bytesReceived(), sent);
+        QCOMPARE(lastProgress, sent);
+        if (toFile) {
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray(qsizetype(sent), 'x'));
+        } else {
+            QCOMPARE(body, QByteArray(qsizetype(sent), 'x'));
+        }
+    }
+
     void keepHeadReadsOnAndDropsTheRest() {
         LocalHttpServer server;
         server.on("/long", LocalHttpServer::Ok(QByteArray(600, 'a') + "tail"));
