@@ -13,6 +13,7 @@
 #include "KvexTDInfo.h"
 #include "Options.h"
 #include "Parsers.h"
+#include "SearchDocument.h"
 #include "SearchEngine.h"
 #include "StandardDialogs.h"
 #include "TagMatching.h"
@@ -246,10 +247,19 @@ Outcome DoReplaceAll(TQuorinQEForm* form, SearchState& state, const Target& t, c
     if (!UsablePattern(form, pattern))
         return Outcome::Stopped;
     WindowControl busy(WindowControl::GuardScreenCursor, form);
-    const searchengine::Subject searched = SearchedText(state, t.document);
-    const QString& text = searched.text;
+    // A plain search finds its matches in the editor's own bytes; the text is read only for the others.
+    // A copy: the replacement below changes the document, and with it the kept text.
+    const bool readsText = pattern.bytes.isEmpty();
+    const searchengine::Subject searched = readsText ? SearchedText(state, t.document) : searchengine::Subject();
+    const int64_t length = readsText ? searched.text.size() : t.document->positions().length();
+    const auto foundText = [&](const searchengine::Replacement& r) {
+        if (readsText)
+            return searched.text.mid(qsizetype(r.start), qsizetype(r.length));
+        const platform::EditPositions& at = t.document->positions();
+        return t.document->textRange(at.positionFromOffset(r.start), at.positionFromOffset(r.start + r.length));
+    };
     const bool forward = s.options[searchbyte::Direction] == 0;
-    Span span = SpanOf(t, s.options, text.size(), false, true);
+    Span span = SpanOf(t, s.options, length, false, true);
     // From the caret a replace all covers the text ahead of it (behind it, backwards).
     if (!span.whole) {
         if (forward)
@@ -257,15 +267,15 @@ Outcome DoReplaceAll(TQuorinQEForm* form, SearchState& state, const Target& t, c
         else
             span.rangeEnd = span.from;
     }
-    std::vector<searchengine::Replacement> found =
-        searchengine::replaceAll(pattern, searched, s.replacement, span.rangeStart, span.rangeEnd);
+    std::vector<searchengine::Replacement> found = searchengine::replaceAll(
+        pattern, *t.document, s.replacement, span.rangeStart, span.rangeEnd, readsText ? &searched : nullptr);
     if (found.empty())
         return Outcome::NotFound;
     if (pattern.options & searchengine::PromptOnReplace) {
         std::vector<searchengine::Replacement> chosen;
         for (auto& r : found) {
             SelectMatch(t.view, r.start, r.start + r.length);
-            const int answer = AskReplace(form, text.mid(qsizetype(r.start), qsizetype(r.length)));
+            const int answer = AskReplace(form, foundText(r));
             if (answer < 0)
                 break;
             if (answer > 0)

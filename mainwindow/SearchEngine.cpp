@@ -1,6 +1,8 @@
 // The search engine on QString: compile, find, expand a replacement, list a replace all.
 #include "SearchEngine.h"
 
+#include "EditPositions.h"
+
 #include <QRegularExpressionMatchIterator>
 #include <QStringView>
 
@@ -60,6 +62,72 @@ int64_t nextCharacter(const QString& text, int64_t at)
     return at + 1;
 }
 
+// --- UTF-8 ---------------------------------------------------------------------------------------
+
+inline unsigned char asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// The code point of the UTF-8 sequence that starts at p, U+FFFD when no valid one does (as reading the
+// text as UTF-16 puts it); `length` gets its bytes.
+char32_t decodeAt(const unsigned char* p, const unsigned char* end, int& length)
+{
+    int units = 1;
+    length = platform::utf8count::characterBytes(p, end, units);
+    switch (length) {
+    case 1:
+        return p[0] < 0x80 ? char32_t(p[0]) : char32_t(0xFFFD);
+    case 2:
+        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3:
+        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    default:
+        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+    }
+}
+
+// The code point that ends just before byte `at`: the valid sequence that ends there, else U+FFFD (a
+// stray byte reads as one). 0 at the start.
+char32_t codePointBeforeByte(const unsigned char* text, intptr_t at)
+{
+    if (at <= 0)
+        return 0;
+    for (intptr_t k = 1; k <= 4 && k <= at; ++k) {
+        const unsigned char* p = text + at - k;
+        if ((*p & 0xC0) == 0x80)
+            continue;
+        int length = 0;
+        const char32_t c = decodeAt(p, text + at, length);
+        return length == k ? c : char32_t(0xFFFD);
+    }
+    return 0xFFFD;
+}
+
+bool wholeWordAtBytes(const unsigned char* text, intptr_t size, intptr_t start, intptr_t end, intptr_t rangeStart,
+                      intptr_t rangeEnd)
+{
+    if (start > rangeStart && isWordCharacter(codePointBeforeByte(text, start)))
+        return false;
+    if (end < rangeEnd) {
+        int length = 0;
+        if (isWordCharacter(decodeAt(text + end, text + size, length)))
+            return false;
+    }
+    return true;
+}
+
+bool searchableAsBytes(const QString& text, uint8_t options)
+{
+    if ((options & RegularExpression) || !QStringView(text).isValidUtf16() || text.contains(QChar::ReplacementCharacter))
+        return false;
+    if (options & CaseSensitive)
+        return true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'k' || u == u'K' || u == u's' || u == u'S')
+            return false;
+    }
+    return true;
+}
+
 QRegularExpressionMatch matchAt(const Pattern& pattern, QStringView subject, int64_t from,
                                 QRegularExpression::MatchOptions options)
 {
@@ -102,6 +170,13 @@ Pattern compile(const QString& text, uint8_t options)
         return p;
     }
     p.valid = true;
+    if (searchableAsBytes(text, options)) {
+        p.bytes = text.toUtf8();
+        p.foldsAscii = !(options & CaseSensitive);
+        if (p.foldsAscii)
+            for (char& c : p.bytes)
+                c = char(asciiLower(static_cast<unsigned char>(c)));
+    }
     return p;
 }
 
@@ -243,6 +318,52 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const Subject& searc
         else
             r.text = replacement;
         out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<ByteRange> findAllBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t rangeStart,
+                                    intptr_t rangeEnd)
+{
+    std::vector<ByteRange> out;
+    const intptr_t m = pattern.bytes.size();
+    if (!pattern.valid || m == 0)
+        return out;
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+    const intptr_t size = utf8.size();
+    rangeEnd = std::clamp<intptr_t>(rangeEnd, 0, size);
+    rangeStart = std::clamp<intptr_t>(rangeStart, 0, rangeEnd);
+    const auto* needle = reinterpret_cast<const unsigned char*>(pattern.bytes.constData());
+    const bool fold = pattern.foldsAscii;
+    const bool whole = pattern.options & WholeWords;
+    // Horspool: the byte under the needle's last place says how far it can move on.
+    intptr_t skip[256];
+    std::fill(std::begin(skip), std::end(skip), m);
+    for (intptr_t i = 0; i + 1 < m; ++i) {
+        skip[needle[i]] = m - 1 - i;
+        if (fold && needle[i] >= 'a' && needle[i] <= 'z')
+            skip[needle[i] - ('a' - 'A')] = m - 1 - i;
+    }
+    const unsigned char last = needle[m - 1];
+    const auto same = [fold](unsigned char a, unsigned char lowerNeedle) {
+        return (fold ? asciiLower(a) : a) == lowerNeedle;
+    };
+    intptr_t pos = rangeStart;
+    while (pos + m <= rangeEnd) {
+        const unsigned char at = text[pos + m - 1];
+        if (same(at, last)) {
+            intptr_t i = 0;
+            while (i + 1 < m && same(text[pos + i], needle[i]))
+                ++i;
+            if (i + 1 >= m) {
+                // Matches never overlap; one that is no whole word is passed over all the same.
+                if (!whole || wholeWordAtBytes(text, size, pos, pos + m, rangeStart, rangeEnd))
+                    out.push_back({pos, m});
+                pos += m;
+                continue;
+            }
+        }
+        pos += skip[at];
     }
     return out;
 }

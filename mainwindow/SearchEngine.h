@@ -5,6 +5,8 @@
 // Offsets are UTF-16 units, as everywhere in the main program.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QRegularExpression>
 #include <QString>
 
@@ -32,6 +34,11 @@ struct Pattern {
     int errorPosition = 0;
     // The text of the error box.
     QString errorMessage() const;
+    // The search text as UTF-8 when its matches can be found in UTF-8 text byte by byte: plain text,
+    // matched with its case or made of ASCII characters whose other case is ASCII too (not "k" or "s",
+    // which also match the Kelvin sign and the long s). Empty otherwise.
+    QByteArray bytes;
+    bool foldsAscii = false;  // the bytes are lower case and ASCII letters match either case
 };
 
 // Compiles the search text. Plain text is matched literally. A regular expression sees CR, LF and CR LF
@@ -84,6 +91,18 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const Subject& subje
                                     int64_t rangeStart, int64_t rangeEnd);
 std::vector<Replacement> replaceAll(const Pattern& pattern, const QString& text, const QString& replacement,
                                     int64_t rangeStart, int64_t rangeEnd);
+
+// A match in UTF-8 text, in bytes.
+struct ByteRange {
+    intptr_t start = 0;
+    intptr_t length = 0;
+};
+
+// For a pattern with `bytes`: every match replaceAll finds, in UTF-8 text (byte positions; the range
+// too), found without a UTF-16 copy of the text. The same matches in the same order, whole-word rules
+// included; bytes that are no valid UTF-8 count as U+FFFD, as they do when the text is read.
+std::vector<ByteRange> findAllBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t rangeStart,
+                                    intptr_t rangeEnd);
 
 // The text with the replacements applied (sorted, non-overlapping).
 QString applied(const QString& text, const std::vector<Replacement>& replacements);

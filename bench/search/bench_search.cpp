@@ -5,7 +5,7 @@
 // Each side runs in a child process of its own, so its peak memory is its own. Prints figures only.
 #include "EditDocument.h"
 #include "EditView.h"
-#include "SearchEngine.h"
+#include "SearchDocument.h"
 #include "../support/BenchPage.h"
 #include "../support/PeakMemory.h"
 
@@ -62,8 +62,7 @@ using benchsupport::peakKb;
 
 int replaceInDocument(EditDocument& doc, const searchengine::Pattern& p)
 {
-    const QString text = doc.text();
-    auto found = searchengine::replaceAll(p, text, kWith, 0, text.size());
+    auto found = searchengine::replaceAll(p, doc, kWith, 0, doc.positions().length());
     std::vector<EditDocument::Replacement> edits;
     edits.reserve(found.size());
     for (auto& r : found)
@@ -85,10 +84,9 @@ int runOurs(const QString& what)
         view.setEditDocument(&doc);
         const bool select = what == QStringLiteral("select");
         t.start();
-        // Every occurrence in one pass over the document's text; for "select" each one selected in turn and
-        // scrolled into view, as a find does.
-        const QString text = doc.text();
-        for (const auto& r : searchengine::replaceAll(p, text, QString(), 0, text.size())) {
+        // Every occurrence in one pass over the document's text, as a replace all finds them; for "select"
+        // each one selected in turn and scrolled into view, as a find does.
+        for (const auto& r : searchengine::replaceAll(p, doc, QString(), 0, doc.positions().length())) {
             if (select) {
                 view.setSelectionOffsets(r.start, r.start + r.length);
                 view.ensureCaretVisible();

@@ -384,10 +384,15 @@ void EditDocument::onSavePoint(bool)
 
 QString EditDocument::text() const
 {
+    return QString::fromUtf8(utf8Text());
+}
+
+QByteArrayView EditDocument::utf8Text() const
+{
     QsciScintillaBase *s = sci();
     const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
     const char *p = reinterpret_cast<const char *>(s->SendScintilla(SB::SCI_GETCHARACTERPOINTER));
-    return QString::fromUtf8(p, len);
+    return QByteArrayView(p, len);
 }
 
 void EditDocument::putText(const QByteArray &utf8, bool undoable)

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -73,6 +74,9 @@ public:
 
     // --- text -------------------------------------------------------------------------------------
     QString text() const;
+    // The text as the editor holds it, UTF-8 (byte positions are the editor's), without a copy: valid
+    // until the text next changes.
+    QByteArrayView utf8Text() const;
     // Replaces the text as a fresh start (line breaks held by the policy): the undo history is emptied and the
     // document is unmodified afterwards (loading, reloading).
     void setText(const QString &text);

@@ -113,14 +113,23 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     QsciScintillaBase *s = sci();
     const intptr_t length = s->SendScintilla(SB::SCI_GETLENGTH);
 
-    // Byte positions and lines of every range, in the text as it is now.
+    // Byte positions and lines of every range, in the text as it is now; the offsets are converted in one
+    // walk (start and end of each range, in order).
+    std::vector<int64_t> offsets;
+    offsets.reserve(replacements.size() * 2);
+    for (const Replacement &r : replacements) {
+        offsets.push_back(r.offset);
+        offsets.push_back(r.offset + r.length);
+    }
+    const std::vector<intptr_t> bytes = positions_.positionsFromOffsets(offsets);
+    offsets = {};
     std::vector<replaceplan::Range> ranges;
     ranges.reserve(replacements.size());
     intptr_t previousEnd = 0;
-    for (const Replacement &r : replacements) {
+    for (size_t i = 0; i < replacements.size(); ++i) {
         replaceplan::Range range;
-        range.start = std::max(positions_.positionFromOffset(r.offset), previousEnd);
-        const intptr_t end = std::max(positions_.positionFromOffset(r.offset + r.length), range.start);
+        range.start = std::max(bytes[2 * i], previousEnd);
+        const intptr_t end = std::max(bytes[2 * i + 1], range.start);
         range.oldBytes = end - range.start;
         range.line = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(range.start)));
         range.oldBreaks = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end))) - range.line;

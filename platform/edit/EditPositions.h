@@ -47,6 +47,12 @@ public:
     // UTF-16 units in the byte range [from, to) of the text (both clamped, from <= to).
     int64_t unitsBetween(intptr_t from, intptr_t to) const;
 
+    // Many conversions at once, each giving what the single one gives. Walks forwards from one value to
+    // the next inside a line instead of from each line's start, so the many matches of a search cost one
+    // pass over their lines; values in increasing order are fastest (any order is allowed).
+    std::vector<int64_t> offsetsFromPositions(const std::vector<intptr_t> &positions) const;
+    std::vector<intptr_t> positionsFromOffsets(const std::vector<int64_t> &offsets) const;
+
 private:
     struct Checkpoint {
         intptr_t bytes;   // from the line start, always on a character boundary

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace platform;
 
 Q_DECLARE_METATYPE(platform::LineBreak)
@@ -19,6 +21,8 @@ private slots:
     void viewSelectionInCharacters();
     void keptLineBreaks_data();
     void keptLineBreaks();
+    void manyAtOnceAgreeWithOneByOne_data();
+    void manyAtOnceAgreeWithOneByOne();
 };
 
 void PositionsTest::roundTrips_data()
@@ -216,6 +220,56 @@ void PositionsTest::keptLineBreaks()
     QTest::keyClick(&view, Qt::Key_Return);
     QTEST(doc.text(), "afterEnter");
     QCOMPARE(view.caretLineCharacter(), (LineCharacter{1, 0}));
+}
+
+// The batch conversions give what the single ones give, for every position and offset of a text (inside
+// characters, past the ends, on line breaks, in a long line with checkpoints, on bytes that are no valid
+// UTF-8), whether the values come in order, backwards or repeated.
+void PositionsTest::manyAtOnceAgreeWithOneByOne_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addRow("ascii and crlf") << QByteArray("<p>plain</p>\r\n\r\nsecond line\r\n");
+    QTest::addRow("polish, cjk, astral")
+        << QStringLiteral("Zażółć\r\n日本語\r\na\U0001F600b\U0001D11E\r\n\U00020000x").toUtf8();
+    QTest::addRow("long line") << (QStringLiteral("ą日\U0001F600z").repeated(1500) + QStringLiteral("\r\nłx")).toUtf8();
+    QTest::addRow("lf and cr kept") << QStringLiteral("ąb\nćd\rźe\n").toUtf8();
+    QTest::addRow("not valid utf-8") << QByteArray("a\xE2\x82" "b\xFF" "c\r\n\xF0\x9F\x98\x80x\xED\xA0\x80y\xC0\x80");
+}
+
+void PositionsTest::manyAtOnceAgreeWithOneByOne()
+{
+    QFETCH(QByteArray, utf8);
+    EditDocument doc;
+    doc.setLineBreakPolicy(LineBreakPolicy::KeepAsGiven);
+    doc.setUtf8Text(utf8);
+    QCOMPARE(doc.utf8Text(), QByteArrayView(utf8));
+    const EditPositions &pos = doc.positions();
+    std::vector<intptr_t> positions;
+    for (intptr_t p = -2; p <= doc.byteLength() + 2; ++p)
+        positions.push_back(p);
+    std::vector<int64_t> offsets;
+    for (int64_t o = -2; o <= pos.length() + 2; ++o)
+        offsets.push_back(o);
+    const auto orders = [](auto values) {
+        auto backwards = values;
+        std::reverse(backwards.begin(), backwards.end());
+        auto twice = values;
+        twice.insert(twice.end(), values.begin(), values.end());
+        std::sort(twice.begin(), twice.end());
+        return std::vector<decltype(values)>{values, backwards, twice};
+    };
+    for (const auto &order : orders(positions)) {
+        const std::vector<int64_t> got = pos.offsetsFromPositions(order);
+        QCOMPARE(got.size(), order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            QCOMPARE(got[i], pos.offsetFromPosition(order[i]));
+    }
+    for (const auto &order : orders(offsets)) {
+        const std::vector<intptr_t> got = pos.positionsFromOffsets(order);
+        QCOMPARE(got.size(), order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            QCOMPARE(got[i], pos.positionFromOffset(order[i]));
+    }
 }
 
 QTEST_MAIN(PositionsTest)

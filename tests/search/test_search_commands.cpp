@@ -13,6 +13,7 @@
 #include "Parsers.h"
 #include "QuorinQEForm.h"
 #include "Registry.h"
+#include "SearchDocument.h"
 #include "SearchEngine.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
@@ -224,6 +225,75 @@ private slots:
         doc->undo();
         QCOMPARE(doc->text(), original);
         QVERIFY(!doc->canUndo());
+    }
+
+    // A replace all over a document gives exactly the matches of the same search over its text, in UTF-16
+    // offsets, inside a part of it too.
+    void replaceAllOverADocumentIsTheSearchOfItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        const QString text = QStringLiteral("\U0001F600cat ż cat\r\nłCat cat\U0001F600 日cat\r\n(cat)");
+        QTest::addRow("plain") << text << QStringLiteral("cat") << 0 << 0 << 999;
+        QTest::addRow("whole words") << text << QStringLiteral("CAT") << int(searchengine::WholeWords) << -4 << 999;
+        QTest::addRow("case, a part") << text << QStringLiteral("cat") << int(searchengine::CaseSensitive) << 3 << 20;
+        QTest::addRow("part cuts a match") << text << QStringLiteral("cat") << 0 << 4 << 13;
+        QTest::addRow("non-ascii") << text << QStringLiteral("ż cat\r\nł") << int(searchengine::CaseSensitive) << 0
+                                   << 999;
+        QTest::addRow("expression") << text << QStringLiteral("\\bc\\w+") << int(searchengine::RegularExpression)
+                                    << 2 << 999;
+    }
+    void replaceAllOverADocumentIsTheSearchOfItsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, search);
+        QFETCH(int, options);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        platform::EditDocument doc;
+        doc.setText(text);
+        const searchengine::Pattern p = searchengine::compile(search, uint8_t(options));
+        const auto expected = searchengine::replaceAll(p, text, QStringLiteral("x"), from, to);
+        const auto got = searchengine::replaceAll(p, doc, QStringLiteral("x"), from, to);
+        QVERIFY(!expected.empty());
+        QCOMPARE(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            QCOMPARE(got[i].start, expected[i].start);
+            QCOMPARE(got[i].length, expected[i].length);
+            QCOMPARE(got[i].text, expected[i].text);
+        }
+    }
+
+    // Replace all that asks at each occurrence names the text found as the document holds it (its own
+    // case, next to letters of two bytes), the same whether the search runs over the editor's bytes (plain
+    // text) or over the text read (an expression), and replaces only the occurrences chosen.
+    void replaceAllAskingNamesEachOccurrence_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("options");
+        QTest::addRow("plain") << QStringLiteral("cat") << int(searchengine::PromptOnReplace);
+        QTest::addRow("expression") << QStringLiteral("c.t")
+                                    << int(searchengine::PromptOnReplace | searchengine::RegularExpression);
+    }
+    void replaceAllAskingNamesEachOccurrence()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, options);
+        QVERIFY(Open(QStringLiteral("a.html"), QStringLiteral("Cat żcat CAT\r\ncat\r\n").toUtf8()));
+        {
+            ScriptedDialogs script;
+            script.drive(Fill({search, QStringLiteral("lion"), uint8_t(options), TFindReplaceDialog::Action::ReplaceAll}));
+            script.answerIf(QStringLiteral("Replace this occurrence of 'Cat'?"), platform::IDYES);
+            script.answerIf(QStringLiteral("Replace this occurrence of 'cat'?"), platform::IDNO);
+            script.answerIf(QStringLiteral("Replace this occurrence of 'CAT'?"), platform::IDYES);
+            script.answerIf(QStringLiteral("Replace this occurrence of 'cat'?"), platform::IDCANCEL);
+            script.answerIf(QStringLiteral("2 replacements made."), platform::IDOK);
+            Run("SearchReplace");
+        }
+        QCOMPARE(Text()->text(), QStringLiteral("lion żcat lion\r\ncat\r\n"));
     }
 
     // Find/Replace Next keeps the text it searched while the document is unchanged; after an edit it must

@@ -128,6 +128,99 @@ TEST(SearchEngine, ReplaceAllTable)
     }
 }
 
+// UTF-16 offset of a byte position of UTF-8 text (a character boundary), as the text read gives it.
+int64_t OffsetOf(const QByteArray& utf8, intptr_t position)
+{
+    return QString::fromUtf8(utf8.left(qsizetype(position))).size();
+}
+
+// Plain searches may run over the UTF-8 bytes of a text: they must give exactly the matches the search
+// over the text read as UTF-16 gives, inside the whole text and inside a part of it, and only searches
+// whose matches bytes can decide may take that way.
+TEST(SearchEngine, BytesFindWhatTheTextFinds)
+{
+    struct Row {
+        const char* utf8;  // the text, as the editor holds it
+        const char16_t* search;
+        uint8_t options;
+        bool bytes;  // the pattern is searched in bytes
+    };
+    const std::vector<Row> rows = {
+        {"Cat cat CAT cAt", u"cat", 0, true},
+        {"Cat cat CAT cAt", u"cat", CaseSensitive, true},
+        {"Cat cat CAT cAt", u"CAT", WholeWords, true},
+        // Letters whose other case lies outside ASCII read the text; with the case given they need not.
+        {"Kilo KILO \xE2\x84\xAAilo", u"kilo", 0, false},
+        {"Kilo KILO \xE2\x84\xAAilo", u"kilo", CaseSensitive, true},
+        {"as \xC5\xBF", u"s", 0, false},
+        {"\xC4\x84\xC5\xBB\xC3\x93\xC5\x81 \xC4\x85\xC5\xBC\xC3\xB3\xC5\x82", u"ążół", 0, false},
+        {"\xC4\x84\xC5\xBB\xC3\x93\xC5\x81 \xC4\x85\xC5\xBC\xC3\xB3\xC5\x82", u"ążół", CaseSensitive, true},
+        // Overlapping candidates: matches never overlap, and one that is no whole word is passed over.
+        {"aaaa aaa aa", u"aa", 0, true},
+        {"aaaa aaa aa", u"aa", WholeWords, true},
+        {"abab abab ab", u"abab", WholeWords, true},
+        // Word characters next to the match: letters in two, three and four bytes, digits, "_", marks.
+        {"\xC5\xBC" "art art_ 2art art\xCC\x81 \xE6\x97\xA5" "art \xF0\x90\x90\xA8" "art art", u"art", WholeWords, true},
+        {"\xF0\x9F\x98\x80" "art art\xF0\x9F\x98\x80 -art-", u"art", WholeWords | CaseSensitive, true},
+        // Bytes that are no valid UTF-8 around a match read as U+FFFD, no word character.
+        {"\xE2\x82" "art \xFF" "art art\xC3 \xF0\x9F\x98" "art art\x80", u"art", WholeWords, true},
+        // Line breaks in the search text, characters special in expressions.
+        {"end.\r\nNext end.\r\nnext", u"d.\r\nN", CaseSensitive, true},
+        {"a+b (c) a.b", u"a.b", 0, true},
+        // Searches that are not plain text, or could meet a character that stands for unreadable bytes.
+        {"a1 b22", u"\\d+", RegularExpression, false},
+        {"x\xEF\xBF\xBDy", u"\uFFFD", CaseSensitive, false},
+        // A search as long as the text, and one longer.
+        {"needle", u"needle", WholeWords, true},
+        {"need", u"needle", 0, true},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + N(Q(r.search)));
+        const QByteArray utf8(r.utf8);
+        const QString text = QString::fromUtf8(utf8);
+        const Pattern p = compile(Q(r.search), r.options);
+        ASSERT_TRUE(p.valid);
+        EXPECT_EQ(!p.bytes.isEmpty(), r.bytes);
+        if (p.bytes.isEmpty())
+            continue;
+        // The whole text, then every part that starts and ends on a character boundary.
+        std::vector<intptr_t> boundaries;
+        for (intptr_t b = 0; b <= utf8.size(); ++b)
+            if (b == utf8.size() || (static_cast<unsigned char>(utf8[b]) & 0xC0) != 0x80)
+                boundaries.push_back(b);
+        for (const intptr_t from : boundaries)
+            for (const intptr_t to : boundaries) {
+                if (to < from)
+                    continue;
+                const auto expected = replaceAll(p, text, QString(), OffsetOf(utf8, from), OffsetOf(utf8, to));
+                const auto got = findAllBytes(p, utf8, from, to);
+                ASSERT_EQ(got.size(), expected.size()) << "range " << from << "-" << to;
+                for (size_t m = 0; m < got.size(); ++m) {
+                    EXPECT_EQ(OffsetOf(utf8, got[m].start), expected[m].start);
+                    EXPECT_EQ(OffsetOf(utf8, got[m].start + got[m].length), expected[m].start + expected[m].length);
+                }
+            }
+    }
+}
+
+// The caseless search over bytes takes the other case of an ASCII letter to be ASCII: only "k" and "s"
+// match characters beyond it (the Kelvin sign, the long s), and those searches read the text.
+TEST(SearchEngine, AsciiLettersMatchNothingBeyondAsciiButKAndS)
+{
+    QString beyond;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            beyond += QString::fromUcs4(&c, 1);
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        SCOPED_TRACE(std::string(1, letter));
+        const Pattern p = compile(QString(QLatin1Char(letter)), 0);
+        const bool partners = !replaceAll(p, beyond, QString(), 0, beyond.size()).empty();
+        EXPECT_EQ(partners, letter == 'k' || letter == 's');
+        EXPECT_EQ(p.bytes.isEmpty(), partners);
+    }
+}
+
 TEST(SearchEngine, BadExpressionSaysWhereItStopped)
 {
     struct Row {
