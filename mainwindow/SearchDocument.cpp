@@ -16,22 +16,18 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const platform::Edit
             return replaceAll(pattern, *kept, replacement, rangeStart, rangeEnd);
         return replaceAll(pattern, Subject(document.text()), replacement, rangeStart, rangeEnd);
     }
-    const platform::EditPositions& positions = document.positions();
+    platform::EditPositions::Walk walk(document.positions());
     rangeStart = std::max<int64_t>(rangeStart, 0);
     rangeEnd = std::max(rangeEnd, rangeStart);
-    const std::vector<intptr_t> range = positions.positionsFromOffsets({rangeStart, rangeEnd});
-    const std::vector<ByteRange> found = findAllBytes(pattern, document.utf8Text(), range[0], range[1]);
-    std::vector<intptr_t> ends;
-    ends.reserve(found.size() * 2);
-    for (const ByteRange& r : found) {
-        ends.push_back(r.start);
-        ends.push_back(r.start + r.length);
-    }
-    const std::vector<int64_t> offsets = positions.offsetsFromPositions(ends);
+    const intptr_t from = walk.positionFromOffset(rangeStart);
+    const intptr_t to = walk.positionFromOffset(rangeEnd);
+    const std::vector<ByteRange> found = findAllBytes(pattern, document.utf8Text(), from, to);
     std::vector<Replacement> out;
     out.reserve(found.size());
-    for (size_t i = 0; i < found.size(); ++i)
-        out.push_back({offsets[2 * i], offsets[2 * i + 1] - offsets[2 * i], replacement});
+    for (const ByteRange& r : found) {
+        const int64_t start = walk.offsetFromPosition(r.start);
+        out.push_back({start, walk.offsetFromPosition(r.start + r.length) - start, replacement});
+    }
     return out;
 }
 

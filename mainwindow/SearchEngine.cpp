@@ -7,6 +7,11 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace searchengine {
 
@@ -336,35 +341,44 @@ std::vector<ByteRange> findAllBytes(const Pattern& pattern, QByteArrayView utf8,
     const auto* needle = reinterpret_cast<const unsigned char*>(pattern.bytes.constData());
     const bool fold = pattern.foldsAscii;
     const bool whole = pattern.options & WholeWords;
-    // Horspool: the byte under the needle's last place says how far it can move on.
-    intptr_t skip[256];
-    std::fill(std::begin(skip), std::end(skip), m);
-    for (intptr_t i = 0; i + 1 < m; ++i) {
-        skip[needle[i]] = m - 1 - i;
-        if (fold && needle[i] >= 'a' && needle[i] <= 'z')
-            skip[needle[i] - ('a' - 'A')] = m - 1 - i;
-    }
-    const unsigned char last = needle[m - 1];
     const auto same = [fold](unsigned char a, unsigned char lowerNeedle) {
         return (fold ? asciiLower(a) : a) == lowerNeedle;
     };
+    // Matches never overlap: a candidate before the end of the last match is passed over; so is one that
+    // is no whole word, though it stops nothing behind it.
+    intptr_t nextFree = rangeStart;
+    const auto candidate = [&](intptr_t at) {
+        if (at < nextFree)
+            return;
+        for (intptr_t i = 0; i < m; ++i)
+            if (!same(text[at + i], needle[i]))
+                return;
+        if (!whole || wholeWordAtBytes(text, size, at, at + m, rangeStart, rangeEnd))
+            out.push_back({at, m});
+        nextFree = at + m;
+    };
     intptr_t pos = rangeStart;
-    while (pos + m <= rangeEnd) {
-        const unsigned char at = text[pos + m - 1];
-        if (same(at, last)) {
-            intptr_t i = 0;
-            while (i + 1 < m && same(text[pos + i], needle[i]))
-                ++i;
-            if (i + 1 >= m) {
-                // Matches never overlap; one that is no whole word is passed over all the same.
-                if (!whole || wholeWordAtBytes(text, size, pos, pos + m, rangeStart, rangeEnd))
-                    out.push_back({pos, m});
-                pos += m;
-                continue;
-            }
+#ifdef __SSE2__
+    // Sixteen places at a time: only those where the first and the last byte fit are compared whole (an
+    // ASCII letter of a caseless search is matched with its case bit set).
+    const auto caseBit = [fold](unsigned char c) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi8(char(needle[0]));
+    const __m128i lastByte = _mm_set1_epi8(char(needle[m - 1]));
+    const __m128i firstBit = _mm_set1_epi8(caseBit(needle[0]));
+    const __m128i lastBit = _mm_set1_epi8(caseBit(needle[m - 1]));
+    for (; pos + 15 + m <= rangeEnd; pos += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos)), firstBit);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + m - 1)), lastBit);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
+        while (mask) {
+            candidate(pos + std::countr_zero(mask));
+            mask &= mask - 1;
         }
-        pos += skip[at];
     }
+#endif
+    for (; pos + m <= rangeEnd; ++pos)
+        candidate(pos);
     return out;
 }
 

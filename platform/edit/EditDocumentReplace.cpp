@@ -113,23 +113,15 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     QsciScintillaBase *s = sci();
     const intptr_t length = s->SendScintilla(SB::SCI_GETLENGTH);
 
-    // Byte positions and lines of every range, in the text as it is now; the offsets are converted in one
-    // walk (start and end of each range, in order).
-    std::vector<int64_t> offsets;
-    offsets.reserve(replacements.size() * 2);
-    for (const Replacement &r : replacements) {
-        offsets.push_back(r.offset);
-        offsets.push_back(r.offset + r.length);
-    }
-    const std::vector<intptr_t> bytes = positions_.positionsFromOffsets(offsets);
-    offsets = {};
+    // Byte positions and lines of every range, in the text as it is now (the offsets converted in one walk).
     std::vector<replaceplan::Range> ranges;
     ranges.reserve(replacements.size());
+    EditPositions::Walk walk(positions_);
     intptr_t previousEnd = 0;
-    for (size_t i = 0; i < replacements.size(); ++i) {
+    for (const Replacement &r : replacements) {
         replaceplan::Range range;
-        range.start = std::max(bytes[2 * i], previousEnd);
-        const intptr_t end = std::max(bytes[2 * i + 1], range.start);
+        range.start = std::max(walk.positionFromOffset(r.offset), previousEnd);
+        const intptr_t end = std::max(walk.positionFromOffset(r.offset + r.length), range.start);
         range.oldBytes = end - range.start;
         range.line = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(range.start)));
         range.oldBreaks = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end))) - range.line;

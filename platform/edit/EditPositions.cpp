@@ -267,84 +267,55 @@ int64_t EditPositions::offsetFromLineCharacter(int line, int64_t character) cons
 }
 
 namespace {
-// One line of the text and how far into it a walk has gone, for the batch conversions.
-struct LineWalk {
-    int line = -1;
-    intptr_t start = 0;   // byte position of the line start
-    intptr_t bytes = 0;   // of the line, with its line break
-    int64_t startUnits = 0;
-    int64_t nextStartUnits = 0;  // UTF-16 offset of the next line's start (past the end for the last line)
-    intptr_t walkedBytes = 0;    // from the line start, on a character boundary
-    int64_t walkedUnits = 0;
-
-    void anchor(QsciScintillaBase *sci, int l, intptr_t length, int lines)
-    {
-        using SB = QsciScintillaBase;
-        line = l;
-        start = sci->SendScintilla(SB::SCI_POSITIONFROMLINE, l);
-        const intptr_t next = sci->SendScintilla(SB::SCI_POSITIONFROMLINE, l + 1);
-        bytes = (next > start ? next : length) - start;
-        startUnits = sci->SendScintilla(SB::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(l),
-                                        static_cast<long>(SB::SC_LINECHARACTERINDEX_UTF16));
-        nextStartUnits = l + 1 < lines ? sci->SendScintilla(SB::SCI_INDEXPOSITIONFROMLINE,
-                                                            static_cast<unsigned long>(l + 1),
-                                                            static_cast<long>(SB::SC_LINECHARACTERINDEX_UTF16))
-                                       : INT64_MAX;
-        walkedBytes = 0;
-        walkedUnits = 0;
-    }
-};
+// Values this close behind the last one are walked to through the bytes between (line breaks count as
+// the units they are, as in the editor's line index); farther ones start again from their line's start.
+constexpr intptr_t kWalkOnBytes = 4096;
 }  // namespace
 
-std::vector<int64_t> EditPositions::offsetsFromPositions(const std::vector<intptr_t> &positions) const
+EditPositions::Walk::Walk(const EditPositions &positions)
+    : positions_(positions), sci_(positions.document_.sci()),
+      // One pointer for the whole walk (the editor's gap moved once, not once a line).
+      text_(reinterpret_cast<const unsigned char *>(sci_->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER))),
+      length_(sci_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
 {
-    std::vector<int64_t> out;
-    out.reserve(positions.size());
-    if (positions.empty())
-        return out;
-    QsciScintillaBase *sci = document_.sci();
-    const intptr_t len = sci->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const int lines = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
-    // One pointer for the whole walk (the editor's gap moved once, not once a line).
-    const auto *text = reinterpret_cast<const unsigned char *>(sci->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    LineWalk w;
-    for (intptr_t position : positions) {
-        position = std::clamp<intptr_t>(position, 0, len);
-        if (w.line < 0 || position < w.start + w.walkedBytes || position >= w.start + w.bytes)
-            w.anchor(sci, static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position)), len,
-                     lines);
-        walkBytes(text + w.start, w.bytes, position - w.start, INT64_MAX, w.walkedBytes, w.walkedUnits);
-        out.push_back(w.startUnits + w.walkedUnits);
-    }
-    return out;
 }
 
-std::vector<intptr_t> EditPositions::positionsFromOffsets(const std::vector<int64_t> &offsets) const
+int64_t EditPositions::Walk::offsetFromPosition(intptr_t position)
 {
-    std::vector<intptr_t> out;
-    out.reserve(offsets.size());
-    if (offsets.empty())
-        return out;
-    QsciScintillaBase *sci = document_.sci();
-    const intptr_t len = sci->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const int lines = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
-    const auto *text = reinterpret_cast<const unsigned char *>(sci->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    LineWalk w;
-    for (const int64_t offset : offsets) {
-        if (offset <= 0) {
-            out.push_back(0);
-            continue;
+    using SB = QsciScintillaBase;
+    position = std::clamp<intptr_t>(position, 0, length_);
+    if (!anchored_ || position < bytes_ || position - bytes_ > kWalkOnBytes) {
+        const int line = static_cast<int>(sci_->SendScintilla(SB::SCI_LINEFROMPOSITION, position));
+        const intptr_t lineStart = sci_->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+        // Farther on in the same long line the walk goes on from where it is.
+        if (!anchored_ || position < bytes_ || lineStart > bytes_) {
+            bytes_ = lineStart;
+            units_ = positions_.lineStartOffset(line);
+            anchored_ = true;
         }
-        if (w.line < 0 || offset < w.startUnits + w.walkedUnits || offset >= w.nextStartUnits)
-            w.anchor(sci,
-                     static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION,
-                                                         static_cast<unsigned long>(offset),
-                                                         static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16))),
-                     len, lines);
-        walkBytes(text + w.start, w.bytes, w.bytes, offset - w.startUnits, w.walkedBytes, w.walkedUnits);
-        out.push_back(w.start + w.walkedBytes);
     }
-    return out;
+    walkBytes(text_, length_, position, INT64_MAX, bytes_, units_);
+    return units_;
+}
+
+intptr_t EditPositions::Walk::positionFromOffset(int64_t offset)
+{
+    using SB = QsciScintillaBase;
+    if (offset <= 0)
+        return 0;
+    if (!anchored_ || offset < units_ || offset - units_ > kWalkOnBytes) {
+        const int line = static_cast<int>(sci_->SendScintilla(SB::SCI_LINEFROMINDEXPOSITION,
+                                                             static_cast<unsigned long>(offset),
+                                                             static_cast<long>(SB::SC_LINECHARACTERINDEX_UTF16)));
+        const int64_t lineStart = positions_.lineStartOffset(line);
+        if (!anchored_ || offset < units_ || lineStart > units_) {
+            bytes_ = sci_->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+            units_ = lineStart;
+            anchored_ = true;
+        }
+    }
+    walkBytes(text_, length_, length_, offset, bytes_, units_);
+    return bytes_;
 }
 
 LineCharacter EditPositions::lineCharacterFromOffset(int64_t offset) const

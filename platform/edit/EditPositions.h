@@ -47,11 +47,25 @@ public:
     // UTF-16 units in the byte range [from, to) of the text (both clamped, from <= to).
     int64_t unitsBetween(intptr_t from, intptr_t to) const;
 
-    // Many conversions at once, each giving what the single one gives. Walks forwards from one value to
-    // the next inside a line instead of from each line's start, so the many matches of a search cost one
-    // pass over their lines; values in increasing order are fastest (any order is allowed).
-    std::vector<int64_t> offsetsFromPositions(const std::vector<intptr_t> &positions) const;
-    std::vector<intptr_t> positionsFromOffsets(const std::vector<int64_t> &offsets) const;
+    // Many conversions in a row, each giving what the single one gives: a walk goes on from the value
+    // before through the bytes between instead of starting at the line's start, so the many matches of
+    // a search cost one pass over their lines. Values in increasing order are fastest; any order is
+    // right. Valid while the text is unchanged.
+    class Walk {
+    public:
+        explicit Walk(const EditPositions &positions);
+        int64_t offsetFromPosition(intptr_t position);
+        intptr_t positionFromOffset(int64_t offset);
+
+    private:
+        const EditPositions &positions_;
+        QsciScintillaBase *sci_;
+        const unsigned char *text_;
+        intptr_t length_;
+        bool anchored_ = false;
+        intptr_t bytes_ = 0;  // a character boundary, and the UTF-16 offset there
+        int64_t units_ = 0;
+    };
 
 private:
     struct Checkpoint {

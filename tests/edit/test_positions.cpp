@@ -222,9 +222,9 @@ void PositionsTest::keptLineBreaks()
     QCOMPARE(view.caretLineCharacter(), (LineCharacter{1, 0}));
 }
 
-// The batch conversions give what the single ones give, for every position and offset of a text (inside
-// characters, past the ends, on line breaks, in a long line with checkpoints, on bytes that are no valid
-// UTF-8), whether the values come in order, backwards or repeated.
+// A walk of many conversions gives what the single ones give, for every position and offset of a text
+// (inside characters, past the ends, on line breaks, in a long line with checkpoints, on bytes that are
+// no valid UTF-8), whether the values come in order, backwards or repeated.
 void PositionsTest::manyAtOnceAgreeWithOneByOne_data()
 {
     QTest::addColumn<QByteArray>("utf8");
@@ -259,16 +259,21 @@ void PositionsTest::manyAtOnceAgreeWithOneByOne()
         return std::vector<decltype(values)>{values, backwards, twice};
     };
     for (const auto &order : orders(positions)) {
-        const std::vector<int64_t> got = pos.offsetsFromPositions(order);
-        QCOMPARE(got.size(), order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            QCOMPARE(got[i], pos.offsetFromPosition(order[i]));
+        EditPositions::Walk walk(pos);
+        for (const intptr_t p : order)
+            QCOMPARE(walk.offsetFromPosition(p), pos.offsetFromPosition(p));
     }
     for (const auto &order : orders(offsets)) {
-        const std::vector<intptr_t> got = pos.positionsFromOffsets(order);
-        QCOMPARE(got.size(), order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            QCOMPARE(got[i], pos.positionFromOffset(order[i]));
+        EditPositions::Walk walk(pos);
+        for (const int64_t o : order)
+            QCOMPARE(walk.positionFromOffset(o), pos.positionFromOffset(o));
+    }
+    // Both ways in one walk, as a replacement's start and end and the next match's.
+    EditPositions::Walk walk(pos);
+    for (intptr_t p = 0; p <= doc.byteLength(); ++p) {
+        const int64_t o = walk.offsetFromPosition(p);
+        QCOMPARE(o, pos.offsetFromPosition(p));
+        QCOMPARE(walk.positionFromOffset(o + 1), pos.positionFromOffset(o + 1));
     }
 }
 
