@@ -170,6 +170,15 @@ TEST(SearchEngine, BytesFindWhatTheTextFinds)
         // Searches that are not plain text, or could meet a character that stands for unreadable bytes.
         {"a1 b22", u"\\d+", RegularExpression, false},
         {"x\xEF\xBF\xBDy", u"\uFFFD", CaseSensitive, false},
+        // Texts long enough to be searched sixteen places at a time, caseless and with the case given,
+        // the first or last character a letter or not.
+        {"Needle NEEDLE nEeDlE needles xneedle needle_ \xC5\xBC" "needle NEEDLE. needle", u"needle", 0, true},
+        {"Needle NEEDLE nEeDlE needles xneedle needle_ \xC5\xBC" "needle NEEDLE. needle", u"NEEDLE", WholeWords, true},
+        {"Needle NEEDLE nEeDlE needles xneedle needle_ \xC5\xBC" "needle NEEDLE. needle", u"needle",
+         CaseSensitive | WholeWords, true},
+        {"<p>a</p> <P>b</P> <p >c</p><p><p>\r\n<p>d</p>", u"<p>", 0, true},
+        {"<p>a</p> <P>b</P> <p >c</p><p><p>\r\n<p>d</p>", u"</p>", 0, true},
+        {"x1 <a> 1.5 2.5e3 <A>-<a>1.5", u"1.5", 0, true},
         // A search as long as the text, and one longer.
         {"needle", u"needle", WholeWords, true},
         {"need", u"needle", 0, true},
