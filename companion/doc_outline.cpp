@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -56,106 +56,202 @@ QStringList anchorTags(const QString& source) {
 
 // ---------------------------------------------------------------- outline
 
-std::vector<TOutlineNode> OutlineNodes(const QString& caption, const QString& text, const QString& language) {
-    std::vector<TOutlineNode> nodes;
+namespace {
+
+// Up to this many characters of the text after a tag go into its node's text.
+constexpr qsizetype kAfterLength = 20;
+
+} // namespace
+
+TOutline::TOutline(const QString& caption, const QString& text, const QString& language) {
     if (QStringView(text).trimmed().isEmpty() || (language != u"HTML" && language != u"XML"))
-        return nodes;
-    nodes.push_back({caption, oiRoot, -1, 0, 0});
+        return;
+    caption_ = caption;
+    text_ = text;
+    const QStringView all(text_);
+    const QChar* d = all.data();
+    const qsizetype n = all.size();
+    // The nodes' child counts while they are made: the top level's, then one per node.
+    std::vector<int> childCount{1, 0};
+    nodes_.push_back({0, 0, 0, 0, -1, 0, oiRoot, false, false});
     int current = 0;
-    const qsizetype n = text.size();
-    const QStringView all(text);
-    auto add = [&](QString&& nodeText, qsizetype lt, qsizetype gt, bool open) {
-        TOutlineNode node;
-        node.Image = nodeText.startsWith(QLatin1StringView("<!"))   ? oiDeclaration
-                     : nodeText.contains(QLatin1StringView("/>"))   ? oiEmpty
-                     : nodeText.startsWith(QLatin1StringView("<?")) ? oiInstruction
-                                                                     : oiElement;
-        node.Text = std::move(nodeText);
-        node.Start = lt + 1;
-        node.End = gt + 1;
-        node.Parent = current;
-        if (current > 0)
-            nodes[size_t(current)].Image = oiParent;
-        nodes.push_back(std::move(node));
-        if (open)
-            current = int(nodes.size()) - 1;
-    };
-    // Each node's text is built in one string of the right size: a page has hundreds of thousands of tags.
-    constexpr qsizetype kAfterLength = 20;
-    constexpr qsizetype kNotSearched = -2;
-    qsizetype i = text.indexOf(u'<');
+    qsizetype i = all.indexOf(u'<');
     while (i >= 0 && i < n) {
         qsizetype gt = -1;
-        qsizetype nextLt = kNotSearched; // the first "<" after this one, once searched for
+        qsizetype nextLt = -1; // the first "<" after the tag
         const QStringView rest = all.mid(i + 1);
         if (rest.startsWith(QLatin1StringView("![CDATA["))) {
-            const qsizetype e = text.indexOf(QLatin1StringView("]]>"), i + 9);
+            const qsizetype e = all.indexOf(QLatin1StringView("]]>"), i + 9);
             gt = e < 0 ? n - 1 : e + 2;
+            nextLt = all.indexOf(u'<', gt + 1);
         } else if (rest.startsWith(QLatin1StringView("!--"))) {
-            const qsizetype e = text.indexOf(QLatin1StringView("-->"), i + 4);
+            const qsizetype e = all.indexOf(QLatin1StringView("-->"), i + 4);
             gt = e < 0 ? n - 1 : e + 2;
+            nextLt = all.indexOf(u'<', gt + 1);
         } else if (rest.startsWith(u'?')) {
-            const qsizetype e = text.indexOf(QLatin1StringView("?>"), i + 2);
+            const qsizetype e = all.indexOf(QLatin1StringView("?>"), i + 2);
             gt = e < 0 ? n - 1 : e + 1;
+            nextLt = all.indexOf(u'<', gt + 1);
         } else {
-            gt = text.indexOf(u'>', i + 1);
+            gt = all.indexOf(u'>', i + 1);
             if (gt < 0)
                 break;
-            nextLt = text.indexOf(u'<', i + 1);
+            nextLt = all.indexOf(u'<', i + 1);
             if (nextLt >= 0 && nextLt < gt) {
                 i = nextLt; // that "<" was no tag
                 continue;
             }
         }
-        // Up to 20 characters of the text after the tag, up to the next "<".
-        qsizetype k = gt + 1;
-        while (k < n && isBlank(text[k]) && text[k] != u'<')
-            ++k;
-        const qsizetype afterStart = k;
-        while (k < n && k - afterStart < kAfterLength && text[k] != u'<')
-            ++k;
-        const bool cut = k < n && text[k] != u'<';
-        const QStringView after = all.mid(afterStart, k - afterStart).trimmed();
-
-        const bool unclosed = gt == n - 1 && text[gt] != u'>';
+        const bool unclosed = gt == n - 1 && d[gt] != u'>';
+        // The tag as its node shows it: "<" and the trimmed inside and ">", or, unclosed, all of it
+        // trimmed. `head` is what follows its "<".
         const QStringView tag = unclosed ? all.mid(i).trimmed() : all.mid(i + 1, gt - i - 1).trimmed();
-        QString nodeText;
-        nodeText.reserve(tag.size() + 2 + 1 + after.size() + 3 + 26);
-        if (unclosed) {
-            nodeText += tag;
-        } else {
-            nodeText += u'<';
-            nodeText += tag;
-            nodeText += u'>';
-        }
-        if (!after.isEmpty()) {
-            nodeText += u' ';
-            nodeText += after;
-            if (cut)
-                nodeText += QLatin1StringView("...");
-        }
-        nodeText += QLatin1StringView(" <");
-        nodeText += QString::number(i + 1);
-        nodeText += QLatin1StringView(" - ");
-        nodeText += QString::number(gt + 1);
-        nodeText += u'>';
+        const QStringView head = unclosed ? tag.mid(1) : tag;
 
-        if (nodeText.startsWith(QLatin1StringView("</"))) {
+        // The text after the tag up to the next "<", its leading blanks skipped, cut at its length limit.
+        const qsizetype limit = nextLt < 0 ? n : nextLt;
+        qsizetype k = gt + 1;
+        while (k < limit && isBlank(d[k]))
+            ++k;
+        const qsizetype afterEnd = std::min(limit, k + kAfterLength);
+        const QStringView after = all.mid(k, afterEnd - k).trimmed();
+
+        if (head.startsWith(u'/')) {
+            // An end tag closes the current node, whatever its name.
             if (current >= 0) {
-                current = nodes[size_t(current)].Parent;
+                current = nodes_[size_t(current)].Parent;
                 if (current > 0)
-                    nodes[size_t(current)].Image = oiParent;
+                    nodes_[size_t(current)].Image = oiParent;
             }
         } else {
-            const bool leaf = nodeText.startsWith(QLatin1StringView("<?")) ||
-                              nodeText.startsWith(QLatin1StringView("<!")) ||
-                              all.mid(i, gt - i + 1).contains(QLatin1StringView("/>"));
-            add(std::move(nodeText), i, gt, !leaf);
+            const bool tagHasSlashGt = tag.contains(QLatin1StringView("/>"));
+            // The node's text holds "/>" in the tag, across the tag's end and its ">", or in the text after.
+            const bool textHasSlashGt =
+                tagHasSlashGt || (!unclosed && tag.endsWith(u'/')) || after.contains(QLatin1StringView("/>"));
+            TOutlineNode node;
+            node.Image = head.startsWith(u'!') ? oiDeclaration
+                         : textHasSlashGt      ? oiEmpty
+                         : head.startsWith(u'?') ? oiInstruction
+                                                 : oiElement;
+            node.Start = i + 1;
+            node.End = gt + 1;
+            node.AfterStart = after.isEmpty() ? 0 : after.data() - d;
+            node.AfterLength = int(after.size());
+            node.Cut = afterEnd < limit;
+            node.Unclosed = unclosed;
+            node.Parent = current;
+            node.Row = childCount[size_t(current + 1)]++;
+            if (current > 0)
+                nodes_[size_t(current)].Image = oiParent;
+            nodes_.push_back(node);
+            childCount.push_back(0);
+            const bool leaf = head.startsWith(u'?') || head.startsWith(u'!') || tagHasSlashGt ||
+                              (!unclosed && d[gt - 1] == u'/' && gt - 1 > i);
+            if (!leaf)
+                current = int(nodes_.size()) - 1;
         }
-        // A plain tag's search for a stray "<" has found the next one already.
-        i = nextLt != kNotSearched ? nextLt : text.indexOf(u'<', gt + 1);
+        i = nextLt;
     }
-    return nodes;
+    // Each node's children in one run of one vector, in order.
+    childStart_.resize(childCount.size() + 1);
+    childStart_[0] = 0;
+    for (size_t p = 0; p < childCount.size(); ++p)
+        childStart_[p + 1] = childStart_[p] + childCount[p];
+    children_.resize(nodes_.size());
+    for (size_t k = 0; k < nodes_.size(); ++k)
+        children_[size_t(childStart_[size_t(nodes_[k].Parent + 1)] + nodes_[k].Row)] = int(k);
+}
+
+QString TOutline::text(int k) const {
+    if (k == 0)
+        return caption_;
+    const TOutlineNode& node = nodes_[size_t(k)];
+    const QStringView all(text_);
+    const QStringView tag = node.Unclosed ? all.mid(node.Start - 1).trimmed()
+                                          : all.mid(node.Start, node.End - node.Start - 1).trimmed();
+    const QStringView after = all.mid(node.AfterStart, node.AfterLength);
+    const QString start = QString::number(node.Start);
+    const QString end = QString::number(node.End);
+    QString out;
+    out.reserve(tag.size() + 2 + 1 + after.size() + 3 + 4 + start.size() + end.size() + 1);
+    if (node.Unclosed) {
+        out += tag;
+    } else {
+        out += u'<';
+        out += tag;
+        out += u'>';
+    }
+    if (!after.isEmpty()) {
+        out += u' ';
+        out += after;
+        if (node.Cut)
+            out += QLatin1StringView("...");
+    }
+    out += QLatin1StringView(" <");
+    out += start;
+    out += QLatin1StringView(" - ");
+    out += end;
+    out += u'>';
+    return out;
+}
+
+int TOutline::childCount(int parent) const {
+    if (nodes_.empty() || parent < -1 || parent >= size())
+        return 0;
+    return childStart_[size_t(parent + 2)] - childStart_[size_t(parent + 1)];
+}
+
+int TOutline::child(int parent, int row) const {
+    if (row < 0 || row >= childCount(parent))
+        return -1;
+    return children_[size_t(childStart_[size_t(parent + 1)] + row)];
+}
+
+TOutline OutlineNodes(const QString& caption, const QString& text, const QString& language) {
+    return TOutline(caption, text, language);
+}
+
+void TOutlineModel::setOutline(TOutline outline) {
+    beginResetModel();
+    outline_ = std::move(outline);
+    endResetModel();
+}
+
+QModelIndex TOutlineModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || (parent.isValid() && parent.column() != 0))
+        return {};
+    const int k = outline_.child(parent.isValid() ? int(parent.internalId()) : -1, row);
+    return k < 0 ? QModelIndex() : createIndex(row, 0, quintptr(k));
+}
+
+QModelIndex TOutlineModel::parent(const QModelIndex& index) const {
+    if (!index.isValid())
+        return {};
+    const int p = outline_.node(int(index.internalId())).Parent;
+    return p < 0 ? QModelIndex() : createIndex(outline_.node(p).Row, 0, quintptr(p));
+}
+
+int TOutlineModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    return outline_.childCount(parent.isValid() ? int(parent.internalId()) : -1);
+}
+
+int TOutlineModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool TOutlineModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QVariant TOutlineModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const int k = int(index.internalId());
+    switch (role) {
+    case Qt::DisplayRole: return outline_.text(k);
+    case Qt::DecorationRole: return OutlineImage(outline_.node(k).Image);
+    case Qt::UserRole: return qlonglong(outline_.node(k).Start);
+    case Qt::UserRole + 1: return qlonglong(outline_.node(k).End);
+    default: return {};
+    }
 }
 
 QIcon OutlineImage(int image) {
@@ -184,31 +280,31 @@ QIcon OutlineImage(int image) {
     return icons[image];
 }
 
-void BuildDocumentOutline(const QString& caption, const QString& text, const QString& language, QTreeWidget* tree,
+void BuildDocumentOutline(const QString& caption, const QString& text, const QString& language, QTreeView* tree,
                           bool fullExpand) {
     if (!tree)
         return;
-    tree->setUpdatesEnabled(false);
-    tree->clear();
-    const std::vector<TOutlineNode> nodes = OutlineNodes(caption, text, language);
-    std::vector<QTreeWidgetItem*> items(nodes.size(), nullptr);
-    for (size_t k = 0; k < nodes.size(); ++k) {
-        const TOutlineNode& node = nodes[k];
-        auto* item = node.Parent >= 0 ? new QTreeWidgetItem(items[size_t(node.Parent)]) : new QTreeWidgetItem(tree);
-        item->setText(0, node.Text);
-        item->setData(0, Qt::UserRole, qlonglong(node.Start));
-        item->setData(0, Qt::UserRole + 1, qlonglong(node.End));
-        items[k] = item;
+    auto* model = qobject_cast<TOutlineModel*>(tree->model());
+    if (!model) {
+        model = new TOutlineModel(tree);
+        tree->setModel(model);
     }
-    // Images last: a node's image may change when children follow it.
-    for (size_t k = 0; k < nodes.size(); ++k)
-        items[k]->setIcon(0, OutlineImage(nodes[k].Image));
-    if (fullExpand)
-        tree->expandAll();
-    else
-        for (int t = 0; t < tree->topLevelItemCount(); ++t)
-            tree->topLevelItem(t)->setExpanded(true);
-    tree->setUpdatesEnabled(true);
+    model->setOutline(TOutline(caption, text, language));
+    for (int t = 0; t < model->rowCount(); ++t) {
+        if (fullExpand)
+            ExpandOutlineBranch(tree, model->index(t, 0));
+        else
+            tree->expand(model->index(t, 0));
+    }
+}
+
+void ExpandOutlineBranch(QTreeView* tree, const QModelIndex& index) {
+    if (!tree || !index.isValid())
+        return;
+    int depth = 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++depth;
+    tree->expandRecursively(index, std::max(0, kOutlineExpandDepth - 1 - depth));
 }
 
 // ---------------------------------------------------------------- element lists

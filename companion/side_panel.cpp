@@ -49,8 +49,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace mirex {
 
@@ -539,7 +542,7 @@ void TSidePanel::CreatePages()
 
     // Outline.
     tsOutline = page("tsOutline", QStringLiteral(" Drzewo dokumentu"));
-    tvOutline = new QTreeWidget(tsOutline);
+    tvOutline = new QTreeView(tsOutline);
     tvOutline->setObjectName(QStringLiteral("tvOutline"));
     tvOutline->setHeaderHidden(true);
     tvOutline->setItemDelegate(new OutlineDelegate(tvOutline));
@@ -584,17 +587,23 @@ void TSidePanel::ConnectActions()
     });
     connect(Act(f, "tdSelAll"), &QAction::triggered, lbToDo, &QListWidget::selectAll);
     connect(Act(f, "actExpandItemChildren"), &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* i = tvOutline->currentItem())
-            tvOutline->expandRecursively(tvOutline->indexFromItem(i));
+        ExpandOutlineBranch(tvOutline, tvOutline->currentIndex());
     });
     connect(Act(f, "actCollapseItemChildren"), &QAction::triggered, this, [this] {
-        std::function<void(QTreeWidgetItem*)> collapse = [&](QTreeWidgetItem* i) {
-            for (int c = 0; c < i->childCount(); ++c)
-                collapse(i->child(c));
-            i->setExpanded(false);
-        };
-        if (QTreeWidgetItem* i = tvOutline->currentItem())
-            collapse(i);
+        // Each node before the nodes below it: its branch leaves the view at once, so they need no
+        // relayout. A list of nodes to visit, not recursion: an outline can nest tens of thousands deep.
+        const QAbstractItemModel* model = tvOutline->model();
+        std::vector<QModelIndex> todo;
+        if (const QModelIndex i = tvOutline->currentIndex(); i.isValid())
+            todo.push_back(i);
+        while (!todo.empty()) {
+            const QModelIndex i = todo.back();
+            todo.pop_back();
+            if (tvOutline->isExpanded(i))
+                tvOutline->collapse(i);
+            for (int c = 0, count = model->rowCount(i); c < count; ++c)
+                todo.push_back(model->index(c, 0, i));
+        }
     });
     for (QAction* a : f.Actions())
         if (a->property("category").toString() == QLatin1String("Languages") &&
@@ -668,7 +677,7 @@ void TSidePanel::ConnectActions()
     connect(lbToDo, &QListWidget::itemDoubleClicked, Act(f, "tdEdit"), &QAction::trigger);
 
     // Outline page.
-    connect(tvOutline, &QTreeWidget::itemDoubleClicked, Act(f, "actGotoOutlineItem"), &QAction::trigger);
+    connect(tvOutline, &QTreeView::doubleClicked, Act(f, "actGotoOutlineItem"), &QAction::trigger);
 
     connect(pcShell, &QTabWidget::currentChanged, this, [](int page) { Settings().ShellTab = page; });
     connect(splShell, &QSplitter::splitterMoved, this, [this] {
@@ -787,7 +796,7 @@ void TSidePanel::UpdateActions()
     enable("actCreateOutline", lang == QLatin1String("HTML") || lang == QLatin1String("XML"));
     const QString results = f.Commands() ? f.Commands()->pnValidator()->memValidResults()->toPlainText() : QString();
     enable("actFromResults", results.contains(QLatin1String("<html")) || results.contains(QLatin1String("<?xml")));
-    const bool outlineSelected = tvOutline->currentItem() != nullptr;
+    const bool outlineSelected = tvOutline->currentIndex().isValid();
     enable("actGotoOutlineItem", outlineSelected);
     enable("actExpandItemChildren", outlineSelected);
     enable("actCollapseItemChildren", outlineSelected);
@@ -1232,15 +1241,15 @@ void TSidePanel::actFromResultsExecute()
 
 void TSidePanel::actGotoOutlineItemExecute()
 {
-    QTreeWidgetItem* node = tvOutline->currentItem();
+    const QModelIndex node = tvOutline->currentIndex();
     const TMirexDocument* doc = form_.ActiveDocument();
-    if (!node || !doc || tvOutline->topLevelItemCount() == 0)
+    if (!node.isValid() || !doc || tvOutline->model()->rowCount() == 0)
         return;
     // An outline of another document, of the results or of an untitled text is no map of this one.
-    const QString root = tvOutline->topLevelItem(0)->text(0);
+    const QString root = tvOutline->model()->index(0, 0).data().toString();
     if (doc->FileName.isEmpty() || root != doc->FileName)
         return;
-    const QString text = node->text(0);
+    const QString text = node.data().toString();
     const qsizetype lt = text.lastIndexOf(QLatin1Char('<'));
     const qsizetype gt = text.lastIndexOf(QLatin1Char('>'));
     if (lt < 0 || gt <= lt)

@@ -18,6 +18,7 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -71,7 +72,7 @@ public:
     QComboBox* cbMarksMode = nullptr;
     QTreeWidget* tvMarks = nullptr;
     QListWidget* lbToDo = nullptr;
-    QTreeWidget* tvOutline = nullptr;
+    QTreeView* tvOutline = nullptr;
 
     void SyncPanelsWithDocument();
     void InsertCribItem(bool full);

@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QLocale>
+#include <QTreeView>
 
 #include <cstdio>
 #include <functional>
@@ -91,6 +93,19 @@ void BM_OutlineHalf(benchmark::State& state) {
 }
 BENCHMARK(BM_OutlineHalf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// What the user waits for: the outline panel built and painted, with the top level expanded (the
+// default) and with every node expanded.
+void BM_OutlinePanel(benchmark::State& state) {
+    QTreeView tree;
+    tree.resize(300, 600);
+    tree.show();
+    for (auto _ : state) {
+        BuildDocumentOutline(QStringLiteral("page"), page(), QStringLiteral("HTML"), &tree, state.range(0) != 0);
+        benchmark::DoNotOptimize(tree.grab());
+    }
+}
+BENCHMARK(BM_OutlinePanel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
@@ -106,6 +121,7 @@ public:
 int main(int argc, char** argv) {
     // The locale mirex2 sets for itself, so that sorting collates as it does there.
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -123,6 +139,11 @@ int main(int argc, char** argv) {
     if (tokens > 0 && outline > 0)
         std::printf("  %-18s %7.2fx (half the page: %.2fx of the whole)\n", "outline", outline / tokens,
                     outline > 0 ? half / outline : 0.0);
+    for (const char* expand : {"0", "1"}) {
+        const double panel = reporter.times[std::string("BM_OutlinePanel/") + expand + "/iterations:2"];
+        if (tokens > 0 && panel > 0)
+            std::printf("  %-18s %7.2fx\n", *expand == '0' ? "outline panel" : "panel, expanded", panel / tokens);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -412,25 +413,67 @@ private slots:
     }
 
     void outlineTreeOfAPage() {
-        QTreeWidget tree;
+        QTreeView tree;
         const QString page = QStringLiteral("<html><body><p>a<br/>b</p><img src=\"x.png\" /></body></html>");
         BuildDocumentOutline(QStringLiteral("/w/index.html"), page, QStringLiteral("HTML"), &tree, false);
-        QCOMPARE(tree.topLevelItemCount(), 1);
-        QTreeWidgetItem* root = tree.topLevelItem(0);
-        QVERIFY(root->isExpanded());
-        QTreeWidgetItem* html = root->child(0);
-        QVERIFY(!html->isExpanded());
-        QCOMPARE(html->data(0, Qt::UserRole).toLongLong(), 1);
-        QCOMPARE(html->data(0, Qt::UserRole + 1).toLongLong(), 6);
-        QTreeWidgetItem* body = html->child(0);
-        QCOMPARE(body->childCount(), 2);
-        QCOMPARE(body->child(1)->text(0), QStringLiteral("<img src=\"x.png\" /> <27 - 45>"));
-        QVERIFY(body->child(0)->icon(0).cacheKey() == OutlineImage(oiParent).cacheKey());
-        QVERIFY(body->child(1)->icon(0).cacheKey() == OutlineImage(oiEmpty).cacheKey());
+        const QAbstractItemModel* model = tree.model();
+        QCOMPARE(model->rowCount(), 1);
+        const QModelIndex root = model->index(0, 0);
+        QCOMPARE(root.data().toString(), QStringLiteral("/w/index.html"));
+        QVERIFY(qvariant_cast<QIcon>(root.data(Qt::DecorationRole)).cacheKey() == OutlineImage(oiRoot).cacheKey());
+        QVERIFY(tree.isExpanded(root));
+        const QModelIndex html = model->index(0, 0, root);
+        QVERIFY(!tree.isExpanded(html));
+        QCOMPARE(html.parent(), root);
+        QCOMPARE(html.data(Qt::UserRole).toLongLong(), 1);
+        QCOMPARE(html.data(Qt::UserRole + 1).toLongLong(), 6);
+        const QModelIndex body = model->index(0, 0, html);
+        QCOMPARE(model->rowCount(body), 2);
+        QVERIFY(!model->index(2, 0, body).isValid());
+        const QModelIndex img = model->index(1, 0, body);
+        QCOMPARE(img.parent(), body);
+        QCOMPARE(img.data().toString(), QStringLiteral("<img src=\"x.png\" /> <27 - 45>"));
+        QVERIFY(!model->hasChildren(img));
+        QVERIFY(qvariant_cast<QIcon>(model->index(0, 0, body).data(Qt::DecorationRole)).cacheKey() == OutlineImage(oiParent).cacheKey());
+        QVERIFY(qvariant_cast<QIcon>(img.data(Qt::DecorationRole)).cacheKey() == OutlineImage(oiEmpty).cacheKey());
+        // The paragraph and its one child.
+        const QModelIndex p = model->index(0, 0, body);
+        QCOMPARE(p.data().toString(), QStringLiteral("<p> a <13 - 15>"));
+        QCOMPARE(model->index(0, 0, p).data().toString(), QStringLiteral("<br/> b <17 - 21>"));
         BuildDocumentOutline(QStringLiteral("x"), page, QStringLiteral("HTML"), &tree, true);
-        QVERIFY(tree.topLevelItem(0)->child(0)->child(0)->isExpanded());
+        QCOMPARE(tree.model(), model);
+        QVERIFY(tree.isExpanded(model->index(0, 0, model->index(0, 0, model->index(0, 0)))));
+        // A rebuilt outline starts collapsed but for its top level.
+        BuildDocumentOutline(QStringLiteral("x"), page, QStringLiteral("HTML"), &tree, false);
+        QVERIFY(!tree.isExpanded(model->index(0, 0, model->index(0, 0))));
         BuildDocumentOutline(QStringLiteral("x"), page, QStringLiteral("PHP"), &tree, true);
-        QCOMPARE(tree.topLevelItemCount(), 0);
+        QCOMPARE(model->rowCount(), 0);
+    }
+
+    // Every open "<i>" nests a level deeper: fully expanded and painted, such an outline stops expanding at
+    // its depth limit rather than overflowing the view's layout.
+    void outlineOfADeepPageExpandsToItsLimit() {
+        QString page;
+        for (int k = 0; k < 60000; ++k)
+            page += QStringLiteral("<i>");
+        QTreeView tree;
+        tree.resize(300, 200);
+        tree.show();
+        BuildDocumentOutline(QStringLiteral("x"), page, QStringLiteral("HTML"), &tree, true);
+        const QAbstractItemModel* model = tree.model();
+        QModelIndex node = model->index(0, 0);
+        for (int depth = 0; depth < kOutlineExpandDepth; ++depth) {
+            QVERIFY2(tree.isExpanded(node), qPrintable(QString::number(depth)));
+            node = model->index(0, 0, node);
+        }
+        QVERIFY(!tree.isExpanded(node));
+        QVERIFY(!tree.grab().isNull());
+        // A node below the limit expands alone.
+        ExpandOutlineBranch(&tree, node);
+        QVERIFY(tree.isExpanded(node));
+        QVERIFY(!tree.isExpanded(model->index(0, 0, node)));
+        tree.scrollTo(model->index(0, 0, node));
+        QVERIFY(!tree.grab().isNull());
     }
 
     // The window with its status bar and a call tip, for a person to look at.

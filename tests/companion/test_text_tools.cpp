@@ -257,13 +257,26 @@ TEST(TextSearch, BadExpressionTellsItsPosition) {
 
 // ---------------------------------------------------------------- outline
 
-QString dump(const std::vector<TOutlineNode>& nodes) {
+// The nodes in document order, indented by depth; each node also checked against its parent's list of
+// children, which is how the tree view finds it.
+QString dump(const TOutline& outline) {
     QString out;
-    for (const TOutlineNode& n : nodes) {
+    for (int k = 0; k < outline.size(); ++k) {
+        const TOutlineNode& n = outline.node(k);
         int depth = 0;
-        for (int p = n.Parent; p >= 0; p = nodes[size_t(p)].Parent)
+        for (int p = n.Parent; p >= 0; p = outline.node(p).Parent)
             ++depth;
-        out += QString(depth * 2, u' ') + QString::number(n.Image) + u'|' + n.Text + u'\n';
+        if (outline.child(n.Parent, n.Row) != k)
+            out += QStringLiteral("(not child %1 of its parent) ").arg(n.Row);
+        out += QString(depth * 2, u' ') + QString::number(n.Image) + u'|' + outline.text(k) + u'\n';
+    }
+    // Children come in document order, and none is listed past the parent's count.
+    for (int p = -1; p < outline.size(); ++p) {
+        for (int r = 1; r < outline.childCount(p); ++r)
+            if (outline.child(p, r) <= outline.child(p, r - 1))
+                out += QStringLiteral("(children of %1 out of order)\n").arg(p);
+        if (outline.child(p, outline.childCount(p)) != -1)
+            out += QStringLiteral("(child past the end of %1)\n").arg(p);
     }
     return out;
 }
@@ -285,6 +298,13 @@ TEST(Outline, Trees) {
         {"<p>abcdefghij klmnopqrs</p>", "HTML", "5|doc\n  0|<p> abcdefghij klmnopqrs <1 - 3>\n"},
         {"<p>\r\n  x<!-- open ", "HTML", "5|doc\n  2|<p> x <1 - 3>\n    3|<!-- open <9 - 18>\n"},
         {"<ż>a</ż><b>", "XML", "5|doc\n  0|<ż> a <1 - 3>\n  0|<b> <9 - 11>\n"},
+        // "/>" anywhere in the node's text gives the empty image; only a "/>" written in the tag makes a leaf.
+        {"<p><br / >a</p><i>", "HTML", "5|doc\n  2|<p> <1 - 3>\n    1|<br /> a <4 - 10>\n    0|<i> <16 - 18>\n"},
+        {"<p>a/>b</p><i>", "HTML", "5|doc\n  1|<p> a/>b <1 - 3>\n  0|<i> <12 - 14>\n"},
+        {"<!-- x>", "HTML", "5|doc\n  3|<!-- x> <1 - 7>\n"},
+        {"<?x a/> b", "XML", "5|doc\n  1|<?x a/> b <1 - 9>\n"},
+        {"<p>\u00a0 x</p>", "HTML", "5|doc\n  0|<p> x <1 - 3>\n"},
+        {"<p >< /p><b>", "HTML", "5|doc\n  0|<p> <1 - 4>\n  0|<b> <10 - 12>\n"},
         {"<?php echo 1; ?>", "PHP", ""},
         {"   \r\n  ", "HTML", ""},
         {"<p>", "CSS", ""},

@@ -654,21 +654,42 @@ private slots:
         panel.UpdateActions();
         QVERIFY(form->Action("actCreateOutline")->isEnabled());
         run("actCreateOutline");
-        QCOMPARE(panel.tvOutline->topLevelItem(0)->text(0), page);
-        QTreeWidgetItem* p = panel.tvOutline->findItems(QStringLiteral("<p"), Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
-        QVERIFY(p);
-        panel.tvOutline->setCurrentItem(p);
+        const QAbstractItemModel* outline = panel.tvOutline->model();
+        auto find = [&](const QString& start) {
+            return outline->match(outline->index(0, 0), Qt::DisplayRole, start, 1, Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
+        };
+        QCOMPARE(outline->index(0, 0).data().toString(), page);
+        const QModelIndex p = find(QStringLiteral("<p"));
+        QVERIFY(p.isValid());
+        panel.tvOutline->setCurrentIndex(p);
         run("actGotoOutlineItem");
         QCOMPARE(form->SciEditor->selectedText(), QStringLiteral("p class=\"x\""));
+        // The root's whole branch expanded and collapsed again; a double click on a node goes to its tag.
+        panel.tvOutline->setCurrentIndex(outline->index(0, 0));
+        run("actExpandItemChildren");
+        QVERIFY(panel.tvOutline->isExpanded(p.parent()));
+        form->SciEditor->setCaretOffset(0);
+        panel.tvOutline->setCurrentIndex(p);
+        panel.UpdateActions();
+        const QRect at = panel.tvOutline->visualRect(p);
+        QVERIFY(!at.isEmpty());
+        QTest::mouseClick(panel.tvOutline->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseDClick(panel.tvOutline->viewport(), Qt::LeftButton, {}, at.center());
+        QTRY_COMPARE(form->SciEditor->selectedText(), QStringLiteral("p class=\"x\""));
+        panel.tvOutline->setCurrentIndex(outline->index(0, 0));
+        run("actCollapseItemChildren");
+        QVERIFY(!panel.tvOutline->isExpanded(outline->index(0, 0)));
+        QVERIFY(!panel.tvOutline->isExpanded(p.parent()));
 
         // The outline of the results names no document: no jump.
         form->Commands()->pnValidator()->SetText(QStringLiteral("<html><body><p>x</p></body></html>"));
         panel.UpdateActions();
         QVERIFY(form->Action("actFromResults")->isEnabled());
         run("actFromResults");
-        QCOMPARE(panel.tvOutline->topLevelItem(0)->text(0), QStringLiteral("drzewo z zawartości konsoli"));
+        QCOMPARE(outline->index(0, 0).data().toString(), QStringLiteral("drzewo z zawartości konsoli"));
         form->SciEditor->setCaretOffset(0);
-        panel.tvOutline->setCurrentItem(panel.tvOutline->findItems("<p", Qt::MatchStartsWith | Qt::MatchRecursive).value(0));
+        panel.tvOutline->setCurrentIndex(find(QStringLiteral("<p")));
+        QVERIFY(panel.tvOutline->currentIndex().isValid());
         run("actGotoOutlineItem");
         QCOMPARE(form->SciEditor->caretOffset(), int64_t(0));
         panel.pcShell->setCurrentWidget(panel.tsOutline);
