@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace mirex {
 
@@ -61,6 +62,42 @@ namespace {
 // Up to this many characters of the text after a tag go into its node's text.
 constexpr qsizetype kAfterLength = 20;
 
+// The text at `at` is `what`.
+bool textAt(const QChar* d, qsizetype n, qsizetype at, QLatin1StringView what) {
+    if (at < 0 || at + what.size() > n)
+        return false;
+    for (qsizetype k = 0; k < what.size(); ++k)
+        if (d[at + k] != QLatin1Char(what[k]))
+            return false;
+    return true;
+}
+
+// The first place at or after `from` of `close` (a text ending in ">"), -1 when none; found by its
+// ">", which a fast scan finds, then checked backwards.
+qsizetype findClose(QStringView all, qsizetype from, QLatin1StringView close) {
+    const qsizetype lead = close.size() - 1;
+    const QLatin1StringView head = close.first(lead);
+    for (qsizetype p = all.indexOf(u'>', from + lead); p >= 0; p = all.indexOf(u'>', p + 1))
+        if (textAt(all.data(), all.size(), p - lead, head))
+            return p - lead;
+    return -1;
+}
+
+bool hasSlashGt(const QChar* d, qsizetype from, qsizetype to) {
+    for (qsizetype k = from; k + 1 < to; ++k)
+        if (d[k] == u'/' && d[k + 1] == u'>')
+            return true;
+    return false;
+}
+
+// [from, to) with white space at both ends left out, as QStringView::trimmed does.
+void trim(const QChar* d, qsizetype& from, qsizetype& to) {
+    while (from < to && d[from].isSpace())
+        ++from;
+    while (to > from && d[to - 1].isSpace())
+        --to;
+}
+
 } // namespace
 
 TOutline::TOutline(const QString& caption, const QString& text, const QString& language) {
@@ -73,26 +110,30 @@ TOutline::TOutline(const QString& caption, const QString& text, const QString& l
     const qsizetype n = all.size();
     // The nodes' child counts while they are made: the top level's, then one per node.
     std::vector<int> childCount{1, 0};
+    // Room for a tag every 32 characters, so that a page's nodes are seldom moved while they are made;
+    // the part not reached is never touched, so it takes no memory.
+    nodes_.reserve(size_t(n / 32) + 1);
+    childCount.reserve(size_t(n / 32) + 2);
     nodes_.push_back({0, 0, 0, 0, -1, 0, oiRoot, false, false});
     int current = 0;
     qsizetype i = all.indexOf(u'<');
     while (i >= 0 && i < n) {
+        // Comments, CDATA sections and processing instructions end at their own closing text, any
+        // other tag at the next ">".
         qsizetype gt = -1;
         qsizetype nextLt = -1; // the first "<" after the tag
-        const QStringView rest = all.mid(i + 1);
-        if (rest.startsWith(QLatin1StringView("![CDATA["))) {
-            const qsizetype e = all.indexOf(QLatin1StringView("]]>"), i + 9);
+        bool plain = false;
+        if (textAt(d, n, i + 1, QLatin1StringView("![CDATA["))) {
+            const qsizetype e = findClose(all, i + 9, QLatin1StringView("]]>"));
             gt = e < 0 ? n - 1 : e + 2;
-            nextLt = all.indexOf(u'<', gt + 1);
-        } else if (rest.startsWith(QLatin1StringView("!--"))) {
-            const qsizetype e = all.indexOf(QLatin1StringView("-->"), i + 4);
+        } else if (textAt(d, n, i + 1, QLatin1StringView("!--"))) {
+            const qsizetype e = findClose(all, i + 4, QLatin1StringView("-->"));
             gt = e < 0 ? n - 1 : e + 2;
-            nextLt = all.indexOf(u'<', gt + 1);
-        } else if (rest.startsWith(u'?')) {
-            const qsizetype e = all.indexOf(QLatin1StringView("?>"), i + 2);
+        } else if (textAt(d, n, i + 1, QLatin1StringView("?"))) {
+            const qsizetype e = findClose(all, i + 2, QLatin1StringView("?>"));
             gt = e < 0 ? n - 1 : e + 1;
-            nextLt = all.indexOf(u'<', gt + 1);
         } else {
+            plain = true;
             gt = all.indexOf(u'>', i + 1);
             if (gt < 0)
                 break;
@@ -102,21 +143,27 @@ TOutline::TOutline(const QString& caption, const QString& text, const QString& l
                 continue;
             }
         }
+        if (!plain)
+            nextLt = all.indexOf(u'<', gt + 1);
         const bool unclosed = gt == n - 1 && d[gt] != u'>';
-        // The tag as its node shows it: "<" and the trimmed inside and ">", or, unclosed, all of it
-        // trimmed. `head` is what follows its "<".
-        const QStringView tag = unclosed ? all.mid(i).trimmed() : all.mid(i + 1, gt - i - 1).trimmed();
-        const QStringView head = unclosed ? tag.mid(1) : tag;
+        // The tag as its node shows it: "<", the inside trimmed, ">"; unclosed, all of it trimmed.
+        // `head` is the character after its "<".
+        qsizetype tagFrom = unclosed ? i : i + 1;
+        qsizetype tagTo = unclosed ? n : gt;
+        trim(d, tagFrom, tagTo);
+        const qsizetype headAt = unclosed ? tagFrom + 1 : tagFrom;
+        const QChar head = headAt < tagTo ? d[headAt] : QChar();
 
         // The text after the tag up to the next "<", its leading blanks skipped, cut at its length limit.
         const qsizetype limit = nextLt < 0 ? n : nextLt;
-        qsizetype k = gt + 1;
-        while (k < limit && isBlank(d[k]))
-            ++k;
-        const qsizetype afterEnd = std::min(limit, k + kAfterLength);
-        const QStringView after = all.mid(k, afterEnd - k).trimmed();
+        qsizetype afterFrom = gt + 1;
+        while (afterFrom < limit && isBlank(d[afterFrom]))
+            ++afterFrom;
+        const qsizetype afterLimit = std::min(limit, afterFrom + kAfterLength);
+        qsizetype afterTo = afterLimit;
+        trim(d, afterFrom, afterTo);
 
-        if (head.startsWith(u'/')) {
+        if (head == u'/') {
             // An end tag closes the current node, whatever its name.
             if (current >= 0) {
                 current = nodes_[size_t(current)].Parent;
@@ -124,20 +171,22 @@ TOutline::TOutline(const QString& caption, const QString& text, const QString& l
                     nodes_[size_t(current)].Image = oiParent;
             }
         } else {
-            const bool tagHasSlashGt = tag.contains(QLatin1StringView("/>"));
-            // The node's text holds "/>" in the tag, across the tag's end and its ">", or in the text after.
-            const bool textHasSlashGt =
-                tagHasSlashGt || (!unclosed && tag.endsWith(u'/')) || after.contains(QLatin1StringView("/>"));
             TOutlineNode node;
-            node.Image = head.startsWith(u'!') ? oiDeclaration
-                         : textHasSlashGt      ? oiEmpty
-                         : head.startsWith(u'?') ? oiInstruction
-                                                 : oiElement;
+            if (head == u'!') {
+                node.Image = oiDeclaration;
+            } else {
+                // "/>" in the node's text: in the tag (a plain tag holds no ">" but its own), across the
+                // tag's end and its ">", or in the text after.
+                const bool slashGt = (!plain && hasSlashGt(d, tagFrom, tagTo)) ||
+                                     (!unclosed && tagTo > tagFrom && d[tagTo - 1] == u'/') ||
+                                     hasSlashGt(d, afterFrom, afterTo);
+                node.Image = slashGt ? oiEmpty : head == u'?' ? oiInstruction : oiElement;
+            }
             node.Start = i + 1;
             node.End = gt + 1;
-            node.AfterStart = after.isEmpty() ? 0 : after.data() - d;
-            node.AfterLength = int(after.size());
-            node.Cut = afterEnd < limit;
+            node.AfterStart = afterTo > afterFrom ? afterFrom : 0;
+            node.AfterLength = int(afterTo - afterFrom);
+            node.Cut = afterLimit < limit;
             node.Unclosed = unclosed;
             node.Parent = current;
             node.Row = childCount[size_t(current + 1)]++;
@@ -145,18 +194,19 @@ TOutline::TOutline(const QString& caption, const QString& text, const QString& l
                 nodes_[size_t(current)].Image = oiParent;
             nodes_.push_back(node);
             childCount.push_back(0);
-            const bool leaf = head.startsWith(u'?') || head.startsWith(u'!') || tagHasSlashGt ||
-                              (!unclosed && d[gt - 1] == u'/' && gt - 1 > i);
+            // Constructs and tags written with "/>" are leaves; any other tag opens a node.
+            const bool leaf = head == u'?' || head == u'!' || (plain && d[gt - 1] == u'/');
             if (!leaf)
                 current = int(nodes_.size()) - 1;
         }
         i = nextLt;
     }
-    // Each node's children in one run of one vector, in order.
-    childStart_.resize(childCount.size() + 1);
-    childStart_[0] = 0;
-    for (size_t p = 0; p < childCount.size(); ++p)
-        childStart_[p + 1] = childStart_[p] + childCount[p];
+    // Each node's children in one run of one vector, in order: the counts become the runs' starts.
+    childStart_ = std::move(childCount);
+    int sum = 0;
+    for (int& start : childStart_)
+        sum += std::exchange(start, sum);
+    childStart_.push_back(sum);
     children_.resize(nodes_.size());
     for (size_t k = 0; k < nodes_.size(); ++k)
         children_[size_t(childStart_[size_t(nodes_[k].Parent + 1)] + nodes_[k].Row)] = int(k);

@@ -216,6 +216,9 @@ QString SortLines(const QString& text, bool ascending) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(lines.begin(), lines.end(), [&](QStringView a, QStringView b) {
+        // Equal lines collate equal: a page repeats many lines, and the collator is the sort's whole cost.
+        if (a == b)
+            return false;
         const int c = collator.compare(a, b);
         return ascending ? c < 0 : c > 0;
     });
