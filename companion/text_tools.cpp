@@ -4,6 +4,7 @@
 #include "code_pages.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -42,6 +43,53 @@ QString joinLines(const QStringList& lines, const QString& lineBreak, bool endsW
     if (endsWithBreak && !lines.isEmpty())
         out += lineBreak;
     return out;
+}
+
+// The lines as views of the text, split as splitLines does: the tools over whole pages make no
+// string per line.
+std::vector<QStringView> lineViews(QStringView text, bool* endsWithBreak) {
+    std::vector<QStringView> lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.push_back(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    *endsWithBreak = start == n && n > 0;
+    if (start < n)
+        lines.push_back(text.mid(start));
+    return lines;
+}
+
+// As joinLines, written once into a string of the right size.
+QString joinViews(const std::vector<QStringView>& lines, const QString& lineBreak, bool endsWithBreak) {
+    qsizetype size = lineBreak.size() * qsizetype(lines.size());
+    for (QStringView l : lines)
+        size += l.size();
+    QString out;
+    out.reserve(size);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            out += lineBreak;
+        out += lines[k];
+    }
+    if (endsWithBreak && !lines.empty())
+        out += lineBreak;
+    return out;
+}
+
+QStringView trimmedView(QStringView line) {
+    qsizetype a = 0, b = line.size();
+    while (a < b && isBlank(line[a]))
+        ++a;
+    while (b > a && isBlank(line[b - 1]))
+        --b;
+    return line.mid(a, b - a);
 }
 
 QString trimmedLine(const QString& line) {
@@ -196,43 +244,76 @@ QString ChangeTagCase(const QString& text, bool upper) {
 
 QString SortLines(const QString& text, bool ascending) {
     // The lines as views of the text (no copy of each), sorted, then written out once.
-    std::vector<QStringView> lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.push_back(QStringView(text).mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
+    bool endsWithBreak = false;
+    const std::vector<QStringView> lines = lineViews(text, &endsWithBreak);
+    // Equal lines collate equal, and a page repeats many of its lines: only the distinct ones are
+    // sorted, each standing for all its copies.
+    QHash<QStringView, int> distinctOf;
+    distinctOf.reserve(qsizetype(lines.size()));
+    std::vector<int> firstLine; // each distinct line's first place
+    std::vector<int> distinct(lines.size()); // each line's distinct line
+    for (size_t k = 0; k < lines.size(); ++k) {
+        auto it = distinctOf.constFind(lines[k]);
+        if (it == distinctOf.cend()) {
+            it = distinctOf.insert(lines[k], int(firstLine.size()));
+            firstLine.push_back(int(k));
         }
+        distinct[k] = *it;
     }
-    const bool endsWithBreak = start == n && n > 0;
-    if (start < n)
-        lines.push_back(QStringView(text).mid(start));
     // Each pair collated as it is compared: a comparison stops at the first difference, while a sort key
     // per line spells out every line in full (measured slower on a large page).
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lines.begin(), lines.end(), [&](QStringView a, QStringView b) {
-        // Equal lines collate equal: a page repeats many lines, and the collator is the sort's whole cost.
-        if (a == b)
-            return false;
-        const int c = collator.compare(a, b);
+    // The distinct lines sorted with their numbers beside them, not through them: the sort moves
+    // its elements in memory order.
+    struct Distinct {
+        QStringView line;
+        int number;
+    };
+    std::vector<Distinct> order(firstLine.size());
+    for (size_t d = 0; d < order.size(); ++d)
+        order[d] = {lines[size_t(firstLine[d])], int(d)};
+    std::stable_sort(order.begin(), order.end(), [&](const Distinct& a, const Distinct& b) {
+        const int c = collator.compare(a.line, b.line);
         return ascending ? c < 0 : c > 0;
     });
-    const QString lineBreak = LineBreakOf(text);
-    QString out;
-    out.reserve(text.size() + lineBreak.size());
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (k > 0)
-            out += lineBreak;
-        out += lines[k];
+    // The places of each distinct line's copies, in text order.
+    std::vector<int> placesStart(firstLine.size() + 1, 0);
+    for (int d : distinct)
+        ++placesStart[size_t(d) + 1];
+    for (size_t d = 0; d < firstLine.size(); ++d)
+        placesStart[d + 1] += placesStart[d];
+    std::vector<int> places(lines.size());
+    {
+        std::vector<int> fill(placesStart.begin(), placesStart.end() - 1);
+        for (size_t k = 0; k < lines.size(); ++k)
+            places[size_t(fill[size_t(distinct[k])]++)] = int(k);
     }
-    if (endsWithBreak && !lines.empty())
-        out += lineBreak;
-    return out;
+    // Different lines that collate equal (as "Ab" and "ab") keep their order in the text, as in a
+    // stable sort of all lines.
+    std::vector<QStringView> sorted;
+    sorted.reserve(lines.size());
+    std::vector<int> tied;
+    for (size_t r = 0; r < order.size();) {
+        size_t end = r + 1;
+        while (end < order.size() && collator.compare(order[r].line, order[end].line) == 0)
+            ++end;
+        if (end == r + 1) {
+            const int d = order[r].number;
+            for (int p = placesStart[size_t(d)]; p < placesStart[size_t(d) + 1]; ++p)
+                sorted.push_back(lines[size_t(places[size_t(p)])]);
+        } else {
+            tied.clear();
+            for (size_t t = r; t < end; ++t)
+                for (int p = placesStart[size_t(order[t].number)]; p < placesStart[size_t(order[t].number) + 1]; ++p)
+                    tied.push_back(places[size_t(p)]);
+            std::sort(tied.begin(), tied.end());
+            for (int k : tied)
+                sorted.push_back(lines[size_t(k)]);
+        }
+        r = end;
+    }
+    return joinViews(sorted, LineBreakOf(text), endsWithBreak);
 }
 
 QString DeleteSpaces(const QString& text) {
@@ -246,17 +327,17 @@ QString DeleteSpaces(const QString& text) {
 
 QString DeleteEmptyLines(const QString& text) {
     bool endsWithBreak = false;
-    QStringList lines = splitLines(text, &endsWithBreak);
-    lines.removeIf([](const QString& l) { return trimmedLine(l).isEmpty(); });
-    return joinLines(lines, LineBreakOf(text), endsWithBreak);
+    std::vector<QStringView> lines = lineViews(text, &endsWithBreak);
+    std::erase_if(lines, [](QStringView l) { return trimmedView(l).isEmpty(); });
+    return joinViews(lines, LineBreakOf(text), endsWithBreak);
 }
 
 QString DeleteWhiteSpaces(const QString& text) {
     bool endsWithBreak = false;
-    QStringList lines = splitLines(text, &endsWithBreak);
-    for (QString& l : lines)
-        l = trimmedLine(l);
-    return joinLines(lines, LineBreakOf(text), endsWithBreak);
+    std::vector<QStringView> lines = lineViews(text, &endsWithBreak);
+    for (QStringView& l : lines)
+        l = trimmedView(l);
+    return joinViews(lines, LineBreakOf(text), endsWithBreak);
 }
 
 QString RemovePolishLetters(const QString& text, const QString& source, const QString& target) {
@@ -285,9 +366,10 @@ QString WrapLines(const QString& text, int maxLength) {
         return text;
     const QString lineBreak = LineBreakOf(text);
     bool endsWithBreak = false;
-    const QStringList lines = splitLines(text, &endsWithBreak);
-    QStringList out;
-    for (const QString& line : lines) {
+    const std::vector<QStringView> lines = lineViews(text, &endsWithBreak);
+    std::vector<QStringView> out;
+    out.reserve(lines.size());
+    for (const QStringView line : lines) {
         qsizetype start = 0;
         const qsizetype n = line.size();
         auto blank = [&](qsizetype k) { return line[k] == u' ' || line[k] == u'\t'; };
@@ -311,12 +393,12 @@ QString WrapLines(const QString& text, int maxLength) {
                 break;
             while (pieceEnd > start && blank(pieceEnd - 1))
                 --pieceEnd;
-            out << line.mid(start, pieceEnd - start);
+            out.push_back(line.mid(start, pieceEnd - start));
             start = next;
         }
-        out << line.mid(start);
+        out.push_back(line.mid(start));
     }
-    return joinLines(out, lineBreak, endsWithBreak);
+    return joinViews(out, lineBreak, endsWithBreak);
 }
 
 // ---------------------------------------------------------------- tags and attributes
@@ -347,56 +429,87 @@ QString StripTags(const QString& text) {
     }
     // 3. Empty lines go.
     bool endsWithBreak = false;
-    QStringList lines = splitLines(pass2, &endsWithBreak);
-    lines.removeIf([](const QString& l) { return trimmedLine(l).isEmpty(); });
-    return joinLines(lines, lineBreak, text.endsWith(u'\n') || text.endsWith(u'\r'));
+    std::vector<QStringView> lines = lineViews(pass2, &endsWithBreak);
+    std::erase_if(lines, [](QStringView l) { return trimmedView(l).isEmpty(); });
+    return joinViews(lines, lineBreak, text.endsWith(u'\n') || text.endsWith(u'\r'));
 }
 
 namespace {
 
-// One start tag with attributes rebuilt (step 3 of StripAttributes).
-QString rebuildTag(QString tag, bool keepListed, const QString& held) {
-    tag.replace(QLatin1StringView("< "), QLatin1StringView("<"));
-    tag.replace(QLatin1StringView(">"), QLatin1StringView(" >"));
-    tag.replace(QLatin1StringView("/ >"), QLatin1StringView(" />"));
-    while (tag.contains(QLatin1StringView("= ")))
+// `text` holds `a` directly followed by `b`; found by a scan for `a`, which is fast, where a page's
+// hundreds of thousands of tags make the general text search's setup count.
+bool hasPair(QStringView text, QChar a, QChar b) {
+    for (qsizetype k = text.indexOf(a); k >= 0 && k + 1 < text.size(); k = text.indexOf(a, k + 1))
+        if (text[k + 1] == b)
+            return true;
+    return false;
+}
+
+// The buffers rebuildTag reuses from tag to tag.
+struct TagBuffers {
+    std::vector<QStringView> words;
+    QString name;
+};
+
+// One start tag with attributes rebuilt (step 3 of StripAttributes), written at the end of `out`.
+void rebuildTag(QString tag, bool keepListed, const QString& held, TagBuffers& buffers, QString& out) {
+    if (hasPair(tag, u'<', u' '))
+        tag.replace(QLatin1StringView("< "), QLatin1StringView("<"));
+    tag.replace(u'>', QStringLiteral(" >"));
+    if (hasPair(tag, u'/', u' '))
+        tag.replace(QLatin1StringView("/ >"), QLatin1StringView(" />"));
+    while (hasPair(tag, u'=', u' '))
         tag.replace(QLatin1StringView("= "), QLatin1StringView("="));
-    while (tag.contains(QLatin1StringView(" =")))
+    while (hasPair(tag, u' ', u'='))
         tag.replace(QLatin1StringView(" ="), QLatin1StringView("="));
-    // Split at runs of ASCII blanks (tab, line feed, vertical tab, form feed, carriage return, space).
+    // Split at runs of ASCII blanks (tab, line feed, vertical tab, form feed, carriage return, space);
+    // the words are views of the tag, and the kept ones are written out once.
     const auto blank = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-    QStringList words;
-    for (qsizetype k = 0; k < tag.size();) {
-        while (k < tag.size() && blank(tag[k]))
+    std::vector<QStringView>& words = buffers.words;
+    words.clear();
+    const QStringView all(tag);
+    for (qsizetype k = 0; k < all.size();) {
+        while (k < all.size() && blank(all[k]))
             ++k;
         const qsizetype from = k;
-        while (k < tag.size() && !blank(tag[k]))
+        while (k < all.size() && !blank(all[k]))
             ++k;
         if (k > from)
-            words << tag.mid(from, k - from);
+            words.push_back(all.mid(from, k - from));
     }
-    if (words.isEmpty())
-        return tag;
-    QStringList kept;
+    if (words.empty()) {
+        out += tag;
+        return;
+    }
     bool inAttribute = false;
     bool keeping = true;
-    for (qsizetype w = 0; w + 1 < words.size(); ++w) {
-        const QString& word = words[w];
-        if (word.contains(u'=')) {
+    bool first = true;
+    QString& name = buffers.name;
+    for (size_t w = 0; w + 1 < words.size(); ++w) {
+        const QStringView word = words[w];
+        if (const qsizetype eq = word.indexOf(u'='); eq >= 0) {
             inAttribute = true;
-            const QString name = word.left(word.indexOf(u'=')).toLower() + u'=';
+            name.clear();
+            for (QChar c : word.left(eq))
+                name += c;
+            name = std::move(name).toLower();
+            name += u'=';
             keeping = keepListed && held.contains(name);
         } else if (!inAttribute) {
             keeping = true;
         }
-        if (keeping)
-            kept << word;
+        if (keeping) {
+            if (!first)
+                out += u' ';
+            out += word;
+            first = false;
+        }
     }
-    return kept.join(u' ') + words.back();
+    out += words.back();
 }
 
 // Tags rewritten in a piece of text outside special constructs.
-void stripPiece(QStringView piece, bool keepListed, const QString& held, QString& out) {
+void stripPiece(QStringView piece, bool keepListed, const QString& held, TagBuffers& buffers, QString& out) {
     qsizetype i = 0;
     while (i < piece.size()) {
         const qsizetype lt = piece.indexOf(u'<', i);
@@ -408,10 +521,10 @@ void stripPiece(QStringView piece, bool keepListed, const QString& held, QString
         const qsizetype gt = piece.indexOf(u'>', lt + 1);
         const qsizetype end = gt < 0 ? piece.size() : gt + 1;
         const QString tag = piece.mid(lt, end - lt).toString();
-        if (gt < 0 || !tag.contains(u'=') || tag.contains(QLatin1StringView("<!")) || tag.contains(QLatin1StringView("<?")))
+        if (gt < 0 || !tag.contains(u'=') || hasPair(tag, u'<', u'!') || hasPair(tag, u'<', u'?'))
             out += tag;
         else
-            out += rebuildTag(tag, keepListed, held);
+            rebuildTag(tag, keepListed, held, buffers, out);
         i = end;
     }
 }
@@ -423,13 +536,14 @@ QString StripAttributes(const QString& text, bool keepListed, const QString& hel
     out.reserve(text.size());
     qsizetype at = 0;
     SpecialFinder specials(text);
+    TagBuffers buffers;
     for (qsizetype s = specials.next(0); s >= 0; s = specials.next(at)) {
-        stripPiece(QStringView(text).mid(at, s - at), keepListed, held, out);
+        stripPiece(QStringView(text).mid(at, s - at), keepListed, held, buffers, out);
         const qsizetype e = specialEnd(text, s);
         out += QStringView(text).mid(s, e - s);
         at = e;
     }
-    stripPiece(QStringView(text).mid(at), keepListed, held, out);
+    stripPiece(QStringView(text).mid(at), keepListed, held, buffers, out);
     return out;
 }
 

@@ -1,7 +1,7 @@
 // The companion's text tools and its outline on the large page, each beside a floor measured in the
 // same run: one pass over the text that touches every character (tools) or one tokenizer pass
 // (outline).
-// Prints each figure's ratio to its floor at the end; never fails.
+// Prints each figure's ratio to the floor run beside it at the end; never fails.
 #include "doc_outline.h"
 #include "text_search.h"
 #include "text_tools.h"
@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QTreeView>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -29,14 +30,17 @@ const QString& page() {
 }
 
 // Floor of the tools: one copy of the text, character by character.
+void stringPass() {
+    QString out;
+    out.reserve(page().size());
+    for (QChar c : page())
+        out += c;
+    benchmark::DoNotOptimize(out);
+}
+
 void BM_Floor_QStringPass(benchmark::State& state) {
-    for (auto _ : state) {
-        QString out;
-        out.reserve(page().size());
-        for (QChar c : page())
-            out += c;
-        benchmark::DoNotOptimize(out);
-    }
+    for (auto _ : state)
+        stringPass();
 }
 BENCHMARK(BM_Floor_QStringPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -68,10 +72,10 @@ qsizetype closeAt(QStringView all, qsizetype from, QStringView close) {
 // Floor of the outline: one tokenizer pass with the outline's rules. Each tag, comment, CDATA section
 // and processing instruction is found (a "<" with another "<" before its ">" is no tag), and the text
 // between them; no node is made.
-void BM_Floor_Tokenizer(benchmark::State& state) {
+void tokenizerPass() {
     const QStringView all(page());
     const qsizetype n = all.size();
-    for (auto _ : state) {
+    {
         qsizetype tokens = 0, textLength = 0;
         qsizetype i = all.indexOf(u'<');
         while (i >= 0) {
@@ -102,6 +106,10 @@ void BM_Floor_Tokenizer(benchmark::State& state) {
         benchmark::DoNotOptimize(textLength);
     }
 }
+void BM_Floor_Tokenizer(benchmark::State& state) {
+    for (auto _ : state)
+        tokenizerPass();
+}
 BENCHMARK(BM_Floor_Tokenizer)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 const std::pair<const char*, std::function<QString(const QString&)>> kTools[] = {
@@ -120,17 +128,36 @@ const std::pair<const char*, std::function<QString(const QString&)>> kTools[] = 
     {"replace all", [](const QString& t) { return TSearchPattern(QStringLiteral("p"), TSearchOptions{}).replaceAll(t, QStringLiteral("q")); }},
 };
 
+// The floor run again before each round of a benchmark, outside its time, so that each figure has a
+// floor measured beside it under the same load ("floor_ms").
+template <typename Floor>
+void timeFloor(benchmark::State& state, Floor floor, double& total) {
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    floor();
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+}
+
 void BM_Tool(benchmark::State& state) {
     const auto& tool = kTools[state.range(0)].second;
-    for (auto _ : state)
+    double floor = 0;
+    for (auto _ : state) {
+        timeFloor(state, stringPass, floor);
         benchmark::DoNotOptimize(tool(page()));
+    }
+    state.counters["floor_ms"] = floor / double(state.iterations());
     state.SetLabel(kTools[state.range(0)].first);
 }
 BENCHMARK(BM_Tool)->DenseRange(0, int(std::size(kTools)) - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Outline(benchmark::State& state) {
-    for (auto _ : state)
+    double floor = 0;
+    for (auto _ : state) {
+        timeFloor(state, tokenizerPass, floor);
         benchmark::DoNotOptimize(OutlineNodes(QStringLiteral("page"), page(), QStringLiteral("HTML")));
+    }
+    state.counters["floor_ms"] = floor / double(state.iterations());
 }
 BENCHMARK(BM_Outline)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -148,19 +175,26 @@ void BM_OutlinePanel(benchmark::State& state) {
     QTreeView tree;
     tree.resize(300, 600);
     tree.show();
+    double floor = 0;
     for (auto _ : state) {
+        timeFloor(state, tokenizerPass, floor);
         BuildDocumentOutline(QStringLiteral("page"), page(), QStringLiteral("HTML"), &tree, state.range(0) != 0);
         benchmark::DoNotOptimize(tree.grab());
     }
+    state.counters["floor_ms"] = floor / double(state.iterations());
 }
 BENCHMARK(BM_OutlinePanel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> floors; // the floor beside each, in milliseconds
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
+        for (const Run& r : runs) {
             times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (const auto f = r.counters.find("floor_ms"); f != r.counters.end())
+                floors[r.benchmark_name()] = f->second;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -176,26 +210,27 @@ int main(int argc, char** argv) {
     page();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double pass = reporter.times["BM_Floor_QStringPass/iterations:3"];
-    const double tokens = reporter.times["BM_Floor_Tokenizer/iterations:10"];
     const double scan = reporter.times["BM_Floor_TagScan/iterations:10"];
-    std::printf("\npage: %.1f MB; ratios to the floor (one QString pass for tools, one tokenizer pass for the outline):\n",
+    const double tokens = reporter.times["BM_Floor_Tokenizer/iterations:10"];
+    std::printf("\npage: %.1f MB; each figure / the floor run beside it (one QString pass for tools, one tokenizer\n"
+                "pass for the outline):\n",
                 page().size() * 2 / 1048576.0);
-    for (size_t i = 0; i < std::size(kTools); ++i) {
-        const double t = reporter.times["BM_Tool/" + std::to_string(i) + "/iterations:2"];
-        if (pass > 0 && t > 0)
-            std::printf("  %-18s %7.2fx\n", kTools[i].first, t / pass);
-    }
+    auto ratio = [&](const char* label, const std::string& name) {
+        const double t = reporter.times[name];
+        const double floor = reporter.floors[name];
+        if (t > 0 && floor > 0)
+            std::printf("  %-18s %7.1f ms / %7.1f ms = %5.2fx\n", label, t, floor, t / floor);
+    };
+    for (size_t i = 0; i < std::size(kTools); ++i)
+        ratio(kTools[i].first, "BM_Tool/" + std::to_string(i) + "/iterations:2");
+    ratio("outline", "BM_Outline/iterations:10");
+    ratio("outline panel", "BM_OutlinePanel/0/iterations:5");
+    ratio("panel, expanded", "BM_OutlinePanel/1/iterations:5");
     const double outline = reporter.times["BM_Outline/iterations:10"];
     const double half = reporter.times["BM_OutlineHalf/iterations:10"];
-    if (tokens > 0 && outline > 0)
-        std::printf("  %-18s %7.2fx (half the page: %.2fx of the whole; %.2fx a bare tag scan)\n", "outline",
-                    outline / tokens, outline > 0 ? half / outline : 0.0, scan > 0 ? outline / scan : 0.0);
-    for (const char* expand : {"0", "1"}) {
-        const double panel = reporter.times[std::string("BM_OutlinePanel/") + expand + "/iterations:5"];
-        if (tokens > 0 && panel > 0)
-            std::printf("  %-18s %7.2fx\n", *expand == '0' ? "outline panel" : "panel, expanded", panel / tokens);
-    }
+    if (outline > 0 && scan > 0 && tokens > 0)
+        std::printf("  outline: half the page %.2fx of the whole; the tokenizer floor alone is %.2fx a bare tag scan\n",
+                    half / outline, tokens / scan);
     benchmark::Shutdown();
     return 0;
 }
