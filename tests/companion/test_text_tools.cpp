@@ -58,6 +58,11 @@ const ToolCase kToolCases[] = {
     {"sort descending lf, no final break", [](const QString& t) { return SortLines(t, false); }, "b\na\nc", "c\nb\na"},
     {"sort keeps duplicates, ignores case", [](const QString& t) { return SortLines(t, true); }, "b\nA\na", "A\na\nb"},
     {"sort puts empty lines first", [](const QString& t) { return SortLines(t, true); }, "b\r\n\r\na\r\n", "\r\na\r\nb\r\n"},
+    // Copies of a line and lines that differ only in case keep their order in the text, both ways.
+    {"sort keeps the text's order of equal lines", [](const QString& t) { return SortLines(t, true); }, "b\nA\na\nb\nA\nc\na",
+     "A\na\nA\na\nb\nb\nc"},
+    {"sort descending keeps the text's order of equal lines", [](const QString& t) { return SortLines(t, false); },
+     "a\nB\nA\nb\na\nB", "B\nb\nB\na\nA\na"},
     // White space.
     {"five blanks become one", [](const QString& t) { return DeleteSpaces(t); }, "a     b", "a b"},
     {"tabs stay", [](const QString& t) { return DeleteSpaces(t); }, "a \t  b", "a \t b"},
