@@ -92,14 +92,7 @@ QStringView trimmedView(QStringView line) {
     return line.mid(a, b - a);
 }
 
-QString trimmedLine(const QString& line) {
-    qsizetype a = 0, b = line.size();
-    while (a < b && isBlank(line[a]))
-        ++a;
-    while (b > a && isBlank(line[b - 1]))
-        --b;
-    return line.mid(a, b - a);
-}
+QString trimmedLine(const QString& line) { return trimmedView(line).toString(); }
 
 bool startsAt(const QString& text, qsizetype at, QLatin1StringView what, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
     return QStringView(text).mid(at, what.size()).compare(what, cs) == 0 && at + what.size() <= text.size();
