@@ -121,14 +121,14 @@ TidyArena::~TidyArena() { reset(); }
 
 void TidyArena::reset()
 {
-    if (!chunks_.empty()) {
-        std::vector<std::pair<char*, size_t>> released;
-        released.reserve(chunks_.size());
-        for (const Chunk& c : chunks_)
+    std::vector<std::pair<char*, size_t>> released;
+    for (const auto* list : {&chunks_, &bigChunks_})
+        for (const Chunk& c : *list)
             released.emplace_back(c.data, c.size);
+    if (!released.empty())
         pool().give(released, true);
-    }
     chunks_.clear();
+    bigChunks_.clear();
     top_ = end_ = last_ = nullptr;
     std::fill(std::begin(freeLists_), std::end(freeLists_), nullptr);
 }
@@ -155,8 +155,7 @@ void* TidyArena::alloc(size_t bytes)
     if (capacity > kOwnChunk) {
         size_t got = 0;
         char* data = pool().take(capacity + kHeader, got);
-        // Keeps the carving chunk last, so top_ and end_ stay those of chunks_.back().
-        chunks_.insert(chunks_.empty() ? chunks_.end() : chunks_.end() - 1, Chunk{data, got});
+        bigChunks_.push_back({data, got});
         void* block = data + kHeader;
         headerOf(block) = got - kHeader;
         return block;
@@ -182,10 +181,11 @@ void TidyArena::release(void* block)
     const size_t capacity = headerOf(block);
     if (capacity > kOwnChunk) {
         char* data = static_cast<char*>(block) - kHeader;
-        auto it = std::find_if(chunks_.begin(), chunks_.end(), [&](const Chunk& c) { return c.data == data; });
-        if (it != chunks_.end() && it + 1 != chunks_.end()) {
+        auto it = std::find_if(bigChunks_.begin(), bigChunks_.end(), [&](const Chunk& c) { return c.data == data; });
+        if (it != bigChunks_.end()) {
             pool().give({{it->data, it->size}}, false);
-            chunks_.erase(it);
+            *it = bigChunks_.back();
+            bigChunks_.pop_back();
         }
         return;
     }

@@ -48,7 +48,8 @@ private:
     static void TIDY_CALL panicThunk(TidyAllocator* self, ctmbstr message);
 
     TidyAllocator base_;  // first, so libtidy's pointer is the arena's
-    std::vector<Chunk> chunks_;
+    std::vector<Chunk> chunks_;     // small blocks are carved from the last of these
+    std::vector<Chunk> bigChunks_;  // each holding one block above the small size
     char* top_ = nullptr;  // next free byte of the last chunk
     char* end_ = nullptr;
     char* last_ = nullptr;  // the last block carved, which can grow or shrink in place
