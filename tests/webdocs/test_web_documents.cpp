@@ -66,8 +66,10 @@ QString PdfText(const QString& pdf) {
     request.arguments = {QStringLiteral("-layout"), pdf, QStringLiteral("-")};
     request.mergeChannels = false;
     const platform::LaunchResult result = platform::ProcessLauncher::RunAndCapture(request);
-    return result.status == platform::LaunchStatus::Finished && result.exitCode == 0 ? QString::fromUtf8(result.output)
-                                                                                      : QString();
+    if (result.status != platform::LaunchStatus::Finished || result.exitCode != 0) return QString();
+    // The PDF's font may set "ff", "fi" and the like as one ligature glyph, which pdftotext gives back
+    // as the ligature character; compatibility decomposition turns those back into their letters.
+    return QString::fromUtf8(result.output).normalized(QString::NormalizationForm_KC);
 }
 
 ScriptedDialogs::Check FromSource(const char* source) {
