@@ -60,15 +60,10 @@ DialogAnswer typed(const QString& text) {
 }
 
 void SaveShot(QWidget* w, const QString& name) {
-    const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const QImage shot = w->grab().toImage();
+    testsupport::saveShot(w, name);
     w->hide();
-    QVERIFY(shot.save(folder + QLatin1Char('/') + name));
-    const QString why = testsupport::whyNotPainted(shot);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 template <typename T> T* dialogOf(DialogRequest& r) { return qobject_cast<T*>(r.dialog.data()); }

@@ -87,15 +87,6 @@ QTreeWidgetItem* FindItem(QTreeWidget* tree, const QString& text) {
 
 QString MenuPath(TfrmMain&) { return CompanionFile(QStringLiteral(".menu")); }
 
-void SaveShot(QWidget* w, const QString& name) {
-    const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    const QImage shot = w->grab().toImage();
-    QVERIFY(shot.save(folder + QLatin1Char('/') + name));
-    const QString why = testsupport::whyNotPainted(shot);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-}
-
 } // namespace
 
 class TestConfig : public QObject {
@@ -838,13 +829,13 @@ private slots:
             if (i == 4)
                 dialog.tvMenu->expandToDepth(1);
             QTest::qWait(0);
-            SaveShot(&dialog, QStringLiteral("mirex2-options-%1-%2.png").arg(i + 1).arg(QLatin1String(names[i])));
+            testsupport::saveShot(&dialog, QStringLiteral("mirex2-options-%1-%2.png").arg(i + 1).arg(QLatin1String(names[i])));
         }
         dialog.hide();
         TAboutForm about(form.get());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        SaveShot(&about, QStringLiteral("mirex2-about.png"));
+        testsupport::saveShot(&about, QStringLiteral("mirex2-about.png"));
         TfrmProgsProps props(form.get());
         props.cbShowMode->clear();
         props.cbShowMode->addItems(ShowModeNames());
@@ -854,12 +845,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&props));
         props.edParams->setFocus();
         QTRY_VERIFY(props.lblParam->isVisible());
-        SaveShot(&props, QStringLiteral("mirex2-program-properties.png"));
+        testsupport::saveShot(&props, QStringLiteral("mirex2-program-properties.png"));
         TfrmEditorOptions editor(*form);
         editor.FormShow();
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        SaveShot(&editor, QStringLiteral("mirex2-editor-options.png"));
+        testsupport::saveShot(&editor, QStringLiteral("mirex2-editor-options.png"));
     }
 };
 

@@ -71,16 +71,6 @@ QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text)
     return nullptr;
 }
 
-void SaveShot(QWidget* w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    const QImage shot = w->grab().toImage();
-    QVERIFY(shot.save(folder + QLatin1Char('/') + name));
-    const QString why = testsupport::whyNotPainted(shot);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-}
-
 QTreeWidgetItem* CribNode(QTreeWidget& tree, const QString& path)
 {
     // "<a>|target=|\"_blank\"": texts from the top level down.
@@ -505,7 +495,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kupić chleb\nz\nschowka"));
 
         panel.pcShell->setCurrentWidget(panel.tsToDo);
-        SaveShot(panel.pcShell, QStringLiteral("side-panel-notes.png"));
+        testsupport::saveShot(panel.pcShell, QStringLiteral("side-panel-notes.png"));
 
         // Deleting two asks (No keeps them); one goes at once.
         boxes.answerIf(QStringLiteral("Na pewno chcesz usunąć zaznaczone notatki?"), IDNO);
@@ -693,7 +683,7 @@ private slots:
         run("actGotoOutlineItem");
         QCOMPARE(form->SciEditor->caretOffset(), int64_t(0));
         panel.pcShell->setCurrentWidget(panel.tsOutline);
-        SaveShot(panel.pcShell, QStringLiteral("side-panel-outline.png"));
+        testsupport::saveShot(panel.pcShell, QStringLiteral("side-panel-outline.png"));
 
         // Elements: the files the page links to, opened from the list.
         panel.cbElements->setCurrentIndex(0);
@@ -705,7 +695,7 @@ private slots:
         run("usOpenToIntEdit");
         QCOMPARE(form->ActiveDocument()->FileName, file("b.html"));
         panel.pcShell->setCurrentWidget(panel.tsInfos);
-        SaveShot(panel.pcShell, QStringLiteral("side-panel-elements.png"));
+        testsupport::saveShot(panel.pcShell, QStringLiteral("side-panel-elements.png"));
         // "Open in another program" hands on only an existing local file, never an address from the text.
         {
             platform::LaunchRecorder launches;
@@ -763,7 +753,7 @@ private slots:
         emit panel.ShellTree->itemDoubleClicked(b, 0);
         QCOMPARE(form->ActiveDocument()->FileName, site + "/b.html");
         panel.pcShell->setCurrentWidget(panel.tsFile);
-        SaveShot(panel.pcShell, QStringLiteral("side-panel-files.png"));
+        testsupport::saveShot(panel.pcShell, QStringLiteral("side-panel-files.png"));
 
         // The site view and back to the roots.
         panel.ShellTree->setCurrentItem(Child(panel.ShellTree->topLevelItem(0), "sub"));
@@ -802,10 +792,10 @@ private slots:
         // The loader fills the cribs and snippets after the first paint.
         QTRY_VERIFY(panel.tvMarks->topLevelItemCount() > 0);
         panel.pcShell->setCurrentWidget(panel.tsMarks);
-        SaveShot(panel.pcShell, QStringLiteral("side-panel-cribs.png"));
+        testsupport::saveShot(panel.pcShell, QStringLiteral("side-panel-cribs.png"));
         panel.pcShell->setCurrentWidget(panel.tsScripts);
-        SaveShot(panel.pcShell, QStringLiteral("side-panel-snippets.png"));
-        SaveShot(form.get(), QStringLiteral("side-panel-window.png"));
+        testsupport::saveShot(panel.pcShell, QStringLiteral("side-panel-snippets.png"));
+        testsupport::saveShot(form.get(), QStringLiteral("side-panel-window.png"));
 
         // With MaxSizePreview the preview page takes the room of the panel.
         Settings().MaxSizePreview = true;

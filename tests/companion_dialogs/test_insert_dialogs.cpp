@@ -49,15 +49,6 @@ using platform::ScriptedDialogs;
 
 namespace {
 
-void SaveShot(QWidget* w, const QString& name) {
-    const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    const QImage shot = w->grab().toImage();
-    QVERIFY(shot.save(folder + QLatin1Char('/') + name));
-    const QString why = testsupport::whyNotPainted(shot);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-}
-
 // Shows a dialog the seam holds back, as the user would see it, so keys reach its shortcuts.
 void ShowActive(QWidget* w) {
     w->show();
@@ -149,7 +140,7 @@ private slots:
                 QCOMPARE(d->edAContent->text(), QStringLiteral("Napisz do mnie"));
                 d->edStyleID->setText(QStringLiteral("top"));
                 d->cbTarget->setEditText(QStringLiteral("_blank"));
-                SaveShot(d, QStringLiteral("mirex2-link-dialog.png"));
+                testsupport::saveShot(d, QStringLiteral("mirex2-link-dialog.png"));
                 d->hide();
                 d->findChild<QPushButton*>(QStringLiteral("btnInsert"))->click();
             };
@@ -232,7 +223,7 @@ private slots:
                 QCOMPARE(d->edWidth->text(), QStringLiteral("30.5"));
                 d->edWidth->setText(QStringLiteral("300"));
                 QTest::keyClick(d->edTitle, Qt::Key_Up, Qt::ControlModifier);
-                SaveShot(d, QStringLiteral("mirex2-image-dialog.png"));
+                testsupport::saveShot(d, QStringLiteral("mirex2-image-dialog.png"));
                 d->hide();
                 // A path typed by hand with backslashes.
                 d->edSrc->setText(QStringLiteral("img\\logo.png"));
@@ -289,7 +280,7 @@ private slots:
                 d->rgSeparator->button(2)->setChecked(true);
                 ShowActive(d);
                 d->resize(700, 600);
-                SaveShot(d, QStringLiteral("mirex2-table-dialog-data.png"));
+                testsupport::saveShot(d, QStringLiteral("mirex2-table-dialog-data.png"));
                 // Entering the separator box chooses it.
                 d->edSeparator->setFocus();
                 QCOMPARE(d->rgSeparator->checkedId(), 3);
@@ -337,7 +328,7 @@ private slots:
                 QVERIFY(d->chbSeparateCell->isEnabled());
                 d->chbFillEmpty->setChecked(true);
                 QVERIFY(d->edFillChar->isEnabled());
-                SaveShot(d, QStringLiteral("mirex2-table-dialog.png"));
+                testsupport::saveShot(d, QStringLiteral("mirex2-table-dialog.png"));
 
                 // The largest grid: no cell made for it, and it is refused as a text of gigabytes.
                 d->SpinEdit5->setValue(TTableData::kMaxSize);
@@ -425,7 +416,7 @@ private slots:
         pal->findChild<QPushButton*>(QStringLiteral("btnInsertColor"))->click();
         QCOMPARE(Text(*form), QStringLiteral("#123456"));
         pal->resize(264, 640);
-        SaveShot(pal, QStringLiteral("mirex2-palette.png"));
+        testsupport::saveShot(pal, QStringLiteral("mirex2-palette.png"));
 
         // Saved, then read back the same.
         boxes.answer(Chosen(file("moja")));
@@ -511,7 +502,7 @@ private slots:
 
         ent->resize(300, 420);
         ent->sgEnt->setCurrentCell(rowOf("&copy;"), 1);
-        SaveShot(ent, QStringLiteral("mirex2-entities.png"));
+        testsupport::saveShot(ent, QStringLiteral("mirex2-entities.png"));
         // Esc closes it.
         ent->sgEnt->setFocus();
         QTest::keyClick(ent, Qt::Key_Escape);

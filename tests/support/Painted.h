@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QColor>
+#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <QWidget>
+#include <QtTest>
 
 namespace testsupport {
 
@@ -53,6 +56,21 @@ inline qint64 pixelsOfColour(const QImage& picture, const QColor& colour)
             n += (line[x] | 0xff000000u) == wanted;
     }
     return n;
+}
+
+// Grabs the widget as it is painted now, keeps the picture in the build's artefacts folder (when the
+// tests run from the build) for a person to look at, and fails the test if it shows no painted window.
+inline void saveShot(QWidget* widget, const QString& name)
+{
+    const QImage shot = widget->grab().toImage();
+    const QString build = qEnvironmentVariable("QUORIN_BINARY_DIR");
+    if (!build.isEmpty()) {
+        const QString folder = build + QStringLiteral("/artefacts");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(shot.save(folder + u'/' + name));
+    }
+    const QString why = whyNotPainted(shot);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 } // namespace testsupport

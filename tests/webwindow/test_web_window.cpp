@@ -51,16 +51,6 @@ QStringList Texts(const StringArrayStoreW& list) {
     return out;
 }
 
-void SaveShot(QWidget* widget, const QString& name) {
-    const QImage shot = widget->grab().toImage();
-    const QString why = testsupport::whyNotPainted(shot);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-    if (qEnvironmentVariable("QUORIN_BINARY_DIR").isEmpty()) return;
-    const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(shot.save(folder + u'/' + name));
-}
-
 } // namespace
 
 class WebWindowTest : public QObject {
@@ -108,7 +98,7 @@ private slots:
             language = dialog->LangComboBox->currentText();
             usernameEnabled = dialog->UsernameComboBox->isEnabled();
             dialog->URLComboBox->setEditText(typed);
-            SaveShot(dialog, QStringLiteral("open-from-the-web-dialog.png"));
+            testsupport::saveShot(dialog, QStringLiteral("open-from-the-web-dialog.png"));
             dialog->OKBtnClick();
             const bool accepted = dialog->result() == QDialog::Accepted;
             dialog->hide();
