@@ -1,7 +1,8 @@
 // How much the engine adds over libtidy alone. Each page goes line by line through the engine's C
 // interface, is validated and every message is read back; the same text goes through libtidy alone
 // (parse, clean and repair, diagnostics, every message read) with the engine's options. Both run in the
-// same rounds, interleaved, so each figure has its floor beside it: engine_ms, tidy_ms and their ratio.
+// same rounds, interleaved page by page, so each figure has its floor beside it: engine_ms, tidy_ms and
+// their ratio.
 // The corpora: the HTML pages this system has under /usr/share/doc, the generated 5 MB page and the 20 MB
 // page. Prints figures; fails nothing.
 #include "abi/QuorinEngineAbi.h"
@@ -150,7 +151,7 @@ int32_t throughTheEngine(Engine& e, int32_t session, const Page& page)
     return messages;
 }
 
-// One round: every page through libtidy alone, then through the engine; the engine's time is the
+// One round: every page through libtidy alone and through the engine; the engine's time is the
 // benchmark's time, libtidy's the floor beside it.
 void EngineBesideTidy(benchmark::State& state, const std::vector<Page>& (*corpus)())
 {
@@ -165,19 +166,29 @@ void EngineBesideTidy(benchmark::State& state, const std::vector<Page>& (*corpus
     double tidySeconds = 0, engineSeconds = 0;
     size_t bytes = 0, tidyMessages = 0;
     int64_t engineMessages = 0;
+    size_t round = 0;
     for (auto _ : state) {
         tidyMessages = 0;
         engineMessages = 0;
-        const auto t0 = clock::now();
-        for (const Page& p : pages)
-            tidyMessages += tidyAlone(p);
-        const auto t1 = clock::now();
-        for (const Page& p : pages)
-            engineMessages += throughTheEngine(e, session, p);
-        const auto t2 = clock::now();
-        tidySeconds += std::chrono::duration<double>(t1 - t0).count();
-        engineSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        double tidyRound = 0, engineRound = 0;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            // Page by page, each side first in turn, so that both meet the same load and the same caches.
+            const bool tidyFirst = (i + round) % 2 == 0;
+            for (int side = 0; side < 2; ++side) {
+                const auto t0 = clock::now();
+                if ((side == 0) == tidyFirst) {
+                    tidyMessages += tidyAlone(pages[i]);
+                    tidyRound += std::chrono::duration<double>(clock::now() - t0).count();
+                } else {
+                    engineMessages += throughTheEngine(e, session, pages[i]);
+                    engineRound += std::chrono::duration<double>(clock::now() - t0).count();
+                }
+            }
+        }
+        ++round;
+        tidySeconds += tidyRound;
+        engineSeconds += engineRound;
+        state.SetIterationTime(engineRound);
     }
     for (const Page& p : pages)
         bytes += p.utf8.size();
@@ -200,7 +211,7 @@ const std::vector<Page>& twentyMbPage() { return generatedPage(1); }
 BENCHMARK_CAPTURE(EngineBesideTidy, usr_share_doc_pages, realPages)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(EngineBesideTidy, generated_5MB, fiveMbPage)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_CAPTURE(EngineBesideTidy, page_20MB, twentyMbPage)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_MAIN();
