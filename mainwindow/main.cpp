@@ -9,6 +9,7 @@
 #include "KvexTDInfo.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
+#include "ResourceIconStyle.h"
 #include "Settings.h"
 #include "Startup.h"
 #include "WindowServices.h"
@@ -28,6 +29,7 @@
 #include <QLibrary>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -132,6 +134,8 @@ int main(int argc, char** argv)
     QuorinApplication app(argc, argv);
     InstallCrashFilter();
     QApplication::setApplicationName(QStringLiteral("quorin"));
+    // Before any window: the menu bar and the tool bars take their pictures from the style as they are made.
+    QApplication::setStyle(new ResourceIconStyle(QApplication::style()->name()));
     // The program ends when the main window's close is accepted, not when its last window goes: a tool
     // window left open must not keep it running.
     QApplication::setQuitOnLastWindowClosed(false);

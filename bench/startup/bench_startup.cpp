@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kDocuments = 20;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;  // the floor moves with the machine's load: medians of interleaved rounds
 
 struct Figure {
     double seconds = -1;     // the whole process
@@ -140,7 +140,9 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall, const QString& 
 double g_floorIdle = -1;
 
 void Report(const char* what, const QProcessEnvironment& env, bool validateall) {
-    RunOnce(env, validateall); // the first start of a home differs (first run, caches): not counted
+    // The first start of a home differs (first run, caches), and so does the floor's first: not counted.
+    RunOnce(env, validateall);
+    RunOnce(env, false, QStringLiteral(FLOOR_PROGRAM));
     std::vector<Figure> figures, floors;
     for (int i = 0; i < kRuns; ++i) {
         figures.push_back(RunOnce(env, validateall));

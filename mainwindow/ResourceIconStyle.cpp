@@ -1,0 +1,96 @@
+#include "ResourceIconStyle.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QStyleOption>
+
+namespace {
+
+// The standard pictures the window uses, with the names of Qt's resource files for them (before the size).
+struct ResourcePicture {
+    QStyle::StandardPixmap picture;
+    const char* name;
+    const char* rightToLeft;  // the mirrored picture, when there is one
+    int largest = 128;        // the largest size Qt's style takes of it
+};
+
+// clang-format off
+const ResourcePicture kPictures[] = {
+    {QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h", "toolbar-ext-h-rtl"},
+    {QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-ext-v", nullptr},
+    {QStyle::SP_TitleBarMaxButton, "titlebar-max", nullptr},
+    {QStyle::SP_DriveNetIcon, "networkdrive", nullptr, 16},
+    {QStyle::SP_FileIcon, "file", nullptr},
+    {QStyle::SP_FileDialogContentsView, "filecontents", nullptr},
+    {QStyle::SP_DialogHelpButton, "standardbutton-help", nullptr},
+    {QStyle::SP_DialogOpenButton, "standardbutton-open", nullptr},
+    {QStyle::SP_DialogSaveButton, "standardbutton-save", nullptr},
+    {QStyle::SP_DialogCloseButton, "standardbutton-close", nullptr},
+    {QStyle::SP_DialogApplyButton, "standardbutton-apply", nullptr},
+    {QStyle::SP_ArrowLeft, "left", nullptr},
+    {QStyle::SP_ArrowRight, "right", nullptr},
+    {QStyle::SP_BrowserReload, "refresh", nullptr},
+};
+// clang-format on
+
+constexpr int kSizes[] = {5, 8, 10, 16, 20, 24, 32, 48, 64, 128};
+
+bool RightToLeft(const QStyleOption* option) {
+    return option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+}
+
+}  // namespace
+
+QIcon PngIcon(const QStringList& files) {
+    QIcon icon;
+    for (const QString& file : files) {
+        QImageReader reader(file, "png");
+        // Only the PNG reader: no plugin is asked whether it knows the file better.
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull()) return {};
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+ResourceIconStyle::ResourceIconStyle(const QString& base) : QProxyStyle(base) {}
+
+QStringList ResourceIconStyle::ResourceFiles(StandardPixmap picture, bool rightToLeft) {
+    // Back and forward are the arrows, swapped when the text runs from right to left.
+    if (picture == SP_ArrowBack) picture = rightToLeft ? SP_ArrowRight : SP_ArrowLeft;
+    if (picture == SP_ArrowForward) picture = rightToLeft ? SP_ArrowLeft : SP_ArrowRight;
+    for (const ResourcePicture& p : kPictures) {
+        if (p.picture != picture) continue;
+        const QString name = QString::fromLatin1(rightToLeft && p.rightToLeft ? p.rightToLeft : p.name);
+        QStringList files;
+        for (int size : kSizes) {
+            if (size > p.largest) break;
+            const QString file =
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(name).arg(size);
+            if (QFile::exists(file)) files << file;
+        }
+        return files;
+    }
+    return {};
+}
+
+QIcon ResourceIconStyle::standardIcon(StandardPixmap picture, const QStyleOption* option,
+                                      const QWidget* widget) const {
+    // Qt's own styles take these pictures from the icon theme when the desktop names one, and other styles
+    // have pictures of their own.
+    const QString style = baseStyle()->name().toLower();
+    if (!QIcon::themeName().isEmpty() || (style != QLatin1String("fusion") && style != QLatin1String("windows")))
+        return QProxyStyle::standardIcon(picture, option, widget);
+    const bool rtl = RightToLeft(option);
+    const int key = int(picture) * 2 + (rtl ? 1 : 0);
+    if (const auto it = icons_.constFind(key); it != icons_.constEnd()) return *it;
+    const QStringList files = ResourceFiles(picture, rtl);
+    QIcon icon = files.isEmpty() ? QIcon() : PngIcon(files);
+    if (icon.isNull()) return QProxyStyle::standardIcon(picture, option, widget);
+    icons_.insert(key, icon);
+    return icon;
+}
