@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -41,6 +42,43 @@ constexpr int kSizes[] = {5, 8, 10, 16, 20, 24, 32, 48, 64, 128};
 bool RightToLeft(const QStyleOption* option) {
     return option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
 }
+
+// Reads its files when the icon is first drawn or measured: most of these pictures (the extension buttons
+// of bars wide enough, the large sizes) are never shown.
+class LazyPngEngine : public QIconEngine {
+public:
+    explicit LazyPngEngine(QStringList files) : files_(std::move(files)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return scale > 0 ? Icon().pixmap(size / scale, scale, mode, state) : Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return files_.isEmpty(); }
+    QString key() const override { return QStringLiteral("ResourcePng"); }
+    QIconEngine* clone() const override { return new LazyPngEngine(*this); }
+
+private:
+    const QIcon& Icon() {
+        if (!read_) {
+            icon_ = PngIcon(files_);
+            read_ = true;
+        }
+        return icon_;
+    }
+    QStringList files_;
+    QIcon icon_;
+    bool read_ = false;
+};
 
 }  // namespace
 
@@ -89,8 +127,8 @@ QIcon ResourceIconStyle::standardIcon(StandardPixmap picture, const QStyleOption
     const int key = int(picture) * 2 + (rtl ? 1 : 0);
     if (const auto it = icons_.constFind(key); it != icons_.constEnd()) return *it;
     const QStringList files = ResourceFiles(picture, rtl);
-    QIcon icon = files.isEmpty() ? QIcon() : PngIcon(files);
-    if (icon.isNull()) return QProxyStyle::standardIcon(picture, option, widget);
+    if (files.isEmpty()) return QProxyStyle::standardIcon(picture, option, widget);
+    const QIcon icon(new LazyPngEngine(files));
     icons_.insert(key, icon);
     return icon;
 }
