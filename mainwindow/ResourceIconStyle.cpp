@@ -15,25 +15,26 @@ struct ResourcePicture {
     QStyle::StandardPixmap picture;
     const char* name;
     const char* rightToLeft;  // the mirrored picture, when there is one
+    const char* themeNames;   // names an icon theme may have it under, or none: Qt takes it from its files
     int largest = 128;        // the largest size Qt's style takes of it
 };
 
 // clang-format off
 const ResourcePicture kPictures[] = {
-    {QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h", "toolbar-ext-h-rtl"},
-    {QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-ext-v", nullptr},
-    {QStyle::SP_TitleBarMaxButton, "titlebar-max", nullptr},
-    {QStyle::SP_DriveNetIcon, "networkdrive", nullptr, 16},
-    {QStyle::SP_FileIcon, "file", nullptr},
-    {QStyle::SP_FileDialogContentsView, "filecontents", nullptr},
-    {QStyle::SP_DialogHelpButton, "standardbutton-help", nullptr},
-    {QStyle::SP_DialogOpenButton, "standardbutton-open", nullptr},
-    {QStyle::SP_DialogSaveButton, "standardbutton-save", nullptr},
-    {QStyle::SP_DialogCloseButton, "standardbutton-close", nullptr},
-    {QStyle::SP_DialogApplyButton, "standardbutton-apply", nullptr},
-    {QStyle::SP_ArrowLeft, "left", nullptr},
-    {QStyle::SP_ArrowRight, "right", nullptr},
-    {QStyle::SP_BrowserReload, "refresh", nullptr},
+    {QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h", "toolbar-ext-h-rtl", nullptr},
+    {QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-ext-v", nullptr, nullptr},
+    {QStyle::SP_TitleBarMaxButton, "titlebar-max", nullptr, nullptr},
+    {QStyle::SP_DriveNetIcon, "networkdrive", nullptr, nullptr, 16},
+    {QStyle::SP_FileIcon, "file", nullptr, "text-x-generic"},
+    {QStyle::SP_FileDialogContentsView, "filecontents", nullptr, "view-list-details document-properties"},
+    {QStyle::SP_DialogHelpButton, "standardbutton-help", nullptr, "help-contents"},
+    {QStyle::SP_DialogOpenButton, "standardbutton-open", nullptr, "document-open folder-open"},
+    {QStyle::SP_DialogSaveButton, "standardbutton-save", nullptr, "document-save"},
+    {QStyle::SP_DialogCloseButton, "standardbutton-close", nullptr, "dialog-close window-close"},
+    {QStyle::SP_DialogApplyButton, "standardbutton-apply", nullptr, "dialog-ok-apply"},
+    {QStyle::SP_ArrowLeft, "left", nullptr, "go-previous"},
+    {QStyle::SP_ArrowRight, "right", nullptr, "go-next"},
+    {QStyle::SP_BrowserReload, "refresh", nullptr, "view-refresh"},
 };
 // clang-format on
 
@@ -116,16 +117,33 @@ QStringList ResourceIconStyle::ResourceFiles(StandardPixmap picture, bool rightT
     return {};
 }
 
+bool ResourceIconStyle::InTheme(StandardPixmap picture, bool rightToLeft) {
+    // An X display without a desktop names the fallback theme, which holds programs' own icons but none of
+    // these, so the question is whether the theme has the picture, not whether there is one.
+    if (QIcon::themeName().isEmpty()) return false;
+    if (picture == SP_ArrowBack) picture = rightToLeft ? SP_ArrowRight : SP_ArrowLeft;
+    if (picture == SP_ArrowForward) picture = rightToLeft ? SP_ArrowLeft : SP_ArrowRight;
+    for (const ResourcePicture& p : kPictures) {
+        if (p.picture != picture) continue;
+        if (!p.themeNames) return false;
+        for (const QString& name : QString::fromLatin1(p.themeNames).split(u' '))
+            if (QIcon::hasThemeIcon(name)) return true;
+        return false;
+    }
+    return true;  // not one of ours: the style's, as before
+}
+
 QIcon ResourceIconStyle::standardIcon(StandardPixmap picture, const QStyleOption* option,
                                       const QWidget* widget) const {
     // Qt's own styles take these pictures from the icon theme when the desktop names one, and other styles
     // have pictures of their own.
     const QString style = baseStyle()->name().toLower();
-    if (!QIcon::themeName().isEmpty() || (style != QLatin1String("fusion") && style != QLatin1String("windows")))
+    if (style != QLatin1String("fusion") && style != QLatin1String("windows"))
         return QProxyStyle::standardIcon(picture, option, widget);
     const bool rtl = RightToLeft(option);
     const int key = int(picture) * 2 + (rtl ? 1 : 0);
     if (const auto it = icons_.constFind(key); it != icons_.constEnd()) return *it;
+    if (InTheme(picture, rtl)) return QProxyStyle::standardIcon(picture, option, widget);
     const QStringList files = ResourceFiles(picture, rtl);
     if (files.isEmpty()) return QProxyStyle::standardIcon(picture, option, widget);
     const QIcon icon(new LazyPngEngine(files));

@@ -1,4 +1,4 @@
-// The pictures of the main window under the program's style, on the offscreen platform (no icon theme):
+// The pictures of the main window under the program's style, with no icon theme or only the fallback one:
 // the whole window is built, shown and taken through its first idle time without loading a single
 // image-format plugin, its commands still show their pictures, and every picture the style reads itself
 // is the one Qt's own style shows, in both text directions. The first case must run before anything in
@@ -71,6 +71,9 @@ private slots:
     void windowStartsWithoutImagePlugins()
     {
         QVERIFY2(LoadedImagePlugins().isEmpty(), qPrintable(LoadedImagePlugins().join(u' ')));
+        // On an X display without a desktop Qt names the fallback theme, which has none of these pictures.
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        QVERIFY(!ResourceIconStyle::InTheme(QStyle::SP_DialogSaveButton, false));
         {
             TQuorinQEForm form;
             form.show();
@@ -89,6 +92,7 @@ private slots:
             QVERIFY(!form.menuBar()->style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).isNull());
             QVERIFY2(LoadedImagePlugins().isEmpty(), qPrintable(LoadedImagePlugins().join(u' ')));
         }
+        QIcon::setThemeName(QString());
         // A picture of another format, when one is first needed, still finds its plugin.
         if (QImageReader::supportedImageFormats().contains("ico")) {
             QImageReader reader(QFINDTESTDATA("test_start_pictures.cpp"));
