@@ -2,6 +2,8 @@
 // work one way for every search.
 #include "text_search.h"
 
+#include <algorithm>
+
 namespace mirex {
 
 TSearchPattern::TSearchPattern(const QString& text, const TSearchOptions& options) : options_(options) {
@@ -84,19 +86,19 @@ std::vector<TSearchMatch> TSearchPattern::findAll(const QString& text) const {
     return out;
 }
 
-QString TSearchPattern::replacementFor(const QString& text, const TSearchMatch& match,
-                                       const QString& replacement) const {
-    if (!options_.RegularExpression)
-        return replacement;
-    const QRegularExpressionMatch m = re_.match(text, match.Start, QRegularExpression::NormalMatch,
-                                                QRegularExpression::AnchorAtOffsetMatchOption);
+namespace {
+
+// A replacement with "\\1" ... "\\9" and "$1" ... "$9" taken from `captured`, and "\\n", "\\t", "\\r" and
+// "\\\\" read as a line break, a tab, a carriage return and a backslash.
+template <typename Captured>
+QString expandReplacement(const QString& replacement, Captured captured) {
     QString out;
     for (qsizetype i = 0; i < replacement.size(); ++i) {
         const QChar c = replacement[i];
         if ((c == u'\\' || c == u'$') && i + 1 < replacement.size()) {
             const QChar n = replacement[i + 1];
             if (n.isDigit()) {
-                out += m.captured(n.digitValue());
+                out += captured(n.digitValue());
                 ++i;
                 continue;
             }
@@ -111,21 +113,151 @@ QString TSearchPattern::replacementFor(const QString& text, const TSearchMatch& 
     return out;
 }
 
+// The text a search looks for when it is a plain text after all: a plain search, or an expression
+// without a character that means anything to the engine. Empty when it is a real expression, or when
+// it holds a surrogate (a unit-by-unit search could then start inside a pair).
+QString literalOf(const QString& pattern, const TSearchOptions& options) {
+    QStringView body(pattern);
+    if (options.WholeWords) {
+        const QLatin1StringView open("(?<![\\w])(?:"), close(")(?![\\w])");
+        if (!body.startsWith(open) || !body.endsWith(close))
+            return {};
+        body = body.sliced(open.size(), body.size() - open.size() - close.size());
+    }
+    QString literal;
+    literal.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        QChar c = body[i];
+        if (c.isSurrogate())
+            return {};
+        if (options.RegularExpression) {
+            if (QStringView(u"\\^$.|?*+()[]{}").contains(c))
+                return {};
+        } else if (c == u'\\' && i + 1 < body.size()) {
+            // The plain text was escaped character by character, a NUL as "\\0".
+            c = body[++i];
+            if (c == u'0')
+                c = QChar(u'\0');
+            else if (c.isSurrogate())
+                return {};
+        }
+        literal += c;
+    }
+    return literal;
+}
+
+// Whether a character is a word character of the expression engine, for ASCII only: `known` is false
+// for the rest, whose classes only the engine decides.
+bool asciiWordChar(QChar c, bool* known) {
+    *known = c.unicode() < 0x80;
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+QString TSearchPattern::replacementFor(const QString& text, const TSearchMatch& match,
+                                       const QString& replacement) const {
+    if (!options_.RegularExpression)
+        return replacement;
+    const QRegularExpressionMatch m = re_.match(text, match.Start, QRegularExpression::NormalMatch,
+                                                QRegularExpression::AnchorAtOffsetMatchOption);
+    return expandReplacement(replacement, [&](int group) { return m.captured(group); });
+}
+
 QString TSearchPattern::replaceAll(const QString& text, const QString& replacement, int* count) const {
+    if (count)
+        *count = 0;
+    if (!isValid())
+        return text;
+    const QStringView all(text);
+    const QString literal = literalOf(re_.pattern(), options_);
+    bool caseless = !options_.CaseSensitive;
+    for (QChar c : literal)
+        caseless = caseless && c.unicode() < 0x80;
+    if (!literal.isEmpty() && (options_.CaseSensitive || caseless)) {
+        // A plain text: found by Qt's text search, each match written once. Ignoring case, Qt folds the
+        // text as the engine does for an ASCII text (letters in either case, and the long s and the
+        // Kelvin sign as "s" and "k"); other texts take the engine's own way below.
+        const Qt::CaseSensitivity cs = options_.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const qsizetype m = literal.size();
+        std::vector<qsizetype> starts;
+        for (qsizetype at = all.indexOf(literal, 0, cs); at >= 0; at = all.indexOf(literal, at, cs)) {
+            if (options_.WholeWords) {
+                bool knownBefore = true, knownAfter = true;
+                const bool wordBefore = at > 0 && asciiWordChar(all[at - 1], &knownBefore);
+                const bool wordAfter = at + m < all.size() && asciiWordChar(all[at + m], &knownAfter);
+                bool whole = !wordBefore && !wordAfter;
+                if (!knownBefore || !knownAfter) {
+                    // The engine asked about the match and the character on each side of it (a pair
+                    // of surrogates whole), not the whole text, which it would check from end to end.
+                    qsizetype a = std::max<qsizetype>(0, at - 2), b = std::min(all.size(), at + m + 2);
+                    if (a > 0 && all[a].isLowSurrogate())
+                        --a;
+                    if (b < all.size() && all[b - 1].isHighSurrogate())
+                        ++b;
+                    const QRegularExpressionMatch r = re_.match(all.sliced(a, b - a), at - a, QRegularExpression::NormalMatch,
+                                                                QRegularExpression::AnchorAtOffsetMatchOption);
+                    whole = r.hasMatch() && r.capturedStart() == at - a && r.capturedLength() == m;
+                }
+                if (!whole) {
+                    ++at;
+                    continue;
+                }
+            }
+            starts.push_back(at);
+            at += m;
+        }
+        if (starts.empty())
+            return text;
+        // A replacement naming the whole match is made for each match (ignoring case, matches differ).
+        bool perMatch = false;
+        for (qsizetype i = 0; options_.RegularExpression && i + 1 < replacement.size(); ++i)
+            perMatch = perMatch || ((replacement[i] == u'\\' || replacement[i] == u'$') && replacement[i + 1].isDigit() &&
+                                    replacement[i + 1].digitValue() == 0);
+        QString fixed;
+        if (!perMatch)
+            fixed = options_.RegularExpression ? expandReplacement(replacement, [](int) { return QString(); }) : replacement;
+        QString out;
+        out.reserve(text.size() + qsizetype(starts.size()) * std::max<qsizetype>(0, fixed.size() - m));
+        qsizetype from = 0;
+        for (const qsizetype at : starts) {
+            out += all.sliced(from, at - from);
+            if (perMatch)
+                out += expandReplacement(replacement, [&](int group) { return group == 0 ? all.sliced(at, m).toString() : QString(); });
+            else
+                out += fixed;
+            from = at + m;
+        }
+        out += all.sliced(from);
+        if (count)
+            *count = int(starts.size());
+        return out;
+    }
+    // An expression: one pass of the engine over the text, each match's replacement made from that
+    // match. Empty matches replace nothing.
     int n = 0;
     QString out;
-    qsizetype at = 0;
-    for (const TSearchMatch& m : findAll(text)) {
-        out += QStringView(text).mid(at, m.Start - at);
-        out += replacementFor(text, m, replacement);
-        at = m.Start + m.Length;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = re_.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() == 0)
+            continue;
+        if (n == 0)
+            out.reserve(text.size());
+        out += all.sliced(from, m.capturedStart() - from);
+        if (options_.RegularExpression)
+            out += expandReplacement(replacement, [&](int group) { return m.captured(group); });
+        else
+            out += replacement;
+        from = m.capturedEnd();
         ++n;
     }
     if (count)
         *count = n;
     if (n == 0)
         return text;
-    out += QStringView(text).mid(at);
+    out += all.sliced(from);
     return out;
 }
 

@@ -142,7 +142,48 @@ private:
     qsizetype query_ = kUnknown;
 };
 
-QChar flipCase(QChar c, bool upper) { return upper ? c.toUpper() : c.toLower(); }
+// One character's simple case mapping (no special casing): ASCII directly, the rest by Qt.
+char16_t flipCase(char16_t c, bool upper) {
+    if (c < 0x80) {
+        if (upper)
+            return c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c;
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+    }
+    return upper ? QChar(c).toUpper().unicode() : QChar(c).toLower().unicode();
+}
+
+// The whole text upper- or lower-cased with Qt's full mapping (special casing included, so a sharp s
+// becomes "SS"). ASCII runs are mapped here, one unit at a time into a result made once; each run
+// holding other characters goes to Qt as it stands. Qt maps each code point on its own, without
+// context, so the runs put together give what Qt gives for the whole text.
+QString convertCase(const QString& text, bool upper) {
+    const qsizetype n = text.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    QString out(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (s[i] < 0x80) {
+            d[w++] = flipCase(s[i++], upper);
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && s[j] >= 0x80)
+            ++j;
+        QString run(reinterpret_cast<const QChar*>(s + i), j - i);
+        run = upper ? std::move(run).toUpper() : std::move(run).toLower();
+        // Special casing may lengthen the run: room for it and for the rest of the text.
+        if (const qsizetype need = w + run.size() + (n - j); need > out.size()) {
+            out.resize(need);
+            d = reinterpret_cast<char16_t*>(out.data());
+        }
+        std::copy_n(reinterpret_cast<const char16_t*>(run.utf16()), run.size(), d + w);
+        w += run.size();
+        i = j;
+    }
+    out.resize(w);
+    return out;
+}
 
 } // namespace
 
@@ -159,8 +200,8 @@ QString LineBreakOf(const QString& text, const QString& fallback) {
 
 QString ChangeTextCase(const QString& text, int kind) {
     switch (kind) {
-    case 0: return text.toUpper();
-    case 1: return text.toLower();
+    case 0: return convertCase(text, true);
+    case 1: return convertCase(text, false);
     case 2:
     case 3: break;
     default: return text;
@@ -175,15 +216,15 @@ QString ChangeTextCase(const QString& text, int kind) {
             return false;
         }
     };
-    QString out = text.toLower();
-    QChar* p = out.data();
+    QString out = convertCase(text, false);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
     const qsizetype n = out.size();
     bool capital = true;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = p[i];
+        const char16_t c = p[i];
         if (capital)
-            p[i] = c.toUpper();
-        capital = capitalAfter(c.unicode()) || (kind == 3 && c == u' ');
+            p[i] = flipCase(c, true);
+        capital = capitalAfter(c) || (kind == 3 && c == u' ');
     }
     return out;
 }
@@ -191,9 +232,11 @@ QString ChangeTextCase(const QString& text, int kind) {
 QString ChangeTagCase(const QString& text, bool upper) {
     QString out = text;
     const qsizetype n = out.size();
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
+    const QStringView all(out);
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype lt = out.indexOf(u'<', i);
+        const qsizetype lt = all.indexOf(u'<', i);
         if (lt < 0)
             break;
         // Comments and "<?...?>" blocks are passed whole: their "<" and ">" are not tags.
@@ -201,31 +244,35 @@ QString ChangeTagCase(const QString& text, bool upper) {
             i = specialEnd(out, lt);
             continue;
         }
-        const qsizetype gt = out.indexOf(u'>', lt + 1);
+        const qsizetype gt = all.indexOf(u'>', lt + 1);
         const qsizetype end = gt < 0 ? n : gt;
-        QString probe;
-        for (qsizetype k = lt; k < end; ++k)
-            if (!isBlank(out[k]))
-                probe += out[k].toLower();
-        if (probe.startsWith(QLatin1StringView("<!"))) {
+        // What the tag is, from its first characters other than blanks, lower-cased: "<!" a
+        // declaration, "<script" or "<style" a raw-text element.
+        char16_t head[8];
+        qsizetype h = 0;
+        for (qsizetype k = lt; k < end && h < qsizetype(std::size(head)); ++k)
+            if (!isBlank(QChar(p[k])))
+                head[h++] = flipCase(p[k], false);
+        const QStringView lead(head, h);
+        if (lead.startsWith(QLatin1StringView("<!"))) {
             i = end + 1;
             continue;
         }
         bool quoted = false;
         for (qsizetype k = lt; k <= end && k < n; ++k) {
-            const QChar c = out[k];
+            const char16_t c = p[k];
             if (c == u'"')
                 quoted = !quoted;
             else if (!quoted)
-                out[k] = flipCase(c, upper);
+                p[k] = flipCase(c, upper);
         }
         i = end + 1;
-        // Script and style contents are code: the next tag looked at is their end tag.
+        // Script and style contents are code: the next tag looked at is their end tag (a "/>" ending
+        // the start tag does not change that).
         for (QLatin1StringView raw : {QLatin1StringView("<script"), QLatin1StringView("<style")}) {
-            if (probe.startsWith(raw) && (probe.size() == raw.size() || !probe[raw.size()].isLetterOrNumber()) &&
-                !probe.endsWith(QLatin1StringView("/>"))) {
+            if (lead.startsWith(raw) && (h == raw.size() || !QChar(head[raw.size()]).isLetterOrNumber())) {
                 const QString close = QStringLiteral("</") + QString(raw).mid(1);
-                const qsizetype e = out.indexOf(close, i, Qt::CaseInsensitive);
+                const qsizetype e = all.indexOf(close, i, Qt::CaseInsensitive);
                 i = e < 0 ? n : e;
             }
         }
@@ -398,31 +445,40 @@ QString WrapLines(const QString& text, int maxLength) {
 
 QString StripTags(const QString& text) {
     const QString lineBreak = LineBreakOf(text);
-    // 1. Special constructs go; the pieces between them are lines of their own.
-    QString pass1;
-    pass1.reserve(text.size());
+    // Special constructs go, each leaving a line break, and tags go; both in one walk written into one
+    // result. A tag runs to the next ">", across the break a special construct left.
+    QString kept;
+    kept.reserve(text.size());
+    bool inTag = false;
+    const auto keep = [&](QStringView piece) {
+        for (qsizetype i = 0; i < piece.size();) {
+            if (inTag) {
+                const qsizetype gt = piece.indexOf(u'>', i);
+                if (gt < 0)
+                    return;
+                inTag = false;
+                i = gt + 1;
+                continue;
+            }
+            const qsizetype lt = piece.indexOf(u'<', i);
+            kept += piece.sliced(i, (lt < 0 ? piece.size() : lt) - i);
+            if (lt < 0)
+                return;
+            inTag = true;
+            i = lt + 1;
+        }
+    };
     qsizetype at = 0;
     SpecialFinder specials(text);
     for (qsizetype s = specials.next(0); s >= 0; s = specials.next(at)) {
-        pass1 += QStringView(text).mid(at, s - at);
-        pass1 += lineBreak;
+        keep(QStringView(text).mid(at, s - at));
+        keep(lineBreak);
         at = specialEnd(text, s);
     }
-    pass1 += QStringView(text).mid(at);
-    // 2. Tags go.
-    QString pass2;
-    pass2.reserve(pass1.size());
-    for (qsizetype i = 0; i < pass1.size();) {
-        if (pass1[i] == u'<') {
-            const qsizetype gt = pass1.indexOf(u'>', i + 1);
-            i = gt < 0 ? pass1.size() : gt + 1;
-            continue;
-        }
-        pass2 += pass1[i++];
-    }
-    // 3. Empty lines go.
+    keep(QStringView(text).mid(at));
+    // Empty lines go.
     bool endsWithBreak = false;
-    std::vector<QStringView> lines = lineViews(pass2, &endsWithBreak);
+    std::vector<QStringView> lines = lineViews(kept, &endsWithBreak);
     std::erase_if(lines, [](QStringView l) { return trimmedView(l).isEmpty(); });
     return joinViews(lines, lineBreak, text.endsWith(u'\n') || text.endsWith(u'\r'));
 }

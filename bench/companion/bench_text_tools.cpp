@@ -151,6 +151,44 @@ void BM_Tool(benchmark::State& state) {
 }
 BENCHMARK(BM_Tool)->DenseRange(0, int(std::size(kTools)) - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The sort on a page whose lines all differ (each line of the page with its number after it), where
+// no line stands for copies of itself: beside one QString pass over that page.
+const QString& distinctPage() {
+    static const QString p = [] {
+        QString out;
+        out.reserve(page().size() + 8 * 400000);
+        qsizetype at = 0;
+        for (int k = 0; at < page().size(); ++k) {
+            qsizetype end = page().indexOf(u'\r', at);
+            if (end < 0)
+                end = page().size();
+            out += QStringView(page()).sliced(at, end - at);
+            out += u' ';
+            out += QString::number(k);
+            out += QLatin1StringView("\r\n");
+            at = end + 2;
+        }
+        return out;
+    }();
+    return p;
+}
+
+void BM_SortDistinct(benchmark::State& state) {
+    double floor = 0;
+    for (auto _ : state) {
+        timeFloor(state, [] {
+            QString out;
+            out.reserve(distinctPage().size());
+            for (QChar c : distinctPage())
+                out += c;
+            benchmark::DoNotOptimize(out);
+        }, floor);
+        benchmark::DoNotOptimize(SortLines(distinctPage(), true));
+    }
+    state.counters["floor_ms"] = floor / double(state.iterations());
+}
+BENCHMARK(BM_SortDistinct)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_Outline(benchmark::State& state) {
     double floor = 0;
     for (auto _ : state) {
@@ -208,6 +246,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // The page is made before any benchmark runs: made in the first one, it would count in its time.
     page();
+    distinctPage();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double scan = reporter.times["BM_Floor_TagScan/iterations:10"];
@@ -223,6 +262,7 @@ int main(int argc, char** argv) {
     };
     for (size_t i = 0; i < std::size(kTools); ++i)
         ratio(kTools[i].first, "BM_Tool/" + std::to_string(i) + "/iterations:2");
+    ratio("sort, lines all differ", "BM_SortDistinct/iterations:2");
     ratio("outline", "BM_Outline/iterations:10");
     ratio("outline panel", "BM_OutlinePanel/0/iterations:5");
     ratio("panel, expanded", "BM_OutlinePanel/1/iterations:5");

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,17 @@ const ToolCase kToolCases[] = {
     {"first letter after brackets and quotes", [](const QString& t) { return ChangeTextCase(t, 2); }, "A(b)c \"d 'e", "A(B)C \"D 'E"},
     {"as names", [](const QString& t) { return ChangeTextCase(t, 3); }, "jan kowalski", "Jan Kowalski"},
     {"as names polish", [](const QString& t) { return ChangeTextCase(t, 3); }, "ŁUKASZ żak", "Łukasz Żak"},
+    // Characters whose case takes more than one character, or none of its own, or two units.
+    {"upper sharp s and other special casing", [](const QString& t) { return ChangeTextCase(t, 0); },
+     "straße ǆ ŉ ﬃ", "STRASSE Ǆ ʼN FFI"},
+    {"lower dotted capital i", [](const QString& t) { return ChangeTextCase(t, 1); }, "İSTANBUL IıI", "i\xCC\x87stanbul iıi"},
+    {"upper dotless i", [](const QString& t) { return ChangeTextCase(t, 0); }, "ıi", "II"},
+    {"upper surrogate pairs", [](const QString& t) { return ChangeTextCase(t, 0); }, "𐐨𐐩 a𐐪b 😀x", "𐐀𐐁 A𐐂B 😀X"},
+    {"lower surrogate pairs", [](const QString& t) { return ChangeTextCase(t, 1); }, "𐐀𐐁 A𐐂B", "𐐨𐐩 a𐐪b"},
+    {"upper runs of ASCII and Polish in turn", [](const QString& t) { return ChangeTextCase(t, 0); },
+     "aż<b>Ż1ßx ąa\r\nśĆ", "AŻ<B>Ż1SSX ĄA\r\nŚĆ"},
+    {"as names after special casing", [](const QString& t) { return ChangeTextCase(t, 3); }, "İGA ßa ćMA", "I\xCC\x87ga ßa Ćma"},
+    {"first letter after a full stop, Polish", [](const QString& t) { return ChangeTextCase(t, 2); }, "żÓŁW.łÓDŹ", "Żółw.Łódź"},
     // Tag case.
     {"tag upper spares quoted values", [](const QString& t) { return ChangeTagCase(t, true); },
      "<a href=\"x.html\" title=\"ab\">text</a>", "<A HREF=\"x.html\" TITLE=\"ab\">text</A>"},
@@ -52,6 +64,16 @@ const ToolCase kToolCases[] = {
     {"php block stays", [](const QString& t) { return ChangeTagCase(t, true); },
      "<?php if ($a<$b) $o->run(); ?><em>", "<?php if ($a<$b) $o->run(); ?><EM>"},
     {"single quotes are no quotes", [](const QString& t) { return ChangeTagCase(t, true); }, "<a b='c'>", "<A B='C'>"},
+    {"tag names in Polish, one character each", [](const QString& t) { return ChangeTagCase(t, true); },
+     "<żółw ą=\"ż\" ß>ż</żółw>", "<ŻÓŁW Ą=\"ż\" ß>ż</ŻÓŁW>"},
+    // A capital whose small letter takes two characters stays capital in a tag.
+    {"tag lower, Polish", [](const QString& t) { return ChangeTagCase(t, false); }, "<ŻÓŁW İ>Ż</ŻÓŁW>", "<żółw İ>Ż</żółw>"},
+    {"declaration after a blank stays", [](const QString& t) { return ChangeTagCase(t, true); }, "< !x y><b>", "< !x y><B>"},
+    {"script written with blanks and capitals", [](const QString& t) { return ChangeTagCase(t, true); },
+     "< Script >a<b></script><i>", "< SCRIPT >a<b></SCRIPT><I>"},
+    {"longer names are no script or style", [](const QString& t) { return ChangeTagCase(t, true); },
+     "<scripts>a<b><style2>c<i>", "<SCRIPTS>a<B><STYLE2>c<I>"},
+    {"style without attributes", [](const QString& t) { return ChangeTagCase(t, false); }, "<STYLE>P<B></STYLE><B>", "<style>P<B></style><b>"},
     // Sorting.
     {"sort ascending polish crlf", [](const QString& t) { return SortLines(t, true); }, "żaba\r\nAla\r\nćma\r\nbeza\r\n",
      "Ala\r\nbeza\r\nćma\r\nżaba\r\n"},
@@ -63,6 +85,12 @@ const ToolCase kToolCases[] = {
      "A\na\nA\na\nb\nb\nc"},
     {"sort descending keeps the text's order of equal lines", [](const QString& t) { return SortLines(t, false); },
      "a\nB\nA\nb\na\nB", "B\nb\nB\na\nA\na"},
+    {"sort by Polish letters, case ignored, ties in text order", [](const QString& t) { return SortLines(t, true); },
+     "Ćma\ncma\nćma\nCMA\nczar\nĆMA", "cma\nCMA\nczar\nĆma\nćma\nĆMA"},
+    {"sort with blanks and punctuation", [](const QString& t) { return SortLines(t, true); }, "ab\na-b\na b\na\n", "a\na b\na-b\nab\n"},
+    // A line of characters the collation ignores comes after the empty line, not beside it.
+    {"sort an empty line before an ignored one", [](const QString& t) { return SortLines(t, true); }, "b\n\x01\n\na", "\n\x01\na\nb"},
+    {"sort descending, empty line last", [](const QString& t) { return SortLines(t, false); }, "\n\x01\nb\na\n", "b\na\n\x01\n\n"},
     // White space.
     {"five blanks become one", [](const QString& t) { return DeleteSpaces(t); }, "a     b", "a b"},
     {"tabs stay", [](const QString& t) { return DeleteSpaces(t); }, "a \t  b", "a \t b"},
@@ -121,6 +149,47 @@ TEST_P(TextTools, GivesTheExpectedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TextTools, ::testing::ValuesIn(kToolCases));
+
+// Upper and lower case of every character, alone and between ASCII letters, as Qt gives it for the
+// whole text.
+TEST(TextTools, CaseOfEveryCharacterAsQtGivesIt) {
+    QString alone, between;
+    for (char32_t c = 1; c < 0x110000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        alone += one;
+        if (c < 0x20000) // the planes with letters that have a case
+            between += one + QChar(char16_t(u'a' + c % 26)) + one + one + QChar(char16_t(u'Z' - c % 26));
+    }
+    for (const QString& text : {alone, between}) {
+        EXPECT_TRUE(ChangeTextCase(text, 0) == text.toUpper());
+        EXPECT_TRUE(ChangeTextCase(text, 1) == text.toLower());
+    }
+}
+
+// Sorting with the Polish locale mirex2 sets for itself, where the collator orders the lines: the
+// table's sorting cases hold there too, and Polish letters take their places in the alphabet.
+TEST(TextTools, SortsWithThePolishCollation) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    for (const ToolCase& c : kToolCases)
+        if (std::string(c.name).starts_with("sort"))
+            EXPECT_EQ(c.tool(u(c.in)).toStdString(), std::string(c.out)) << c.name;
+    const struct {
+        const char* in;
+        bool ascending;
+        const char* out;
+    } cases[] = {
+        {"pies\nósemka\nowca\nOwca\n", true, "owca\nOwca\nósemka\npies\n"},
+        {"łąka\nmama\nlas\nŁąka", true, "las\nłąka\nŁąka\nmama"},
+        {"łąka\nmama\nlas\nŁąka", false, "mama\nłąka\nŁąka\nlas"},
+        {"źle\nżaba\nzero\nŹle", true, "zero\nźle\nŹle\nżaba"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SortLines(u(c.in), c.ascending).toStdString(), std::string(c.out)) << c.in;
+    QLocale::setDefault(before);
+}
 
 TEST(TextTools, DelimitedRanges) {
     struct Case {
@@ -243,6 +312,88 @@ TEST(TextSearch, FindsAndReplaces) {
     EXPECT_EQ(TSearchPattern(u("^a"), re).replaceAll(u("a\nab"), u("X")).toStdString(), "X\nXb");
     // An expression that matches empty text finds nothing instead of looping.
     EXPECT_TRUE(TSearchPattern(u("x*"), re).findAll(u("abc")).empty());
+}
+
+// Replacing all matches, plain texts and expressions, with the options that change what matches.
+TEST(TextSearch, ReplacesAll) {
+    struct Case {
+        const char* pattern;
+        bool caseSensitive, wholeWords, expression;
+        const char* text;
+        const char* replacement;
+        const char* out;
+        int count;
+    } cases[] = {
+        {"aa", false, false, false, "aaaaa", "X", "XXa", 2},
+        {"aa", false, false, true, "aAaaa", "<$0>", "<aA><aa>a", 2},
+        {"kot", false, true, false, "żkot kot kotą kot_ 9kot kot9 KOT —kot— Kotów", "X", "żkot X kotą kot_ 9kot kot9 X —X— Kotów", 3},
+        {"kot", true, false, false, "Kot kot KOT", "X", "Kot X KOT", 1},
+        {"kot", false, false, true, "Kot i KOT", "[\\0]", "[Kot] i [KOT]", 2},
+        {"kot", false, true, true, "Kot i KOTY, kot", "[$0]\\t", "[Kot]\t i KOTY, [kot]\t", 2},
+        {"ż", false, false, false, "Żaba żuk", "z", "zaba zuk", 2},
+        {"Łódź", true, true, false, "Łódź, Łódźka Łódź", "L", "L, Łódźka L", 2},
+        {"s", false, false, false, "\xC5\xBF S s", "x", "x x x", 3},
+        {"k", false, false, false, "\xE2\x84\xAA K k", "x", "x x x", 3},
+        {"a.b", false, false, false, "a.b axb", "X", "X axb", 1},
+        {"a\\b", false, false, false, "a\\b ab", "X", "X ab", 1},
+        {"a.b", false, false, true, "a.b axb", "X", "X X", 2},
+        {"x*", false, false, true, "abc", "X", "abc", 0},
+        {"(a)(b)?", false, false, true, "ab a", "<\\2\\1>", "<ba> <a>", 2},
+        {"kot", false, false, false, "pies", "X", "pies", 0},
+        {"a", false, false, false, "a", "", "", 1},
+    };
+    for (const Case& c : cases) {
+        TSearchOptions options;
+        options.CaseSensitive = c.caseSensitive;
+        options.WholeWords = c.wholeWords;
+        options.RegularExpression = c.expression;
+        int count = -1;
+        EXPECT_EQ(TSearchPattern(u(c.pattern), options).replaceAll(u(c.text), u(c.replacement), &count).toStdString(),
+                  std::string(c.out))
+            << c.pattern << " in " << c.text;
+        EXPECT_EQ(count, c.count) << c.pattern << " in " << c.text;
+    }
+}
+
+// Plain texts are replaced where the expression engine finds them, for every character of the basic
+// plane beside every ASCII letter: case ignored (letters with more than two cases) and whole words
+// (which characters are word characters).
+TEST(TextSearch, ReplacesPlainTextsWhereTheEngineFindsThem) {
+    const auto byMatches = [](const TSearchPattern& p, const QString& text, int* count) {
+        const std::vector<TSearchMatch> matches = p.findAll(text);
+        QString out;
+        qsizetype at = 0;
+        for (const TSearchMatch& m : matches) {
+            out += text.mid(at, m.Start - at);
+            out += u'#';
+            at = m.Start + m.Length;
+        }
+        *count = int(matches.size());
+        return out + text.mid(at);
+    };
+    QString every, besideK;
+    for (char16_t c = 0x21; c != 0; ++c)
+        if (!QChar::isSurrogate(c)) {
+            every += QChar(c);
+            besideK += QChar(c) + QStringLiteral("k") + QChar(c) + u' ';
+        }
+    const auto check = [&](const QString& pattern, const TSearchOptions& options, const QString& text) {
+        const TSearchPattern p(pattern, options);
+        int count = -1, expected = -2;
+        const QString out = p.replaceAll(text, QStringLiteral("#"), &count);
+        EXPECT_TRUE(out == byMatches(p, text, &expected)) << pattern.toStdString() << (options.WholeWords ? " whole" : "");
+        EXPECT_EQ(count, expected) << pattern.toStdString();
+    };
+    TSearchOptions caseless;
+    for (char c = 'A'; c <= 'z'; ++c)
+        if (QChar(c).isLetter())
+            check(QString(QChar(c)), caseless, every);
+    check(QStringLiteral("sK"), caseless, every + QString::fromUtf8("\xC5\xBF\xE2\x84\xAA sk SK s\xC5\xBF") + every);
+    TSearchOptions words;
+    words.WholeWords = true;
+    check(QStringLiteral("k"), words, besideK);
+    words.CaseSensitive = true;
+    check(QStringLiteral("k"), words, besideK);
 }
 
 TEST(TextSearch, BadExpressionTellsItsPosition) {
