@@ -283,25 +283,35 @@ QString ChangeTagCase(const QString& text, bool upper) {
 // ---------------------------------------------------------------- lines
 
 QString SortLines(const QString& text, bool ascending) {
-    // The lines as views of the text (no copy of each), sorted, then written out once.
+    // The lines as views of the text (no copy of each), sorted, then written out once. On a large
+    // page much of a tool's time is the fresh memory it first writes to, so the sort keeps to the
+    // views, a number for each line and the result.
     bool endsWithBreak = false;
     const std::vector<QStringView> lines = lineViews(text, &endsWithBreak);
+    if (lines.empty())
+        return text;
     // Equal lines collate equal, and a page repeats many of its lines: only the distinct ones are
-    // sorted, each standing for all its copies.
+    // sorted, each standing for its copies, which are chained in text order.
     QHash<QStringView, int> distinctOf;
     distinctOf.reserve(qsizetype(lines.size()));
     std::vector<int> firstLine; // each distinct line's first place
-    std::vector<int> distinct(lines.size()); // each line's distinct line
+    std::vector<int> lastLine;  // and its last place so far
+    std::vector<int> nextCopy(lines.size(), -1); // the next place of each line's text, -1 after the last
     for (size_t k = 0; k < lines.size(); ++k) {
-        auto it = distinctOf.constFind(lines[k]);
+        const auto it = distinctOf.constFind(lines[k]);
         if (it == distinctOf.cend()) {
-            it = distinctOf.insert(lines[k], int(firstLine.size()));
+            distinctOf.insert(lines[k], int(firstLine.size()));
             firstLine.push_back(int(k));
+            lastLine.push_back(int(k));
+        } else {
+            int& last = lastLine[size_t(*it)];
+            nextCopy[size_t(last)] = int(k);
+            last = int(k);
         }
-        distinct[k] = *it;
     }
     // Each pair collated as it is compared: a comparison stops at the first difference, while a sort key
-    // per line spells out every line in full (measured slower on a large page).
+    // per line spells out every line in full (measured slower on a large page, and about half again
+    // as slow on a page whose lines all differ).
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // The distinct lines sorted with their numbers beside them, not through them: the sort moves
@@ -317,43 +327,46 @@ QString SortLines(const QString& text, bool ascending) {
         const int c = collator.compare(a.line, b.line);
         return ascending ? c < 0 : c > 0;
     });
-    // The places of each distinct line's copies, in text order.
-    std::vector<int> placesStart(firstLine.size() + 1, 0);
-    for (int d : distinct)
-        ++placesStart[size_t(d) + 1];
-    for (size_t d = 0; d < firstLine.size(); ++d)
-        placesStart[d + 1] += placesStart[d];
-    std::vector<int> places(lines.size());
-    {
-        std::vector<int> fill(placesStart.begin(), placesStart.end() - 1);
-        for (size_t k = 0; k < lines.size(); ++k)
-            places[size_t(fill[size_t(distinct[k])]++)] = int(k);
-    }
+    // The result written in place, its size known: the lines, the text's line break between them
+    // and after the last when the text ended with one.
+    const QString lineBreak = LineBreakOf(text);
+    qsizetype size = lineBreak.size() * qsizetype(lines.size() - (endsWithBreak ? 0 : 1));
+    for (QStringView l : lines)
+        size += l.size();
+    QString out(size, Qt::Uninitialized);
+    QChar* w = out.data();
+    bool first = true;
+    const auto put = [&](int k) {
+        if (!first)
+            w = std::copy_n(lineBreak.constData(), lineBreak.size(), w);
+        first = false;
+        w = std::copy_n(lines[size_t(k)].data(), lines[size_t(k)].size(), w);
+    };
     // Different lines that collate equal (as "Ab" and "ab") keep their order in the text, as in a
     // stable sort of all lines.
-    std::vector<QStringView> sorted;
-    sorted.reserve(lines.size());
     std::vector<int> tied;
     for (size_t r = 0; r < order.size();) {
         size_t end = r + 1;
         while (end < order.size() && collator.compare(order[r].line, order[end].line) == 0)
             ++end;
         if (end == r + 1) {
-            const int d = order[r].number;
-            for (int p = placesStart[size_t(d)]; p < placesStart[size_t(d) + 1]; ++p)
-                sorted.push_back(lines[size_t(places[size_t(p)])]);
+            for (int k = firstLine[size_t(order[r].number)]; k >= 0; k = nextCopy[size_t(k)])
+                put(k);
         } else {
             tied.clear();
             for (size_t t = r; t < end; ++t)
-                for (int p = placesStart[size_t(order[t].number)]; p < placesStart[size_t(order[t].number) + 1]; ++p)
-                    tied.push_back(places[size_t(p)]);
+                for (int k = firstLine[size_t(order[t].number)]; k >= 0; k = nextCopy[size_t(k)])
+                    tied.push_back(k);
             std::sort(tied.begin(), tied.end());
             for (int k : tied)
-                sorted.push_back(lines[size_t(k)]);
+                put(k);
         }
         r = end;
     }
-    return joinViews(sorted, LineBreakOf(text), endsWithBreak);
+    if (endsWithBreak)
+        w = std::copy_n(lineBreak.constData(), lineBreak.size(), w);
+    Q_ASSERT(w == out.constData() + out.size());
+    return out;
 }
 
 QString DeleteSpaces(const QString& text) {

@@ -87,6 +87,8 @@ const ToolCase kToolCases[] = {
      "a\nB\nA\nb\na\nB", "B\nb\nB\na\nA\na"},
     {"sort by Polish letters, case ignored, ties in text order", [](const QString& t) { return SortLines(t, true); },
      "Ćma\ncma\nćma\nCMA\nczar\nĆMA", "cma\nCMA\nczar\nĆma\nćma\nĆMA"},
+    {"sort an empty text", [](const QString& t) { return SortLines(t, true); }, "", ""},
+    {"sort a single break", [](const QString& t) { return SortLines(t, false); }, "\r\n", "\r\n"},
     {"sort with blanks and punctuation", [](const QString& t) { return SortLines(t, true); }, "ab\na-b\na b\na\n", "a\na b\na-b\nab\n"},
     // A line of characters the collation ignores comes after the empty line, not beside it.
     {"sort an empty line before an ignored one", [](const QString& t) { return SortLines(t, true); }, "b\n\x01\n\na", "\n\x01\na\nb"},
