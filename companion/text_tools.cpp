@@ -370,11 +370,13 @@ QString SortLines(const QString& text, bool ascending) {
 }
 
 QString DeleteSpaces(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (!(text[i] == u' ' && !out.isEmpty() && out.back() == u' '))
-            out += text[i];
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    qsizetype w = 0;
+    for (const QChar c : text)
+        if (!(c == u' ' && w > 0 && d[w - 1] == u' '))
+            d[w++] = c;
+    out.truncate(w);
     return out;
 }
 
@@ -394,10 +396,15 @@ QString DeleteWhiteSpaces(const QString& text) {
 }
 
 QString RemovePolishLetters(const QString& text, const QString& source, const QString& target) {
-    if (source.size() != target.size())
+    if (source.size() != target.size() || source.isEmpty())
         return text;
+    // Characters outside the range of the source's are passed without a look into it.
+    const auto [lo, hi] = std::minmax_element(source.cbegin(), source.cend());
+    const char16_t low = lo->unicode(), high = hi->unicode();
     QString out = text;
     for (QChar& c : out) {
+        if (c.unicode() < low || c.unicode() > high)
+            continue;
         const qsizetype k = source.indexOf(c);
         if (k >= 0)
             c = target[k];
@@ -406,11 +413,13 @@ QString RemovePolishLetters(const QString& text, const QString& source, const QS
 }
 
 QString JoinParagraphs(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    qsizetype w = 0;
+    for (const QChar c : text)
         if (c != u'\r' && c != u'\n')
-            out += c;
+            d[w++] = c;
+    out.truncate(w);
     return out;
 }
 

@@ -96,6 +96,9 @@ const ToolCase kToolCases[] = {
     // White space.
     {"five blanks become one", [](const QString& t) { return DeleteSpaces(t); }, "a     b", "a b"},
     {"tabs stay", [](const QString& t) { return DeleteSpaces(t); }, "a \t  b", "a \t b"},
+    {"blanks at the start and across lines", [](const QString& t) { return DeleteSpaces(t); }, "  a \n  b  ", " a \n b "},
+    {"only the letters given change", [](const QString& t) { return RemovePolishLetters(t, u("ąż"), u("az")); }, "Ąą żź ÿ 日", "Ąa zź ÿ 日"},
+    {"join a lone carriage return", [](const QString& t) { return JoinParagraphs(t); }, "a\rb\n\r\nc\n", "abc"},
     {"empty lines crlf", [](const QString& t) { return DeleteEmptyLines(t); }, "a\r\n\r\n  \r\nb\r\n", "a\r\nb\r\n"},
     {"empty lines lf without final break", [](const QString& t) { return DeleteEmptyLines(t); }, "a\n\t\nb", "a\nb"},
     {"white space at line ends", [](const QString& t) { return DeleteWhiteSpaces(t); }, "  a  \r\n\tb\t", "a\r\nb"},
