@@ -48,7 +48,13 @@ QString joinLines(const QStringList& lines, const QString& lineBreak, bool endsW
 // The lines as views of the text, split as splitLines does: the tools over whole pages make no
 // string per line.
 std::vector<QStringView> lineViews(QStringView text, bool* endsWithBreak) {
+    // Room made once, for at most one line per break character (a CR LF counts twice): a vector
+    // grown by doubling would copy its views and touch twice the memory.
+    qsizetype breaks = 0;
+    for (const QChar c : text)
+        breaks += c == u'\r' || c == u'\n';
     std::vector<QStringView> lines;
+    lines.reserve(size_t(breaks) + 1);
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -269,9 +275,10 @@ QString ChangeTagCase(const QString& text, bool upper) {
         i = end + 1;
         // Script and style contents are code: the next tag looked at is their end tag (a "/>" ending
         // the start tag does not change that).
-        for (QLatin1StringView raw : {QLatin1StringView("<script"), QLatin1StringView("<style")}) {
+        static constexpr QLatin1StringView rawText[][2] = {{QLatin1StringView("<script"), QLatin1StringView("</script")},
+                                                           {QLatin1StringView("<style"), QLatin1StringView("</style")}};
+        for (const auto& [raw, close] : rawText) {
             if (lead.startsWith(raw) && (h == raw.size() || !QChar(head[raw.size()]).isLetterOrNumber())) {
-                const QString close = QStringLiteral("</") + QString(raw).mid(1);
                 const qsizetype e = all.indexOf(close, i, Qt::CaseInsensitive);
                 i = e < 0 ? n : e;
             }

@@ -73,6 +73,8 @@ const ToolCase kToolCases[] = {
      "< Script >a<b></script><i>", "< SCRIPT >a<b></SCRIPT><I>"},
     {"longer names are no script or style", [](const QString& t) { return ChangeTagCase(t, true); },
      "<scripts>a<b><style2>c<i>", "<SCRIPTS>a<B><STYLE2>c<I>"},
+    {"a script start tag ending in /> still opens code", [](const QString& t) { return ChangeTagCase(t, true); },
+     "<script src=\"a\"/>x<b></script><i>", "<SCRIPT SRC=\"a\"/>x<b></SCRIPT><I>"},
     {"style without attributes", [](const QString& t) { return ChangeTagCase(t, false); }, "<STYLE>P<B></STYLE><B>", "<style>P<B></style><b>"},
     // Sorting.
     {"sort ascending polish crlf", [](const QString& t) { return SortLines(t, true); }, "żaba\r\nAla\r\nćma\r\nbeza\r\n",
