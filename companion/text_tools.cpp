@@ -252,18 +252,26 @@ QString ChangeTagCase(const QString& text, bool upper) {
         }
         const qsizetype gt = all.indexOf(u'>', lt + 1);
         const qsizetype end = gt < 0 ? n : gt;
-        // What the tag is, from its first characters other than blanks, lower-cased: "<!" a
-        // declaration, "<script" or "<style" a raw-text element.
-        char16_t head[8];
-        qsizetype h = 0;
-        for (qsizetype k = lt; k < end && h < qsizetype(std::size(head)); ++k)
-            if (!isBlank(QChar(p[k])))
-                head[h++] = flipCase(p[k], false);
-        const QStringView lead(head, h);
-        if (lead.startsWith(QLatin1StringView("<!"))) {
+        // What the tag is, from the name after the "<" and any blanks: a "!" makes it a
+        // declaration, "script" or "style" (in any case) a raw-text element.
+        qsizetype nameStart = lt + 1;
+        while (nameStart < end && isBlank(QChar(p[nameStart])))
+            ++nameStart;
+        if (nameStart < end && p[nameStart] == u'!') {
             i = end + 1;
             continue;
         }
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < end && QChar(p[nameEnd]).isLetterOrNumber())
+            ++nameEnd;
+        const auto named = [&](QLatin1StringView what) {
+            if (nameEnd - nameStart != what.size())
+                return false;
+            for (qsizetype k = 0; k < what.size(); ++k)
+                if (flipCase(p[nameStart + k], false) != char16_t(what[k].unicode()))
+                    return false;
+            return true;
+        };
         bool quoted = false;
         for (qsizetype k = lt; k <= end && k < n; ++k) {
             const char16_t c = p[k];
@@ -275,10 +283,10 @@ QString ChangeTagCase(const QString& text, bool upper) {
         i = end + 1;
         // Script and style contents are code: the next tag looked at is their end tag (a "/>" ending
         // the start tag does not change that).
-        static constexpr QLatin1StringView rawText[][2] = {{QLatin1StringView("<script"), QLatin1StringView("</script")},
-                                                           {QLatin1StringView("<style"), QLatin1StringView("</style")}};
+        static constexpr QLatin1StringView rawText[][2] = {{QLatin1StringView("script"), QLatin1StringView("</script")},
+                                                           {QLatin1StringView("style"), QLatin1StringView("</style")}};
         for (const auto& [raw, close] : rawText) {
-            if (lead.startsWith(raw) && (h == raw.size() || !QChar(head[raw.size()]).isLetterOrNumber())) {
+            if (named(raw)) {
                 const qsizetype e = all.indexOf(close, i, Qt::CaseInsensitive);
                 i = e < 0 ? n : e;
             }

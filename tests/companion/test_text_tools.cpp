@@ -73,8 +73,12 @@ const ToolCase kToolCases[] = {
      "< Script >a<b></script><i>", "< SCRIPT >a<b></SCRIPT><I>"},
     {"longer names are no script or style", [](const QString& t) { return ChangeTagCase(t, true); },
      "<scripts>a<b><style2>c<i>", "<SCRIPTS>a<B><STYLE2>c<I>"},
+    {"script and style code stays after attributes", [](const QString& t) { return ChangeTagCase(t, true); },
+     "<script type=\"text/javascript\">if (i<n && b>a) x();</script><style media=\"all\">a<b {}</style><p>",
+     "<SCRIPT TYPE=\"text/javascript\">if (i<n && b>a) x();</SCRIPT><STYLE MEDIA=\"all\">a<b {}</STYLE><P>"},
     {"a script start tag ending in /> still opens code", [](const QString& t) { return ChangeTagCase(t, true); },
      "<script src=\"a\"/>x<b></script><i>", "<SCRIPT SRC=\"a\"/>x<b></SCRIPT><I>"},
+    {"a name broken by a blank is no script", [](const QString& t) { return ChangeTagCase(t, true); }, "<scr ipt>a<b>", "<SCR IPT>a<B>"},
     {"style without attributes", [](const QString& t) { return ChangeTagCase(t, false); }, "<STYLE>P<B></STYLE><B>", "<style>P<B></style><b>"},
     // Sorting.
     {"sort ascending polish crlf", [](const QString& t) { return SortLines(t, true); }, "żaba\r\nAla\r\nćma\r\nbeza\r\n",
@@ -180,9 +184,10 @@ TEST(TextTools, CaseOfEveryCharacterAsQtGivesIt) {
 TEST(TextTools, SortsWithThePolishCollation) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    for (const ToolCase& c : kToolCases)
+    for (const ToolCase& c : kToolCases) {
         if (std::string(c.name).starts_with("sort"))
             EXPECT_EQ(c.tool(u(c.in)).toStdString(), std::string(c.out)) << c.name;
+    }
     const struct {
         const char* in;
         bool ascending;
