@@ -185,8 +185,9 @@ TEST(TextTools, SortsWithThePolishCollation) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     for (const ToolCase& c : kToolCases) {
-        if (std::string(c.name).starts_with("sort"))
+        if (std::string(c.name).starts_with("sort")) {
             EXPECT_EQ(c.tool(u(c.in)).toStdString(), std::string(c.out)) << c.name;
+        }
     }
     const struct {
         const char* in;
