@@ -1,5 +1,6 @@
 // The search core: plain searches become escaped expressions, so case, whole words and both directions
-// work one way for every search.
+// work one way for every search. Replacing all of a plain text over a whole page finds it with Qt's
+// text search where that finds what the expression would (the engine decides the doubtful words).
 #include "text_search.h"
 
 #include <algorithm>
