@@ -194,9 +194,11 @@ QString convertCase(const QString& text, bool upper) {
 } // namespace
 
 QString LineBreakOf(const QString& text, const QString& fallback) {
-    const qsizetype i = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-    if (i < 0)
+    // A plain walk to the first break: the expression engine would check the whole text first.
+    const auto at = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    if (at == text.cend())
         return fallback;
+    const qsizetype i = at - text.cbegin();
     if (text[i] == u'\n')
         return QStringLiteral("\n");
     return i + 1 < text.size() && text[i + 1] == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");

@@ -204,6 +204,16 @@ TEST(TextTools, SortsWithThePolishCollation) {
     QLocale::setDefault(before);
 }
 
+// The line break a tool writes is the first the text uses.
+TEST(TextTools, LineBreakOfATextIsItsFirst) {
+    const struct {
+        const char* text;
+        const char* lineBreak;
+    } cases[] = {{"a\r\nb\n", "\r\n"}, {"a\nb\r\n", "\n"}, {"a\rb\r\n", "\r"}, {"a\r", "\r"}, {"\r\n", "\r\n"}, {"ab", "|"}, {"", "|"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LineBreakOf(u(c.text), QStringLiteral("|")).toStdString(), std::string(c.lineBreak)) << c.text;
+}
+
 TEST(TextTools, DelimitedRanges) {
     struct Case {
         const char* text;
