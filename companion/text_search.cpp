@@ -89,8 +89,9 @@ std::vector<TSearchMatch> TSearchPattern::findAll(const QString& text) const {
 
 namespace {
 
-// A replacement with "\\1" ... "\\9" and "$1" ... "$9" taken from `captured`, and "\\n", "\\t", "\\r" and
-// "\\\\" read as a line break, a tab, a carriage return and a backslash.
+// A replacement with "\1" ... "\9" and "$1" ... "$9" (and "\0" for the whole match) taken from
+// `captured`, and "\n", "\t", "\r" and "\\" read as a line break, a tab, a carriage return and a
+// backslash.
 template <typename Captured>
 QString expandReplacement(const QString& replacement, Captured captured) {
     QString out;
@@ -135,7 +136,7 @@ QString literalOf(const QString& pattern, const TSearchOptions& options) {
             if (QStringView(u"\\^$.|?*+()[]{}").contains(c))
                 return {};
         } else if (c == u'\\' && i + 1 < body.size()) {
-            // The plain text was escaped character by character, a NUL as "\\0".
+            // The plain text was escaped character by character, a NUL as "\0".
             c = body[++i];
             if (c == u'0')
                 c = QChar(u'\0');
