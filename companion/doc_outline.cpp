@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace mirex {
@@ -100,8 +101,59 @@ void trim(const QChar* d, qsizetype& from, qsizetype& to) {
 
 } // namespace
 
+namespace {
+
+// The arrays of the last outline that went, kept for the next one. An outline is made again after
+// every pause in typing, and a big page's nodes take megabytes: fresh memory each time costs more
+// (the system hands it over page by page) than making the nodes. Arrays of very large pages are not kept.
+struct SpareArrays {
+    std::vector<TOutlineNode> nodes;
+    std::vector<int> starts, children;
+};
+constexpr size_t kMostKeptBytes = size_t(64) << 20;
+
+SpareArrays& spareArrays() {
+    thread_local SpareArrays spare;
+    return spare;
+}
+
+template <typename T> void keepFor(std::vector<T>& from, std::vector<T>& spare) {
+    if (from.capacity() > spare.capacity() && from.capacity() * sizeof(T) <= kMostKeptBytes) {
+        from.clear();
+        spare.swap(from);
+    }
+}
+
+template <typename T> std::vector<T> takeSpare(std::vector<T>& spare) {
+    std::vector<T> out;
+    out.swap(spare);
+    out.clear();
+    return out;
+}
+
+} // namespace
+
+TOutline& TOutline::operator=(TOutline&& other) noexcept {
+    std::swap(caption_, other.caption_);
+    std::swap(text_, other.text_);
+    nodes_.swap(other.nodes_);
+    childStart_.swap(other.childStart_);
+    children_.swap(other.children_);
+    return *this;
+}
+
+TOutline::~TOutline() { keepArrays(); }
+
+void TOutline::keepArrays() noexcept {
+    SpareArrays& spare = spareArrays();
+    keepFor(nodes_, spare.nodes);
+    keepFor(childStart_, spare.starts);
+    keepFor(children_, spare.children);
+}
+
 TOutline::TOutline(const QString& caption, const QString& text, const QString& language) {
-    if (QStringView(text).trimmed().isEmpty() || (language != u"HTML" && language != u"XML"))
+    if (QStringView(text).trimmed().isEmpty() || (language != u"HTML" && language != u"XML") ||
+        text.size() >= std::numeric_limits<int>::max())
         return;
     caption_ = caption;
     text_ = text;
@@ -109,7 +161,11 @@ TOutline::TOutline(const QString& caption, const QString& text, const QString& l
     const QChar* d = all.data();
     const qsizetype n = all.size();
     // The nodes' child counts while they are made: the top level's, then one per node.
-    std::vector<int> childCount{1, 0};
+    SpareArrays& spare = spareArrays();
+    std::vector<int> childCount = takeSpare(spare.starts);
+    childCount.assign({1, 0});
+    nodes_ = takeSpare(spare.nodes);
+    children_ = takeSpare(spare.children);
     // Room for a tag every 32 characters, so that a page's nodes are seldom moved while they are made;
     // the part not reached is never touched, so it takes no memory.
     nodes_.reserve(size_t(n / 32) + 1);
@@ -182,9 +238,9 @@ TOutline::TOutline(const QString& caption, const QString& text, const QString& l
                                      hasSlashGt(d, afterFrom, afterTo);
                 node.Image = slashGt ? oiEmpty : head == u'?' ? oiInstruction : oiElement;
             }
-            node.Start = i + 1;
-            node.End = gt + 1;
-            node.AfterStart = afterTo > afterFrom ? afterFrom : 0;
+            node.Start = int(i + 1);
+            node.End = int(gt + 1);
+            node.AfterStart = afterTo > afterFrom ? int(afterFrom) : 0;
             node.AfterLength = int(afterTo - afterFrom);
             node.Cut = afterLimit < limit;
             node.Unclosed = unclosed;

@@ -20,10 +20,11 @@ enum TOutlineImage { oiElement = 0, oiEmpty = 1, oiParent = 2, oiDeclaration = 3
 
 // One node of an outline. It keeps places in the outline's text, not a text of its own: a large page
 // has hundreds of thousands of tags, and a node's text is only needed while the node is on screen.
+// Places are ints, which keeps a node small (texts past two thousand million characters get no outline).
 struct TOutlineNode {
-    qsizetype Start = 0;      // 1-based positions of the tag's "<" and ">"
-    qsizetype End = 0;
-    qsizetype AfterStart = 0; // the text shown after the tag: its index in the text and its length
+    int Start = 0;            // 1-based positions of the tag's "<" and ">"
+    int End = 0;
+    int AfterStart = 0;       // the text shown after the tag: its index in the text and its length
     int AfterLength = 0;
     int Parent = -1;          // index of the parent node, -1 at the tree's top level
     int Row = 0;              // place among the parent's children
@@ -33,11 +34,18 @@ struct TOutlineNode {
 };
 
 // The outline of a text in document order, the root (caption, image 5) first; empty when the text is
-// blank or the language is neither "HTML" nor "XML". It shares the text it was made from.
+// blank, too long for a node's places, or the language is neither "HTML" nor "XML". It shares the text
+// it was made from.
 class TOutline {
 public:
     TOutline() = default;
     TOutline(const QString& caption, const QString& text, const QString& language);
+    TOutline(const TOutline&) = default;
+    TOutline(TOutline&&) noexcept = default;
+    TOutline& operator=(const TOutline&) = default;
+    // The outline moved from gets this one's nodes (and gives their memory back when it goes).
+    TOutline& operator=(TOutline&& other) noexcept;
+    ~TOutline();
 
     bool isEmpty() const { return nodes_.empty(); }
     int size() const { return int(nodes_.size()); }
@@ -49,6 +57,8 @@ public:
     int child(int parent, int row) const;
 
 private:
+    void keepArrays() noexcept;
+
     QString caption_;
     QString text_;
     std::vector<TOutlineNode> nodes_;

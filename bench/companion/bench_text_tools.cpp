@@ -189,8 +189,13 @@ void BM_SortDistinct(benchmark::State& state) {
 }
 BENCHMARK(BM_SortDistinct)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The outline is made again after each pause in typing, so the rounds measure a repeated outline; the
+// first one of the process (its nodes in memory the system hands over fresh) is measured before them.
 void BM_Outline(benchmark::State& state) {
     double floor = 0;
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(OutlineNodes(QStringLiteral("page"), page(), QStringLiteral("HTML")));
+    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (auto _ : state) {
         timeFloor(state, tokenizerPass, floor);
         benchmark::DoNotOptimize(OutlineNodes(QStringLiteral("page"), page(), QStringLiteral("HTML")));
@@ -227,9 +232,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
     std::map<std::string, double> floors; // the floor beside each, in milliseconds
+    std::map<std::string, double> firsts; // a first round measured apart, in milliseconds
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (const auto f = r.counters.find("first_ms"); f != r.counters.end())
+                firsts[r.benchmark_name()] = f->second;
             if (const auto f = r.counters.find("floor_ms"); f != r.counters.end())
                 floors[r.benchmark_name()] = f->second;
         }
@@ -263,7 +271,9 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < std::size(kTools); ++i)
         ratio(kTools[i].first, "BM_Tool/" + std::to_string(i) + "/iterations:2");
     ratio("sort, lines all differ", "BM_SortDistinct/iterations:2");
-    ratio("outline", "BM_Outline/iterations:10");
+    ratio("outline, again", "BM_Outline/iterations:10");
+    if (const double first = reporter.firsts["BM_Outline/iterations:10"]; first > 0)
+        std::printf("  %-20s %7.1f ms (the first of the process, its memory fresh)\n", "outline, first", first);
     ratio("outline panel", "BM_OutlinePanel/0/iterations:5");
     ratio("panel, expanded", "BM_OutlinePanel/1/iterations:5");
     const double outline = reporter.times["BM_Outline/iterations:10"];

@@ -492,6 +492,29 @@ TEST(Outline, Trees) {
         EXPECT_EQ(dump(OutlineNodes(u("doc"), u(c.text), u(c.language))).toStdString(), u(c.tree).toStdString()) << c.text;
 }
 
+// Outlines made one after another reuse the arrays of those that went: a second outline holds nothing
+// of the first, whether made after it went, beside it, or moved over it.
+TEST(Outline, OneAfterAnother) {
+    QString big;
+    for (int i = 0; i < 2000; ++i)
+        big += u("<div><p>text</p><img src=a.png/>");
+    const QString small = u("<b>x</b>");
+    const std::string smallTree = u("5|doc\n  0|<b> x <1 - 3>\n").toStdString();
+    const std::string bigTree = dump(OutlineNodes(u("doc"), big, u("HTML"))).toStdString();
+    EXPECT_EQ(dump(OutlineNodes(u("doc"), small, u("HTML"))).toStdString(), smallTree);
+    TOutline kept = OutlineNodes(u("doc"), big, u("HTML"));
+    const TOutline beside = OutlineNodes(u("doc"), small, u("HTML"));
+    EXPECT_EQ(dump(beside).toStdString(), smallTree);
+    EXPECT_EQ(dump(kept).toStdString(), bigTree);
+    kept = OutlineNodes(u("doc"), small, u("HTML"));
+    EXPECT_EQ(dump(kept).toStdString(), smallTree);
+    const TOutline copy = kept;
+    kept = OutlineNodes(u("doc"), big, u("HTML"));
+    EXPECT_EQ(dump(copy).toStdString(), smallTree);
+    EXPECT_EQ(dump(kept).toStdString(), bigTree);
+    EXPECT_EQ(dump(OutlineNodes(u("doc"), u("  "), u("HTML"))).toStdString(), "");
+}
+
 // ---------------------------------------------------------------- element lists
 
 TEST(Elements, Collectors) {
