@@ -608,11 +608,12 @@ void stripPiece(QStringView piece, bool keepListed, const QString& held, TagBuff
         out += piece.mid(i, lt - i);
         const qsizetype gt = piece.indexOf(u'>', lt + 1);
         const qsizetype end = gt < 0 ? piece.size() : gt + 1;
-        const QString tag = piece.mid(lt, end - lt).toString();
+        // Only a tag that is rebuilt is copied out of the text: most tags of a page have no attributes.
+        const QStringView tag = piece.mid(lt, end - lt);
         if (gt < 0 || !tag.contains(u'=') || hasPair(tag, u'<', u'!') || hasPair(tag, u'<', u'?'))
             out += tag;
         else
-            rebuildTag(tag, keepListed, held, buffers, out);
+            rebuildTag(tag.toString(), keepListed, held, buffers, out);
         i = end;
     }
 }
