@@ -95,10 +95,13 @@ void TQuorinQEForm::CompleteStartup() {
     if (platform::EditDocument* doc = CurrentEditDocument())
         UpdateStatusBar(statusflag::ModifiedState | statusflag::InsertMode | statusflag::Position,
                         !doc->isModified(), doc->isReadOnly());
-    // Live spelling put off reading the dictionary until now, when the first screen is up.
+    // Live spelling put off reading the dictionary until now, when the first screen is up. The clipboard
+    // too: on X, the first question of what it holds makes Qt load every image-format plugin (to list the
+    // picture formats it could offer), which the first screen does not need.
     QTimer::singleShot(0, this, [this] {
         if (theprogram && !theprogram->volatileinfo->shuttingdown) ApplyLiveSpelling();
     });
+    QTimer::singleShot(0, this, &TQuorinQEForm::UpdateClipboardCache);
 }
 
 void TQuorinQEForm::UpdateClipboardCache() {

@@ -253,11 +253,15 @@ private slots:
         QCOMPARE(script.seen().front().caption, QStringLiteral("Tagsmith: Update Check Failed"));
         QVERIFY(server.paths.first().endsWith("&flags=4160"));  // 0x1000 | 0x40 from the queue
         QCOMPARE(form->updatecheckcount, 0);
-        // The next check starts again, and the earlier timer never reports a second failure.
+        // The next check starts again, and the earlier timer never reports a second failure. This check
+        // gets a long time limit of its own, so that a busy machine cannot make it time out as well.
         server.on("/php/updatechecklite.php3", LocalHttpServer::Ok("NOTHING=1\n"));
+        const int firstLimit = form->updatechecktimeoutms;
+        form->updatechecktimeoutms = 15000;
         form->CheckForUpdates(updatecheckflag::Queued2);
         QTRY_COMPARE_WITH_TIMEOUT(form->updatecheckcount, 0, 15000);
-        QTest::qWait(form->updatechecktimeoutms * 2);
+        QTest::qWait(firstLimit * 2);
+        form->updatechecktimeoutms = firstLimit;
         QCOMPARE(script.seen().size(), size_t(1));
     }
 
