@@ -2,7 +2,8 @@
 # QScintilla header, names a QScintilla class or sends Scintilla messages. Both programs go through
 # platform/edit (EditView, EditDocument), where the character offsets the programs speak become the
 # editor's byte positions in one place. The edit component's own tests and benchmarks (tests/edit,
-# bench/edit, bench/print, bench/search) look inside it and measure it against the bare widget.
+# bench/edit, bench/print, bench/search, and mirex2's search benchmark) look inside it and measure it
+# against the bare widget.
 # Run as: cmake -DSOURCE_DIR=<root> [-DSTAMP=<file>] -P CheckEditorWrapper.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
@@ -18,6 +19,7 @@ list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/tests/edit/")
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/edit/")
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/print/")
 list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/search/")
+list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/bench/companion/bench_search_ex\\.cpp$")
 set(_text "")
 foreach(f ${_files})
   file(STRINGS ${f} _hits REGEX "Qsci|SendScintilla|SCI_[A-Z]|EditWidget|scintillaOf")

@@ -182,10 +182,9 @@ void TDocumentDialogs::RunSearchEx(const TSearchExRequest& request, const std::v
         if (search_)
             search_->RunState = 1;
         TMirexDocument* doc = records[i];
-        const QString text = doc->Doc.text();
         std::vector<int> found;
         if (!request.Replace) {
-            found = FoundLines(text, pattern);
+            found = FoundLines(doc->Doc, pattern);
         } else if (!doc->ReadOnly && !doc->Doc.isReadOnly()) {
             std::function<bool(const TSearchMatch&)> keep;
             if (request.ConfirmEvery)
@@ -201,7 +200,7 @@ void TDocumentDialogs::RunSearchEx(const TSearchExRequest& request, const std::v
                         stopped = true;
                     return answer == platform::IDYES;
                 };
-            const TReplacePlan plan = PlanReplacements(text, pattern, request.Replacement, keep);
+            const TReplacePlan plan = PlanReplacements(doc->Doc, pattern, request.Replacement, keep);
             if (!plan.Ranges.empty()) {
                 // One undoable edit; the marks stay with their text.
                 doc->Doc.replaceRanges(plan.Ranges);

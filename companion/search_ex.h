@@ -35,6 +35,12 @@ struct TReplacePlan {
 TReplacePlan PlanReplacements(const QString& text, const TSearchPattern& pattern, const QString& replacement,
                               const std::function<bool(const TSearchMatch&)>& keep = {});
 
+// The same over an edit document's text. A plain search runs over the document's own bytes, with no
+// UTF-16 copy of the text; anything else reads the text first.
+std::vector<int> FoundLines(const platform::EditDocument& document, const TSearchPattern& pattern);
+TReplacePlan PlanReplacements(const platform::EditDocument& document, const TSearchPattern& pattern,
+                              const QString& replacement, const std::function<bool(const TSearchMatch&)>& keep = {});
+
 // The run's options as the dialog gives them: whole words only while that box is enabled.
 struct TSearchExRequest {
     QString Text;

@@ -7,7 +7,7 @@
 
 namespace mirex {
 
-TSearchPattern::TSearchPattern(const QString& text, const TSearchOptions& options) : options_(options) {
+TSearchPattern::TSearchPattern(const QString& text, const TSearchOptions& options) : text_(text), options_(options) {
     if (text.isEmpty()) {
         error_ = QStringLiteral("Nie podano szukanego tekstu.");
         return;

@@ -33,6 +33,8 @@ public:
     const QString& errorText() const { return error_; }
     const QRegularExpression& expression() const { return re_; }
     const TSearchOptions& options() const { return options_; }
+    // The search text as given.
+    const QString& text() const { return text_; }
 
     // The first match starting at or after `from`.
     TSearchMatch findNext(const QString& text, qsizetype from) const;
@@ -47,6 +49,7 @@ public:
     QString replaceAll(const QString& text, const QString& replacement, int* count = nullptr) const;
 
 private:
+    QString text_;
     TSearchOptions options_;
     QRegularExpression re_;
     QString error_;

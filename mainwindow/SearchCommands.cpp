@@ -291,9 +291,18 @@ Outcome DoReplaceAll(TQuorinQEForm* form, SearchState& state, const Target& t, c
     int64_t anchor = 0, caret = 0;
     t.view->selectionOffsets(anchor, caret);
     int64_t shift = 0;
-    for (const auto& e : edits)
-        if (e.offset + e.length <= caret)
-            shift += platform::normaliseLineBreaks(e.text, platform::LineBreak::CrLf).size() - e.length;
+    QString lastText;
+    int64_t lastLength = 0;  // of lastText as the document holds it
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const auto& e = edits[i];
+        if (e.offset + e.length > caret)
+            break;
+        if (i == 0 || e.text != lastText) {
+            lastText = e.text;
+            lastLength = platform::normaliseLineBreaks(e.text, platform::LineBreak::CrLf).size();
+        }
+        shift += lastLength - e.length;
+    }
     count = t.document->replaceRanges(edits);
     t.view->setSelectionOffsets(caret + shift, caret + shift);
     // The kept text is out of date now; a big one is not held until the next search.

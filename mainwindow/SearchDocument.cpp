@@ -21,13 +21,15 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const platform::Edit
     rangeEnd = std::max(rangeEnd, rangeStart);
     const intptr_t from = walk.positionFromOffset(rangeStart);
     const intptr_t to = walk.positionFromOffset(rangeEnd);
-    const std::vector<ByteRange> found = findAllBytes(pattern, document.utf8Text(), from, to);
+    const QByteArrayView utf8 = document.utf8Text();
+    // Counted first, so the list is made once at its size: on a big page with many matches, new memory
+    // touched for the first time costs more than a second pass of the search.
     std::vector<Replacement> out;
-    out.reserve(found.size());
-    for (const ByteRange& r : found) {
-        const int64_t start = walk.offsetFromPosition(r.start);
-        out.push_back({start, walk.offsetFromPosition(r.start + r.length) - start, replacement});
-    }
+    out.reserve(eachByteMatch(pattern, utf8, from, to, {}));
+    eachByteMatch(pattern, utf8, from, to, [&](intptr_t at, intptr_t length) {
+        const int64_t start = walk.offsetFromPosition(at);
+        out.push_back({start, walk.offsetFromPosition(at + length) - start, replacement});
+    });
     return out;
 }
 

@@ -1,17 +1,13 @@
 // The search engine on QString: compile, find, expand a replacement, list a replace all.
 #include "SearchEngine.h"
 
-#include "EditPositions.h"
+#include "EditDocumentSearch.h"
 
 #include <QRegularExpressionMatchIterator>
 #include <QStringView>
 
 #include <algorithm>
-#include <bit>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <functional>
 
 namespace searchengine {
 
@@ -43,7 +39,7 @@ char32_t codePointAt(const QString& text, int64_t at)
 
 bool isWordCharacter(char32_t c)
 {
-    return c == U'_' || QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Mark_NonSpacing;
+    return platform::bytesearch::isWordCharacter(c, platform::bytesearch::WordCharacters::LettersDigitsMarks);
 }
 
 bool wholeWordAt(const QString& text, int64_t start, int64_t end, int64_t rangeStart, int64_t rangeEnd)
@@ -65,72 +61,6 @@ int64_t nextCharacter(const QString& text, int64_t at)
             return at + 2;
     }
     return at + 1;
-}
-
-// --- UTF-8 ---------------------------------------------------------------------------------------
-
-inline unsigned char asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-// The code point of the UTF-8 sequence that starts at p, U+FFFD when no valid one does (as reading the
-// text as UTF-16 puts it); `length` gets its bytes.
-char32_t decodeAt(const unsigned char* p, const unsigned char* end, int& length)
-{
-    int units = 1;
-    length = platform::utf8count::characterBytes(p, end, units);
-    switch (length) {
-    case 1:
-        return p[0] < 0x80 ? char32_t(p[0]) : char32_t(0xFFFD);
-    case 2:
-        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
-    case 3:
-        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-    default:
-        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
-    }
-}
-
-// The code point that ends just before byte `at`: the valid sequence that ends there, else U+FFFD (a
-// stray byte reads as one). 0 at the start.
-char32_t codePointBeforeByte(const unsigned char* text, intptr_t at)
-{
-    if (at <= 0)
-        return 0;
-    for (intptr_t k = 1; k <= 4 && k <= at; ++k) {
-        const unsigned char* p = text + at - k;
-        if ((*p & 0xC0) == 0x80)
-            continue;
-        int length = 0;
-        const char32_t c = decodeAt(p, text + at, length);
-        return length == k ? c : char32_t(0xFFFD);
-    }
-    return 0xFFFD;
-}
-
-bool wholeWordAtBytes(const unsigned char* text, intptr_t size, intptr_t start, intptr_t end, intptr_t rangeStart,
-                      intptr_t rangeEnd)
-{
-    if (start > rangeStart && isWordCharacter(codePointBeforeByte(text, start)))
-        return false;
-    if (end < rangeEnd) {
-        int length = 0;
-        if (isWordCharacter(decodeAt(text + end, text + size, length)))
-            return false;
-    }
-    return true;
-}
-
-bool searchableAsBytes(const QString& text, uint8_t options)
-{
-    if ((options & RegularExpression) || !QStringView(text).isValidUtf16() || text.contains(QChar::ReplacementCharacter))
-        return false;
-    if (options & CaseSensitive)
-        return true;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || u == u'k' || u == u'K' || u == u's' || u == u'S')
-            return false;
-    }
-    return true;
 }
 
 QRegularExpressionMatch matchAt(const Pattern& pattern, QStringView subject, int64_t from,
@@ -175,12 +105,9 @@ Pattern compile(const QString& text, uint8_t options)
         return p;
     }
     p.valid = true;
-    if (searchableAsBytes(text, options)) {
-        p.bytes = text.toUtf8();
-        p.foldsAscii = !(options & CaseSensitive);
-        if (p.foldsAscii)
-            for (char& c : p.bytes)
-                c = char(asciiLower(static_cast<unsigned char>(c)));
+    if (!regex) {
+        p.bytes = platform::bytesearch::searchableBytes(text, options & CaseSensitive);
+        p.foldsAscii = !p.bytes.isEmpty() && !(options & CaseSensitive);
     }
     return p;
 }
@@ -327,58 +254,25 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const Subject& searc
     return out;
 }
 
+size_t eachByteMatch(const Pattern& pattern, QByteArrayView utf8, intptr_t rangeStart, intptr_t rangeEnd,
+                     const std::function<void(intptr_t start, intptr_t length)>& found)
+{
+    if (!pattern.valid || pattern.bytes.isEmpty())
+        return 0;
+    platform::bytesearch::Needle needle;
+    needle.bytes = pattern.bytes;
+    needle.foldsAscii = pattern.foldsAscii;
+    needle.wholeWords = pattern.options & WholeWords;
+    return platform::bytesearch::eachMatch(needle, utf8, rangeStart, rangeEnd, found);
+}
+
 std::vector<ByteRange> findAllBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t rangeStart,
                                     intptr_t rangeEnd)
 {
     std::vector<ByteRange> out;
-    const intptr_t m = pattern.bytes.size();
-    if (!pattern.valid || m == 0)
-        return out;
-    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
-    const intptr_t size = utf8.size();
-    rangeEnd = std::clamp<intptr_t>(rangeEnd, 0, size);
-    rangeStart = std::clamp<intptr_t>(rangeStart, 0, rangeEnd);
-    const auto* needle = reinterpret_cast<const unsigned char*>(pattern.bytes.constData());
-    const bool fold = pattern.foldsAscii;
-    const bool whole = pattern.options & WholeWords;
-    const auto same = [fold](unsigned char a, unsigned char lowerNeedle) {
-        return (fold ? asciiLower(a) : a) == lowerNeedle;
-    };
-    // Matches never overlap: a candidate before the end of the last match is passed over; so is one that
-    // is no whole word, though it stops nothing behind it.
-    intptr_t nextFree = rangeStart;
-    const auto candidate = [&](intptr_t at) {
-        if (at < nextFree)
-            return;
-        for (intptr_t i = 0; i < m; ++i)
-            if (!same(text[at + i], needle[i]))
-                return;
-        if (!whole || wholeWordAtBytes(text, size, at, at + m, rangeStart, rangeEnd))
-            out.push_back({at, m});
-        nextFree = at + m;
-    };
-    intptr_t pos = rangeStart;
-#ifdef __SSE2__
-    // Sixteen places at a time: only those where the first and the last byte fit are compared whole (an
-    // ASCII letter of a caseless search is matched with its case bit set).
-    const auto caseBit = [fold](unsigned char c) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
-    const __m128i first = _mm_set1_epi8(char(needle[0]));
-    const __m128i lastByte = _mm_set1_epi8(char(needle[m - 1]));
-    const __m128i firstBit = _mm_set1_epi8(caseBit(needle[0]));
-    const __m128i lastBit = _mm_set1_epi8(caseBit(needle[m - 1]));
-    for (; pos + 15 + m <= rangeEnd; pos += 16) {
-        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos)), firstBit);
-        const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + m - 1)), lastBit);
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
-        while (mask) {
-            candidate(pos + std::countr_zero(mask));
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; pos + m <= rangeEnd; ++pos)
-        candidate(pos);
+    eachByteMatch(pattern, utf8, rangeStart, rangeEnd, [&out](intptr_t start, intptr_t length) {
+        out.push_back({start, length});
+    });
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,10 @@ struct ByteRange {
 // included; bytes that are no valid UTF-8 count as U+FFFD, as they do when the text is read.
 std::vector<ByteRange> findAllBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t rangeStart,
                                     intptr_t rangeEnd);
+// The same matches handed to `found` one by one as they are met, with no list of them; returns how many
+// there were (`found` may be empty, to count them).
+size_t eachByteMatch(const Pattern& pattern, QByteArrayView utf8, intptr_t rangeStart, intptr_t rangeEnd,
+                     const std::function<void(intptr_t start, intptr_t length)>& found);
 
 // The text with the replacements applied (sorted, non-overlapping).
 QString applied(const QString& text, const std::vector<Replacement>& replacements);

@@ -12,6 +12,8 @@
 
 #include "../support/BenchPage.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -61,6 +63,20 @@ void BM_Floor_Replace(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_Replace)->Arg(kDocuments)->Unit(benchmark::kMillisecond);
 
+// The floor of a replace into editors: the same replacement, and the result set into a bare QScintilla
+// (one for all documents, as a floor that keeps no work).
+void BM_Floor_ReplaceAndSet(benchmark::State& state) {
+    const QRegularExpression re(QRegularExpression::escape(kWord), QRegularExpression::CaseInsensitiveOption);
+    QsciScintilla sci;
+    sci.setUtf8(true);
+    for (auto _ : state)
+        for (int d = 0; d < state.range(0); ++d) {
+            QString copy = text();
+            sci.setText(copy.replace(re, kWith));
+        }
+}
+BENCHMARK(BM_Floor_ReplaceAndSet)->Arg(kDocuments)->Unit(benchmark::kMillisecond);
+
 // The lines of every document, as the run lists them.
 void BM_FoundLines(benchmark::State& state) {
     const TSearchPattern p(kWord, TSearchOptions{});
@@ -69,6 +85,21 @@ void BM_FoundLines(benchmark::State& state) {
             benchmark::DoNotOptimize(FoundLines(text(), p));
 }
 BENCHMARK(BM_FoundLines)->Arg(kDocuments / 2)->Arg(kDocuments)->Unit(benchmark::kMillisecond);
+
+// The same from the editor documents, as the run now finds them (over their own bytes).
+void BM_FoundLinesInDocuments(benchmark::State& state) {
+    const TSearchPattern p(kWord, TSearchOptions{});
+    std::vector<std::unique_ptr<platform::EditDocument>> docs;
+    for (int d = 0; d < state.range(0); ++d) {
+        docs.push_back(std::make_unique<platform::EditDocument>());
+        docs.back()->setLineBreakPolicy(platform::LineBreakPolicy::KeepAsGiven);
+        docs.back()->setText(text());
+    }
+    for (auto _ : state)
+        for (auto& doc : docs)
+            benchmark::DoNotOptimize(FoundLines(*doc, p));
+}
+BENCHMARK(BM_FoundLinesInDocuments)->Arg(kDocuments / 2)->Arg(kDocuments)->Unit(benchmark::kMillisecond);
 
 // The replacement of every document into its editor document, as one undoable edit each (as the run does).
 void BM_ReplaceInDocuments(benchmark::State& state) {
@@ -83,10 +114,8 @@ void BM_ReplaceInDocuments(benchmark::State& state) {
         for (auto& doc : docs)
             doc->setText(text());
         state.ResumeTiming();
-        for (auto& doc : docs) {
-            const QString t = doc->text();
-            doc->replaceRanges(PlanReplacements(t, p, kWith).Ranges);
-        }
+        for (auto& doc : docs)
+            doc->replaceRanges(PlanReplacements(*doc, p, kWith).Ranges);
     }
 }
 BENCHMARK(BM_ReplaceInDocuments)->Arg(kDocuments / 2)->Arg(kDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -138,15 +167,21 @@ int main(int argc, char** argv) {
     const std::string n = std::to_string(kDocuments), half = std::to_string(kDocuments / 2);
     const double match = reporter.times["BM_Floor_Match/" + n];
     const double replace = reporter.times["BM_Floor_Replace/" + n];
+    const double replaceAndSet = reporter.times["BM_Floor_ReplaceAndSet/" + n];
     auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
     std::printf("\n%d documents of %.1f MB; ratios to the QRegularExpression floor (aim: 1.5x at most):\n", kDocuments,
                 text().size() * 2 / 1048576.0);
     std::printf("  %-26s %7.2fx  (10 of 20 documents: %.2f)\n", "found lines", ratio(reporter.times["BM_FoundLines/" + n], match),
                 ratio(reporter.times["BM_FoundLines/" + half], reporter.times["BM_FoundLines/" + n]));
+    std::printf("  %-26s %7.2fx  (10 of 20 documents: %.2f)\n", "found lines in documents",
+                ratio(reporter.times["BM_FoundLinesInDocuments/" + n], match),
+                ratio(reporter.times["BM_FoundLinesInDocuments/" + half], reporter.times["BM_FoundLinesInDocuments/" + n]));
     std::printf("  %-26s %7.2fx  (10 of 20 documents: %.2f)\n", "replace into documents",
                 ratio(reporter.times["BM_ReplaceInDocuments/" + n + "/iterations:3"], replace),
                 ratio(reporter.times["BM_ReplaceInDocuments/" + half + "/iterations:3"],
                       reporter.times["BM_ReplaceInDocuments/" + n + "/iterations:3"]));
+    std::printf("  %-26s %7.2fx  (beside the replace plus a setText on a bare QScintilla)\n", "replace into documents",
+                ratio(reporter.times["BM_ReplaceInDocuments/" + n + "/iterations:3"], replaceAndSet));
     std::printf("  %-26s %7.2fx\n", "search run in the window", ratio(reporter.times["BM_RunInWindow/0/iterations:2"], match));
     std::printf("  %-26s %7.2fx\n", "replace run in the window", ratio(reporter.times["BM_RunInWindow/1/iterations:2"], replace));
     benchmark::Shutdown();

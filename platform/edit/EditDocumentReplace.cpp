@@ -14,6 +14,8 @@
 #include "ReplacePlan.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 namespace platform {
 
@@ -104,6 +106,50 @@ struct ViewPlace {
     std::vector<int> folded;  // contracted fold headers inside the span
 };
 
+// Whether the UTF-16 line index is cheaper built again after the change than kept through it: when the
+// span covers most of the text's lines (the rebuild counts every line of the text).
+bool wantsIndexRebuilt(QsciScintillaBase *s, const Plan &plan)
+{
+    const long lines = s->SendScintilla(SB::SCI_GETLINECOUNT);
+    const long spanLines = plan.lastOldLine() - plan.firstLine() + 1;
+    return spanLines >= 256 && spanLines * 2 >= lines;
+}
+
+// The new texts are put in a piece of about this many bytes at a time: the editor takes each piece as one
+// change, and the buffer they are made in is used again for every piece. A buffer as big as the whole new
+// span would be new memory each time, dear to touch for the first time.
+constexpr intptr_t kPieceBytes = 64 * 1024;
+
+}  // namespace
+
+namespace {
+
+// The UTF-8 of each replacement's text, converted once for a run of equal texts.
+class NewTexts {
+public:
+    NewTexts(const std::vector<EditDocument::Replacement> &replacements,
+             std::function<QByteArray(const QString &)> convert)
+        : replacements_(replacements), convert_(std::move(convert))
+    {
+    }
+    const QByteArray &of(size_t i)
+    {
+        if (!converted_ || replacements_[i].text != with_) {
+            with_ = replacements_[i].text;
+            bytes_ = convert_(with_);
+            converted_ = true;
+        }
+        return bytes_;
+    }
+
+private:
+    const std::vector<EditDocument::Replacement> &replacements_;
+    std::function<QByteArray(const QString &)> convert_;
+    bool converted_ = false;
+    QString with_;
+    QByteArray bytes_;
+};
+
 }  // namespace
 
 int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
@@ -132,41 +178,48 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     const intptr_t spanStart = ranges.front().start;
     const intptr_t spanEnd = ranges.back().start + ranges.back().oldBytes;
 
-    // The span's new text, in one pass over the old one.
+    // What each range puts in, and whether its new text starts a line, from the bytes before and after
+    // it in the new text (the new text itself is made a piece at a time, below).
     const char *old = reinterpret_cast<const char *>(s->SendScintilla(
         SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(spanStart), static_cast<long>(spanEnd - spanStart)));
-    QByteArray text;
-    text.reserve(spanEnd - spanStart + 16);
-    std::vector<intptr_t> newStarts;  // of each range in `text`
-    newStarts.reserve(ranges.size());
-    QString lastWith;
-    QByteArray lastBytes;
-    intptr_t at = spanStart;
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        replaceplan::Range &range = ranges[i];
-        text.append(old + (at - spanStart), range.start - at);
-        // Replace alls put the same text in again and again.
-        if (i == 0 || replacements[i].text != lastWith) {
-            lastWith = replacements[i].text;
-            lastBytes = held(lastWith).toUtf8();
-        }
-        newStarts.push_back(text.size());
-        text.append(lastBytes);
-        range.newBytes = lastBytes.size();
-        range.newBreaks = replaceplan::lineBreaksIn(lastBytes.constData(), lastBytes.size());
-        at = range.start + range.oldBytes;
-    }
+    // The replacements' texts with their line breaks held, in UTF-8.
+    const auto utf8Held = [this](const QString &with) { return held(with).toUtf8(); };
     const auto byteAt = [s, length](intptr_t p) {
         return p >= 0 && p < length ? char(s->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(p))) : '\0';
     };
-    const char beforeSpan = byteAt(spanStart - 1);
-    const char afterSpan = byteAt(spanEnd);
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        const intptr_t n = newStarts[i];
-        ranges[i].newAtLineStart = startsLine(n > 0 ? text.at(n - 1) : beforeSpan,
-                                              n < text.size() ? text.at(n) : afterSpan, spanStart + n == 0);
+    {
+        NewTexts texts(replacements, utf8Held);
+        std::vector<bool> afterCr(ranges.size());  // a CR before: a line starts unless an LF follows
+        char before = byteAt(spanStart - 1);
+        intptr_t at = spanStart, written = 0;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            replaceplan::Range &range = ranges[i];
+            if (range.start > at)
+                before = old[range.start - 1 - spanStart];
+            written += range.start - at;
+            const QByteArray &bytes = texts.of(i);
+            range.newBytes = bytes.size();
+            range.newBreaks = replaceplan::lineBreaksIn(bytes.constData(), bytes.size());
+            range.newAtLineStart = spanStart + written == 0 || before == '\n';
+            afterCr[i] = !range.newAtLineStart && before == '\r';
+            if (!bytes.isEmpty())
+                before = bytes.back();
+            written += range.newBytes;
+            at = range.start + range.oldBytes;
+        }
+        char next = byteAt(spanEnd);  // the first byte from the new start of the range on
+        for (size_t i = ranges.size(); i-- > 0;) {
+            replaceplan::Range &range = ranges[i];
+            const intptr_t end = range.start + range.oldBytes;
+            const intptr_t following = i + 1 < ranges.size() ? ranges[i + 1].start : spanEnd;
+            if (following > end)
+                next = old[end - spanStart];
+            if (range.newBytes > 0)
+                next = texts.of(i).front();
+            if (afterCr[i])
+                range.newAtLineStart = next != '\n';
+        }
     }
-
     auto record = std::make_unique<replaceplan::Record>();
     record->plan = Plan(std::move(ranges));
     const Plan &plan = record->plan;
@@ -186,12 +239,47 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
 
     record->token = nextReplaceToken_;
     nextReplaceToken_ += 2;
+    // The editor keeps its UTF-16 line index right line by line through the change: for every line the
+    // span loses and again for every line it gets. Over many lines, building it again once the change is
+    // made costs less (the position adapter counts without it meanwhile).
+    const bool rebuildIndex = wantsIndexRebuilt(s, plan);
+    if (rebuildIndex)
+        s->SendScintilla(SB::SCI_RELEASELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
     s->SendScintilla(SB::SCI_BEGINUNDOACTION);
     s->SendScintilla(SB::SCI_ADDUNDOACTION, record->token, 0L);
-    s->SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(spanStart), static_cast<long>(spanEnd));
-    s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    {
+        // Piece by piece from the last to the first, so the pieces before keep their positions.
+        const std::vector<replaceplan::Range> &all = plan.ranges();
+        NewTexts texts(replacements, utf8Held);
+        std::string piece;
+        piece.reserve(size_t(kPieceBytes) + size_t(kPieceBytes) / 2);
+        size_t last = all.size();
+        while (last > 0) {
+            // The ranges [first, last) whose old text spans at most a piece (one range at least).
+            const intptr_t to = all[last - 1].start + all[last - 1].oldBytes;
+            size_t first = last - 1;
+            while (first > 0 && to - all[first - 1].start <= kPieceBytes)
+                --first;
+            const intptr_t from = all[first].start;
+            const char *text = reinterpret_cast<const char *>(s->SendScintilla(
+                SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+            piece.clear();
+            intptr_t at = from;
+            for (size_t i = first; i < last; ++i) {
+                piece.append(text + (at - from), size_t(all[i].start - at));
+                const QByteArray &bytes = texts.of(i);
+                piece.append(bytes.constData(), size_t(bytes.size()));
+                at = all[i].start + all[i].oldBytes;
+            }
+            s->SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
+            s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(piece.size()), piece.data());
+            last = first;
+        }
+    }
     s->SendScintilla(SB::SCI_ADDUNDOACTION, record->token + 1, 0L);
     s->SendScintilla(SB::SCI_ENDUNDOACTION);
+    if (rebuildIndex)
+        s->SendScintilla(SB::SCI_ALLOCATELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
 
     marks_ = marksBefore;
     marks_.moveEach([&plan](intptr_t p) { return plan.position(p); });
@@ -223,6 +311,9 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     replaceRecords_.push_back(std::move(record));
     if (replaceRecords_.size() > kKeptRecords)
         replaceRecords_.erase(replaceRecords_.begin());
+    // The editor reports leaving the save point only for a change of the text made first in the history;
+    // ours comes after the step of our own, so the modified state is told from here.
+    onSavePoint(false);
     flushTextChanged(this);
     return static_cast<int>(replacements.size());
 }

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -64,7 +68,15 @@ void walkBytes(const unsigned char *text, intptr_t n, intptr_t byteLimit, int64_
     int64_t u = units;
     const intptr_t stop = std::min(byteLimit, n);
     while (b < stop && u < unitLimit) {
-        // Runs of ASCII are the common case: eight bytes at a time.
+        // Runs of ASCII are the common case: sixteen (or eight) bytes at a time.
+#ifdef __SSE2__
+        if (stop - b >= 16 && unitLimit - u >= 16 &&
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + b))) == 0) {
+            b += 16;
+            u += 16;
+            continue;
+        }
+#endif
         if (stop - b >= 8 && unitLimit - u >= 8) {
             uint64_t word;
             std::memcpy(&word, text + b, 8);
@@ -92,6 +104,13 @@ const unsigned char *rangePointer(QsciScintillaBase *sci, intptr_t start, intptr
     return reinterpret_cast<const unsigned char *>(
         sci->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start),
                            static_cast<long>(length)));
+}
+
+// Whether the editor keeps the UTF-16 line index: always, but for the moment a big replacement takes.
+bool hasLineIndex(QsciScintillaBase *sci)
+{
+    return (sci->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) &
+            QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16) != 0;
 }
 }  // namespace
 
@@ -159,8 +178,15 @@ int64_t EditPositions::lineStartOffset(int line) const
     const int lines = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
     if (line < 0 || line >= lines)
         return -1;
-    return sci->SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
-                              static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
+    if (hasLineIndex(sci))
+        return sci->SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                  static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
+    // Without the index (only while a big replacement is being made) the units are counted from the start.
+    const intptr_t bytes = sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    intptr_t walked = 0;
+    int64_t units = 0;
+    walkBytes(rangePointer(sci, 0, bytes), bytes, bytes, INT64_MAX, walked, units);
+    return units;
 }
 
 int64_t EditPositions::lineLength(int line) const
@@ -212,6 +238,13 @@ intptr_t EditPositions::positionFromOffset(int64_t offset) const
     QsciScintillaBase *sci = document_.sci();
     if (offset <= 0)
         return 0;
+    if (!hasLineIndex(sci)) {
+        const intptr_t len = sci->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        intptr_t bytes = 0;
+        int64_t units = 0;
+        walkBytes(rangePointer(sci, 0, len), len, len, offset, bytes, units);
+        return bytes;
+    }
     const int line = static_cast<int>(sci->SendScintilla(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION,
                                                          static_cast<unsigned long>(offset),
                                                          static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16)));
@@ -284,7 +317,13 @@ int64_t EditPositions::Walk::offsetFromPosition(intptr_t position)
 {
     using SB = QsciScintillaBase;
     position = std::clamp<intptr_t>(position, 0, length_);
-    if (!anchored_ || position < bytes_ || position - bytes_ > kWalkOnBytes) {
+    const bool far = !anchored_ || position < bytes_ || position - bytes_ > kWalkOnBytes;
+    if (far && !hasLineIndex(sci_)) {
+        // Without the line index the walk goes on from where it is, or from the start.
+        if (!anchored_ || position < bytes_)
+            bytes_ = 0, units_ = 0;
+        anchored_ = true;
+    } else if (far) {
         const int line = static_cast<int>(sci_->SendScintilla(SB::SCI_LINEFROMPOSITION, position));
         const intptr_t lineStart = sci_->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
         // Farther on in the same long line the walk goes on from where it is.
@@ -303,7 +342,12 @@ intptr_t EditPositions::Walk::positionFromOffset(int64_t offset)
     using SB = QsciScintillaBase;
     if (offset <= 0)
         return 0;
-    if (!anchored_ || offset < units_ || offset - units_ > kWalkOnBytes) {
+    const bool far = !anchored_ || offset < units_ || offset - units_ > kWalkOnBytes;
+    if (far && !hasLineIndex(sci_)) {
+        if (!anchored_ || offset < units_)
+            bytes_ = 0, units_ = 0;
+        anchored_ = true;
+    } else if (far) {
         const int line = static_cast<int>(sci_->SendScintilla(SB::SCI_LINEFROMINDEXPOSITION,
                                                              static_cast<unsigned long>(offset),
                                                              static_cast<long>(SB::SC_LINECHARACTERINDEX_UTF16)));

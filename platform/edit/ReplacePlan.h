@@ -33,6 +33,7 @@ public:
     explicit Plan(std::vector<Range> ranges);
 
     bool empty() const { return ranges_.empty(); }
+    const std::vector<Range> &ranges() const { return ranges_; }
     // The byte span that covers every range, before and after, and its lines.
     intptr_t spanStart() const { return ranges_.front().start; }
     intptr_t spanOldEnd() const { return ranges_.back().start + ranges_.back().oldBytes; }

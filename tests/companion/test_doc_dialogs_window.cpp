@@ -329,6 +329,45 @@ private slots:
 
     // ------------------------------------------------------------ search across documents
 
+    // Plain searches run over the document's own bytes: the lines and ranges must be those the search
+    // over the text read gives, case, whole words (a match may begin inside a candidate that is no word),
+    // letters of two to four bytes, marks, and bytes that are no valid UTF-8 included.
+    void searchOverTheDocumentsBytesAsOverItsText() {
+        const char* texts[] = {
+            "kot i kot\nnic\r\nKOT\rkot",
+            "a---b --- -- a-- --",
+            "Kot KOT kOt kotek _kot kot_ 2kot \xC5\xBCkot kot\xCC\x81 \xF0\x90\x90\xA8kot \xE6\x97\xA5kot kot",
+            "\xE2\x82kot \xFFkot kot\xC3 \xF0\x9F\x98kot kot\x80 \xF0\x9F\x98\x80kot\xF0\x9F\x98\x80",
+            "\xC4\x84\xC5\xBB \xC4\x85\xC5\xBC kot\r\n\xC4\x85\xC5\xBC",
+        };
+        const char* searches[] = {"kot", "KOT", "--", "a-", "\xC4\x85\xC5\xBC", "t\nn", "kot k", "k"};
+        const TSearchOptions options[] = {{}, {true, false, false}, {false, true, false}, {true, true, false}};
+        platform::EditDocument& doc = form().Document(0)->Doc;
+        for (const char* t : texts)
+            for (const char* search : searches)
+                for (const TSearchOptions& o : options) {
+                    const QString name = QStringLiteral("%1 in %2, case %3 words %4")
+                                             .arg(QString::fromUtf8(search), QString::fromUtf8(t))
+                                             .arg(o.CaseSensitive)
+                                             .arg(o.WholeWords);
+                    doc.setUtf8Text(QByteArray(t));
+                    const TSearchPattern p(QString::fromUtf8(search), o);
+                    QVERIFY(p.isValid());
+                    const QString read = doc.text();
+                    QCOMPARE(FoundLines(doc, p), FoundLines(read, p));
+                    const TReplacePlan fromBytes = PlanReplacements(doc, p, QStringLiteral("x\r\n"));
+                    const TReplacePlan fromText = PlanReplacements(read, p, QStringLiteral("x\r\n"));
+                    QVERIFY2(fromBytes.Lines == fromText.Lines, qPrintable(name));
+                    QVERIFY2(fromBytes.Ranges.size() == fromText.Ranges.size(), qPrintable(name));
+                    for (size_t i = 0; i < fromText.Ranges.size(); ++i) {
+                        QVERIFY2(fromBytes.Ranges[i].offset == fromText.Ranges[i].offset, qPrintable(name));
+                        QVERIFY2(fromBytes.Ranges[i].length == fromText.Ranges[i].length, qPrintable(name));
+                        QVERIFY2(fromBytes.Ranges[i].text == fromText.Ranges[i].text, qPrintable(name));
+                    }
+                }
+        doc.setText(QString());
+    }
+
     void searchAcrossTickedDocumentsListsLinesAndJumps() {
         const QString base = m_dir->path() + QStringLiteral("/");
         const QStringList names = {base + QStringLiteral("a.html"), base + QStringLiteral("b.html"), base + QStringLiteral("c.html")};

@@ -3,7 +3,9 @@
 // to the first, each a deletion and an insertion) leave them in a second document, and one undo must give
 // back the text and the marks as they were.
 #include "EditDocument.h"
+#include "EditPositions.h"
 #include "EditView.h"
+#include "EditWidget.h"
 
 #include <QtTest>
 
@@ -105,6 +107,32 @@ Case manyRanges()
     return c;
 }
 
+// Thousands of lines, most of them holding a match, letters of two to four bytes in UTF-8 among them: a
+// change over that many lines is made with the editor's UTF-16 line index built again afterwards, and
+// the new text goes in as several pieces.
+Case manyLines()
+{
+    Case c{"thousands of lines", QString(), {}, {}, {}, {}, 0};
+    const QString kinds[] = {QStringLiteral("needle ż\r\n"), QStringLiteral("😀 needle ąę needle\r\n"),
+                             QStringLiteral("plain line\r\n"), QStringLiteral("日本 needle\r\n")};
+    for (int i = 0; i < 8000; ++i)
+        c.text += kinds[i % 4];
+    const QString with[] = {QStringLiteral("pin"), QStringLiteral("x\r\ny😀"), QString()};
+    int n = 0;
+    for (Edit &e : everyOccurrence(c.text, QStringLiteral("needle"), QString())) {
+        e.text = with[n++ % 3];
+        c.edits.push_back(e);
+    }
+    for (int64_t at = 0; at <= c.text.size(); at += 997)
+        c.marks.push_back(at);
+    for (int b = 0; b < kBookmarkCount; ++b)
+        c.bookmarks.emplace_back(b, 790 * b + 3);
+    for (int line = 1; line < 8000; line += 137)
+        c.lineMarks.emplace_back(line, 1 + line % 3);
+    c.caret = c.text.size() / 2;
+    return c;
+}
+
 std::vector<Case> cases()
 {
     const QString cats = QStringLiteral("cat x\r\nCat y\r\ncat z\r\n");
@@ -134,7 +162,47 @@ std::vector<Case> cases()
         {"start and end", QStringLiteral("xy\r\nz"), {{0, 0, QStringLiteral("\r\n")}, {4, 1, QStringLiteral("Z\r\n")}},
          {0, 4, 5}, {{0, 0}, {1, 1}}, {{0, kLineMarkError}}, 5},
         manyRanges(),
+        manyLines(),
     };
+}
+
+// Checks every line start and a spread of offsets and positions of the document against its text as it
+// is now; returns the first wrong answer, or an empty string.
+QString wrongPosition(const EditDocument &doc)
+{
+    const QByteArray bytes = doc.utf8Text().toByteArray();
+    const QString text = QString::fromUtf8(bytes);
+    // The byte position of each UTF-16 offset (the text holds valid UTF-8 only).
+    std::vector<intptr_t> positionOf(size_t(text.size()) + 1, 0);
+    intptr_t at = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        positionOf[size_t(i)] = at;
+        const char16_t u = text.at(i).unicode();
+        at += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isHighSurrogate(u) ? 4 : QChar::isLowSurrogate(u) ? 0 : 3;
+    }
+    positionOf[size_t(text.size())] = at;
+    const EditPositions &positions = doc.positions();
+    int line = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool starts = i == 0 || text.at(i - 1) == u'\n' || (text.at(i - 1) == u'\r' && (i == text.size() || text.at(i) != u'\n'));
+        if (i > 0 && starts)
+            ++line;
+        if (starts && positions.lineStartOffset(line) != i)
+            return QStringLiteral("line %1 starts at %2, not %3").arg(line).arg(positions.lineStartOffset(line)).arg(i);
+    }
+    if (positions.length() != text.size())
+        return QStringLiteral("length %1, not %2").arg(positions.length()).arg(text.size());
+    EditPositions::Walk walk(positions);
+    for (qsizetype i = 0; i <= text.size(); i += 13) {
+        if (i < text.size() && text.at(i).isLowSurrogate())
+            continue;
+        const intptr_t p = positionOf[size_t(i)];
+        if (positions.positionFromOffset(i) != p || walk.positionFromOffset(i) != p)
+            return QStringLiteral("offset %1 at %2, not %3").arg(i).arg(positions.positionFromOffset(i)).arg(p);
+        if (positions.offsetFromPosition(p) != i || walk.offsetFromPosition(p) != i)
+            return QStringLiteral("position %1 is offset %2, not %3").arg(p).arg(positions.offsetFromPosition(p)).arg(i);
+    }
+    return QString();
 }
 
 }  // namespace
@@ -145,6 +213,8 @@ private slots:
     void asIfOneByOneAndOneUndo();
     void marksChangedAfterwardsSurviveTheUndo();
     void readOnlyAndEmpty();
+    void positionsRightDuringAndAfterABigChange();
+    void undoAndRedoInSeveralDocuments();
 };
 
 void ReplaceRangesTest::asIfOneByOneAndOneUndo()
@@ -224,6 +294,89 @@ void ReplaceRangesTest::readOnlyAndEmpty()
     QCOMPARE(doc.replaceRanges({{0, 4, QStringLiteral("gone")}}), 0);
     QCOMPARE(doc.text(), QStringLiteral("keep"));
     QVERIFY(!doc.canUndo());
+}
+
+// While the editor takes a change over many lines, whoever asks (here a listener to the editor's own
+// change reports, in the middle of it) gets positions that fit the text as it is at that moment;
+// afterwards, and after undo and redo, every position fits again. The document says once that it is
+// modified now.
+void ReplaceRangesTest::positionsRightDuringAndAfterABigChange()
+{
+    const Case c = manyLines();
+    EditDocument doc;
+    EditView view;
+    prepare(doc, view, c);
+    doc.setModified(false);
+    int modified = 0;
+    connect(&doc, &EditDocument::modifiedChanged, &doc, [&](bool now) { modified += now ? 1 : -100; });
+    int asked = 0;
+    QString during;
+    connect(scintillaOf(view), &QsciScintillaBase::SCN_MODIFIED, &doc, [&](int, int type) {
+        if (!(type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE |
+                      QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+            return;
+        // Before and after the first deletion, and the first insertion.
+        if (++asked <= 3 && during.isEmpty())
+            during = wrongPosition(doc);
+    });
+    std::vector<EditDocument::Replacement> edits;
+    for (const Edit &e : c.edits)
+        edits.push_back({e.offset, e.length, e.text});
+    QCOMPARE(doc.replaceRanges(edits), int(edits.size()));
+    QVERIFY(asked >= 2);
+    QVERIFY2(during.isEmpty(), qPrintable(during));
+    QCOMPARE(modified, 1);
+    QVERIFY(doc.isModified());
+    QString after = wrongPosition(doc);
+    QVERIFY2(after.isEmpty(), qPrintable(after));
+    // A later edit keeps the index right too.
+    doc.insertText(5, QStringLiteral("ż😀\r\n"));
+    after = wrongPosition(doc);
+    QVERIFY2(after.isEmpty(), qPrintable(after));
+    doc.undo();
+    doc.undo();
+    QCOMPARE(doc.text(), c.text);
+    after = wrongPosition(doc);
+    QVERIFY2(after.isEmpty(), qPrintable(after));
+    doc.redo();
+    after = wrongPosition(doc);
+    QVERIFY2(after.isEmpty(), qPrintable(after));
+}
+
+// A replace all in each of several documents is one undo step in each: undone and redone document by
+// document, each gives back its own text.
+void ReplaceRangesTest::undoAndRedoInSeveralDocuments()
+{
+    const Case c = manyLines();
+    constexpr int kDocs = 3;
+    EditDocument docs[kDocs];
+    EditView view;
+    QString replaced[kDocs];
+    for (int d = 0; d < kDocs; ++d) {
+        docs[d].setText(c.text + QString::number(d));
+        view.setEditDocument(&docs[d]);
+        std::vector<EditDocument::Replacement> edits;
+        for (const Edit &e : c.edits)
+            edits.push_back({e.offset, e.length, e.text + QString::number(d)});
+        QCOMPARE(docs[d].replaceRanges(edits), int(edits.size()));
+        replaced[d] = docs[d].text();
+        QVERIFY(replaced[d] != c.text + QString::number(d));
+    }
+    for (int d = kDocs - 1; d >= 0; --d) {
+        view.setEditDocument(&docs[d]);
+        QVERIFY(docs[d].canUndo());
+        docs[d].undo();
+        QCOMPARE(docs[d].text(), c.text + QString::number(d));
+        QVERIFY(!docs[d].canUndo());
+        const QString wrong = wrongPosition(docs[d]);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    for (int d = 0; d < kDocs; ++d) {
+        docs[d].redo();
+        QCOMPARE(docs[d].text(), replaced[d]);
+        const QString wrong = wrongPosition(docs[d]);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
 }
 
 QTEST_MAIN(ReplaceRangesTest)

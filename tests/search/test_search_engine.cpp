@@ -205,6 +205,7 @@ TEST(SearchEngine, BytesFindWhatTheTextFinds)
                 const auto expected = replaceAll(p, text, QString(), OffsetOf(utf8, from), OffsetOf(utf8, to));
                 const auto got = findAllBytes(p, utf8, from, to);
                 ASSERT_EQ(got.size(), expected.size()) << "range " << from << "-" << to;
+                EXPECT_EQ(eachByteMatch(p, utf8, from, to, {}), got.size()) << "range " << from << "-" << to;
                 for (size_t m = 0; m < got.size(); ++m) {
                     EXPECT_EQ(OffsetOf(utf8, got[m].start), expected[m].start);
                     EXPECT_EQ(OffsetOf(utf8, got[m].start + got[m].length), expected[m].start + expected[m].length);

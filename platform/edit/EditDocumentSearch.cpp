@@ -1,0 +1,156 @@
+// Plain searches over UTF-8 bytes.
+#include "EditDocumentSearch.h"
+
+#include "EditPositions.h"
+
+#include <QChar>
+#include <QStringView>
+
+#include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace platform::bytesearch {
+
+namespace {
+
+inline unsigned char asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// The code point of the UTF-8 sequence that starts at p, U+FFFD when no valid one does (as reading the
+// text as UTF-16 puts it); `length` gets its bytes.
+char32_t decodeAt(const unsigned char* p, const unsigned char* end, int& length)
+{
+    int units = 1;
+    length = utf8count::characterBytes(p, end, units);
+    switch (length) {
+    case 1:
+        return p[0] < 0x80 ? char32_t(p[0]) : char32_t(0xFFFD);
+    case 2:
+        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3:
+        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    default:
+        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+    }
+}
+
+// The code point that ends just before byte `at`: the valid sequence that ends there, else U+FFFD (a
+// stray byte reads as one). 0 at the start.
+char32_t codePointBeforeByte(const unsigned char* text, intptr_t at)
+{
+    if (at <= 0)
+        return 0;
+    for (intptr_t k = 1; k <= 4 && k <= at; ++k) {
+        const unsigned char* p = text + at - k;
+        if ((*p & 0xC0) == 0x80)
+            continue;
+        int length = 0;
+        const char32_t c = decodeAt(p, text + at, length);
+        return length == k ? c : char32_t(0xFFFD);
+    }
+    return 0xFFFD;
+}
+
+bool wholeWordAt(const unsigned char* text, intptr_t size, intptr_t start, intptr_t end, intptr_t rangeStart,
+                 intptr_t rangeEnd, WordCharacters words)
+{
+    if (start > rangeStart && isWordCharacter(codePointBeforeByte(text, start), words))
+        return false;
+    if (end < rangeEnd) {
+        int length = 0;
+        if (isWordCharacter(decodeAt(text + end, text + size, length), words))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isWordCharacter(char32_t c, WordCharacters words)
+{
+    if (c == U'_' || QChar::isLetterOrNumber(c))
+        return true;
+    return words == WordCharacters::LettersDigitsMarks && QChar::category(c) == QChar::Mark_NonSpacing;
+}
+
+QByteArray searchableBytes(const QString& text, bool caseSensitive)
+{
+    if (text.isEmpty() || !QStringView(text).isValidUtf16() || text.contains(QChar::ReplacementCharacter))
+        return {};
+    if (!caseSensitive)
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == u'k' || u == u'K' || u == u's' || u == u'S')
+                return {};
+        }
+    QByteArray bytes = text.toUtf8();
+    if (!caseSensitive)
+        for (char& c : bytes)
+            c = char(asciiLower(static_cast<unsigned char>(c)));
+    return bytes;
+}
+
+size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart, intptr_t rangeEnd,
+                 const std::function<void(intptr_t start, intptr_t length)>& found)
+{
+    const intptr_t m = needle.bytes.size();
+    if (m == 0)
+        return 0;
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+    const intptr_t size = utf8.size();
+    rangeEnd = std::clamp<intptr_t>(rangeEnd, 0, size);
+    rangeStart = std::clamp<intptr_t>(rangeStart, 0, rangeEnd);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(needle.bytes.constData());
+    const bool fold = needle.foldsAscii;
+    const bool whole = needle.wholeWords;
+    const auto same = [fold](unsigned char a, unsigned char lowerNeedle) {
+        return (fold ? asciiLower(a) : a) == lowerNeedle;
+    };
+    size_t count = 0;
+    // Matches never overlap: a candidate before the end of the last match is passed over.
+    intptr_t nextFree = rangeStart;
+    const auto candidate = [&](intptr_t at) {
+        if (at < nextFree)
+            return;
+        for (intptr_t i = 0; i < m; ++i)
+            if (!same(text[at + i], bytes[i]))
+                return;
+        if (whole && !wholeWordAt(text, size, at, at + m, rangeStart, rangeEnd, needle.words)) {
+            if (needle.candidatesTakeBytes)
+                nextFree = at + m;
+            return;
+        }
+        ++count;
+        if (found)
+            found(at, m);
+        nextFree = at + m;
+    };
+    intptr_t pos = rangeStart;
+#ifdef __SSE2__
+    // Sixteen places at a time: only those where the first and the last byte fit are compared whole (an
+    // ASCII letter of a caseless search is matched with its case bit set).
+    const auto caseBit = [fold](unsigned char c) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi8(char(bytes[0]));
+    const __m128i lastByte = _mm_set1_epi8(char(bytes[m - 1]));
+    const __m128i firstBit = _mm_set1_epi8(caseBit(bytes[0]));
+    const __m128i lastBit = _mm_set1_epi8(caseBit(bytes[m - 1]));
+    for (; pos + 15 + m <= rangeEnd; pos += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos)), firstBit);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + m - 1)), lastBit);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
+        while (mask) {
+            candidate(pos + std::countr_zero(mask));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; pos + m <= rangeEnd; ++pos)
+        candidate(pos);
+    return count;
+}
+
+}  // namespace platform::bytesearch
