@@ -108,10 +108,19 @@ int runOurs(const QString& what)
             docs.back()->setText(small);
         }
         EditView view;
+        // As in the main window: the view shown, with word wrap on (the default).
+        if (what == QStringLiteral("documents-shown")) {
+            view.setWrap(EditWrap::Word);
+            view.resize(900, 700);
+            view.show();
+            QApplication::processEvents();
+        }
         t.start();
         for (auto& doc : docs) {
             view.setEditDocument(doc.get());
             count += replaceInDocument(*doc, p);
+            if (view.isVisible())
+                QApplication::processEvents();
         }
     }
     std::printf("%lld %ld %lld\n", static_cast<long long>(t.elapsed()), peakKb(), count);
@@ -212,7 +221,8 @@ int main(int argc, char** argv)
     } runs[] = {{"find", "find every occurrence (one pass)"},
                 {"select", "find and select each occurrence"},
                 {"replace", "replace all of them in the page"},
-                {"documents", "replace in 20 open documents"}};
+                {"documents", "replace in 20 open documents"},
+                {"documents-shown", "the same, the view shown and wrapping"}};
     for (const auto& run : runs) {
         const QList<QByteArray> ours = runChild(QStringLiteral("ours"), QString::fromLatin1(run.what));
         const QList<QByteArray> floor = runChild(QStringLiteral("floor"), QString::fromLatin1(run.what));

@@ -104,6 +104,7 @@ struct ViewPlace {
     intptr_t caret = 0;
     int topLine = 0;
     std::vector<int> folded;  // contracted fold headers inside the span
+    long wrap = 0;            // the view's wrap mode
 };
 
 // Whether the UTF-16 line index is cheaper built again after the change than kept through it: when the
@@ -231,7 +232,7 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
             QsciScintillaBase *vs = v->sci_;
             places.push_back({vs, vs->SendScintilla(SB::SCI_GETANCHOR), vs->SendScintilla(SB::SCI_GETCURRENTPOS),
                               int(vs->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, vs->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE))),
-                              {}});
+                              {}, vs->SendScintilla(SB::SCI_GETWRAPMODE)});
             for (long line = vs->SendScintilla(SB::SCI_CONTRACTEDFOLDNEXT, plan.firstLine());
                  line >= 0 && line <= plan.lastOldLine(); line = vs->SendScintilla(SB::SCI_CONTRACTEDFOLDNEXT, line + 1))
                 places.back().folded.push_back(int(line));
@@ -245,6 +246,13 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     const bool rebuildIndex = wantsIndexRebuilt(s, plan);
     if (rebuildIndex)
         s->SendScintilla(SB::SCI_RELEASELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
+    // A shown view that wraps lines lays out every line of a change over many lines before it returns
+    // (about half a second a megabyte); without wrapping during the change, it wraps them again in its
+    // idle time, a slice at a time, as after opening.
+    if (rebuildIndex)
+        for (const ViewPlace &p : places)
+            if (p.wrap != SB::SC_WRAP_NONE)
+                p.sci->SendScintilla(SB::SCI_SETWRAPMODE, SB::SC_WRAP_NONE);
     s->SendScintilla(SB::SCI_BEGINUNDOACTION);
     s->SendScintilla(SB::SCI_ADDUNDOACTION, record->token, 0L);
     {
@@ -278,8 +286,12 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     }
     s->SendScintilla(SB::SCI_ADDUNDOACTION, record->token + 1, 0L);
     s->SendScintilla(SB::SCI_ENDUNDOACTION);
-    if (rebuildIndex)
+    if (rebuildIndex) {
         s->SendScintilla(SB::SCI_ALLOCATELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
+        for (const ViewPlace &p : places)
+            if (p.wrap != SB::SC_WRAP_NONE)
+                p.sci->SendScintilla(SB::SCI_SETWRAPMODE, p.wrap);
+    }
 
     marks_ = marksBefore;
     marks_.moveEach([&plan](intptr_t p) { return plan.position(p); });
@@ -303,7 +315,9 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
                                          static_cast<long>(SB::SC_FOLDACTION_CONTRACT));
             }
         }
-        if (p.topLine > plan.firstLine() && p.topLine <= plan.lastOldLine())
+        // A view that wrapped again counts its display lines anew: it keeps its top line of the text.
+        const bool rewrapped = rebuildIndex && p.wrap != SB::SC_WRAP_NONE;
+        if (rewrapped || (p.topLine > plan.firstLine() && p.topLine <= plan.lastOldLine()))
             p.sci->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE,
                                  p.sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, plan.line(p.topLine)));
     }

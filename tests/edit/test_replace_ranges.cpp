@@ -215,6 +215,7 @@ private slots:
     void readOnlyAndEmpty();
     void positionsRightDuringAndAfterABigChange();
     void undoAndRedoInSeveralDocuments();
+    void wrappingViewKeepsItsTopLine();
 };
 
 void ReplaceRangesTest::asIfOneByOneAndOneUndo()
@@ -377,6 +378,39 @@ void ReplaceRangesTest::undoAndRedoInSeveralDocuments()
         const QString wrong = wrongPosition(docs[d]);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
+}
+
+// A shown view that wraps its lines keeps its wrapping and the line of the text at its top through a
+// change over most lines (made with the wrapping off for the moment), and shows the new text.
+void ReplaceRangesTest::wrappingViewKeepsItsTopLine()
+{
+    const Case c = manyLines();
+    EditDocument doc;
+    EditView view;
+    view.setWrap(EditWrap::Word);
+    view.resize(160, 300);
+    prepare(doc, view, c);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The top line before the changed lines (the first thousand lines stay as they are).
+    view.setFirstVisibleLine(800);
+    QTRY_COMPARE(view.firstVisibleLine(), 800);
+    const qsizetype from = doc.positions().lineStartOffset(1000);
+    std::vector<EditDocument::Replacement> edits;
+    QString expected = c.text.left(from);
+    for (const Edit &e : everyOccurrence(c.text, QStringLiteral("needle"), QStringLiteral("pin")))
+        if (e.offset >= from)
+            edits.push_back({e.offset, e.length, e.text});
+    expected += c.text.mid(from).replace(QStringLiteral("needle"), QStringLiteral("pin"));
+    QCOMPARE(doc.replaceRanges(edits), int(edits.size()));
+    QCOMPARE(view.wrap(), EditWrap::Word);
+    QCOMPARE(view.firstVisibleLine(), 800);
+    QCOMPARE(doc.text(), expected);
+    // Still there once the view has wrapped the lines again.
+    QTest::qWait(50);
+    QCOMPARE(view.firstVisibleLine(), 800);
+    doc.undo();
+    QCOMPARE(doc.text(), c.text);
 }
 
 QTEST_MAIN(ReplaceRangesTest)
