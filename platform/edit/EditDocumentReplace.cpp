@@ -91,11 +91,6 @@ void putMarkers(QsciScintillaBase *s, const SpanState &state, int fromLine, int 
     }
 }
 
-// Whether a byte position of a text starts a line, from the bytes around it (0 where there is none).
-bool startsLine(char before, char at, bool atTextStart)
-{
-    return atTextStart || before == '\n' || (before == '\r' && at != '\n');
-}
 
 // What a view shows and has selected, in byte positions and document lines.
 struct ViewPlace {
@@ -120,10 +115,6 @@ bool wantsIndexRebuilt(QsciScintillaBase *s, const Plan &plan)
 // change, and the buffer they are made in is used again for every piece. A buffer as big as the whole new
 // span would be new memory each time, dear to touch for the first time.
 constexpr intptr_t kPieceBytes = 64 * 1024;
-
-}  // namespace
-
-namespace {
 
 // The UTF-8 of each replacement's text, converted once for a run of equal texts.
 class NewTexts {
