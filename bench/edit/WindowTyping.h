@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -30,27 +31,43 @@ inline Typed typeIntoBareEditor(const QByteArray& page)
     return typeKeys(&editor, kWindowTypingKeys, [&] { return editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH); });
 }
 
-// Typing right after the page opened (the widget may still be wrapping or styling the rest of it in idle
-// time, between the keys), and again once that work is done: the event loop quiet for 20 rounds.
+// Typing soon after the page opened (from 1.5 s on: the widget may still be wrapping or styling the rest
+// of it in idle time, between the keys), and again once that work is done. The longest round of the
+// event loop while the window does that work is how long a key arriving then would have waited: watched
+// for the first second after the open and again after the early keys.
 struct WindowTyped {
     Typed early;
     Typed idle;
     double quietAfterMs = -1;
+    double longestStepAfterOpenMs = 0;  // in the first second
+    double longestIdleStepMs = 0;       // after the early keys
 };
 
 inline WindowTyped typeEarlyAndIdle(QWidget* target, const std::function<long()>& length)
 {
     WindowTyped w;
+    const auto round = [](double& longest) {
+        QElapsedTimer one;
+        one.start();
+        QApplication::processEvents();
+        const double ms = one.nsecsElapsed() / 1e6;
+        longest = std::max(longest, ms);
+        return ms;
+    };
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 1000)
+        round(w.longestStepAfterOpenMs);
     w.early = typeKeys(target, kWindowTypingKeys, length);
+    // Done once no round took 2 ms for half a second (the window's idle work may wait a moment after
+    // the last key before it goes on); the figure is when the last busy round ended.
     QElapsedTimer wait;
     wait.start();
-    for (int quiet = 0; quiet < 20 && wait.elapsed() < 120000;) {
-        QElapsedTimer round;
-        round.start();
-        QApplication::processEvents();
-        quiet = round.nsecsElapsed() < 2000000 ? quiet + 1 : 0;
-    }
-    w.quietAfterMs = wait.elapsed();
+    qint64 lastBusy = 0;
+    while (wait.elapsed() - lastBusy < 500 && wait.elapsed() < 120000)
+        if (round(w.longestIdleStepMs) >= 2)
+            lastBusy = wait.elapsed();
+    w.quietAfterMs = double(lastBusy);
     w.idle = typeKeys(target, kWindowTypingKeys, length);
     return w;
 }
@@ -82,7 +99,9 @@ inline int runWindowTyping(int argc, char** argv, const char* what,
     const WindowTyped ours = inWindow(path, home, openMs);
     std::printf("(the page opened in the window in %.0f ms)\n", openMs);
     printTyped((QByteArray(what) + ", right after opening").constData(), ours.early, floor);
-    std::printf("(the window's idle work ended %.0f ms after that)\n", ours.quietAfterMs);
+    std::printf("(the longest step of the event loop in the first second after the open %.1f ms; the window's idle\n"
+                " work ended %.0f ms after the keys, its longest step then %.1f ms)\n",
+                ours.longestStepAfterOpenMs, ours.quietAfterMs, ours.longestIdleStepMs);
     printTyped((QByteArray(what) + ", once idle").constData(), ours.idle, floor);
     return 0;
 }

@@ -27,13 +27,16 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -60,7 +63,7 @@ constexpr int kFoldMargin = 2;
 // (and the part of it when it is wrapped) stays there.
 class WrapPause {
 public:
-    WrapPause(QsciScintilla *sci, bool keepTop) : sci_(sci), mode_(sci->SendScintilla(SB::SCI_GETWRAPMODE))
+    WrapPause(EditWidget *sci, bool keepTop) : sci_(sci), mode_(sci->SendScintilla(SB::SCI_GETWRAPMODE))
     {
         if (mode_ == SB::SC_WRAP_NONE)
             return;
@@ -82,15 +85,91 @@ public:
             sci_->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE,
                                 static_cast<unsigned long>(sci_->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(topLine_)) + subLine_));
         }
+        sci_->buildDisplayTableSoon();
     }
     WrapPause(const WrapPause &) = delete;
     WrapPause &operator=(const WrapPause &) = delete;
 
 private:
-    QsciScintilla *sci_;
+    EditWidget *sci_;
     long mode_;
     long topLine_ = -1;
     long subLine_ = 0;
+};
+
+// The editors' background work gives way to the user's input. The widget wraps the lines beyond the
+// screen (and, on small documents, styles them) in idle time, from a zero-interval timer of its own, in
+// slices of about 10 ms; between two keys of a burst the event loop runs one such slice, so right after
+// a big page opens with word wrap on, every key cost a slice (about 20 ms a key instead of one). While
+// an editor had a key, a click or a wheel turn in the last moment, the slices wait; they go on once the
+// input pauses, so the wrapping of the rest of the page takes longer but never stands in front of a key.
+// The timer is found by what it is (a zero-interval timer owned by the widget's private Scintilla
+// object); should a later widget run its idle work otherwise, nothing is held and nothing breaks.
+constexpr int kInputQuietMs = 200;
+
+class IdleGate : public QObject {
+public:
+    static IdleGate &instance()
+    {
+        // One for the application, gone with it.
+        static QPointer<IdleGate> gate;
+        if (!gate) {
+            gate = new IdleGate;
+            gate->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(gate);
+        }
+        return *gate;
+    }
+
+    void noteInput() { lastInput_.start(); }
+    // Milliseconds until the input counts as paused (0: paused now).
+    int quietIn() const
+    {
+        if (!lastInput_.isValid())
+            return 0;
+        const qint64 since = lastInput_.elapsed();
+        return since >= kInputQuietMs ? 0 : int(kInputQuietMs - since);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::Timer)
+            return false;
+        const int wait = quietIn();
+        if (wait == 0)
+            return false;
+        auto *timer = qobject_cast<QTimer *>(watched);
+        if (!timer || timer->interval() != 0 || !timer->parent() ||
+            qstrcmp(timer->parent()->metaObject()->className(), "QsciScintillaQt") != 0)
+            return false;
+        // The widget still counts its idle work as running; the timer starts again below.
+        timer->stop();
+        held_.push_back(timer);
+        if (!resume_.isActive())
+            resume_.start(wait);
+        return true;
+    }
+
+private:
+    IdleGate()
+    {
+        resume_.setSingleShot(true);
+        connect(&resume_, &QTimer::timeout, this, [this] {
+            if (const int wait = quietIn()) {
+                resume_.start(wait);
+                return;
+            }
+            const std::vector<QPointer<QTimer>> held = std::exchange(held_, {});
+            for (const QPointer<QTimer> &timer : held)
+                if (timer && !timer->isActive())
+                    timer->start();
+        });
+    }
+
+    QElapsedTimer lastInput_;
+    QTimer resume_;
+    std::vector<QPointer<QTimer>> held_;
 };
 }  // namespace
 
@@ -111,6 +190,34 @@ QStringList localFiles(const QMimeData *data)
 EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla((followAccessibility(), parent)), owner_(owner)
 {
     viewport()->installEventFilter(this);
+    IdleGate::instance();
+    displayTableTimer_.setSingleShot(true);
+    connect(&displayTableTimer_, &QTimer::timeout, this, &EditWidget::buildDisplayTable);
+}
+
+void EditWidget::buildDisplayTableSoon()
+{
+    // Once the window has settled after showing the document (its own deferred work runs first).
+    constexpr int kSettleMs = 1000;
+    if (!owner_->isWorker())
+        displayTableTimer_.start(kSettleMs);
+}
+
+void EditWidget::buildDisplayTable()
+{
+    // While every line of a view is one line on the screen, unfolded and shown, the widget keeps no table
+    // of display lines; the first line that wraps onto a second row (or the first fold) makes it build one
+    // for the whole document in one go, 0.15 to 0.2 s on a page of 400,000 lines, and with wrapping on that
+    // came with the key that made a line too long. Built here instead, in a pause of the input a moment
+    // after a document is shown wrapped: a fold state set and set back makes the widget build it.
+    if (const int wait = IdleGate::instance().quietIn()) {
+        displayTableTimer_.start(wait);
+        return;
+    }
+    if (SendScintilla(SCI_GETWRAPMODE) == SC_WRAP_NONE || !SendScintilla(SCI_GETFOLDEXPANDED, 0ul))
+        return;
+    SendScintilla(SCI_SETFOLDEXPANDED, 0ul, 0L);
+    SendScintilla(SCI_SETFOLDEXPANDED, 0ul, 1L);
 }
 
 void EditWidget::recolor(int start, int end)
@@ -128,8 +235,26 @@ void EditWidget::recolor(int start, int end)
     QsciScintilla::recolor(start, end);
 }
 
+namespace {
+bool isInput(const QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
 bool EditWidget::event(QEvent *e)
 {
+    if (isInput(e))
+        IdleGate::instance().noteInput();
     const bool done = QsciScintilla::event(e);
     if (shownDocument)
         flushTextChanged(shownDocument);
@@ -138,6 +263,8 @@ bool EditWidget::event(QEvent *e)
 
 bool EditWidget::viewportEvent(QEvent *e)
 {
+    if (isInput(e))
+        IdleGate::instance().noteInput();
     const bool done = QsciScintilla::viewportEvent(e);
     if (shownDocument)
         flushTextChanged(shownDocument);
@@ -944,6 +1071,8 @@ void EditView::setWrap(EditWrap wrap)
     // them on each change: on a big page that is a pause per key and a copy of the page's layout in
     // memory. Wrapping needs only the lines on the screen kept.
     sci_->SendScintilla(SB::SCI_SETLAYOUTCACHE, SB::SC_CACHE_PAGE);
+    if (wrap != EditWrap::None)
+        sci_->buildDisplayTableSoon();
 }
 
 EditWrap EditView::wrap() const

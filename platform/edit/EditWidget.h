@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -40,6 +41,10 @@ public:
 
     void recolor(int start = 0, int end = -1) override;
 
+    // Has the widget build its table of display lines in a pause of the input a moment from now (see
+    // EditView.cpp).
+    void buildDisplayTableSoon();
+
 protected:
     // After every event of the editor or its text area: a change made by it is reported now.
     bool event(QEvent *e) override;
@@ -53,7 +58,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    void buildDisplayTable();
+
     EditView *owner_;
+    QTimer displayTableTimer_;
     QMetaObject::Connection textChangedConnection_;
 };
 

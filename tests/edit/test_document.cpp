@@ -66,6 +66,7 @@ private slots:
     void foldsStayFoldedThroughReplaceRanges();
     void viewStateSurvivesDocumentSwitch();
     void wrappingHoldsThroughDocumentAndSchemeChanges();
+    void typingWhileTheRestWraps();
     void utf8TextIsTakenAsALoad();
     void removedKeyBindingReachesWindow();
     void destroyedDocumentLeavesViewsBlank();
@@ -578,6 +579,62 @@ void DocumentTest::wrappingHoldsThroughDocumentAndSchemeChanges()
     QCOMPARE(view.firstVisibleLine(), top);
     // Only the shown page's layouts are kept, not the layout of every line ever wrapped.
     QCOMPARE(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE), long(SB::SC_CACHE_PAGE));
+}
+
+// Keys typed while the view still wraps the lines beyond the screen all go in where the caret is, the
+// line at the top stays there, and the wrapping still ends with every line as many rows high as it wraps
+// to.
+void DocumentTest::typingWhileTheRestWraps()
+{
+    constexpr int kLines = 20000;
+    constexpr int kTypedLine = 15000;
+    QString text;
+    for (int line = 0; line < kLines; ++line)
+        text += (line % 5 == 2 ? QStringLiteral("word ").repeated(40) : QStringLiteral("<p>short</p>")) + u'\n';
+    EditDocument doc;
+    doc.setText(text);
+    EditView view;
+    view.resize(300, 200);
+    view.setWrap(EditWrap::Word);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintillaBase *sci = scintillaOf(view);
+    view.setEditDocument(&doc);
+    const int64_t typedAt = doc.positions().offsetFromLineCharacter(kTypedLine, 3);
+    view.setCaretOffset(typedAt);
+    QCoreApplication::processEvents();
+    const qsizetype lengthBefore = doc.text().size();
+    const long lastRowWhenTyped = sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(kLines));
+
+    const QString typed = QStringLiteral("typedkeys");
+    for (const QChar c : typed) {
+        QTest::keyClick(sci, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(doc.text().mid(typedAt - 3, typed.size() + 3 + 9), QStringLiteral("<p>") + typed + QStringLiteral("short</p>"));
+    QCOMPARE(view.caretOffset(), typedAt + typed.size());
+    QCOMPARE(doc.text().size(), lengthBefore + typed.size());
+    // The view follows the caret while typing; from then on the line at the top stays where it is.
+    const int top = view.firstVisibleLine();
+    QVERIFY(top > kTypedLine - 20 && top <= kTypedLine);
+
+    // Every line ends up its wrapped height: the last line's row is the sum of the heights above it.
+    long rows = 0;
+    for (int line = 0; line < kLines; ++line)
+        rows += sci->SendScintilla(SB::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+    QVERIFY(rows > kLines + kLines / 5);
+    QVERIFY2(lastRowWhenTyped < rows, "the keys came while the rest was still being wrapped");
+    QTRY_COMPARE_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(kLines)), rows, 60000);
+    for (int line = 0; line < kLines; line += 97) {
+        const long row = sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+        QCOMPARE(sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line + 1)) - row,
+                 sci->SendScintilla(SB::SCI_WRAPCOUNT, static_cast<unsigned long>(line)));
+    }
+    QCOMPARE(view.firstVisibleLine(), top);
+    QCOMPARE(view.caretOffset(), typedAt + typed.size());
+    // The view's fold and visibility state is as it was.
+    QVERIFY(sci->SendScintilla(SB::SCI_GETALLLINESVISIBLE));
+    QVERIFY(sci->SendScintilla(SB::SCI_GETFOLDEXPANDED, 0ul));
 }
 
 // UTF-8 bytes handed over as they are load like setText: line breaks as the policy holds them, no undo
