@@ -7,6 +7,7 @@
 
 #include "IdleDispatcher.h"
 #include "Options.h"
+#include "SpellChecker.h"
 #include "fileinfoextraclass.h"
 #include "WindowHelpers.h"
 #include "fileinfoclass.h"
@@ -95,12 +96,20 @@ void TQuorinQEForm::CompleteStartup() {
     if (platform::EditDocument* doc = CurrentEditDocument())
         UpdateStatusBar(statusflag::ModifiedState | statusflag::InsertMode | statusflag::Position,
                         !doc->isModified(), doc->isReadOnly());
-    // Live spelling put off reading the dictionary until now, when the first screen is up. The clipboard
-    // too: on X, the first question of what it holds makes Qt load every image-format plugin (to list the
-    // picture formats it could offer), which the first screen does not need.
-    QTimer::singleShot(0, this, [this] {
+    // Live spelling put off reading the dictionary until now, when the first screen is up; it is read on
+    // a thread of its own, so that the window answers meanwhile, and live spelling starts once it is in.
+    // The clipboard too waited: on X, the first question of what it holds makes Qt load every
+    // image-format plugin (to list the picture formats it could offer), which the first screen does not need.
+    if (AddictSpell) AddictSpell->readPutOffInBackground();
+    auto* spelling = new QTimer(this);
+    spelling->setInterval(15);
+    connect(spelling, &QTimer::timeout, this, [this, spelling] {
+        if (AddictSpell && AddictSpell->isReadingInBackground()) return;
+        spelling->stop();
+        spelling->deleteLater();
         if (theprogram && !theprogram->volatileinfo->shuttingdown) ApplyLiveSpelling();
     });
+    spelling->start();
     QTimer::singleShot(0, this, &TQuorinQEForm::UpdateClipboardCache);
 }
 

@@ -2,6 +2,9 @@
 // settings; and the word parser that skips markup, addresses and numbers.
 #include "SpellChecker.h"
 
+#include <chrono>
+#include <utility>
+
 #include "CodePages.h"
 #include "SafeFileWriter.h"
 
@@ -37,6 +40,42 @@ void SpellChecker::openWhenUsed(const QStringList& folders, const QString& langu
     pending_ = true;
 }
 
+void SpellChecker::readPutOffInBackground()
+{
+    if (!pending_ || reading_.valid())
+        return;
+    QString aff, dic;
+    if (!findDictionary(folders_, language_, aff, dic))
+        return;
+    readingAff_ = aff;
+    readingDic_ = dic;
+    reading_ = std::async(std::launch::async, [a = QFile::encodeName(aff), d = QFile::encodeName(dic)] {
+        return std::make_unique<Hunspell>(a.constData(), d.constData());
+    });
+}
+
+bool SpellChecker::isReadingInBackground() const
+{
+    return reading_.valid() && reading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+bool SpellChecker::findDictionary(const QStringList& folders, const QString& language, QString& aff, QString& dic)
+{
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        const QString a = dir.filePath(language + QStringLiteral(".aff"));
+        const QString d = dir.filePath(language + QStringLiteral(".dic"));
+        if (QFileInfo(a).isFile() && QFileInfo(d).isFile()) {
+            aff = a;
+            dic = d;
+            return true;
+        }
+    }
+    return false;
+}
+
 void SpellChecker::carryOutPendingOpen() const
 {
     if (!pending_)
@@ -49,6 +88,14 @@ void SpellChecker::carryOutPendingOpen() const
 
 bool SpellChecker::open(const QStringList& folders, const QString& language, const QString& userDictionary)
 {
+    // A dictionary read in the background serves this open when it is of the same files.
+    std::unique_ptr<Hunspell> read;
+    QString readAff, readDic;
+    if (reading_.valid()) {
+        read = reading_.get();
+        readAff = std::exchange(readingAff_, QString());
+        readDic = std::exchange(readingDic_, QString());
+    }
     close();
     folders_ = folders;
     language_ = language;
@@ -59,24 +106,14 @@ bool SpellChecker::open(const QStringList& folders, const QString& language, con
         return false;
     }
     QString aff, dic;
-    for (const QString& folder : folders) {
-        if (folder.isEmpty())
-            continue;
-        const QDir dir(folder);
-        const QString a = dir.filePath(language + QStringLiteral(".aff"));
-        const QString d = dir.filePath(language + QStringLiteral(".dic"));
-        if (QFileInfo(a).isFile() && QFileInfo(d).isFile()) {
-            aff = a;
-            dic = d;
-            break;
-        }
-    }
-    if (aff.isEmpty()) {
+    if (!findDictionary(folders, language, aff, dic)) {
         lastError_ = QStringLiteral("No dictionary \"%1\" was found in %2.")
                          .arg(language, folders.isEmpty() ? QStringLiteral("(no folder)") : folders.join(QStringLiteral(", ")));
         return false;
     }
-    auto h = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+    auto h = read && readAff == aff && readDic == dic
+                 ? std::move(read)
+                 : std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
     const std::string encoding = h->get_dict_encoding();
     const int32_t cp = codePageForCharset(encoding);
     if (cp < 0) {
@@ -113,6 +150,9 @@ bool SpellChecker::reload()
 
 void SpellChecker::close()
 {
+    // A reading in the background ends before the checker lets it go (its result is of no use now).
+    if (reading_.valid())
+        reading_.get();
     pending_ = false;
     if (hunspell_)
         ++generation_;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 
 class Hunspell;
@@ -40,6 +41,12 @@ public:
     // Closes the dictionary; the checker is not ready afterwards.
     void close();
 
+    // Starts reading the dictionary of an open put off by openWhenUsed on a thread of its own, so that
+    // the first question finds it read; a question that needs it before then waits for the reading to
+    // end. Nothing happens when no open is put off or its dictionary is not found (the open reports it).
+    void readPutOffInBackground();
+    // True while that reading runs (asking nothing else, never waiting).
+    bool isReadingInBackground() const;
     // True while an open put off by openWhenUsed has not happened yet (asking nothing else).
     bool isOpenPutOff() const { return pending_; }
     bool isReady() const { carryOutPendingOpen(); return hunspell_ != nullptr; }
@@ -69,7 +76,13 @@ private:
     bool encode(const QString& word, std::string& out) const;
     QString decode(const std::string& text) const;
 
+    // The dictionary files of the language in the first folder that has both; false when none has.
+    static bool findDictionary(const QStringList& folders, const QString& language, QString& aff, QString& dic);
+
     std::unique_ptr<Hunspell> hunspell_;
+    // A dictionary being read in the background, and the files it is read from.
+    std::future<std::unique_ptr<Hunspell>> reading_;
+    QString readingAff_, readingDic_;
     int32_t codePage_ = 0;  // the dictionary's encoding (65001 for UTF-8)
     QStringList folders_;
     QString language_;

@@ -97,6 +97,49 @@ TEST(SpellChecker, AnOpenPutOffUntilUseReadsTheDictionaryOnFirstQuestion)
     EXPECT_EQ(checker.dictionaryFile(), QDir(kDictionaries).filePath(QStringLiteral("xx_TEST.dic")));
 }
 
+// A put-off open whose dictionary is read in the background answers as one read when first asked: the
+// user's words are in, a question while it is read waits for it, and a dictionary read for one
+// language is not taken for another.
+TEST(SpellChecker, ADictionaryReadInTheBackground)
+{
+    QTemporaryDir home;
+    const QString words = home.filePath(QStringLiteral("userwords.dic"));
+    {
+        QFile f(words);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("quorin\n");
+    }
+    platform::SpellChecker checker;
+    checker.readPutOffInBackground();  // nothing put off: nothing read
+    EXPECT_FALSE(checker.isReadingInBackground());
+    checker.openWhenUsed({kDictionaries}, QStringLiteral("xx_TEST"), words);
+    checker.readPutOffInBackground();
+    EXPECT_TRUE(checker.isOpenPutOff());
+    EXPECT_TRUE(checker.check(QStringLiteral("hello")));  // waits for the reading
+    EXPECT_FALSE(checker.isReadingInBackground());
+    EXPECT_TRUE(checker.check(QStringLiteral("quorin")));
+    EXPECT_FALSE(checker.check(QStringLiteral("wrold")));
+    EXPECT_EQ(checker.dictionaryFile(), QDir(kDictionaries).filePath(QStringLiteral("xx_TEST.dic")));
+
+    // Read for one language, then put off for another that has no dictionary: the reading is not used.
+    platform::SpellChecker other;
+    other.openWhenUsed({kDictionaries}, QStringLiteral("xx_TEST"), QString());
+    other.readPutOffInBackground();
+    other.openWhenUsed({kDictionaries}, QStringLiteral("zz_NONE"), QString());
+    EXPECT_FALSE(other.isReadingInBackground());
+    EXPECT_FALSE(other.check(QStringLiteral("hello")));
+    EXPECT_TRUE(other.lastError().contains(QStringLiteral("zz_NONE"))) << other.lastError().toStdString();
+
+    // A missing dictionary starts no reading; the open reports it when asked.
+    QTemporaryDir empty;
+    platform::SpellChecker missing;
+    missing.openWhenUsed({empty.path()}, QStringLiteral("xx_TEST"), QString());
+    missing.readPutOffInBackground();
+    EXPECT_FALSE(missing.isReadingInBackground());
+    EXPECT_FALSE(missing.isReady());
+    EXPECT_TRUE(missing.lastError().contains(QStringLiteral("xx_TEST")));
+}
+
 TEST(SpellChecker, AddedWordsAreKeptInTheUserFile)
 {
     QTemporaryDir home;
