@@ -12,6 +12,7 @@
 
 #include "DialogSeam.h"
 #include "../support/Painted.h"
+#include "../support/PreviewTitle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,17 +88,6 @@ bool BrowserEngineLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
-}
-
-QString PageTitle(TPreviewPage &page)
-{
-    QString title;
-    bool done = false;
-    page.Browser()->RunJavaScript(QStringLiteral("document.title"), [&](const QVariant &v) {
-        title = v.toString();
-        done = true;
-    });
-    return QTest::qWaitFor([&] { return done; }, 10000) ? title : QStringLiteral("<no answer>");
 }
 
 } // namespace
@@ -299,7 +289,7 @@ private slots:
         QVERIFY(complete.wait(20000));
         QVERIFY(BrowserEngineLoaded());
         QCOMPARE(page->Browser()->Url(), QUrl::fromLocalFile(doc));
-        QCOMPARE(PageTitle(*page), QStringLiteral("Podgląd"));
+        QCOMPARE(testsupport::previewTitle(*page), QStringLiteral("Podgląd"));
         QVERIFY(form->StatusPanels[5]->text().startsWith(QStringLiteral("Rozmiar całkowity: ")));
         // Typing brings the code page back.
         form->ActiveDocument()->Doc.insertText(form->ActiveDocument()->Doc.positions().length(), QStringLiteral("<!-- -->"));

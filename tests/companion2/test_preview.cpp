@@ -14,25 +14,9 @@
 #include <unistd.h>
 
 #include "preview.h"
+#include "../support/PreviewTitle.h"
 
 using namespace mirex;
-
-namespace {
-
-QString PageTitle(TPreviewPage &page)
-{
-    QString title;
-    bool done = false;
-    page.Browser()->RunJavaScript(QStringLiteral("document.title"), [&](const QVariant &v) {
-        title = v.toString();
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return title;
-}
-
-} // namespace
 
 class TestPreview : public QObject {
     Q_OBJECT
@@ -146,7 +130,7 @@ void TestPreview::fileWithImageGivesTotalSize()
     QVERIFY(complete.at(0).at(0).toBool());
     const qint64 total = html.size() + QFileInfo(dir.filePath("dot.png")).size();
     QCOMPARE(complete.at(0).at(1).toString(), PageSizeText(total));
-    QCOMPARE(PageTitle(page), QStringLiteral("Strona"));
+    QCOMPARE(testsupport::previewTitle(page), QStringLiteral("Strona"));
 
     // The same address again adds no second entry to the address box.
     page.ShowFile(dir.filePath("page.html"));
@@ -163,7 +147,7 @@ void TestPreview::editorTextSmallAndLarge()
     QSignalSpy complete(&page, &TPreviewPage::documentComplete);
     page.ShowText(QStringLiteral("<html><head><title>Mały</title></head><body>zażółć</body></html>"));
     QVERIFY(complete.wait(20000));
-    QCOMPARE(PageTitle(page), QStringLiteral("Mały"));
+    QCOMPARE(testsupport::previewTitle(page), QStringLiteral("Mały"));
 
     // Larger than what the browser takes inline: it must still show, through a file of ours.
     QString big = QStringLiteral("<html><head><title>Duży</title></head><body>");
@@ -171,7 +155,7 @@ void TestPreview::editorTextSmallAndLarge()
     big += QStringLiteral("</body></html>");
     page.ShowText(big);
     QVERIFY(complete.wait(20000));
-    QCOMPARE(PageTitle(page), QStringLiteral("Duży"));
+    QCOMPARE(testsupport::previewTitle(page), QStringLiteral("Duży"));
     QVERIFY(page.Browser()->Url().isLocalFile());
     const QFileInfo file(page.Browser()->Url().toLocalFile());
     QCOMPARE(file.size(), big.toUtf8().size());
@@ -189,7 +173,7 @@ void TestPreview::browserIsMadeWhenFirstNeeded()
     given.ShowText(QStringLiteral("<html><head><title>Bez okna</title></head><body>x</body></html>"));
     QVERIFY(given.findChild<QWebEngineView *>());
     QVERIFY(complete.wait(20000));
-    QCOMPARE(PageTitle(given), QStringLiteral("Bez okna"));
+    QCOMPARE(testsupport::previewTitle(given), QStringLiteral("Bez okna"));
 
     TPreviewPage shown;
     QVERIFY(!shown.findChild<QWebEngineView *>());
@@ -209,7 +193,7 @@ void TestPreview::browserFailureIsShownOnThePage()
     QVERIFY(view);
     emit view->page()->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 11);
     QVERIFY(!page.IsLoading());
-    QTRY_COMPARE_WITH_TIMEOUT(PageTitle(page), QStringLiteral("Podgląd"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::previewTitle(page), QStringLiteral("Podgląd"), 20000);
     bool read = false;
     QString body;
     page.Browser()->RunJavaScript(QStringLiteral("document.body.innerText"), [&](const QVariant &v) {
