@@ -5,7 +5,9 @@
 #include "EditView.h"
 #include "EditWidget.h"
 #include "../support/BenchPage.h"
+#include "../support/ChildRun.h"
 #include "../support/PeakMemory.h"
+#include "../support/ShippedHtml.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
@@ -13,7 +15,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -35,16 +36,10 @@ int runOurs(const QString &path)
     t.start();
     EditDocument doc;
     QString error;
-    SchemeItem *color = doc.colorSchemes().add(QStringLiteral("default"));
-    SchemeItem *html = doc.syntaxSchemes().add(QStringLiteral("HTML"));
-    const QString schemes = QStringLiteral(QUORIN_PROGRAM_DIR "/ParserSchemes/");
-    if (!color->loadFromFile(schemes + QStringLiteral("color/default.xml"), &error) ||
-        !html->loadFromFile(schemes + QStringLiteral("syntax/HTML.xml"), &error)) {
+    if (!benchsupport::useShippedHtmlSchemes(doc, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    doc.setColorScheme(QStringLiteral("default"));
-    doc.setSyntaxScheme(QStringLiteral("HTML"));
     if (!doc.loadFromFile(path, 0, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -98,14 +93,6 @@ int runBare(const QString &path)
     return 0;
 }
 
-QList<QByteArray> runChild(const QString &mode, const QString &path)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {mode, path});
-    p.waitForFinished(-1);
-    return p.readAllStandardOutput().trimmed().split(' ');
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -128,8 +115,8 @@ int main(int argc, char **argv)
     f.close();
     std::printf("document: %.1f MB, %d lines\n", doc.size() / 1048576.0, kLines);
 
-    const QList<QByteArray> ours = runChild(QStringLiteral("ours"), path);
-    const QList<QByteArray> bare = runChild(QStringLiteral("bare"), path);
+    const QList<QByteArray> ours = benchsupport::runSelf({QStringLiteral("ours"), path});
+    const QList<QByteArray> bare = benchsupport::runSelf({QStringLiteral("bare"), path});
     if (ours.size() < 6 || bare.size() < 6) {
         std::printf("a child run failed\n");
         return 1;

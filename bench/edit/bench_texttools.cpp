@@ -7,6 +7,7 @@
 #include "EditViewSetup.h"
 #include "TextTools.h"
 #include "../support/BenchPage.h"
+#include "../support/ChildRun.h"
 #include "../support/PeakMemory.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 
 #include <cstdio>
 #include <functional>
@@ -95,14 +95,6 @@ int runFloor(const QString& name)
     return 0;
 }
 
-QList<QByteArray> runChild(const QStringList& args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), args);
-    p.waitForFinished(-1);
-    return p.readAllStandardOutput().trimmed().split(' ');
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,7 +110,7 @@ int main(int argc, char** argv)
 
     std::printf("page: %.1f MB, %d lines, the whole of it selected\n", benchpage::makeDocument(kLines).size() / 1048576.0,
                 kLines);
-    const QList<QByteArray> floor = runChild({QStringLiteral("floor")});
+    const QList<QByteArray> floor = benchsupport::runSelf({QStringLiteral("floor")});
     if (floor.size() < 2) {
         std::printf("the floor run failed\n");
         return 1;
@@ -131,8 +123,8 @@ int main(int argc, char** argv)
     for (const Tool& tool : tools()) {
         if (!only.isEmpty() && only != QLatin1String(tool.name))
             continue;
-        const QList<QByteArray> ours = runChild({QStringLiteral("ours"), QString::fromLatin1(tool.name)});
-        const QList<QByteArray> same = runChild({QStringLiteral("floor"), QString::fromLatin1(tool.name)});
+        const QList<QByteArray> ours = benchsupport::runSelf({QStringLiteral("ours"), QString::fromLatin1(tool.name)});
+        const QList<QByteArray> same = benchsupport::runSelf({QStringLiteral("floor"), QString::fromLatin1(tool.name)});
         if (ours.size() < 2 || same.size() < 2) {
             std::printf("%-22s run failed\n", tool.name);
             continue;

@@ -7,6 +7,7 @@
 #include "EditDocument.h"
 #include "EditView.h"
 #include "../support/BenchPage.h"
+#include "../support/ShippedHtml.h"
 #include "../support/TypeKeys.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -55,11 +56,10 @@ Typed quorinSetup(const QString& file, double where = 1)
 {
     platform::EditDocument doc;
     QString error;
-    const QString schemes = QStringLiteral(QUORIN_PROGRAM_DIR "/ParserSchemes/");
-    doc.colorSchemes().add(QStringLiteral("default"))->loadFromFile(schemes + QStringLiteral("color/default.xml"), &error);
-    doc.syntaxSchemes().add(QStringLiteral("HTML"))->loadFromFile(schemes + QStringLiteral("syntax/HTML.xml"), &error);
-    doc.setColorScheme(QStringLiteral("default"));
-    doc.setSyntaxScheme(QStringLiteral("HTML"));
+    if (!benchsupport::useShippedHtmlSchemes(doc, &error)) {
+        std::fprintf(stderr, "cannot load the schemes: %s\n", qPrintable(error));
+        return {};
+    }
     // Loaded as the program loads a document: before any view shows it.
     if (!doc.loadFromFile(file, 0, &error)) {
         std::fprintf(stderr, "cannot load the page: %s\n", qPrintable(error));

@@ -6,7 +6,9 @@
 #include "EditPrinter.h"
 #include "EditView.h"
 #include "../support/BenchPage.h"
+#include "../support/ChildRun.h"
 #include "../support/PeakMemory.h"
+#include "../support/ShippedHtml.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciprinter.h>
@@ -17,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,16 +43,10 @@ int runOurs(const QString &path, const QString &pdf)
 {
     EditDocument doc;
     QString error;
-    SchemeItem *color = doc.colorSchemes().add(QStringLiteral("default"));
-    SchemeItem *html = doc.syntaxSchemes().add(QStringLiteral("HTML"));
-    const QString schemes = QStringLiteral(QUORIN_PROGRAM_DIR "/ParserSchemes/");
-    if (!color->loadFromFile(schemes + QStringLiteral("color/default.xml"), &error) ||
-        !html->loadFromFile(schemes + QStringLiteral("syntax/HTML.xml"), &error)) {
+    if (!benchsupport::useShippedHtmlSchemes(doc, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    doc.setColorScheme(QStringLiteral("default"));
-    doc.setSyntaxScheme(QStringLiteral("HTML"));
     if (!doc.loadFromFile(path, 0, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -95,14 +90,6 @@ int runBare(const QString &path, const QString &pdf)
     return ok ? 0 : 1;
 }
 
-QList<QByteArray> runChild(const QString &mode, const QString &path, const QString &pdf)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {mode, path, pdf});
-    p.waitForFinished(-1);
-    return p.readAllStandardOutput().trimmed().split(' ');
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -125,8 +112,8 @@ int main(int argc, char **argv)
         return 1;
     f.close();
     std::printf("document: %.1f MB, %d lines, printed to PDF\n", doc.size() / 1048576.0, lines);
-    const QList<QByteArray> ours = runChild(QStringLiteral("ours"), path, dir.filePath(QStringLiteral("ours.pdf")));
-    const QList<QByteArray> bare = runChild(QStringLiteral("bare"), path, dir.filePath(QStringLiteral("bare.pdf")));
+    const QList<QByteArray> ours = benchsupport::runSelf({QStringLiteral("ours"), path, dir.filePath(QStringLiteral("ours.pdf"))});
+    const QList<QByteArray> bare = benchsupport::runSelf({QStringLiteral("bare"), path, dir.filePath(QStringLiteral("bare.pdf"))});
     if (ours.size() < 4 || bare.size() < 4 || ours[3] != "1" || bare[3] != "1") {
         std::printf("a child run failed\n");
         return 1;
