@@ -14,7 +14,7 @@
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
 #include "tabinfoclass.h"
-#include "../support/ShippedProgram.h"
+#include "../support/ShippedWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,22 +113,11 @@ class FileCommandsTest : public QObject {
 private slots:
     void init() {
         QVERIFY(dir.isValid());
-        QVERIFY(testsupport::NewShippedProgram());
-        theprogram->prgconfig->savefileformat = 1;
-        theprogram->prgconfig->docchangeaction = 1;
-        form = std::make_unique<TQuorinQEForm>();
-        theprogram->volatileinfo->startupcomplete = 1;
-        form->UpdateTabControls();
+        form = testsupport::NewShippedWindow([] { theprogram->prgconfig->docchangeaction = 1; });
+        QVERIFY(form);
     }
     void cleanup() {
-        {
-            // Whatever a test left open goes without questions.
-            ScriptedDialogs quiet([](const QString&) {});
-            form->CloseALLFiles(2 | 8);
-        }
-        form.reset();
-        delete theprogram;
-        theprogram = nullptr;
+        testsupport::CloseShippedWindow(form); // whatever a test left open goes without questions
     }
 
     // An empty window shows a placeholder; the first real document takes its place.

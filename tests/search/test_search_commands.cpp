@@ -18,7 +18,7 @@
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
-#include "../support/ShippedProgram.h"
+#include "../support/ShippedWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,23 +138,14 @@ private slots:
     void init()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(testsupport::NewShippedProgram());
-        theprogram->prgconfig->savefileformat = 1;
-        form = std::make_unique<TQuorinQEForm>();
-        theprogram->volatileinfo->startupcomplete = 1;
+        form = testsupport::NewShippedWindow();
+        QVERIFY(form);
         theprogram->interfaceinfo->flags4 |= kFlashTargetLine;
-        form->UpdateTabControls();
         FlashLineList.clear(true);
     }
     void cleanup()
     {
-        {
-            ScriptedDialogs quiet([](const QString&) {});
-            form->CloseALLFiles(closeallflag::NeverAsk | closeallflag::NoPlaceholders);
-        }
-        form.reset();
-        delete theprogram;
-        theprogram = nullptr;
+        testsupport::CloseShippedWindow(form);
     }
 
     void findWrapsAndRepeatsAndSaysNotFound()

@@ -12,7 +12,7 @@
 #include "fileinfoclass.h"
 #include "inserterclass.h"
 #include "tabinfoclass.h"
-#include "../support/ShippedProgram.h"
+#include "../support/ShippedWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -134,24 +134,14 @@ class TagsMenuTest : public QObject {
 private slots:
     void init() {
         QVERIFY(dir.isValid());
-        QVERIFY(testsupport::NewShippedProgram());
-        theprogram->prgconfig->savefileformat = 1;
-        theprogram->interfaceinfo->textinserterflags = 0;
-        form = std::make_unique<TQuorinQEForm>();
-        theprogram->volatileinfo->startupcomplete = 1;
-        form->UpdateTabControls();
+        form = testsupport::NewShippedWindow([] { theprogram->interfaceinfo->textinserterflags = 0; });
+        QVERIFY(form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();
     }
     void cleanup() {
-        {
-            ScriptedDialogs quiet([](const QString&) {});
-            form->CloseALLFiles(closeallflag::NeverAsk | closeallflag::NoPlaceholders);
-        }
-        form.reset();
-        delete theprogram;
-        theprogram = nullptr;
+        testsupport::CloseShippedWindow(form);
         doc = nullptr;
     }
 

@@ -10,7 +10,7 @@
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
 #include "../support/OpenInTab.h"
-#include "../support/ShippedProgram.h"
+#include "../support/ShippedWindow.h"
 
 #include <QAction>
 #include <QFile>
@@ -51,20 +51,11 @@ class TextToolCommandsTest : public QObject {
 private slots:
     void init() {
         QVERIFY(dir.isValid());
-        QVERIFY(testsupport::NewShippedProgram());
-        theprogram->prgconfig->savefileformat = 1;
-        form = std::make_unique<TQuorinQEForm>();
-        theprogram->volatileinfo->startupcomplete = 1;
-        form->UpdateTabControls();
+        form = testsupport::NewShippedWindow();
+        QVERIFY(form);
     }
     void cleanup() {
-        {
-            ScriptedDialogs quiet([](const QString&) {});
-            form->CloseALLFiles(closeallflag::NeverAsk | closeallflag::NoPlaceholders);
-        }
-        form.reset();
-        delete theprogram;
-        theprogram = nullptr;
+        testsupport::CloseShippedWindow(form);
         doc = nullptr;
     }
 
