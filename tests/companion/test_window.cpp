@@ -11,6 +11,7 @@
 #include "SingleInstance.h"
 
 #include "../support/ChildProcess.h"
+#include "../support/TestFiles.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -37,16 +38,8 @@ using platform::ScriptedDialogs;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+QByteArray readAll(const QString& path) { return testsupport::FileBytes(path); }
+void writeFile(const QString& path, const QByteArray& bytes) { QVERIFY(testsupport::WriteBytes(path, bytes)); }
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "DialogSeam.h"
 #include "EditView.h"
 #include "../support/Painted.h"
+#include "../support/TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,18 +49,10 @@ using platform::ScriptedDialogs;
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(testsupport::WriteBytes(path, bytes, executable));
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray ReadAll(const QString& path) { return testsupport::FileBytes(path); }
 
 // Every plain key's setting as text, straight from the settings (what the file holds may depend on
 // other keys).

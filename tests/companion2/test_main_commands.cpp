@@ -13,6 +13,7 @@
 #include "DialogSeam.h"
 #include "../support/Painted.h"
 #include "../support/PreviewTitle.h"
+#include "../support/TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,20 +63,11 @@ void ExpectSave(ScriptedDialogs &script, const QString &name, int filter)
     });
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray ReadAll(const QString &path) { return testsupport::FileBytes(path); }
 
 void WriteFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(testsupport::WriteBytes(path, bytes, executable));
 }
 
 int CaretLine(const TfrmMain &form)

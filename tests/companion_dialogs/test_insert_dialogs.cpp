@@ -15,6 +15,7 @@
 #include "main_form.h"
 
 #include "../support/Painted.h"
+#include "../support/TestFiles.h"
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
@@ -64,16 +65,8 @@ DialogAnswer Chosen(const QString& name) {
     return a;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+void WriteFile(const QString& path, const QByteArray& bytes) { QVERIFY(testsupport::WriteBytes(path, bytes)); }
+QByteArray ReadAll(const QString& path) { return testsupport::FileBytes(path); }
 
 } // namespace
 

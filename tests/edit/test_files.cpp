@@ -4,6 +4,7 @@
 #include "EditTextCodec.h"
 
 #include "../support/ChildProcess.h"
+#include "../support/TestFiles.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,17 +13,8 @@
 using namespace platform;
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+QByteArray readAll(const QString &path) { return testsupport::FileBytes(path, "<unreadable>"); }
+bool writeAll(const QString &path, const QByteArray &bytes) { return testsupport::WriteBytes(path, bytes); }
 }  // namespace
 
 class FilesTest : public QObject {

@@ -15,6 +15,7 @@
 #include "fileinfoextraclass.h"
 #include "tabinfoclass.h"
 #include "../support/ShippedWindow.h"
+#include "../support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,16 +60,8 @@ bool IsFileDialog(const DialogRequest& r) {
     return r.source == QLatin1String("SaveDialog") || r.source == QLatin1String("OpenDialog");
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+QByteArray ReadAll(const QString& path) { return testsupport::FileBytes(path); }
+void Write(const QString& path, const QByteArray& bytes) { QVERIFY(testsupport::WriteBytes(path, bytes)); }
 
 // Moves a file's time, so a change is seen without waiting for the clock.
 void Touch(const QString& path, int seconds) {

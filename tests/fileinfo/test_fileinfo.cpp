@@ -14,6 +14,7 @@
 #include "WindowNotifications.h"
 #include "WindowServices.h"
 #include "../support/ChildProcess.h"
+#include "../support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,17 +35,8 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+QByteArray readAll(const QString& path) { return testsupport::FileBytes(path, "<unreadable>"); }
+bool writeAll(const QString& path, const QByteArray& bytes) { return testsupport::WriteBytes(path, bytes); }
 
 std::unique_ptr<fileinfoextraclass> web(const QString& url, const QString& location = QString(),
                                         const QString& mime = QString())

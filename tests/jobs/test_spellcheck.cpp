@@ -4,6 +4,7 @@
 #include "SpellCheck.h"
 #include "SpellChecker.h"
 #include "../support/ChildProcess.h"
+#include "../support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,7 @@ namespace {
 
 const QString kDictionaries = QStringLiteral(JOBS_DICTIONARIES);
 
-QString readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+QString readAll(const QString& path) { return testsupport::FileText(path); }
 
 TEST(SpellChecker, ChecksWordsInTheDictionarysOwnEncoding)
 {

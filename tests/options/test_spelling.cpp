@@ -19,6 +19,7 @@
 #include "../support/OpenInTab.h"
 #include "../support/ShippedProgram.h"
 #include "../support/TestEngine.h"
+#include "../support/TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,11 +45,7 @@ DialogAnswer Button(int id)
     return a;
 }
 
-QString ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+QString ReadFile(const QString& path) { return testsupport::FileText(path); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "SafeFileWriter.h"
 
 #include "../support/ChildProcess.h"
+#include "../support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,18 +18,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+QByteArray readAll(const QString &path) { return testsupport::FileBytes(path, "<unreadable>"); }
+void writeRaw(const QString &path, const QByteArray &bytes) { ASSERT_TRUE(testsupport::WriteBytes(path, bytes)); }
 
 mode_t modeOf(const QString &path)
 {

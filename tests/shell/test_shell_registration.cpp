@@ -8,6 +8,7 @@
 #include "ProcessLauncher.h"
 #include "Registry.h"
 #include "ShellRegistration.h"
+#include "../support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,19 +25,8 @@ namespace {
 
 const QString kSettings = QString::fromUtf16(kSettingsKey);
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+QByteArray ReadFile(const QString& path) { return testsupport::FileBytes(path, "<missing>"); }
+void WriteFile(const QString& path, const QByteArray& bytes) { QVERIFY(testsupport::WriteBytes(path, bytes)); }
 
 QString Default(platform::RegRoot root, const QString& path)
 {

@@ -18,6 +18,7 @@
 #include "../support/OpenInTab.h"
 #include "../support/Painted.h"
 #include "../support/ShippedProgram.h"
+#include "../support/TestFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -55,10 +56,7 @@ QStringList Captions(QMenu* menu) {
     return out;
 }
 
-bool Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+bool Write(const QString& path, const QByteArray& bytes) { return testsupport::WriteBytes(path, bytes); }
 
 QString PdfText(const QString& pdf) {
     platform::LaunchRequest request;
