@@ -13,6 +13,8 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -179,10 +181,42 @@ struct TidyPass {
     }
 };
 
-// libtidy recurses once or more per open element; the thread it runs on gets a stack for the page's
-// measured depth (pages past the depth limit never reach it), whatever stack the caller's thread has.
+// libtidy recurses once or more per open element: a pass needs stack for the page's measured depth
+// (pages past the depth limit never reach it), whatever stack the caller's thread has. Measured, a
+// level takes up to about 550 bytes and the rest of a pass a few tens of kilobytes on real pages.
 constexpr size_t kTidyStackBase = 16u << 20;
 constexpr size_t kTidyStackPerLevel = 2048;
+// A pass runs on the calling thread when this much beside its levels is left of that thread's stack;
+// otherwise on a thread of its own with a stack of kTidyStackBase beside the levels. Handing the page
+// over and waiting for it costs each check two trips through the scheduler, which on a loaded machine
+// cost more than many a page's parse.
+constexpr size_t kCallerStackReserve = 1u << 20;
+
+// Bytes of the calling thread's stack below the current frame, or 0 when the thread cannot tell.
+size_t callerStackLeft()
+{
+    // A thread's stack stays where it is, so its bounds are asked once: for the main thread the C
+    // library reads the process's memory map to find them, which costs more than a small page's check.
+    struct Bounds {
+        uintptr_t bottom = 0, top = 0;  // usable range, above the guard
+    };
+    thread_local const Bounds bounds = [] {
+        Bounds b;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0)
+            return b;
+        void* low = nullptr;
+        size_t size = 0, guard = 0;
+        if (pthread_attr_getstack(&attr, &low, &size) == 0 && pthread_attr_getguardsize(&attr, &guard) == 0) {
+            b.bottom = reinterpret_cast<uintptr_t>(low) + guard;
+            b.top = reinterpret_cast<uintptr_t>(low) + size;
+        }
+        pthread_attr_destroy(&attr);
+        return b;
+    }();
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return here > bounds.bottom && here <= bounds.top ? here - bounds.bottom : 0;
+}
 
 std::unique_ptr<QThread> startOnStackOf(size_t bytes, std::function<void()> work)
 {
@@ -224,9 +258,10 @@ EngineMessage engineError(const LineIndex& index, size_t at, int32_t length, con
     return m;
 }
 
-// The markup check by libtidy, on threads of its own while the engine's own checks go on: start() sends
-// the page on its way (or finds it too deep to check), finish() waits and turns libtidy's findings into
-// the engine's messages. An XHTML page's well-formedness pass runs beside the HTML pass, not after it.
+// The markup check by libtidy: start() sends the page on its way (or finds it too deep to check),
+// finish() runs or waits for the passes and turns libtidy's findings into the engine's messages. The
+// HTML pass runs on the calling thread where its stack allows; an XHTML page's well-formedness pass
+// runs on a thread of its own beside it, not after it.
 class TidyRun {
 public:
     void start(const std::u16string& joined, const LineIndex& index, const NestingMeasure& nesting, bool xhtml,
@@ -249,20 +284,26 @@ public:
         limit_ = markupCheckTimeLimit(static_cast<size_t>(utf8_.size()));
         const auto deadline = std::chrono::steady_clock::now() + limit_;
         xml_.asXml = xhtml;
-        const size_t stack = kTidyStackBase + kTidyStackPerLevel * static_cast<size_t>(nesting.maxDepth);
+        const size_t levels = kTidyStackPerLevel * static_cast<size_t>(nesting.maxDepth);
+        const size_t stack = kTidyStackBase + levels;
         html_.prepare(settings, wanted);
         if (xml_.asXml)
             xml_.prepare(settings, wanted);
-        htmlThread_ = startOnStackOf(stack, [this, deadline] { html_.parse(utf8_, deadline); });
+        started_ = true;
+        deadline_ = deadline;
         if (xml_.asXml)
             xmlThread_ = startOnStackOf(stack, [this, deadline] { xml_.parse(utf8_, deadline); });
+        if (callerStackLeft() < kCallerStackReserve + levels)
+            htmlThread_ = startOnStackOf(stack, [this, deadline] { html_.parse(utf8_, deadline); });
     }
 
     void finish(const std::vector<std::u16string>& lines, const LineIndex& index, std::vector<EngineMessage>& out,
                 std::vector<EngineMessage>& stops)
     {
-        if (!htmlThread_)
+        if (!started_)
             return;
+        if (!htmlThread_)
+            html_.parse(utf8_, deadline_);
         wait();
         // Once the HTML pass has stopped for time, the page counts as checked only that far: what the
         // well-formedness pass found is left out, as if it had never run.
@@ -326,7 +367,9 @@ private:
     }
 
     QByteArray utf8_;
+    bool started_ = false;
     std::chrono::milliseconds limit_{0};
+    std::chrono::steady_clock::time_point deadline_;
     TidyPass html_, xml_;
     std::unique_ptr<QThread> htmlThread_, xmlThread_;
 };

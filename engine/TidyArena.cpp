@@ -20,6 +20,7 @@ constexpr size_t kOwnChunk = 256u << 10;      // blocks above this get a chunk o
 constexpr size_t kBigRound = 1u << 20;        // own chunks come in whole megabytes
 constexpr size_t kPoolLimit = 256u << 20;     // what the pool keeps for later checks at most
 constexpr size_t kPoolAlways = 16u << 20;     // and what it may keep whatever the last check used
+constexpr size_t kHugePage = 2u << 20;        // chunks are aligned to it
 
 size_t& headerOf(void* block) { return *reinterpret_cast<size_t*>(static_cast<char*>(block) - kHeader); }
 
@@ -42,41 +43,79 @@ size_t classOf(size_t capacity)
     return 64 + static_cast<size_t>(std::bit_width(capacity - 1)) - 11;
 }
 
-// Chunks between checks. Taken best fit; what is over the limit goes back to the system.
+// Chunks between checks. Taken best fit. What is over what the pool keeps goes back to the system
+// lazily (MADV_FREE): the system takes those pages when it needs memory, and until then a check that
+// needs them again writes to them without a page fault, which on this kind of machine costs more than
+// libtidy's work on the page (a big page after small ones mapped its tens of megabytes afresh).
+// Beyond the limit, chunks are unmapped.
 struct Pool {
+    struct Held {
+        char* data;
+        size_t size;
+        bool lazy;  // handed back to the system lazily: its pages may be gone (then they come back zeroed)
+    };
     std::mutex lock;
-    std::vector<std::pair<char*, size_t>> chunks;
-    size_t bytes = 0;
+    std::vector<Held> chunks;  // in the order they were given back
+    size_t bytes = 0;          // held and not handed back
+    size_t lazyBytes = 0;
 
     char* take(size_t size, size_t& got)
     {
         {
             std::lock_guard<std::mutex> g(lock);
+            // A chunk still held before one handed back; among those, the best fit given back last: a
+            // small page checked after another then works in memory still in the processor's caches.
             auto best = chunks.end();
-            for (auto it = chunks.begin(); it != chunks.end(); ++it)
-                if (it->second >= size && (best == chunks.end() || it->second < best->second))
+            const auto better = [&](const Held& c) {
+                if (best == chunks.end())
+                    return true;
+                if (c.lazy != best->lazy)
+                    return !c.lazy;
+                return c.size < best->size;
+            };
+            for (auto it = chunks.end(); it != chunks.begin();) {
+                --it;
+                if (it->size >= size && better(*it))
                     best = it;
+            }
             if (best != chunks.end()) {
-                char* data = best->first;
-                got = best->second;
-                bytes -= got;
-                *best = chunks.back();
-                chunks.pop_back();
+                char* data = best->data;
+                got = best->size;
+                (best->lazy ? lazyBytes : bytes) -= got;
+                chunks.erase(best);  // the others keep their order
                 return data;
             }
         }
-        void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (data == MAP_FAILED) {
+        got = size;
+        return mapChunk(size);
+    }
+
+    // New chunks start on a huge-page boundary and ask for huge pages: a page fault costs some 13 us on
+    // this kind of virtual machine, and libtidy's tens of megabytes on a big page took a quarter of a
+    // second in faults of 4 KB pages where 2 MB pages take a few milliseconds.
+    static char* mapChunk(size_t size)
+    {
+        const size_t mapped = size + kHugePage;
+        void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) {
             std::fputs("validator: out of memory\n", stderr);
             std::abort();  // libtidy cannot go on without the block, as with a failed malloc
         }
-        got = size;
-        return static_cast<char*>(data);
+        char* const begin = static_cast<char*>(raw);
+        char* const data = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + kHugePage - 1) &
+                                                   ~uintptr_t(kHugePage - 1));
+        if (data > begin)
+            munmap(begin, static_cast<size_t>(data - begin));
+        if (char* const tail = data + size; tail < begin + mapped)
+            munmap(tail, static_cast<size_t>(begin + mapped - tail));
+        if (size >= kHugePage)
+            madvise(data, size, MADV_HUGEPAGE);  // a hint: without huge pages the chunk works all the same
+        return data;
     }
 
     // Takes back the chunks of a released document. The pool keeps about what that document used, so
-    // checking the same page again finds its memory warm, while a small page after a big one lets the big
-    // one's memory go; never more than the limit.
+    // checking the same page again finds its memory warm, while a small page after a big one hands the
+    // big one's memory back (lazily); never more than the limit, handed back or not.
     // A block freed while its document lives (a grown buffer's old chunk) only counts against the limit.
     void give(const std::vector<std::pair<char*, size_t>>& released, bool documentDone)
     {
@@ -84,22 +123,55 @@ struct Pool {
         for (const auto& c : released)
             used += c.second;
         const size_t keep = documentDone ? std::min(kPoolLimit, std::max(kPoolAlways, 2 * used)) : kPoolLimit;
-        std::vector<std::pair<char*, size_t>> unmap;
+        std::vector<Held> handBack, unmap;
         {
             std::lock_guard<std::mutex> g(lock);
-            chunks.insert(chunks.end(), released.begin(), released.end());
+            for (const auto& c : released)
+                chunks.push_back({c.first, c.second, false});
             bytes += used;
-            if (bytes > keep) {
-                std::sort(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-                while (bytes > keep && !chunks.empty()) {
-                    unmap.push_back(chunks.back());
-                    bytes -= chunks.back().second;
-                    chunks.pop_back();
-                }
+            // The biggest held chunks go first; the pool stays in the order the chunks came back.
+            while (bytes > keep) {
+                auto biggest = chunks.end();
+                for (auto it = chunks.begin(); it != chunks.end(); ++it)
+                    if (!it->lazy && (biggest == chunks.end() || it->size > biggest->size))
+                        biggest = it;
+                if (biggest == chunks.end())
+                    break;
+                handBack.push_back(*biggest);
+                bytes -= biggest->size;
+                chunks.erase(biggest);
+            }
+            size_t handing = 0;
+            for (const Held& c : handBack)
+                handing += c.size;
+            while (bytes + lazyBytes + handing > kPoolLimit && lazyBytes > 0) {
+                const auto oldest = std::find_if(chunks.begin(), chunks.end(), [](const Held& c) { return c.lazy; });
+                unmap.push_back(*oldest);
+                lazyBytes -= oldest->size;
+                chunks.erase(oldest);
+            }
+            while (bytes + handing > kPoolLimit && !handBack.empty()) {
+                unmap.push_back(handBack.back());
+                handing -= handBack.back().size;
+                handBack.pop_back();
             }
         }
-        for (const auto& c : unmap)
-            munmap(c.first, c.second);
+        for (const Held& c : unmap)
+            munmap(c.data, c.size);
+        std::vector<Held> lazy;
+        for (const Held& c : handBack) {
+            if (madvise(c.data, c.size, MADV_FREE) == 0)
+                lazy.push_back({c.data, c.size, true});
+            else
+                munmap(c.data, c.size);
+        }
+        if (!lazy.empty()) {
+            std::lock_guard<std::mutex> g(lock);
+            for (const Held& c : lazy) {
+                chunks.push_back(c);
+                lazyBytes += c.size;
+            }
+        }
     }
 };
 

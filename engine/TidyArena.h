@@ -14,7 +14,9 @@ namespace qengine {
 // more than the parse. The arena carves blocks out of big chunks, reuses freed small blocks by size, and
 // hands its chunks, once the document is released, to a pool the next check takes them from, so
 // repeated checks work in memory that is already there. The pool keeps about what the last document
-// used (at least 16 MB, at most 256 MB), so a small page checked after a big one lets the big one's go.
+// used (at least 16 MB), so a small page checked after a big one hands the big one's memory back to the
+// system; lazily, so that until the system needs it a big page checked again finds it without page
+// faults. Held or handed back, the pool never has more than 256 MB.
 // One arena serves one document, used by one thread at a time.
 class TidyArena {
 public:
@@ -28,7 +30,7 @@ public:
     // Gives the chunks back to the pool; the arena can serve a new document after.
     void reset();
 
-    // Bytes the pool holds for later checks (for tests).
+    // Bytes the pool holds for later checks, not counting what it has handed back (for tests).
     static size_t pooledBytes();
 
 private:

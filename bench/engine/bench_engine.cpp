@@ -2,7 +2,8 @@
 // interface, is validated and every message is read back; the same text goes through libtidy alone
 // (parse, clean and repair, diagnostics, every message read) with the engine's options. Both run in the
 // same rounds, interleaved page by page, so each figure has its floor beside it: engine_ms, tidy_ms and
-// their ratio.
+// their ratio. Beside the wall time, the process's CPU time on each side (the engine's own threads
+// included), which a loaded machine moves much less: engine_cpu_ms, tidy_cpu_ms and cpu_ratio.
 // The corpora: the HTML pages this system has under /usr/share/doc, the generated 5 MB page and the 20 MB
 // page. Prints figures; fails nothing.
 #include "abi/QuorinEngineAbi.h"
@@ -20,6 +21,7 @@
 #include <QStringConverter>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <string>
@@ -114,7 +116,9 @@ Engine& engine()
 {
     static Engine e = [] {
         Engine x;
-        void* module = dlopen(ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        // QUORIN_BENCH_ENGINE names another build of the library, to set two builds side by side.
+        const QByteArray other = qgetenv("QUORIN_BENCH_ENGINE");
+        void* module = dlopen(other.isEmpty() ? ENGINE_LIBRARY : other.constData(), RTLD_NOW | RTLD_LOCAL);
         if (!module)
             return x;
         x.ok = true;
@@ -127,6 +131,14 @@ Engine& engine()
         return x;
     }();
     return e;
+}
+
+// CPU time of the whole process, every thread's, in seconds.
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 int32_t throughTheEngine(Engine& e, int32_t session, const Page& page)
@@ -163,7 +175,7 @@ void EngineBesideTidy(benchmark::State& state, const std::vector<Page>& (*corpus
     const std::vector<Page>& pages = corpus();
     const int32_t session = e.QuorinGetNewHandle(quorinid::kKindSession);
     using clock = std::chrono::steady_clock;
-    double tidySeconds = 0, engineSeconds = 0;
+    double tidySeconds = 0, engineSeconds = 0, tidyCpu = 0, engineCpu = 0;
     size_t bytes = 0, tidyMessages = 0;
     int64_t engineMessages = 0;
     size_t round = 0;
@@ -175,13 +187,16 @@ void EngineBesideTidy(benchmark::State& state, const std::vector<Page>& (*corpus
             // Page by page, each side first in turn, so that both meet the same load and the same caches.
             const bool tidyFirst = (i + round) % 2 == 0;
             for (int side = 0; side < 2; ++side) {
+                const double cpu0 = processCpuSeconds();
                 const auto t0 = clock::now();
                 if ((side == 0) == tidyFirst) {
                     tidyMessages += tidyAlone(pages[i]);
                     tidyRound += std::chrono::duration<double>(clock::now() - t0).count();
+                    tidyCpu += processCpuSeconds() - cpu0;
                 } else {
                     engineMessages += throughTheEngine(e, session, pages[i]);
                     engineRound += std::chrono::duration<double>(clock::now() - t0).count();
+                    engineCpu += processCpuSeconds() - cpu0;
                 }
             }
         }
@@ -199,6 +214,9 @@ void EngineBesideTidy(benchmark::State& state, const std::vector<Page>& (*corpus
     state.counters["engine_ms"] = 1000 * engineSeconds / rounds;
     state.counters["tidy_ms"] = 1000 * tidySeconds / rounds;
     state.counters["ratio"] = tidySeconds > 0 ? engineSeconds / tidySeconds : 0;
+    state.counters["engine_cpu_ms"] = 1000 * engineCpu / rounds;
+    state.counters["tidy_cpu_ms"] = 1000 * tidyCpu / rounds;
+    state.counters["cpu_ratio"] = tidyCpu > 0 ? engineCpu / tidyCpu : 0;
     state.counters["tidy_msgs"] = double(tidyMessages);
     state.counters["engine_msgs"] = double(engineMessages);
 }
