@@ -417,6 +417,62 @@ TEST(Validation, XhtmlPagesAreCheckedForWellFormedness)
     EXPECT_FALSE(says(validate(html), "unexpected </P> in <br>"));  // HTML allows it
 }
 
+// Everything a validation hands back, one line per message and one for the counts and links.
+std::vector<std::string> everything(const EngineResults& r)
+{
+    std::vector<std::string> out;
+    for (const EngineMessage& m : r.messages)
+        out.push_back(std::to_string(m.type) + " " + std::to_string(m.line) + ":" + std::to_string(m.character) + "+" +
+                      std::to_string(m.length) + " " + std::to_string(m.flags) + " " +
+                      QString::fromStdU16String(m.text).toStdString());
+    std::string counts = std::to_string(r.errors) + "/" + std::to_string(r.warnings) + "/" + std::to_string(r.notes) +
+                         "/" + std::to_string(r.comments) + " flags " + std::to_string(r.flagWord) + " links " +
+                         std::to_string(r.linkCount);
+    for (const std::u16string& l : r.links)
+        counts += " " + QString::fromStdU16String(l).toStdString();
+    out.push_back(counts + " base " + QString::fromStdU16String(r.baseHref).toStdString());
+    return out;
+}
+
+// libtidy's passes run on the caller's thread when its stack has room and on a thread of their own when
+// not (here: a thread with a small stack); a page gets the same messages, positions and counts either way.
+TEST(Validation, SameFindingsOnTheCallersThreadAndOnAThreadOfTheirOwn)
+{
+    const std::string xhtml = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                              "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+                              "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>\n<body>\n";
+    const struct Case {
+        const char* name;
+        std::string page;
+    } cases[] = {
+        {"ordinary faults",
+         "<!DOCTYPE html>\n<html><head><title>t</title><base href=\"http://example.org/\">\n"
+         "<style>p { color: red;\n</style></head>\n<body><p class=a zork=1>text <b>bold</p>\n"
+         "<a href=\"one.html\">1</a> <area href=\"two.html\"><zork>x</zork>\n"
+         "<script>var s = 'open;\n</script>\n<?php echo 1; ?>\n</body></html>"},
+        {"xhtml", xhtml + "<P>text<br>more</P>\n<p><img src=\"a.png\"></p>\n<div><span>x</div></span>\n</body></html>"},
+        {"control characters and pairs",
+         "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n<p>\x1b\xf0\x9f\x98\x80\x07<zork>x</zork></p>\n"
+         "\t<p>\x0b<blink>y</blink>\n</body></html>"},
+        {"more messages than the list holds",
+         pathological::body("<table>" + pathological::repeat("<tr>x<zork>\n", 800) + "</table>")},
+        {"deep but allowed", pathological::body(pathological::repeat("<div>", 300) + "<zork>x</zork>" +
+                                                pathological::repeat("</div>", 300))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::u16string> lines = linesOf(c.page);
+        const std::vector<std::string> here = everything(validate(lines));
+        std::vector<std::string> there;
+        std::unique_ptr<QThread> small(QThread::create([&] { there = everything(validate(lines)); }));
+        small->setStackSize(256 * 1024);
+        small->start();
+        small->wait();
+        EXPECT_GT(here.size(), 1u);
+        EXPECT_EQ(here, there);
+    }
+}
+
 // libtidy's messages on a page, its memory from the given allocator (or malloc).
 std::vector<std::string> tidyMessages(const std::string& page, TidyAllocator* allocator)
 {
@@ -498,6 +554,32 @@ TEST(TidyArena, BlocksAndThePool)
     a->vtbl->alloc(a, 64);
     arena.reset();  // a small document after the big one: the big one's memory goes
     EXPECT_LE(TidyArena::pooledBytes(), size_t(16) << 20);
+}
+
+// What the pool hands back to the system when a small document follows a big one serves the next big
+// document as well: its blocks keep what is written into them, on a fresh arena and on one reused.
+TEST(TidyArena, MemoryHandedBackServesLaterDocuments)
+{
+    TidyArena arena;
+    TidyAllocator* a = arena.allocator();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < 200000; ++i) {  // about 50 MB
+            auto* b = static_cast<unsigned char*>(a->vtbl->alloc(a, 200));
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+            std::memset(b, i & 0xFF, 200);
+            blocks.push_back(b);
+        }
+        bool intact = true;
+        for (size_t i = 0; i < blocks.size() && intact; ++i)
+            intact = blocks[i][0] == (i & 0xFF) && blocks[i][199] == (i & 0xFF);
+        EXPECT_TRUE(intact);
+        arena.reset();
+        a->vtbl->alloc(a, 64);  // a small document: the big one's memory goes back
+        arena.reset();
+        EXPECT_LE(TidyArena::pooledBytes(), size_t(16) << 20);
+    }
 }
 
 }  // namespace
