@@ -16,6 +16,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -186,6 +187,8 @@ struct TidyPass {
 // level takes up to about 550 bytes and the rest of a pass a few tens of kilobytes on real pages.
 constexpr size_t kTidyStackBase = 16u << 20;
 constexpr size_t kTidyStackPerLevel = 2048;
+// libtidy's XML parser takes about 50 bytes a level; its pass gets ten times that for the levels it reaches.
+constexpr size_t kXmlStackPerLevel = 512;
 // A pass runs on the calling thread when this much beside its levels is left of that thread's stack;
 // otherwise on a thread of its own with a stack of kTidyStackBase beside the levels. Handing the page
 // over and waiting for it costs each check two trips through the scheduler, which on a loaded machine
@@ -291,8 +294,11 @@ public:
             xml_.prepare(settings, wanted);
         started_ = true;
         deadline_ = deadline;
-        if (xml_.asXml)
-            xmlThread_ = startOnStackOf(stack, [this, deadline] { xml_.parse(utf8_, deadline); });
+        if (xml_.asXml) {
+            const size_t xmlStack = std::min<size_t>(
+                kTidyStackBase + kXmlStackPerLevel * static_cast<size_t>(nesting.maxXmlDepth), UINT_MAX & ~0xFFFFu);
+            xmlThread_ = startOnStackOf(std::max(stack, xmlStack), [this, deadline] { xml_.parse(utf8_, deadline); });
+        }
         if (callerStackLeft() < kCallerStackReserve + levels)
             htmlThread_ = startOnStackOf(stack, [this, deadline] { html_.parse(utf8_, deadline); });
     }

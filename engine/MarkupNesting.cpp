@@ -52,6 +52,7 @@ constexpr size_t kImpliedReach = 64;
 
 struct NestingMeter::State {
     std::vector<Open> stack;
+    std::vector<uint64_t> xmlOpen;  // hashes of the names as written
     std::unordered_map<uint64_t, int32_t> openCount;  // how many elements of a name are open
     std::string lowered;
 
@@ -103,10 +104,11 @@ bool NestingMeter::add(const MarkupToken& t)
 {
     if (stopped_)
         return false;
-    if (t.kind != MarkupToken::StartTag && t.kind != MarkupToken::EndTag)
-        return true;
     NestingMeasure& m = measure_;
     State& st = *state_;
+    addXml(t);
+    if (t.kind != MarkupToken::StartTag && t.kind != MarkupToken::EndTag)
+        return true;
     if (t.attributes.size() > attributeLimit_) {
         m.tooManyAttributes = true;
         m.firstBeyond = t.begin;
@@ -155,6 +157,35 @@ bool NestingMeter::add(const MarkupToken& t)
         return false;
     }
     return true;
+}
+
+void NestingMeter::addXml(const MarkupToken& t)
+{
+    State& st = *state_;
+    const auto depth = [&](size_t extra) {
+        measure_.maxXmlDepth = std::max(measure_.maxXmlDepth, static_cast<int32_t>(std::min<size_t>(
+                                                                  st.xmlOpen.size() + extra, INT32_MAX)));
+    };
+    if (t.kind == MarkupToken::RawText) {  // every '<' inside may open an element
+        depth(static_cast<size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(t.begin),
+                                             text_.begin() + static_cast<std::ptrdiff_t>(t.end), u'<')));
+        return;
+    }
+    if (t.kind != MarkupToken::StartTag && t.kind != MarkupToken::EndTag)
+        return;
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = t.nameBegin; i < t.nameEnd; ++i)
+        hash = (hash ^ text_[i]) * 1099511628211ull;
+    if (t.kind == MarkupToken::EndTag) {
+        if (!st.xmlOpen.empty() && st.xmlOpen.back() == hash)
+            st.xmlOpen.pop_back();
+        return;
+    }
+    const bool closed = t.end >= 2 && text_[t.end - 1] == '>' && text_[t.end - 2] == '/';
+    if (!closed) {
+        st.xmlOpen.push_back(hash);
+        depth(0);
+    }
 }
 
 NestingMeasure measureNesting(std::u16string_view text, const std::vector<MarkupToken>& tokens, int32_t depthLimit,

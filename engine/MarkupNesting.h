@@ -18,6 +18,10 @@ namespace qengine {
 
 struct NestingMeasure {
     int32_t maxDepth = 0;
+    // The depth libtidy's XML parser reaches (XHTML pages are also read as XML): there no end tag is
+    // implied, an element is closed only by an end tag of its own name, case and all, while it is the
+    // innermost one open, and the tags inside a script or style block count as elements.
+    int32_t maxXmlDepth = 0;
     bool beyondLimit = false;     // an element opens past the depth limit
     bool tooManyAttributes = false;  // an element carries more attributes than the limit
     size_t firstBeyond = 0;  // offset of the start tag that passes a limit
@@ -41,6 +45,7 @@ public:
     const NestingMeasure& result() const { return measure_; }
 
 private:
+    void addXml(const MarkupToken& token);
     struct State;
     std::u16string_view text_;
     int32_t depthLimit_;

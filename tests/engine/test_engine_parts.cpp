@@ -373,6 +373,45 @@ TEST(PathologicalPages, ImpliedEndTagsKeepFlatPagesShallow)
     }
 }
 
+// XHTML pages are also read as XML, where nothing closes an element but its own end tag while it is the
+// innermost open one: the measure of that depth sizes the XML pass's stack.
+TEST(PathologicalPages, XmlDepthFollowsOnlyMatchingEndTags)
+{
+    using pathological::repeat;
+    const struct Case {
+        const char* name;
+        std::string inner;
+        int32_t depth;
+    } cases[] = {
+        {"closed", repeat("<p>x</p>", 1000), 3},  // <html><head><title> is as deep
+        {"unclosed", repeat("<p>x", 1000), 1002},
+        {"end tag of an outer element", repeat("<a><b></a>", 500), 1002},
+        {"end tag in another case", repeat("<P>x</p>", 1000), 1002},
+        {"closed by a slash", repeat("<br/><img src=a />", 1000), 3},
+        {"void without a slash", repeat("<br>", 1000), 1002},
+        {"tags in a script", "<script>" + repeat("<a>", 1000) + "</script>", 1003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string text = QString::fromStdString(pathological::body(c.inner)).toStdU16String();
+        EXPECT_EQ(measureNesting(text, tokenizeMarkup(text), kMaxNestingDepth).maxXmlDepth, c.depth);
+    }
+}
+
+// An XHTML page with hundreds of thousands of unclosed elements is flat as HTML but deep as XML: its XML
+// pass gets the stack it needs and the page its messages.
+TEST(PathologicalPages, DeepAsXmlOnly)
+{
+    const std::string page =
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>\n" +
+        pathological::repeat("<p>x\n", 600000) + "</body></html>\n";
+    const EngineResults r = validate(linesOf(page));
+    EXPECT_GE(r.errors, 1);
+    EXPECT_FALSE(says(r, "Nesting deeper"));
+}
+
 // libtidy skips some control characters when it counts columns; the message still points at the
 // document's own character (one UTF-16 unit each, tabs one).
 TEST(TidyPositions, ControlCharactersBeforeAnElement)
