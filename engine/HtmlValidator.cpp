@@ -16,9 +16,9 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <memory>
 
