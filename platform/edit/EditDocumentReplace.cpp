@@ -1,17 +1,19 @@
 // EditDocument::replaceRanges: many replacements as one change of the editor, with every mark kept where
 // replacing range by range would leave it, and undo and redo that give the marks back.
 //
-// One editor change per range moves the editor's gap and line index, its undo history and every listener
-// once per range; on a big page that is most of the time of a replace all. So the new text of the span
-// that covers all ranges is built in one pass and replaced in one go. The editor would then merge the
-// markers of every line inside the span into its first line and collapse the position marks to its start;
-// they are taken before and put where the range-by-range edit would have put them (ReplacePlan). Two steps
-// of our own in the undo history, around the change, do the same when it is undone or redone.
+// The ranges go to the editor in groups, each group one change (ranges close together share one, see
+// changeGroups), all of them one step of the undo history. A change over many ranges makes the editor
+// merge the markers of every line inside it into its first line and collapse the position marks to its
+// start; so the marks of the whole span are taken before and put where the range-by-range edit would
+// have put them (ReplacePlan). Two steps of our own in the undo history, around the change, do the same
+// when it is undone or redone.
 #include "EditDocument.h"
 
 #include "EditView.h"
 #include "EditWidget.h"
 #include "ReplacePlan.h"
+
+#include <QAccessible>
 
 #include <algorithm>
 #include <functional>
@@ -102,19 +104,62 @@ struct ViewPlace {
     long wrap = 0;            // the view's wrap mode
 };
 
-// Whether the UTF-16 line index is cheaper built again after the change than kept through it: when the
-// span covers most of the text's lines (the rebuild counts every line of the text).
-bool wantsIndexRebuilt(QsciScintillaBase *s, const Plan &plan)
+// The new texts are put in a group of ranges at a time, each group one change of the editor, from the
+// last group to the first so that the groups before keep their positions. The editor keeps the old and
+// the new text of every change in its undo history, the bytes between two ranges of a group too, and
+// about 150 bytes of its own for each change; that history is new memory, which costs most of the time
+// of a big replace (its first touch, far more than the copy). So ranges go into one group only when the
+// bytes between them cost less than a change of their own would; a group spans at most a piece of about
+// kPieceBytes, so that the buffer its new text is made in is the same small one for every group.
+constexpr intptr_t kJoinedGap = 64;
+constexpr intptr_t kPieceBytes = 64 * 1024;
+
+// The groups, as [first, last) of the plan's ranges, from the last to the first. While an assistive
+// technology listens, the editor widget answers every change with a count of the characters before it, a
+// pass over the text: then a group takes every range of its piece, however far apart.
+std::vector<std::pair<size_t, size_t>> changeGroups(const Plan &plan, bool fewChanges)
+{
+    const std::vector<replaceplan::Range> &all = plan.ranges();
+    const intptr_t joinedGap = fewChanges ? kPieceBytes : kJoinedGap;
+    std::vector<std::pair<size_t, size_t>> groups;
+    size_t last = all.size();
+    while (last > 0) {
+        const intptr_t to = all[last - 1].start + all[last - 1].oldBytes;
+        size_t first = last - 1;
+        while (first > 0 && to - all[first - 1].start <= kPieceBytes &&
+               all[first].start - (all[first - 1].start + all[first - 1].oldBytes) <= joinedGap)
+            --first;
+        groups.emplace_back(first, last);
+        last = first;
+    }
+    return groups;
+}
+
+// Whether the UTF-16 line index is cheaper built again after the change than kept through it. The editor
+// keeps it right line by line: for every line a change takes away and again for every line it puts in,
+// so the lines of every group count twice; building it again counts every line of the text once.
+bool wantsIndexRebuilt(QsciScintillaBase *s, const Plan &plan, const std::vector<std::pair<size_t, size_t>> &groups)
+{
+    const std::vector<replaceplan::Range> &all = plan.ranges();
+    long touched = 0;
+    for (const auto &[first, last] : groups) {
+        long oldLines = all[last - 1].line + all[last - 1].oldBreaks - all[first].line;
+        long newLines = oldLines;
+        for (size_t i = first; i < last; ++i)
+            newLines += all[i].newBreaks - all[i].oldBreaks;
+        touched += oldLines + newLines;
+    }
+    return touched >= 512 && touched >= s->SendScintilla(SB::SCI_GETLINECOUNT);
+}
+
+// Whether a change of the span lays out so many lines in a shown view that wraps them that the views are
+// better unwrapped for it and wrapped again in their idle time: when it covers most of the text's lines.
+bool wantsWrapHeld(QsciScintillaBase *s, const Plan &plan)
 {
     const long lines = s->SendScintilla(SB::SCI_GETLINECOUNT);
     const long spanLines = plan.lastOldLine() - plan.firstLine() + 1;
     return spanLines >= 256 && spanLines * 2 >= lines;
 }
-
-// The new texts are put in a piece of about this many bytes at a time: the editor takes each piece as one
-// change, and the buffer they are made in is used again for every piece. A buffer as big as the whole new
-// span would be new memory each time, dear to touch for the first time.
-constexpr intptr_t kPieceBytes = 64 * 1024;
 
 // The UTF-8 of each replacement's text, converted once for a run of equal texts.
 class NewTexts {
@@ -155,6 +200,9 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     std::vector<replaceplan::Range> ranges;
     ranges.reserve(replacements.size());
     EditPositions::Walk walk(positions_);
+    // The text in one piece (as the walk has it already): whether a range holds a line break, and whether
+    // it starts a line, is read from its bytes; the editor is asked only for its line.
+    const char *bytes = reinterpret_cast<const char *>(s->SendScintilla(SB::SCI_GETCHARACTERPOINTER));
     intptr_t previousEnd = 0;
     for (const Replacement &r : replacements) {
         replaceplan::Range range;
@@ -162,8 +210,13 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
         const intptr_t end = std::max(walk.positionFromOffset(r.offset + r.length), range.start);
         range.oldBytes = end - range.start;
         range.line = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(range.start)));
-        range.oldBreaks = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end))) - range.line;
-        range.atLineStart = s->SendScintilla(SB::SCI_POSITIONFROMLINE, range.line) == range.start;
+        const char *old = bytes + range.start;
+        if (std::find_if(old, old + range.oldBytes, [](char c) { return c == '\r' || c == '\n'; }) != old + range.oldBytes)
+            range.oldBreaks =
+                int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end))) - range.line;
+        // A line starts behind an LF, and behind a CR that no LF follows.
+        const char before = range.start > 0 ? old[-1] : '\n';
+        range.atLineStart = before == '\n' || (before == '\r' && (range.start == length || old[0] != '\n'));
         ranges.push_back(range);
         previousEnd = end;
     }
@@ -234,32 +287,34 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     // The editor keeps its UTF-16 line index right line by line through the change: for every line the
     // span loses and again for every line it gets. Over many lines, building it again once the change is
     // made costs less (the position adapter counts without it meanwhile).
-    const bool rebuildIndex = wantsIndexRebuilt(s, plan);
+    const std::vector<std::pair<size_t, size_t>> groups = changeGroups(plan, QAccessible::isActive());
+    const bool rebuildIndex = wantsIndexRebuilt(s, plan, groups);
     if (rebuildIndex)
         s->SendScintilla(SB::SCI_RELEASELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
     // A shown view that wraps lines lays out every line of a change over many lines before it returns
     // (about half a second a megabyte); without wrapping during the change, it wraps them again in its
     // idle time, a slice at a time, as after opening.
-    if (rebuildIndex)
+    const bool holdWrap = wantsWrapHeld(s, plan);
+    if (holdWrap)
         for (const ViewPlace &p : places)
             if (p.wrap != SB::SC_WRAP_NONE)
                 p.sci->SendScintilla(SB::SCI_SETWRAPMODE, SB::SC_WRAP_NONE);
     s->SendScintilla(SB::SCI_BEGINUNDOACTION);
     s->SendScintilla(SB::SCI_ADDUNDOACTION, record->token, 0L);
     {
-        // Piece by piece from the last to the first, so the pieces before keep their positions.
         const std::vector<replaceplan::Range> &all = plan.ranges();
         NewTexts texts(replacements, utf8Held);
         std::string piece;
         piece.reserve(size_t(kPieceBytes) + size_t(kPieceBytes) / 2);
-        size_t last = all.size();
-        while (last > 0) {
-            // The ranges [first, last) whose old text spans at most a piece (one range at least).
-            const intptr_t to = all[last - 1].start + all[last - 1].oldBytes;
-            size_t first = last - 1;
-            while (first > 0 && to - all[first - 1].start <= kPieceBytes)
-                --first;
+        for (const auto &[first, last] : groups) {
             const intptr_t from = all[first].start;
+            const intptr_t to = all[last - 1].start + all[last - 1].oldBytes;
+            s->SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
+            if (last - first == 1) {
+                const QByteArray &bytes = texts.of(first);
+                s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+                continue;
+            }
             const char *text = reinterpret_cast<const char *>(s->SendScintilla(
                 SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
             piece.clear();
@@ -270,15 +325,14 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
                 piece.append(bytes.constData(), size_t(bytes.size()));
                 at = all[i].start + all[i].oldBytes;
             }
-            s->SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
             s->SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(piece.size()), piece.data());
-            last = first;
         }
     }
     s->SendScintilla(SB::SCI_ADDUNDOACTION, record->token + 1, 0L);
     s->SendScintilla(SB::SCI_ENDUNDOACTION);
-    if (rebuildIndex) {
+    if (rebuildIndex)
         s->SendScintilla(SB::SCI_ALLOCATELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
+    if (holdWrap) {
         for (const ViewPlace &p : places)
             if (p.wrap != SB::SC_WRAP_NONE)
                 p.sci->SendScintilla(SB::SCI_SETWRAPMODE, p.wrap);
@@ -307,7 +361,7 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
             }
         }
         // A view that wrapped again counts its display lines anew: it keeps its top line of the text.
-        const bool rewrapped = rebuildIndex && p.wrap != SB::SC_WRAP_NONE;
+        const bool rewrapped = holdWrap && p.wrap != SB::SC_WRAP_NONE;
         if (rewrapped || (p.topLine > plan.firstLine() && p.topLine <= plan.lastOldLine()))
             p.sci->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE,
                                  p.sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, plan.line(p.topLine)));

@@ -133,6 +133,28 @@ Case manyLines()
     return c;
 }
 
+// Ranges far apart and close together on the same lines: the ones close together go to the editor as one
+// change, the others each as a change of its own, some of them putting line breaks in.
+Case farAndNear()
+{
+    Case c{"far apart and close together", QString(), {}, {}, {}, {}, 300};
+    for (int i = 0; i < 6; ++i)
+        c.text += QString(90 + 40 * i, u'.') + QStringLiteral(" word word\r\n");
+    const QString with[] = {QStringLiteral("W"), QStringLiteral("w\r\nx"), QString()};
+    int n = 0;
+    for (Edit &e : everyOccurrence(c.text, QStringLiteral("word"), QString())) {
+        e.text = with[n++ % 3];
+        c.edits.push_back(e);
+    }
+    for (int64_t at = 0; at <= c.text.size(); at += 7)
+        c.marks.push_back(at);
+    for (int b = 0; b < 6; ++b)
+        c.bookmarks.emplace_back(b, b);
+    for (int line = 0; line < 6; line += 2)
+        c.lineMarks.emplace_back(line, 1 + line % 3);
+    return c;
+}
+
 std::vector<Case> cases()
 {
     const QString cats = QStringLiteral("cat x\r\nCat y\r\ncat z\r\n");
@@ -163,6 +185,7 @@ std::vector<Case> cases()
          {0, 4, 5}, {{0, 0}, {1, 1}}, {{0, kLineMarkError}}, 5},
         manyRanges(),
         manyLines(),
+        farAndNear(),
     };
 }
 
