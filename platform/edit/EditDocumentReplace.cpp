@@ -202,7 +202,7 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     EditPositions::Walk walk(positions_);
     // The text in one piece (as the walk has it already): whether a range holds a line break, and whether
     // it starts a line, is read from its bytes; the editor is asked only for its line.
-    const char *bytes = reinterpret_cast<const char *>(s->SendScintilla(SB::SCI_GETCHARACTERPOINTER));
+    const char *textBytes = reinterpret_cast<const char *>(s->SendScintilla(SB::SCI_GETCHARACTERPOINTER));
     intptr_t previousEnd = 0;
     for (const Replacement &r : replacements) {
         replaceplan::Range range;
@@ -210,7 +210,7 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
         const intptr_t end = std::max(walk.positionFromOffset(r.offset + r.length), range.start);
         range.oldBytes = end - range.start;
         range.line = int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(range.start)));
-        const char *old = bytes + range.start;
+        const char *old = textBytes + range.start;
         if (std::find_if(old, old + range.oldBytes, [](char c) { return c == '\r' || c == '\n'; }) != old + range.oldBytes)
             range.oldBreaks =
                 int(s->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end))) - range.line;
@@ -284,9 +284,8 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
 
     record->token = nextReplaceToken_;
     nextReplaceToken_ += 2;
-    // The editor keeps its UTF-16 line index right line by line through the change: for every line the
-    // span loses and again for every line it gets. Over many lines, building it again once the change is
-    // made costs less (the position adapter counts without it meanwhile).
+    // Over many lines, building the UTF-16 line index again once the change is made costs less than the
+    // editor keeping it right line by line (the position adapter counts without it meanwhile).
     const std::vector<std::pair<size_t, size_t>> groups = changeGroups(plan, QAccessible::isActive());
     const bool rebuildIndex = wantsIndexRebuilt(s, plan, groups);
     if (rebuildIndex)
