@@ -161,6 +161,43 @@ bool wantsWrapHeld(QsciScintillaBase *s, const Plan &plan)
     return spanLines >= 256 && spanLines * 2 >= lines;
 }
 
+// A CR and an LF next to each other end one line, so a range that splits such a pair, or makes one, takes
+// away or puts in a line other than its own line breaks say. The editor, replacing the range (a deletion,
+// then an insertion), then moves or keeps the line starts there as follows; the range is described so that
+// the plan's lines come out the same:
+// - an LF taken from behind a CR: the CR alone still ends the line, so the line after keeps its marks and
+//   starts where the range starts;
+// - the CR of a lone CR and an LF after the range coming together: the line that started at the range
+//   goes into the one before;
+// - text put in between a CR and an LF: one more line;
+// - new text that starts with an LF behind a CR, or ends with a CR before an LF: that break makes no line.
+// `first` is the range's first old byte, `next` the byte after it, `with` its new text.
+void countPairedBreaks(replaceplan::Range &range, bool crBefore, char first, char next, const QByteArray &with)
+{
+    const bool lfAfter = next == '\n';
+    const bool hasOld = range.oldBytes > 0;
+    if (crBefore && hasOld && first == '\n') {
+        if (!lfAfter) {
+            range.line += 1;
+            range.oldBreaks -= 1;
+            range.atLineStart = true;
+            range.behindCr = true;
+        }
+    } else if (crBefore && hasOld && lfAfter) {
+        range.line -= 1;
+        range.oldBreaks += 1;
+        range.atLineStart = false;
+    }
+    if (with.isEmpty())
+        return;
+    if (crBefore && lfAfter)
+        range.newBreaks += 1;
+    if (crBefore && with.front() == '\n')
+        range.newBreaks -= 1;
+    if (lfAfter && with.back() == '\r')
+        range.newBreaks -= 1;
+}
+
 // The UTF-8 of each replacement's text, converted once for a run of equal texts.
 class NewTexts {
 public:
@@ -232,6 +269,7 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     const auto byteAt = [s, length](intptr_t p) {
         return p >= 0 && p < length ? char(s->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(p))) : '\0';
     };
+    bool pairEdges = false;
     {
         NewTexts texts(replacements, utf8Held);
         std::vector<bool> afterCr(ranges.size());  // a CR before: a line starts unless an LF follows
@@ -259,6 +297,15 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
             const intptr_t following = i + 1 < ranges.size() ? ranges[i + 1].start : spanEnd;
             if (following > end)
                 next = old[end - spanStart];
+            // `next` follows the range as the edit range by range meets it: the later ranges replaced.
+            const char prior = range.start > spanStart ? old[range.start - 1 - spanStart] : byteAt(range.start - 1);
+            const bool crBefore = prior == '\r';
+            if (crBefore || next == '\n') {
+                const QByteArray &bytes = texts.of(i);
+                pairEdges = pairEdges || crBefore || (!bytes.isEmpty() && bytes.back() == '\r');
+                countPairedBreaks(range, crBefore, range.oldBytes > 0 ? old[range.start - spanStart] : '\0', next,
+                                  bytes);
+            }
             if (range.newBytes > 0)
                 next = texts.of(i).front();
             if (afterCr[i])
@@ -267,6 +314,7 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     }
     auto record = std::make_unique<replaceplan::Record>();
     record->plan = Plan(std::move(ranges));
+    record->pairEdges = pairEdges;
     const Plan &plan = record->plan;
     record->before = takeMarkers(s, marks_, plan.firstLine(), plan.lastOldLine(), spanStart, spanEnd);
     const PositionMarks marksBefore = marks_;
@@ -287,7 +335,7 @@ int EditDocument::replaceRanges(const std::vector<Replacement> &replacements)
     // Over many lines, building the UTF-16 line index again once the change is made costs less than the
     // editor keeping it right line by line (the position adapter counts without it meanwhile).
     const std::vector<std::pair<size_t, size_t>> groups = changeGroups(plan, QAccessible::isActive());
-    const bool rebuildIndex = wantsIndexRebuilt(s, plan, groups);
+    const bool rebuildIndex = pairEdges || wantsIndexRebuilt(s, plan, groups);
     if (rebuildIndex)
         s->SendScintilla(SB::SCI_RELEASELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
     // A shown view that wraps lines lays out every line of a change over many lines before it returns
@@ -410,6 +458,10 @@ void EditDocument::onReplaceStep(int token, bool undo)
     for (const auto &[number, position] : r.pending.positionMarks)
         marks_.set(number, position);
     putMarkers(s, r.pending, plan.firstLine(), undo ? plan.lastOldLine() : plan.lastNewLine());
+    if (r.pairEdges) {
+        s->SendScintilla(SB::SCI_RELEASELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
+        s->SendScintilla(SB::SCI_ALLOCATELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
+    }
     r.pending = SpanState();
     r.moved.clear();
 }

@@ -21,6 +21,9 @@ struct Range {
     int newBreaks = 0;  // and in the text that took its place
     bool atLineStart = false;     // `start` is where its line starts, in the old text
     bool newAtLineStart = false;  // and in the new one
+    // The range starts at the LF of a CR LF pair and takes it away: the CR alone goes on ending its line,
+    // so `line` is the line after it, the one that then starts at `start`.
+    bool behindCr = false;
 };
 
 // Line breaks in UTF-8 text as the editor counts them: CR LF, LF and a lone CR are one each.
@@ -38,7 +41,7 @@ public:
     intptr_t spanStart() const { return ranges_.front().start; }
     intptr_t spanOldEnd() const { return ranges_.back().start + ranges_.back().oldBytes; }
     intptr_t spanNewEnd() const { return spanOldEnd() + bytesBefore_.back(); }
-    int firstLine() const { return ranges_.front().line; }
+    int firstLine() const { return ranges_.front().line - (ranges_.front().behindCr ? 1 : 0); }
     int lastOldLine() const { return ranges_.back().line + ranges_.back().oldBreaks; }
     int lastNewLine() const { return lastOldLine() + linesBefore_.back(); }
 
@@ -82,6 +85,10 @@ struct Record {
     // marks that were in the span when it started (the text's steps move them; they are set anew).
     SpanState pending;
     std::vector<int> moved;
+    // A range meets a CR LF pair at its edges: the editor's UTF-16 line index is built again after the
+    // change, its undo and its redo, because the editor does not keep it right where it moves a line's start
+    // behind an LF put in after a CR.
+    bool pairEdges = false;
 };
 
 }  // namespace platform::replaceplan

@@ -155,6 +155,25 @@ Case farAndNear()
     return c;
 }
 
+// Every LF or every CR taken away, over lines with marks on all of them: what a regular expression that
+// finds one half of the line break replaces.
+Case halfBreaks(const char *name, bool lf)
+{
+    Case c{name, QString(), {}, {}, {}, {}, 17};
+    for (int i = 0; i < 8; ++i)
+        c.text += QStringLiteral("line %1\r\n").arg(i);
+    for (qsizetype at = c.text.indexOf(u'\n'); at >= 0; at = c.text.indexOf(u'\n', at + 1)) {
+        c.edits.push_back({lf ? at : at - 1, 1, QString()});
+    }
+    for (int64_t at = 0; at <= c.text.size(); at += 5)
+        c.marks.push_back(at);
+    for (int b = 0; b < 8; ++b)
+        c.bookmarks.emplace_back(b, b);
+    for (int line = 0; line < 8; line += 3)
+        c.lineMarks.emplace_back(line, 1 + line % 3);
+    return c;
+}
+
 std::vector<Case> cases()
 {
     const QString cats = QStringLiteral("cat x\r\nCat y\r\ncat z\r\n");
@@ -183,6 +202,16 @@ std::vector<Case> cases()
         // The text's very start and end.
         {"start and end", QStringLiteral("xy\r\nz"), {{0, 0, QStringLiteral("\r\n")}, {4, 1, QStringLiteral("Z\r\n")}},
          {0, 4, 5}, {{0, 0}, {1, 1}}, {{0, kLineMarkError}}, 5},
+        // Ranges that split a CR LF pair or make one: a CR left alone still ends its line, a range put
+        // in between the two makes one more, and a CR that an LF comes to follow again ends one line with it.
+        {"split and joined CR LF", QStringLiteral("a1\r\nb2\r\nc3\r\nd4\r\ne5\r\nf6\r\ng7"),
+         {{3, 1, QString()}, {6, 1, QStringLiteral("X")}, {11, 0, QStringLiteral("Q")}, {14, 1, QStringLiteral("Z")},
+          {19, 1, QString()}, {20, 2, QString()}, {22, 1, QString()}},
+         {2, 3, 4, 13, 12, 16, 19, 20, 22, 24},
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}},
+         {{1, kLineMarkError}, {2, kLineMarkWarning}, {4, kLineMarkComment}, {5, kLineMarkError}, {6, kLineMarkWarning}}, 20},
+        halfBreaks("every LF taken away", true),
+        halfBreaks("every CR taken away", false),
         manyRanges(),
         manyLines(),
         farAndNear(),
@@ -261,6 +290,8 @@ void ReplaceRangesTest::asIfOneByOneAndOneUndo()
         }
         reference.endUndoAction();
 
+        const QString wrongAfter = wrongPosition(doc);
+        QVERIFY2(wrongAfter.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), wrongAfter)));
         const State after = stateOf(doc, c.marks.size());
         const State expected = stateOf(reference, c.marks.size());
         QVERIFY2(after == expected, qPrintable(QStringLiteral("%1:\n got      %2\n expected %3")
@@ -273,11 +304,15 @@ void ReplaceRangesTest::asIfOneByOneAndOneUndo()
 
         // One undo step gives everything back as it was; redo makes the change again.
         doc.undo();
+        const QString wrongUndone = wrongPosition(doc);
+        QVERIFY2(wrongUndone.isEmpty(), qPrintable(QStringLiteral("%1 undone: %2").arg(QLatin1String(c.name), wrongUndone)));
         const State undone = stateOf(doc, c.marks.size());
         QVERIFY2(undone == before, qPrintable(QStringLiteral("%1 undone:\n got      %2\n expected %3")
                                                   .arg(QLatin1String(c.name), describe(undone), describe(before))));
         QVERIFY2(!doc.canUndo(), c.name);
         doc.redo();
+        const QString wrongRedone = wrongPosition(doc);
+        QVERIFY2(wrongRedone.isEmpty(), qPrintable(QStringLiteral("%1 redone: %2").arg(QLatin1String(c.name), wrongRedone)));
         const State redone = stateOf(doc, c.marks.size());
         QVERIFY2(redone == after, qPrintable(QStringLiteral("%1 redone:\n got      %2\n expected %3")
                                                  .arg(QLatin1String(c.name), describe(redone), describe(after))));
