@@ -1,6 +1,8 @@
 // Idle processing: the first idle time finishes start-up (reopening the last session's documents, the
-// quick update check, the menu hints); every idle time drains the command queue and enables the commands
-// from cheap state (selection, emptiness, read-only, a cached "clipboard has text").
+// menu hints); every idle time drains the command queue and enables the commands from cheap state
+// (selection, emptiness, read-only, a cached "clipboard has text"). What the first screen does not need
+// (the quick update check, the spelling dictionary, the first look at the clipboard) starts a moment
+// after the first idle time has opened the documents, so that the window is painted and answers first.
 #include "QuorinQEForm.h"
 
 #include "inserterclass.h"
@@ -30,6 +32,10 @@ namespace {
 
 const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
 
+// How long after the first idle time (and the documents it opened) the put-off work starts: long enough
+// for the first paint of the window and its first answers to input, short enough that nobody waits on it.
+constexpr int kPutOffWorkMs = 1000;
+
 } // namespace
 
 void TQuorinQEForm::ApplicationEvents1Idle() {
@@ -41,10 +47,14 @@ void TQuorinQEForm::ApplicationEvents1Idle() {
     if (WebTransferWaiting()) return;
     ++idleruns;
     // 2.
-    if (!theprogram->volatileinfo->startupcomplete) CompleteStartup();
+    const bool first = !theprogram->volatileinfo->startupcomplete;
+    if (first) CompleteStartup();
     // 3.
     ProcessCommandQueue(theprogram->volatileinfo->commandqueue, *this);
     if (!theprogram || theprogram->volatileinfo->shuttingdown || closeaccepted) return;
+    // The put-off work counts its moment from here: opening a big document from the command line must
+    // not leave it due at once, in front of the window's first paint.
+    if (first && putoffwork && putoffwork->isActive()) putoffwork->start();
     // 5.
     EnableCommands();
     // 6: now and then, what finished network work leaves behind.
@@ -86,8 +96,8 @@ void TQuorinQEForm::CompleteStartup() {
     }
     // 5.
     UpdateTabControls();
-    // 6.
-    if (quickupdatecheck) quickupdatecheck();
+    // 6: the start-up benchmark's moment; the quick update check itself is put off (below).
+    StartupBenchHooks();
     // 7.
     SetMenuHints();
     // 8.
@@ -96,10 +106,29 @@ void TQuorinQEForm::CompleteStartup() {
     if (platform::EditDocument* doc = CurrentEditDocument())
         UpdateStatusBar(statusflag::ModifiedState | statusflag::InsertMode | statusflag::Position,
                         !doc->isModified(), doc->isReadOnly());
-    // Live spelling put off reading the dictionary until now, when the first screen is up; it is read on
-    // a thread of its own, so that the window answers meanwhile, and live spelling starts once it is in.
-    // The clipboard too waited: on X, the first question of what it holds makes Qt load every
-    // image-format plugin (to list the picture formats it could offer), which the first screen does not need.
+    if (!putoffwork) {
+        putoffwork = new QTimer(this);
+        putoffwork->setSingleShot(true);
+        putoffwork->setInterval(kPutOffWorkMs);
+        connect(putoffwork, &QTimer::timeout, this, &TQuorinQEForm::StartPutOffWork);
+    }
+    putoffwork->start();
+}
+
+bool TQuorinQEForm::PutOffWorkPending() const {
+    return putoffwork && putoffwork->isActive();
+}
+
+void TQuorinQEForm::StartPutOffWork() {
+    if (putoffdone || !theprogram || theprogram->volatileinfo->shuttingdown || closeaccepted) return;
+    putoffdone = true;
+    if (putoffwork) putoffwork->stop();
+    // The quick update check: its answer comes whenever it comes, and asking the server over TLS loads
+    // and sets up the TLS library, which the first screen has no use for.
+    if (quickupdatecheck) quickupdatecheck();
+    // Live spelling put off reading the dictionary until now; it is read on a thread of its own, so that
+    // the window answers meanwhile, and live spelling starts once it is in. Read after the documents are
+    // open, its tables and a document being opened are never in memory at once on top of each other.
     if (AddictSpell) AddictSpell->readPutOffInBackground();
     auto* spelling = new QTimer(this);
     spelling->setInterval(15);
@@ -110,7 +139,10 @@ void TQuorinQEForm::CompleteStartup() {
         if (theprogram && !theprogram->volatileinfo->shuttingdown) ApplyLiveSpelling();
     });
     spelling->start();
-    QTimer::singleShot(0, this, &TQuorinQEForm::UpdateClipboardCache);
+    // The clipboard too waited: on X, the first question of what it holds makes Qt load every
+    // image-format plugin (to list the picture formats it could offer), which the first screen does not need.
+    UpdateClipboardCache();
+    EnableCommands();
 }
 
 void TQuorinQEForm::UpdateClipboardCache() {

@@ -212,9 +212,14 @@ public:
     void SetMenuHints();
     // Chooses one idle run in a hundred; tests replace it.
     std::function<int(int)> random;
-    // The quick update check, started by the first idle time when it is due (the update check's part of
+    // The quick update check, started with the put-off work when it is due (the update check's part of
     // the window sets it).
     std::function<void()> quickupdatecheck;
+    // The work the first screen does not need, started by a timer the first idle time sets (a moment
+    // after the documents it opened): the quick update check, the spelling dictionary, the clipboard.
+    void StartPutOffWork();
+    bool PutOffWorkPending() const;
+    bool PutOffWorkDone() const { return putoffdone; }
     // Frees the quick update check's client when it is done (one idle run in a hundred).
     std::function<void()> freequickcheckclient;
     // How many idle runs acted (tests).
@@ -796,6 +801,10 @@ private:
     bool shown = false;
     bool layoutrestored = false;
     int idleruns = 0;
+    QTimer* putoffwork = nullptr;
+    bool putoffdone = false;
+    // The start-up benchmark's hooks at the first idle time (environment variables; nothing otherwise).
+    void StartupBenchHooks();
 };
 
 // The main window once it exists, else null.

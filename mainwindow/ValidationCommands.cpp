@@ -193,16 +193,8 @@ void TQuorinQEForm::ConnectValidationCommands() {
         connect(big->menu(), &QMenu::aboutToShow, this, [this] { ValidateBigBtnPopup(); });
     }
 
-    // The quick update check of the first idle time. The start-up benchmark hooks in here, right after the
-    // last session's documents are open: QUORIN_VALIDATE_ALL_AT_START runs a validate-all, and
-    // QUORIN_BENCH_TIMES names a file that gets the monotonic times of both moments.
+    // The quick update check, put off until the first screen is up and answering.
     quickupdatecheck = [this] {
-        const QString times = qEnvironmentVariable("QUORIN_BENCH_TIMES");
-        BenchTime(times, "firstidle");
-        if (qEnvironmentVariableIsSet("QUORIN_VALIDATE_ALL_AT_START")) {
-            ValidateAll(nullptr, kValidateAllNoBox);
-            BenchTime(times, "validateall");
-        }
         if (theprogram && QuickUpdateCheckDue(*theprogram))
             quickcheckclient = StartQuickUpdateCheck(*theprogram, qApp);
     };
@@ -221,6 +213,18 @@ void TQuorinQEForm::AttachResultsViews(fileinfoclass* document) {
     if (!document) return;
     document->resultslist = ResultsListView;
     document->resultspages = ResultsPageControl;
+}
+
+// The start-up benchmark hooks in at the first idle time, right after the last session's documents are
+// open: QUORIN_VALIDATE_ALL_AT_START runs a validate-all, and QUORIN_BENCH_TIMES names a file that gets
+// the monotonic times of both moments.
+void TQuorinQEForm::StartupBenchHooks() {
+    const QString times = qEnvironmentVariable("QUORIN_BENCH_TIMES");
+    BenchTime(times, "firstidle");
+    if (qEnvironmentVariableIsSet("QUORIN_VALIDATE_ALL_AT_START")) {
+        ValidateAll(nullptr, kValidateAllNoBox);
+        BenchTime(times, "validateall");
+    }
 }
 
 void TQuorinQEForm::FreeQuickUpdateCheck() {

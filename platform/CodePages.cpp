@@ -598,6 +598,15 @@ bool isValidUtf8(const char* bytes, size_t count, bool* multiByte) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     bool multi = false;
     for (size_t i = 0; i < count;) {
+        // Runs of ASCII, most of a markup file, are passed over eight bytes at a time.
+        if (count - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = p[i];
         if (c < 0x80) {
             ++i;

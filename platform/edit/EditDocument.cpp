@@ -803,7 +803,7 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
                          .arg(kMaxTextFileBytes / (1024 * 1024));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
@@ -817,6 +817,9 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, why);
         return false;
     }
+    // The file's bytes go before the editor takes its copy: where the text needed converting, they
+    // would be a third copy of the document in memory at that moment.
+    bytes = QByteArray();
     marks_.clear();
     putText(utf8, false);
     setModified(false);

@@ -23,6 +23,7 @@
 #include <edit/EditView.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
@@ -236,6 +237,41 @@ private slots:
         QVERIFY(IdleUntil([&] { return form.LMDTabControl1->count() == 2; }));
         QCOMPARE(form.TabDocumentName(form.LMDTabControl1, 1), b);
         QVERIFY(Queue().isEmpty());
+    }
+
+    // What the first screen does not need waits until a moment after the first idle time has opened the
+    // command line's documents: the first look at the clipboard (which Paste follows) comes then, and the
+    // put-off work runs once, also when later idle times come before it.
+    void putOffWorkFollowsTheFirstIdleTime()
+    {
+        QTemporaryDir dir;
+        const QString a = WriteFile(dir, "one.html", "<p>1</p>\n");
+        QueueCommandLine(a, true);
+        QGuiApplication::clipboard()->setText(QStringLiteral("to paste"));
+        TQuorinQEForm form;
+        form.show();
+        int started = 0;
+        const std::function<void()> check = form.quickupdatecheck;
+        form.quickupdatecheck = [&] {
+            ++started;
+            if (check) check();
+        };
+        QVERIFY(!form.PutOffWorkPending());
+        form.ApplicationEvents1Idle();
+        QCOMPARE(form.TabDocumentName(form.LMDTabControl1, 0), a);
+        QVERIFY(form.PutOffWorkPending());
+        QVERIFY(!form.PutOffWorkDone());
+        QCOMPARE(started, 0);
+        QVERIFY(!form.actions->action("EditorPopupPaste")->isEnabled());
+        form.ApplicationEvents1Idle();
+        QVERIFY(!form.PutOffWorkDone());
+        QVERIFY(QTest::qWaitFor([&] { return form.PutOffWorkDone(); }, 10000));
+        QCOMPARE(started, 1);
+        QVERIFY(!form.PutOffWorkPending());
+        QVERIFY(form.actions->action("EditorPopupPaste")->isEnabled());
+        form.ApplicationEvents1Idle();
+        form.StartPutOffWork();
+        QCOMPARE(started, 1);
     }
 
     // The idle handler runs on activity only, never inside itself: a nested loop it runs (a modal box)

@@ -334,3 +334,43 @@ TEST(CodePages, DetectionOrder) {
     }
     setAnsiCodePageOverride(0);
 }
+
+// The UTF-8 check passes over runs of ASCII in whole words: a sequence judged at every offset within
+// and across a word, between ASCII runs of every length, gets the same answer, and so does one cut
+// short by the end of the text.
+TEST(CodePages, Utf8CheckWhereverTheSequenceFalls) {
+    struct Case {
+        const char* name;
+        std::string sequence;
+        bool valid;
+    } cases[] = {
+        {"two bytes", "\xC5\x82", true},
+        {"three bytes", "\xE6\x97\xA5", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"lone continuation byte", "\x80", false},
+        {"overlong form", "\xC0\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"lead byte without its continuation", "\xE2\x28\xA1", false},
+        {"byte never used", "\xFF", false},
+    };
+    for (const Case& c : cases)
+        for (size_t before = 0; before < 18; ++before)
+            for (size_t after : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9)}) {
+                const std::string text = std::string(before, 'a') + c.sequence + std::string(after, 'b');
+                bool multi = false;
+                EXPECT_EQ(isValidUtf8(text.data(), text.size(), &multi), c.valid)
+                    << c.name << " after " << before << " before " << after;
+                if (c.valid) EXPECT_TRUE(multi) << c.name;
+                if (!c.valid || c.sequence.size() < 2) continue;
+                // The same sequence cut short by the end of the text.
+                const std::string cut = std::string(before, 'a') + c.sequence.substr(0, c.sequence.size() - 1);
+                EXPECT_FALSE(isValidUtf8(cut.data(), cut.size())) << c.name << " cut after " << before;
+            }
+    for (size_t n = 0; n < 40; ++n) {
+        const std::string ascii(n, 'x');
+        bool multi = true;
+        EXPECT_TRUE(isValidUtf8(ascii.data(), ascii.size(), &multi)) << n;
+        EXPECT_FALSE(multi) << n;
+    }
+}

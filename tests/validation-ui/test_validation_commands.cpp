@@ -424,6 +424,11 @@ private slots:
         theprogram->volatileinfo->stateflags &= ~stateflag::QuietStart;
         theprogram->volatileinfo->startupcomplete = 0;
         form->CompleteStartup();
+        // Asked a moment after the first idle time, with the rest of the work the first screen does
+        // not need; the due test is made then.
+        QVERIFY(!form->quickcheckclient);
+        QVERIFY(form->PutOffWorkPending());
+        QTRY_VERIFY_WITH_TIMEOUT(form->PutOffWorkDone(), 10000);
         if (!asked) {
             QTest::qWait(200);
             QVERIFY(request.isEmpty());
