@@ -1,12 +1,13 @@
 // Opening the 20 MB and 5 MB pages in the real programs, as a user sees it: each program starts on a
 // private X display (Xvfb) with the page on its command line, and the figure is the time from launch
-// until a window whose title names the file exists (read through X with xdotool), with the peak memory of
-// the whole process (/usr/bin/time). The second figure is the time until that window answers input: the
-// bench then asks the window, as a window manager does, whether it is alive (the _NET_WM_PING
-// question, answered from the program's event loop, so only once whatever work ran on that loop lets
-// a key through). The floor, in the same run and interleaved with the programs, is a bare QScintilla
-// window loading the same bytes and setting its title. Each program runs in a private home; prints
-// figures and never fails a build.
+// until a window whose title names the file exists (read through X with xdotool). The second figure is
+// the time until that window answers input: the bench then asks the window, as a window manager does,
+// whether it is alive (the _NET_WM_PING question, answered from the program's event loop, so only once
+// whatever work ran on that loop lets a key through). Peak memory is the whole process's, a moment after
+// that answer (VmHWM) and over a run of a few seconds (/usr/bin/time), which takes in what the program
+// puts off until after its first answer. The floor, in the same run and interleaved with the programs,
+// is a bare QScintilla window loading the same bytes and setting its title. Each program runs in a
+// private home; prints figures and never fails a build.
 #include "../support/BenchPage.h"
 
 #include <QCoreApplication>
@@ -41,8 +42,24 @@ struct Program {
 struct Run {
     double ms = -1;        // until titled
     double answerMs = -1;  // until the titled window answers
-    long kb = -1;
+    long kb = -1;          // peak until a moment after the answer
+    long settledKb = -1;   // peak over the whole run (kSettledMs), work put off after the answer included
 };
+
+// How long each program runs in all: what it puts off until after its first answer is done by then.
+constexpr int kSettledMs = 3000;
+
+// The peak memory of a running process so far (VmHWM), in KB; -1 when it cannot be read.
+long peakSoFar(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
 
 QProcessEnvironment environmentFor(const QString& root, const QString& display)
 {
@@ -176,9 +193,14 @@ Run runOnce(Display* x, const Program& program, const QString& file, const QStri
         // Waiting on the process (not sleeping) is what lets it notice a program that ended early.
         p.waitForFinished(5);
     }
-    // A moment for what the program does right after (peak memory of the opened document).
+    // A moment for what the program does right after (peak memory of the opened document), then the
+    // rest of the run for what it put off.
     QThread::msleep(300);
     const qint64 child = childOf(p.processId());
+    if (child > 0)
+        run.kb = peakSoFar(child);
+    while (clock.elapsed() < kSettledMs && p.state() == QProcess::Running)
+        p.waitForFinished(50);
     if (child > 0)
         ::kill(static_cast<pid_t>(child), SIGTERM);
     if (!p.waitForFinished(10000)) {
@@ -190,7 +212,7 @@ Run runOnce(Display* x, const Program& program, const QString& file, const QStri
     if (peak.open(QIODevice::ReadOnly))
         for (const QByteArray& line : peak.readAll().split('\n'))
             if (!line.isEmpty() && line.at(0) >= '0' && line.at(0) <= '9')
-                run.kb = line.toLong();
+                run.settledKb = line.toLong();
     return run;
 }
 
@@ -274,26 +296,30 @@ int main(int argc, char** argv)
                 runs[{c, p}].push_back(runOnce(x, programs[p], cases[c].file, cases[c].title, envs[p]));
 
     std::printf("median of %d interleaved rounds; time from launch until the window title names the file, and until\n"
-                "that window answers; peak memory of the process\n", kRounds);
+                "that window answers; peak memory of the process 0.3 s after that answer, and over %.0f s from launch\n",
+                kRounds, kSettledMs / 1000.0);
     for (size_t c = 0; c < cases.size(); ++c) {
         std::printf("%s\n", qPrintable(cases[c].label));
-        double floorMs = -1, floorAnswer = -1, floorKb = -1;
+        double floorMs = -1, floorAnswer = -1, floorKb = -1, floorSettled = -1;
         for (size_t p = 0; p < programs.size(); ++p) {
-            std::vector<double> ms, answer, kb;
+            std::vector<double> ms, answer, kb, settled;
             for (const Run& r : runs[{c, p}]) {
                 ms.push_back(r.ms);
                 answer.push_back(r.answerMs);
                 kb.push_back(double(r.kb));
+                settled.push_back(double(r.settledKb));
             }
-            const double m = median(ms), a = median(answer), k = median(kb);
+            const double m = median(ms), a = median(answer), k = median(kb), s = median(settled);
             if (p == 0) {
                 floorMs = m;
                 floorAnswer = a;
                 floorKb = k;
+                floorSettled = s;
             }
-            std::printf("  %-24s titled %7.0f ms (%5.2fx)  answers %7.0f ms (%5.2fx)  peak %7.1f MB (%5.2fx)\n",
+            std::printf("  %-24s titled %7.0f ms (%5.2fx)  answers %7.0f ms (%5.2fx)  peak %7.1f MB (%5.2fx)"
+                        "  over the run %7.1f MB (%5.2fx)\n",
                         programs[p].name, m, floorMs > 0 ? m / floorMs : 0.0, a, floorAnswer > 0 ? a / floorAnswer : 0.0,
-                        k / 1024.0, floorKb > 0 ? k / floorKb : 0.0);
+                        k / 1024.0, floorKb > 0 ? k / floorKb : 0.0, s / 1024.0, floorSettled > 0 ? s / floorSettled : 0.0);
         }
     }
     XCloseDisplay(x);
