@@ -224,7 +224,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);
-    // The clipboard is first asked once start-up is complete (see CompleteStartup), then on each change.
+    // The clipboard is first asked with the put-off work (see StartPutOffWork), then on each change.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TQuorinQEForm::UpdateClipboardCache);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
