@@ -310,7 +310,7 @@ void TQuorinQEForm::EditorPopupMenuPopup()
     const bool filled = document && !document->isEmpty();
     const bool selected = view->hasSelectedText();
     actions->SetEnabled(QStringLiteral("EditorPopupSave"), current && current->IsWritable());
-    actions->SetEnabled(QStringLiteral("EditorPopupPaste"), clipboardhastext && !readonly);
+    actions->SetEnabled(QStringLiteral("EditorPopupPaste"), (clipboardhastext || !clipboardasked) && !readonly);
     actions->SetEnabled(QStringLiteral("EditorPopupCut"), selected && !readonly);
     actions->SetEnabled(QStringLiteral("EditorPopupCopy"), selected);
     actions->SetEnabled(QStringLiteral("EditorPopupSelectAll"), filled);
@@ -332,7 +332,7 @@ void TQuorinQEForm::GenericEditViewPopupPopup()
     const bool readonly = view->isReadOnly() || (document && document->isReadOnly());
     const bool selected = view->hasSelectedText();
     const bool filled = document ? !document->isEmpty() : !view->selectedText().isEmpty() || view->caretOffset() > 0;
-    actions->SetEnabled(QStringLiteral("GenericEditViewPopupPaste"), clipboardhastext && !readonly);
+    actions->SetEnabled(QStringLiteral("GenericEditViewPopupPaste"), (clipboardhastext || !clipboardasked) && !readonly);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCut"), selected && !readonly);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCopy"), selected);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupSelectAll"), filled || !document);

@@ -149,6 +149,7 @@ void TQuorinQEForm::UpdateClipboardCache() {
     // Asking the clipboard can mean a round trip to another program: it is asked when it changes only.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     clipboardhastext = data && data->hasText();
+    clipboardasked = true;
 }
 
 void TQuorinQEForm::EnableCommands() {
@@ -160,7 +161,7 @@ void TQuorinQEForm::EnableCommands() {
     const bool S = view->hasSelectedText();
     const bool E = !doc || doc->isEmpty();
     const bool W = doc && !doc->isReadOnly();
-    const bool C = clipboardhastext;
+    const bool C = clipboardhastext || !clipboardasked;
     fileinfoclass* D = GetCurrentDocument();
     platform::EditDocument* Dtext = D ? D->editdocument.get() : CurrentEditDocument();
 

@@ -220,6 +220,7 @@ public:
     void StartPutOffWork();
     bool PutOffWorkPending() const;
     bool PutOffWorkDone() const { return putoffdone; }
+    bool ClipboardAsked() const { return clipboardasked; }
     // Frees the quick update check's client when it is done (one idle run in a hundred).
     std::function<void()> freequickcheckclient;
     // How many idle runs acted (tests).
@@ -796,6 +797,9 @@ private:
     NoticeHold noticehold;
     QPointer<NoticePopup> popupnotifier;
     bool clipboardhastext = false;
+    // Until the clipboard is first asked (after the first screen), Paste stays offered: a paste of an
+    // empty clipboard does nothing, where a disabled Paste would swallow the user's key.
+    bool clipboardasked = false;
     bool closing = false;       // a close query runs: no second one meanwhile
     bool closeaccepted = false;
     bool shown = false;

@@ -262,13 +262,18 @@ private slots:
         QVERIFY(form.PutOffWorkPending());
         QVERIFY(!form.PutOffWorkDone());
         QCOMPARE(started, 0);
-        QVERIFY(!form.actions->action("EditorPopupPaste")->isEnabled());
+        QVERIFY(!form.ClipboardAsked());
+        QVERIFY(form.actions->action("EditorPopupPaste")->isEnabled());  // offered until the clipboard is asked
         form.ApplicationEvents1Idle();
         QVERIFY(!form.PutOffWorkDone());
         QVERIFY(QTest::qWaitFor([&] { return form.PutOffWorkDone(); }, 10000));
         QCOMPARE(started, 1);
         QVERIFY(!form.PutOffWorkPending());
+        QVERIFY(form.ClipboardAsked());
         QVERIFY(form.actions->action("EditorPopupPaste")->isEnabled());
+        // Once asked, Paste follows what the clipboard holds.
+        QGuiApplication::clipboard()->clear();
+        QTRY_VERIFY((form.ApplicationEvents1Idle(), !form.actions->action("EditorPopupPaste")->isEnabled()));
         form.ApplicationEvents1Idle();
         form.StartPutOffWork();
         QCOMPARE(started, 1);
