@@ -145,11 +145,12 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         connect(&windowNotifications(), &WindowNotifications::interfaceUpdateRequested, this,
                 [this](uint32_t flags) { UpdateInterface(int(flags)); });
 
-        // The file-type table with its syntax schemes, and the element names the Tags menu offers.
+        // The file-type table with the colour scheme, and the element names the Tags menu offers. A file
+        // type's syntax scheme is read when the first document of that type takes it (ApplyFileType).
         windowServices().SetSplashStatus(QStringLiteral("Initializing syntax parsers..."));
         if (v.parsers && v.parsers->getCount() == 0)
             AddDefaultParsers(v.parsers.get());
-        LoadParserSchemes(v.parsers.get(), MasterEditDocument);
+        LoadParserSchemes(v.parsers.get(), MasterEditDocument, SCHEMELOAD_COLORONLY);
         BuildTagNameList(&v.tagnames);
 
         // The find dialog's options kept from the last run.

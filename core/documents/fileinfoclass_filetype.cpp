@@ -130,6 +130,9 @@ int fileinfoclass::ApplyFileType()
     if (!parser)
         parser = FindParser(table, 2, filetype, nullptr);
     if (parser && colouring && (parser->parserflags & PARSERFLAG_HIGHLIGHT)) {
+        // The window reads a file type's scheme when its first document takes it.
+        if (filetype != filetypes::NoSyntax)
+            EnsureParserScheme(windowServices().MasterDocument(), editdocument.get(), parser);
         QString error;
         bool ok = editdocument->setColorScheme(QStringLiteral("default"), &error);
         if (ok)

@@ -289,7 +289,7 @@ int32_t LoadParserScheme(platform::EditDocument *document, parserclass *entry)
     return 0;
 }
 
-int32_t LoadParserSchemes(PointerArrayManagerW *list, platform::EditDocument *document)
+int32_t LoadParserSchemes(PointerArrayManagerW *list, platform::EditDocument *document, int32_t which)
 {
     if (!list)
         return -1;
@@ -297,9 +297,34 @@ int32_t LoadParserSchemes(PointerArrayManagerW *list, platform::EditDocument *do
         parserclass *entry = list->item<parserclass>(static_cast<int32_t>(i));
         if (!entry)
             continue;
+        if (which == SCHEMELOAD_COLORONLY && !(entry->parserflags & PARSERFLAG_COLORSCHEME))
+            continue;
         // One box at start-up at most: the first failure ends the loading.
         if (LoadParserScheme(document, entry) < 0)
             return -2;
+    }
+    return 0;
+}
+
+int32_t EnsureParserScheme(platform::EditDocument *master, platform::EditDocument *document, parserclass *entry)
+{
+    if (!master || !entry)
+        return -1;
+    if (entry->schemefile.isEmpty())
+        return 0;
+    const bool color = entry->parserflags & PARSERFLAG_COLORSCHEME;
+    const QString name = entry->name.toQString();
+    platform::SchemeCollection &schemes = color ? master->colorSchemes() : master->syntaxSchemes();
+    const platform::SchemeItem *loaded = schemes.find(name);
+    if (!loaded) {
+        if (const int32_t result = LoadParserScheme(master, entry); result < 0)
+            return result;
+        loaded = schemes.find(name);
+    }
+    if (document && document != master && loaded) {
+        platform::SchemeCollection &own = color ? document->colorSchemes() : document->syntaxSchemes();
+        if (!own.find(name))
+            *own.add() = *loaded;  // shares the compiled scheme
     }
     return 0;
 }

@@ -65,8 +65,19 @@ const char16_t *FindParserNameByDescription(PointerArrayManagerW *list, int32_t 
                                             int32_t start);
 // 1 nothing to load, 0 loaded, -1 null argument, -2 no scheme item, -3 the file could not be loaded (reported).
 int32_t LoadParserScheme(platform::EditDocument *document, parserclass *entry);
-// LoadParserScheme for every entry; -2 at the first failure, -1 null list, else 0.
-int32_t LoadParserSchemes(PointerArrayManagerW *list, platform::EditDocument *document);
+// Which entries LoadParserSchemes loads.
+constexpr int32_t SCHEMELOAD_ALL = 0;
+constexpr int32_t SCHEMELOAD_COLORONLY = 1;  // the colour scheme entries; file types wait for EnsureParserScheme
+// LoadParserScheme for every entry (or only the colour schemes); -2 at the first failure, -1 null list,
+// else 0.
+int32_t LoadParserSchemes(PointerArrayManagerW *list, platform::EditDocument *document,
+                          int32_t which = SCHEMELOAD_ALL);
+// A file type's scheme is read when a document of that type first needs it: loads the entry's scheme
+// into the master document unless its collection has an item of that name already (loaded, or failed
+// and reported before, so a broken file is reported once), then gives the document a copy of the
+// master's item when it has none (it copied the master's collections when it was made).
+// 0 there now (or nothing to load), -1 null argument, -2/-3 as LoadParserScheme.
+int32_t EnsureParserScheme(platform::EditDocument *master, platform::EditDocument *document, parserclass *entry);
 void ReportSchemeLoadError(parserclass *entry, int32_t kind);
 
 // WriteParsers of the program's own table (theprogram's parsers) under the table's key; the settings

@@ -47,6 +47,8 @@ private slots:
     void shippedSchemesLoad();
     void failedSchemeShowsOneBox_data();
     void failedSchemeShowsOneBox();
+    void schemeReadWhenFirstNeeded();
+    void brokenSchemeReadWhenNeededIsReportedOnce();
 
 private:
     std::unique_ptr<prgclass> program_;
@@ -289,6 +291,75 @@ void FileTypesTest::failedSchemeShowsOneBox()
     QVERIFY(!collection.find(QStringLiteral("Broken"))->isLoaded());
     QVERIFY(master.syntaxSchemes().find(QStringLiteral("XML"))->isLoaded());
     QVERIFY(!master.syntaxSchemes().find(QStringLiteral("CSS")));
+}
+
+// The window loads only the colour scheme when it is made; a file type's scheme is read into the master
+// when a document first needs it, once, and every document needing it gets the master's scheme.
+void FileTypesTest::schemeReadWhenFirstNeeded()
+{
+    auto list = newList();
+    QCOMPARE(AddDefaultParsers(list.get()), 0);
+    FindParser(list.get(), 1, 0, u"Lua")->schemefile.setQString(programDir() + QStringLiteral("/ParserSchemes/syntax/Lua.xml"));
+    EditDocument master;
+    QCOMPARE(LoadParserSchemes(list.get(), &master, SCHEMELOAD_COLORONLY), 0);
+    QCOMPARE(master.colorSchemes().count(), 1);
+    QCOMPARE(master.syntaxSchemes().count(), 0);
+
+    EditDocument first, second;
+    first.copySchemesFrom(master);
+    second.copySchemesFrom(master);
+    parserclass *css = FindParser(list.get(), 1, 0, u"CSS");
+    QCOMPARE(EnsureParserScheme(&master, &first, css), 0);
+    QCOMPARE(master.syntaxSchemes().count(), 1);
+    QVERIFY(master.syntaxSchemes().find(QStringLiteral("CSS"))->isLoaded());
+    QVERIFY(first.setColorScheme(QStringLiteral("default")));
+    QString error;
+    QVERIFY2(first.setSyntaxScheme(QStringLiteral("CSS"), &error), qPrintable(error));
+    QVERIFY(first.activeSyntaxScheme());
+
+    // The second document of the type shares the scheme read for the first; nothing is read again.
+    QCOMPARE(EnsureParserScheme(&master, &second, css), 0);
+    QCOMPARE(EnsureParserScheme(&master, &second, css), 0);
+    QCOMPARE(master.syntaxSchemes().count(), 1);
+    QCOMPARE(second.syntaxSchemes().count(), 1);
+    QVERIFY(second.setSyntaxScheme(QStringLiteral("CSS")));
+    QCOMPARE(second.activeSyntaxScheme(), first.activeSyntaxScheme());
+    QVERIFY(!second.syntaxSchemes().find(QStringLiteral("HTML")));
+
+    // A document made after the load copies it with the rest of the master.
+    EditDocument later;
+    later.copySchemesFrom(master);
+    QVERIFY(later.setSyntaxScheme(QStringLiteral("CSS")));
+
+    // No scheme file, or a missing argument.
+    parserclass *text = FindParser(list.get(), 1, 0, u"TEXTFILE");
+    QCOMPARE(EnsureParserScheme(&master, &first, text), 0);
+    QCOMPARE(master.syntaxSchemes().count(), 1);
+    QCOMPARE(EnsureParserScheme(nullptr, &first, css), -1);
+    QCOMPARE(EnsureParserScheme(&master, &first, nullptr), -1);
+    // The master itself, with no document.
+    QCOMPARE(EnsureParserScheme(&master, nullptr, FindParser(list.get(), 1, 0, u"HTML")), 0);
+    QVERIFY(master.syntaxSchemes().find(QStringLiteral("HTML"))->isLoaded());
+}
+
+// A broken scheme file read when its type is first needed gives its box once, however many documents
+// of that type follow, and they are left without the scheme.
+void FileTypesTest::brokenSchemeReadWhenNeededIsReportedOnce()
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("broken.xml"));
+    auto list = newList();
+    parserclass *broken = AddParser(list.get(), u"Broken", u"Broken", 40, u"BRK", u"x.xml", nullptr, 0);
+    broken->schemefile.setQString(bad);  // missing
+    ScriptedDialogs script;
+    script.answer(IDOK);
+    EditDocument master, first, second;
+    QCOMPARE(EnsureParserScheme(&master, &first, broken), -3);
+    QCOMPARE(EnsureParserScheme(&master, &second, broken), 0);
+    QCOMPARE(script.seen().size(), size_t(1));
+    QCOMPARE(script.seen().front().text,
+             QStringLiteral("Could not load the editor parser syntax scheme (filename: \"%1\").").arg(bad));
+    QVERIFY(!second.setSyntaxScheme(QStringLiteral("Broken")));
 }
 
 QTEST_MAIN(FileTypesTest)

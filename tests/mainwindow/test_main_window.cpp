@@ -342,6 +342,38 @@ private slots:
         QCOMPARE(form.CurrentEditDocument()->lineText(0), QString::fromUtf8("<p>\xc3\xa9</p>"));
     }
 
+    // The window is made with the colour scheme only; a file type's syntax scheme is read when its first
+    // document opens, whether at start-up or later, and that document is coloured with it.
+    void schemesReadWhenTheirFirstDocumentOpens()
+    {
+        QTemporaryDir dir;
+        const QString page = WriteFile(dir, "a.html", "<p>a</p>\n");
+        const QString sheet = WriteFile(dir, "b.css", "p { color: red }\n");
+        StringArrayStoreW list(-1);
+        const std::u16string w = page.toStdU16String();
+        list.addString(w.c_str(), nullptr, StringArrayStoreW::AddAtEnd);
+        QVERIFY(list.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored));
+        theprogram->prgconfig->configflags40 |= 0x400000 | 0x200000;
+        TQuorinQEForm form;
+        platform::SchemeCollection& syntax = form.MasterEditDocument->syntaxSchemes();
+        QCOMPARE(syntax.count(), 0);
+        QVERIFY(form.MasterEditDocument->colorSchemes().find(QStringLiteral("default"))->isLoaded());
+        form.show();
+        form.StartIdleProcessing();
+        QVERIFY(IdleUntil([&] { return theprogram->volatileinfo->startupcomplete == 1; }));
+        QVERIFY(syntax.find(QStringLiteral("HTML")) && syntax.find(QStringLiteral("HTML"))->isLoaded());
+        QVERIFY(!syntax.find(QStringLiteral("CSS")));
+        QCOMPARE(form.CurrentEditDocument()->syntaxSchemeName(), QStringLiteral("HTML"));
+        QVERIFY(form.CurrentEditDocument()->activeSyntaxScheme());
+
+        QCOMPARE(form.OpenDocumentInNewTab(StrStoreW(sheet), 0, 0), 0);
+        QVERIFY(syntax.find(QStringLiteral("CSS")) && syntax.find(QStringLiteral("CSS"))->isLoaded());
+        platform::EditDocument* css = form.CurrentEditDocument();
+        QCOMPARE(css->syntaxSchemeName(), QStringLiteral("CSS"));
+        QCOMPARE(css->activeSyntaxScheme(), syntax.find(QStringLiteral("CSS"))->syntax());
+        QCOMPARE(syntax.count(), 2);
+    }
+
     // A later start hands its line over the instance socket: it is queued at the end, its relative names
     // resolved against the sender's folder, and opened on idle time; nothing is queued once shutting down.
     void secondStartLineQueuedAndOpened()
