@@ -2,7 +2,8 @@
 // straight out again through "-Quit"), with no documents and with 20 documents of the last session to
 // reopen, and the same start with a validation of all 20. Each figure is the whole process as
 // /usr/bin/time -v reports it: elapsed wall time and peak memory. Runs in a private home on the offscreen
-// platform, so the user's settings are never touched; prints figures and never fails a build.
+// platform, so the user's settings are never touched; prints figures and never fails a build. With
+// QUORIN_BENCH_BEFORE set to the program folder of another build, that build runs in the same rounds.
 #include "Registry.h"
 #include "StringArrayStoreW.h"
 
@@ -139,27 +140,35 @@ Figure RunOnce(const QProcessEnvironment& env, bool validateall, const QString& 
 // The floor: a bare Qt window with one QScintilla editor, started the same way, in the same run.
 double g_floorIdle = -1;
 
+// Another build of quorin to compare with (QUORIN_BENCH_BEFORE names the folder holding its program):
+// each round then starts it too, beside the same floor, so a change is measured under the same load.
+QString BeforeProgram() {
+    const QString folder = qEnvironmentVariable("QUORIN_BENCH_BEFORE");
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/quorin");
+}
+
+double Median(const std::vector<Figure>& figures, double Figure::*field) {
+    std::vector<double> v;
+    for (const Figure& f : figures)
+        v.push_back(f.*field);
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
 void Report(const char* what, const QProcessEnvironment& env, bool validateall) {
+    const QString before = BeforeProgram();
     // The first start of a home differs (first run, caches), and so does the floor's first: not counted.
     RunOnce(env, validateall);
     RunOnce(env, false, QStringLiteral(FLOOR_PROGRAM));
-    std::vector<Figure> figures, floors;
+    if (!before.isEmpty()) RunOnce(env, validateall, before);
+    std::vector<Figure> figures, floors, befores;
     for (int i = 0; i < kRuns; ++i) {
         figures.push_back(RunOnce(env, validateall));
         floors.push_back(RunOnce(env, false, QStringLiteral(FLOOR_PROGRAM)));
+        if (!before.isEmpty()) befores.push_back(RunOnce(env, validateall, before));
     }
-    std::vector<double> floorIdle;
-    for (const Figure& f : floors)
-        floorIdle.push_back(f.firstidle);
-    std::sort(floorIdle.begin(), floorIdle.end());
-    g_floorIdle = floorIdle[floorIdle.size() / 2];
-    const auto median = [&](double Figure::*field) {
-        std::vector<double> v;
-        for (const Figure& f : figures)
-            v.push_back(f.*field);
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    g_floorIdle = Median(floors, &Figure::firstidle);
+    const auto median = [&](double Figure::*field) { return Median(figures, field); };
     long peak = 0;
     for (const Figure& f : figures)
         peak = std::max(peak, f.kilobytes);
@@ -168,6 +177,13 @@ void Report(const char* what, const QProcessEnvironment& env, bool validateall) 
     if (validateall) std::printf("   validate-all %6.3f s", median(&Figure::validateall));
     std::printf("   whole process %6.3f s   peak memory %6.1f MB\n", median(&Figure::seconds),
                 double(peak) / 1024.0);
+    if (!befores.empty()) {
+        const double idle = Median(befores, &Figure::firstidle);
+        std::printf("%-40s first idle %6.3f s (%4.2fx the floor)", "  the build compared with", idle,
+                    g_floorIdle > 0 ? idle / g_floorIdle : 0.0);
+        if (validateall) std::printf("   validate-all %6.3f s", Median(befores, &Figure::validateall));
+        std::printf("\n");
+    }
 }
 
 } // namespace
