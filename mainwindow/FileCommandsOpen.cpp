@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace filecommands;
@@ -157,7 +158,12 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
             document->hasfilename = 1;
         }
         QString notice;
-        if (document->LoadFromFile(StrStoreW(name), kLoadWithCodePage) == 0) {
+        // A document opened behind the others (the last session's, all but the last of several chosen)
+        // gets its text into the editor when it is first shown or asked for, or in idle time before.
+        const bool behind = flags & openflag::NotSelected;
+        if (document->LoadFromFile(StrStoreW(name), kLoadWithCodePage | (behind ? kLoadTextWhenShown : 0)) == 0) {
+            if (behind && document->editdocument && document->editdocument->isTextPending())
+                ScheduleTextHandOver();
             if (list->addItem(document.get()) < 0)
                 return ReportFunctionError(-2, u"AddNewFileTab", u"addPointerEx() failed");
             document.release();
@@ -242,6 +248,24 @@ int32_t TQuorinQEForm::ForcedFileTypeFromAddress(fileinfoclass* document) {
     StrStoreW url(document->GetInfoText(infotext::Url | infotext::NeverNull));
     const int32_t type = GetFileTypeOfName(url.getString(), nullptr, typeofname::Address);
     return type == filetypes::Other ? filetypes::Html : type;
+}
+
+void TQuorinQEForm::ScheduleTextHandOver() {
+    if (!handovertimer) {
+        handovertimer = new QTimer(this);
+        handovertimer->setObjectName(QStringLiteral("TextHandOverTimer"));
+        handovertimer->setInterval(0);
+        connect(handovertimer, &QTimer::timeout, this, [this] {
+            PointerArrayManagerW* list = ProgramGone() ? nullptr : DocumentList();
+            for (uint32_t i = 0; list && i < list->slotsInUse(); ++i)
+                if (auto* d = list->item<fileinfoclass>(int32_t(i)); d && d->editdocument && d->editdocument->isTextPending()) {
+                    d->editdocument->handOverText();
+                    return;
+                }
+            handovertimer->stop();
+        });
+    }
+    if (!handovertimer->isActive()) handovertimer->start();
 }
 
 int TQuorinQEForm::OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage, int32_t flags) {

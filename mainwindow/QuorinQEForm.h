@@ -613,6 +613,10 @@ public:
     // Opens a document of the command line, a later start or the last session in a new tab (a code page
     // of 0 detects it); 2 when the user declined, negative when it could not be opened.
     int OpenDocumentInNewTab(const StrStoreW& name, int32_t codepage, int32_t flags);
+    // The texts of documents opened behind the others go into the editor one a turn of the event loop,
+    // unless showing or asking for one has put it in first.
+    void ScheduleTextHandOver();
+    QTimer* handovertimer = nullptr;
     void FileNewClick();
     void FileOpenClick(QObject* sender);
     void TabControlChange(QTabBar* tabcontrol);

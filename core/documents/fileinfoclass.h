@@ -162,6 +162,9 @@ inline constexpr int32_t XhtmlFromText = 0x40; // also set docflags' XHTML bit f
 
 // Flags of fileinfoclass::LoadFromFile.
 inline constexpr int32_t kLoadWithCodePage = 0x1;  // load, with loadcodepage
+// With kLoadWithCodePage, for a document no view shows yet: the file is read and checked now, and its text
+// goes into the editor when the document is first shown or its text is first asked for.
+inline constexpr int32_t kLoadTextWhenShown = 0x2;
 // Flags of fileinfoclass::CheckFileChanged.
 inline constexpr int32_t kGoneCountsModified = 0x1;  // a file that is gone counts the document modified
 // Flags of DescribeDocument.
@@ -188,7 +191,8 @@ int SetupDocumentSchemes(platform::EditDocument* document, int flags, fileinfocl
 // Loads a file into an edit document (a negative code page detects); the caret and scroll position of the
 // active view survive when it shows the document. -2 without document, -3 no such file, -1 failed (the
 // reason in `error`; the text stays as it was), else 0.
-int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, int32_t codepage, StrStoreW& error);
+int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, int32_t codepage, StrStoreW& error,
+                     bool textwhenshown = false);
 // Unless it is the master edit document: detaches it from the edit views and frees it; the holder is null.
 void FreeEditDocument(std::unique_ptr<platform::EditDocument>& holder);
 

@@ -83,7 +83,8 @@ bool readFileStamp(const StrStoreW& name, uint64_t& time, int64_t& size)
 
 }  // namespace
 
-int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, int32_t codepage, StrStoreW& error)
+int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, int32_t codepage, StrStoreW& error,
+                     bool textwhenshown)
 {
     if (!document)
         return -2;
@@ -103,7 +104,9 @@ int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, in
     QString why;
     bool ok = false;
     try {
-        ok = document->loadFromFile(path, codepage < 0 ? 0 : codepage, &why);
+        ok = document->loadFromFile(path, codepage < 0 ? 0 : codepage, &why,
+                                    textwhenshown ? platform::EditDocument::HandOver::WhenShown
+                                                  : platform::EditDocument::HandOver::Now);
     } catch (const std::exception& e) {
         why = QString::fromUtf8(e.what());
     }
@@ -124,7 +127,7 @@ int fileinfoclass::LoadFromFile(const StrStoreW& name, int32_t flags)
     if (!(flags & 1))
         return 0;
     StrStoreW error;
-    if (LoadEditDocument(name, editdocument.get(), loadcodepage, error) != 0) {
+    if (LoadEditDocument(name, editdocument.get(), loadcodepage, error, (flags & kLoadTextWhenShown) != 0) != 0) {
         lasterror = error;
         return -1;
     }

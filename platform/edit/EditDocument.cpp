@@ -246,6 +246,12 @@ void EditDocument::viewAttached(EditView *view)
     views_.push_back(view);
     if (!initialised_)
         initialiseScintillaDocument(view->sci_);
+    // Every question of the text goes through an attached view (the worker's when no other shows the
+    // document), so a text put off until now is there before anything reads it.
+    if (textPending_) {
+        connectNotifier();
+        takePendingText();
+    }
     // The worker only stands in while no view shows the document; left attached it would be one more
     // view that every edit goes through.
     if (!view->worker_) {
@@ -505,7 +511,7 @@ int EditDocument::lineCount() const
 
 intptr_t EditDocument::byteLength() const
 {
-    return sci()->SendScintilla(SB::SCI_GETLENGTH);
+    return textPending_ ? pendingText_.size() : sci()->SendScintilla(SB::SCI_GETLENGTH);
 }
 
 QString EditDocument::textRange(intptr_t from, intptr_t to) const
@@ -587,7 +593,8 @@ void EditDocument::redo()
 
 bool EditDocument::isModified() const
 {
-    return forcedModified_ || sci()->SendScintilla(SB::SCI_GETMODIFY) != 0;
+    // A text still waiting for its view is as it was loaded.
+    return forcedModified_ || (!textPending_ && sci()->SendScintilla(SB::SCI_GETMODIFY) != 0);
 }
 
 void EditDocument::setModified(bool modified)
@@ -596,7 +603,8 @@ void EditDocument::setModified(bool modified)
         forcedModified_ = true;
     } else {
         forcedModified_ = false;
-        sci()->SendScintilla(SB::SCI_SETSAVEPOINT);
+        if (!textPending_)  // else set when the text goes in
+            sci()->SendScintilla(SB::SCI_SETSAVEPOINT);
     }
     onSavePoint(!modified);
 }
@@ -615,7 +623,8 @@ void EditDocument::setWordSeparators(const QString &separators)
     if (separators == wordSeparators_)
         return;
     wordSeparators_ = separators;
-    sci()->SendScintilla(SB::SCI_SETWORDCHARS, 0ul, wordCharacters().constData());
+    if (!textPending_)  // else given with the text
+        sci()->SendScintilla(SB::SCI_SETWORDCHARS, 0ul, wordCharacters().constData());
     emit appearanceChanged();
 }
 
@@ -770,6 +779,8 @@ bool EditDocument::setLineMarkKind(int line, int kind)
 
 void EditDocument::clearLineMarks()
 {
+    if (textPending_)
+        return;  // the text, when it goes in, comes without any (see takePendingText)
     QsciScintillaBase *s = sci();
     const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
     for (int k = 1; k <= kLineMarkKinds; ++k) {
@@ -787,7 +798,28 @@ void EditDocument::setCodePage(int codePage, bool signature)
     signature_ = signature;
 }
 
-bool EditDocument::loadFromFile(const QString &path, int codePage, QString *error)
+void EditDocument::takePendingText()
+{
+    if (!textPending_)
+        return;
+    textPending_ = false;
+    const QByteArray utf8 = std::move(pendingText_);
+    pendingText_ = QByteArray();
+    putText(utf8, false);
+    clearLineMarks();
+    QsciScintillaBase *s = sci();
+    s->SendScintilla(SB::SCI_SETSAVEPOINT);
+    s->SendScintilla(SB::SCI_SETWORDCHARS, 0ul, wordCharacters().constData());
+    onSavePoint(true);
+}
+
+void EditDocument::handOverText()
+{
+    if (textPending_)
+        (void)sci();  // attaching the worker hands it over
+}
+
+bool EditDocument::loadFromFile(const QString &path, int codePage, QString *error, HandOver handOver)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -821,8 +853,25 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     // would be a third copy of the document in memory at that moment.
     bytes = QByteArray();
     marks_.clear();
-    putText(utf8, false);
-    setModified(false);
+    // Only the worker (which every new document starts with) may show a document whose text waits.
+    bool later = handOver == HandOver::WhenShown;
+    for (const QPointer<EditView> &v : views_)
+        if (v && !v->worker_)
+            later = false;
+    if (later) {
+        for (const QPointer<EditView> &v : std::vector<QPointer<EditView>>(views_))
+            if (v)
+                v->setEditDocument(nullptr);
+        pendingText_ = std::move(utf8);
+        textPending_ = true;
+        forcedModified_ = false;
+        onSavePoint(true);
+    } else {
+        textPending_ = false;
+        pendingText_ = QByteArray();
+        putText(utf8, false);
+        setModified(false);
+    }
     codePage_ = decoded.codePage;
     signature_ = decoded.signature;
     unreadable_ = decoded.unreadable;

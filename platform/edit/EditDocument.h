@@ -198,9 +198,17 @@ public:
     void clearLineMarks();
 
     // --- files ------------------------------------------------------------------------------------
+    // When a loaded file's text goes into the editor. Now: at once. WhenShown: for a document that no
+    // view shows, when a view (or the worker, for any other question of its text) first attaches to
+    // it; the file is read and checked at once all the same (its errors, code page and line break are
+    // known when loadFromFile returns), and the document is unmodified.
+    enum class HandOver { Now, WhenShown };
     // Loads a file: code page <= 0 detects it (signature, declared charset, UTF-8, the ANSI code page).
     // On failure the text stays as it was and `error` says why.
-    bool loadFromFile(const QString &path, int codePage, QString *error = nullptr);
+    bool loadFromFile(const QString &path, int codePage, QString *error = nullptr, HandOver handOver = HandOver::Now);
+    // A text loaded WhenShown that has not gone into the editor yet, and handing it over now.
+    bool isTextPending() const { return textPending_; }
+    void handOverText();
     // The code page and signature of the last load (or as set).
     int codePage() const { return codePage_; }
     bool hasSignature() const { return signature_; }
@@ -255,6 +263,7 @@ private:
     void markCssDirty(intptr_t from, intptr_t to);
     QString held(const QString &text) const;
     QsciDocument &qsciDocument() { return *qdoc_; }
+    void takePendingText();
 
     std::unique_ptr<QsciDocument> qdoc_;
     LineBreakPolicy lineBreakPolicy_ = LineBreakPolicy::HoldCrLf;
@@ -265,6 +274,9 @@ private:
     QPointer<EditView> notifier_;
     QMetaObject::Connection notifierConnections_[3];
     bool initialised_ = false;
+    // A file's checked UTF-8 text waiting for the first view (HandOver::WhenShown).
+    QByteArray pendingText_;
+    bool textPending_ = false;
 
     bool forcedModified_ = false;
     bool lastModified_ = false;

@@ -7,6 +7,7 @@
 #include "SchemeLexer.h"
 
 #include <QAccessible>
+#include <QTemporaryDir>
 #include <QAction>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -68,6 +69,7 @@ private slots:
     void wrappingHoldsThroughDocumentAndSchemeChanges();
     void typingWhileTheRestWraps();
     void utf8TextIsTakenAsALoad();
+    void textLoadedWhenShownIsThereForEveryQuestion();
     void removedKeyBindingReachesWindow();
     void destroyedDocumentLeavesViewsBlank();
 };
@@ -667,6 +669,103 @@ void DocumentTest::utf8TextIsTakenAsALoad()
         QVERIFY2(!view.isUndoAvailable(), r.name);
         QVERIFY2(doc.markOffset(1) < 0, r.name);
     }
+}
+
+// A file loaded to be handed to the editor when shown is read and checked at once, stays unmodified,
+// and whatever first asks for its text (a view, a question of the text, an edit, a save) finds all of it.
+void DocumentTest::textLoadedWhenShownIsThereForEveryQuestion()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += "<p>line " + QByteArray::number(i) + " za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87</p>\n";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString whole = QString::fromUtf8(bytes).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const QString saved = dir.filePath(QStringLiteral("saved.html"));
+    struct Row {
+        const char *name;
+        std::function<void(EditDocument &)> before;  // done while the text waits
+        std::function<void(EditDocument &)> ask;     // the first question; checks what it finds
+        bool modified;
+    };
+    const Row rows[] = {
+        {"text", nullptr, [&](EditDocument &d) { QCOMPARE(d.text(), whole); }, false},
+        {"lines", nullptr,
+         [](EditDocument &d) {
+             QCOMPARE(d.lineCount(), 301);
+             QCOMPARE(d.lineText(299), QString::fromUtf8("<p>line 299 za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87</p>"));
+             QVERIFY(!d.isEmpty());
+         },
+         false},
+        {"a view shows it", nullptr,
+         [&](EditDocument &d) {
+             EditView view;
+             view.setEditDocument(&d);
+             QCOMPARE(scintillaOf(view)->text(), whole);
+             QVERIFY(!view.isUndoAvailable());
+         },
+         false},
+        {"an edit at its end", nullptr,
+         [&](EditDocument &d) {
+             d.insertText(whole.size(), QStringLiteral("end"));
+             QCOMPARE(d.text(), whole + QStringLiteral("end"));
+         },
+         true},
+        {"a save", nullptr,
+         [&](EditDocument &d) {
+             QString why;
+             QVERIFY2(d.saveToFile(saved, 65001, false, LineBreak::Lf, &why), qPrintable(why));
+             QFile f(saved);
+             QVERIFY(f.open(QIODevice::ReadOnly));
+             QCOMPARE(f.readAll(), bytes);
+         },
+         false},
+        {"marked modified first", [](EditDocument &d) { d.setModified(true); },
+         [&](EditDocument &d) { QCOMPARE(d.text(), whole); }, true},
+        {"separators set first", [](EditDocument &d) { d.setWordSeparators(QStringLiteral("<>")); },
+         [](EditDocument &d) {
+             QByteArray chars(256, '\0');
+             d.sci()->SendScintilla(SB::SCI_GETWORDCHARS, 0ul, chars.data());
+             QVERIFY(!QByteArray(chars.constData()).contains('<'));
+             QVERIFY(QByteArray(chars.constData()).contains('p'));
+         },
+         false},
+        {"loaded again at once", [&](EditDocument &d) { QVERIFY(d.loadFromFile(path, 0)); },
+         [&](EditDocument &d) { QCOMPARE(d.text(), whole); }, false},
+    };
+    for (const Row &r : rows) {
+        EditDocument doc;
+        doc.setText(QStringLiteral("old"));
+        QVERIFY2(doc.loadFromFile(path, 0, nullptr, EditDocument::HandOver::WhenShown), r.name);
+        QVERIFY2(doc.isTextPending(), r.name);
+        QVERIFY2(!doc.isModified(), r.name);
+        QCOMPARE(doc.codePage(), 65001);
+        QCOMPARE(doc.byteLength(), intptr_t(bytes.size() + 300));
+        if (r.before)
+            r.before(doc);
+        r.ask(doc);
+        QVERIFY2(!doc.isTextPending(), r.name);
+        QCOMPARE(doc.isModified(), r.modified);
+    }
+
+    // A document that a view shows takes its text at once.
+    EditDocument shown;
+    EditView view;
+    view.setEditDocument(&shown);
+    QVERIFY(shown.loadFromFile(path, 0, nullptr, EditDocument::HandOver::WhenShown));
+    QVERIFY(!shown.isTextPending());
+    QCOMPARE(scintillaOf(view)->text(), whole);
+    // Handing over in idle time.
+    EditDocument idle;
+    QVERIFY(idle.loadFromFile(path, 0, nullptr, EditDocument::HandOver::WhenShown));
+    idle.handOverText();
+    QVERIFY(!idle.isTextPending());
+    QCOMPARE(idle.lineCount(), 301);
 }
 
 void DocumentTest::removedKeyBindingReachesWindow()

@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "fileinfoclass.h"
+#include "msginfoclass.h"
 #include "../support/ShippedProgram.h"
 #include "../support/TestEngine.h"
 #include "Settings.h"
@@ -372,6 +373,113 @@ private slots:
         QCOMPARE(css->syntaxSchemeName(), QStringLiteral("CSS"));
         QCOMPARE(css->activeSyntaxScheme(), syntax.find(QStringLiteral("CSS"))->syntax());
         QCOMPARE(syntax.count(), 2);
+    }
+
+    // The last session comes back with every tab, title and unmodified state at once; only the shown
+    // document's text goes into the editor before the first screen, the others follow one a turn.
+    void reopenHandsTheHiddenTextsOverAfterTheFirstScreen()
+    {
+        QTemporaryDir dir;
+        StringArrayStoreW list(-1);
+        QStringList texts;
+        for (int n = 0; n < 3; ++n) {
+            const QByteArray page = "<p>" + QByteArray::number(n) + "</p>\n<p>end</p>\n";
+            texts << QString::fromUtf8(page).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+            const std::u16string w = WriteFile(dir, QStringLiteral("r%1.html").arg(n), page).toStdU16String();
+            list.addString(w.c_str(), nullptr, StringArrayStoreW::AddAtEnd);
+        }
+        QVERIFY(list.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored));
+        theprogram->prgconfig->configflags40 |= 0x400000;
+        TQuorinQEForm form;
+        form.show();
+        form.CompleteStartup();
+        QTabBar* tabs = form.LMDTabControl1;
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(form.CurrentEditDocument()->text(), texts[0]);
+        for (int n = 1; n < 3; ++n) {
+            fileinfoclass* d = form.GetTabDocument(tabs, n);
+            QCOMPARE(tabs->tabText(n), QStringLiteral("r%1.html").arg(n));
+            QVERIFY(d->editdocument->isTextPending());
+            QVERIFY(!d->editdocument->isModified());
+        }
+        QVERIFY(IdleUntil([&] { return !form.GetTabDocument(tabs, 2)->editdocument->isTextPending(); }));
+        for (int n = 0; n < 3; ++n)
+            QCOMPARE(form.GetTabDocument(tabs, n)->editdocument->text(), texts[n]);
+        QCOMPARE(form.LMDTabControl1->currentIndex(), 0);
+    }
+
+    // Documents opened behind the others (as the last session's are) get their text into the editor
+    // when first shown or asked for, or in idle time: every way to them finds the whole text.
+    void documentsOpenedBehindHaveTheirWholeText_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* p : {"tab switch", "validation", "save of a copy", "close all", "idle time",
+                              "validate all"})
+            QTest::addRow("%s", p) << QString::fromLatin1(p);
+    }
+    void documentsOpenedBehindHaveTheirWholeText()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        QStringList files;
+        QList<QByteArray> contents;
+        for (int n = 0; n < 3; ++n) {
+            QByteArray page = "<!DOCTYPE html>\n<html><head><title>t" + QByteArray::number(n) + "</title></head><body>\n";
+            for (int i = 0; i < 200; ++i)
+                page += "<p>page " + QByteArray::number(n) + " line " + QByteArray::number(i) + "</p>\n";
+            page += "<zork>\n</body></html>\n";
+            contents << page;
+            files << WriteFile(dir, QStringLiteral("p%1.html").arg(n), page);
+        }
+        const auto whole = [&](int n) { return QString::fromUtf8(contents[n]).replace(QStringLiteral("\n"), QStringLiteral("\r\n")); };
+        TQuorinQEForm form;
+        form.show();
+        form.StartIdleProcessing();
+        QVERIFY(IdleUntil([&] { return theprogram->volatileinfo->startupcomplete == 1; }));
+        const int32_t behind = openflag::NoTypeQuestion | openflag::NoValidation | openflag::MoreFollow |
+                               openflag::NotSelected | openflag::NoRecent;
+        QCOMPARE(form.OpenDocumentInNewTab(StrStoreW(files[0]), 0, 0), 0);
+        for (int n = 1; n < 3; ++n)
+            QCOMPARE(form.OpenDocumentInNewTab(StrStoreW(files[n]), 0, behind), 0);
+        QTabBar* tabs = form.LMDTabControl1;
+        QCOMPARE(tabs->count(), 3);
+        fileinfoclass* last = form.GetTabDocument(tabs, 2);
+        QVERIFY(!form.GetTabDocument(tabs, 0)->editdocument->isTextPending());
+        QVERIFY(last->editdocument->isTextPending());
+        QVERIFY(!last->editdocument->isModified());
+        QCOMPARE(tabs->tabText(2), QStringLiteral("p2.html"));
+
+        if (path == "tab switch") {
+            form.SelectTabWithIndex(tabs, 2, 0);
+            QCOMPARE(form.CurrentEditDocument()->text(), whole(2));
+            QCOMPARE(form.LMDEdit1->editDocument()->lineCount(), 205);
+        } else if (path == "validation") {
+            // The engine is handed every line of it.
+            QCOMPARE(form.ValidateIt(nullptr, last, validateitflag::Given, -1), 0);
+            QVERIFY(!last->editdocument->isTextPending());
+            QCOMPARE(last->editdocument->lineCount(), 205);
+            QCOMPARE(last->editdocument->text(), whole(2));
+        } else if (path == "save of a copy") {
+            const QString copy = dir.filePath(QStringLiteral("copy.html"));
+            QCOMPARE(last->SaveToFile(StrStoreW(copy), last->loadcodepage, last->loadbom, 2), 0);
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), contents[2]);  // with the file's own line breaks
+        } else if (path == "close all") {
+            theprogram->volatileinfo->lastopenfiles.clear(true);
+            form.CloseALLFiles(closeallflag::Remember | closeallflag::NeverAsk | closeallflag::NoPlaceholders);
+            QCOMPARE(tabs->count(), 0);
+            QCOMPARE(theprogram->volatileinfo->lastopenfiles.getCount(), 3u);
+            QCOMPARE(QString::fromUtf16(theprogram->volatileinfo->lastopenfiles.getText(2)), QFileInfo(files[2]).absoluteFilePath());
+        } else if (path == "idle time") {
+            QVERIFY(IdleUntil([&] { return !last->editdocument->isTextPending(); }));
+            QCOMPARE(last->editdocument->text(), whole(2));
+            QVERIFY(!last->editdocument->isModified());
+        } else if (path == "validate all") {
+            form.ValidateAll(nullptr, kValidateAllNoBox);
+            for (int n = 0; n < 3; ++n)
+                QCOMPARE(form.GetTabDocument(tabs, n)->editdocument->text(), whole(n));
+        }
     }
 
     // A later start hands its line over the instance socket: it is queued at the end, its relative names
