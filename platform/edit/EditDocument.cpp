@@ -244,6 +244,7 @@ QsciScintillaBase *EditDocument::sci() const
 void EditDocument::viewAttached(EditView *view)
 {
     views_.push_back(view);
+    leftByAllViews_ = false;
     if (!initialised_)
         initialiseScintillaDocument(view->sci_);
     // Every question of the text goes through an attached view (the worker's when no other shows the
@@ -268,6 +269,11 @@ void EditDocument::viewAttached(EditView *view)
 void EditDocument::viewDetached(EditView *view)
 {
     std::erase_if(views_, [view](const QPointer<EditView> &v) { return !v || v == view; });
+    // The view still shows the text here (it takes its next one afterwards).
+    if (views_.empty() && !textPending_) {
+        modifiedWhenLeft_ = view->sci_->SendScintilla(SB::SCI_GETMODIFY) != 0;
+        leftByAllViews_ = true;
+    }
     connectNotifier();
 }
 
@@ -593,8 +599,12 @@ void EditDocument::redo()
 
 bool EditDocument::isModified() const
 {
-    // A text still waiting for its view is as it was loaded.
-    return forcedModified_ || (!textPending_ && sci()->SendScintilla(SB::SCI_GETMODIFY) != 0);
+    // A text still waiting for its view is as it was loaded; one no view shows is as the last one left it.
+    if (forcedModified_ || textPending_)
+        return forcedModified_;
+    if (leftByAllViews_)
+        return modifiedWhenLeft_;
+    return sci()->SendScintilla(SB::SCI_GETMODIFY) != 0;
 }
 
 void EditDocument::setModified(bool modified)

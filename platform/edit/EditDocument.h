@@ -279,6 +279,10 @@ private:
     bool textPending_ = false;
 
     bool forcedModified_ = false;
+    // Whether the text is modified, as the last view showing it left it: with no view, nothing can change
+    // the text (every change goes through a view, the worker's at least), so asking needs no worker.
+    bool modifiedWhenLeft_ = false;
+    bool leftByAllViews_ = false;
     bool lastModified_ = false;
     bool readOnly_ = false;
     QString wordSeparators_;

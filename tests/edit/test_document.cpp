@@ -366,6 +366,32 @@ void DocumentTest::modifiedFlag()
     doc.replaceText(QStringLiteral("tool output"));
     QVERIFY(doc.isModified());
     QVERIFY(doc.canUndo());
+
+    // Documents no view shows answer from the state the last view left them in, without the worker
+    // taking them up in turn; every change through the worker is seen.
+    EditDocument hidden[3];
+    for (EditDocument &d : hidden)
+        d.setText(QStringLiteral("hidden"));
+    hidden[1].insertText(0, QStringLiteral("x"));
+    hidden[2].insertText(0, QStringLiteral("y"));
+    hidden[2].setModified(false);
+    QCOMPARE(EditView::worker()->editDocument(), &hidden[2]);
+    const bool expected[] = {false, true, false};
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(hidden[i].isModified(), expected[i]);
+            QCOMPARE(EditView::worker()->editDocument(), &hidden[2]);
+        }
+    hidden[1].undo();  // back at its save point, through the worker
+    hidden[0].insertText(0, QStringLiteral("z"));
+    QVERIFY(!hidden[1].isModified());
+    QVERIFY(hidden[0].isModified());
+    hidden[1].redo();
+    QVERIFY(hidden[1].isModified());
+    view.setEditDocument(&hidden[0]);  // a view shows it again and changes it
+    hidden[0].undo();
+    view.setEditDocument(&doc);
+    QVERIFY(!hidden[0].isModified());
 }
 
 void DocumentTest::readOnlyHoldsInEveryView()
