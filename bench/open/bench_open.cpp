@@ -9,6 +9,7 @@
 // is a bare QScintilla window loading the same bytes and setting its title. Each program runs in a
 // private home; prints figures and never fails a build.
 #include "../support/BenchPage.h"
+#include "../support/PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,18 +49,6 @@ struct Run {
 
 // How long each program runs in all: what it puts off until after its first answer is done by then.
 constexpr int kSettledMs = 3000;
-
-// The peak memory of a running process so far (VmHWM), in KB; -1 when it cannot be read.
-long peakSoFar(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 QProcessEnvironment environmentFor(const QString& root, const QString& display)
 {
@@ -198,7 +187,7 @@ Run runOnce(Display* x, const Program& program, const QString& file, const QStri
     QThread::msleep(300);
     const qint64 child = childOf(p.processId());
     if (child > 0)
-        run.kb = peakSoFar(child);
+        run.kb = benchsupport::peakKb(child);
     while (clock.elapsed() < kSettledMs && p.state() == QProcess::Running)
         p.waitForFinished(50);
     if (child > 0)

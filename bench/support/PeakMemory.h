@@ -8,10 +8,10 @@
 
 namespace benchsupport {
 
-// VmHWM from /proc/self/status, in kilobytes; -1 when it cannot be read.
-inline long peakKb()
+// VmHWM of a process so far (this one when `pid` is 0), in kilobytes; -1 when it cannot be read.
+inline long peakKb(qint64 pid = 0)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
