@@ -17,11 +17,15 @@ set(QUORIN_TEST_RUNNER ${CMAKE_SOURCE_DIR}/tests/run-isolated)
 # the build and the fixtures are, and the switch that has every box answered by the test's script (a
 # box without one ends the test at once instead of waiting for a click).
 set(QUORIN_TEST_ENVIRONMENT
-  "QUORIN_SCRIPTED_DIALOGS=1;QUORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORIN_BINARY_DIR=${CMAKE_BINARY_DIR};QUORIN_PROGRAM_DIR=${QUORIN_PROGRAM_DIR};MIREX2_PROGRAM_DIR=${MIREX2_PROGRAM_DIR};QUORIN_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+  "QUORIN_SCRIPTED_DIALOGS=1;QUORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORIN_BINARY_DIR=${CMAKE_BINARY_DIR};QUORIN_PROGRAM_DIR=${QUORIN_PROGRAM_DIR};MIREX2_PROGRAM_DIR=${MIREX2_PROGRAM_DIR};QUORIN_HTTP_MODULE_DIR=${QUORIN_PROGRAM_DIR};QUORIN_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
 
 function(quorin_register_test name)
   add_test(NAME ${name} COMMAND ${QUORIN_TEST_RUNNER} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${QUORIN_TEST_ENVIRONMENT}")
+  # A test that makes HTTP transfers in its own process finds the module in the program folder.
+  if(TARGET httpclient)
+    add_dependencies(${name} httpclient)
+  endif()
 endfunction()
 
 # quorin_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)

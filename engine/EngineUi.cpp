@@ -5,6 +5,7 @@
 #include "abi/EngineOptionsLock.h"
 #include "abi/QuorinEngineAbi.h"
 
+#include <LocalSocket.h>
 #include <StandardDialogs.h>
 
 #include <tidy/tidy.h>
@@ -18,8 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -35,24 +34,24 @@ OptionsWindowLock::OptionsWindowLock(QWidget* window) : QObject(window), window_
     const QString path = quorinEngineOptionsSocketPath();
     if (quorinEngineOptionsWindowOpen(false))
         return;  // another engine window holds it already; that one answers for both
-    QLocalServer::removeServer(path);  // a socket left by a crash
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    platform::removeSocketFile(path);  // a socket left by a crash
+    server_ = new platform::LocalListener(this);
     if (!server_->listen(path)) {
         delete server_;
         server_ = nullptr;
         return;
     }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = server_->nextPendingConnection()) {
-            connect(s, &QLocalSocket::readyRead, s, [this, s] {
-                if (s->readAll().startsWith("raise") && window_) {
-                    window_->raise();
-                    window_->activateWindow();
-                }
-            });
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        }
+    connect(server_, &platform::LocalListener::newConnection, this, [this](platform::LocalConnection* s) {
+        connect(s, &platform::LocalConnection::readyRead, s, [this, s] {
+            const bool raise = s->buffer().startsWith("raise");
+            s->buffer().clear();
+            if (raise && window_) {
+                window_->raise();
+                window_->activateWindow();
+            }
+        });
+        connect(s, &platform::LocalConnection::closed, s, &QObject::deleteLater);
+        s->watch();
     });
 }
 

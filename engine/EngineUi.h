@@ -11,9 +11,12 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QLocalServer;
 class QSpinBox;
 class QTabWidget;
+
+namespace platform {
+class LocalListener;
+}
 
 namespace qengine {
 
@@ -27,7 +30,7 @@ public:
 
 private:
     QPointer<QWidget> window_;
-    QLocalServer* server_ = nullptr;
+    platform::LocalListener* server_ = nullptr;
 };
 
 class EngineOptionsDialog : public QDialog {

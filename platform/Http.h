@@ -1,5 +1,7 @@
 // The one HTTP client of both programs and their checks: one GET per transfer on QNetworkAccessManager,
-// asynchronous on the user-interface thread. It owns what every request must get right: the proxy (none
+// asynchronous on the user-interface thread. The network code lives in a module beside the program that
+// the first transfer loads (a start that makes none never loads the network libraries); without the
+// module a transfer ends as one to a server that cannot be reached. It owns what every request must get right: the proxy (none
 // means a direct connection, never the system's), the user agent and Accept-Language headers, redirects
 // followed one by one with a limit (only to http or https, never from https down to http), an inactivity
 // time-out, a size cap, certificate checks as Qt makes them, no cookies kept, and credentials offered only
@@ -19,11 +21,13 @@
 #include <memory>
 
 class QIODevice;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QAuthenticator;
 
 namespace platform {
+
+struct HttpTransferState;
+namespace httpmodule {
+class Engine;
+}
 
 struct HttpProxy {
     bool use = false;  // false: a direct connection
@@ -54,7 +58,26 @@ struct HttpRequestOptions {
     HttpOverflow overflow = HttpOverflow::Fail;
 };
 
-class HttpTransfer : public QObject {
+namespace httpmodule {
+// The HttpTransfer's side of the HTTP module (HttpModule.h): what the module reports, each passed on as
+// the signal of that name. A receiver may abort the transfer from any of them; the module checks after
+// each whether it still runs.
+class Events {
+public:
+    virtual void OnHeaderLine(const QString& line) = 0;
+    virtual void OnRequestLine(const QString& line) = 0;
+    virtual void OnRedirected(const QUrl& to) = 0;
+    virtual void OnCookie(const QString& cookie) = 0;
+    virtual void OnProgress(qint64 received, qint64 total) = 0;
+    virtual void OnFinished() = 0;
+
+protected:
+    ~Events() = default;
+};
+
+} // namespace httpmodule
+
+class HttpTransfer : public QObject, private httpmodule::Events {
     Q_OBJECT
 public:
     // Errors of the transfer itself (beside the HTTP status, which is not an error here).
@@ -78,20 +101,20 @@ public:
     bool start(const HttpRequestOptions& options, QIODevice* sink = nullptr);
     // Ends a running transfer; finished() follows (at once) with error Aborted.
     void abort();
-    bool isRunning() const { return running_; }
+    bool isRunning() const;
 
-    Error error() const { return error_; }
-    QString errorString() const { return errorString_; }
-    int statusCode() const { return status_; }
-    QString reasonPhrase() const { return reason_; }
+    Error error() const;
+    QString errorString() const;
+    int statusCode() const;
+    QString reasonPhrase() const;
     // The last response's header value (empty when absent) and its headers in order.
     QByteArray header(const QByteArray& name) const;
-    const QList<QPair<QByteArray, QByteArray>>& headers() const { return headers_; }
+    const QList<QPair<QByteArray, QByteArray>>& headers() const;
     // The address that answered last, and the one the caller asked for.
-    QUrl finalUrl() const { return current_; }
+    QUrl finalUrl() const;
     QUrl requestedUrl() const { return options_.url; }
-    int redirectCount() const { return redirects_; }
-    qint64 bytesReceived() const { return received_; }
+    int redirectCount() const;
+    qint64 bytesReceived() const;
     // The body kept in memory (no sink); the transfer keeps no copy afterwards.
     QByteArray takeBody();
 
@@ -114,32 +137,19 @@ signals:
     void finished();
 
 private:
-    void Send(const QUrl& url);
-    void MetaData();
-    void ReadBody();
-    void ReplyFinished();
-    void Authenticate(QNetworkReply* reply, QAuthenticator* authenticator);
-    void Fail(Error error, const QString& text);
-    void End();
-    bool IsFollowedRedirect() const;
-    bool ResetSink();
+    // What the module reports.
+    void OnHeaderLine(const QString& line) override { emit headerLine(line); }
+    void OnRequestLine(const QString& line) override { emit requestLine(line); }
+    void OnRedirected(const QUrl& to) override { emit redirected(to); }
+    void OnCookie(const QString& cookie) override { emit cookieReceived(cookie); }
+    void OnProgress(qint64 received, qint64 total) override { emit progress(received, total); }
+    void OnFinished() override { emit finished(); }
+    // Ends a transfer that never reached the module.
+    void FailHere(Error error, const QString& text);
 
-    QNetworkAccessManager* manager_ = nullptr;
-    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<HttpTransferState> state_;
+    std::unique_ptr<httpmodule::Engine> engine_;
     HttpRequestOptions options_;
-    QIODevice* sink_ = nullptr;
-    QByteArray body_;
-    QUrl current_;
-    QList<QPair<QByteArray, QByteArray>> headers_;
-    QString reason_;
-    QString errorString_;
-    Error error_ = NoError;
-    int status_ = 0;
-    int redirects_ = 0;
-    qint64 received_ = 0;
-    bool running_ = false;
-    bool headsent_ = false;
-    bool credentialsoffered_ = false;
 };
 
 // Frees a transfer that may be reporting right now: it reports nothing more, stops, and goes once control

@@ -4,14 +4,14 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
+#include <QFile>
 #include <QTimer>
-#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -23,7 +23,6 @@ namespace platform {
 namespace {
 
 constexpr char ReceiptByte = 0x06;
-constexpr int HeaderBytes = 4;
 // A connection that does not finish its message in this time is dropped (a hung or hostile peer).
 constexpr int ConnectionLifetimeMs = 10000;
 constexpr int ConnectWaitMs = 1000;
@@ -50,25 +49,38 @@ bool isPrivateFolder(const QByteArray& path, QString* why) {
     return true;
 }
 
-} // namespace
+// The lock that orders starts at the same moment: an flock() on a file in the private folder, held while
+// the role is decided. The system drops it when its holder ends in any way, so a crash leaves nothing
+// to guess about, and taking it writes nothing to the disk.
+class DecidingLock {
+public:
+    explicit DecidingLock(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    ~DecidingLock() {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    bool take(int waitMs) {
+        if (fd_ < 0)
+            return false;
+        const QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            if (deadline.hasExpired())
+                return false;
+            ::poll(nullptr, 0, 5); // the other start holds it for a moment only
+        }
+    }
 
-long peerUserId(qintptr socketDescriptor) {
-    if (socketDescriptor < 0)
-        return -1;
-#ifdef SO_PEERCRED
-    struct ucred cred {};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return -1;
-    return long(cred.uid);
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (::getpeereid(int(socketDescriptor), &uid, &gid) != 0)
-        return -1;
-    return long(uid);
-#endif
-}
+private:
+    int fd_ = -1;
+};
+
+} // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
 
@@ -113,34 +125,30 @@ SingleInstance::Role SingleInstance::start() {
 
     // Held only while deciding: two starts at the same moment would otherwise both find no server,
     // both remove the socket and both listen.
-    QLockFile lock(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"));
-    if (!lock.tryLock(LockWaitMs)) {
+    DecidingLock lock(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"));
+    if (!lock.take(LockWaitMs)) {
         m_error = QStringLiteral("cannot take the instance lock in %1").arg(m_folder);
         return m_role;
     }
 
-    auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(m_socketPath);
-    if (socket->waitForConnected(ConnectWaitMs)) {
-        if (peerUserId(socket->socketDescriptor()) != long(::geteuid())) {
+    if (auto connection = LocalConnection::connectTo(m_socketPath, ConnectWaitMs)) {
+        if (connection->peerUserId() != long(::geteuid())) {
             m_error = QStringLiteral("the instance socket %1 belongs to another user").arg(m_socketPath);
             return m_role;
         }
-        m_client = std::move(socket);
+        m_client = std::move(connection);
         m_role = Role::Secondary;
         return m_role;
     }
 
     // Nobody answers: a socket left by a crashed instance, or none at all.
-    QLocalServer::removeServer(m_socketPath);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        m_error = m_server->errorString();
+    removeSocketFile(m_socketPath);
+    m_server = std::make_unique<LocalListener>();
+    if (!m_server->listen(m_socketPath, &m_error)) {
         m_server.reset();
         return m_role;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    connect(m_server.get(), &LocalListener::newConnection, this, &SingleInstance::onNewConnection);
     m_role = Role::Primary;
     return m_role;
 }
@@ -153,41 +161,39 @@ void SingleInstance::stop() {
     m_client.reset();
 }
 
-void SingleInstance::onNewConnection() {
-    while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (peerUserId(socket->socketDescriptor()) != long(::geteuid())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        QTimer::singleShot(ConnectionLifetimeMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        if (socket->bytesAvailable() > 0)
-            readFrom(socket);
+void SingleInstance::onNewConnection(LocalConnection* socket) {
+    socket->setParent(this);
+    if (socket->peerUserId() != long(::geteuid())) {
+        socket->close();
+        socket->deleteLater();
+        return;
     }
+    connect(socket, &LocalConnection::closed, socket, &QObject::deleteLater);
+    QTimer::singleShot(ConnectionLifetimeMs, socket, [socket] {
+        socket->close();
+        socket->deleteLater();
+    });
+    connect(socket, &LocalConnection::readyRead, this, [this, socket] { readFrom(socket); });
+    socket->watch();
 }
 
-void SingleInstance::readFrom(QLocalSocket* socket) {
-    if (socket->property("mi_done").toBool())
+void SingleInstance::readFrom(LocalConnection* socket) {
+    if (!socket->isOpen())
         return;
-    if (socket->bytesAvailable() < HeaderBytes)
+    QByteArray message;
+    switch (framing::parse(socket->buffer(), MaxMessageBytes, &message)) {
+    case framing::Parse::Incomplete:
         return;
-    uchar header[HeaderBytes];
-    socket->peek(reinterpret_cast<char*>(header), HeaderBytes);
-    const quint32 length = qFromBigEndian<quint32>(header);
-    if (length > MaxMessageBytes) {
-        socket->abort();
+    case framing::Parse::TooLarge:
+        socket->close();
+        socket->deleteLater();
         return;
+    case framing::Parse::Complete:
+        break;
     }
-    if (socket->bytesAvailable() < HeaderBytes + qint64(length))
-        return;
-    socket->skip(HeaderBytes);
-    const QByteArray message = socket->read(length);
-    socket->setProperty("mi_done", true);
-    socket->write(&ReceiptByte, 1);
-    socket->flush();
-    socket->disconnectFromServer();
+    socket->writeNow(QByteArray(1, ReceiptByte));
+    socket->close();
+    socket->deleteLater();
     emit messageReceived(message);
 }
 
@@ -201,24 +207,15 @@ bool SingleInstance::sendMessage(const QByteArray& message, int timeoutMs) {
         return false;
     }
     QDeadlineTimer deadline(timeoutMs);
-    uchar header[HeaderBytes];
-    qToBigEndian<quint32>(quint32(message.size()), header);
-    m_client->write(reinterpret_cast<const char*>(header), HeaderBytes);
-    m_client->write(message);
-    while (m_client->bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !m_client->waitForBytesWritten(int(deadline.remainingTime()))) {
-            m_error = QStringLiteral("the running instance does not take the message: %1").arg(m_client->errorString());
-            return false;
-        }
+    if (!m_client->writeAll(framing::frame(message), int(deadline.remainingTime()))) {
+        m_error = QStringLiteral("the running instance does not take the message");
+        return false;
     }
-    while (m_client->bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !m_client->waitForReadyRead(int(deadline.remainingTime()))) {
-            m_error = QStringLiteral("the running instance did not confirm the message");
-            return false;
-        }
+    if (!m_client->waitForBytes(1, int(deadline.remainingTime()))) {
+        m_error = QStringLiteral("the running instance did not confirm the message");
+        return false;
     }
-    char receipt = 0;
-    m_client->read(&receipt, 1);
+    const char receipt = m_client->buffer().at(0);
     m_client.reset();
     if (receipt != ReceiptByte) {
         m_error = QStringLiteral("unexpected answer from the running instance");

@@ -2,13 +2,12 @@
 // to and hands a message of bytes over. Both programs use it; what the bytes mean is each program's affair.
 // Not a general IPC channel: one message per connection, one way, with a one-byte receipt.
 #pragma once
+#include "LocalSocket.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <memory>
-
-class QLocalServer;
-class QLocalSocket;
 
 namespace platform {
 
@@ -32,7 +31,7 @@ public:
 
     // Decides the role once: connects to a running instance of the same user, or, when none answers,
     // removes a stale socket left by a crashed one and listens. Two starts at once are ordered by a
-    // lock file, so exactly one of them becomes Primary.
+    // lock on a lock file (released by the system if its holder dies), so exactly one becomes Primary.
     Role start();
     Role role() const { return m_role; }
 
@@ -57,8 +56,8 @@ signals:
     void messageReceived(const QByteArray& message);
 
 private:
-    void onNewConnection();
-    void readFrom(QLocalSocket* socket);
+    void onNewConnection(LocalConnection* connection);
+    void readFrom(LocalConnection* connection);
 
     QString m_name;
     QString m_folder;
@@ -66,11 +65,8 @@ private:
     QString m_error;
     Role m_role = Role::Failed;
     bool m_started = false;
-    std::unique_ptr<QLocalServer> m_server;
-    std::unique_ptr<QLocalSocket> m_client;
+    std::unique_ptr<LocalListener> m_server;
+    std::unique_ptr<LocalConnection> m_client;
 };
-
-// The user id of the process at the other end of a connected local socket, or -1 when unknown.
-long peerUserId(qintptr socketDescriptor);
 
 } // namespace platform

@@ -71,6 +71,8 @@ int Child(const QString& mode, const QString& path) {
     QTemporaryDir home;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(name, home.filePath(QString::fromLatin1(name)).toLocal8Bit());
+    // The window's transfers load the HTTP module from the program folder, not from the benchmark's.
+    qputenv("QUORIN_HTTP_MODULE_DIR", QUORIN_PROGRAM_DIR);
     int argc = 1;
     char arg0[] = "bench_openfromweb";
     char* argv[] = {arg0, nullptr};

@@ -11,10 +11,11 @@
 
 #include <Http.h>
 
-#include <QHostAddress>
 #include <QStringDecoder>
 
+#include <arpa/inet.h>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -22,10 +23,19 @@ QString ToQString(const StrStoreW& s) {
     return s.toQString();
 }
 
+// "localhost", an IPv4 address in 127.0.0.0/8, "::1", or an IPv4 loopback address mapped into IPv6.
+// A URL's host arrives in its canonical form (dotted quad, IPv6 without brackets).
 bool IsLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1) return false;
+    static const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(v6.s6_addr, loopback, 16) == 0) return true;
+    return std::memcmp(v6.s6_addr, mapped, 12) == 0 && v6.s6_addr[12] == 127;
 }
 
 } // namespace

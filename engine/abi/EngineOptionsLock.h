@@ -5,8 +5,9 @@
 
 #include "QuorinEngineAbi.h"
 
+#include <LocalSocket.h>
+
 #include <QDir>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QString>
 
@@ -22,12 +23,9 @@ inline QString quorinEngineOptionsSocketPath()
 // A socket file that nobody answers (left by a crash) counts as no window.
 inline bool quorinEngineOptionsWindowOpen(bool raise)
 {
-    QLocalSocket socket;
-    socket.connectToServer(quorinEngineOptionsSocketPath());
-    if (!socket.waitForConnected(500))
+    const auto socket = platform::LocalConnection::connectTo(quorinEngineOptionsSocketPath(), 500);
+    if (!socket)
         return false;
-    socket.write(raise ? "raise\n" : "ping\n");
-    socket.waitForBytesWritten(500);
-    socket.disconnectFromServer();
+    socket->writeAll(raise ? QByteArrayLiteral("raise\n") : QByteArrayLiteral("ping\n"), 500);
     return true;
 }

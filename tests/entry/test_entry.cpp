@@ -8,15 +8,19 @@
 #include <DialogSeam.h>
 #include <Registry.h>
 #include <SingleInstance.h>
+#include <StringArrayStoreW.h>
 #include <abi/EngineOptionsLock.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -316,6 +320,77 @@ private slots:
         QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proc.exitCode(), 0);
         QVERIFY(!QFile::exists(dir.filePath("dialogs.log")));
+    }
+
+    // Nothing a start needs goes over the network, so a start loads none of the network libraries
+    // (they and what they bring cost every start their loading): with no documents and with one, the
+    // whole run to the first idle time and out, with the real engine. The loader's own record of the
+    // files it maps is the witness.
+    void startLoadsNoNetworkLibraries_data()
+    {
+        QTest::addColumn<bool>("withDocument");
+        QTest::addRow("no documents") << false;
+        QTest::addRow("a document") << true;
+    }
+    void startLoadsNoNetworkLibraries()
+    {
+        QFETCH(bool, withDocument);
+        QTemporaryDir dir;
+        // The document comes back from the last session (a command line's document would take "-Quit"
+        // for a second document); the session is removed again for the tests after this one.
+        constexpr char16_t kSession[] = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
+        const auto forgetSession = [] {
+            platform::RegKey editor;
+            if (platform::RegKey::openKey(platform::HKEY_CURRENT_USER, "Software\\Orvane\\Tagsmith Lite v6\\Editor",
+                                          platform::KEY_ALL_ACCESS, editor) == platform::ERROR_SUCCESS)
+                editor.deleteTree("LastOpenFiles");
+        };
+        forgetSession();
+        const auto cleanup = qScopeGuard(forgetSession);
+        if (withDocument) {
+            QFile page(dir.filePath("page.html"));
+            QVERIFY(page.open(QIODevice::WriteOnly));
+            page.write("<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>x</p></body></html>\n");
+            page.close();
+            StringArrayStoreW session;
+            session.addString(page.fileName().toStdU16String().c_str(), nullptr, StringArrayStoreW::AddAtEnd);
+            QVERIFY(session.saveStringArray(platform::HKEY_CURRENT_USER, kSession, StringArrayStoreW::CountStored));
+        }
+        const QStringList args{"-Quit"};
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUORIN_DIALOG_LOG", dir.filePath("dialogs.log"));
+        env.insert("LD_DEBUG", "files");
+        env.insert("LD_DEBUG_OUTPUT", dir.filePath("loader"));
+        proc.setProcessEnvironment(env);
+        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc.start(QStringLiteral(QUORIN_EXECUTABLE), args);
+        QVERIFY(proc.waitForFinished(30000));
+        QCOMPARE(proc.exitCode(), 0);
+        QByteArray record;
+        for (const QString& name : QDir(dir.path()).entryList({"loader.*"}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            record += f.readAll();
+        }
+        QByteArrayList mapped;
+        for (const QByteArray& line : record.split('\n'))
+            if (const qsizetype at = line.indexOf("file="); at >= 0)
+                mapped << line.mid(at + 5, line.indexOf(' ', at) - at - 5);
+        // The record is complete: the widgets library and the engine the start loads are in it.
+        const auto has = [&](const char* part) {
+            return std::any_of(mapped.begin(), mapped.end(), [&](const QByteArray& f) { return f.contains(part); });
+        };
+        QVERIFY2(has("libQt6Widgets") && has("quorinvalidatorliteV90.so"), record.left(2000).constData());
+        for (const char* network : {"libQt6Network", "libkrb5", "libgssapi", "libproxy", "httpclient.so"})
+            QVERIFY2(!has(network), network);
+        if (withDocument) {  // the document was open: the session stored at the end names it again
+            StringArrayStoreW stored;
+            QVERIFY(stored.loadStringArray(platform::HKEY_CURRENT_USER, kSession, StringArrayStoreW::CountStored));
+            QStringList files;
+            stored.copyToStrings(files);
+            QVERIFY2(files.contains(dir.filePath("page.html")), qPrintable(files.join(u'|')));
+        }
     }
 
     void settingsThatCannotBeReadEndWithOne()

@@ -43,6 +43,8 @@ private slots:
         QTest::addRow("empty") << QByteArray();
         QTest::addRow("raw bytes with NUL and non-UTF-8") << QByteArray("a\0b\xb9\xff", 5);
         QTest::addRow("longer than a Windows buffer") << QByteArray(5000, 'x');
+        // Far more than a socket's buffer takes at once: written and read in many pieces.
+        QTest::addRow("the largest message") << QByteArray(SingleInstance::MaxMessageBytes, '\x5a');
     }
 
     // The first process listens; this process, started later, hands a message over.
@@ -86,6 +88,35 @@ private slots:
         QCOMPARE(probe.start(), SingleInstance::Role::Primary);
         probe.stop();
         QVERIFY(!QFileInfo::exists(probe.socketPath()));
+    }
+
+    // The lock file that orders starts outlives every start (a crashed one's, a killed one's); finding
+    // it, with whatever it holds, never keeps a start from deciding.
+    void leftoverLockFileDoesNotBlock() {
+        const QString lockPath = SingleInstance::runtimeFolder() + "/t_leftover.lock";
+        {
+            QFile leftover(lockPath);
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+            leftover.write("4711\nquorin\nsomehost\n");
+        }
+        SingleInstance first(QStringLiteral("t_leftover"));
+        QCOMPARE(first.start(), SingleInstance::Role::Primary);
+        SingleInstance again(QStringLiteral("t_leftover"));
+        QCOMPARE(again.start(), SingleInstance::Role::Secondary);
+        QVERIFY(QFileInfo::exists(lockPath));
+    }
+
+    // The socket is for this user alone, whatever the process's umask.
+    void socketFileIsOwnerOnly() {
+        const mode_t saved = ::umask(0);
+        SingleInstance first(QStringLiteral("t_mode"));
+        const SingleInstance::Role role = first.start();
+        ::umask(saved);
+        QCOMPARE(role, SingleInstance::Role::Primary);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(first.socketPath()).constData(), &st), 0);
+        QVERIFY(S_ISSOCK(st.st_mode));
+        QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 
     // Several starts at the same moment: exactly one becomes the instance.

@@ -152,6 +152,22 @@ private slots:
             << QStringLiteral("https://h.example/q") << QStringLiteral("https://h.example/q") + path;
         QTest::newRow("http to loopback")
             << QStringLiteral("http://127.0.0.1:8080") << QStringLiteral("http://127.0.0.1:8080") + path;
+        // Plain http only to this machine, however its address is written.
+        const struct { const char* name; const char* server; bool loopback; } hosts[] = {
+            {"http to localhost", "http://LocalHost:8080", true},
+            {"http to another loopback address", "http://127.1.2.3", true},
+            {"http to the IPv6 loopback", "http://[::1]:8080", true},
+            {"http to a mapped IPv4 loopback", "http://[::ffff:127.0.0.1]", true},
+            {"http to an address outside loopback", "http://128.0.0.1", false},
+            {"http to another IPv6 address", "http://[::2]", false},
+            {"http to a mapped other address", "http://[::ffff:10.0.0.1]", false},
+            {"http to a name that starts like one", "http://127.0.0.1.example.org", false},
+        };
+        for (const auto& h : hosts) {
+            const QUrl base(QString::fromLatin1(h.server));
+            QTest::newRow(h.name) << QString::fromLatin1(h.server)
+                                  << (h.loopback ? base.toString(QUrl::FullyEncoded) + path : QString());
+        }
         QTest::newRow("plain http elsewhere") << QStringLiteral("http://www.orvane.com") << QString();
         QTest::newRow("other scheme") << QStringLiteral("ftp://www.orvane.com") << QString();
         QTest::newRow("no host") << QStringLiteral("https://") << QString();
