@@ -125,7 +125,9 @@ SingleInstance::Role SingleInstance::start() {
 
     // Held only while deciding: two starts at the same moment would otherwise both find no server,
     // both remove the socket and both listen.
-    DecidingLock lock(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"));
+    // (A name of its own: an older build's lock file of the same folder is one it writes and removes,
+    // and it would take a file of ours for the lock of a process it cannot name, and wait.)
+    DecidingLock lock(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".instance-lock"));
     if (!lock.take(LockWaitMs)) {
         m_error = QStringLiteral("cannot take the instance lock in %1").arg(m_folder);
         return m_role;

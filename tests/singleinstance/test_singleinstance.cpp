@@ -93,7 +93,7 @@ private slots:
     // The lock file that orders starts outlives every start (a crashed one's, a killed one's); finding
     // it, with whatever it holds, never keeps a start from deciding.
     void leftoverLockFileDoesNotBlock() {
-        const QString lockPath = SingleInstance::runtimeFolder() + "/t_leftover.lock";
+        const QString lockPath = SingleInstance::runtimeFolder() + "/t_leftover.instance-lock";
         {
             QFile leftover(lockPath);
             QVERIFY(leftover.open(QIODevice::WriteOnly));
