@@ -51,10 +51,12 @@ QString bigPage()
     return QString::fromUtf8(out);
 }
 
-// About 1 MB of the same page.
-QString smallPage(const QString& big)
+// About 1 MB of the same page (whole lines); "documents-half" takes about half of that, so that the two
+// rows show whether the replace grows with the size.
+QString smallPage(const QString& big, const QString& what = QString())
 {
-    const qsizetype cut = big.indexOf(QStringLiteral("\r\n"), 1024 * 1024 / 2);
+    const qsizetype chars = what.endsWith(QStringLiteral("-half")) ? 1024 * 1024 / 2 : 1024 * 1024;
+    const qsizetype cut = big.indexOf(QStringLiteral("\r\n"), chars);
     return big.left(cut + 2);
 }
 
@@ -101,7 +103,7 @@ int runOurs(const QString& what)
         t.start();
         count = replaceInDocument(doc, p);
     } else {
-        const QString small = smallPage(big);
+        const QString small = smallPage(big, what);
         std::vector<std::unique_ptr<EditDocument>> docs;
         for (int i = 0; i < kDocuments; ++i) {
             docs.push_back(std::make_unique<EditDocument>());
@@ -178,7 +180,7 @@ int runFloor(const QString& what)
         count = countAndReplace(text, re);
         sci.setText(text);
     } else {
-        const QString small = smallPage(big);
+        const QString small = smallPage(big, what);
         t.start();
         for (int i = 0; i < kDocuments; ++i) {
             QString text = small;
@@ -215,6 +217,8 @@ int main(int argc, char** argv)
     std::printf("page: %.1f MB (UTF-8), %lld lines; \"%s\" %d times; %d documents of %.1f MB\n",
                 big.toUtf8().size() / 1048576.0, static_cast<long long>(big.count(QStringLiteral("\r\n")) + 1),
                 qPrintable(kWord), kOccurrences, kDocuments, smallPage(big).toUtf8().size() / 1048576.0);
+    std::printf("(the half row: %d documents of %.1f MB)\n", kDocuments,
+                smallPage(big, QStringLiteral("documents-half")).toUtf8().size() / 1048576.0);
     const struct {
         const char* what;
         const char* label;
@@ -222,6 +226,7 @@ int main(int argc, char** argv)
                 {"select", "find and select each occurrence"},
                 {"replace", "replace all of them in the page"},
                 {"documents", "replace in 20 open documents"},
+                {"documents-half", "the same, documents half the size"},
                 {"documents-shown", "the same, the view shown and wrapping"}};
     for (const auto& run : runs) {
         const QList<QByteArray> ours = runChild(QStringLiteral("ours"), QString::fromLatin1(run.what));
