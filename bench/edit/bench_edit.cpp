@@ -35,15 +35,8 @@ int runOurs(const QString &path)
     QElapsedTimer t;
     t.start();
     EditDocument doc;
-    QString error;
-    if (!benchsupport::useShippedHtmlSchemes(doc, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!benchsupport::loadShippedHtml(doc, path))
         return 1;
-    }
-    if (!doc.loadFromFile(path, 0, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     const qint64 loadMs = t.elapsed();
     EditView view;
     view.setEditDocument(&doc);

@@ -55,16 +55,9 @@ Typed bare(const QByteArray& page, bool withLexer)
 Typed quorinSetup(const QString& file, double where = 1)
 {
     platform::EditDocument doc;
-    QString error;
-    if (!benchsupport::useShippedHtmlSchemes(doc, &error)) {
-        std::fprintf(stderr, "cannot load the schemes: %s\n", qPrintable(error));
-        return {};
-    }
     // Loaded as the program loads a document: before any view shows it.
-    if (!doc.loadFromFile(file, 0, &error)) {
-        std::fprintf(stderr, "cannot load the page: %s\n", qPrintable(error));
+    if (!benchsupport::loadShippedHtml(doc, file))
         return {};
-    }
     QWidget window;
     window.resize(1000, 700);
     auto* first = new platform::EditView(&window);

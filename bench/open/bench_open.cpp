@@ -8,6 +8,7 @@
 // puts off until after its first answer. The floor, in the same run and interleaved with the programs,
 // is a bare QScintilla window loading the same bytes and setting its title. Each program runs in a
 // private home; prints figures and never fails a build.
+#include "../support/PrivateHome.h"
 #include "../support/BenchPage.h"
 #include "../support/PeakMemory.h"
 
@@ -52,18 +53,7 @@ constexpr int kSettledMs = 3000;
 
 QProcessEnvironment environmentFor(const QString& root, const QString& display)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* sub : {"home", "config", "data", "cache", "etc-xdg", "runtime", "tmp"})
-        QDir().mkpath(root + u'/' + QLatin1String(sub));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/etc-xdg"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    QProcessEnvironment env = benchsupport::privateHome(root);
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // Boxes go to the dialog seam and the quick update check asks only a loopback server, as under the

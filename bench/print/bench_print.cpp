@@ -42,15 +42,8 @@ void toPdf(QPrinter &printer, const QString &pdf)
 int runOurs(const QString &path, const QString &pdf)
 {
     EditDocument doc;
-    QString error;
-    if (!benchsupport::useShippedHtmlSchemes(doc, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!benchsupport::loadShippedHtml(doc, path))
         return 1;
-    }
-    if (!doc.loadFromFile(path, 0, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     EditView view;
     view.setEditDocument(&doc);
     EditPrinter printer;

@@ -5,6 +5,7 @@
 // platform, so the user's settings are never touched; prints figures and never fails a build. With
 // QUORIN_BENCH_BEFORE set to the program folder of another build, that build runs in the same rounds.
 #include "Registry.h"
+#include "../support/PrivateHome.h"
 #include "StringArrayStoreW.h"
 
 #include <QCoreApplication>
@@ -53,18 +54,7 @@ QByteArray Page(int n) {
 }
 
 QProcessEnvironment Environment(const QString& root) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* sub : {"home", "config", "data", "cache", "etc-xdg", "runtime", "tmp"})
-        QDir().mkpath(root + u'/' + QLatin1String(sub));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/etc-xdg"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    QProcessEnvironment env = benchsupport::privateHome(root);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 namespace benchsupport {
 
 inline bool useShippedHtmlSchemes(platform::EditDocument& doc, QString* error)
@@ -19,6 +21,18 @@ inline bool useShippedHtmlSchemes(platform::EditDocument& doc, QString* error)
         return false;
     doc.setColorScheme(QStringLiteral("default"));
     doc.setSyntaxScheme(QStringLiteral("HTML"));
+    return true;
+}
+
+// The file loaded into such a document, as the program loads a page: before any view shows it. Says
+// why on stderr and gives false when the schemes or the file cannot be read.
+inline bool loadShippedHtml(platform::EditDocument& doc, const QString& path)
+{
+    QString error;
+    if (!useShippedHtmlSchemes(doc, &error) || !doc.loadFromFile(path, 0, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
     return true;
 }
 
