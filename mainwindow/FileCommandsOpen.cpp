@@ -17,10 +17,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
+
+#include <sys/stat.h>
 
 using namespace filecommands;
 
@@ -55,10 +58,20 @@ fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** ta
     if (tabcontrol) *tabcontrol = current;
     PointerArrayManagerW* list = DocumentList();
     if (!list) return nullptr;
+    // Two existing files are the same only when they are one file on the disk: a document whose file is
+    // another one is passed over with one stat, without resolving both names (which, with many documents
+    // open, made each open slower than the one before).
+    struct stat wanted {};
+    const bool known = ::stat(QFile::encodeName(name).constData(), &wanted) == 0;
     for (uint32_t i = 0; i < list->slotsInUse(); ++i) {
         auto* document = list->item<fileinfoclass>(int32_t(i));
-        if (document && document->hasfilename && SameFileName(document->filename.toQString(), name))
-            return document;
+        if (!document || !document->hasfilename) continue;
+        const QString open = document->filename.toQString();
+        struct stat other {};
+        if (known && ::stat(QFile::encodeName(open).constData(), &other) == 0 &&
+            (other.st_dev != wanted.st_dev || other.st_ino != wanted.st_ino))
+            continue;
+        if (SameFileName(open, name)) return document;
     }
     return nullptr;
 }

@@ -164,9 +164,13 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
         const char* colour = (flags & noticeflag::Red)     ? "red"
                              : (flags & noticeflag::Green) ? "green"
                                                            : "navy";
-        StatusTextStatusBarLabel->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(colour)));
-        StatusTextStatusBarLabel->setProperty("noticecolour", QString::fromLatin1(colour));
+        // A style sheet set again makes the label re-style itself: a run of notices in one colour (each
+        // document reopened says it was opened) sets it once.
+        if (StatusTextStatusBarLabel->property("noticecolour").toString() != QLatin1String(colour)) {
+            StatusTextStatusBarLabel->setStyleSheet(
+                QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(colour)));
+            StatusTextStatusBarLabel->setProperty("noticecolour", QString::fromLatin1(colour));
+        }
     } else if (!StatusTextStatusBarLabel->property("noticecolour").toString().isEmpty()) {
         StatusTextStatusBarLabel->setStyleSheet(QString());
         StatusTextStatusBarLabel->setProperty("noticecolour", QString());

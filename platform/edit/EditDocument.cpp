@@ -27,6 +27,18 @@ namespace platform {
 
 namespace {
 
+// Documents whose text waits to be read again (HandOver::WhenShown) keep their file open; there are
+// only so many handles for that, and files up to this size share one read buffer.
+constexpr qint64 kRereadBufferBytes = 16LL * 1024 * 1024;
+constexpr int kMaxRereadFiles = 64;
+int openRereadFiles = 0;
+
+QByteArray &rereadBuffer()
+{
+    static QByteArray buffer;
+    return buffer;
+}
+
 // The schemes each document's views were last told about, so that choosing the same ones again is no
 // change: every view would set its lexer again and restyle the whole text for it, which on a big
 // document takes seconds. Kept beside the documents (UI thread only), each entry going with its document.
@@ -211,6 +223,7 @@ EditDocument::EditDocument(QObject *parent) : QObject(parent), qdoc_(std::make_u
 
 EditDocument::~EditDocument()
 {
+    dropPendingFile();
     std::erase(liveDocuments(), this);
     std::erase(owingDocuments(), this);
     shownSchemes().erase(this);
@@ -517,7 +530,7 @@ int EditDocument::lineCount() const
 
 intptr_t EditDocument::byteLength() const
 {
-    return textPending_ ? pendingText_.size() : sci()->SendScintilla(SB::SCI_GETLENGTH);
+    return textPending_ ? pendingLength_ : sci()->SendScintilla(SB::SCI_GETLENGTH);
 }
 
 QString EditDocument::textRange(intptr_t from, intptr_t to) const
@@ -813,14 +826,54 @@ void EditDocument::takePendingText()
     if (!textPending_)
         return;
     textPending_ = false;
-    const QByteArray utf8 = std::move(pendingText_);
+    QByteArray utf8 = std::move(pendingText_);
     pendingText_ = QByteArray();
+    if (pendingFile_) {
+        // Read again through the handle kept open, with the code page the load found: the same bytes,
+        // wherever the name points now.
+        QFile &file = *pendingFile_;
+        QByteArray bytes;
+        const bool read = file.seek(0) && (bytes = file.readAll(), file.error() == QFileDevice::NoError);
+        DecodedText decoded;
+        QString why;
+        if (!read) {
+            why = file.errorString().isEmpty() ? QStringLiteral("read error") : file.errorString();
+        } else if (decodeFileBytesForEditor(bytes, pendingCodePage_, decoded, utf8, &why) &&
+                   intptr_t(utf8.size()) != pendingLength_) {
+            // Only a file written over in place since the load gives other bytes; what is said of the
+            // text then follows what it holds now.
+            signature_ = decoded.signature;
+            unreadable_ = decoded.unreadable;
+            unreadableLine_ = decoded.unreadableLine;
+            fileLineBreak_ =
+                decoded.lineBreak < 0 ? std::nullopt : std::optional<LineBreak>(LineBreak(decoded.lineBreak));
+        }
+        if (!why.isEmpty()) {
+            utf8.clear();
+            rereadError_ = QStringLiteral("Cannot read \"%1\" again: %2").arg(file.fileName(), why);
+        }
+        bytes = QByteArray();
+        dropPendingFile();
+    }
     putText(utf8, false);
+    utf8 = QByteArray();
+    if (!rereadError_.isEmpty())
+        setReadOnly(true);
     clearLineMarks();
     QsciScintillaBase *s = sci();
     s->SendScintilla(SB::SCI_SETSAVEPOINT);
     s->SendScintilla(SB::SCI_SETWORDCHARS, 0ul, wordCharacters().constData());
     onSavePoint(true);
+}
+
+void EditDocument::dropPendingFile()
+{
+    if (!pendingFile_)
+        return;
+    pendingFile_.reset();
+    // Nothing left to read again: the shared buffer goes too.
+    if (--openRereadFiles == 0)
+        rereadBuffer() = QByteArray();
 }
 
 void EditDocument::handOverText()
@@ -831,24 +884,43 @@ void EditDocument::handOverText()
 
 bool EditDocument::loadFromFile(const QString &path, int codePage, QString *error, HandOver handOver)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file->errorString());
         return false;
     }
-    if (file.size() > kMaxTextFileBytes) {
+    if (file->size() > kMaxTextFileBytes) {
         if (error)
             *error = QStringLiteral("Cannot open \"%1\": the file holds %2 MB; files over %3 MB are not opened.")
                          .arg(path)
-                         .arg(file.size() / (1024 * 1024))
+                         .arg(file->size() / (1024 * 1024))
                          .arg(kMaxTextFileBytes / (1024 * 1024));
         return false;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Only the worker (which every new document starts with) may show a document whose text waits.
+    bool later = handOver == HandOver::WhenShown;
+    for (const QPointer<EditView> &v : views_)
+        if (v && !v->worker_)
+            later = false;
+    // A text put off is read into one buffer that each such load reuses: a fresh buffer's pages cost
+    // more than reading the file (the kernel's page faults), and a second read of it, when it goes in,
+    // comes from the page cache. Only so many files are kept open for it; beyond, the bytes wait.
+    const bool reread = later && file->size() <= kRereadBufferBytes && openRereadFiles < kMaxRereadFiles;
+    QByteArray bytes;
+    if (reread) {
+        QByteArray &buffer = rereadBuffer();
+        buffer.resize(qsizetype(file->size()));
+        const qint64 got = file->read(buffer.data(), buffer.size());
+        if (got >= 0)
+            buffer.resize(qsizetype(got));
+        bytes = buffer;
+    } else {
+        bytes = file->readAll();
+    }
+    if (file->error() != QFileDevice::NoError) {
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file->errorString());
         return false;
     }
     DecodedText decoded;
@@ -863,16 +935,22 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     // would be a third copy of the document in memory at that moment.
     bytes = QByteArray();
     marks_.clear();
-    // Only the worker (which every new document starts with) may show a document whose text waits.
-    bool later = handOver == HandOver::WhenShown;
-    for (const QPointer<EditView> &v : views_)
-        if (v && !v->worker_)
-            later = false;
+    dropPendingFile();
+    rereadError_.clear();
     if (later) {
         for (const QPointer<EditView> &v : std::vector<QPointer<EditView>>(views_))
             if (v)
                 v->setEditDocument(nullptr);
-        pendingText_ = std::move(utf8);
+        pendingLength_ = intptr_t(utf8.size());
+        if (reread) {
+            pendingText_ = QByteArray();
+            utf8 = QByteArray();  // gives the shared buffer back to the next load
+            pendingFile_ = std::move(file);
+            pendingCodePage_ = decoded.codePage;
+            ++openRereadFiles;
+        } else {
+            pendingText_ = std::move(utf8);
+        }
         textPending_ = true;
         forcedModified_ = false;
         onSavePoint(true);
@@ -902,6 +980,11 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
     if (codePage < 0) {
         codePage = systemAnsiCodePage();
         signature = false;
+    }
+    if (!rereadError_.isEmpty()) {
+        if (error)
+            *error = rereadError_;
+        return false;
     }
     if (unreadableLine_ > 0) {
         if (error)

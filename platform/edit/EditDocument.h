@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class QFile;
 class QsciDocument;
 class QsciScintillaBase;
 
@@ -201,7 +202,9 @@ public:
     // When a loaded file's text goes into the editor. Now: at once. WhenShown: for a document that no
     // view shows, when a view (or the worker, for any other question of its text) first attaches to
     // it; the file is read and checked at once all the same (its errors, code page and line break are
-    // known when loadFromFile returns), and the document is unmodified.
+    // known when loadFromFile returns), and the document is unmodified. Its bytes are not kept
+    // meanwhile: the file stays open and is read again through that handle when the text goes in, so
+    // a file renamed, replaced or removed in between still gives what was checked.
     enum class HandOver { Now, WhenShown };
     // Loads a file: code page <= 0 detects it (signature, declared charset, UTF-8, the ANSI code page).
     // On failure the text stays as it was and `error` says why.
@@ -274,9 +277,17 @@ private:
     QPointer<EditView> notifier_;
     QMetaObject::Connection notifierConnections_[3];
     bool initialised_ = false;
-    // A file's checked UTF-8 text waiting for the first view (HandOver::WhenShown).
+    // A file's checked UTF-8 text waiting for the first view (HandOver::WhenShown): its bytes, or the
+    // file itself, still open, to read again then (with the code page found at the load).
     QByteArray pendingText_;
+    std::unique_ptr<QFile> pendingFile_;
+    int pendingCodePage_ = 0;
+    intptr_t pendingLength_ = 0;
     bool textPending_ = false;
+    // The text could not be read again when it went in: the document holds none of it, so it is made
+    // read-only and every save refuses (it would empty the file).
+    QString rereadError_;
+    void dropPendingFile();
 
     bool forcedModified_ = false;
     // Whether the text is modified, as the last view showing it left it: with no view, nothing can change

@@ -3,6 +3,9 @@
 
 #include "CodePages.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 int systemAnsiCodePage() { return ansiCodePage(); }
@@ -37,12 +40,38 @@ bool decodeFileBytes(const QByteArray &bytes, int codePage, DecodedText &out, QS
     return true;
 }
 
+namespace {
+
+// Whether any of eight bytes is a CR or an LF (a byte equal to c leaves a zero byte in w ^ c, and
+// (x - 0x01..) & ~x & 0x80.. is not zero exactly when x holds a zero byte).
+inline bool holdsLineBreak(uint64_t w)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    const uint64_t cr = w ^ (ones * '\r');
+    const uint64_t lf = w ^ (ones * '\n');
+    return (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+}
+
+}  // namespace
+
 QByteArray crlfLineBreaks(const QByteArray &utf8)
 {
     const char *d = utf8.constData();
     const qsizetype n = utf8.size();
     qsizetype extra = 0;
     for (qsizetype i = 0; i < n; ++i) {
+        // Runs without a line break are passed over eight bytes at a time: a file that holds CR LF
+        // already is only read, and most of a line is such a run.
+        while (n - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, d + i, 8);
+            if (holdsLineBreak(w))
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         if (d[i] == '\r') {
             if (i + 1 < n && d[i + 1] == '\n')
                 ++i;

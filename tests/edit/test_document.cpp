@@ -70,6 +70,7 @@ private slots:
     void typingWhileTheRestWraps();
     void utf8TextIsTakenAsALoad();
     void textLoadedWhenShownIsThereForEveryQuestion();
+    void textLoadedWhenShownKeepsWhatTheLoadFound();
     void removedKeyBindingReachesWindow();
     void destroyedDocumentLeavesViewsBlank();
 };
@@ -713,6 +714,8 @@ void DocumentTest::textLoadedWhenShownIsThereForEveryQuestion()
     }
     const QString whole = QString::fromUtf8(bytes).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     const QString saved = dir.filePath(QStringLiteral("saved.html"));
+    QString rowpath;                       // each row's own copy of the file
+    std::shared_ptr<EditDocument> keep;    // a second document a row keeps until its question
     struct Row {
         const char *name;
         std::function<void(EditDocument &)> before;  // done while the text waits
@@ -763,11 +766,47 @@ void DocumentTest::textLoadedWhenShownIsThereForEveryQuestion()
          false},
         {"loaded again at once", [&](EditDocument &d) { QVERIFY(d.loadFromFile(path, 0)); },
          [&](EditDocument &d) { QCOMPARE(d.text(), whole); }, false},
+        // What the load checked is what goes in, wherever the name points by then.
+        {"its file renamed", [&](EditDocument &) { QVERIFY(QFile::rename(rowpath, rowpath + QStringLiteral(".moved"))); },
+         [&](EditDocument &d) { QCOMPARE(d.text(), whole); }, false},
+        {"its file removed", [&](EditDocument &) { QVERIFY(QFile::remove(rowpath)); },
+         [&](EditDocument &d) { QCOMPARE(d.text(), whole); }, false},
+        {"its name given to another file",
+         [&](EditDocument &) {
+             const QString other = rowpath + QStringLiteral(".new");
+             QFile f(other);
+             QVERIFY(f.open(QIODevice::WriteOnly));
+             f.write("<p>another file</p>\n");
+             f.close();
+             QVERIFY(QFile::remove(rowpath));
+             QVERIFY(QFile::rename(other, rowpath));
+         },
+         [&](EditDocument &d) { QCOMPARE(d.text(), whole); }, false},
+        {"another document loaded the same way meanwhile",
+         [&](EditDocument &) {
+             const QString other = rowpath + QStringLiteral(".other");
+             QFile f(other);
+             QVERIFY(f.open(QIODevice::WriteOnly));
+             f.write("<p>other</p>\n<p>text</p>\n");
+             f.close();
+             auto second = std::make_shared<EditDocument>();
+             QVERIFY(second->loadFromFile(other, 0, nullptr, EditDocument::HandOver::WhenShown));
+             keep = second;
+         },
+         [&](EditDocument &d) {
+             QCOMPARE(d.text(), whole);
+             QCOMPARE(keep->text(), QStringLiteral("<p>other</p>\r\n<p>text</p>\r\n"));
+         },
+         false},
     };
+    int n = 0;
     for (const Row &r : rows) {
+        rowpath = dir.filePath(QStringLiteral("row%1.html").arg(n++));
+        QVERIFY(QFile::copy(path, rowpath));
+        keep.reset();
         EditDocument doc;
         doc.setText(QStringLiteral("old"));
-        QVERIFY2(doc.loadFromFile(path, 0, nullptr, EditDocument::HandOver::WhenShown), r.name);
+        QVERIFY2(doc.loadFromFile(rowpath, 0, nullptr, EditDocument::HandOver::WhenShown), r.name);
         QVERIFY2(doc.isTextPending(), r.name);
         QVERIFY2(!doc.isModified(), r.name);
         QCOMPARE(doc.codePage(), 65001);
@@ -792,6 +831,77 @@ void DocumentTest::textLoadedWhenShownIsThereForEveryQuestion()
     idle.handOverText();
     QVERIFY(!idle.isTextPending());
     QCOMPARE(idle.lineCount(), 301);
+}
+
+// What the load of a text put off finds (code page, signature, line break, length) is known before the
+// text goes in, for files in other encodings too, and the text that goes in is the file's; a file written
+// over in place meanwhile gives its new text, and what is said of it follows. Beyond the files that can
+// be kept open for it, each text waits in memory, as whole.
+void DocumentTest::textLoadedWhenShownKeepsWhatTheLoadFound()
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    };
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        int given;  // code page asked for, 0 to detect
+        int codePage;
+        bool signature;
+        LineBreak lineBreak;
+        QString text;
+    };
+    const Row rows[] = {
+        {"windows-1250, LF", "<p>\xbf\xf3\xb3\xe6</p>\n<p>b</p>\n", 1250, 1250, false, LineBreak::Lf,
+         QString::fromUtf8("<p>\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87</p>\r\n<p>b</p>\r\n")},
+        {"UTF-8 with a signature, CR LF", "\xef\xbb\xbf<p>\xc3\xa9</p>\r\n", 0, 65001, true, LineBreak::CrLf,
+         QString::fromUtf8("<p>\xc3\xa9</p>\r\n")},
+        {"UTF-16LE with a signature, CR", QByteArray("\xff\xfe<\0p\0>\0\r\0x\0", 12), 0, 1200, true, LineBreak::Cr,
+         QStringLiteral("<p>\r\nx")},
+    };
+    for (const Row &r : rows) {
+        const QString path = write(QString::fromLatin1(r.name).replace(u' ', u'_'), r.bytes);
+        EditDocument doc;
+        QVERIFY2(doc.loadFromFile(path, r.given, nullptr, EditDocument::HandOver::WhenShown), r.name);
+        QVERIFY2(doc.isTextPending(), r.name);
+        QCOMPARE(doc.codePage(), r.codePage);
+        QCOMPARE(doc.hasSignature(), r.signature);
+        QVERIFY2(doc.fileLineBreak() == r.lineBreak, r.name);
+        QCOMPARE(doc.byteLength(), intptr_t(r.text.toUtf8().size()));
+        QCOMPARE(doc.text(), r.text);
+        QVERIFY2(!doc.isModified(), r.name);
+    }
+
+    // Written over in place (same file, other bytes) before it was shown.
+    const QString path = write(QStringLiteral("inplace.html"), "<p>a</p>\n");
+    EditDocument doc;
+    QVERIFY(doc.loadFromFile(path, 0, nullptr, EditDocument::HandOver::WhenShown));
+    QVERIFY(doc.fileLineBreak() == LineBreak::Lf);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write("<p>longer text</p>\r\n<p>b</p>\r\n");
+    }
+    QCOMPARE(doc.text(), QStringLiteral("<p>longer text</p>\r\n<p>b</p>\r\n"));
+    QVERIFY(doc.fileLineBreak() == LineBreak::CrLf);
+    QVERIFY(!doc.isModified());
+
+    // Many documents at once, each with its own text.
+    std::vector<std::unique_ptr<EditDocument>> many;
+    for (int i = 0; i < 100; ++i) {
+        many.push_back(std::make_unique<EditDocument>());
+        QVERIFY(many.back()->loadFromFile(write(QStringLiteral("m%1.html").arg(i), "<p>" + QByteArray::number(i) + "</p>\n"), 0,
+                                          nullptr, EditDocument::HandOver::WhenShown));
+    }
+    for (int i = 0; i < 100; ++i) {
+        QVERIFY(many[size_t(i)]->isTextPending());
+        QCOMPARE(many[size_t(i)]->text(), QStringLiteral("<p>%1</p>\r\n").arg(i));
+    }
 }
 
 void DocumentTest::removedKeyBindingReachesWindow()

@@ -24,6 +24,7 @@ private slots:
     void lineBreaksRoundTrip_data();
     void lineBreaksRoundTrip();
     void mixedLineBreaksSaveUniform();
+    void crlfPassAgreesWithPlainOne();
     void codePagesRoundTrip_data();
     void codePagesRoundTrip();
     void detection_data();
@@ -65,6 +66,39 @@ void FilesTest::lineBreaksRoundTrip()
     QVERIFY(!doc.isModified());
     QVERIFY2(doc.saveToFile(out, doc.codePage(), doc.hasSignature(), lineBreakFromSaveFileFormat(saveFileFormat), &error), qPrintable(error));
     QCOMPARE(readAll(out), bytes);
+}
+
+// The CR LF pass skips runs without a line break a word at a time: every kind of break, at every place
+// around those steps (and at the ends), gives what a byte-by-byte pass gives, and text that holds CR LF
+// already comes back as it is, without a copy.
+void FilesTest::crlfPassAgreesWithPlainOne()
+{
+    const auto plain = [](const QByteArray &in) {
+        QByteArray out;
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            if (in[i] == '\r' || in[i] == '\n') {
+                out += "\r\n";
+                if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n')
+                    ++i;
+            } else {
+                out += in[i];
+            }
+        }
+        return out;
+    };
+    const QByteArray breaks[] = {"\r", "\n", "\r\n", "\n\r", "\r\r\n"};
+    for (int length = 0; length <= 20; ++length)
+        for (int at = 0; at <= length; ++at)
+            for (const QByteArray &b : breaks) {
+                QByteArray in(length, 'x');
+                in.insert(at, b);
+                in.append(QByteArray(at % 3, '\xc3'));  // bytes above ASCII after it, too
+                QCOMPARE(crlfLineBreaks(in), plain(in));
+                const QByteArray crlf = plain(in) + QByteArray(9, 'y') + "\r\n";
+                const QByteArray same = crlfLineBreaks(crlf);
+                QCOMPARE(same, crlf);
+                QCOMPARE(same.constData(), crlf.constData());
+            }
 }
 
 // A file with mixed line breaks saves with the one the setting names.

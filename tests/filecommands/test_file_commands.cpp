@@ -161,6 +161,17 @@ private slots:
         QCOMPARE(Open(dir.path() + QStringLiteral("/./sub/../a.html")), a);
         QCOMPARE(DocumentCount(), 2);
         QCOMPARE(form->GetCurrentDocument(), a);
+        // A link names the same file; a file that only looks alike (same bytes, same size) is another.
+        QVERIFY(QFile::link(at("a.html"), at("link.html")));
+        QCOMPARE(Open(at("link.html")), a);
+        QVERIFY(QFile::copy(at("a.html"), at("copy.html")));
+        fileinfoclass* copy = Open(at("copy.html"));
+        QVERIFY(copy && copy != a && copy != other);
+        QCOMPARE(DocumentCount(), 3);
+        // A document whose file is gone is still found by its name.
+        QVERIFY(QFile::remove(at("A.html")));
+        QCOMPARE(form->FindOpenDocument(at("A.html"), nullptr), other);
+        QCOMPARE(form->FindOpenDocument(dir.path() + QStringLiteral("/sub/../A.html"), nullptr), other);
     }
 
     void unknownTypeAsksOnce_data() {

@@ -414,7 +414,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         for (const char* p : {"tab switch", "validation", "save of a copy", "close all", "idle time",
-                              "validate all"})
+                              "validate all", "save", "file renamed, then shown"})
             QTest::addRow("%s", p) << QString::fromLatin1(p);
     }
     void documentsOpenedBehindHaveTheirWholeText()
@@ -479,6 +479,21 @@ private slots:
             form.ValidateAll(nullptr, kValidateAllNoBox);
             for (int n = 0; n < 3; ++n)
                 QCOMPARE(form.GetTabDocument(tabs, n)->editdocument->text(), whole(n));
+        } else if (path == "save") {
+            // Saved back whole, in its own code page and with its own line breaks.
+            QCOMPARE(last->Save(), 0);
+            QFile f(files[2]);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), contents[2]);
+            QVERIFY(!last->editdocument->isModified());
+        } else if (path == "file renamed, then shown") {
+            // What was checked at the open is what the tab shows (and the user hears the file is gone).
+            QVERIFY(QFile::rename(files[2], files[2] + QStringLiteral(".moved")));
+            platform::ScriptedDialogs dialogs;
+            dialogs.answerIf(QStringLiteral("appears to no longer exist"), platform::IDOK);
+            form.SelectTabWithIndex(tabs, 2, 0);
+            QCOMPARE(dialogs.seen().size(), size_t(1));
+            QCOMPARE(form.CurrentEditDocument()->text(), whole(2));
         }
     }
 
