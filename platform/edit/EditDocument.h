@@ -204,7 +204,9 @@ public:
     // it; the file is read and checked at once all the same (its errors, code page and line break are
     // known when loadFromFile returns), and the document is unmodified. Its bytes are not kept
     // meanwhile: the file stays open and is read again through that handle when the text goes in, so
-    // a file renamed, replaced or removed in between still gives what was checked.
+    // a file renamed, replaced or removed in between still gives what was checked (past a number of
+    // files kept open so, or for a very big file, the checked text waits in memory instead). Should
+    // that second read fail, the document stays empty and read-only, and every save refuses.
     enum class HandOver { Now, WhenShown };
     // Loads a file: code page <= 0 detects it (signature, declared charset, UTF-8, the ANSI code page).
     // On failure the text stays as it was and `error` says why.
