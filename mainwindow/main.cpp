@@ -5,6 +5,7 @@
 #include "AccessControlW.h"
 #include "CommandQueue.h"
 #include "Htmlquick.h"
+#include "inserterclass.h"
 #include "KvexRegistryExW.h"
 #include "KvexTDInfo.h"
 #include "Options.h"
@@ -189,6 +190,10 @@ int main(int argc, char** argv)
 
         bool stop = true;
         exitCode = PrepareStartup(context, stop);
+        // The files of the inserter toolbars that will show are read meanwhile on threads of their own:
+        // the engine and most of the window are made before those toolbars are.
+        if (!stop)
+            ReadShownInserterConfigurationsAhead(v.inserters.get(), theprogram->interfaceinfo->textinserterflags);
         if (!stop) {
             EngineRuntime runtime = v.Engine();
             runtime.configversion = &theprogram->accesscontrol->configversion;

@@ -192,7 +192,7 @@ int inserterclass::BuildToolbar(int flags) {
     WindowControl busy(WindowControl::GuardScreenCursor, window);
     // 1.
     ErrorStoreW error;
-    if (LoadInserterConfiguration(items, configfile.toQString(), &error, 0) != 0) {
+    if (LoadConfiguration(error) != 0) {
         ReportLoadFailure(error);
         return 0;
     }

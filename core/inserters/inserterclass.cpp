@@ -1,6 +1,9 @@
 // The inserter records and their defaults.
 #include "inserterclass.h"
 
+#include <future>
+#include <system_error>
+
 #include "Options.h"
 
 namespace {
@@ -26,8 +29,59 @@ constexpr InserterDefault kInserters[] = {
 
 } // namespace
 
+// A configuration file being read on a thread of its own: the file it names and what the read gives.
+struct inserterclass::ReadAhead {
+    struct Result {
+        int code = -2;
+        std::unique_ptr<PointerArrayManagerW> items;
+        ErrorStoreW error;
+    };
+    QString path;
+    std::future<Result> result;
+};
+
 inserterclass::inserterclass() = default;
+// A read still running is waited for: it writes only into its own result.
 inserterclass::~inserterclass() = default;
+
+bool inserterclass::ReadConfigurationAhead() {
+    if (items || toolbar) return false;
+    auto ahead = std::make_unique<ReadAhead>();
+    ahead->path = configfile.toQString();
+    try {
+        ahead->result = std::async(std::launch::async, [path = ahead->path] {
+            ReadAhead::Result r;
+            r.code = LoadInserterConfiguration(r.items, path, &r.error, 0);
+            return r;
+        });
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had: the build reads the file itself
+    }
+    readahead = std::move(ahead);
+    return true;
+}
+
+int inserterclass::LoadConfiguration(ErrorStoreW& error) {
+    // What was read ahead counts only once, and only for the file the inserter still names.
+    std::unique_ptr<ReadAhead> ahead = std::move(readahead);
+    if (ahead && !items && ahead->path == configfile.toQString()) {
+        ReadAhead::Result r = ahead->result.get();
+        items = std::move(r.items);
+        error = r.error;
+        return r.code;
+    }
+    return LoadInserterConfiguration(items, configfile.toQString(), &error, 0);
+}
+
+int ReadShownInserterConfigurationsAhead(PointerArrayManagerW* list, uint32_t shown) {
+    if (!list) return 0;
+    int started = 0;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        auto* ins = static_cast<inserterclass*>(list->getItem(i));
+        if (ins && ins->kind > 0 && (shown & uint32_t(ins->kind)) && ins->ReadConfigurationAhead()) ++started;
+    }
+    return started;
+}
 
 const char16_t* inserterclass::DefaultFileName() const {
     for (const InserterDefault& d : kInserters)

@@ -92,7 +92,16 @@ public:
     // made (no main window), else 0; a file that fails to load is reported and also gives 0.
     int UpdateToolbar(int flags);
 
+    // Starts reading the configuration file on a thread of its own; the next toolbar build takes what
+    // it read when it still names the same file and no items are loaded yet, else reads the file itself.
+    // A failure is reported by that build, as when it reads the file. False when nothing was started.
+    bool ReadConfigurationAhead();
+
 private:
+    struct ReadAhead;
+    std::unique_ptr<ReadAhead> readahead;
+
+    int LoadConfiguration(ErrorStoreW& error);
     int BuildToolbar(int flags);
     void ReportLoadFailure(const ErrorStoreW& error);
 };
@@ -143,6 +152,11 @@ int SetInserterFileNames(PointerArrayManagerW* list, int flags);
 // The same with the per-user data folder given (the settings reader of a program object other than
 // `theprogram`).
 int SetInserterFileNames(PointerArrayManagerW* list, int flags, const QString& datafolder);
+
+// Reads ahead (inserterclass::ReadConfigurationAhead) the files of the inserters whose toolbars the
+// textinserterflags word `shown` will show, so that building the window finds them read. Returns how
+// many reads were started.
+int ReadShownInserterConfigurationsAhead(PointerArrayManagerW* list, uint32_t shown);
 
 // With flag 1, the first inserter of that kind; null otherwise.
 inserterclass* FindInserterByKind(PointerArrayManagerW* list, int32_t kind, int flags);

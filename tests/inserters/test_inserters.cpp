@@ -313,6 +313,57 @@ private slots:
         QVERIFY(ins->toolbar->isHidden());
     }
 
+    // The files of the toolbars that will show, read ahead on threads of their own: the build takes
+    // what was read when the inserter still names that file, reads a file named since itself, reports a
+    // failure as it does for its own read, and a rebuild reads the file again.
+    void readAhead_data() {
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<bool>("broken");
+        QTest::addColumn<QString>("menus");
+        QTest::newRow("the same file") << false << false << QStringLiteral("M\n  first [first] *");
+        QTest::newRow("another file named since") << true << false << QStringLiteral("N\n  other [other] *");
+        QTest::newRow("a broken file") << false << true << QString();
+    }
+    void readAhead() {
+        QFETCH(bool, renamed);
+        QFETCH(bool, broken);
+        QFETCH(QString, menus);
+        inserterclass* ins = Tag();
+        const QString path = Write("tag.txt", broken ? Wrap("<tag menu=\"M\" caption=\"a\">\n<tag/>")
+                                                     : Wrap("<tag menu=\"M\" caption=\"first\"/>"));
+        ins->configfile = StrStoreW(path);
+        uint32_t& bits = theprogram->interfaceinfo->textinserterflags;
+        bits = inserterkind::Tag;
+        // Only the shown toolbars' files are read.
+        QCOMPARE(ReadShownInserterConfigurationsAhead(theprogram->volatileinfo->inserters.get(), bits), 1);
+        QVERIFY(!ins->items);
+        if (renamed) ins->configfile = StrStoreW(Write("other.txt", Wrap("<tag menu=\"N\" caption=\"other\"/>")));
+        ScriptedDialogs dialogs;
+        if (broken)
+            dialogs.answerIf(
+                [&](const platform::DialogRequest& r) {
+                    return r.caption == QLatin1String("Tagsmith: Failed to Load Inserter Configuration") &&
+                           r.text.contains(path) && r.text.contains(QStringLiteral("near/on line 5"));
+                },
+                platform::DialogAnswer{platform::IDOK, std::nullopt, std::nullopt}, QStringLiteral("the load failure"));
+        QCOMPARE(ins->UpdateToolbar(toolbarflag::Show), 0);
+        QVERIFY(dialogs.allUsed());
+        if (broken) {
+            QVERIFY(!ins->toolbar);
+            QCOMPARE(bits, 0u);
+            return;
+        }
+        QVERIFY(ins->toolbar);
+        QCOMPARE(DumpToolbar(ins->toolbar), menus);
+        // The read ahead counted once: a rebuild reads the file as it is now.
+        Write(renamed ? "other.txt" : "tag.txt", Wrap("<tag menu=\"R\" caption=\"again\"/>"));
+        ins->UpdateToolbar(toolbarflag::Destroy);
+        QCOMPARE(ins->UpdateToolbar(toolbarflag::Show), 0);
+        QCOMPARE(DumpToolbar(ins->toolbar), QStringLiteral("R\n  again [again] *"));
+        // Nothing is read ahead once items are loaded.
+        QCOMPARE(ReadShownInserterConfigurationsAhead(theprogram->volatileinfo->inserters.get(), bits), 0);
+    }
+
     // A file that fails to load while the bit is set: the bit goes first, one box names the file and
     // the line, the menu checks follow; the other inserters go on; the file stays as it was.
     void loadFailureReportedOnce() {
