@@ -28,6 +28,7 @@
 
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
+#include <Registry.h>
 #include <SpellChecker.h>
 #include <LiveSpelling.h>
 
@@ -148,8 +149,11 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
         // The file-type table with the colour scheme, and the element names the Tags menu offers. A file
         // type's syntax scheme is read when the first document of that type takes it (ApplyFileType).
         windowServices().SetSplashStatus(QStringLiteral("Initializing syntax parsers..."));
-        if (v.parsers && v.parsers->getCount() == 0)
+        if (v.parsers && v.parsers->getCount() == 0) {
+            // Each file type's stored settings: many reads, in one read transaction.
+            platform::RegReadScope reading;
             AddDefaultParsers(v.parsers.get());
+        }
         LoadParserSchemes(v.parsers.get(), MasterEditDocument, SCHEMELOAD_COLORONLY);
         BuildTagNameList(&v.tagnames);
 

@@ -112,6 +112,8 @@ bool ReadAllSettings()
                        platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Can't read the settings.");
         return false;
     }
+    // Some hundreds of values: read in one read transaction rather than a lock round each.
+    platform::RegReadScope reading;
     return ReadSettings();
 }
 
@@ -143,7 +145,10 @@ int main(int argc, char** argv)
     std::unique_ptr<platform::ScriptedDialogs> dialoglog = InstallDialogLog();
 
     // The program object comes after the application: its defaults ask the screen and the fonts.
-    theprogram = new prgclass();
+    {
+        platform::RegReadScope reading;
+        theprogram = new prgclass();
+    }
     volatileclass& v = *theprogram->volatileinfo;
     QPointer<TQuorinQEForm> form;
 

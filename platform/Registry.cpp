@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -119,6 +120,10 @@ namespace {
 std::mutex g_errorMutex;
 QString g_lastError;
 
+// RegReadScope objects alive in this process: while there are any, reads share one read transaction
+// per database (one lock round for all of them in place of one per statement).
+std::atomic<int> g_readScopes{0};
+
 void noteError(const QString& text) {
     std::lock_guard<std::mutex> lock(g_errorMutex);
     g_lastError = text;
@@ -196,6 +201,12 @@ public:
             } else {
                 m_prepareRc = sqlite3_errcode(s.m_db);
                 m_st = nullptr;
+            }
+            if (m_st) {
+                if (sqlite3_stmt_readonly(m_st))
+                    s.beginReading();
+                else
+                    s.endReading();
             }
         }
         ~Stmt() {
@@ -295,6 +306,21 @@ public:
         }
     }
 
+    // Reads inside a RegReadScope share one read transaction, begun by the first of them; a write ends
+    // it first, so that every write is its own transaction as always and sees the latest state.
+    void beginReading() {
+        if (m_readTxn || g_readScopes.load() == 0 || !m_db || sqlite3_get_autocommit(m_db) == 0)
+            return;
+        m_readTxn = exec("BEGIN") == SQLITE_OK;
+    }
+    void endReading() {
+        if (!m_readTxn)
+            return;
+        m_readTxn = false;
+        if (m_db && sqlite3_get_autocommit(m_db) == 0)
+            exec("COMMIT");
+    }
+
     // Runs a statement without results; for pragmas and transaction control.
     int exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
 
@@ -303,6 +329,7 @@ public:
     class WriteTxn {
     public:
         explicit WriteTxn(Store& s) : m_s(s) {
+            s.endReading();
             m_nested = sqlite3_get_autocommit(s.m_db) == 0;
             m_rc = s.exec(m_nested ? "SAVEPOINT regwrite" : "BEGIN IMMEDIATE");
         }
@@ -330,6 +357,7 @@ public:
         RegResult r = ensureOpen(true);
         if (r != ERROR_SUCCESS)
             return r;
+        endReading();
         if (sqlite3_get_autocommit(m_db) == 0)
             return ERROR_INVALID_PARAMETER; // batches do not nest
         int rc = exec("BEGIN IMMEDIATE");
@@ -730,6 +758,7 @@ private:
     QString m_errorText;
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     std::map<std::string, int64_t> m_roots;
+    bool m_readTxn = false;
     std::recursive_mutex m_mutex;
 };
 
@@ -1368,6 +1397,24 @@ void Registry::reset() {
     g_machine.reset();
     std::lock_guard<std::mutex> lock2(g_errorMutex);
     g_lastError.clear();
+}
+
+RegReadScope::RegReadScope() { ++g_readScopes; }
+
+RegReadScope::~RegReadScope() {
+    if (--g_readScopes > 0)
+        return;
+    std::shared_ptr<Store> stores[2];
+    {
+        std::lock_guard<std::mutex> lock(g_storesMutex);
+        stores[0] = g_user;
+        stores[1] = g_machine;
+    }
+    for (const std::shared_ptr<Store>& store : stores)
+        if (store) {
+            std::lock_guard<std::recursive_mutex> lock(store->mutex());
+            store->endReading();
+        }
 }
 
 RegResult Registry::checkDatabases(QString* message) {

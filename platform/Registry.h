@@ -218,6 +218,18 @@ private:
     bool m_finished = false;
 };
 
+// While one is alive (in any thread of the process), reads of the settings share one read transaction
+// per database: they see the databases as they were at the first of them, without a lock round each.
+// A write ends that transaction first and lands as it always does (its own transaction, its failure
+// reported); reads after it see it. For runs of many reads, such as the settings read at start-up.
+class RegReadScope {
+public:
+    RegReadScope();
+    ~RegReadScope();
+    RegReadScope(const RegReadScope&) = delete;
+    RegReadScope& operator=(const RegReadScope&) = delete;
+};
+
 // The databases behind the hives, and their health.
 class Registry {
 public:

@@ -74,6 +74,59 @@ TEST_F(RegistryReliability, TwoProcessesWritingOneKeyLoseNothing) {
         }
 }
 
+// Reads in a read scope see the database as at the first of them, also while another process writes
+// (whose writes land meanwhile); a write of ours ends that view and lands at once, and every read after
+// it sees the latest state, inside the scope and after it.
+TEST_F(RegistryReliability, ReadScopeSeesOneStateUntilAWrite) {
+    RegKey k;
+    ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Scope", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+    ASSERT_EQ(k.setDword("a", 1), ERROR_SUCCESS);
+    const auto writeFromAnotherProcess = [](const char* prefix) {
+        auto p = startWriter("Software\\Scope", prefix, 1);
+        while (!p->canReadLine())
+            ASSERT_TRUE(p->waitForReadyRead(30000)) << "writer did not start";
+        p->readLine();
+        p->write("go\n");
+        ASSERT_TRUE(p->waitForFinished(30000)) << "writer did not finish";
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+    };
+    {
+        RegReadScope reading;
+        uint32_t v = 0;
+        ASSERT_EQ(k.queryDword("a", v), ERROR_SUCCESS);
+        EXPECT_EQ(v, 1u);
+        writeFromAnotherProcess("w");
+        EXPECT_FALSE(k.valueExists("w0"));
+        {
+            RegReadScope nested;
+            EXPECT_FALSE(k.valueExists("w0"));
+        }
+        EXPECT_FALSE(k.valueExists("w0"));  // the outer scope still reads as before
+        ASSERT_EQ(k.setDword("b", 2), ERROR_SUCCESS);
+        EXPECT_TRUE(k.valueExists("w0"));
+        ASSERT_EQ(k.queryDword("b", v), ERROR_SUCCESS);
+        EXPECT_EQ(v, 2u);
+        // A batch inside the scope is a write of its own.
+        RegTransaction batch(HKEY_CURRENT_USER);
+        ASSERT_EQ(batch.result(), ERROR_SUCCESS);
+        ASSERT_EQ(k.setDword("c", 3), ERROR_SUCCESS);
+        ASSERT_EQ(batch.commit(), ERROR_SUCCESS);
+        // The next read begins the scope's view afresh.
+        ASSERT_EQ(k.queryDword("c", v), ERROR_SUCCESS);
+        EXPECT_EQ(v, 3u);
+        writeFromAnotherProcess("x");
+        EXPECT_FALSE(k.valueExists("x0"));
+    }
+    EXPECT_TRUE(k.valueExists("x0"));
+    // What was written inside the scope is in the file: a fresh connection reads it.
+    Registry::reset();
+    RegKey again;
+    ASSERT_EQ(RegKey::openKey(HKEY_CURRENT_USER, "Software\\Scope", KEY_READ, again), ERROR_SUCCESS);
+    uint32_t c = 0;
+    ASSERT_EQ(again.queryDword("c", c), ERROR_SUCCESS);
+    EXPECT_EQ(c, 3u);
+}
+
 TEST_F(RegistryReliability, KilledWriterLeavesEveryCompletedWrite) {
     auto w = startWriter("Software\\Killed", "v", 100000);
     w->write("go\n");
