@@ -15,11 +15,6 @@ namespace platform {
 
 namespace {
 
-bool IsWebScheme(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 // The module, loaded once by absolute path from the program folder (never the library search path),
 // and kept to the end. Without it in the program folder, the folder named by the environment variable
 // (the tests', whose executables stand elsewhere) is tried. A failure is remembered with its reason.
@@ -87,7 +82,7 @@ bool HttpTransfer::start(const HttpRequestOptions& options, QIODevice* sink) {
     HttpTransferState& state = *state_;
     state = HttpTransferState();
     state.current = options.url.adjusted(QUrl::RemoveFragment);
-    if (!state.current.isValid() || state.current.host().isEmpty() || !IsWebScheme(state.current)) {
+    if (!state.current.isValid() || state.current.host().isEmpty() || !httpmodule::IsWebScheme(state.current)) {
         state.error = CannotStart;
         state.errorString = QStringLiteral("The address is not an http or https address.");
         return false;

@@ -45,6 +45,12 @@ public:
 
 using Factory = Engine* (*)(int version, HttpTransferState* state, Events* events);
 
+// The only addresses a transfer goes to, asked for or redirected to.
+inline bool IsWebScheme(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 // "name=value; Path=/": the name and the attributes stay, the value goes.
 inline QString MaskedCookie(const QByteArray& cookie) {
     const QList<QByteArray> parts = cookie.split(';');

@@ -61,6 +61,20 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
+// Stops watching `fd` and closes it; true when there was one to close.
+bool CloseWatched(QSocketNotifier*& notifier, int& fd) {
+    if (notifier) {
+        notifier->setEnabled(false);
+        delete notifier;
+        notifier = nullptr;
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    fd = -1;
+    return true;
+}
+
 } // namespace
 
 long peerUserId(qintptr socketDescriptor) {
@@ -223,17 +237,7 @@ bool LocalConnection::writeNow(const QByteArray& data) {
     return n == data.size();
 }
 
-void LocalConnection::close() {
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        delete notifier_;
-        notifier_ = nullptr;
-    }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
+void LocalConnection::close() { CloseWatched(notifier_, fd_); }
 
 // ---- LocalListener
 
@@ -287,16 +291,8 @@ void LocalListener::Accept() {
 }
 
 void LocalListener::close() {
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        delete notifier_;
-        notifier_ = nullptr;
-    }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (CloseWatched(notifier_, fd_))
         removeSocketFile(path_);
-    }
     path_.clear();
 }
 

@@ -36,11 +36,6 @@ bool SameOrigin(const QUrl& a, const QUrl& b) {
            a.port(DefaultPort(scheme)) == b.port(DefaultPort(scheme));
 }
 
-bool IsWebScheme(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 QString DisplayAddress(const QUrl& url) { return url.toDisplayString(QUrl::RemovePassword); }
 
 class NetworkEngine final : public QObject, public httpmodule::Engine {
@@ -234,7 +229,7 @@ private:
         }
         if (IsFollowedRedirect()) {
             const QUrl to = state_.current.resolved(QUrl::fromEncoded(Header("Location").trimmed()));
-            if (!to.isValid() || !IsWebScheme(to) || to.host().isEmpty()) {
+            if (!to.isValid() || !httpmodule::IsWebScheme(to) || to.host().isEmpty()) {
                 Fail(HttpTransfer::BadRedirect,
                      QStringLiteral("Redirected to an address that is not http or https: ") + DisplayAddress(to));
                 return;
