@@ -5,11 +5,7 @@
 
 #include <algorithm>
 
-ResultsListModel::ResultsListModel(QObject* parent) : QAbstractTableModel(parent)
-{
-    for (int i = 0; i < resultimage::Count; ++i)
-        images_.push_back(ResultListIcon(i));
-}
+ResultsListModel::ResultsListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ResultsListModel::~ResultsListModel() = default;
 
@@ -166,12 +162,15 @@ void ResultsListModel::setMessageText(const QString& text)
 
 QIcon ResultsListModel::image(int index) const
 {
+    if (!ownImages_)
+        return ResultListIcon(index);
     return index >= 0 && size_t(index) < images_.size() ? images_[size_t(index)] : QIcon();
 }
 
 void ResultsListModel::setImages(std::vector<QIcon> images)
 {
     images_ = std::move(images);
+    ownImages_ = true;
     if (!rows_.empty())
         emit dataChanged(index(0, TypeColumn), index(int(rows_.size()) - 1, TypeColumn),
                          {Qt::DecorationRole});

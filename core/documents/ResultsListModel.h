@@ -82,7 +82,8 @@ public:
     QString messageText() const { return messageText_; }
 
     // Image of the results list for an image index (0 error, 1 warning, 2 comment, 3 message); null when
-    // there is none. The drawn images of ResultImages.h unless the window gives others.
+    // there is none. The drawn images of ResultImages.h unless the window gives others; those are drawn
+    // when a row first asks for one, not when the list is made.
     QIcon image(int index) const;
     void setImages(std::vector<QIcon> images);
 
@@ -98,6 +99,7 @@ private:
     QString placeholderText_;
     QString messageText_;
     std::vector<QIcon> images_;
+    bool ownImages_ = false; // images_ given by setImages, in place of the drawn ones
 };
 
 // The message panel of the window that shows this list receives the text as its one line (an empty text

@@ -179,6 +179,43 @@ private slots:
         QCOMPARE(model.messageText(), QStringLiteral("Missing end tag"));
         QCOMPARE(text.count(), 1);
     }
+
+    // A list made before any result draws its pictures when a row first needs one: each kind of
+    // message still has its own, the same one every time; images the window gives replace them, shown
+    // rows told; an empty set of images leaves the rows without pictures.
+    void imagesOfTheMessageKinds()
+    {
+        FakeDocument doc;
+        doc.add(1, u"Error", 1, u"e");
+        doc.add(2, u"Warning", 2, u"w");
+        doc.add(4, u"Comment", 3, u"c");
+        doc.add(3, u"Message", 4, u"m");
+        ResultsListModel model;
+        model.setRows(doc.tag(), doc.rows(), FakeDocument::resolver());
+        QList<QImage> pictures;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QIcon icon = model.index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+            QVERIFY(!icon.isNull());
+            QCOMPARE(model.index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), icon.cacheKey());
+            const QImage picture = icon.pixmap(16, 16).toImage();
+            QVERIFY(!picture.isNull());
+            QVERIFY2(!pictures.contains(picture), qPrintable(QStringLiteral("row %1").arg(row)));
+            pictures << picture;
+        }
+        for (int index : {-1, 99})
+            QVERIFY(model.image(index).isNull());
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QPixmap red(16, 16);
+        red.fill(Qt::red);
+        model.setImages({QIcon(red)});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model.index(0, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage().pixel(8, 8),
+                 QColor(Qt::red).rgb());
+        QVERIFY(!model.index(1, 0).data(Qt::DecorationRole).isValid());
+        model.setImages({});
+        QVERIFY(!model.index(0, 0).data(Qt::DecorationRole).isValid());
+    }
 };
 
 QTEST_MAIN(ResultsModelTest)
