@@ -13,6 +13,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 QString Text(const char* s) {
@@ -23,23 +26,41 @@ QString Text(const char* s) {
 
 void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
     // Which items repeat which command, known before any item is made, so a repeating button can take
-    // its command's check-mark kind.
-    QHash<QString, ActionKind> kinds;
+    // its command's check-mark kind. The table's own names serve as keys while it is built: a parent is
+    // looked up for every row, and none of these lookups needs a string of its own.
+    std::unordered_map<std::string_view, ActionKind> kinds;
+    std::unordered_map<std::string_view, QMenu*> menus;
+    std::unordered_map<std::string_view, QToolBar*> bars;
+    kinds.reserve(table.size());
     for (const ActionRow& s : table)
-        if (s.name) kinds.insert(Text(s.name), s.kind);
+        if (s.name) kinds.emplace(s.name, s.kind);
+    rows_.reserve(qsizetype(kinds.size()));
+    actions_.reserve(qsizetype(kinds.size()));
+    order_.reserve(qsizetype(kinds.size()));
+
+    QMenuBar* const menuBar = window->menuBar();
+    std::string_view menuBarName;
 
     for (const ActionRow& s : table) {
         const QString name = Text(s.name);
-        const QString parent = Text(s.parent);
         if (s.name) {
             rows_.insert(name, &s);
             order_ << name;
         }
         if (s.same) repeaters_[Text(s.same)] << name;
 
-        QMenu* parentMenu = menus_.value(parent);
-        QToolBar* parentBar = toolbars_.value(parent);
-        QMenuBar* bar = (s.parent && parent == window->menuBar()->objectName()) ? window->menuBar() : nullptr;
+        QMenu* parentMenu = nullptr;
+        QToolBar* parentBar = nullptr;
+        QMenuBar* bar = nullptr;
+        if (s.parent) {
+            const std::string_view parent(s.parent);
+            if (const auto m = menus.find(parent); m != menus.end())
+                parentMenu = m->second;
+            else if (const auto t = bars.find(parent); t != bars.end())
+                parentBar = t->second;
+            else if (!menuBarName.empty() && parent == menuBarName)
+                bar = menuBar;
+        }
         auto place = [&](QAction* a) {
             if (parentMenu)
                 parentMenu->addAction(a);
@@ -53,7 +74,8 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
 
         switch (s.kind) {
         case ActionKind::MenuBar:
-            window->menuBar()->setObjectName(name);
+            menuBar->setObjectName(name);
+            menuBarName = s.name ? std::string_view(s.name) : std::string_view();
             break;
         case ActionKind::Menu:
         case ActionKind::Popup: {
@@ -61,6 +83,7 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
             m->setObjectName(name);
             m->setToolTipsVisible(false);
             menus_.insert(name, m);
+            if (s.name) menus[s.name] = m;
             QAction* a = m->menuAction();
             a->setObjectName(name);
             if (s.hint) a->setStatusTip(Text(s.hint));
@@ -72,6 +95,7 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
             auto* t = new QToolBar(Text(s.caption), window);
             t->setObjectName(name);
             toolbars_.insert(name, t);
+            if (s.name) bars[s.name] = t;
             window->addToolBar(Qt::TopToolBarArea, t);
             break;
         }
@@ -93,13 +117,15 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
             auto* a = new QAction(Text(s.caption), window);
             a->setObjectName(name);
             if (s.shortcut) {
-                a->setShortcut(QKeySequence(Text(s.shortcut)));
+                // The table's keys are written in the portable form ("Ctrl+Shift+O").
+                a->setShortcut(QKeySequence::fromString(Text(s.shortcut), QKeySequence::PortableText));
                 // Shortcuts of pop-up and hidden items act in the whole window, not only in their menu.
                 a->setShortcutContext(Qt::WindowShortcut);
             }
             if (s.hint) a->setStatusTip(Text(s.hint));
-            const bool checkable =
-                s.kind == ActionKind::Check || (s.same && kinds.value(Text(s.same)) == ActionKind::Check);
+            bool checkable = s.kind == ActionKind::Check;
+            if (!checkable && s.same)
+                if (const auto k = kinds.find(s.same); k != kinds.end()) checkable = k->second == ActionKind::Check;
             a->setCheckable(checkable);
             a->setEnabled(false);
             actions_.insert(name, a);
@@ -107,6 +133,7 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
                 auto* m = new QMenu(Text(s.caption), window);
                 m->setObjectName(name);
                 menus_.insert(name, m);
+                if (s.name) menus[s.name] = m;
                 a->setMenu(m);
             }
             if (s.kind == ActionKind::Hidden)
@@ -167,18 +194,24 @@ void ActionSet::RunCommand(QAction* action, const std::function<void()>& handler
 void ActionSet::Connect(const QString& name, std::function<void()> handler) {
     auto shared = std::make_shared<std::function<void()>>(std::move(handler));
     const QPointer<QAction> command = actions_.value(name);
-    QStringList names{name};
-    names << repeaters_.value(name);
-    for (const QString& n : names) {
+    const auto connectOne = [&](const QString& n) {
         QAction* a = actions_.value(n);
-        if (!a) continue;
-        if (connections_.contains(n)) QObject::disconnect(connections_.take(n));
-        connections_.insert(n, QObject::connect(a, &QAction::triggered, a, [shared, a, command] {
-                                if (*shared) RunCommand(command ? command.data() : a, *shared);
-                            }));
+        if (!a) return;
+        QMetaObject::Connection connection = QObject::connect(a, &QAction::triggered, a, [shared, a, command] {
+            if (*shared) RunCommand(command ? command.data() : a, *shared);
+        });
+        if (const auto old = connections_.find(n); old != connections_.end()) {
+            QObject::disconnect(*old);
+            *old = connection;
+        } else {
+            connections_.insert(n, connection);
+        }
         built_.insert(n, true);
         a->setEnabled(true);
-    }
+    };
+    connectOne(name);
+    if (const auto r = repeaters_.constFind(name); r != repeaters_.cend())
+        for (const QString& n : *r) connectOne(n);
 }
 
 void ActionSet::SetEnabled(const QString& name, bool enabled) {

@@ -29,6 +29,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLibrary>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -38,6 +39,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -101,6 +103,43 @@ private slots:
         delete theprogram;
         theprogram = nullptr;
         validator.unload();
+    }
+
+    // The table as built into a bare window: each key reaches its item, read as a user's key text
+    // would be, and each named item sits in the menu, toolbar or menu bar the table gives it.
+    void actionTableBuiltAsWritten()
+    {
+        QMainWindow window;
+        ActionSet set;
+        set.Build(&window, MainWindowActionTable());
+        for (const ActionRow& s : MainWindowActionTable()) {
+            if (!s.name)
+                continue;
+            QAction* a = set.action(QString::fromLatin1(s.name));
+            if (s.shortcut) {
+                QVERIFY2(a && !a->shortcut().isEmpty(), s.name);
+                QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(s.shortcut)));
+            }
+            if (s.parent && s.kind != ActionKind::Hidden) {
+                const QString parent = QString::fromLatin1(s.parent);
+                QList<QAction*> siblings;
+                if (QMenu* m = set.menu(parent))
+                    siblings = m->actions();
+                else if (QToolBar* t = set.toolbar(parent))
+                    siblings = t->actions();
+                else if (parent == window.menuBar()->objectName())
+                    siblings = window.menuBar()->actions();
+                QVERIFY2(a && siblings.contains(a), s.name);
+            }
+            if (s.kind == ActionKind::Hidden)
+                QVERIFY2(window.actions().contains(a), s.name);
+            if (s.kind == ActionKind::MenuButton) {
+                auto* button = qobject_cast<QToolButton*>(
+                    set.toolbar(QString::fromLatin1(s.parent))->widgetForAction(a));
+                QVERIFY2(button && button->popupMode() == QToolButton::MenuButtonPopup, s.name);
+                QCOMPARE(a->menu(), set.menu(QString::fromLatin1(s.name)));
+            }
+        }
     }
 
     // Every item of the table is made once with its name; repeating items and parents name real items;
