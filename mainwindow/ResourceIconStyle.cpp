@@ -5,8 +5,12 @@
 #include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
+#include <QHash>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,41 +48,86 @@ bool RightToLeft(const QStyleOption* option) {
     return option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
 }
 
-// Reads its files when the icon is first drawn or measured: most of these pictures (the extension buttons
-// of bars wide enough, the large sizes) are never shown.
+// Reads a file when a size it is the best picture for is first drawn or measured: most of these pictures
+// (the extension buttons of bars wide enough, the large sizes) are never shown, and a 16-pixel button needs
+// only its 16-pixel file. The choice is the one a QIcon holding every file makes (the smallest picture at
+// least as large as asked for, else the largest), on the pictures' own sizes, which their headers give.
 class LazyPngEngine : public QIconEngine {
 public:
     explicit LazyPngEngine(QStringList files) : files_(std::move(files)) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        // The picture a QIcon holding every file would paint here, painted as that QIcon paints it.
+        const QRect aligned = QStyle::alignedRect(painter->layoutDirection(), Qt::AlignCenter,
+                                                  actualSize(rect.size(), mode, state), rect);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : qreal(1);
+        if (const int i = Best(aligned.size() * ratio); i >= 0) Picture(i).paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().pixmap(size, mode, state);
+        const int i = Best(size);
+        return i < 0 ? QPixmap() : Picture(i).pixmap(size, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        return scale > 0 ? Icon().pixmap(size / scale, scale, mode, state) : Icon().pixmap(size, mode, state);
+        const int i = Best(size);
+        if (i < 0) return {};
+        return scale > 0 ? Picture(i).pixmap(size / scale, scale, mode, state) : Picture(i).pixmap(size, mode, state);
     }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().actualSize(size, mode, state);
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int i = Best(size);
+        if (i < 0) return {};
+        QSize actual = sizes_.at(i);
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return Icon().availableSizes(mode, state);
+        // The files are pictures of the normal, off state; the others are made from them.
+        if (mode != QIcon::Normal || state != QIcon::Off || !Sizes()) return {};
+        return sizes_;
     }
     bool isNull() override { return files_.isEmpty(); }
     QString key() const override { return QStringLiteral("ResourcePng"); }
     QIconEngine* clone() const override { return new LazyPngEngine(*this); }
 
 private:
-    const QIcon& Icon() {
-        if (!read_) {
-            icon_ = PngIcon(files_);
-            read_ = true;
+    // The pictures' sizes from their PNG headers; false (and no picture at all) when a file is no PNG.
+    bool Sizes() {
+        if (sized_) return !sizes_.isEmpty();
+        sized_ = true;
+        QList<QSize> sizes;
+        for (const QString& file : files_) {
+            QFile f(file);
+            const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(24) : QByteArray();
+            const auto word = [&head](int at) {
+                return (uint32_t(uchar(head[at])) << 24) | (uint32_t(uchar(head[at + 1])) << 16) |
+                       (uint32_t(uchar(head[at + 2])) << 8) | uint32_t(uchar(head[at + 3]));
+            };
+            if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") return false;
+            sizes << QSize(int(word(16)), int(word(20)));
         }
-        return icon_;
+        sizes_ = sizes;
+        return true;
+    }
+    int Best(const QSize& size) {
+        if (!Sizes()) return -1;
+        const qint64 wanted = qint64(size.width()) * size.height();
+        int best = -1;
+        for (int i = 0; i < sizes_.size(); ++i) {
+            const qint64 area = qint64(sizes_.at(i).width()) * sizes_.at(i).height();
+            if (best < 0) { best = i; continue; }
+            const qint64 bestarea = qint64(sizes_.at(best).width()) * sizes_.at(best).height();
+            if (std::min(area, bestarea) >= wanted ? area < bestarea : area > bestarea) best = i;
+        }
+        return best;
+    }
+    const QIcon& Picture(int i) {
+        auto it = pictures_.find(i);
+        if (it == pictures_.end()) it = pictures_.insert(i, PngIcon({files_.at(i)}));
+        return *it;
     }
     QStringList files_;
-    QIcon icon_;
-    bool read_ = false;
+    QList<QSize> sizes_;
+    bool sized_ = false;
+    QHash<int, QIcon> pictures_;
 };
 
 }  // namespace

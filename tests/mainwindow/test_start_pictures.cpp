@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
@@ -43,6 +44,15 @@ QStringList LoadedImagePlugins()
 QImage Picture(const QIcon& icon, int size)
 {
     return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage Painted(const QIcon& icon, const QRect& rect, QIcon::Mode mode)
+{
+    QImage out(48, 48, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    icon.paint(&painter, rect, Qt::AlignCenter, mode);
+    return out;
 }
 
 }  // namespace
@@ -163,6 +173,17 @@ private slots:
         for (int size : {8, 16, 24, 32, 48})
             QVERIFY2(Picture(ours, size) == Picture(qts, size),
                      qPrintable(QStringLiteral("at %1: sizes %2, Qt's %3").arg(size).arg(sizes(ours), sizes(qts))));
+        // Painted into a rectangle, as buttons and menus draw it, the picture read for that size alone is
+        // the one an icon holding every file paints, centred the same way. (The extension arrows, which are
+        // not square, come out a pixel narrower than such an icon paints them when shrunk, as they always
+        // did under this style.)
+        if (!readHere || ours.actualSize(QSize(64, 64)).width() != ours.actualSize(QSize(64, 64)).height())
+            return;
+        const QIcon whole = PngIcon(ResourceIconStyle::ResourceFiles(picture, rightToLeft));
+        for (const QRect& rect : {QRect(2, 3, 20, 20), QRect(0, 0, 36, 28), QRect(5, 5, 16, 16), QRect(1, 1, 46, 40)})
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                QVERIFY2(Painted(ours, rect, mode) == Painted(whole, rect, mode),
+                         qPrintable(QStringLiteral("in %1x%2, mode %3").arg(rect.width()).arg(rect.height()).arg(int(mode))));
     }
 
     // A file that is not a PNG gives no picture rather than one read some other way.
