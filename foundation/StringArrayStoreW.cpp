@@ -1,10 +1,10 @@
 // History lists: entries with integers, duplicate rules, bounds, and their registry form.
 #include "StringArrayStoreW.h"
+#include "StoredStringArray.h"
 
 #include "KvexRegistryExW.h"
 #include "WideText.h"
 
-#include <QRegularExpression>
 #include <set>
 
 using namespace platform;
@@ -261,6 +261,25 @@ void StringArrayStoreW::copyToStrings(QStringList& list, int32_t flags) const {
             list.append(QString::fromUtf16(t));
 }
 
+int64_t StoredStringArrayIndex(const QString& name) {
+    // "String" (in any case) and the index in decimal as saveStringArray writes it: 1 to 10 digits,
+    // no sign, no leading zero but in "String0".
+    constexpr qsizetype prefix = 6;
+    const qsizetype digits = name.size() - prefix;
+    if (digits < 1 || digits > 10 || (digits > 1 && name.at(prefix) == u'0'))
+        return -1;
+    int64_t i = 0;
+    for (qsizetype k = prefix; k < name.size(); ++k) {
+        const char16_t c = name.at(k).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        i = i * 10 + (c - u'0');
+    }
+    if (QStringView(name).left(prefix).compare(u"String", Qt::CaseInsensitive) != 0)
+        return -1;
+    return i;
+}
+
 bool StringArrayStoreW::loadStringArray(RegRoot root, const char16_t* path, int32_t count) {
     KvexRegistryExW reg(KvexRegistryExW::UseDefaultUser);
     reg.SetRootKey(root);
@@ -281,7 +300,6 @@ bool StringArrayStoreW::loadStringArray(RegRoot root, const char16_t* path, int3
         return false;
 
     // Only the indexes that exist are visited, so a damaged "NumberOfStrings" cannot make this loop long.
-    static const QRegularExpression name(QStringLiteral("^String(\\d{1,10})$"), QRegularExpression::CaseInsensitiveOption);
     std::set<int64_t> present;
     QStringList names;
     reg.GetValueNames(names);
@@ -291,12 +309,9 @@ bool StringArrayStoreW::loadStringArray(RegRoot root, const char16_t* path, int3
         names += more;
     }
     for (const QString& n : names) {
-        const QRegularExpressionMatch match = name.match(n);
-        if (match.hasMatch()) {
-            const int64_t i = match.captured(1).toLongLong();
-            if (i < count && QStringLiteral("String%1").arg(i).compare(n, Qt::CaseInsensitive) == 0)
-                present.insert(i);
-        }
+        const int64_t i = StoredStringArrayIndex(n);
+        if (i >= 0 && i < count)
+            present.insert(i);
     }
     bool ok = true;
     for (int64_t i : present) {
@@ -323,6 +338,37 @@ bool StringArrayStoreW::loadStringArray(RegRoot root, const char16_t* path, int3
     if (!fromStored && maxStrings != -1 && getCount() > uint32_t(maxStrings))
         truncate(maxStrings, TruncateEnable | TruncateDelete);
     return ok;
+}
+
+bool StringArrayIsStoredAs(const StringArrayStoreW& list, RegRoot root, const char16_t* path, int32_t count) {
+    RegKey key;
+    if (RegKey::openKey(root, QString::fromUtf16(path), KEY_READ, key) != ERROR_SUCCESS)
+        return false;
+    const auto holds = [&key](const QString& name, const RegValue& expected) {
+        RegValue v;
+        return key.queryValue(name, v) == ERROR_SUCCESS && v == expected;
+    };
+    if (count == StringArrayStoreW::CountMaximum) {
+        count = list.maxStrings == -1 ? 0 : list.maxStrings;
+    } else if (count == StringArrayStoreW::CountStored) {
+        count = int32_t(list.getCount());
+        if (!holds(QStringLiteral("NumberOfStrings"), RegValue::fromDword(uint32_t(count))))
+            return false;
+    }
+    if (!holds(QStringLiteral("Version"), RegValue::fromDword(uint32_t(list.version))) ||
+        !holds(QStringLiteral("FormatVersion"), RegValue::fromDword(1)))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const QString valueName = QStringLiteral("String%1").arg(i);
+        StrStoreW stored;
+        if (list.formatEntry(stored, i)) {
+            if (!holds(valueName, RegValue::fromString(stored.toQString())))
+                return false;
+        } else if (key.valueExists(valueName)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool StringArrayStoreW::saveStringArray(RegRoot root, const char16_t* path, int32_t count) {

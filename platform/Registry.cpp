@@ -324,6 +324,27 @@ public:
     // Runs a statement without results; for pragmas and transaction control.
     int exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
 
+    // Runs a statement that gives one row and takes its first column as a number or a text.
+    // SQLITE_OK, or the error; a statement that gives no row leaves both as they were.
+    int singleRow(const char* sql, int64_t* number, QByteArray* text) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            if (number)
+                *number = sqlite3_column_int64(st, 0);
+            if (text)
+                *text = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        return rc;
+    }
+
     // BEGIN IMMEDIATE ... COMMIT around a multi-step write; rolls back unless committed.
     // Inside a batch (RegTransaction) it is a savepoint of the batch's transaction.
     class WriteTxn {
@@ -420,6 +441,11 @@ public:
 
     RegResult createPath(int64_t from, const QStringList& segs, int64_t& id, bool& created) {
         created = false;
+        // Nearly every open with the create flag finds the whole path there (the settings open their
+        // keys so at every start): a read answers it, without the write lock and without ending a run
+        // of reads. Only a missing key takes the write transaction, which looks again inside it.
+        if (lookup(from, segs, id) == ERROR_SUCCESS)
+            return ERROR_SUCCESS;
         WriteTxn txn(*this);
         if (txn.begun() != SQLITE_OK)
             return fail(txn.begun(), true);
@@ -697,8 +723,13 @@ private:
         // The user's database is shared by running instances: WAL lets readers go on while one writes.
         // The machine database is written rarely and read by users who may not write its folder, so it
         // keeps a rollback journal, which opens read-only without side files.
+        // The file keeps its mode (WAL is stored in it, DELETE is the default), so a database in use
+        // has it already: it is set only when the file says otherwise.
         if (writable) {
-            rc = exec(m_kind == Kind::User ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
+            QByteArray mode;
+            rc = singleRow("PRAGMA journal_mode", nullptr, &mode);
+            if (rc == SQLITE_OK && mode.toLower() != (m_kind == Kind::User ? "wal" : "delete"))
+                rc = exec(m_kind == Kind::User ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
             if (rc != SQLITE_OK)
                 return broken(((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT) ? ERROR_BADDB
                                                                                                 : ERROR_CANTOPEN,
@@ -708,7 +739,18 @@ private:
         }
         exec("PRAGMA foreign_keys=ON");
 
+        // A database in use has its tables and hive roots: two reads tell, so that opening it writes
+        // nothing and takes no write lock. Only a new (or half-made) file gets them.
+        bool schemaReady = false;
         if (writable) {
+            int64_t tables = 0, roots = 0;
+            rc = singleRow("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('keys','vals')",
+                           &tables, nullptr);
+            if (rc == SQLITE_OK && tables == 2)
+                rc = singleRow("SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 3", &roots, nullptr);
+            schemaReady = rc == SQLITE_OK && tables == 2 && roots == 3;
+        }
+        if (writable && rc == SQLITE_OK && !schemaReady) {
             rc = exec("CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"
                       " parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,"
                       " name TEXT NOT NULL, fold TEXT NOT NULL, UNIQUE(parent, fold));"
@@ -720,7 +762,7 @@ private:
                       " (1,NULL,'HKEY_CURRENT_USER','hkey_current_user'),"
                       " (2,NULL,'HKEY_LOCAL_MACHINE','hkey_local_machine'),"
                       " (3,NULL,'HKEY_USERS','hkey_users');");
-        } else {
+        } else if (!writable) {
             sqlite3_stmt* st = nullptr;
             rc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')", -1,
                                     &st, nullptr);

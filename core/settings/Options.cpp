@@ -6,6 +6,7 @@
 #include "Parsers.h"
 #include "KvexRegistryExW.h"
 #include "Settings.h"
+#include "StoredStringArray.h"
 #include "inserterclass.h"
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
@@ -111,7 +112,10 @@ void interfaceclass::BuildFileFilters() {
     const QString key = FileFiltersKey();
     filefilters.loadStringArray(platform::HKEY_CURRENT_USER, platform::wideData(key), -1);
     for (const char16_t* f : kDefaultFilters) filefilters.addString(f, nullptr, 0x1b);
-    filefilters.saveStringArray(platform::HKEY_CURRENT_USER, platform::wideData(key), -1);
+    // After the first start the key holds exactly this list: saving it again would only write the
+    // same values (a write transaction at every start).
+    if (!StringArrayIsStoredAs(filefilters, platform::HKEY_CURRENT_USER, platform::wideData(key), -1))
+        filefilters.saveStringArray(platform::HKEY_CURRENT_USER, platform::wideData(key), -1);
     BuildFileFilterText();
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <csignal>
+#include <sqlite3.h>
 
 using namespace platform;
 
@@ -31,6 +32,41 @@ int readProgress(QProcess& p, QByteArray& buffer) {
     }
     return last;
 }
+
+// Another process writes one value ("<prefix>0") into the key and ends.
+void writeOnceFromAnotherProcess(const QString& key, const char* prefix) {
+    auto p = startWriter(key, prefix, 1);
+    while (!p->canReadLine())
+        ASSERT_TRUE(p->waitForReadyRead(30000)) << "writer did not start";
+    p->readLine();
+    p->write("go\n");
+    ASSERT_TRUE(p->waitForFinished(30000)) << "writer did not finish";
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+}
+
+// A connection of its own on the database, as another instance (or a tool) has.
+struct RawDatabase {
+    sqlite3* db = nullptr;
+    explicit RawDatabase(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &db); }
+    ~RawDatabase() { sqlite3_close(db); }
+    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    int64_t number(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        int64_t n = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+    QString text(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        QString t;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return t;
+    }
+};
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -82,13 +118,7 @@ TEST_F(RegistryReliability, ReadScopeSeesOneStateUntilAWrite) {
     ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Scope", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
     ASSERT_EQ(k.setDword("a", 1), ERROR_SUCCESS);
     const auto writeFromAnotherProcess = [](const char* prefix) {
-        auto p = startWriter("Software\\Scope", prefix, 1);
-        while (!p->canReadLine())
-            ASSERT_TRUE(p->waitForReadyRead(30000)) << "writer did not start";
-        p->readLine();
-        p->write("go\n");
-        ASSERT_TRUE(p->waitForFinished(30000)) << "writer did not finish";
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+        writeOnceFromAnotherProcess("Software\\Scope", prefix);
     };
     {
         RegReadScope reading;
@@ -125,6 +155,95 @@ TEST_F(RegistryReliability, ReadScopeSeesOneStateUntilAWrite) {
     uint32_t c = 0;
     ASSERT_EQ(again.queryDword("c", c), ERROR_SUCCESS);
     EXPECT_EQ(c, 3u);
+}
+
+// Opening a key that is there, with or without the create flag, is a read: it keeps a read scope's view
+// and waits for no writer. Creating a key that is missing is a write, which ends the view as any write does.
+TEST_F(RegistryReliability, OpeningAnExistingKeyIsARead) {
+    RegKey k;
+    ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Open\\Deep", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+    ASSERT_EQ(k.setString("v", "1"), ERROR_SUCCESS);
+    {
+        RegReadScope reading;
+        EXPECT_TRUE(k.valueExists("v"));
+        writeOnceFromAnotherProcess("Software\\Open\\Deep", "w");
+        RegKey again;
+        uint32_t disposition = 0;
+        ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Open\\Deep", KEY_ALL_ACCESS, again, &disposition),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+        RegKey sub;
+        ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Open", KEY_ALL_ACCESS, sub), ERROR_SUCCESS);
+        ASSERT_EQ(sub.createSubKey("Deep", KEY_ALL_ACCESS, again, &disposition), ERROR_SUCCESS);
+        EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+        EXPECT_FALSE(again.valueExists("w0")); // still the scope's view
+        RegKey made;
+        ASSERT_EQ(sub.createSubKey("Deep\\New", KEY_ALL_ACCESS, made, &disposition), ERROR_SUCCESS);
+        EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+        EXPECT_TRUE(again.valueExists("w0")); // the creation was a write and ended it
+    }
+    Registry::reset();
+    RegKey check;
+    EXPECT_EQ(RegKey::openKey(HKEY_CURRENT_USER, "Software\\Open\\Deep\\New", KEY_READ, check), ERROR_SUCCESS);
+
+    // While another connection holds the write lock (an instance saving its settings), a start opens the
+    // database and its keys, reads and checks it; its own writes wait for the lock as always.
+    RawDatabase other(userDb);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    Registry::reset();
+    QString message;
+    EXPECT_EQ(Registry::checkDatabases(&message), ERROR_SUCCESS) << qPrintable(message);
+    RegKey held;
+    ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Open\\Deep", KEY_ALL_ACCESS, held), ERROR_SUCCESS);
+    QString v;
+    EXPECT_EQ(held.queryString("v", v), ERROR_SUCCESS);
+    EXPECT_EQ(v, "1");
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    EXPECT_EQ(held.setString("after", "lock"), ERROR_SUCCESS);
+}
+
+// A file in use opens without being written; one made by an older program or another tool (another
+// journal mode, a table or a hive root missing) is mended on opening, and its values stay.
+TEST_F(RegistryReliability, OpeningMendsWhatTheFileLacks) {
+    const struct {
+        const char* what;
+        const char* damage; // run on the file before the layer opens it again
+    } cases[] = {
+        {"in use as it is", ""},
+        {"a rollback journal", "PRAGMA journal_mode=DELETE"},
+        {"the values' table missing", "DROP TABLE vals"},
+        {"a hive root missing", "DELETE FROM keys WHERE id=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Registry::reset();
+        for (const char* side : {"", "-wal", "-shm"})
+            QFile::remove(userDb + side);
+        {
+            RegKey k;
+            ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Kept", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+            ASSERT_EQ(k.setDword("n", 7), ERROR_SUCCESS);
+        }
+        Registry::reset();
+        {
+            RawDatabase tool(userDb);
+            ASSERT_EQ(tool.exec(c.damage), SQLITE_OK);
+        }
+        RegKey k;
+        ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Kept", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+        EXPECT_EQ(k.setString("s", "x"), ERROR_SUCCESS);
+        uint32_t n = 0;
+        if (std::string(c.what) != "the values' table missing") {
+            EXPECT_EQ(k.queryDword("n", n), ERROR_SUCCESS);
+            EXPECT_EQ(n, 7u);
+        }
+        RawDatabase look(userDb);
+        EXPECT_EQ(look.text("PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(look.number("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('keys','vals')"), 2);
+        EXPECT_EQ(look.number("SELECT count(*) FROM keys WHERE parent IS NULL AND id BETWEEN 1 AND 3"), 3);
+        QString message;
+        EXPECT_EQ(Registry::checkDatabases(&message), ERROR_SUCCESS) << qPrintable(message);
+    }
 }
 
 TEST_F(RegistryReliability, KilledWriterLeavesEveryCompletedWrite) {

@@ -2,6 +2,9 @@
 // ".DEFAULT" fallback, counts and bounds.
 #include "RegistryFixture.h"
 #include "StringArrayStoreW.h"
+#include "StoredStringArray.h"
+
+#include <functional>
 
 using namespace platform;
 using S = StringArrayStoreW;
@@ -214,6 +217,93 @@ TEST_F(StringArrayRegistry, SaveFailsWhereTheKeyCannotBeWritten) {
     EXPECT_FALSE(l.saveStringArray(HKEY_LOCAL_MACHINE, u"Software\\Orvane\\List", S::CountStored));
     S m;
     EXPECT_FALSE(m.loadStringArray(HKEY_LOCAL_MACHINE, u"Software\\Orvane\\List", S::CountMaximum));
+}
+
+// Which value names stand for entries when a list is read back: "String" and the index as saving writes it.
+TEST(StringArray, StoredEntryIndex) {
+    const struct {
+        const char* name;
+        int64_t index;
+    } cases[] = {
+        {"String0", 0},         {"string12", 12},      {"STRING9999999999", 9999999999},
+        {"String", -1},         {"String01", -1},      {"String-1", -1},
+        {"String+1", -1},       {"String1a", -1},      {"String 1", -1},
+        {"Strin1", -1},         {"XString1", -1},      {"String12345678901", -1},
+        {"Version", -1},        {"NumberOfStrings", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredStringArrayIndex(QString::fromLatin1(c.name)), c.index) << c.name;
+    // Other scripts' digits are no index.
+    EXPECT_EQ(StoredStringArrayIndex(QStringLiteral("String\u0661")), -1);
+}
+
+// A list is "stored as" what is in its key only when saving it again would change nothing there.
+TEST_F(StringArrayRegistry, StoredAsOnlyWhenSavingChangesNothing) {
+    const QString key = "Software\\Orvane\\Tagsmith Lite v6\\Editor\\Shell\\FileFilters";
+    const char16_t* wkey = reinterpret_cast<const char16_t*>(key.utf16());
+    const auto makeList = [](S& l) {
+        l.maxStrings = 4;
+        fill(l, {u"HTML Files (*.htm)", u"::colons first", u"All Files (*.*)"});
+        l.setIntValue(2, 0, 3);
+        l.version = 2;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(RegKey&)> change; // applied to the saved key
+        int32_t count;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"just saved", [](RegKey&) {}, S::CountMaximum, true},
+        {"an entry's text differs", [](RegKey& k) { k.setString("String1", "::colons first"); }, S::CountMaximum,
+         false},
+        {"an entry's case differs", [](RegKey& k) { k.setString("String0", "html Files (*.htm)"); }, S::CountMaximum,
+         false},
+        {"an entry of another type", [](RegKey& k) { k.setExpandString("String0", "HTML Files (*.htm)"); },
+         S::CountMaximum, false},
+        {"an entry missing", [](RegKey& k) { k.deleteValue("String2"); }, S::CountMaximum, false},
+        {"a value past the entries", [](RegKey& k) { k.setString("String3", "left over"); }, S::CountMaximum, false},
+        {"a value past the count does not matter", [](RegKey& k) { k.setString("String4", "beyond"); },
+         S::CountMaximum, true},
+        {"another version", [](RegKey& k) { k.setDword("Version", 1); }, S::CountMaximum, false},
+        {"format version stored as text", [](RegKey& k) { k.setString("FormatVersion", "1"); }, S::CountMaximum,
+         false},
+        {"a name in other case is the same value", [](RegKey& k) {
+             k.deleteValue("String0");
+             k.setString("STRING0", "HTML Files (*.htm)");
+         },
+         S::CountMaximum, true},
+        {"stored count: NumberOfStrings missing", [](RegKey&) {}, S::CountStored, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegKey k;
+        if (RegKey::openKey(HKEY_CURRENT_USER, key, KEY_ALL_ACCESS, k) == ERROR_SUCCESS)
+            ASSERT_EQ(k.deleteTree(""), ERROR_SUCCESS);
+        S l;
+        makeList(l);
+        ASSERT_TRUE(l.saveStringArray(HKEY_CURRENT_USER, wkey, S::CountMaximum));
+        ASSERT_EQ(RegKey::openKey(HKEY_CURRENT_USER, key, KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+        c.change(k);
+        EXPECT_EQ(StringArrayIsStoredAs(l, HKEY_CURRENT_USER, wkey, c.count), c.stored);
+        // What it answers is what a save would do: after one, it holds.
+        ASSERT_TRUE(l.saveStringArray(HKEY_CURRENT_USER, wkey, c.count));
+        EXPECT_TRUE(StringArrayIsStoredAs(l, HKEY_CURRENT_USER, wkey, c.count));
+    }
+    // No key at all, and a list read from the ".DEFAULT" user only: nothing is stored for the user yet.
+    S fresh;
+    makeList(fresh);
+    EXPECT_FALSE(StringArrayIsStoredAs(fresh, HKEY_CURRENT_USER, u"Software\\Orvane\\Nothing", S::CountMaximum));
+    {
+        RegKey d;
+        ASSERT_EQ(RegKey::createKey(HKEY_USERS, ".DEFAULT\\Software\\Orvane\\Preset", KEY_ALL_ACCESS, d),
+                  ERROR_SUCCESS);
+        d.setString("String0", "a");
+    }
+    S preset(2);
+    preset.loadStringArray(HKEY_CURRENT_USER, u"Software\\Orvane\\Preset", S::CountMaximum);
+    ASSERT_EQ(texts(preset), QStringList({"a"}));
+    EXPECT_FALSE(StringArrayIsStoredAs(preset, HKEY_CURRENT_USER, u"Software\\Orvane\\Preset", S::CountMaximum));
 }
 
 TEST(StringArray, CopyIsDeep) {

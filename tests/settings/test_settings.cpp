@@ -124,6 +124,7 @@ private slots:
     void shippedUserFilesAreCopiedOnce();
     void installDirDecidesFolders();
     void fileFiltersKeepOlderSpelling();
+    void laterStartsWriteNothing();
     void resultsRowForgottenWhenListRefilled();
     void assignCopiesAndKeepsOwnFont();
     void temporaryFolderIsPrivate();
@@ -520,6 +521,41 @@ void SettingsTest::fileFiltersKeepOlderSpelling() {
     QVERIFY(dialog.contains("Perl Files (*.perl *.pl *.pls *.plx *.pm *.cgi)"));
     // Saved back for the next start.
     QVERIFY(UserValue(key, QStringLiteral("String%1").arg(ui.filefilters.count - 1)).has_value());
+}
+
+// Once the first start has stored every value and the filter list, a start only reads: the program
+// object and the settings leave the database file as it was (no write, not even of the same values).
+void SettingsTest::laterStartsWriteNothing() {
+    const QString db = m_dir->filePath("user.db");
+    const auto fileBytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        auto first = NewProgram();
+        QVERIFY(ReadSettings(*first, Env()));
+    }
+    theprogram = nullptr;
+    Registry::reset(); // the last connection goes: the file holds everything, the write-ahead log is gone
+    const QByteArray before = fileBytes(db);
+    QVERIFY(!before.isEmpty());
+
+    auto later = NewProgram();
+    QVERIFY(ReadSettings(*later, Env()));
+    QCOMPARE(QFileInfo(db + "-wal").size(), qint64(0));
+    QCOMPARE(fileBytes(db), before);
+    // The list itself is whole, and a stored list that lacks a default is still saved whole again.
+    QCOMPARE(int(later->interfaceinfo->filefilters.count), 14);
+    const QString key = Sub(u"Editor\\Shell\\FileFilters");
+    QCOMPARE(UserValue(key, "String13")->toString(), QString("WML Files (*.wml)"));
+    RegKey k;
+    QCOMPARE(RegKey::openKey(HKEY_CURRENT_USER, key, KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+    QCOMPARE(k.deleteValue("String13"), ERROR_SUCCESS);
+    later.reset();
+    theprogram = nullptr;
+    auto third = NewProgram();
+    QCOMPARE(int(third->interfaceinfo->filefilters.count), 14);
+    QCOMPARE(UserValue(key, "String13")->toString(), QString("WML Files (*.wml)"));
 }
 
 void SettingsTest::resultsRowForgottenWhenListRefilled() {
