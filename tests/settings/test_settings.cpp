@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -524,7 +525,7 @@ void SettingsTest::fileFiltersKeepOlderSpelling() {
 }
 
 // Once the first start has stored every value and the filter list, a start only reads: the program
-// object and the settings leave the database file as it was (no write, not even of the same values).
+// object and the settings take no write lock and leave the database file as it was.
 void SettingsTest::laterStartsWriteNothing() {
     const QString db = m_dir->filePath("user.db");
     const auto fileBytes = [](const QString& path) {
@@ -540,8 +541,16 @@ void SettingsTest::laterStartsWriteNothing() {
     const QByteArray before = fileBytes(db);
     QVERIFY(!before.isEmpty());
 
+    // Another instance holds the write lock meanwhile (saving its settings): a start that only reads
+    // neither waits for it nor fails.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     auto later = NewProgram();
     QVERIFY(ReadSettings(*later, Env()));
+    QCOMPARE(later->volatileinfo->programfolder.toQString(), m_dir->filePath("program"));
+    QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
     QCOMPARE(QFileInfo(db + "-wal").size(), qint64(0));
     QCOMPARE(fileBytes(db), before);
     // The list itself is whole, and a stored list that lacks a default is still saved whole again.
