@@ -4,6 +4,7 @@
 // the program documents (0, 1, 6, 7, 8, 9, 10, 11).
 #include "AccessControlW.h"
 #include "CommandQueue.h"
+#include "FontsAhead.h"
 #include "Htmlquick.h"
 #include "inserterclass.h"
 #include "KvexRegistryExW.h"
@@ -134,7 +135,16 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The font configuration is read on a thread of its own from the first moment; the splash's first
+    // show would wait for it otherwise.
+    FontsAhead fonts;
     QuorinApplication app(argc, argv);
+    // Its thread ends before the application object, whose font database it uses, goes.
+    struct FinishFonts {
+        FontsAhead& fonts;
+        ~FinishFonts() { fonts.Finish(); }
+    } finishfonts{fonts};
+    fonts.ApplicationReady();
     InstallCrashFilter();
     QApplication::setApplicationName(QStringLiteral("quorin"));
     // Before any window: the menu bar and the tool bars take their pictures from the style as they are made.
@@ -190,8 +200,15 @@ int main(int argc, char** argv)
                          [&](const QByteArray& message) { ReceiveHandOver(context, message); });
         context.instance = instance.get();
 
-        if (role != platform::SingleInstance::Role::Secondary)
+        // The engine comes only from the executable's own folder, whatever the settings name as the
+        // program folder: a library is code, and nothing a setting says should choose it.
+        const QString programfolder = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+        if (role != platform::SingleInstance::Role::Secondary) {
+            // A start that will go on maps the engine library meanwhile; its load below takes it over.
+            const EngineRuntime names = v.Engine();
+            MapValidatorLibraryAhead(programfolder, names.firstname, names.secondname);
             startup.ShowSplash();
+        }
 
         bool stop = true;
         exitCode = PrepareStartup(context, stop);
@@ -202,9 +219,7 @@ int main(int argc, char** argv)
         if (!stop) {
             EngineRuntime runtime = v.Engine();
             runtime.configversion = &theprogram->accesscontrol->configversion;
-            // The engine comes only from the executable's own folder, whatever the settings name as the
-            // program folder: a library is code, and nothing a setting says should choose it.
-            runtime.folder = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+            runtime.folder = programfolder;
             const int loaded = LoadValidatorEngine(runtime, nullptr, 0);
             exitCode = ExitCodeForEngineResult(loaded, stop);
             if (loaded == kEngineNoSession) {
@@ -238,6 +253,8 @@ int main(int argc, char** argv)
         QuorinApplication::ShowException(QString::fromLocal8Bit(e.what()));
     }
     (void)loopRan;
+    // A start that ended before the engine's step lets go of the library mapped for it.
+    DropValidatorLibraryAhead();
 
     if (splashwindow)
         delete splashwindow.data();

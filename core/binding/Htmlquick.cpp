@@ -11,8 +11,14 @@
 #include "Options.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <dlfcn.h>
+
+#include <future>
+#include <system_error>
 
 namespace engine {
 #define QUORIN_ENGINE_DEFINE_POINTER(name, ret, params) name##_fn name = nullptr;
@@ -54,7 +60,50 @@ QString EngineFooter()
 
 QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
+// The engine library mapped ahead of its load: the handle the thread gets (null when no file loaded).
+// QLibrary opens the same file with the same flags, which finds this mapping and only counts it again.
+// Only the window's thread touches the slot.
+std::future<void*>& aheadSlot()
+{
+    static std::future<void*> handle;
+    return handle;
+}
+
+// Waits for the thread, if one runs, and gives up its hold on the library.
+void ReleaseLibraryAhead()
+{
+    std::future<void*> pending = std::move(aheadSlot());
+    if (!pending.valid())
+        return;
+    if (void* handle = pending.get())
+        dlclose(handle);
+}
+
 }  // namespace
+
+void MapValidatorLibraryAhead(const QString& folder, const QString& firstname, const QString& secondname)
+{
+    if (folder.isEmpty())
+        return;
+    ReleaseLibraryAhead();
+    QList<QByteArray> paths;
+    for (const QString& name : {firstname, secondname})
+        paths << QFile::encodeName(QDir(folder).absoluteFilePath(name));
+    // The flags are those QLibrary uses with ResolveAllSymbolsHint: every symbol bound now, kept local.
+    // Without a thread the load maps the library itself, as it always did.
+    try {
+        aheadSlot() = std::async(std::launch::async, [paths]() -> void* {
+            for (const QByteArray& path : paths) {
+                if (void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL))
+                    return handle;
+            }
+            return nullptr;
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+void DropValidatorLibraryAhead() { ReleaseLibraryAhead(); }
 
 QString SupportFormAddress() { return AddressSetting(u"SupportFormAddress", kDefaultSupportFormAddress); }
 
@@ -113,6 +162,12 @@ int LoadValidatorEngine(const EngineRuntime& rt, QWidget* owner, int flags)
         windowServices().SetSplashStatus(QStringLiteral("Loading DLL..."));
         FreeValidatorLibrary(rt);
         SetEngineRuntime(rt);  // freeing forgot it
+        // A library mapped ahead is taken over by the load below; the thread's hold goes after it.
+        struct AheadRelease {
+            ~AheadRelease() { ReleaseLibraryAhead(); }
+        } aheadrelease;
+        if (aheadSlot().valid())
+            aheadSlot().wait();
         // By absolute path from the program folder only: never the library search path or the working folder.
         for (const QString& name : {rt.firstname, rt.secondname}) {
             const QString path = QDir(rt.folder).absoluteFilePath(name);

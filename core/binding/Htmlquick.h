@@ -69,6 +69,14 @@ const EngineRuntime& CurrentEngineRuntime();
 int32_t CurrentEngineHandle();
 
 int LoadValidatorEngine(const EngineRuntime& runtime, QWidget* owner, int flags);
+// Maps the engine library on a thread of its own while the start goes on, trying the same files in the
+// same order as LoadValidatorEngine (the folder's firstname, then secondname, by absolute path), so that
+// the load finds it mapped, relocated and initialised. Nothing is reported from here: the load itself
+// still decides, and still reports a library that cannot be loaded. The next LoadValidatorEngine waits
+// for the thread and drops its hold once the library is loaded (or not); so does
+// DropValidatorLibraryAhead, which the program calls when its start ends before the engine's step.
+void MapValidatorLibraryAhead(const QString& folder, const QString& firstname, const QString& secondname);
+void DropValidatorLibraryAhead();
 int FreeValidatorLibrary(const EngineRuntime& runtime);
 // 0 when all 51 exports were found, else -1 (every name is looked up first).
 int BindEngineFunctions(QLibrary& module);

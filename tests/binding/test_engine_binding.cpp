@@ -18,6 +18,8 @@
 #include <QLibrary>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
 namespace {
 
 struct Layout {
@@ -30,6 +32,8 @@ struct Layout {
 };
 
 class Loader : public ::testing::TestWithParam<Layout> {};
+// The same layouts with the library mapped ahead on its thread, as the program's start does.
+class LoaderAhead : public ::testing::TestWithParam<Layout> {};
 
 // The engine under test, with the fake engine's answers for its next load.
 struct Program : testsupport::TestEngine {
@@ -45,15 +49,37 @@ struct Program : testsupport::TestEngine {
     }
 };
 
-TEST_P(Loader, ResultAndBox)
+// Whether the library at this path is mapped into the process. The first copy of the engine a process
+// loads stays mapped for good (it defines the process's unique symbols, C++ inline statics), so one copy
+// is loaded and freed elsewhere first: the copies under test can then be seen to leave.
+bool Mapped(const QString& path)
 {
-    const Layout& c = GetParam();
+    static const bool first = [] {
+        static testsupport::TestEngine elsewhere;
+        const bool loaded = elsewhere.loadFake();
+        elsewhere.unload();
+        return loaded;
+    }();
+    EXPECT_TRUE(first);
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+void LoadAndCheck(const Layout& c, bool ahead)
+{
     Program p;
     if (c.firstVariant)
         p.place(c.firstVariant, "quorinvalidatorliteV90.so");
     if (c.secondVariant)
         p.place(c.secondVariant, "quorinvalidator.so");
     p.configure(c.config);
+    Mapped(QString());  // the first copy loaded elsewhere, before this one
+    if (ahead) {
+        const EngineRuntime rt = p.runtime();
+        MapValidatorLibraryAhead(rt.folder, rt.firstname, rt.secondname);
+    }
     QStringList boxes;
     platform::ScriptedDialogs seam([&](const QString& why) { boxes << why; });
     EXPECT_EQ(LoadValidatorEngine(p.runtime(), nullptr, 0), c.expected);
@@ -70,11 +96,16 @@ TEST_P(Loader, ResultAndBox)
     if (c.expected == kEngineNoSession) {
         EXPECT_EQ(p.handle, -1);
     }
+    // Whatever was mapped ahead leaves with the program's own hold: nothing of the thread stays behind.
+    FreeValidatorLibrary(p.runtime());
+    for (const char* name : {"quorinvalidatorliteV90.so", "quorinvalidator.so"})
+        EXPECT_FALSE(Mapped(QDir(p.folder).filePath(QString::fromLatin1(name)))) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, Loader,
-    ::testing::Values(
+TEST_P(Loader, ResultAndBox) { LoadAndCheck(GetParam(), false); }
+TEST_P(LoaderAhead, ResultAndBox) { LoadAndCheck(GetParam(), true); }
+
+const Layout kLayouts[] = {
         Layout{"Neither", nullptr, nullptr, "", kEngineNoLibrary, "Cannot load validator DLL. Reinstalling may help."},
         Layout{"OnlyFirst", "full", nullptr, "", kEngineLoaded, nullptr},
         Layout{"OnlySecond", nullptr, "full", "", kEngineLoaded, nullptr},
@@ -88,8 +119,31 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"OldestAccepted", "full", nullptr, "version=90251\n", kEngineLoaded, nullptr},
         Layout{"NoSession", "full", nullptr, "session=-1\n", kEngineNoSession, nullptr},
         Layout{"ConfigurationFails", "full", nullptr, "config=-1\nstring.7000=/etc/missing.cfg\n",
-               kEngineConfigFailed, "There was an error opening the configuration file \"/etc/missing.cfg\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+               kEngineConfigFailed, "There was an error opening the configuration file \"/etc/missing.cfg\""}};
+const auto kLayoutName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Engine, Loader, ::testing::ValuesIn(kLayouts), kLayoutName);
+INSTANTIATE_TEST_SUITE_P(Engine, LoaderAhead, ::testing::ValuesIn(kLayouts), kLayoutName);
+
+// A start that ends before the engine's step lets go of what was mapped for it, and a second mapping
+// replaces the first without keeping it.
+TEST(Loader, MappedAheadAndNeverLoaded)
+{
+    Program p;
+    p.place("full", "quorinvalidatorliteV90.so");
+    const QString path = QDir(p.folder).filePath("quorinvalidatorliteV90.so");
+    ASSERT_FALSE(Mapped(path));
+    const EngineRuntime rt = p.runtime();
+    MapValidatorLibraryAhead(rt.folder, rt.firstname, rt.secondname);
+    MapValidatorLibraryAhead(rt.folder, rt.firstname, rt.secondname);
+    DropValidatorLibraryAhead();
+    EXPECT_FALSE(Mapped(path));
+    // Nothing left to wait for: a load afterwards maps it itself.
+    p.configure("");
+    EXPECT_EQ(LoadValidatorEngine(p.runtime(), nullptr, 0), kEngineLoaded);
+    EXPECT_TRUE(Mapped(path));
+    FreeValidatorLibrary(p.runtime());
+    EXPECT_FALSE(Mapped(path));
+}
 
 TEST(Loader, NeverLoadsFromTheWorkingFolder)
 {

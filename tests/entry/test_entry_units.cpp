@@ -1,5 +1,6 @@
 // Small pieces of the entry: the crash filter's rule over the reporter layer, and the drawn images of
 // the results views (sizes, distinct pictures, and the page control they are given to).
+#include "FontsAhead.h"
 #include "ResultImages.h"
 #include "Startup.h"
 
@@ -8,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTabWidget>
+
+#include <thread>
 
 namespace {
 
@@ -89,6 +93,52 @@ TEST(ResultImages, MessagePageGetsItsImage)
     const QImage shown = pages.tabIcon(1).pixmap(QSize(8, 8), 1.0).toImage();
     EXPECT_EQ(shown, ResultsPageImage(resultimage::MessagesPage).toImage().convertToFormat(shown.format()));
     EXPECT_EQ(LoadResultImages(nullptr, nullptr), 0);  // no results window yet: nothing to do
+}
+
+// The fonts' thread of the start: a start that ends before its application object is told ends the
+// thread too (nothing waits for ever), and the window's thread measures the same fonts while it runs
+// as a thread of fresh font caches does after it.
+TEST(FontsAhead, EndsWhetherOrNotTheApplicationCame)
+{
+    for (const bool told : {false, true}) {
+        for (const bool finish : {false, true}) {
+            FontsAhead fonts;
+            if (told)
+                fonts.ApplicationReady();
+            if (finish)
+                fonts.Finish();
+            // Going out of scope waits for the thread; a second Finish is harmless.
+        }
+    }
+    FontsAhead fonts;
+    fonts.Finish();
+    fonts.Finish();
+    fonts.ApplicationReady();  // too late: ignored
+}
+
+TEST(FontsAhead, TheWindowsThreadMeasuresTheSameMeanwhile)
+{
+    const auto measure = [] {
+        QList<int> widths;
+        QFont font = QApplication::font();
+        for (const bool bold : {false, true}) {
+            font.setBold(bold);
+            const QFontMetrics metrics(font);
+            widths << metrics.height() << metrics.horizontalAdvance(QStringLiteral("Loading Tagsmith Lite..."))
+                   << metrics.boundingRect(QStringLiteral("Reading registry...")).width();
+        }
+        return widths;
+    };
+    QList<int> beside;
+    {
+        FontsAhead fonts;
+        fonts.ApplicationReady();
+        beside = measure();
+    }
+    QList<int> after;
+    std::thread fresh([&] { after = measure(); });
+    fresh.join();
+    EXPECT_EQ(beside, after);
 }
 
 }  // namespace
