@@ -340,6 +340,35 @@ bool StringArrayStoreW::loadStringArray(RegRoot root, const char16_t* path, int3
     return ok;
 }
 
+namespace {
+
+// Walks what saveStringArray keeps under its key with this count: each number, each entry's text, and
+// each entry name that must hold nothing. Saving writes them; the check compares them with the key, so
+// the two can never disagree on the layout. Every value is visited; true when each visit was.
+template <typename Number, typename Text, typename Absent>
+bool WalkStoredLayout(const StringArrayStoreW& list, int32_t count, Number number, Text text, Absent absent) {
+    bool ok = true;
+    if (count == StringArrayStoreW::CountMaximum) {
+        count = list.maxStrings == -1 ? 0 : list.maxStrings;
+    } else if (count == StringArrayStoreW::CountStored) {
+        count = int32_t(list.getCount());
+        ok &= number(u"NumberOfStrings", count);
+    }
+    ok &= number(u"Version", list.version);
+    ok &= number(u"FormatVersion", 1);
+    for (int32_t i = 0; i < count; ++i) {
+        const QString valueName = QStringLiteral("String%1").arg(i);
+        StrStoreW stored;
+        if (list.formatEntry(stored, i))
+            ok &= text(valueName, stored);
+        else
+            ok &= absent(valueName);
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool StringArrayIsStoredAs(const StringArrayStoreW& list, RegRoot root, const char16_t* path, int32_t count) {
     RegKey key;
     if (RegKey::openKey(root, QString::fromUtf16(path), KEY_READ, key) != ERROR_SUCCESS)
@@ -348,27 +377,13 @@ bool StringArrayIsStoredAs(const StringArrayStoreW& list, RegRoot root, const ch
         RegValue v;
         return key.queryValue(name, v) == ERROR_SUCCESS && v == expected;
     };
-    if (count == StringArrayStoreW::CountMaximum) {
-        count = list.maxStrings == -1 ? 0 : list.maxStrings;
-    } else if (count == StringArrayStoreW::CountStored) {
-        count = int32_t(list.getCount());
-        if (!holds(QStringLiteral("NumberOfStrings"), RegValue::fromDword(uint32_t(count))))
-            return false;
-    }
-    if (!holds(QStringLiteral("Version"), RegValue::fromDword(uint32_t(list.version))) ||
-        !holds(QStringLiteral("FormatVersion"), RegValue::fromDword(1)))
-        return false;
-    for (int32_t i = 0; i < count; ++i) {
-        const QString valueName = QStringLiteral("String%1").arg(i);
-        StrStoreW stored;
-        if (list.formatEntry(stored, i)) {
-            if (!holds(valueName, RegValue::fromString(stored.toQString())))
-                return false;
-        } else if (key.valueExists(valueName)) {
-            return false;
-        }
-    }
-    return true;
+    return WalkStoredLayout(
+        list, count,
+        [&](const char16_t* name, int32_t n) {
+            return holds(QString::fromUtf16(name), RegValue::fromDword(uint32_t(n)));
+        },
+        [&](const QString& name, const StrStoreW& t) { return holds(name, RegValue::fromString(t.toQString())); },
+        [&](const QString& name) { return !key.valueExists(name); });
 }
 
 bool StringArrayStoreW::saveStringArray(RegRoot root, const char16_t* path, int32_t count) {
@@ -378,23 +393,10 @@ bool StringArrayStoreW::saveStringArray(RegRoot root, const char16_t* path, int3
     reg.SetRootKey(root);
     if (!reg.OpenKeyEx(path, true))
         return false;
-    bool ok = true;
-    if (count == CountMaximum) {
-        count = maxStrings == -1 ? 0 : maxStrings;
-    } else if (count == CountStored) {
-        count = int32_t(getCount());
-        ok &= reg.WriteIntegerEx(u"NumberOfStrings", count);
-    }
-    ok &= reg.WriteIntegerEx(u"Version", version);
-    ok &= reg.WriteIntegerEx(u"FormatVersion", 1);
-    for (int32_t i = 0; i < count; ++i) {
-        const QString valueName = QStringLiteral("String%1").arg(i);
-        StrStoreW stored;
-        if (formatEntry(stored, i))
-            ok &= reg.WriteStringEx(wideData(valueName), stored);
-        else
-            ok &= reg.DeleteValueEx(wideData(valueName));
-    }
+    bool ok = WalkStoredLayout(
+        *this, count, [&](const char16_t* name, int32_t n) { return reg.WriteIntegerEx(name, n); },
+        [&](const QString& name, const StrStoreW& t) { return reg.WriteStringEx(wideData(name), t); },
+        [&](const QString& name) { return reg.DeleteValueEx(wideData(name)); });
     reg.CloseKey();
     if (batch.result() == ERROR_SUCCESS && batch.commit() != ERROR_SUCCESS)
         ok = false;
