@@ -217,6 +217,8 @@ int main(int argc, char** argv)
         if (!stop)
             ReadShownInserterConfigurationsAhead(v.inserters.get(), theprogram->interfaceinfo->textinserterflags);
         if (!stop) {
+            // The settings are read; the splash catches up before the engine's load.
+            LetSplashRepaint();
             EngineRuntime runtime = v.Engine();
             runtime.configversion = &theprogram->accesscontrol->configversion;
             runtime.folder = programfolder;
@@ -235,6 +237,7 @@ int main(int argc, char** argv)
         if (!stop)
             ConnectEngineCallbacks(*theprogram, stop);
         if (!stop) {
+            LetSplashRepaint();
             windowServices().SetSplashStatus(QStringLiteral("Creating main editor form..."));
             form = new TQuorinQEForm;
             form->onclosed = [] { QCoreApplication::quit(); };

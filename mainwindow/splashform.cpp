@@ -37,6 +37,7 @@ TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt:
     LoadingLabel = label("LoadingLabel", QStringLiteral("Loading Tagsmith..."), QColor(0, 0, 0x80), true);
     StatusLabel = label("StatusLabel", QStringLiteral("Status"), Qt::black, true);
     StatusLabel->setAlignment(Qt::AlignCenter);
+    StatusLabel->setTextFormat(Qt::PlainText);
     MakerLabel = label("MakerLabel", QString(), Qt::black, false);
     const QString home = MakerHomeAddress();
     QuorinHomeLinkLabel = label("QuorinHomeLinkLabel", QString(), QColor(0, 0, 0x80), false);
@@ -54,6 +55,15 @@ TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt:
     bottom->addWidget(MakerLabel, 1);
     bottom->addWidget(QuorinHomeLinkLabel);
     layout->addLayout(bottom);
+}
+
+void TSplashForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The status line changes at every start-up step: once laid out it keeps its size whatever its
+    // text, so a new status repaints that line alone and never lays the window out again.
+    if (StatusLabel->minimumSize() != StatusLabel->maximumSize())
+        StatusLabel->setFixedSize(StatusLabel->size());
 }
 
 void TSplashForm::mousePressEvent(QMouseEvent* event)
@@ -95,8 +105,22 @@ void ShowSplashMessage(const QString& text)
     if (!splash)
         return;
     splash->StatusLabel->setText(text);
+    if (!splash->isVisible() || !splash->testAttribute(Qt::WA_Mapped)) {
+        // The first show: the window is drawn when the window system exposes it, so its events are
+        // taken now (no input meanwhile); until then a paint would go nowhere.
+        splash->show();
+        if (!splash->testAttribute(Qt::WA_Mapped))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    // Shown: only the status line has changed, and it is drawn before the next step runs. Nothing else
+    // runs meanwhile; the start-up lets the whole splash repaint between its larger steps.
     splash->show();
-    splash->repaint();
-    // The splash is drawn before the next start-up step runs (no input is taken meanwhile).
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    splash->StatusLabel->repaint();
+}
+
+void LetSplashRepaint()
+{
+    if (splashwindow)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -17,6 +17,7 @@ public:
     QLabel* QuorinHomeLinkLabel = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -28,3 +29,6 @@ private:
 inline constexpr int kShowSplash = 0x1;
 // Makes and shows the splash (held by `splashwindow`); 0.
 int ShowSplash(int flags);
+// Between the larger start-up steps: the splash takes what the window system asked of it meanwhile
+// (a part uncovered, a move) and repaints. Nothing without a splash.
+void LetSplashRepaint();

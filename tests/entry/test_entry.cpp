@@ -513,6 +513,30 @@ private slots:
         ::close(fd);  // the file stays; nobody listens on it
         QCOMPARE(run(p, {"-Quit"}), 0);
     }
+
+    // A running instance that takes the connection but never confirms the line: the start shows no
+    // splash (another instance was there) and goes on to its own first idle time, which runs the line.
+    void startNotHandedOverGoesOnWithoutTheSplash()
+    {
+        ProgramFolder p;
+        QVERIFY(p.make("full", QByteArray()));
+        const QByteArray path = QFile::encodeName(socketPath());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        const auto closeSocket = qScopeGuard([&] {
+            ::close(fd);
+            ::unlink(path.constData());
+        });
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        qstrncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path));
+        ::unlink(path.constData());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        QCOMPARE(::listen(fd, 4), 0);  // connections wait in the queue; nothing is ever read or answered
+        QVERIFY(instanceAnswers());
+        QCOMPARE(run(p, {"-Quit"}), 0);
+        QVERIFY(!QFile::exists(p.log()));  // no box on the way
+    }
 };
 
 QTEST_MAIN(EntryTest)
