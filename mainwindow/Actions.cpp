@@ -25,6 +25,20 @@ QString Text(const char* s) {
 } // namespace
 
 void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
+    BuildItems(window, table, true);
+}
+
+void ActionSet::BuildForConnecting(QMainWindow* window, std::span<const ActionRow> table) {
+    BuildItems(window, table, false);
+}
+
+void ActionSet::DisableUnconnected() {
+    for (const QPointer<QAction>& a : std::as_const(undecided_))
+        if (a && !built_.value(a->objectName())) a->setEnabled(false);
+    undecided_.clear();
+}
+
+void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table, bool disabled) {
     // Which items repeat which command, known before any item is made, so a repeating button can take
     // its command's check-mark kind. The table's own names serve as keys while it is built: a parent is
     // looked up for every row, and none of these lookups needs a string of its own.
@@ -127,7 +141,11 @@ void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
             if (!checkable && s.same)
                 if (const auto k = kinds.find(s.same); k != kinds.end()) checkable = k->second == ActionKind::Check;
             a->setCheckable(checkable);
-            a->setEnabled(false);
+            // Disabled before any menu or button holds it: a change later reaches every one of them.
+            if (disabled)
+                a->setEnabled(false);
+            else
+                undecided_ << a;
             actions_.insert(name, a);
             if (s.kind == ActionKind::MenuButton) {
                 auto* m = new QMenu(Text(s.caption), window);

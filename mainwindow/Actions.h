@@ -53,6 +53,12 @@ public:
     // Builds every item of the table into the window: the menu bar, toolbars, hidden commands (added to
     // the window so their shortcuts work) and pop-up menus (owned by the window, shown by their handlers).
     void Build(QMainWindow* window, std::span<const ActionRow> table);
+    // The same for a window whose commands are all connected right after: the items are made enabled,
+    // so a connection changes nothing the menus and buttons holding them must follow, and
+    // DisableUnconnected disables the ones left without a command. Until then an item nobody connected
+    // reads as enabled (it has no handler to run).
+    void BuildForConnecting(QMainWindow* window, std::span<const ActionRow> table);
+    void DisableUnconnected();
 
     // By name; null when the table has no such item.
     QAction* action(const QString& name) const;
@@ -77,6 +83,9 @@ public:
 
 private:
     static void RunCommand(QAction* action, const std::function<void()>& handler);
+    void BuildItems(QMainWindow* window, std::span<const ActionRow> table, bool disabled);
+
+    QList<QPointer<QAction>> undecided_; // commands made enabled, not yet disabled when unconnected
 
     QHash<QString, QPointer<QAction>> actions_;
     QHash<QString, QPointer<QMenu>> menus_;

@@ -95,7 +95,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     opendialog->multiselect = true;
 
     actions = new ActionSet(this);
-    actions->Build(this, MainWindowActionTable());
+    // Its commands are connected below; the ones left without a command are disabled then.
+    actions->BuildForConnecting(this, MainWindowActionTable());
     ApplyActionIcons(*actions);
     BuildWidgets();
     BuildStatusBar();
@@ -226,6 +227,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     ConnectRecentListCommands();
     ConnectTemplateCommands();
     ConnectPrintCommands();
+    actions->DisableUnconnected();
     ReleaseEditorKeys();
 
     idle = new IdleDispatcher([this] { ApplicationEvents1Idle(); }, this);

@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <vector>
+
 namespace {
 
 constexpr const char* kItemProperty = "inserteritem";
@@ -110,48 +112,147 @@ QMenu* FindOrAddSubmenuPath(QMenu* container, QString& path, const ticlass* item
     return container;
 }
 
-int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items) {
+namespace {
+
+constexpr const char* kPendingProperty = "inserterpending";
+
+// Whether an item's submenu path names its top-level menu itself (nothing but separators).
+bool PathIsTop(const ticlass* item) {
+    const QString separator = (item->flags & tiflag::LongPathSeparator) ? QStringLiteral("-->>")
+                                                                        : QStringLiteral("->");
+    QStringView rest(item->submenu.toQString());
+    while (rest.startsWith(separator, Qt::CaseInsensitive)) rest = rest.mid(separator.size());
+    return rest.isEmpty();
+}
+
+// Whether an item changes only its container's own entry (an item without caption describing its menu).
+bool DescribesContainer(const ticlass* item) {
+    return !(item->flags & tiflag::Separator) && item->caption.getStringLength() == 0;
+}
+
+// Steps 2. - 5. of one item in its container.
+void PlaceItem(QMenu* container, const ticlass* item) {
+    // 2. The icon, borrowed from a main-window item.
+    const QString source = InserterIconSource(item->image);
+    const QIcon icon = source.isEmpty() ? QIcon() : windowServices().MenuItemIcon(source);
+    // 3. - 5.
+    if (item->flags & tiflag::Separator) {
+        container->addSeparator();
+    } else if (item->caption.getStringLength() > 0) {
+        QAction* a = container->addAction(item->caption.toQString());
+        a->setStatusTip(item->hint.toQString());
+        Refer(a, item);
+        if (!icon.isNull()) a->setIcon(icon);
+        QObject::connect(a, &QAction::triggered, a, [a] { windowServices().InserterItemClick(a); });
+    } else if (item->hint.getStringLength() > 0) {
+        // A tag without caption and text describes its submenu.
+        QAction* a = container->menuAction();
+        a->setStatusTip(item->hint.toQString());
+        Refer(a, item);
+        if (!icon.isNull()) a->setIcon(icon);
+    } else if (!icon.isNull()) {
+        container->menuAction()->setIcon(icon);
+    }
+}
+
+// The items of one top-level menu, waiting until the menu is first about to show or asked for. Each
+// entry knows whether its container is found anew (as the whole build would) or is the one of the item
+// before it, so the menu comes out as a build of all items at once makes it. Entries that describe the
+// top-level menu itself were applied when the toolbar was built: its button shows them.
+class PendingMenu : public QObject {
+public:
+    struct Entry {
+        const ticlass* item;
+        bool anew;
+        bool applied;
+    };
+    PendingMenu(QMenu* top) : QObject(top), top_(top) {}
+    std::vector<Entry> entries;
+
+    // -3 when a submenu path could not be built, else 0.
+    int Fill() {
+        const std::vector<Entry> todo = std::move(entries);
+        entries.clear();
+        QMenu* container = nullptr;
+        for (const Entry& e : todo) {
+            if (e.anew || !container) {
+                QString path = e.item->submenu.toQString();
+                container = FindOrAddSubmenuPath(top_, path, e.item, 0);
+                if (!container) return -3;
+            }
+            if (!e.applied) PlaceItem(container, e.item);
+        }
+        return 0;
+    }
+
+private:
+    QMenu* top_;
+};
+
+PendingMenu* PendingOf(const QMenu* menu) {
+    return menu ? static_cast<PendingMenu*>(menu->property(kPendingProperty).value<void*>()) : nullptr;
+}
+
+} // namespace
+
+int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items, int flags) {
     if (!toolbar || !items) return -1;
     toolbar->clear();
     for (QMenu* m : toolbar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete m;
+    const bool onshow = flags & kInserterMenusOnShow;
     QMenu* container = nullptr;
+    QMenu* top = nullptr;
+    bool containeristop = false;
     const ticlass* previous = nullptr;
     for (uint32_t i = 0; i < items->count; ++i) {
         const auto* item = items->item<ticlass>(int32_t(i));
         if (!item) continue;
         // 1. The container: found anew when the menu or the submenu path changes.
-        if (!container || !previous || !SameNoCase(item->menu, previous->menu) ||
-            !SameNoCase(item->submenu, previous->submenu)) {
-            QMenu* top = TopLevelMenu(toolbar, item->menu.toQString());
+        const bool anew = !container || !previous || !SameNoCase(item->menu, previous->menu) ||
+                          !SameNoCase(item->submenu, previous->submenu);
+        if (anew) {
+            top = TopLevelMenu(toolbar, item->menu.toQString());
             if (!top) return -2;
-            QString path = item->submenu.toQString();
-            container = FindOrAddSubmenuPath(top, path, item, 0);
-            if (!container) return -3;
+            if (onshow) {
+                container = top;
+                containeristop = PathIsTop(item);
+            } else {
+                QString path = item->submenu.toQString();
+                container = FindOrAddSubmenuPath(top, path, item, 0);
+                if (!container) return -3;
+            }
         }
         previous = item;
-        // 2. The icon, borrowed from a main-window item.
-        const QString source = InserterIconSource(item->image);
-        const QIcon icon = source.isEmpty() ? QIcon() : windowServices().MenuItemIcon(source);
-        // 3. - 5.
-        if (item->flags & tiflag::Separator) {
-            container->addSeparator();
-        } else if (item->caption.getStringLength() > 0) {
-            QAction* a = container->addAction(item->caption.toQString());
-            a->setStatusTip(item->hint.toQString());
-            Refer(a, item);
-            if (!icon.isNull()) a->setIcon(icon);
-            QObject::connect(a, &QAction::triggered, a, [a] { windowServices().InserterItemClick(a); });
-        } else if (item->hint.getStringLength() > 0) {
-            // A tag without caption and text describes its submenu.
-            QAction* a = container->menuAction();
-            a->setStatusTip(item->hint.toQString());
-            Refer(a, item);
-            if (!icon.isNull()) a->setIcon(icon);
-        } else if (!icon.isNull()) {
-            container->menuAction()->setIcon(icon);
+        if (!onshow) {
+            PlaceItem(container, item);
+            continue;
         }
+        PendingMenu* pending = PendingOf(top);
+        if (!pending) {
+            pending = new PendingMenu(top);
+            top->setProperty(kPendingProperty, QVariant::fromValue(static_cast<void*>(pending)));
+            QObject::connect(top, &QMenu::aboutToShow, pending, [pending] { pending->Fill(); });
+        }
+        const bool applied = containeristop && DescribesContainer(item);
+        if (applied) PlaceItem(top, item);
+        pending->entries.push_back({item, anew, applied});
     }
     return 0;
+}
+
+int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items) {
+    return BuildInserterMenu(toolbar, items, 0);
+}
+
+int FillInserterMenu(QMenu* menu) {
+    PendingMenu* pending = PendingOf(menu);
+    return pending ? pending->Fill() : 0;
+}
+
+void FillInserterMenus(QToolBar* toolbar) {
+    if (!toolbar) return;
+    for (QAction* a : toolbar->actions())
+        if (a->menu()) FillInserterMenu(a->menu());
 }
 
 int inserterclass::UpdateToolbar(int flags) {
@@ -212,8 +313,8 @@ int inserterclass::BuildToolbar(int flags) {
     if (!rowstarted) window->addToolBarBreak(Qt::TopToolBarArea);
     window->addToolBar(Qt::TopToolBarArea, bar);
     toolbar = bar;
-    // 4.
-    BuildInserterMenu(bar, items.get());
+    // 4. The drop-down menus' items are placed when each menu first opens.
+    BuildInserterMenu(bar, items.get(), kInserterMenusOnShow);
     // The close button, at the end of the bar; closing from the window's toolbar menu counts the same.
     QAction* close = bar->addAction(QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton),
                                     QStringLiteral("Close"));

@@ -126,6 +126,16 @@ const char16_t* DeriveItemCaption(ticlass* item, int flags);
 // Fills a toolbar's menus from the items. 0; -1 no toolbar or list; -2 a menu could not be made; -3 a
 // submenu path could not be built.
 int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items);
+// Flag of BuildInserterMenu: the top-level menus (the toolbar's buttons, with what describes them) now,
+// the items inside each menu when it is first about to show or FillInserterMenu asks for them. The
+// items must outlive the toolbar, as they must for the references the menus keep anyway.
+inline constexpr int kInserterMenusOnShow = 0x1;
+int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items, int flags);
+// Places the waiting items of a top-level menu built with kInserterMenusOnShow (nothing when none wait):
+// for code that looks into a menu without opening it. 0, or -3 when a submenu path could not be built.
+int FillInserterMenu(QMenu* menu);
+// The same for every top-level menu of a toolbar.
+void FillInserterMenus(QToolBar* toolbar);
 // Walks (and makes) the submenus named by `path` below `container`; the innermost, or null on failure.
 // The path is consumed.
 QMenu* FindOrAddSubmenuPath(QMenu* container, QString& path, const ticlass* item, int flags);

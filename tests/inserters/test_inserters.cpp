@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -59,12 +60,28 @@ void DumpMenu(const QMenu* menu, int depth, QStringList& out) {
         if (a->menu()) DumpMenu(a->menu(), depth + 1, out);
     }
 }
+// The toolbar as a user sees it opening each of its menus in turn.
 QString DumpToolbar(const QToolBar* toolbar) {
     QStringList out;
+    for (QAction* a : toolbar->actions())
+        if (a->menu()) FillInserterMenu(a->menu());
     for (QAction* a : toolbar->actions()) {
         if (!a->menu()) continue; // the close button
         out << a->text() + (a->statusTip().isEmpty() ? QString() : QStringLiteral(" [") + a->statusTip() + u']');
         DumpMenu(a->menu(), 1, out);
+    }
+    return out.join(u'\n');
+}
+
+// Only the toolbar's own buttons: their captions, hints and whether they show a picture, with the
+// number of entries their menus hold so far.
+QString DumpButtons(const QToolBar* toolbar) {
+    QStringList out;
+    for (QAction* a : toolbar->actions()) {
+        if (!a->menu()) continue;
+        out << QStringLiteral("%1 [%2]%3 %4")
+                   .arg(a->text(), a->statusTip(), a->icon().isNull() ? QString() : QStringLiteral(" icon"))
+                   .arg(a->menu()->actions().size());
     }
     return out.join(u'\n');
 }
@@ -185,6 +202,19 @@ private slots:
             << "<tag menu=\"M\" caption=\"x\"/><tag menu=\"M\" flags=\"4\"/><tag menu=\"M\" caption=\"y\"/>"
             << "M\n  x [x] *\n  -\n  y [y] *";
         QTest::addRow("a tag with nothing adds nothing") << "<tag menu=\"M\"/>" << "M";
+        QTest::addRow("a hint-only tag without path describes the toolbar's button")
+            << "<tag menu=\"M\" hint=\"About M\" image=\"41\"/><tag menu=\"M\" caption=\"x\"/>"
+               "<tag menu=\"M\" submenu=\"->\" hint=\"Later\"/>"
+            << "M [Later]\n  x [x] *";
+        QTest::addRow("a path in another case, after another menu, makes a submenu of its own")
+            << "<tag menu=\"A\" submenu=\"Sub\" caption=\"one\"/><tag menu=\"B\" caption=\"two\"/>"
+               "<tag menu=\"A\" submenu=\"sub\" caption=\"three\"/><tag menu=\"a\" submenu=\"SUB\" caption=\"four\"/>"
+            << "A\n  Sub >\n    one [one] *\n  sub >\n    three [three] *\n    four [four] *\nB\n  two [two] *";
+        QTest::addRow("the item before decides the container, not the item's own separator")
+            << "<tag menu=\"M\" submenu=\"->\" flags=\"128\" caption=\"a\"/><tag menu=\"M\" submenu=\"->\" hint=\"About\"/>"
+               "<tag menu=\"M\" submenu=\"->\" caption=\"b\"/><tag menu=\"N\" caption=\"c\"/>"
+               "<tag menu=\"M\" submenu=\"->\" caption=\"d\"/>"
+            << "M\n  -> > [About] *\n    a [a] *\n    b [b] *\n  d [d] *\nN\n  c [c] *";
     }
     void buildsMenus() {
         QFETCH(QString, tags);
@@ -199,6 +229,48 @@ private slots:
         QCOMPARE(DumpToolbar(&bar), tree);
         QCOMPARE(BuildInserterMenu(nullptr, list.get()), -1);
         QCOMPARE(BuildInserterMenu(&bar, nullptr), -1);
+
+        // Built for filling on show: the same buttons at once, their menus' items the same once asked.
+        QCOMPARE(BuildInserterMenu(&bar, list.get()), 0);
+        QString buttons = DumpButtons(&bar);
+        QToolBar later;
+        QCOMPARE(BuildInserterMenu(&later, list.get(), kInserterMenusOnShow), 0);
+        buttons.replace(QRegularExpression(QStringLiteral(" \\d+(\n|$)")), QStringLiteral(" 0\\1"));
+        QCOMPARE(DumpButtons(&later), buttons);
+        QCOMPARE(DumpToolbar(&later), tree);
+        // Asked again, nothing is added twice.
+        QCOMPARE(DumpToolbar(&later), tree);
+        QCOMPARE(BuildInserterMenu(&later, list.get(), kInserterMenusOnShow), 0);
+        QCOMPARE(DumpToolbar(&later), tree);
+    }
+
+    // A menu built for filling on show gets its items when it is about to show, submenus included, and
+    // its items insert through the window as those of a menu built whole.
+    void menuFilledWhenShown() {
+        std::unique_ptr<PointerArrayManagerW> list;
+        QCOMPARE(LoadInserterConfigurationText(
+                     list, Wrap("<tag menu=\"A\" caption=\"one\"/><tag menu=\"B\" submenu=\"s\" caption=\"two\"/>"),
+                     nullptr, 0),
+                 0);
+        services->window.show();
+        auto* bar = new QToolBar(&services->window);
+        services->window.addToolBar(bar);
+        QCOMPARE(BuildInserterMenu(bar, list.get(), kInserterMenusOnShow), 0);
+        QMenu* a = bar->actions().at(0)->menu();
+        QMenu* b = bar->actions().at(1)->menu();
+        QVERIFY(a->actions().isEmpty() && b->actions().isEmpty());
+        b->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+        QTRY_VERIFY(b->isVisible());
+        QCOMPARE(b->actions().size(), 1);
+        QMenu* sub = b->actions().at(0)->menu();
+        QVERIFY(sub);
+        QCOMPARE(sub->actions().size(), 1);
+        QCOMPARE(InserterItemOf(sub->actions().at(0)), list->item<ticlass>(1));
+        b->hide();
+        // The other menu still waits.
+        QVERIFY(a->actions().isEmpty());
+        delete bar;
+        services->window.hide();
     }
 
     // A path of many levels (the file is the user's) is walked without running out of stack.
@@ -284,6 +356,8 @@ private slots:
         QCOMPARE(ins->toolbar->parent(), &services->window);
         QCOMPARE(InserterOfToolbar(ins->toolbar), ins);
         QCOMPARE(services->layoutloads, 1);
+        // The menu's items wait for its first show.
+        QCOMPARE(DumpButtons(ins->toolbar), QStringLiteral("M [] 0"));
         QCOMPARE(DumpToolbar(ins->toolbar), QStringLiteral("M\n  first [first] *"));
 
         Write("tag.txt", Wrap("<tag menu=\"M\" caption=\"second\"/>"));

@@ -142,6 +142,44 @@ private slots:
         }
     }
 
+    // Made enabled for connecting, then the unconnected ones disabled: every item ends as a table built
+    // disabled and enabled by its connection does, with commands set on and off on the way and one
+    // shown again after.
+    void actionTableBuiltForConnecting()
+    {
+        QMainWindow plainWindow, connectingWindow;
+        ActionSet plain, connecting;
+        plain.Build(&plainWindow, MainWindowActionTable());
+        connecting.BuildForConnecting(&connectingWindow, MainWindowActionTable());
+        int i = 0;
+        for (ActionSet* set : {&plain, &connecting}) {
+            set->SetEnabled("FileSave", false);
+            set->SetEnabled("FileClose", true);
+            set->action("ToolsBatchWizard")->setVisible(false);
+        }
+        for (const ActionRow& s : MainWindowActionTable()) {
+            if (!s.name || s.same || ++i % 3)
+                continue;
+            plain.Connect(QString::fromLatin1(s.name), [] {});
+            connecting.Connect(QString::fromLatin1(s.name), [] {});
+        }
+        connecting.DisableUnconnected();
+        int enabled = 0, disabled = 0;
+        for (const QString& name : plain.Names()) {
+            if (!plain.action(name))
+                continue; // the menu bar and the toolbars
+            QVERIFY2(connecting.action(name)->isEnabled() == plain.action(name)->isEnabled(), qPrintable(name));
+            ++(plain.action(name)->isEnabled() ? enabled : disabled);
+        }
+        QVERIFY(enabled > 0 && disabled > 0);
+        for (ActionSet* set : {&plain, &connecting})
+            set->action("ToolsBatchWizard")->setVisible(true);
+        QCOMPARE(connecting.action("ToolsBatchWizard")->isEnabled(), plain.action("ToolsBatchWizard")->isEnabled());
+        // A connection made later enables its item and the buttons repeating it, as before.
+        connecting.Connect("EditUndo", [] {});
+        QVERIFY(connecting.action("EditUndo")->isEnabled() && connecting.action("EditUndoBtn")->isEnabled());
+    }
+
     // Every item of the table is made once with its name; repeating items and parents name real items;
     // an item without a command is disabled; the bookmark items carry their digit and shortcuts.
     void windowFromTheActionTable()
@@ -180,6 +218,29 @@ private slots:
             if (unbuilt.isEmpty() && s.kind == ActionKind::Item && s.name && !form.actions->IsBuilt(s.name))
                 unbuilt = QString::fromLatin1(s.name);
         QVERIFY(!unbuilt.isEmpty());
+        // Every command left without a handler is disabled, and stays so when it is shown again (the
+        // hidden items of what this edition lacks among them); the connected ones are enabled.
+        int unconnected = 0, hidden = 0;
+        for (const ActionRow& s : MainWindowActionTable()) {
+            if (!s.name || s.kind == ActionKind::Menu || s.kind == ActionKind::Popup || s.kind == ActionKind::MenuBar ||
+                s.kind == ActionKind::Toolbar || s.kind == ActionKind::Separator)
+                continue;
+            QAction* a = form.actions->action(QString::fromLatin1(s.name));
+            QVERIFY2(a, s.name);
+            if (form.actions->IsBuilt(QString::fromLatin1(s.name)))
+                continue;
+            ++unconnected;
+            QVERIFY2(!a->isEnabled(), s.name);
+            if (!a->isVisible()) {
+                ++hidden;
+                a->setVisible(true);
+                QVERIFY2(!a->isEnabled(), s.name);
+                a->setVisible(false);
+            }
+        }
+        QVERIFY(unconnected > 0 && hidden > 0);
+        QVERIFY(form.actions->action("FileOpen")->isEnabled() && form.actions->action("EditUndo") &&
+                form.actions->IsBuilt("EditUndo"));
         QAction* print = form.actions->action(unbuilt);
         QVERIFY(print && !print->isEnabled());
         form.actions->SetEnabled(unbuilt, true);

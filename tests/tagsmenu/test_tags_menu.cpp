@@ -15,6 +15,7 @@
 #include "../support/ShippedWindow.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -68,6 +69,23 @@ QString Mark(const QString& text, int64_t anchor, int64_t caret) {
     return s;
 }
 
+// A menu as lines: caption, hint, picture, the item it refers to, its submenus indented.
+QString DumpInserterMenu(const QMenu* menu, int depth = 0) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << QString(depth * 2, u' ') + u'-';
+            continue;
+        }
+        out << QStringLiteral("%1%2 [%3] %4 %5")
+                   .arg(QString(depth * 2, u' '), a->text(), a->statusTip(),
+                        a->icon().isNull() ? QStringLiteral("-") : QStringLiteral("icon"))
+                   .arg(quintptr(InserterItemOf(a)));
+        if (a->menu()) out << DumpInserterMenu(a->menu(), depth + 1);
+    }
+    return out.join(u'\n');
+}
+
 } // namespace
 
 class TagsMenuTest : public QObject {
@@ -117,6 +135,17 @@ class TagsMenuTest : public QObject {
         other->show();
         other->setFocus();
         QTRY_VERIFY(!form->GetFocusedEditView(TQuorinQEForm::kFocusedDocumentView));
+    }
+    // A top-level menu of an inserter toolbar opened below its button and closed again, as a user
+    // glancing into it.
+    QMenu* Opened(QToolBar* bar, int index) {
+        QAction* a = bar->actions().value(index);
+        if (!a || !a->menu()) return nullptr;
+        QWidget* button = bar->widgetForAction(a);
+        a->menu()->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+        if (!QTest::qWaitFor([&] { return a->menu()->isVisible(); })) return nullptr;
+        a->menu()->hide();
+        return a->menu();
     }
     inserterclass* Inserter(int32_t kind) {
         return FindInserterByKind(theprogram->volatileinfo->inserters.get(), kind, 1);
@@ -364,7 +393,8 @@ private slots:
 
         // Clicked with a selection in the editor: wrapped.
         Open(QStringLiteral("[one]"));
-        QMenu* lists = tag->toolbar->actions().first()->menu();
+        QMenu* lists = Opened(tag->toolbar, 0);
+        QVERIFY(lists);
         QAction* li = lists->actions().at(0);
         emit lists->hovered(li);
         QCOMPARE(tag->toolbar->windowTitle(), QStringLiteral("A list item."));
@@ -409,7 +439,52 @@ private slots:
         QCOMPARE(tag->toolbar, before.data()); // not while its own item runs
         QTRY_VERIFY(tag->toolbar && tag->toolbar != before.data());
         QCOMPARE(tag->toolbar->actions().first()->text(), QStringLiteral("Other"));
+        QMenu* other = Opened(tag->toolbar, 0);
+        QVERIFY(other);
+        QCOMPARE(other->actions().size(), 1);
+        QCOMPARE(other->actions().at(0)->text(), QStringLiteral("new"));
         QTRY_VERIFY(before.isNull());
+    }
+
+    // The shipped Tag Inserter once the window is up: each menu, opened, holds what a menu built whole
+    // from the same items holds (captions, hints, pictures, submenus, the items they refer to), and an
+    // item of an opened menu wraps the selection.
+    void shippedInserterMenusOpened() {
+        theprogram->interfaceinfo->textinserterflags = inserterkind::Tag;
+        SetInserterFileNames(theprogram->volatileinfo->inserters.get(), kInserterUpdateToolbars);
+        inserterclass* tag = Inserter(inserterkind::Tag);
+        QVERIFY(tag->toolbar && tag->toolbar->isVisible() && tag->items);
+        QToolBar whole;
+        QCOMPARE(BuildInserterMenu(&whole, tag->items.get()), 0);
+        const QList<QAction*> shown = tag->toolbar->actions();
+        const QList<QAction*> built = whole.actions();
+        // The close button comes last on the window's toolbar only.
+        QCOMPARE(shown.size(), built.size() + 1);
+        QStringList captions;
+        for (int i = 0; i < built.size(); ++i) {
+            QCOMPARE(shown[i]->text(), built[i]->text());
+            QCOMPARE(shown[i]->statusTip(), built[i]->statusTip());
+            QCOMPARE(InserterItemOf(shown[i]), InserterItemOf(built[i]));
+            captions << shown[i]->text();
+        }
+        QVERIFY2(captions.contains(QStringLiteral("&Text")) && captions.contains(QStringLiteral("T&ables")),
+                 qPrintable(captions.join(u',')));
+        for (int i = 0; i < built.size(); ++i) {
+            QMenu* menu = Opened(tag->toolbar, i);
+            QVERIFY2(menu, qPrintable(captions[i]));
+            QCOMPARE(DumpInserterMenu(menu), DumpInserterMenu(built[i]->menu()));
+        }
+        // Text > Phrase > <strong> around the selection.
+        Open(QStringLiteral("<p>[text]</p>"));
+        QMenu* text = tag->toolbar->actions().at(int(captions.indexOf(QStringLiteral("&Text"))))->menu();
+        QAction* strong = nullptr;
+        for (QAction* a : text->actions())
+            if (a->menu() && a->text() == QLatin1String("&Phrase"))
+                for (QAction* b : a->menu()->actions())
+                    if (b->text() == QLatin1String("<&strong>")) strong = b;
+        QVERIFY(strong);
+        strong->trigger();
+        QCOMPARE(Shown(), QStringLiteral("<p><strong>[text]</strong></p>"));
     }
 
     // The inserter toolbars' places are kept with the window's toolbar layout and come back with it.
