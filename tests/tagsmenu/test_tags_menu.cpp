@@ -483,6 +483,15 @@ private slots:
                 for (QAction* b : a->menu()->actions())
                     if (b->text() == QLatin1String("<&strong>")) strong = b;
         QVERIFY(strong);
+        // As it shows, kept as a picture.
+        QWidget* button = tag->toolbar->widgetForAction(text->menuAction());
+        QVERIFY(button);
+        text->popup(button->mapToGlobal(QPoint(0, button->height())));
+        QTRY_VERIFY(text->isVisible());
+        const QString folder = qEnvironmentVariable("QUORIN_BINARY_DIR") + QStringLiteral("/artefacts");
+        QDir().mkpath(folder);
+        QVERIFY(text->grab().save(folder + QStringLiteral("/tag-inserter-text-menu.png")));
+        text->hide();
         strong->trigger();
         QCOMPARE(Shown(), QStringLiteral("<p><strong>[text]</strong></p>"));
     }
