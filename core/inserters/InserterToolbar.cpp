@@ -130,7 +130,8 @@ bool DescribesContainer(const ticlass* item) {
     return !(item->flags & tiflag::Separator) && item->caption.getStringLength() == 0;
 }
 
-// Steps 2. - 5. of one item in its container.
+// One item in its container: its borrowed icon, then a separator, an entry, or what it tells of the
+// container itself.
 void PlaceItem(QMenu* container, const ticlass* item) {
     // 2. The icon, borrowed from a main-window item.
     const QString source = InserterIconSource(item->image);
@@ -247,12 +248,6 @@ int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items) {
 int FillInserterMenu(QMenu* menu) {
     PendingMenu* pending = PendingOf(menu);
     return pending ? pending->Fill() : 0;
-}
-
-void FillInserterMenus(QToolBar* toolbar) {
-    if (!toolbar) return;
-    for (QAction* a : toolbar->actions())
-        if (a->menu()) FillInserterMenu(a->menu());
 }
 
 int inserterclass::UpdateToolbar(int flags) {

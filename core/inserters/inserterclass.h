@@ -134,8 +134,6 @@ int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items, int flags)
 // Places the waiting items of a top-level menu built with kInserterMenusOnShow (nothing when none wait):
 // for code that looks into a menu without opening it. 0, or -3 when a submenu path could not be built.
 int FillInserterMenu(QMenu* menu);
-// The same for every top-level menu of a toolbar.
-void FillInserterMenus(QToolBar* toolbar);
 // Walks (and makes) the submenus named by `path` below `container`; the innermost, or null on failure.
 // The path is consumed.
 QMenu* FindOrAddSubmenuPath(QMenu* container, QString& path, const ticlass* item, int flags);
