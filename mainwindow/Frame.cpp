@@ -124,12 +124,21 @@ uint32_t& WordOf(Word word)
 
 void TQuorinQEForm::ApplyEditViewSettings()
 {
+    for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+        ApplyEditViewSettingsOf(view);
+    // A second view made later takes these settings again after its construction's steps.
+    if (windowbuilt)
+        editviewsettingsapplied = true;
+}
+
+void TQuorinQEForm::ApplyEditViewSettingsOf(platform::EditView* view)
+{
+    if (!view || !theprogram)
+        return;
     const interfaceclass& ui = Ui();
     const uint32_t f40 = ui.interfaceflags40;
     const int rightmargin = theprogram->prgconfig->rightmargin;
-    for (platform::EditView* view : {LMDEdit1, LMDEdit2}) {
-        if (!view)
-            continue;
+    {
         view->setWrapRulerVisible(f40 & view40::WrapRuler);
         view->setWrapRulerColumn(rightmargin);
         view->setIndentationsUseTabs(f40 & view40::UseTabs);
@@ -222,6 +231,8 @@ void TQuorinQEForm::ApplySplitView()
         // "Horizontal split" puts the views above each other: a splitter of vertical orientation.
         const Qt::Orientation orientation = (f40 & view40::HorizontalSplit) ? Qt::Vertical : Qt::Horizontal;
         const bool first = LMDEdit2Panel->isHidden();
+        // The second view is made when split view first comes on.
+        SecondEditView();
         if (first || LMDEditsSplitter->orientation() != orientation) {
             LMDEditsSplitter->setOrientation(orientation);
             LMDEdit2Panel->show();
@@ -231,7 +242,7 @@ void TQuorinQEForm::ApplySplitView()
     }
     if (!LMDEdit2Panel->isHidden()) {
         LMDEdit2Panel->hide();
-        if (activeview.data() == LMDEdit2)
+        if (LMDEdit2 && activeview.data() == LMDEdit2)
             LMDEditEnter(LMDEdit1);
         SafeSetFocus(LMDEdit1);
     }
@@ -346,6 +357,8 @@ int TQuorinQEForm::UpdateInterface(int flags)
     if (flags & uiflag::WrapRuler) {
         const int rightmargin = theprogram->prgconfig->rightmargin;
         for (platform::EditView* view : views) {
+            if (!view)
+                continue;
             view->setWrapRulerColumn(rightmargin);
             if (view->wrapColumn() > 0)
                 view->setWrapColumn(std::max(1, rightmargin));
@@ -414,7 +427,8 @@ int TQuorinQEForm::UpdateInterface(int flags)
         actions->SetChecked(QStringLiteral("ResultsWindowMsgWindowBtn"), ui.flags3 & view3::MessageWindow);
     if (flags & uiflag::Repaint)
         for (platform::EditView* view : views)
-            view->repaintText();
+            if (view)
+                view->repaintText();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "AccessControlW.h"
 #include "DateTimeHelpers.h"
+#include "EditViewSetup.h"
 #include "FlashLines.h"
 #include "FileDialogs.h"
 #include "FrameFlags.h"
@@ -14,6 +15,7 @@
 #include "KvexTDInfo.h"
 #include "Options.h"
 #include "Parsers.h"
+#include "ResultsViews.h"
 #include "SpellCheck.h"
 #include "Startup.h"
 #include "UnavailableItems.h"
@@ -241,6 +243,7 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     // The handlers act from now on; the mouse X buttons are watched application-wide.
     if (theprogram)
         theprogram->volatileinfo->stateflags &= ~stateflag::BuildingMainWindow;
+    windowbuilt = true;
     qApp->installEventFilter(this);
     RefreshCaption(0);
 }
@@ -296,8 +299,7 @@ void TQuorinQEForm::BuildWidgets()
     LMDEditsSplitter->setChildrenCollapsible(false);
     wbLayout->addWidget(LMDEditsSplitter);
 
-    auto makeEditor = [this](const char* panelName, const char* viewName, const char* tabsName,
-                             platform::EditView*& view, QTabBar*& tabs) {
+    auto makeEditor = [this](const char* panelName, const char* tabsName, QTabBar*& tabs) {
         QWidget* panel = Panel(LMDEditsSplitter, panelName);
         panel->setMinimumSize(50, 50);
         auto* layout = new QVBoxLayout(panel);
@@ -310,20 +312,17 @@ void TQuorinQEForm::BuildWidgets()
         tabs->setUsesScrollButtons(true);
         tabs->setElideMode(Qt::ElideMiddle);
         layout->addWidget(tabs);
-        view = new platform::EditView(panel);
-        view->setObjectName(QString::fromLatin1(viewName));
-        view->installEditorEventFilter(this);
-        // The status bar follows the caret, the insert mode and the modified state of the active view.
-        platform::EditView* v = view;
-        connect(view, &platform::EditView::cursorPositionChanged, this, [this, v] { EditStatusChanged(v, 1); });
-        connect(view, &platform::EditView::modificationChanged, this, [this, v] { EditStatusChanged(v, 2); });
-        layout->addWidget(view, 1);
         LMDEditsSplitter->addWidget(panel);
         return panel;
     };
-    LMDEdit1Panel = makeEditor("LMDEdit1Panel", "LMDEdit1", "LMDTabControl1", LMDEdit1, LMDTabControl1);
-    LMDEdit2Panel = makeEditor("LMDEdit2Panel", "LMDEdit2", "LMDTabControl2", LMDEdit2, LMDTabControl2);
+    LMDEdit1Panel = makeEditor("LMDEdit1Panel", "LMDTabControl1", LMDTabControl1);
+    LMDEdit1 = NewDocumentView(LMDEdit1Panel, "LMDEdit1");
+    LMDEdit2Panel = makeEditor("LMDEdit2Panel", "LMDTabControl2", LMDTabControl2);
     LMDEdit2Panel->hide();
+    // The second edit view shows only in split view: a window that opens in split view makes it with the
+    // first, any other when it is first needed (SecondEditView). Its tab control keeps the tabs meanwhile.
+    if (theprogram && (theprogram->interfaceinfo->interfaceflags40 & view40::SplitView))
+        LMDEdit2 = NewDocumentView(LMDEdit2Panel, "LMDEdit2");
 
     // The results: one page (the messages) with the list and its placeholder, below the editors.
     ResultsPanel = Panel(nullptr, "ResultsPanel");
@@ -387,6 +386,63 @@ void TQuorinQEForm::BuildWidgets()
         bar->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
+platform::EditView* TQuorinQEForm::NewDocumentView(QWidget* panel, const char* name)
+{
+    auto* view = new platform::EditView(panel);
+    view->setObjectName(QString::fromLatin1(name));
+    view->installEditorEventFilter(this);
+    // The status bar follows the caret, the insert mode and the modified state of the active view.
+    connect(view, &platform::EditView::cursorPositionChanged, this, [this, view] { EditStatusChanged(view, 1); });
+    connect(view, &platform::EditView::modificationChanged, this, [this, view] { EditStatusChanged(view, 2); });
+    if (auto* layout = qobject_cast<QVBoxLayout*>(panel->layout()))
+        layout->addWidget(view, 1);
+    return view;
+}
+
+platform::EditView* TQuorinQEForm::SecondEditView()
+{
+    if (LMDEdit2 || !LMDEdit2Panel)
+        return LMDEdit2;
+    LMDEdit2 = NewDocumentView(LMDEdit2Panel, "LMDEdit2");
+    if (theprogram && theprogram->volatileinfo->tabinfos) {
+        PointerArrayManagerW& records = *theprogram->volatileinfo->tabinfos;
+        for (uint32_t i = 0; i < records.slotsInUse(); ++i)
+            if (auto* info = records.item<tabinfoclass>(int32_t(i)); info && info->tabcontrol == LMDTabControl2)
+                info->editview = LMDEdit2;
+    }
+    // While the window is built, its own steps set up every view that exists by then.
+    if (!windowbuilt)
+        return LMDEdit2;
+    SetUpLateDocumentView(LMDEdit2);
+    // The view shows what its tab control has selected, as it would had it been there all along.
+    if (fileinfoclass* document = GetTabDocument(LMDTabControl2, -1); document && document->editdocument)
+        AttachDocumentToView(LMDEdit2, document);
+    return LMDEdit2;
+}
+
+void TQuorinQEForm::SetUpLateDocumentView(platform::EditView* view)
+{
+    // The steps the window's construction takes for each document view, in the same order, then what
+    // changed the views since (the view options applied again).
+    ApplyEditViewSettingsOf(view);
+    ApplyEditViewFontAndColors(view, editviewlook::Document);
+    ApplyMessageLineColors(view, linehighlight != 0);
+    SetupEditView(view, editviewkind::Document);
+    ApplyEditViewOptions(view, editviewpart::All);
+    ApplyEditViewFontAndColors(view, editviewlook::Document);
+    ApplyGutterBarsOf(view);
+    TakeFileDrops(view);
+    for (const int key : releasedkeys)
+        view->removeKeyBinding(key);
+    // The first idle time's fonts, and the view options applied since the window was built.
+    if (theprogram && theprogram->volatileinfo->startupcomplete)
+        ApplyEditViewFontAndColors(view, editviewlook::Document);
+    if (editviewsettingsapplied)
+        ApplyEditViewSettingsOf(view);
+    if (theprogram && AddictSpell)
+        ApplyLiveSpellingTo(view == LMDEdit2 ? livespelling2 : livespelling1, view, LiveSpellingOn(false));
+}
+
 void TQuorinQEForm::BuildBookmarkItems()
 {
     QMenu* toggle = actions->menu(QStringLiteral("EditorPopupToggleBookmark"));
@@ -433,6 +489,7 @@ void TQuorinQEForm::ReleaseEditorKeys()
         if (!a || !actions->IsBuilt(name) || a->shortcut().isEmpty())
             continue;
         const int key = a->shortcut()[0].toCombined();
+        releasedkeys.push_back(key);
         for (platform::EditView* view : {LMDEdit1, LMDEdit2})
             if (view)
                 view->removeKeyBinding(key);

@@ -320,6 +320,7 @@ public:
     QWidget* LMDEdit1Panel = nullptr;
     QWidget* LMDEdit2Panel = nullptr;
     platform::EditView* LMDEdit1 = nullptr;
+    // Null until split view first needs it (SecondEditView makes it), unless the window opens in split view.
     platform::EditView* LMDEdit2 = nullptr;
     QTabBar* LMDTabControl1 = nullptr;
     QTabBar* LMDTabControl2 = nullptr;
@@ -341,6 +342,10 @@ public:
     std::unique_ptr<platform::SpellChecker> AddictSpell;
     // The scheme collections every new edit document copies.
     platform::EditDocument* MasterEditDocument = nullptr;
+
+    // The second edit view, made on the first call with the same settings as the first and showing its
+    // tab control's document; every later call returns it.
+    platform::EditView* SecondEditView();
 
     // --- members several parts use ------------------------------------------------------------------
     QPointer<platform::EditView> activeview;
@@ -491,6 +496,7 @@ public:
     void EditFoldFoldTopsHereClick();
     // The bookmark and code-folding bars of both edit views from the interface settings.
     void ApplyGutterBars();
+    void ApplyGutterBarsOf(platform::EditView* view);
     // After a character was typed into an edit view: the end tag of a start tag just finished.
     void LMDEdit1AfterCommand(platform::EditView* sender, int character);
     // Copies the view's last search to the other edit view.
@@ -580,6 +586,9 @@ public:
     void AddictSpellCompleteCheck();
     // Live spelling of both edit views as flags3 0x80 says.
     void ApplyLiveSpelling();
+    // Whether live spelling is on now; `tell` lets a missing dictionary be reported.
+    bool LiveSpellingOn(bool tell);
+    void ApplyLiveSpellingTo(std::unique_ptr<platform::LiveSpelling>& live, platform::EditView* view, bool on);
     // False (after telling the user once) when the spell checker has no dictionary.
     bool SpellCheckerReady();
     std::unique_ptr<platform::LiveSpelling> livespelling1;
@@ -742,6 +751,8 @@ public:
     void ShowTemplatesHelp();
     // Local files dropped on the window or an edit view: folders passed over, the last one selected.
     void OpenDroppedFiles(const QStringList& files);
+    // An edit view opens the files dropped on it as documents.
+    void TakeFileDrops(platform::EditView* view);
 
     // --- printing ---
     void ConnectPrintCommands();
@@ -788,6 +799,16 @@ private:
     void TriggerIfEnabled(const char* name);
     // The frame's parts of ApplyViewOptions.
     void ApplyEditViewSettings();
+    void ApplyEditViewSettingsOf(platform::EditView* view);
+    // A document view in an editor panel, below its tab control.
+    platform::EditView* NewDocumentView(QWidget* panel, const char* name);
+    // What the window's construction gives each document view, for one made after it.
+    void SetUpLateDocumentView(platform::EditView* view);
+    bool windowbuilt = false;
+    // The view options were applied again after the window was built.
+    bool editviewsettingsapplied = false;
+    // The keys the window's commands took from the edit views when it was built.
+    QList<int> releasedkeys;
     void ApplyFullScreen();
     void ApplySplitView();
     void BuildTemplateMenu();

@@ -453,7 +453,7 @@ void TQuorinQEForm::SearchFindAgainClick()
 void TQuorinQEForm::SyncSearchToOtherView(platform::EditView* view)
 {
     SearchState& s = Search();
-    const size_t from = view == LMDEdit2 ? 1 : 0;
+    const size_t from = LMDEdit2 && view == LMDEdit2 ? 1 : 0;
     const size_t to = 1 - from;
     if (!(s.views[to] == s.views[from]))
         s.views[to] = s.views[from];
@@ -799,10 +799,15 @@ void TQuorinQEForm::ApplyGutterBars()
     if (!theprogram)
         return;
     for (platform::EditView* view : {LMDEdit1, LMDEdit2})
-        if (view) {
-            view->setBookmarkBarVisible(Ui().flags4 & kBookmarkBar);
-            view->setFoldBarVisible(Ui().flags4 & kFoldBar);
-        }
+        ApplyGutterBarsOf(view);
+}
+
+void TQuorinQEForm::ApplyGutterBarsOf(platform::EditView* view)
+{
+    if (!theprogram || !view)
+        return;
+    view->setBookmarkBarVisible(Ui().flags4 & kBookmarkBar);
+    view->setFoldBarVisible(Ui().flags4 & kFoldBar);
 }
 
 // --- connections -------------------------------------------------------------------------------------

@@ -187,25 +187,36 @@ void TQuorinQEForm::ApplyLiveSpelling()
 {
     if (!theprogram || !AddictSpell)
         return;
+    const bool on = LiveSpellingOn(true);
+    ApplyLiveSpellingTo(livespelling1, LMDEdit1, on);
+    ApplyLiveSpellingTo(livespelling2, LMDEdit2, on);
+}
+
+bool TQuorinQEForm::LiveSpellingOn(bool tell)
+{
     bool on = theprogram->interfaceinfo->flags3 & kLiveSpellingBit;
     // Before the first idle time the dictionary is not read for this: the views' live checks read it
     // when they first look at a word, and the start-up asks again once the window is up (which tells
     // the user when there is no dictionary).
     const bool later = AddictSpell->isOpenPutOff() && !theprogram->volatileinfo->startupcomplete;
     if (on && !later && !AddictSpell->isReady()) {
-        SpellCheckerReady();
+        // The user hears of a missing dictionary once, from the call that applies it to both views.
+        if (tell)
+            SpellCheckerReady();
         on = false;
     }
-    const auto apply = [&](std::unique_ptr<platform::LiveSpelling>& live, platform::EditView* view) {
-        if (!view)
+    return on;
+}
+
+void TQuorinQEForm::ApplyLiveSpellingTo(std::unique_ptr<platform::LiveSpelling>& live, platform::EditView* view,
+                                        bool on)
+{
+    if (!view || !AddictSpell)
+        return;
+    if (!live) {
+        if (!on)
             return;
-        if (!live) {
-            if (!on)
-                return;
-            live = std::make_unique<platform::LiveSpelling>(view, AddictSpell.get());
-        }
-        live->setEnabled(on);
-    };
-    apply(livespelling1, LMDEdit1);
-    apply(livespelling2, LMDEdit2);
+        live = std::make_unique<platform::LiveSpelling>(view, AddictSpell.get());
+    }
+    live->setEnabled(on);
 }

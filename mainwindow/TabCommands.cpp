@@ -46,7 +46,7 @@ QTabBar* TQuorinQEForm::GetCurrentTabControl() {
     QTabBar* tabcontrol = nullptr;
     if (activeview == LMDEdit1)
         tabcontrol = LMDTabControl1;
-    else if (activeview == LMDEdit2)
+    else if (LMDEdit2 && activeview == LMDEdit2)
         tabcontrol = LMDTabControl2;
     if (!tabcontrol) ReportFunctionError(0, u"GetCurrentTabControl", u"retval is NULL");
     return tabcontrol;
@@ -161,6 +161,7 @@ int TQuorinQEForm::SelectTabWork(QTabBar* tabcontrol, fileinfoclass* document, i
 }
 
 QTabBar* TQuorinQEForm::GetCurrentTabControlQuiet() const {
+    if (!activeview) return nullptr;
     return activeview == LMDEdit1 ? LMDTabControl1 : activeview == LMDEdit2 ? LMDTabControl2 : nullptr;
 }
 

@@ -51,11 +51,14 @@ void TQuorinQEForm::ConnectTemplateCommands() {
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
     // Files dropped on an edit view open as documents too, rather than going into the text as names.
-    for (platform::EditView* view : {LMDEdit1, LMDEdit2}) {
-        if (!view) continue;
-        view->setTakesFileDrops(true);
-        connect(view, &platform::EditView::filesDropped, this, [this](const QStringList& files) { OpenDroppedFiles(files); });
-    }
+    for (platform::EditView* view : {LMDEdit1, LMDEdit2})
+        TakeFileDrops(view);
+}
+
+void TQuorinQEForm::TakeFileDrops(platform::EditView* view) {
+    if (!view) return;
+    view->setTakesFileDrops(true);
+    connect(view, &platform::EditView::filesDropped, this, [this](const QStringList& files) { OpenDroppedFiles(files); });
 }
 
 void TQuorinQEForm::TemplateItemClick(const QString& path) {

@@ -10,6 +10,8 @@
 #include "EditViewSetup.h"
 #include "ResultsViews.h"
 #include "Settings.h"
+#include "fileinfoclass.h"
+#include "tabinfoclass.h"
 #include "tipform.h"
 #include "../support/ShippedProgram.h"
 #include "../support/TestEngine.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -63,6 +66,27 @@ QString WriteDocument(const QTemporaryDir& dir, const QString& name, const QByte
         return QString();
     f.write(text);
     return f.fileName();
+}
+
+// What a document view's settings made of it, to compare two views.
+QStringList ViewLook(platform::EditView* v)
+{
+    const auto b = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+    return {v->baseFont().toString(),
+            QStringLiteral("line numbers ") + b(v->lineNumbersVisible()),
+            QStringLiteral("bookmarks ") + b(v->bookmarkMarginVisible()),
+            QStringLiteral("folds ") + b(v->foldMarginVisible()),
+            QStringLiteral("wrap symbol ") + b(v->wrapSymbolInMargin()),
+            QStringLiteral("wrap %1 at %2").arg(int(v->wrap())).arg(v->wrapColumn()),
+            QStringLiteral("ruler %1 at %2").arg(b(v->wrapRulerVisible())).arg(v->wrapRulerColumn()),
+            QStringLiteral("tabs %1/%2 %3").arg(v->tabWidth()).arg(v->indentationWidth()).arg(b(v->indentationsUseTabs())),
+            QStringLiteral("caret line ") + b(v->caretLineVisible()),
+            QStringLiteral("auto indent ") + b(v->autoIndent()),
+            QStringLiteral("backspace ") + b(v->backspaceUnindents()),
+            QStringLiteral("bound ") + b(v->cursorBoundToCharacters()),
+            QStringLiteral("blanks ") + b(v->keepBlanks()),
+            QStringLiteral("precise ") + b(v->preciseScrollBars()),
+            QStringLiteral("menu ") + (v->contextMenu() ? v->contextMenu()->objectName() : QString())};
 }
 
 // Catches what the help layer would open in the browser.
@@ -112,29 +136,53 @@ private slots:
     }
 
     // Each setting bit reaches both edit views: off, then on.
-    void viewOptionsReachBothViews_data()
+    void viewOptionRows()
     {
         QTest::addColumn<QString>("word");
         QTest::addColumn<uint32_t>("bit");
         QTest::addColumn<QString>("property");
-        QTest::addRow("right margin line") << QStringLiteral("f40") << view40::WrapRuler << QStringLiteral("wrapruler");
-        QTest::addRow("use tabs") << QStringLiteral("f40") << view40::UseTabs << QStringLiteral("tabs");
-        QTest::addRow("highlight the caret line") << QStringLiteral("f4") << view4::HighlightLine << QStringLiteral("caretline");
-        QTest::addRow("auto indent") << QStringLiteral("f40") << view40::AutoIndent << QStringLiteral("autoindent");
-        QTest::addRow("cursor bound to characters") << QStringLiteral("f40") << view40::CursorBoundToChars << QStringLiteral("bound");
-        QTest::addRow("backspace unindents") << QStringLiteral("f40") << view40::BackspaceUnindents << QStringLiteral("backspace");
-        QTest::addRow("wrap symbol") << QStringLiteral("f3") << view3::WrapSymbol << QStringLiteral("wrapsymbol");
-        QTest::addRow("line numbers") << QStringLiteral("f40") << view40::LineNumbers << QStringLiteral("linenumbers");
-        QTest::addRow("word wrap at the window") << QStringLiteral("f40") << view40::WordWrap << QStringLiteral("wrapwindow");
-        QTest::addRow("word wrap at the margin") << QStringLiteral("f40") << (view40::WordWrap | view40::WrapAtRuler) << QStringLiteral("wrapmargin");
+        QTest::addColumn<bool>("madefirst");
+        struct Row {
+            const char* name;
+            const char* word;
+            uint32_t bit;
+            const char* property;
+        };
+        const Row rows[] = {
+            {"right margin line", "f40", view40::WrapRuler, "wrapruler"},
+            {"use tabs", "f40", view40::UseTabs, "tabs"},
+            {"highlight the caret line", "f4", view4::HighlightLine, "caretline"},
+            {"auto indent", "f40", view40::AutoIndent, "autoindent"},
+            {"cursor bound to characters", "f40", view40::CursorBoundToChars, "bound"},
+            {"backspace unindents", "f40", view40::BackspaceUnindents, "backspace"},
+            {"wrap symbol", "f3", view3::WrapSymbol, "wrapsymbol"},
+            {"line numbers", "f40", view40::LineNumbers, "linenumbers"},
+            {"word wrap at the window", "f40", view40::WordWrap, "wrapwindow"},
+            {"word wrap at the margin", "f40", view40::WordWrap | view40::WrapAtRuler, "wrapmargin"},
+        };
+        for (const bool madefirst : {true, false})
+            for (const Row& r : rows)
+                QTest::addRow("%s, second view made %s", r.name, madefirst ? "first" : "when needed")
+                    << QString::fromLatin1(r.word) << r.bit << QString::fromLatin1(r.property) << madefirst;
+    }
+    // The split view's second view made before the settings change, or first made after it (it is made
+    // when first needed): either way it shows what the first one shows.
+    void viewOptionsReachBothViews_data()
+    {
+        viewOptionRows();
     }
     void viewOptionsReachBothViews()
     {
         QFETCH(QString, word);
         QFETCH(uint32_t, bit);
         QFETCH(QString, property);
+        QFETCH(bool, madefirst);
         TQuorinQEForm form;
         theprogram->prgconfig->rightmargin = 72;
+        if (madefirst)
+            QVERIFY(form.SecondEditView());
+        else
+            QVERIFY(!form.LMDEdit2);
         const auto value = [&](platform::EditView* v) -> bool {
             if (property == "wrapruler")
                 return v->wrapRulerVisible() && v->wrapRulerColumn() == 72;
@@ -160,12 +208,12 @@ private slots:
         };
         Word(word) &= ~bit;
         QCOMPARE(form.ApplyViewOptions(viewflag::EditViewsOnly), 0);
-        QVERIFY(!value(form.LMDEdit1) && !value(form.LMDEdit2));
+        QVERIFY(!value(form.LMDEdit1) && !value(form.SecondEditView()));
         Word(word) |= bit;
         QCOMPARE(form.ApplyViewOptions(viewflag::EditViewsOnly), 0);
-        QVERIFY(value(form.LMDEdit1) && value(form.LMDEdit2));
+        QVERIFY(value(form.LMDEdit1) && value(form.SecondEditView()));
         // Scroll bars follow the text in every state.
-        QVERIFY(form.LMDEdit1->preciseScrollBars() && form.LMDEdit2->preciseScrollBars());
+        QVERIFY(form.LMDEdit1->preciseScrollBars() && form.SecondEditView()->preciseScrollBars());
     }
 
     // A document too large for precise scroll bars keeps them off when the view settings apply again
@@ -243,17 +291,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const auto shows = [&]() -> bool {
             if (follow == "linenumbers")
-                return form.LMDEdit1->lineNumbersVisible() && form.LMDEdit2->lineNumbersVisible();
+                return form.LMDEdit1->lineNumbersVisible() && form.SecondEditView()->lineNumbersVisible();
             if (follow == "gutter")
                 return form.LMDEdit1->lineNumbersVisible() && form.actions->action("ViewLineNumbers")->isEnabled();
             if (follow == "bookmarks")
-                return form.LMDEdit1->bookmarkMarginVisible() && form.LMDEdit2->bookmarkMarginVisible();
+                return form.LMDEdit1->bookmarkMarginVisible() && form.SecondEditView()->bookmarkMarginVisible();
             if (follow == "folds")
-                return form.LMDEdit1->foldMarginVisible() && form.LMDEdit2->foldMarginVisible();
+                return form.LMDEdit1->foldMarginVisible() && form.SecondEditView()->foldMarginVisible();
             if (follow == "wrapruler")
                 return form.LMDEdit1->wrapRulerVisible();
             if (follow == "wrapsymbol")
-                return form.LMDEdit2->wrapSymbolInMargin();
+                return form.SecondEditView()->wrapSymbolInMargin();
             if (follow == "split")
                 return form.LMDEdit2Panel->isVisible();
             if (follow == "statusbar")
@@ -401,6 +449,188 @@ private slots:
         // Off: the second view goes, the first has the focus.
         form.RunViewToggle("ViewSplitViewClick");
         QVERIFY(!form.LMDEdit2Panel->isVisible());
+    }
+
+    // The split view's second view is made when split view first comes on, with the first view's look
+    // from the settings as they are then, showing the current document; until then nothing makes it.
+    void secondViewMadeWhenSplitViewComesOn_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("defaults") << QString();
+        QTest::addRow("gutter off") << QStringLiteral("gutter");
+        QTest::addRow("no line numbers, wrap at the margin, symbols") << QStringLiteral("wrap");
+        QTest::addRow("another font and tab width") << QStringLiteral("font");
+    }
+    void secondViewMadeWhenSplitViewComesOn()
+    {
+        QFETCH(QString, change);
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        prgconfigclass& c = *theprogram->prgconfig;
+        ui.interfaceflags40 &= ~view40::SplitView;
+        TQuorinQEForm form;
+        form.resize(900, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTemporaryDir dir;
+        const QString name = WriteDocument(dir, QStringLiteral("page.html"), "<p>one</p>\r\n<p>two</p>\r\n");
+        QVERIFY(form.OpenDocumentInNewTab(StrStoreW(name), 0, 0) >= 0);
+        if (change == "gutter") {
+            ui.interfaceflags40 &= ~view40::Gutter;
+        } else if (change == "wrap") {
+            ui.interfaceflags40 &= ~view40::LineNumbers;
+            ui.interfaceflags40 |= view40::WordWrap | view40::WrapAtRuler;
+            ui.flags2v45 |= view2v45::SpecialSymbols;
+            c.rightmargin = 64;
+        } else if (change == "font") {
+            c.editorfont = std::make_unique<QFont>(QStringLiteral("Monospace"), 15);
+            c.tabwidth = 8;
+            c.indentwidth = 3;
+        }
+        form.ApplyViewOptions(viewflag::UpdateAll | viewflag::KeepFileType);
+        form.UpdateInterface(uiflag::FontsAndColours);
+        // Everything that goes over both views passes the missing one by.
+        form.UpdateInterface(uiflag::All);
+        form.ApplyLineColours();
+        QVERIFY(!form.LMDEdit2);
+        QCOMPARE(TabControlTag(form.LMDTabControl2)->editview, nullptr);
+        QCOMPARE(form.LMDTabControl2->count(), form.LMDTabControl1->count());
+
+        form.RunViewToggle("ViewSplitViewClick");
+        platform::EditView* second = form.LMDEdit2;
+        QVERIFY(second);
+        QVERIFY(form.LMDEdit2Panel->isVisible());
+        QTRY_VERIFY(second->isVisible());
+        QCOMPARE(TabControlTag(form.LMDTabControl2)->editview, second);
+        QCOMPARE(second->editDocument(), form.LMDEdit1->editDocument());
+        QCOMPARE(second->editDocument()->text(), QStringLiteral("<p>one</p>\r\n<p>two</p>\r\n"));
+        QCOMPARE(ViewLook(second), ViewLook(form.LMDEdit1));
+        // Commands act on it once it has the focus: its tab control is the current one.
+        form.LMDEditEnter(second);
+        QCOMPARE(form.GetCurrentTabControl(), form.LMDTabControl2);
+        QCOMPARE(form.GetCurrentDocument()->editdocument.get(), second->editDocument());
+        // Off and on again: the same view, which follows later settings like the first.
+        form.RunViewToggle("ViewSplitViewClick");
+        QVERIFY(!form.LMDEdit2Panel->isVisible());
+        QCOMPARE(form.ActiveEditView(), form.LMDEdit1);
+        form.RunViewToggle("ViewGutterClick");
+        form.RunViewToggle("ViewSplitViewClick");
+        QCOMPARE(form.LMDEdit2, second);
+        QCOMPARE(ViewLook(second), ViewLook(form.LMDEdit1));
+        c.editorfont.reset();
+    }
+
+    // A window that opens in split view makes both views at once, and after the first idle time each
+    // shows the first of the documents reopened from the last session.
+    void startInSplitViewShowsBothViews()
+    {
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        QTemporaryDir dir;
+        StringArrayStoreW list(-1);
+        QStringList texts;
+        for (int n = 0; n < 2; ++n) {
+            const QByteArray page = "<p>" + QByteArray::number(n) + "</p>\r\n";
+            texts << QString::fromUtf8(page);
+            const std::u16string w = WriteDocument(dir, QStringLiteral("s%1.html").arg(n), page).toStdU16String();
+            list.addString(w.c_str(), nullptr, StringArrayStoreW::AddAtEnd);
+        }
+        QVERIFY(list.saveStringArray(platform::HKEY_CURRENT_USER,
+                                     u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles",
+                                     StringArrayStoreW::CountStored));
+        theprogram->prgconfig->configflags40 |= 0x400000;  // reopen the last session's documents
+        theprogram->volatileinfo->startupcomplete = 0;
+        ui.interfaceflags40 |= view40::SplitView;
+        TQuorinQEForm form;
+        QVERIFY(form.LMDEdit2);
+        QCOMPARE(TabControlTag(form.LMDTabControl2)->editview, form.LMDEdit2);
+        form.resize(900, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.CompleteStartup();
+        QVERIFY(form.LMDEdit1Panel->isVisible() && form.LMDEdit2Panel->isVisible());
+        QCOMPARE(form.LMDTabControl2->count(), 2);
+        QCOMPARE(form.LMDEdit1->editDocument()->text(), texts[0]);
+        QCOMPARE(form.LMDEdit2->editDocument()->text(), texts[0]);
+        QCOMPARE(ViewLook(form.LMDEdit2), ViewLook(form.LMDEdit1));
+        // The second tab control selects on its own: its view follows.
+        form.SelectTabWithIndex(form.LMDTabControl2, 1, 0);
+        QCOMPARE(form.LMDEdit2->editDocument()->text(), texts[1]);
+        QCOMPARE(form.LMDEdit1->editDocument()->text(), texts[0]);
+        ui.interfaceflags40 &= ~view40::SplitView;
+        theprogram->prgconfig->configflags40 &= ~0x400000u;
+        StringArrayStoreW(-1).saveStringArray(platform::HKEY_CURRENT_USER,
+                                              u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles",
+                                              StringArrayStoreW::CountStored);
+    }
+
+    // The commands that go over both edit views (closing, saving, search, print, spelling, templates)
+    // act right whether the second view was never made or was made and shows a document.
+    void commandsOverBothViews_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addRow("second view never made") << false;
+        QTest::addRow("second view made") << true;
+    }
+    void commandsOverBothViews()
+    {
+        QFETCH(bool, made);
+        theprogram->interfaceinfo->interfaceflags40 &= ~view40::SplitView;
+        TQuorinQEForm form;
+        form.resize(900, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTemporaryDir dir;
+        const QString first = WriteDocument(dir, QStringLiteral("a.html"), "<p>alpha</p>\r\n");
+        const QString other = WriteDocument(dir, QStringLiteral("b.html"), "<p>beta</p>\r\n");
+        const QString tmpl = WriteDocument(dir, QStringLiteral("Plain page.txt"), "<p>template</p>\r\n");
+        QVERIFY(form.OpenDocumentInNewTab(StrStoreW(first), 0, 0) >= 0);
+        if (made) {
+            form.RunViewToggle("ViewSplitViewClick");
+            QVERIFY(form.LMDEdit2);
+        }
+        QVERIFY(form.OpenDocumentInNewTab(StrStoreW(other), 0, 0) >= 0);
+        QCOMPARE(form.LMDTabControl1->count(), 2);
+        QCOMPARE(form.LMDTabControl2->count(), 2);
+
+        // Search: the last search goes to the other view's record either way.
+        form.SyncSearchToOtherView(form.LMDEdit1);
+        // Printing: the focused document view prints.
+        form.LMDEdit1->setFocus();
+        QTRY_COMPARE(form.PrintableView(), form.LMDEdit1);
+        QVERIFY(form.PrintTitle(form.LMDEdit1).contains(QStringLiteral("b.html")));
+        // Spelling: both views' live checks, the missing one passed by.
+        form.AddictSpellCompleteCheck();
+        form.ApplyLiveSpelling();
+        // A template opens a new tab in both tab controls.
+        form.TemplateItemClick(tmpl);
+        QCOMPARE(form.LMDTabControl1->count(), 3);
+        QCOMPARE(form.LMDTabControl2->count(), 3);
+        // Saving every document: the changed one is written.
+        fileinfoclass* b = form.GetTabDocument(form.LMDTabControl1, 1);
+        b->editdocument->insertText(0, QStringLiteral("<!-- saved -->"));
+        form.SelectTab(form.LMDTabControl1, b, 0);
+        form.FileSaveClick(nullptr);
+        QFile saved(other);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("<!-- saved -->"));
+        // Closing every document frees their texts: a made view shows none of them afterwards.
+        QCOMPARE(form.CloseALLFiles(2), 0);
+        form.UpdateTabControls();
+        QCOMPARE(form.LMDTabControl2->count(), 1);
+        QCOMPARE(bool(form.LMDEdit2), made);
+        if (form.LMDEdit2) {
+            fileinfoclass* shown = form.GetTabDocument(form.LMDTabControl2, -1);
+            QVERIFY(form.LMDEdit2->editDocument() == form.MasterDocument() ||
+                    (shown && form.LMDEdit2->editDocument() == shown->editdocument.get()));
+        }
+        // Split view on at the end: the second view shows its tab control's document.
+        if (!made)
+            form.RunViewToggle("ViewSplitViewClick");
+        QVERIFY(form.LMDEdit2);
+        fileinfoclass* shown = form.GetTabDocument(form.LMDTabControl2, -1);
+        QVERIFY(shown);
+        form.SelectTabWithIndex(form.LMDTabControl2, 0, 0);
+        QCOMPARE(form.LMDEdit2->editDocument(), shown->editdocument.get());
+        theprogram->interfaceinfo->interfaceflags40 &= ~view40::SplitView;
     }
 
     // Full screen hides the status bar and (without "results also in full screen") the results; leaving

@@ -191,7 +191,9 @@ private slots:
         Run([](TEditorOptionsForm& d) { d.TabWidthEdit->setText(QStringLiteral("8")); });
         QCOMPARE(theprogram->prgconfig->tabwidth, 8);
         QCOMPARE(form->LMDEdit1->tabWidth(), 8);
-        QCOMPARE(form->LMDEdit2->tabWidth(), 8);
+        // The split view's second view, made now, takes the width too.
+        QVERIFY(!form->LMDEdit2);
+        QCOMPARE(form->SecondEditView()->tabWidth(), 8);
     }
 
     void radioGroups()

@@ -606,7 +606,7 @@ private slots:
         QFETCH(QString, expect);
         theprogram->interfaceinfo->flags3 |= kEndTagCompletion;
         QVERIFY(Open(QStringLiteral("t.html"), ""));
-        platform::EditView* view = second ? form->LMDEdit2 : form->LMDEdit1;
+        platform::EditView* view = second ? form->SecondEditView() : form->LMDEdit1;
         view->setEditDocument(Text());
         view->setCaretOffset(0);
         QTest::keyClicks(view, typed);
