@@ -10,6 +10,7 @@
 #include "FileDialogs.h"
 #include "TextConversions.h"
 #include "WindowControl.h"
+#include "ResultsListModel.h"
 #include "WindowHelpers.h"
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
@@ -159,7 +160,7 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
     if (flags & openflag::RetypeOnSave) document->SetStateFlags(docstate::RetypeOnSave, true);
     if (flags & openflag::Placeholder) document->stateflags |= docstate::Placeholder;
     document->editdocument->setTag(document.get());
-    document->resultslist = ResultsListView;
+    document->resultslist = resultsmodel;
     document->resultspages = ResultsPageControl;
     if (flags & openflag::TypeFromAddress)
         document->forcedfiletype = ForcedFileTypeFromAddress(document.get());

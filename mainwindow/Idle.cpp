@@ -8,6 +8,7 @@
 #include "inserterclass.h"
 
 #include "IdleDispatcher.h"
+#include "ResultsListModel.h"
 #include "Options.h"
 #include "SpellChecker.h"
 #include "fileinfoextraclass.h"

@@ -345,20 +345,13 @@ void TQuorinQEForm::BuildWidgets()
     ResultsPageControl->addTab(MessagesSheet, QStringLiteral("Messages"));
     auto* messagesLayout = new QVBoxLayout(MessagesSheet);
     messagesLayout->setContentsMargins(0, 0, 0, 0);
-    ResultsListView = new QTreeView(MessagesSheet);
-    ResultsListView->setObjectName(QStringLiteral("ResultsListView"));
-    ResultsListView->setRootIsDecorated(false);
-    ResultsListView->setUniformRowHeights(true);
-    ResultsListView->setMouseTracking(false);  // no hot tracking
-    ResultsListView->header()->setStretchLastSection(true);
-    messagesLayout->addWidget(ResultsListView);
+    // The list above the placeholder is made when it first has rows to show (MakeResultsListView).
     MessagesPanel = new QLabel(
         QStringLiteral("You must first validate the document (F6 or click here) to see the messages."), MessagesSheet);
     MessagesPanel->setObjectName(QStringLiteral("MessagesPanel"));
     MessagesPanel->setAlignment(Qt::AlignCenter);
     MessagesPanel->setWordWrap(true);
     messagesLayout->addWidget(MessagesPanel);
-    ResultsListView->hide();
 
     EditorResultsSplitter = new QSplitter(Qt::Vertical, this);
     EditorResultsSplitter->setObjectName(QStringLiteral("EditorResultsSplitter"));
@@ -443,6 +436,22 @@ void TQuorinQEForm::SetUpLateDocumentView(platform::EditView* view)
         ApplyLiveSpellingTo(view == LMDEdit2 ? livespelling2 : livespelling1, view, LiveSpellingOn(false));
 }
 
+QTreeView* TQuorinQEForm::MakeResultsListView()
+{
+    if (ResultsListView || !MessagesSheet)
+        return ResultsListView;
+    ResultsListView = new QTreeView(MessagesSheet);
+    ResultsListView->setObjectName(QStringLiteral("ResultsListView"));
+    ResultsListView->setRootIsDecorated(false);
+    ResultsListView->setUniformRowHeights(true);
+    ResultsListView->setMouseTracking(false);  // no hot tracking
+    ResultsListView->header()->setStretchLastSection(true);
+    ResultsListView->hide();
+    if (auto* layout = qobject_cast<QVBoxLayout*>(MessagesSheet->layout()))
+        layout->insertWidget(0, ResultsListView);
+    return ResultsListView;
+}
+
 void TQuorinQEForm::BuildBookmarkItems()
 {
     QMenu* toggle = actions->menu(QStringLiteral("EditorPopupToggleBookmark"));
@@ -521,7 +530,8 @@ void TQuorinQEForm::FormShow()
         return;
     if (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::Maximized) ChangeWindowState(this, 2);
     ResultsPageControl->setCurrentWidget(MessagesSheet);
-    ResultsListView->hide();
+    if (ResultsListView)
+        ResultsListView->hide();
     MessagesPanel->show();
     // A message panel docked below the editors without a stored layout takes 15 % of their height, and
     // at least 100 pixels when they have 200 or more.

@@ -328,7 +328,9 @@ public:
     QWidget* ResultsPanel = nullptr;
     QTabWidget* ResultsPageControl = nullptr;
     QWidget* MessagesSheet = nullptr;
+    // Made when the results first have rows to show (MakeResultsListView), null until then.
     QTreeView* ResultsListView = nullptr;
+    QTreeView* MakeResultsListView();
     QLabel* MessagesPanel = nullptr;
     QDockWidget* MessagePanelSPX = nullptr;
     platform::EditView* LMDResultsMessageEdit = nullptr;

@@ -148,8 +148,8 @@ QMenu* BuildPopup(QWidget* parent) {
 
 } // namespace
 
-ResultsViews::ResultsViews(const ResultsWidgets& widgets, QObject* parent)
-    : QObject(parent), ResultsWidgets(widgets) {
+ResultsViews::ResultsViews(const ResultsWidgets& widgets, QObject* parent, std::function<QTreeView*()> makelist)
+    : QObject(parent), ResultsWidgets(widgets), makelist_(std::move(makelist)) {
     Attach();
 }
 
@@ -186,28 +186,7 @@ ResultsViews::ResultsViews(QWidget* parent) : QObject(parent) {
 }
 
 void ResultsViews::Attach() {
-    if (QTreeView* list = ResultsListView) {
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->setItemsExpandable(false);
-        list->setAllColumnsShowFocus(true);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setSortingEnabled(false); // the document sorts its rows
-        list->header()->setSectionsClickable(true);
-        list->header()->setStretchLastSection(true);
-        list->installEventFilter(this);
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-            if (ResultsPopupMenu) ResultsPopupMenu->popup(ResultsListView->viewport()->mapToGlobal(p));
-        });
-        // A click anywhere in the list counts, also on its empty space (which clears the selection).
-        list->viewport()->installEventFilter(this);
-        connect(list, &QAbstractItemView::doubleClicked, this, &ResultsViews::rowDoubleClicked);
-        connect(list->header(), &QHeaderView::sectionClicked, this, &ResultsViews::columnClicked);
-        ConnectSelection();
-    }
+    AttachList();
     // An edit view as the message text shows a read-only document of its own, which only the program
     // writes.
     if (auto* view = qobject_cast<platform::EditView*>(LMDResultsMessageEdit); view && !view->editDocument()) {
@@ -232,6 +211,44 @@ void ResultsViews::Attach() {
     if (ResultsPopupMenu)
         connect(ResultsPopupMenu, &QMenu::aboutToShow, this, &ResultsViews::popupAboutToShow);
     FindPopupItems();
+}
+
+QTreeView* ResultsViews::List() {
+    if (!ResultsListView && makelist_) {
+        ResultsListView = makelist_();
+        makelist_ = nullptr;
+        AttachList();
+        if (ResultsListView && model_) {
+            ResultsListView->setModel(model_);
+            ConnectSelection();
+        }
+    }
+    return ResultsListView;
+}
+
+void ResultsViews::AttachList() {
+    if (QTreeView* list = ResultsListView) {
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setItemsExpandable(false);
+        list->setAllColumnsShowFocus(true);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setSortingEnabled(false); // the document sorts its rows
+        list->header()->setSectionsClickable(true);
+        list->header()->setStretchLastSection(true);
+        list->installEventFilter(this);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+            if (ResultsPopupMenu) ResultsPopupMenu->popup(ResultsListView->viewport()->mapToGlobal(p));
+        });
+        // A click anywhere in the list counts, also on its empty space (which clears the selection).
+        list->viewport()->installEventFilter(this);
+        connect(list, &QAbstractItemView::doubleClicked, this, &ResultsViews::rowDoubleClicked);
+        connect(list->header(), &QHeaderView::sectionClicked, this, &ResultsViews::columnClicked);
+        ConnectSelection();
+    }
 }
 
 void ResultsViews::FindPopupItems() {
@@ -308,14 +325,14 @@ bool ResultsViews::ShowMessagesSheet() {
 }
 
 void ResultsViews::SetModel(QAbstractItemModel* model) {
+    model_ = model;
     if (!ResultsListView || ResultsListView->model() == model) return;
     ResultsListView->setModel(model);
     ConnectSelection();
 }
 
 void ResultsViews::BindModel(ResultsListModel* model) {
-    if (ResultsListView)
-        if (auto* old = qobject_cast<ResultsListModel*>(ResultsListView->model())) old->disconnect(this);
+    if (auto* old = qobject_cast<ResultsListModel*>(model_.data())) old->disconnect(this);
     SetModel(model);
     if (!model) return;
     connect(model, &ResultsListModel::placeholderChanged, this, [this](bool shown, const QString& caption) {
@@ -334,7 +351,7 @@ void ResultsViews::BindModel(ResultsListModel* model) {
 
 void ResultsViews::ShowList() {
     if (MessagesPanel) MessagesPanel->hide();
-    if (ResultsListView) ResultsListView->show();
+    if (QTreeView* list = List()) list->show();
 }
 
 void ResultsViews::ShowPlaceholder(const QString& caption) {
@@ -361,7 +378,8 @@ void ResultsViews::ShowMessageText(const QString& text) {
 }
 
 int ResultsViews::RowCount() const {
-    return ResultsListView && ResultsListView->model() ? ResultsListView->model()->rowCount() : 0;
+    if (ResultsListView && ResultsListView->model()) return ResultsListView->model()->rowCount();
+    return model_ ? model_->rowCount() : 0;
 }
 
 int ResultsViews::SelectedRow() const {
@@ -371,6 +389,8 @@ int ResultsViews::SelectedRow() const {
 }
 
 void ResultsViews::SelectRow(int row) {
+    // A row to select is a row shown: the list is made for it when it is still to be made.
+    if (row >= 0 && row < RowCount()) List();
     if (!ResultsListView || !ResultsListView->model() || !ResultsListView->selectionModel()) return;
     if (row < 0 || row >= RowCount()) {
         ResultsListView->selectionModel()->clearSelection();

@@ -89,8 +89,9 @@ class ResultsViews : public QObject, public ResultsWidgets {
 public:
     static constexpr int kMinimumHeight = 150;
 
-    // Takes over widgets the window made.
-    ResultsViews(const ResultsWidgets& widgets, QObject* parent);
+    // Takes over widgets the window made. Without a list, `makelist` makes it when the list is first
+    // shown or asked for (the list then takes the bound model).
+    ResultsViews(const ResultsWidgets& widgets, QObject* parent, std::function<QTreeView*()> makelist = {});
     // Builds a stand-alone results panel (with its own popup) as a child of `parent`.
     explicit ResultsViews(QWidget* parent);
 
@@ -119,6 +120,8 @@ public:
     // placeholder, and the message panel's line.
     void BindModel(ResultsListModel* model);
     void ShowList();
+    // The list, made now when it is made on demand; null when there is none.
+    QTreeView* List();
     void ShowPlaceholder(const QString& caption);
     bool IsListShown() const;
     // The message text view holds one line, or nothing for an empty text.
@@ -154,8 +157,11 @@ protected:
 
 private:
     void Attach();
+    void AttachList();
     void FindPopupItems();
     void ConnectSelection();
 
     QMetaObject::Connection selectionconnection_;
+    std::function<QTreeView*()> makelist_;
+    QPointer<QAbstractItemModel> model_;
 };

@@ -107,7 +107,7 @@ void TQuorinQEForm::ConnectValidationCommands() {
     widgets.MessagesPanel = MessagesPanel;
     widgets.LMDResultsMessageEdit = LMDResultsMessageEdit;
     widgets.ResultsPopupMenu = actions->menu(QStringLiteral("ResultsPopupMenu"));
-    resultsviews = new ResultsViews(widgets, this);
+    resultsviews = new ResultsViews(widgets, this, [this] { return MakeResultsListView(); });
     resultsmodel = new ResultsListModel(this);
     resultsviews->BindModel(resultsmodel);
 
@@ -211,7 +211,7 @@ void TQuorinQEForm::UpdateResultsToolbarChecks() {
 
 void TQuorinQEForm::AttachResultsViews(fileinfoclass* document) {
     if (!document) return;
-    document->resultslist = ResultsListView;
+    document->resultslist = resultsmodel;
     document->resultspages = ResultsPageControl;
 }
 

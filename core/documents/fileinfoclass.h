@@ -25,7 +25,7 @@ class FileStoreW;
 class fileinfoextraclass;
 class msginfoclass;
 class parserclass;
-class QAbstractItemView;
+class ResultsListModel;
 class QTabWidget;
 
 namespace platform {
@@ -335,7 +335,8 @@ public:
     platform::EditDocument* marks = nullptr;
     platform::EditDocument* linemarks = nullptr;
     StrStoreW linemarkname;
-    QPointer<QAbstractItemView> resultslist;
+    // The results list's rows: the model of the window's list view (the view itself is the window's).
+    QPointer<ResultsListModel> resultslist;
     QPointer<QTabWidget> resultspages;
     int32_t filetype = 0;
     uint32_t docflags = 0;

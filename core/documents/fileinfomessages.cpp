@@ -30,9 +30,9 @@ namespace {
 // Bits of the interface flag words read here.
 constexpr uint32_t kPhpSyntaxTip = 0x4000;      // tipflags: the PHP syntax tip is still to be shown
 
-ResultsListModel* ListModel(const QPointer<QAbstractItemView>& list)
+ResultsListModel* ListModel(const QPointer<ResultsListModel>& list)
 {
-    return list ? qobject_cast<ResultsListModel*>(list->model()) : nullptr;
+    return list.data();
 }
 
 // Repaints every view that shows the document (its line marks changed).

@@ -6,6 +6,7 @@
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
+#include "ResultsListModel.h"
 #include "EncodingDialog.h"
 #include "Options.h"
 #include "Parsers.h"
@@ -130,7 +131,7 @@ private slots:
     void newDocumentReachesEveryListener() {
         // A document made outside the open command (a tool's new version, a validation's copy).
         auto made = std::make_unique<fileinfoclass>(theprogram->volatileinfo->documents.get());
-        QVERIFY(made->resultslist == form->ResultsListView);
+        QVERIFY(made->resultslist == form->resultsmodel);
         QVERIFY(made->resultspages == form->ResultsPageControl);
 
         fileinfoclass* doc = Open(fixture("utf-8.html"));

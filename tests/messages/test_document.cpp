@@ -113,7 +113,7 @@ private slots:
         doc_ = std::make_unique<fileinfoclass>(nullptr);
         doc_->filename = StrStoreW(u"/work/site/index.html");
         doc_->hasfilename = 1;
-        doc_->resultslist = view_.get();
+        doc_->resultslist = model_.get();
         doc_->resultspages = pages_.get();
         doc_->editdocument->setText(numberedLines(20));
     }
@@ -264,7 +264,7 @@ private slots:
         fileinfoclass sorted(nullptr);
         QCOMPARE(other.sortorder, 0u);
         QCOMPARE(sorted.sortorder, 7u);
-        sorted.resultslist = view_.get();
+        sorted.resultslist = model_.get();
         sorted.editdocument->setText(numberedLines(20));
         validate(sorted, kFive);
         QCOMPARE(sorted.FillMessageList(0), 0);
@@ -460,7 +460,7 @@ private slots:
 
         // Flag 0x10: no refresh while the list shows another document.
         fileinfoclass other(nullptr);
-        other.resultslist = view_.get();
+        other.resultslist = model_.get();
         other.resultspages = pages_.get();
         validate(other, "message=1|1|1|e\n");
         QCOMPARE(other.FillMessageList(0), 0);

@@ -71,7 +71,7 @@ private slots:
         ResultsListModel model;
         QTreeView view;
         view.setModel(&model);
-        doc.resultslist = &view;
+        doc.resultslist = &model;
         QCOMPARE(doc.FillMessageList(0), 0);
         QCOMPARE(model.rowCount(), int(list.getCount()));
 
@@ -157,7 +157,7 @@ private slots:
         views.ShowPlaceholder(GetValidateFirstText(1));
         fileinfoclass doc(nullptr);
         QCOMPARE(doc.LoadFromFile(StrStoreW(QStringLiteral(MESSAGES_FIXTURES "/broken.html")), 1), 0);
-        doc.resultslist = views.ResultsListView;
+        doc.resultslist = &model;
         doc.resultspages = views.ResultsPageControl;
         auto* text = qobject_cast<QPlainTextEdit*>(views.LMDResultsMessageEdit);
         QVERIFY(text);

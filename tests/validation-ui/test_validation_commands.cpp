@@ -12,6 +12,7 @@
 #include "ResultsViews.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
+#include "msginfoclass.h"
 #include "../support/ShippedProgram.h"
 #include "../support/TestEngine.h"
 
@@ -147,6 +148,47 @@ private slots:
         highlight->trigger();
         QCOMPARE(doc->GetLineMarkKind(1), 1);
         QCOMPARE(LineBackground(form->LMDEdit1, 1), QColor(0x80, 0x00, 0x00));
+    }
+
+    // The results list is made by the first validation that has rows to show: until then only the
+    // placeholder is there, and documents switched between keep the placeholder's text; afterwards the
+    // list follows the documents as before, its rows selected and clicked through the window.
+    void firstValidationMakesTheResultsList() {
+        fileinfoclass* other = Open(Write(QStringLiteral("other.html"), kPage));
+        fileinfoclass* doc = Open(Write(QStringLiteral("page.html"), kPage));
+        QVERIFY(other && doc);
+        form->SelectTab(form->LMDTabControl1, other, 0);
+        form->SelectTab(form->LMDTabControl1, doc, 0);
+        QVERIFY(!form->ResultsListView);
+        QVERIFY(!form->resultsviews->IsListShown());
+        QVERIFY(!form->MessagesPanel->isHidden());  // the results window itself shows from the first validation
+        QCOMPARE(form->MessagesPanel->text(), GetValidateFirstText(1));
+        QCOMPARE(form->resultsviews->RowCount(), 0);
+        QCOMPARE(form->resultsviews->SelectedRow(), -1);
+
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 0);
+        QTreeView* list = form->ResultsListView;
+        QVERIFY(list);
+        QCOMPARE(list->model(), form->resultsmodel);
+        QCOMPARE(list->parentWidget(), form->MessagesSheet);
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(!form->MessagesPanel->isVisible());
+        QCOMPARE(form->resultsmodel->rowCount(), int(doc->messages->getCount()));
+        QVERIFY(SelectedRow() >= 0);
+        QCOMPARE(form->resultsmodel->message(SelectedRow()), doc->currentmessage);
+        // Another document without results: the placeholder again; back: the rows again, same list.
+        form->SelectTab(form->LMDTabControl1, other, 0);
+        QVERIFY(!list->isVisible());
+        QVERIFY(form->MessagesPanel->isVisible());
+        form->SelectTab(form->LMDTabControl1, doc, 0);
+        QCOMPARE(form->ResultsListView, list);
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(form->resultsmodel->rowCount(), 4);
+        // A click on a row goes to its message.
+        const QRect row = list->visualRect(form->resultsmodel->index(3, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_COMPARE(SelectedRow(), 3);
+        QCOMPARE(doc->currentmessage, form->resultsmodel->message(3));
     }
 
     void emptyDocumentIsRefused_data() {
