@@ -167,6 +167,10 @@ int TQuorinQEForm::ApplyViewOptions(int flags)
     volatileclass& v = *theprogram->volatileinfo;
     if (!v.layoutpending)
         return 0;
+    // Split view's second view is made before the window holds its painting below: a view made while
+    // it is held would take the hold as its own and never paint.
+    if (Ui().interfaceflags40 & view40::SplitView)
+        SecondEditView();
     ApplyEditViewSettings();
     if (flags & viewflag::EditViewsOnly) {
         UpdateMenuChecks();
@@ -231,8 +235,6 @@ void TQuorinQEForm::ApplySplitView()
         // "Horizontal split" puts the views above each other: a splitter of vertical orientation.
         const Qt::Orientation orientation = (f40 & view40::HorizontalSplit) ? Qt::Vertical : Qt::Horizontal;
         const bool first = LMDEdit2Panel->isHidden();
-        // The second view is made when split view first comes on.
-        SecondEditView();
         if (first || LMDEditsSplitter->orientation() != orientation) {
             LMDEditsSplitter->setOrientation(orientation);
             LMDEdit2Panel->show();

@@ -504,6 +504,12 @@ private slots:
         QCOMPARE(second->editDocument(), form.LMDEdit1->editDocument());
         QCOMPARE(second->editDocument()->text(), QStringLiteral("<p>one</p>\r\n<p>two</p>\r\n"));
         QCOMPARE(ViewLook(second), ViewLook(form.LMDEdit1));
+        // It paints like the first (it was made while the window held its painting).
+        QVERIFY(second->updatesEnabled());
+        const auto background = [](platform::EditView* v) {
+            return v->grab().toImage().pixelColor(v->width() / 2, v->height() - 30);
+        };
+        QCOMPARE(background(second), background(form.LMDEdit1));
         // Commands act on it once it has the focus: its tab control is the current one.
         form.LMDEditEnter(second);
         QCOMPARE(form.GetCurrentTabControl(), form.LMDTabControl2);
