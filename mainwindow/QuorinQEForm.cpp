@@ -427,9 +427,8 @@ void TQuorinQEForm::SetUpLateDocumentView(platform::EditView* view)
     TakeFileDrops(view);
     for (const int key : releasedkeys)
         view->removeKeyBinding(key);
-    // The first idle time's fonts, and the view options applied since the window was built.
-    if (theprogram && theprogram->volatileinfo->startupcomplete)
-        ApplyEditViewFontAndColors(view, editviewlook::Document);
+    // The view options applied since the window was built. (The first idle time's fonts need no second
+    // pass: the font and colours above are read from the settings as they are now.)
     if (editviewsettingsapplied)
         ApplyEditViewSettingsOf(view);
     if (theprogram && AddictSpell)
