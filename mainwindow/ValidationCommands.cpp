@@ -39,6 +39,7 @@
 #include <QTreeView>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -225,6 +226,9 @@ void TQuorinQEForm::StartupBenchHooks() {
         ValidateAll(nullptr, kValidateAllNoBox);
         BenchTime(times, "validateall");
     }
+    // QUORIN_BENCH_EXIT_AT_IDLE ends the process right here, so a whole start can be timed (perf stat,
+    // paired runs) without the queued quit's wait.
+    if (qEnvironmentVariableIsSet("QUORIN_BENCH_EXIT_AT_IDLE")) std::_Exit(0);
 }
 
 void TQuorinQEForm::FreeQuickUpdateCheck() {
