@@ -20,6 +20,7 @@
 
 #include <CrashReport.h>
 #include <DialogSeam.h>
+#include <HeapReserve.h>
 #include <Registry.h>
 #include <SafeFileWriter.h>
 #include <SingleInstance.h>
@@ -135,6 +136,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The start allocates and first touches about 8 MB; on huge pages that is a few page faults, not
+    // two thousand.
+    platform::ReserveHeapOnHugePages(std::size_t(24) << 20);
     // The font configuration is read on a thread of its own from the first moment; the splash's first
     // show would wait for it otherwise.
     FontsAhead fonts;
