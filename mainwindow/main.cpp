@@ -211,6 +211,8 @@ int main(int argc, char** argv)
             // A start that will go on maps the engine library meanwhile; its load below takes it over.
             const EngineRuntime names = v.Engine();
             MapValidatorLibraryAhead(programfolder, names.firstname, names.secondname);
+            // The splash and the settings are the first to ask for fonts.
+            fonts.WaitUntilReady();
             startup.ShowSplash();
         }
 

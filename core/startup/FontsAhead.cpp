@@ -32,6 +32,12 @@ void FontsAhead::ApplicationReady()
     application_.set_value(true);
 }
 
+void FontsAhead::WaitUntilReady()
+{
+    if (told_ && work_.valid())
+        work_.wait();
+}
+
 void FontsAhead::Finish()
 {
     if (!told_) {

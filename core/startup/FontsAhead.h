@@ -17,6 +17,10 @@ public:
 
     // The application object exists: Qt's font database follows on the same thread.
     void ApplicationReady();
+    // Waits until the thread has made the fonts ready (after ApplicationReady; at once before it). Called
+    // before the window's thread first needs a font: the font configuration has no lock of its own, so a
+    // thread that asks for it while the other still reads it would read it all a second time.
+    void WaitUntilReady();
     // Waits for the thread; what it has not begun is left out. Must run before the application object
     // goes (the font database goes with it).
     void Finish();
