@@ -50,3 +50,18 @@ function(quorin_test_uses_fake_engine target)
   add_dependencies(${target} fakeengines)
   target_compile_definitions(${target} PRIVATE FAKE_ENGINE_DIR="$<TARGET_FILE_DIR:fakeengine_full>/..")
 endfunction()
+
+# The dynamic loader binds every symbol the program and its libraries use at each start (Debian builds
+# Qt to bind at load), searching the libraries in the order the program names them. Most symbols live
+# in the C and C++ runtimes and Qt's three main libraries: named first, each search ends after a few
+# libraries instead of walking past every other one first (about 2 million instructions of a start).
+find_library(QUORIN_LIBC_SO NAMES libc.so.6)
+find_library(QUORIN_LIBSTDCXX_SO NAMES libstdc++.so.6)
+function(quorin_early_symbol_libraries target)
+  if(QUORIN_LIBC_SO AND QUORIN_LIBSTDCXX_SO)
+    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed"
+      ${QUORIN_LIBC_SO} ${QUORIN_LIBSTDCXX_SO}
+      "$<TARGET_FILE:Qt6::Core>" "$<TARGET_FILE:Qt6::Gui>" "$<TARGET_FILE:Qt6::Widgets>"
+      "LINKER:--pop-state")
+  endif()
+endfunction()
