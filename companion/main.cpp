@@ -5,6 +5,7 @@
 #include "msg_box.h"
 #include "preview.h"
 
+#include "HeapReserve.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ QPixmap splashPicture() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The start's allocations (and an opened page's) on huge pages: a few page faults, not thousands.
+    platform::ReserveHeapOnHugePages(std::size_t(24) << 20);
     if (mirex::ChooseBrowserSandbox())
         std::fprintf(stderr, "mirex2: running as root, so the preview's browser runs without its sandbox\n");
     QApplication app(argc, argv);
