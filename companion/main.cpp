@@ -44,8 +44,8 @@ QPixmap splashPicture() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The start's allocations (and an opened page's) on huge pages: a few page faults, not thousands.
-    platform::ReserveHeapOnHugePages(std::size_t(24) << 20);
+    // The start's allocations on huge pages: a few page faults, not thousands (the size as quorin's).
+    platform::ReserveHeapOnHugePages(std::size_t(8) << 20);
     if (mirex::ChooseBrowserSandbox())
         std::fprintf(stderr, "mirex2: running as root, so the preview's browser runs without its sandbox\n");
     QApplication app(argc, argv);

@@ -137,8 +137,10 @@ public:
 int main(int argc, char** argv)
 {
     // The start allocates and first touches about 8 MB; on huge pages that is a few page faults, not
-    // two thousand.
-    platform::ReserveHeapOnHugePages(std::size_t(24) << 20);
+    // two thousand. (A larger reserve would also keep a document's buffers of up to its size on the heap
+    // after use, where the allocator otherwise maps them apart and gives them back: 8 MB leaves the
+    // memory of an open as it was.)
+    platform::ReserveHeapOnHugePages(std::size_t(8) << 20);
     // The font configuration is read on a thread of its own from the first moment; the splash's first
     // show would wait for it otherwise.
     FontsAhead fonts;

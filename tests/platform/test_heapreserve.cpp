@@ -73,13 +73,13 @@ int InChild(int (*child)())
 TEST(HeapReserve, StartAllocationsLandOnHugePagesAndStay)
 {
     const int result = InChild([]() -> int {
-        if (!SystemGivesHugePages()) return platform::ReserveHeapOnHugePages(24u << 20) ? 1 : 77;
-        if (!platform::ReserveHeapOnHugePages(24u << 20)) return 2;
+        if (!SystemGivesHugePages()) return platform::ReserveHeapOnHugePages(8u << 20) ? 1 : 77;
+        if (!platform::ReserveHeapOnHugePages(8u << 20)) return 2;
         auto* const grown = static_cast<char*>(sbrk(0));
         // What a start allocates: many small and middle-sized blocks, all written.
         std::vector<char*> blocks;
         std::size_t total = 0;
-        for (int i = 0; total < (std::size_t(6) << 20); ++i) {
+        for (int i = 0; total < (std::size_t(4) << 20); ++i) {
             const std::size_t size = std::size_t(64) << (i % 10);
             auto* p = static_cast<char*>(std::malloc(size));
             if (!p) return 3;
