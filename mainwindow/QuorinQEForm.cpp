@@ -78,6 +78,25 @@ QWidget* Panel(QWidget* parent, const char* name)
     return w;
 }
 
+// A panel of a splitter that the window hides at times (the results below the editors, the second edit
+// view). A splitter asks every one of its widgets for its size hints each time it places them, a hidden
+// one too, only to leave it out; a hidden panel answers without laying out what it holds (the results'
+// tab control in their own font and the wrapped placeholder line would load a font and lay out text for
+// nothing), and is asked again once it shows.
+class SplitterPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return isHidden() ? QSize() : QWidget::sizeHint(); }
+    QSize minimumSizeHint() const override { return isHidden() ? QSize() : QWidget::minimumSizeHint(); }
+};
+
+QWidget* SplitterPanelNamed(QWidget* parent, const char* name)
+{
+    auto* w = new SplitterPanel(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
 } // namespace
 
 TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
@@ -300,7 +319,7 @@ void TQuorinQEForm::BuildWidgets()
     wbLayout->addWidget(LMDEditsSplitter);
 
     auto makeEditor = [this](const char* panelName, const char* tabsName, QTabBar*& tabs) {
-        QWidget* panel = Panel(LMDEditsSplitter, panelName);
+        QWidget* panel = SplitterPanelNamed(LMDEditsSplitter, panelName);
         panel->setMinimumSize(50, 50);
         auto* layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -325,7 +344,7 @@ void TQuorinQEForm::BuildWidgets()
         LMDEdit2 = NewDocumentView(LMDEdit2Panel, "LMDEdit2");
 
     // The results: one page (the messages) with the list and its placeholder, below the editors.
-    ResultsPanel = Panel(nullptr, "ResultsPanel");
+    ResultsPanel = SplitterPanelNamed(nullptr, "ResultsPanel");
     auto* resultsLayout = new QVBoxLayout(ResultsPanel);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
     resultsLayout->setSpacing(0);

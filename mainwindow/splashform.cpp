@@ -44,7 +44,9 @@ TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt:
     QFont linkfont = QuorinHomeLinkLabel->font();
     linkfont.setUnderline(true);
     QuorinHomeLinkLabel->setFont(linkfont);
-    QuorinHomeLinkLabel->setText(home.toHtmlEscaped());
+    // The address as it is: one with a query string ("&") must not show an HTML entity.
+    QuorinHomeLinkLabel->setTextFormat(Qt::PlainText);
+    QuorinHomeLinkLabel->setText(home);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);

@@ -399,6 +399,37 @@ private slots:
         QTRY_COMPARE(form.ResultsPanel->height(), 150);
     }
 
+    // Results hidden when the window first shows are laid out when they first show: the panel takes the
+    // size, and its tool bar and placeholder line the places, they have in a window that opened with them
+    // shown.
+    void resultsShownLaterAsShownAtOnce()
+    {
+        const auto places = [](bool atonce) {
+            uint32_t& flags = theprogram->interfaceinfo->interfaceflags40;
+            flags = atonce ? (flags | view40::Results) : (flags & ~view40::Results);
+            theprogram->interfaceinfo->horzsplit1position = 200;
+            TQuorinQEForm form;
+            form.ApplyViewOptions(0);
+            form.resize(900, 800);
+            form.show();
+            if (!QTest::qWaitForWindowExposed(&form))
+                return QList<QRect>();
+            if (!atonce) {
+                if (!form.ResultsPanel->isHidden())
+                    return QList<QRect>();
+                form.ShowResultsWindow(1, 0);
+            }
+            QCoreApplication::processEvents();
+            QWidget* bar = form.ResultsPanel->findChild<QToolBar*>(QStringLiteral("ResultsToolbar"));
+            return QList<QRect>{form.ResultsPanel->rect(), bar ? bar->geometry() : QRect(),
+                                QRect(form.MessagesPanel->mapTo(form.ResultsPanel, QPoint()), form.MessagesPanel->size())};
+        };
+        const QList<QRect> atonce = places(true);
+        QCOMPARE(atonce.size(), 3);
+        QVERIFY(atonce[2].height() > 0 && atonce[2].width() > 0);
+        QCOMPARE(places(false), atonce);
+    }
+
     // Split view takes the stored share, keeps the share the splitter was moved to through a resize, and
     // a splitter without length changes nothing.
     void splitViewShare()

@@ -2,6 +2,7 @@
 // (no event processing in between), the statuses of the main window's construction are painted in
 // their turn, and the splash goes by the first idle time, after which a status goes to the status bar
 // once start-up is complete and nowhere before.
+#include "KvexRegistryExW.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "WindowHelpers.h"
@@ -169,6 +170,24 @@ private slots:
         form->SetSplashStatus(QStringLiteral("Shown as a notice"));
         QCOMPARE(form->StatusTextStatusBarLabel->text(), QStringLiteral("Shown as a notice"));
         delete form.data();
+    }
+
+    // The maker's home address shows as it is set, a query string's "&" too.
+    void homeAddressAsSet()
+    {
+        const std::u16string address = u"https://www.example.test/home?a=1&b=<2>";
+        {
+            KvexRegistryExW reg(0);
+            QVERIFY(reg.OpenKeyEx(kSettingsKey, true));
+            QVERIFY(reg.WriteStringEx(u"HomeAddress", address.c_str()));
+        }
+        ShowSplash(kShowSplash);
+        QVERIFY(Splash());
+        QCOMPARE(Splash()->QuorinHomeLinkLabel->text(), QString::fromStdU16String(address));
+        QCOMPARE(Splash()->QuorinHomeLinkLabel->textFormat(), Qt::PlainText);
+        KvexRegistryExW reg(0);
+        QVERIFY(reg.OpenKeyEx(kSettingsKey, true));
+        QVERIFY(reg.DeleteValueEx(u"HomeAddress"));
     }
 
     // Without a splash (a running instance was found) the statuses and the catching up do nothing.
