@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
+#include <QSet>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -43,6 +45,13 @@ const ResourcePicture kPictures[] = {
 // clang-format on
 
 constexpr int kSizes[] = {5, 8, 10, 16, 20, 24, 32, 48, 64, 128};
+constexpr const char* kFolder = ":/qt-project.org/styles/commonstyle/images";
+
+// The pictures the Fusion style makes from its own built-in images and nothing else.
+bool FixedOfFusion(QStyle::StandardPixmap picture) {
+    return picture == QStyle::SP_TitleBarMinButton || picture == QStyle::SP_TitleBarNormalButton ||
+           picture == QStyle::SP_TitleBarCloseButton || picture == QStyle::SP_DockWidgetCloseButton;
+}
 
 bool RightToLeft(const QStyleOption* option) {
     return option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
@@ -154,12 +163,21 @@ QStringList ResourceIconStyle::ResourceFiles(StandardPixmap picture, bool rightT
     for (const ResourcePicture& p : kPictures) {
         if (p.picture != picture) continue;
         const QString name = QString::fromLatin1(rightToLeft && p.rightToLeft ? p.rightToLeft : p.name);
+        // One listing of the folder for every picture: each file's own lookup walks the resource tree from
+        // its root, and most of the sizes asked about are not there.
+        struct Folder : QResource {
+            using QResource::children;
+            using QResource::QResource;
+        };
+        static const QSet<QString> present = [] {
+            const QStringList names = Folder(QString::fromLatin1(kFolder)).children();
+            return QSet<QString>(names.begin(), names.end());
+        }();
         QStringList files;
         for (int size : kSizes) {
             if (size > p.largest) break;
-            const QString file =
-                QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(name).arg(size);
-            if (QFile::exists(file)) files << file;
+            const QString file = QStringLiteral("%1-%2.png").arg(name).arg(size);
+            if (present.contains(file)) files << QString::fromLatin1(kFolder) + u'/' + file;
         }
         return files;
     }
@@ -192,6 +210,14 @@ QIcon ResourceIconStyle::standardIcon(StandardPixmap picture, const QStyleOption
     const bool rtl = RightToLeft(option);
     const int key = int(picture) * 2 + (rtl ? 1 : 0);
     if (const auto it = icons_.constFind(key); it != icons_.constEnd()) return *it;
+    if (FixedOfFusion(picture) && style == QLatin1String("fusion")) {
+        // The title bar and dock buttons: Fusion draws them from pictures built into it, whatever the
+        // option, the widget or the theme, and reads them anew at every question (the docks and tool bars
+        // ask at each layout): read once.
+        const QIcon icon = QProxyStyle::standardIcon(picture, option, widget);
+        icons_.insert(key, icon);
+        return icon;
+    }
     if (InTheme(picture, rtl)) return QProxyStyle::standardIcon(picture, option, widget);
     const QStringList files = ResourceFiles(picture, rtl);
     if (files.isEmpty()) return QProxyStyle::standardIcon(picture, option, widget);

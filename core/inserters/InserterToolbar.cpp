@@ -205,6 +205,7 @@ int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items, int flags)
     QMenu* top = nullptr;
     bool containeristop = false;
     const ticlass* previous = nullptr;
+    PendingMenu* pending = nullptr;  // the top-level menu's waiting items, looked up when the menu changes
     for (uint32_t i = 0; i < items->count; ++i) {
         const auto* item = items->item<ticlass>(int32_t(i));
         if (!item) continue;
@@ -217,6 +218,7 @@ int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items, int flags)
             if (onshow) {
                 container = top;
                 containeristop = PathIsTop(item);
+                pending = PendingOf(top);
             } else {
                 QString path = item->submenu.toQString();
                 container = FindOrAddSubmenuPath(top, path, item, 0);
@@ -228,7 +230,6 @@ int BuildInserterMenu(QToolBar* toolbar, PointerArrayManagerW* items, int flags)
             PlaceItem(container, item);
             continue;
         }
-        PendingMenu* pending = PendingOf(top);
         if (!pending) {
             pending = new PendingMenu(top);
             top->setProperty(kPendingProperty, QVariant::fromValue(static_cast<void*>(pending)));

@@ -139,6 +139,10 @@ private slots:
             {"forward", QStyle::SP_ArrowForward, true},
             {"reload", QStyle::SP_BrowserReload, true},
             {"warning box", QStyle::SP_MessageBoxWarning, false},
+            {"title bar close", QStyle::SP_TitleBarCloseButton, false},
+            {"title bar restore", QStyle::SP_TitleBarNormalButton, false},
+            {"title bar minimise", QStyle::SP_TitleBarMinButton, false},
+            {"dock close", QStyle::SP_DockWidgetCloseButton, false},
             {"trash", QStyle::SP_TrashIcon, false},
         };
         for (const auto& r : rows)
