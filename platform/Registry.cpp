@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <map>
@@ -131,6 +132,28 @@ void noteError(const QString& text) {
 
 QString fold(const QString& name) { return name.toCaseFolded(); }
 
+// The bytes the database holds for fold(name) (UTF-8, as SQLite stores the text bound to it), which is
+// what its queries compare. Most names are ASCII, where folding is lower-casing A to Z. False for a
+// name that is not valid UTF-16, which has no one such form.
+bool storedFold(const QString& name, QByteArray& out) {
+    const qsizetype n = name.size();
+    const QChar* s = name.constData();
+    out.resize(n);
+    char* p = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80) {
+            const QString folded = fold(name);
+            if (!folded.isValidUtf16())
+                return false;
+            out = folded.toUtf8();
+            return true;
+        }
+        p[i] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    }
+    return true;
+}
+
 // The machine database as a user who may not write it sees it, also for one who may (an administrator
 // checking what users get, and the tests, which run as root on CI).
 bool forcedReadOnly() { return qgetenv(Registry::MachineReadOnlyVariable) == "1"; }
@@ -203,10 +226,12 @@ public:
                 m_st = nullptr;
             }
             if (m_st) {
-                if (sqlite3_stmt_readonly(m_st))
+                if (sqlite3_stmt_readonly(m_st)) {
                     s.beginReading();
-                else
+                } else {
                     s.endReading();
+                    s.dropValues();
+                }
             }
         }
         ~Stmt() {
@@ -233,6 +258,8 @@ public:
             return sqlite3_step(m_st);
         }
         int64_t int64(int col) const { return sqlite3_column_int64(m_st, col); }
+        int type(int col) const { return sqlite3_column_type(m_st, col); }
+        sqlite3_stmt* handle() const { return m_st; }
         QString text(int col) const {
             const void* p = sqlite3_column_text16(m_st, col);
             const int bytes = sqlite3_column_bytes16(m_st, col);
@@ -281,6 +308,7 @@ public:
             noteError(describe(code, why));
         }
         if (code == ERROR_BADDB) {
+            dropValues();
             m_state = State::Broken;
             m_error = code;
             m_errorText = describe(code, QString::fromUtf8(sqlite3_errstr(rc)));
@@ -308,10 +336,18 @@ public:
 
     // Reads inside a RegReadScope share one read transaction, begun by the first of them; a write ends
     // it first, so that every write is its own transaction as always and sees the latest state.
+    // What is kept of the keys' values (below) was read in an earlier transaction: it still holds when
+    // no other connection has committed since, which the data version tells, and the question begins
+    // this transaction's view, so the kept values and the reads that follow see the same state.
     void beginReading() {
         if (m_readTxn || g_readScopes.load() == 0 || !m_db || sqlite3_get_autocommit(m_db) == 0)
             return;
         m_readTxn = exec("BEGIN") == SQLITE_OK;
+        if (m_readTxn && !m_values.empty()) {
+            int64_t version = 0;
+            if (!dataVersion(version) || version != m_valuesVersion)
+                dropValues();
+        }
     }
     void endReading() {
         if (!m_readTxn)
@@ -351,6 +387,7 @@ public:
     public:
         explicit WriteTxn(Store& s) : m_s(s) {
             s.endReading();
+            s.dropValues();
             m_nested = sqlite3_get_autocommit(s.m_db) == 0;
             m_rc = s.exec(m_nested ? "SAVEPOINT regwrite" : "BEGIN IMMEDIATE");
         }
@@ -379,6 +416,7 @@ public:
         if (r != ERROR_SUCCESS)
             return r;
         endReading();
+        dropValues();
         if (sqlite3_get_autocommit(m_db) == 0)
             return ERROR_INVALID_PARAMETER; // batches do not nest
         int rc = exec("BEGIN IMMEDIATE");
@@ -397,6 +435,124 @@ public:
             return fail(rc, true);
         }
         return ERROR_SUCCESS;
+    }
+
+    // ----- the keys' values kept while reads share a read transaction (caller holds the mutex)
+
+    // Nothing changes what a read transaction sees but this connection's own writes, which drop what
+    // is kept. So in a read scope the first read of a key reads all its values in one query, and its
+    // other reads are answered from them; the same answers the one-value query gives in that view.
+    struct CachedKey {
+        bool exists = false;
+        bool whole = true; // false: the values could not all be kept (the query answers each read)
+        // Each value's stored fold and its data, one after another; the entries in the order of their
+        // names' bytes. Kept compact: a start keeps some hundreds of them.
+        QByteArray bytes;
+        struct Entry {
+            uint32_t name, nameSize, data, dataSize, type;
+            bool nullData; // SQLite gave no pointer (an empty blob): a null array, as the query's read makes
+        };
+        std::vector<Entry> entries;
+
+        const Entry* find(const QByteArray& name) const {
+            const QByteArrayView wanted(name);
+            auto it = std::lower_bound(entries.begin(), entries.end(), wanted, [this](const Entry& e, QByteArrayView n) {
+                return nameOf(e) < n;
+            });
+            return it != entries.end() && nameOf(*it) == wanted ? &*it : nullptr;
+        }
+        QByteArrayView nameOf(const Entry& e) const { return QByteArrayView(bytes.constData() + e.name, e.nameSize); }
+        RegValue valueOf(const Entry& e) const {
+            return RegValue{e.type, e.nullData ? QByteArray() : QByteArray(bytes.constData() + e.data, e.dataSize)};
+        }
+    };
+
+    void dropValues() { m_values.clear(); }
+
+    bool dataVersion(int64_t& version) {
+        Stmt st(*this, "PRAGMA data_version");
+        if (st.step() != SQLITE_ROW)
+            return false;
+        version = st.int64(0);
+        return true;
+    }
+
+    // The kept values of a key, read now when they are not; nullptr outside a read scope's transaction,
+    // in a database whose text is not UTF-8, and when reading them failed (the one-value query then
+    // reports what it finds, as it always did).
+    const CachedKey* keptValues(int64_t key) {
+        if (g_readScopes.load() == 0 || m_state != State::Open || !m_db)
+            return nullptr;
+        beginReading();
+        if (!m_readTxn)
+            return nullptr;
+        if (sqlite3_get_autocommit(m_db) != 0) {
+            // SQLite ended the transaction after an error: each read sees the latest state again.
+            dropValues();
+            return nullptr;
+        }
+        auto it = m_values.find(key);
+        if (it != m_values.end())
+            return it->second.whole ? &it->second : nullptr;
+        if (m_utf8 < 0) {
+            QByteArray encoding;
+            m_utf8 = singleRow("PRAGMA encoding", nullptr, &encoding) == SQLITE_OK && encoding == "UTF-8";
+        }
+        if (!m_utf8)
+            return nullptr;
+        const bool first = m_values.empty();
+        int64_t version = 0;
+        if (first && !dataVersion(version))
+            return nullptr;
+        CachedKey kept;
+        {
+            // The key's values, then one row when the key itself is there (a value whose key has gone
+            // is still found by the one-value query, so both are asked apart).
+            Stmt st(*this, "SELECT 1,fold,type,data FROM vals WHERE key=?1 "
+                           "UNION ALL SELECT 0,NULL,NULL,NULL FROM keys WHERE id=?1");
+            st.bind(1, key);
+            int rc;
+            while ((rc = st.step()) == SQLITE_ROW) {
+                if (st.int64(0) == 0) {
+                    kept.exists = true;
+                    continue;
+                }
+                if (st.type(1) != SQLITE_TEXT)
+                    continue; // never equal to a name's text
+                // The same conversions as the one-value query's: the type as a number, the data as a blob.
+                const uint32_t type = uint32_t(st.int64(2));
+                const void* data = sqlite3_column_blob(st.handle(), 3);
+                const int dataSize = sqlite3_column_bytes(st.handle(), 3);
+                const unsigned char* name = sqlite3_column_text(st.handle(), 1);
+                const int nameSize = sqlite3_column_bytes(st.handle(), 1);
+                if (qsizetype(kept.bytes.size()) + nameSize + dataSize > qsizetype(UINT32_MAX))
+                    return nullptr;
+                CachedKey::Entry e{uint32_t(kept.bytes.size()), uint32_t(nameSize), 0, uint32_t(dataSize), type,
+                                   data == nullptr};
+                kept.bytes.append(reinterpret_cast<const char*>(name), nameSize);
+                e.data = uint32_t(kept.bytes.size());
+                kept.bytes.append(static_cast<const char*>(data), dataSize);
+                kept.entries.push_back(e);
+            }
+            if (rc != SQLITE_DONE)
+                return nullptr;
+        }
+        std::sort(kept.entries.begin(), kept.entries.end(),
+                  [&kept](const CachedKey::Entry& a, const CachedKey::Entry& b) { return kept.nameOf(a) < kept.nameOf(b); });
+        for (size_t i = 1; i < kept.entries.size() && kept.whole; ++i)
+            if (kept.nameOf(kept.entries[i - 1]) == kept.nameOf(kept.entries[i]))
+                kept.whole = false; // two rows for one name: a file not made by this layer
+        if (kept.whole) {
+            kept.bytes.squeeze();
+            kept.entries.shrink_to_fit();
+        } else {
+            kept.bytes.clear();
+            kept.entries.clear();
+        }
+        if (first)
+            m_valuesVersion = version;
+        auto& slot = m_values[key] = std::move(kept);
+        return slot.whole ? &slot : nullptr;
     }
 
     // ----- key operations (caller holds the mutex)
@@ -480,6 +636,15 @@ public:
     RegResult getValue(int64_t key, const QString& name, RegValue* out) {
         if (key == 0)
             return ERROR_FILE_NOT_FOUND;
+        QByteArray stored;
+        if (const CachedKey* cached = keptValues(key); cached && storedFold(name, stored)) {
+            if (const CachedKey::Entry* e = cached->find(stored)) {
+                if (out)
+                    *out = cached->valueOf(*e);
+                return ERROR_SUCCESS;
+            }
+            return cached->exists ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        }
         Stmt st(*this, "SELECT type,data FROM vals WHERE key=?1 AND fold=?2");
         st.bind(1, key);
         st.bind(2, fold(name));
@@ -654,6 +819,7 @@ private:
     enum class State { Closed, Missing, Open, Broken };
 
     RegResult broken(RegResult code, const QString& why) {
+        dropValues();
         m_state = State::Broken;
         m_error = code;
         m_errorText = describe(code, why);
@@ -801,6 +967,9 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     std::map<std::string, int64_t> m_roots;
     bool m_readTxn = false;
+    std::unordered_map<int64_t, CachedKey> m_values;
+    int64_t m_valuesVersion = 0; // the data version when the first of m_values was read
+    int m_utf8 = -1;             // the database's text is UTF-8 (-1: not asked yet)
     std::recursive_mutex m_mutex;
 };
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QProcess>
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace platform;
@@ -67,6 +69,51 @@ struct RawDatabase {
         return t;
     }
 };
+
+// What a read of one value gives, as "<type>:<hex of the data>" or the failure.
+QString answer(RegResult r, const RegValue& v) {
+    if (r == ERROR_SUCCESS)
+        return QString::number(v.type) + ':' + QString::fromLatin1(v.data.toHex());
+    if (r == ERROR_FILE_NOT_FOUND)
+        return QStringLiteral("no value");
+    if (r == ERROR_KEY_DELETED)
+        return QStringLiteral("key deleted");
+    return QStringLiteral("error %1").arg(r);
+}
+
+QString layerReads(const RegKey& k, const QString& name) {
+    RegValue v;
+    const RegResult r = k.queryValue(name, v);
+    return answer(r, v);
+}
+
+// The same read straight from the file through a connection of its own: what the database holds.
+QString fileHolds(const QString& path, int64_t key, const QString& name) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type,data FROM vals WHERE key=?1 AND fold=?2", -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, key);
+    const QString folded = name.toCaseFolded();
+    sqlite3_bind_text16(st, 2, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+    RegValue v;
+    RegResult r = ERROR_FILE_NOT_FOUND;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        v.type = uint32_t(sqlite3_column_int64(st, 0));
+        v.data = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
+        r = ERROR_SUCCESS;
+    }
+    sqlite3_finalize(st);
+    if (r != ERROR_SUCCESS) {
+        sqlite3_prepare_v2(db, "SELECT 1 FROM keys WHERE id=?1", -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, key);
+        if (sqlite3_step(st) != SQLITE_ROW)
+            r = ERROR_KEY_DELETED;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return answer(r, v);
+}
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -243,6 +290,198 @@ TEST_F(RegistryReliability, OpeningMendsWhatTheFileLacks) {
         EXPECT_EQ(look.number("SELECT count(*) FROM keys WHERE parent IS NULL AND id BETWEEN 1 AND 3"), 3);
         QString message;
         EXPECT_EQ(Registry::checkDatabases(&message), ERROR_SUCCESS) << qPrintable(message);
+    }
+}
+
+// Every read gives what the database holds (a read scope: what it held when the scope's view began,
+// until a write of this connection), whoever changed it: this connection, another connection of this
+// process (as the validator library has), another process; a value or a whole key written, renamed or
+// deleted. Each change is made after the key's values were read once, in a scope, out of one, and
+// between two scopes.
+TEST_F(RegistryReliability, ReadsSeeEveryChangeToTheDatabase) {
+    enum class By { ThisConnection, OtherConnection, OtherProcess };
+    struct Change {
+        const char* what;
+        By by;
+        std::function<void(RegKey& key, RegKey& parent, const QString& name, int64_t id)> make;
+    };
+    const QString db = userDb;
+    const auto sql = [db](const QString& statement) {
+        RawDatabase other(db);
+        ASSERT_EQ(other.exec(statement.toUtf8().constData()), SQLITE_OK) << qPrintable(statement);
+    };
+    const Change changes[] = {
+        {"a value set", By::ThisConnection, [](RegKey& k, RegKey&, const QString&, int64_t) {
+             ASSERT_EQ(k.setDword("v", 2), ERROR_SUCCESS);
+         }},
+        {"a value set through another handle, in other case", By::ThisConnection,
+         [](RegKey&, RegKey& parent, const QString& name, int64_t) {
+             RegKey again;
+             ASSERT_EQ(parent.createSubKey(name.toUpper(), KEY_ALL_ACCESS, again), ERROR_SUCCESS);
+             ASSERT_EQ(again.setString("V", "new"), ERROR_SUCCESS);
+             ASSERT_EQ(again.setString("X", "added"), ERROR_SUCCESS);
+         }},
+        {"a value deleted", By::ThisConnection, [](RegKey& k, RegKey&, const QString&, int64_t) {
+             ASSERT_EQ(k.deleteValue("V"), ERROR_SUCCESS);
+         }},
+        {"a value renamed", By::ThisConnection, [](RegKey& k, RegKey&, const QString&, int64_t) {
+             ASSERT_EQ(k.renameValue("v", "x"), ERROR_SUCCESS);
+         }},
+        {"the key emptied", By::ThisConnection, [](RegKey& k, RegKey&, const QString&, int64_t) {
+             ASSERT_EQ(k.deleteTree(""), ERROR_SUCCESS);
+         }},
+        {"the key deleted", By::ThisConnection, [](RegKey&, RegKey& parent, const QString& name, int64_t) {
+             ASSERT_EQ(parent.deleteSubKey(name), ERROR_SUCCESS);
+         }},
+        {"values set in a batch", By::ThisConnection, [](RegKey& k, RegKey&, const QString&, int64_t) {
+             RegTransaction batch(HKEY_CURRENT_USER);
+             ASSERT_EQ(batch.result(), ERROR_SUCCESS);
+             ASSERT_EQ(k.setQword("w", 5), ERROR_SUCCESS);
+             ASSERT_EQ(k.setString("x", "batch"), ERROR_SUCCESS);
+             ASSERT_EQ(batch.commit(), ERROR_SUCCESS);
+         }},
+        {"a value changed in type", By::OtherConnection, [sql](RegKey&, RegKey&, const QString&, int64_t id) {
+             sql(QStringLiteral("UPDATE vals SET type=4, data=x'07000000' WHERE key=%1 AND fold='v'").arg(id));
+         }},
+        {"a value added", By::OtherConnection, [sql](RegKey&, RegKey&, const QString&, int64_t id) {
+             sql(QStringLiteral("INSERT INTO vals(key,name,fold,type,data) VALUES(%1,'X','x',3,x'00ff')").arg(id));
+         }},
+        {"a value deleted", By::OtherConnection, [sql](RegKey&, RegKey&, const QString&, int64_t id) {
+             sql(QStringLiteral("DELETE FROM vals WHERE key=%1 AND fold='w'").arg(id));
+         }},
+        {"the key deleted with its values", By::OtherConnection, [sql](RegKey&, RegKey&, const QString&, int64_t id) {
+             sql(QStringLiteral("PRAGMA foreign_keys=ON; DELETE FROM keys WHERE id=%1").arg(id));
+         }},
+        {"the key deleted, its values left", By::OtherConnection, [sql](RegKey&, RegKey&, const QString&, int64_t id) {
+             sql(QStringLiteral("DELETE FROM keys WHERE id=%1").arg(id));
+         }},
+        {"a value written", By::OtherProcess, [](RegKey& k, RegKey&, const QString&, int64_t) {
+             writeOnceFromAnotherProcess(k.path(), "x");
+         }},
+    };
+    enum class When { OutsideAScope, InAScope, BetweenScopes };
+    const QStringList names{"v", "W", "x", "x0"};
+    int round = 0;
+    for (const Change& c : changes)
+        for (When when : {When::OutsideAScope, When::InAScope, When::BetweenScopes}) {
+            SCOPED_TRACE(std::string(c.what) + (c.by == By::ThisConnection    ? ", by this connection"
+                                                : c.by == By::OtherConnection ? ", by another connection"
+                                                                              : ", by another process") +
+                         (when == When::OutsideAScope ? ", outside a scope"
+                          : when == When::InAScope    ? ", in a scope"
+                                                      : ", between scopes"));
+            const QString name = QStringLiteral("Key%1").arg(++round);
+            RegKey parent, k;
+            ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Changes", KEY_ALL_ACCESS, parent), ERROR_SUCCESS);
+            ASSERT_EQ(parent.createSubKey(name, KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+            ASSERT_EQ(k.setString("v", "old"), ERROR_SUCCESS);
+            ASSERT_EQ(k.setDword("w", 1), ERROR_SUCCESS);
+            const int64_t id = RawDatabase(userDb).number(
+                QStringLiteral("SELECT k.id FROM keys k JOIN keys p ON k.parent=p.id WHERE p.fold='changes' AND "
+                               "k.fold='%1'").arg(name.toCaseFolded()).toUtf8().constData());
+            ASSERT_GT(id, 0);
+            const auto held = [&] {
+                QStringList out;
+                for (const QString& n : names)
+                    out << n + '=' + fileHolds(userDb, id, n);
+                return out.join(" | ").toStdString();
+            };
+            const auto read = [&] {
+                QStringList out;
+                for (const QString& n : names)
+                    out << n + '=' + layerReads(k, n);
+                return out.join(" | ").toStdString();
+            };
+            const std::string before = held();
+            {
+                std::optional<RegReadScope> scope;
+                if (when != When::OutsideAScope)
+                    scope.emplace();
+                EXPECT_EQ(read(), before);
+                if (when == When::BetweenScopes) {
+                    scope.reset();
+                    c.make(k, parent, name, id);
+                    scope.emplace();
+                } else {
+                    c.make(k, parent, name, id);
+                }
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                const std::string after = held();
+                EXPECT_NE(after, before);
+                // In a scope, another connection's change waits for the scope's end; this connection's
+                // own writes show at once.
+                const bool seen = when != When::InAScope || c.by == By::ThisConnection;
+                EXPECT_EQ(read(), seen ? after : before);
+                EXPECT_EQ(read(), seen ? after : before); // again: answered from what the first read kept
+            }
+            EXPECT_EQ(read(), held());
+            RegReadScope next;
+            EXPECT_EQ(read(), held());
+        }
+}
+
+// Reads in a scope give what the same reads give outside one: every type and its bytes, the names
+// compared without case (also beyond ASCII), the default value, names that are no valid text, the
+// merged classes view, and the enumeration in its order.
+TEST_F(RegistryReliability, ReadsInAScopeAnswerAsReadsOutsideOne) {
+    RegKey k;
+    ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Same", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+    const QString lone = QString(QChar(0xD800)) + "x";
+    const QString nul = QString("a") + QChar(0) + "b";
+    const struct {
+        QString name;
+        RegValue value;
+    } stored[] = {
+        {"Text", RegValue::fromString("t")},
+        {"Expand", RegValue::fromString("%HOME%", REG_EXPAND_SZ)},
+        {"Bytes", RegValue::fromBinary(QByteArray("\0\x01", 2))},
+        {"Empty", RegValue::fromBinary(QByteArray())},
+        {"Number", RegValue::fromDword(9)},
+        {"Big", RegValue::fromQword(1ull << 40)},
+        {"List", RegValue::fromMultiString({"a", "b"})},
+        {"Odd", RegValue{12345, QByteArray("z")}},
+        {"", RegValue::fromString("default")},
+        {QString::fromUtf8("\xc3\x84rger \xce\xa3"), RegValue::fromDword(1)},
+        {QString::fromUtf8("\xf0\x9f\x98\x80"), RegValue::fromDword(2)},
+        {lone, RegValue::fromDword(3)},
+        {nul, RegValue::fromDword(4)},
+    };
+    for (const auto& s : stored)
+        ASSERT_EQ(k.setValue(s.name, s.value), ERROR_SUCCESS) << qPrintable(s.name);
+    const QStringList asked{"Text", "TEXT", "expand", "bytes", "EMPTY", "number", "big", "list", "odd", "", "none",
+                            QString::fromUtf8("\xc3\xa4RGER \xcf\x83"), QString::fromUtf8("\xc3\xa4rger \xcf\x82"),
+                            QString::fromUtf8("\xf0\x9f\x98\x80"), lone, QString(QChar(0xDC00)) + "x", nul, "a",
+                            QString(QChar(0xFFFD)) + "x"};
+    RegKey user, machine, classes;
+    ASSERT_EQ(RegKey::createKey(HKEY_CURRENT_USER, "Software\\Classes\\.same", KEY_ALL_ACCESS, user), ERROR_SUCCESS);
+    ASSERT_EQ(RegKey::createKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.same", KEY_ALL_ACCESS, machine),
+              ERROR_SUCCESS);
+    ASSERT_EQ(user.setString("", "user"), ERROR_SUCCESS);
+    ASSERT_EQ(machine.setString("", "machine"), ERROR_SUCCESS);
+    ASSERT_EQ(machine.setString("Content Type", "text/x"), ERROR_SUCCESS);
+    ASSERT_EQ(RegKey::openKey(HKEY_CLASSES_ROOT, ".same", KEY_READ, classes), ERROR_SUCCESS);
+    const auto everything = [&] {
+        QStringList out;
+        for (const QString& n : asked)
+            out << layerReads(k, n);
+        for (const char* n : {"", "content type", "none"})
+            out << layerReads(classes, n);
+        QString name;
+        RegValue v;
+        for (uint32_t i = 0; k.enumValue(i, name, &v) == ERROR_SUCCESS; ++i)
+            out << name + '=' + answer(ERROR_SUCCESS, v);
+        return out;
+    };
+    const QStringList outside = everything();
+    EXPECT_EQ(outside[0], answer(ERROR_SUCCESS, RegValue::fromString("t")));
+    EXPECT_EQ(outside[int(asked.indexOf("none"))], "no value");
+    EXPECT_EQ(outside.size(), asked.size() + 3 + qsizetype(std::size(stored)));
+    const std::string expected = outside.join(" | ").toStdString();
+    for (int pass = 0; pass < 2; ++pass) {
+        RegReadScope reading;
+        EXPECT_EQ(everything().join(" | ").toStdString(), expected);
+        EXPECT_EQ(everything().join(" | ").toStdString(), expected);
     }
 }
 
