@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidget>
 
 #include <string_view>
 #include <unordered_map>
@@ -24,12 +25,12 @@ QString Text(const char* s) {
 
 } // namespace
 
-void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table) {
-    BuildItems(window, table, true);
+void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table, MenuItems items) {
+    BuildItems(window, table, true, items);
 }
 
-void ActionSet::BuildForConnecting(QMainWindow* window, std::span<const ActionRow> table) {
-    BuildItems(window, table, false);
+void ActionSet::BuildForConnecting(QMainWindow* window, std::span<const ActionRow> table, MenuItems items) {
+    BuildItems(window, table, false, items);
 }
 
 void ActionSet::DisableUnconnected() {
@@ -38,22 +39,43 @@ void ActionSet::DisableUnconnected() {
     undecided_.clear();
 }
 
-void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table, bool disabled) {
+void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table, bool disabled, MenuItems items) {
     // Which items repeat which command, known before any item is made, so a repeating button can take
     // its command's check-mark kind. The table's own names serve as keys while it is built: a parent is
     // looked up for every row, and none of these lookups needs a string of its own.
-    std::unordered_map<std::string_view, ActionKind> kinds;
+    std::unordered_map<std::string_view, const ActionRow*> named;
     std::unordered_map<std::string_view, QMenu*> menus;
     std::unordered_map<std::string_view, QToolBar*> bars;
-    kinds.reserve(table.size());
+    named.reserve(table.size());
     for (const ActionRow& s : table)
-        if (s.name) kinds.emplace(s.name, s.kind);
-    rows_.reserve(qsizetype(kinds.size()));
-    actions_.reserve(qsizetype(kinds.size()));
-    order_.reserve(qsizetype(kinds.size()));
+        if (s.name) named.emplace(s.name, &s);
+    rows_.reserve(qsizetype(named.size()));
+    actions_.reserve(qsizetype(named.size()));
+    order_.reserve(qsizetype(named.size()));
 
     QMenuBar* const menuBar = window->menuBar();
     std::string_view menuBarName;
+    window_ = window;
+    // A native menu bar hands the menus as they stand to the platform, which shows them itself.
+    const bool onshow = items == MenuItems::OnShow && !menuBar->isNativeMenuBar();
+    const auto isMenu = [&](std::string_view name) {
+        const auto r = named.find(name);
+        return r != named.end() && (r->second->kind == ActionKind::Menu || r->second->kind == ActionKind::Popup ||
+                                    r->second->kind == ActionKind::MenuButton);
+    };
+    // Whether an item's menus lead up to the menu bar: the key of an item placed there works wherever the
+    // window has the focus (while the menu bar is shown and enabled), a pop-up item's does not.
+    const auto reachesMenuBar = [&](const char* parent) {
+        std::string_view p = parent ? std::string_view(parent) : std::string_view();
+        while (!p.empty() && p != menuBarName) {
+            const auto r = named.find(p);
+            if (r == named.end() || r->second->kind != ActionKind::Menu || !r->second->parent) return false;
+            p = r->second->parent;
+        }
+        return !p.empty();
+    };
+    // The keys of commands waiting in their menus: their items join an empty child of the menu bar
+    // (keys_), so each key works under the same conditions as from the menu, before the menu is filled.
 
     for (const ActionRow& s : table) {
         const QString name = Text(s.name);
@@ -66,9 +88,12 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
         QMenu* parentMenu = nullptr;
         QToolBar* parentBar = nullptr;
         QMenuBar* bar = nullptr;
+        bool waits = false; // placed when its menu fills
         if (s.parent) {
             const std::string_view parent(s.parent);
-            if (const auto m = menus.find(parent); m != menus.end())
+            if (onshow && isMenu(parent))
+                waits = true;
+            else if (const auto m = menus.find(parent); m != menus.end())
                 parentMenu = m->second;
             else if (const auto t = bars.find(parent); t != bars.end())
                 parentBar = t->second;
@@ -76,7 +101,9 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
                 bar = menuBar;
         }
         auto place = [&](QAction* a) {
-            if (parentMenu)
+            if (waits)
+                waiting_[s.parent].push_back(&s);
+            else if (parentMenu)
                 parentMenu->addAction(a);
             else if (parentBar)
                 parentBar->addAction(a);
@@ -90,19 +117,19 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
         case ActionKind::MenuBar:
             menuBar->setObjectName(name);
             menuBarName = s.name ? std::string_view(s.name) : std::string_view();
+            menuBarName_ = s.name;
             break;
         case ActionKind::Menu:
         case ActionKind::Popup: {
-            auto* m = new QMenu(Text(s.caption), window);
-            m->setObjectName(name);
-            m->setToolTipsVisible(false);
-            menus_.insert(name, m);
+            if (waits) {
+                // A submenu is made when its menu places it, or when asked for by name.
+                unmade_.insert(&s);
+                place(nullptr);
+                break;
+            }
+            QMenu* m = MakeMenu(s);
             if (s.name) menus[s.name] = m;
-            QAction* a = m->menuAction();
-            a->setObjectName(name);
-            if (s.hint) a->setStatusTip(Text(s.hint));
-            actions_.insert(name, a);
-            if (s.kind == ActionKind::Menu) place(a);
+            if (s.kind == ActionKind::Menu) place(m->menuAction());
             break;
         }
         case ActionKind::Toolbar: {
@@ -114,6 +141,10 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
             break;
         }
         case ActionKind::Separator: {
+            if (waits && !s.name) {
+                place(nullptr); // made when placed
+                break;
+            }
             auto* a = new QAction(window);
             a->setSeparator(true);
             if (s.name) {
@@ -139,7 +170,8 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
             if (s.hint) a->setStatusTip(Text(s.hint));
             bool checkable = s.kind == ActionKind::Check;
             if (!checkable && s.same)
-                if (const auto k = kinds.find(s.same); k != kinds.end()) checkable = k->second == ActionKind::Check;
+                if (const auto k = named.find(s.same); k != named.end())
+                    checkable = k->second->kind == ActionKind::Check;
             a->setCheckable(checkable);
             // Disabled before any menu or button holds it: a change later reaches every one of them.
             if (disabled)
@@ -154,10 +186,19 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
                 if (s.name) menus[s.name] = m;
                 a->setMenu(m);
             }
-            if (s.kind == ActionKind::Hidden)
+            if (s.kind == ActionKind::Hidden) {
                 window->addAction(a);
-            else
+            } else {
                 place(a);
+                if (waits && s.shortcut && reachesMenuBar(s.parent)) {
+                    if (!keys_) {
+                        keys_ = new QWidget(menuBar);
+                        keys_->setAttribute(Qt::WA_TransparentForMouseEvents);
+                        keys_->resize(0, 0);
+                    }
+                    keys_->addAction(a);
+                }
+            }
             if (s.kind == ActionKind::MenuButton && parentBar) {
                 if (auto* button = qobject_cast<QToolButton*>(parentBar->widgetForAction(a)))
                     button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -166,19 +207,97 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
         }
         }
     }
+    // The menus made now place their items when first about to show; the ones made later do so from
+    // MakeMenu.
+    for (const auto& [menuName, rows] : waiting_)
+        if (const auto m = menus.find(menuName); m != menus.end())
+            connect(m->second, &QMenu::aboutToShow, this, [this, row = named.at(menuName)] { Fill(*row); });
+}
+
+QMenu* ActionSet::MakeMenu(const ActionRow& s) const {
+    const QString name = Text(s.name);
+    auto* m = new QMenu(Text(s.caption), window_);
+    m->setObjectName(name);
+    m->setToolTipsVisible(false);
+    menus_.insert(name, m);
+    QAction* a = m->menuAction();
+    a->setObjectName(name);
+    if (s.hint) a->setStatusTip(Text(s.hint));
+    actions_.insert(name, a);
+    if (s.name && waiting_.count(s.name)) {
+        auto* self = const_cast<ActionSet*>(this);
+        connect(m, &QMenu::aboutToShow, self, [self, row = &s] { self->Fill(*row); });
+    }
+    return m;
+}
+
+QAction* ActionSet::Find(const QString& name) const {
+    if (const auto a = actions_.constFind(name); a != actions_.cend()) return a->data();
+    if (!unmade_.empty())
+        if (const ActionRow* r = rows_.value(name); r && unmade_.erase(r)) return MakeMenu(*r)->menuAction();
+    return nullptr;
+}
+
+void ActionSet::FillMenu(const QString& name) {
+    if (const ActionRow* r = rows_.value(name)) Fill(*r);
+}
+
+void ActionSet::Fill(const ActionRow& row) {
+    const auto w = row.name ? waiting_.find(row.name) : waiting_.end();
+    if (w == waiting_.end()) return;
+    const std::vector<const ActionRow*> rows = std::move(w->second);
+    waiting_.erase(w);
+    QMenu* m = menu(Text(row.name));
+    if (!m) return;
+    // Before what code added to the menu since the build: a build placing the items at once put them first.
+    const QList<QAction*> present = m->actions();
+    QAction* const before = present.isEmpty() ? nullptr : present.first();
+    for (const ActionRow* s : rows) {
+        QAction* a = nullptr;
+        if (s->kind == ActionKind::Separator && !s->name) {
+            a = new QAction(window_);
+            a->setSeparator(true);
+        } else {
+            a = Find(Text(s->name)); // a submenu is made here
+        }
+        if (a) m->insertAction(before, a);
+    }
 }
 
 QAction* ActionSet::action(const QString& name) const {
-    return actions_.value(name);
+    return Find(name);
 }
 QMenu* ActionSet::menu(const QString& name) const {
-    return menus_.value(name);
+    if (const auto m = menus_.constFind(name); m != menus_.cend()) return m->data();
+    return Find(name) ? menus_.value(name) : nullptr;
 }
 QToolBar* ActionSet::toolbar(const QString& name) const {
     return toolbars_.value(name);
 }
 const ActionRow* ActionSet::row(const QString& name) const {
     return rows_.value(name);
+}
+void ActionSet::SetShortcut(const QString& name, const QKeySequence& key) {
+    QAction* a = Find(name);
+    if (!a) return;
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    if (!keys_ || key.isEmpty() || !menuBarName_ || keys_->actions().contains(a)) return;
+    // An item of the menu bar's menus (at any depth) keeps its key live before its menu fills.
+    for (const ActionRow* r = rows_.value(name); r && r->parent; r = rows_.value(Text(r->parent))) {
+        if (qstrcmp(r->parent, menuBarName_) == 0) {
+            keys_->addAction(a);
+            return;
+        }
+        if (const ActionRow* p = rows_.value(Text(r->parent)); !p || p->kind != ActionKind::Menu) return;
+    }
+}
+
+QAction* ActionSet::EnabledWithKey(const QKeySequence& key) const {
+    // A submenu not made yet has had nothing set, no key either.
+    for (const QString& name : order_)
+        if (QAction* a = actions_.value(name); a && a->isEnabled() && a->shortcut() == key) return a;
+    return nullptr;
 }
 QStringList ActionSet::Repeaters(const QString& name) const {
     return repeaters_.value(name);
@@ -211,9 +330,9 @@ void ActionSet::RunCommand(QAction* action, const std::function<void()>& handler
 
 void ActionSet::Connect(const QString& name, std::function<void()> handler) {
     auto shared = std::make_shared<std::function<void()>>(std::move(handler));
-    const QPointer<QAction> command = actions_.value(name);
+    const QPointer<QAction> command = Find(name);
     const auto connectOne = [&](const QString& n) {
-        QAction* a = actions_.value(n);
+        QAction* a = Find(n);
         if (!a) return;
         QMetaObject::Connection connection = QObject::connect(a, &QAction::triggered, a, [shared, a, command] {
             if (*shared) RunCommand(command ? command.data() : a, *shared);
@@ -233,12 +352,12 @@ void ActionSet::Connect(const QString& name, std::function<void()> handler) {
 }
 
 void ActionSet::SetEnabled(const QString& name, bool enabled) {
-    if (QAction* a = actions_.value(name)) a->setEnabled(enabled && built_.value(name));
+    if (QAction* a = Find(name)) a->setEnabled(enabled && built_.value(name));
 }
 
 void ActionSet::SetChecked(const QString& name, bool checked) {
     QStringList names{name};
     names << repeaters_.value(name);
     for (const QString& n : names)
-        if (QAction* a = actions_.value(n); a && a->isCheckable()) a->setChecked(checked);
+        if (QAction* a = Find(n); a && a->isCheckable()) a->setChecked(checked);
 }

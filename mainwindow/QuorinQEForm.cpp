@@ -117,7 +117,8 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
 
     actions = new ActionSet(this);
     // Its commands are connected below; the ones left without a command are disabled then.
-    actions->BuildForConnecting(this, MainWindowActionTable());
+    // A menu's items are placed when it first opens: nobody sees them before.
+    actions->BuildForConnecting(this, MainWindowActionTable(), MenuItems::OnShow);
     ApplyActionIcons(*actions);
     BuildWidgets();
     BuildStatusBar();
@@ -512,8 +513,10 @@ void TQuorinQEForm::ReleaseEditorKeys()
     // A key of a connected command belongs to the window: the edit views' own binding of it goes, so the
     // command runs also while an editor has the focus. Keys of commands not built yet stay with the editor.
     for (const QString& name : actions->Names()) {
+        if (!actions->IsBuilt(name))
+            continue;
         QAction* a = actions->action(name);
-        if (!a || !actions->IsBuilt(name) || a->shortcut().isEmpty())
+        if (!a || a->shortcut().isEmpty())
             continue;
         const int key = a->shortcut()[0].toCombined();
         releasedkeys.push_back(key);
@@ -760,10 +763,7 @@ QAction* TQuorinQEForm::AcceleratorOverMnemonic(QObject* watched, QEvent* e) con
             mnemonic = true;
     if (!mnemonic)
         return nullptr;
-    for (const QString& name : actions->Names())
-        if (QAction* a = actions->action(name); a && a->isEnabled() && a->shortcut() == pressed)
-            return a;
-    return nullptr;
+    return actions->EnabledWithKey(pressed);
 }
 
 bool TQuorinQEForm::eventFilter(QObject* watched, QEvent* e)

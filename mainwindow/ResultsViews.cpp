@@ -253,7 +253,10 @@ void ResultsViews::AttachList() {
 
 void ResultsViews::FindPopupItems() {
     QMenu* menu = ResultsPopupMenu;
-    const auto find = [menu](const char* name) { return FindMenuItem(menu, QString::fromLatin1(name)); };
+    const auto find = [this, menu](const char* name) {
+        const QString n = QString::fromLatin1(name);
+        return ResultsPopupItem ? ResultsPopupItem(n) : FindMenuItem(menu, n);
+    };
     ResultsPopupValidate = find("ResultsPopupValidate");
     ResultsPopupValidateWithWizard = find("ResultsPopupValidateWithWizard");
     ResultsPopupOptionsSeparatorItem = find("ResultsPopupOptionsSeparatorItem");

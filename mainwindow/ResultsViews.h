@@ -79,6 +79,9 @@ struct ResultsWidgets {
     QLabel* MessagesPanel = nullptr;          // the placeholder: a click validates
     QWidget* LMDResultsMessageEdit = nullptr; // a QPlainTextEdit or an edit view
     QMenu* ResultsPopupMenu = nullptr;
+    // The popup's items by name, for a popup that places its items only when it first opens; unset, the
+    // items are looked for in the popup.
+    std::function<QAction*(const QString&)> ResultsPopupItem;
 };
 
 // The results views' behaviour over the window's widgets: the list's own Ctrl+C (the window's Copy

@@ -173,10 +173,7 @@ int TQuorinQEForm::InsertTagPair(const QString& starttext, const QString& endtex
 void TQuorinQEForm::ApplyTagsShortcuts() {
     const bool strongem = theprogram && (theprogram->interfaceinfo->flags3 & view3::StrongAndEm);
     const auto give = [this](const char* name, const char* keys) {
-        QAction* a = actions->action(QString::fromLatin1(name));
-        if (!a) return;
-        a->setShortcut(keys ? QKeySequence(QString::fromLatin1(keys)) : QKeySequence());
-        a->setShortcutContext(Qt::WindowShortcut);
+        actions->SetShortcut(QString::fromLatin1(name), keys ? QKeySequence(QString::fromLatin1(keys)) : QKeySequence());
     };
     give("TagsBold", strongem ? nullptr : "Ctrl+B");
     give("TagsItalic", strongem ? nullptr : "Ctrl+I");

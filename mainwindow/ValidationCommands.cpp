@@ -108,6 +108,7 @@ void TQuorinQEForm::ConnectValidationCommands() {
     widgets.MessagesPanel = MessagesPanel;
     widgets.LMDResultsMessageEdit = LMDResultsMessageEdit;
     widgets.ResultsPopupMenu = actions->menu(QStringLiteral("ResultsPopupMenu"));
+    widgets.ResultsPopupItem = [this](const QString& name) { return actions->action(name); };
     resultsviews = new ResultsViews(widgets, this, [this] { return MakeResultsListView(); });
     resultsmodel = new ResultsListModel(this);
     resultsviews->BindModel(resultsmodel);

@@ -1,5 +1,5 @@
 // The main window on the offscreen platform with the real engine and the dialog seam: the window built
-// from the action table, start-up to the first idle time (with and without documents to reopen), lines
+// from the action table (its menus filled when first opened, its keys live before), start-up to the first idle time (with and without documents to reopen), lines
 // from a later start, "-Quit" with and without unsaved changes, the guards of the close, notices with their
 // hold, the message box's flag word, the caption, the status bar, the mouse X buttons, and a validation
 // that puts the caret on the first message.
@@ -32,6 +32,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -73,6 +75,50 @@ QStringList Queue()
 bool IdleUntil(const std::function<bool()>& condition)
 {
     return QTest::qWaitFor(condition, 10000);
+}
+
+// What a menu shows as it opens: each item's name ("-" for an unnamed separator), caption, key, hint,
+// picture and states, and under a submenu's item what that submenu shows as it opens in turn. A submenu
+// without items of the table (the recent files, the bookmarks) is told by its item alone.
+QStringList Shown(QMenu* menu, const QSet<QString>& withItems, const QString& indent = QString())
+{
+    QStringList out;
+    menu->popup(QPoint(20, 20));
+    for (QAction* a : menu->actions()) {
+        out << indent + QStringLiteral("%1|%2|%3|%4|%5%6%7%8%9")
+                            .arg(a->isSeparator() && a->objectName().isEmpty() ? QStringLiteral("-") : a->objectName(),
+                                 a->text(), a->shortcut().toString(QKeySequence::PortableText), a->statusTip())
+                            .arg(a->isEnabled() ? 'e' : '_')
+                            .arg(a->isCheckable() ? (a->isChecked() ? 'X' : 'o') : '_')
+                            .arg(a->isVisible() ? 'v' : '_')
+                            .arg(a->icon().isNull() ? '_' : 'i')
+                            .arg(a->isSeparator() ? 's' : '_');
+        if (a->menu() && withItems.contains(a->menu()->objectName()))
+            out << Shown(a->menu(), withItems, indent + QStringLiteral("  "));
+    }
+    menu->hide();
+    return out;
+}
+
+// The table's menus that hold items of the table.
+QSet<QString> MenusWithItems()
+{
+    QSet<QString> out;
+    for (const ActionRow& s : MainWindowActionTable())
+        if (s.parent && s.kind != ActionKind::Hidden)
+            out.insert(QString::fromLatin1(s.parent));
+    return out;
+}
+
+// Every menu a user opens first: the menu bar's, the pop-ups and the toolbar buttons' drop-downs.
+QStringList FirstMenus()
+{
+    QStringList out;
+    for (const ActionRow& s : MainWindowActionTable())
+        if ((s.kind == ActionKind::Menu && QByteArray(s.parent) == "EditorMainMenuSPX") || s.kind == ActionKind::Popup ||
+            s.kind == ActionKind::MenuButton)
+            out << QString::fromLatin1(s.name);
+    return out;
 }
 
 } // namespace
@@ -178,6 +224,141 @@ private slots:
         // A connection made later enables its item and the buttons repeating it, as before.
         connecting.Connect("EditUndo", [] {});
         QVERIFY(connecting.action("EditUndo")->isEnabled() && connecting.action("EditUndoBtn")->isEnabled());
+    }
+
+    // Menus filled when first about to show come out as a build placing every item at once, with what
+    // was set on their items before (in submenus not made yet too), an item code added after the build
+    // still last, and FillMenu for code that looks in without opening.
+    void menusFilledWhenFirstShownAsBuiltAtOnce()
+    {
+        QMainWindow atOnceWindow, onShowWindow;
+        ActionSet atOnce, onShow;
+        atOnce.BuildForConnecting(&atOnceWindow, MainWindowActionTable());
+        onShow.BuildForConnecting(&onShowWindow, MainWindowActionTable(), MenuItems::OnShow);
+        QVERIFY(onShow.menu("FileMenu")->actions().isEmpty() && onShow.menu("EditorPopupMenu")->actions().isEmpty());
+        QCOMPARE(onShowWindow.menuBar()->actions().size(), atOnceWindow.menuBar()->actions().size());
+        for (ActionSet* set : {&atOnce, &onShow}) {
+            for (const char* name : {"FileSave", "TagsHeadingsH2", "ViewLineNumbers", "EditorPopupRemoveTags"})
+                set->Connect(QString::fromLatin1(name), [] {});
+            set->DisableUnconnected();
+            set->SetChecked("ViewLineNumbers", true);
+            set->action("TagsHeadingsH3")->setVisible(false);
+            set->action("LinksSpecs")->setVisible(false);   // a submenu's own item, two levels down
+            set->action("EditorPopupSortLines")->setEnabled(false);
+            set->action("OptionsLoggingView")->setText(QStringLiteral("&View the Log"));
+            set->action("ToolsValidate")->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
+            set->menu("HelpMenu")->addAction(QStringLiteral("Added Later"));
+        }
+        const QSet<QString> withItems = MenusWithItems();
+        onShow.FillMenu("Tools1");
+        QCOMPARE(onShow.menu("Tools1")->actions().size(), atOnce.menu("Tools1")->actions().size());
+        int items = 0;
+        for (const QString& name : FirstMenus()) {
+            const QStringList shown = Shown(onShow.menu(name), withItems);
+            QCOMPARE(shown, Shown(atOnce.menu(name), withItems));
+            items += int(shown.size());
+        }
+        QVERIFY(items > 400);
+        QVERIFY(Shown(onShow.menu("HelpMenu"), withItems).last().startsWith(QStringLiteral("|Added Later|")));
+    }
+
+    // The window's menus wait until first opened: the commands' keys work before any menu opened (and,
+    // as from a menu, not while the menu bar is disabled), a submenu reached by the keyboard is full, and
+    // every menu shows as a build placing its items at once would, with the states the window set.
+    void windowMenusFilledWhenFirstOpened()
+    {
+        TQuorinQEForm form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        for (QAction* top : form.menuBar()->actions())
+            QVERIFY2(top->menu() && top->menu()->actions().isEmpty(), qPrintable(top->objectName()));
+
+        const struct {
+            const char* name;
+            QKeyCombination key;
+        } keys[] = {
+            {"FileSave", Qt::CTRL | Qt::Key_S},                   // a menu of the menu bar
+            {"SearchFindMatchingTag", Qt::CTRL | Qt::Key_M},
+            {"TagsHeadingsH1", Qt::ALT | Qt::Key_1},               // a submenu
+            {"OptionsLoggingEnable", Qt::ALT | Qt::Key_F5},
+            {"EditRedoHidden", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},  // a hidden command
+        };
+        for (const auto& k : keys) {
+            int runs = 0;
+            form.actions->Connect(QString::fromLatin1(k.name), [&] { ++runs; });
+            form.actions->SetEnabled(QString::fromLatin1(k.name), true);
+            QTest::keyClick(QApplication::focusWidget(), k.key.key(), k.key.keyboardModifiers());
+            QVERIFY2(runs == 1, k.name);
+            form.menuBar()->setEnabled(false);
+            QTest::keyClick(QApplication::focusWidget(), k.key.key(), k.key.keyboardModifiers());
+            form.menuBar()->setEnabled(true);
+            QVERIFY2(runs == (QByteArray(k.name) == "EditRedoHidden" ? 2 : 1), k.name);
+            form.actions->Connect(QString::fromLatin1(k.name), [] {});
+        }
+        // A key given later to an item the table gives none (the Tags keys follow an option).
+        int strong = 0;
+        form.actions->SetShortcut("TagsTextSTRONG", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9));
+        form.actions->Connect("TagsTextSTRONG", [&] { ++strong; });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(strong, 1);
+        for (QAction* top : form.menuBar()->actions())
+            QVERIFY2(top->menu()->actions().isEmpty(), qPrintable(top->objectName()));
+
+        // Alt+V opens the View menu on its first item, Toolbars; Right opens it, Up goes to its last item,
+        // Inserters, and Right opens that.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), form.actions->menu("MainViewSubmenu"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::activePopupWidget(), form.actions->menu("ViewToolbars"));
+        QCOMPARE(form.actions->menu("ViewToolbars")->actions().size(), 11);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Up);
+        QCOMPARE(form.actions->menu("ViewToolbars")->activeAction(), form.actions->action("ViewInserters"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::activePopupWidget(), form.actions->menu("ViewInserters"));
+        QStringList inserters;
+        for (QAction* a : form.actions->menu("ViewInserters")->actions())
+            inserters << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(inserters, (QStringList{"&CSS", "&JavaScript", "&PHP", "&Tag", "&User", "-", "All", "None"}));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        // Every menu as first shown, beside a build placing its items at once given the window's states
+        // (which the menus' own handlers set as they open).
+        const QSet<QString> withItems = MenusWithItems();
+        QMap<QString, QStringList> shown;
+        for (const QString& name : FirstMenus())
+            shown[name] = Shown(form.actions->menu(name), withItems);
+        QMainWindow atOnceWindow;
+        ActionSet atOnce;
+        atOnce.Build(&atOnceWindow, MainWindowActionTable());
+        for (const QString& name : atOnce.Names()) {
+            QAction* from = form.actions->action(name);
+            QAction* to = atOnce.action(name);
+            if (!from || !to)
+                continue;
+            to->setText(from->text());
+            to->setStatusTip(from->statusTip());
+            to->setIcon(from->icon());
+            to->setCheckable(from->isCheckable());
+            to->setChecked(from->isChecked());
+            to->setEnabled(from->isEnabled());
+            to->setVisible(from->isVisible());
+            to->setShortcut(from->shortcut());
+        }
+        for (const QString& name : FirstMenus())
+            if (withItems.contains(name)) // the drop-downs hold the window's own items only
+                QCOMPARE(shown.value(name), Shown(atOnce.menu(name), withItems));
+        // What the window hid shows hidden: a submenu of a pop-up, an item of a menu of the menu bar.
+        const auto visible = [&](const QString& menu, const QString& item) {
+            const QStringList lines = shown.value(menu).filter(QRegularExpression(QStringLiteral("^ *") + item + QStringLiteral("\\|")));
+            return lines.size() == 1 ? int(lines[0].section(u'|', 4).at(2) == u'v') : -1;
+        };
+        QCOMPARE(visible("ResultsPopupMenu", "ResultsPopupLinks"), 0);
+        QCOMPARE(visible("Tools1", "ToolsBatchWizard"), 0);
+        QCOMPARE(visible("Tools1", "ToolsValidate"), 1);
     }
 
     // Every item of the table is made once with its name; repeating items and parents name real items;
