@@ -63,17 +63,6 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
         return r != named.end() && (r->second->kind == ActionKind::Menu || r->second->kind == ActionKind::Popup ||
                                     r->second->kind == ActionKind::MenuButton);
     };
-    // Whether an item's menus lead up to the menu bar: the key of an item placed there works wherever the
-    // window has the focus (while the menu bar is shown and enabled), a pop-up item's does not.
-    const auto reachesMenuBar = [&](const char* parent) {
-        std::string_view p = parent ? std::string_view(parent) : std::string_view();
-        while (!p.empty() && p != menuBarName) {
-            const auto r = named.find(p);
-            if (r == named.end() || r->second->kind != ActionKind::Menu || !r->second->parent) return false;
-            p = r->second->parent;
-        }
-        return !p.empty();
-    };
     // The keys of commands waiting in their menus: their items join an empty child of the menu bar
     // (keys_), so each key works under the same conditions as from the menu, before the menu is filled.
 
@@ -190,7 +179,7 @@ void ActionSet::BuildItems(QMainWindow* window, std::span<const ActionRow> table
                 window->addAction(a);
             } else {
                 place(a);
-                if (waits && s.shortcut && reachesMenuBar(s.parent)) {
+                if (waits && s.shortcut && InMenuBarMenus(s.parent)) {
                     if (!keys_) {
                         keys_ = new QWidget(menuBar);
                         keys_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -284,13 +273,17 @@ void ActionSet::SetShortcut(const QString& name, const QKeySequence& key) {
     a->setShortcutContext(Qt::WindowShortcut);
     if (!keys_ || key.isEmpty() || !menuBarName_ || keys_->actions().contains(a)) return;
     // An item of the menu bar's menus (at any depth) keeps its key live before its menu fills.
-    for (const ActionRow* r = rows_.value(name); r && r->parent; r = rows_.value(Text(r->parent))) {
-        if (qstrcmp(r->parent, menuBarName_) == 0) {
-            keys_->addAction(a);
-            return;
-        }
-        if (const ActionRow* p = rows_.value(Text(r->parent)); !p || p->kind != ActionKind::Menu) return;
+    if (const ActionRow* r = rows_.value(name); r && InMenuBarMenus(r->parent)) keys_->addAction(a);
+}
+
+bool ActionSet::InMenuBarMenus(const char* parent) const {
+    while (parent && menuBarName_) {
+        if (qstrcmp(parent, menuBarName_) == 0) return true;
+        const ActionRow* p = rows_.value(Text(parent));
+        if (!p || p->kind != ActionKind::Menu) return false;
+        parent = p->parent;
     }
+    return false;
 }
 
 QAction* ActionSet::EnabledWithKey(const QKeySequence& key) const {

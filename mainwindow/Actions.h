@@ -113,6 +113,10 @@ private:
     // A menu of the table: its QMenu and the item named as the menu; it places its waiting items when it
     // is first about to show.
     QMenu* MakeMenu(const ActionRow& row) const;
+    // Whether the menus above an item (named by its parent) lead up to the menu bar: the key of an item
+    // there acts wherever the window has the focus, while the menu bar is shown and enabled; a pop-up
+    // item's does not. Rows are known from the build's start down to the row being built.
+    bool InMenuBarMenus(const char* parent) const;
     // An item by name; a submenu not made yet is made.
     QAction* Find(const QString& name) const;
     void Fill(const ActionRow& menu);
