@@ -1,0 +1,129 @@
+// The side panel's elements page: the lists of the active document's linked files, variables, functions and selectors.
+#include "side_panel.h"
+
+#include "code_pages.h"
+#include "doc_outline.h"
+#include "edit_commands.h"
+#include "files_man.h"
+#include "frmAbout.h"
+#include "ini_man.h"
+#include "insert_ops.h"
+#include "layout_files.h"
+#include "main_commands.h"
+#include "main_form.h"
+#include "msg_box.h"
+#include "notes.h"
+#include "results_panel.h"
+#include "settings.h"
+#include "shell_tree.h"
+
+#include "DialogSeam.h"
+#include "EditView.h"
+#include "ProcessLauncher.h"
+#include "StandardDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace mirex {
+
+// ---------------------------------------------------------------- elements page
+
+QString TSidePanel::ElementFile(const QString& item) const
+{
+    if (item.isEmpty())
+        return {};
+    QFileInfo direct(item);
+    if (direct.isAbsolute() && direct.isFile())
+        return direct.absoluteFilePath();
+    const TMirexDocument* doc = form_.ActiveDocument();
+    if (doc && !doc->FileName.isEmpty()) {
+        const QFileInfo beside(QFileInfo(doc->FileName).absoluteDir(), item);
+        if (beside.isFile())
+            return beside.absoluteFilePath();
+    }
+    return {};
+}
+
+void TSidePanel::usRefreshElementsExecute()
+{
+    const int kind = cbElements->currentIndex();
+    const TMirexDocument* doc = form_.ActiveDocument();
+    lbElem->clear();
+    if (kind < 0 || !doc)
+        return;
+    lbElem->addItems(CollectElements(kind, form_.DocumentText(form_.ActiveTab()), doc->FileName));
+    UpdateActions();
+}
+
+void TSidePanel::usOpenToIntEditExecute()
+{
+    UpdateActions();
+    if (!form_.Action(QStringLiteral("usOpenToIntEdit"))->isEnabled())
+        return;
+    const QString file = ElementFile(lbElem->currentItem()->text());
+    if (!file.isEmpty())
+        OpenDocument(form_, file, false, QStringLiteral(".html"), -1);
+}
+
+void TSidePanel::usOpenToEditExecute()
+{
+    QListWidgetItem* item = lbElem->currentItem();
+    if (!item)
+        return;
+    // The item comes from the document's text: it is opened only as a local file that exists, never
+    // handed on as an address another program would act on.
+    const QString file = ElementFile(item->text());
+    if (!file.isEmpty())
+        platform::ProcessLauncher::OpenWithDesktop(file);
+}
+
+void TSidePanel::usFindInFileExecute()
+{
+    QListWidgetItem* item = lbElem->currentItem();
+    if (!item)
+        return;
+    form_.SciEditor->setCaretOffset(0);
+    TSearchOptions options;
+    form_.EditCommands()->FindNext(item->text(), options, false);
+}
+
+void TSidePanel::usCopyElementsExecute()
+{
+    QStringList lines;
+    for (int i = 0; i < lbElem->count(); ++i)
+        lines << lbElem->item(i)->text();
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace mirex

@@ -1,0 +1,104 @@
+// The side panel's snippets page: the snippet files and their insertion.
+#include "side_panel.h"
+
+#include "code_pages.h"
+#include "doc_outline.h"
+#include "edit_commands.h"
+#include "files_man.h"
+#include "frmAbout.h"
+#include "ini_man.h"
+#include "insert_ops.h"
+#include "layout_files.h"
+#include "main_commands.h"
+#include "main_form.h"
+#include "msg_box.h"
+#include "notes.h"
+#include "results_panel.h"
+#include "settings.h"
+#include "shell_tree.h"
+
+#include "DialogSeam.h"
+#include "EditView.h"
+#include "ProcessLauncher.h"
+#include "StandardDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace mirex {
+
+// ---------------------------------------------------------------- snippets page
+
+void TSidePanel::lbScriptsClick()
+{
+    QListWidgetItem* item = lbScripts->currentItem();
+    memScript->clear();
+    if (!item)
+        return;
+    QFile f(item->text());
+    if (f.open(QIODevice::ReadOnly))
+        memScript->setPlainText(QString::fromUtf8(f.readAll()));
+}
+
+void TSidePanel::usInsertScriptExecute()
+{
+    QListWidgetItem* item = lbScripts->currentItem();
+    if (!item)
+        return;
+    QFile f(item->text());
+    if (!f.open(QIODevice::ReadOnly)) {
+        MessageBox(&form_, QStringLiteral("Nie można odnaleźć pliku:\n") + item->text(), QStringLiteral("Brak pliku"),
+                   MsgIcon::Error);
+        lbScripts->viewport()->update();
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = decodeWin1250(bytes);
+    platform::EditView* ed = form_.SciEditor;
+    int64_t anchor = 0, caret = 0;
+    ed->selectionOffsets(anchor, caret);
+    const int64_t start = std::min(anchor, caret);
+    const QString marker = Settings().InsertionMarker;
+    const qsizetype at = marker.isEmpty() ? -1 : text.indexOf(marker);
+    if (at >= 0)
+        text.remove(at, marker.size());
+    ed->replaceSelection(text);
+    if (at >= 0)
+        ed->setCaretOffset(start + at);
+    ed->setFocus();
+}
+
+} // namespace mirex
