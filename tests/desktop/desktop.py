@@ -1,0 +1,290 @@
+"""Drives the built programs in a real X session, as a user meets them.
+
+Each test starts its own Xvfb display and a window manager (openbox), starts the built program there
+with a fresh settings home, and drives it with real key and mouse events (XTest through xdotool).
+Results are read back from files, the settings or a screenshot. Where no X server can be started the
+test prints one line saying so and exits with 77, which CTest reports as skipped.
+
+    with DesktopSession() as s:
+        p = s.start_quorin(page)
+        win = s.wait_window(r"Tagsmith")
+        s.dismiss_startup_windows()
+        s.type_text("hello")
+        s.key("ctrl+s")
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def need(*programs):
+    missing = [p for p in programs if shutil.which(p) is None]
+    if missing:
+        print("SKIP: desktop tests need " + ", ".join(missing) + " (scripts/install-deps installs them)")
+        sys.exit(SKIP)
+
+
+class DesktopError(AssertionError):
+    pass
+
+
+class DesktopSession:
+    """A private X display with a window manager and a fresh home for the programs it starts."""
+
+    def __init__(self, width=1280, height=900, wm=True):
+        need("Xvfb", "xdotool", "openbox")
+        self.width, self.height, self.with_wm = width, height, wm
+        self.procs = []
+        self.root = tempfile.mkdtemp(prefix="quorin-desktop.")
+        self.env = dict(os.environ)
+        for sub in ("home", "config", "data", "cache", "runtime", "tmp", "etc-xdg"):
+            os.makedirs(os.path.join(self.root, sub), exist_ok=True)
+        os.chmod(os.path.join(self.root, "runtime"), 0o700)
+        self.env.update({
+            "HOME": os.path.join(self.root, "home"),
+            "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
+            "XDG_DATA_HOME": os.path.join(self.root, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
+            "XDG_CONFIG_DIRS": os.path.join(self.root, "etc-xdg"),
+            "TMPDIR": os.path.join(self.root, "tmp"),
+            "QT_QPA_PLATFORM": "xcb",
+            "QTWEBENGINE_CHROMIUM_FLAGS": "--no-sandbox",
+        })
+        # The programs answer every box themselves under the offscreen tests' switch; here a person does.
+        self.env.pop("QUORIN_SCRIPTED_DIALOGS", None)
+        self.env.pop("QT_QPA_PLATFORMTHEME", None)
+        self.display = None
+
+    # ---------------------------------------------------------------- session
+    def __enter__(self):
+        self._start_x()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _start_x(self):
+        for attempt in range(20):
+            n = 50 + (os.getpid() + attempt * 7) % 400
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            x = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (self.width, self.height),
+                                  "-nolisten", "tcp", "-noreset"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 10
+            while time.time() < deadline and x.poll() is None:
+                if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                    break
+                time.sleep(0.05)
+            if x.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % n):
+                self.display = ":%d" % n
+                self.env["DISPLAY"] = self.display
+                self.procs.append(x)
+                break
+            x.kill()
+        if not self.display:
+            print("SKIP: no X server could be started")
+            sys.exit(SKIP)
+        time.sleep(0.2)
+        if self.with_wm:
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.procs.append(wm)
+            time.sleep(0.5)
+
+    def close(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.procs = []
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # ---------------------------------------------------------------- programs
+    def start(self, argv, cwd=None, extra_env=None):
+        env = dict(self.env)
+        if extra_env:
+            env.update(extra_env)
+        log = open(os.path.join(self.root, "program-%d.log" % len(self.procs)), "w")
+        p = subprocess.Popen(argv, env=env, cwd=cwd or self.env["HOME"], stdout=log, stderr=subprocess.STDOUT)
+        p.log_path = log.name
+        self.procs.append(p)
+        return p
+
+    def start_quorin(self, *args, **kw):
+        return self.start([program("quorin")] + list(args), **kw)
+
+    def start_mirex2(self, *args, **kw):
+        return self.start([program("mirex2")] + list(args), **kw)
+
+    def wait_exit(self, proc, timeout=20):
+        try:
+            return proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise DesktopError("the program did not end within %ss" % timeout)
+
+    # ---------------------------------------------------------------- windows
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if check and r.returncode != 0:
+            raise DesktopError("xdotool %s failed: %s" % (" ".join(map(str, args)), r.stderr.strip()))
+        return r.stdout.strip()
+
+    def windows(self, title_regex):
+        out = self.xdotool("search", "--onlyvisible", "--name", title_regex, check=False)
+        return [int(w) for w in out.split()] if out else []
+
+    def window_name(self, win):
+        return self.xdotool("getwindowname", win, check=False)
+
+    def wait_window(self, title_regex, timeout=30, proc=None):
+        """The first visible window whose title matches, once it is mapped."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if proc is not None and proc.poll() is not None:
+                raise DesktopError("the program ended (exit %s) before a window %r showed:\n%s"
+                                   % (proc.returncode, title_regex, self.log(proc)))
+            found = self.windows(title_regex)
+            if found:
+                return found[-1]
+            time.sleep(0.1)
+        raise DesktopError("no window %r within %ss; windows: %s" % (title_regex, timeout, self.all_titles()))
+
+    def wait_no_window(self, title_regex, timeout=15):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not self.windows(title_regex):
+                return
+            time.sleep(0.1)
+        raise DesktopError("window %r still shown after %ss" % (title_regex, timeout))
+
+    def all_titles(self):
+        out = self.xdotool("search", "--onlyvisible", "--name", ".", check=False)
+        return [self.window_name(w) for w in out.split()] if out else []
+
+    def active_window(self):
+        out = self.xdotool("getactivewindow", check=False)
+        return int(out) if out else 0
+
+    def active_title(self):
+        w = self.active_window()
+        return self.window_name(w) if w else ""
+
+    def wait_active(self, title_regex, timeout=15):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if re.search(title_regex, self.active_title() or ""):
+                return self.active_window()
+            time.sleep(0.1)
+        raise DesktopError("window %r never became active; active: %r" % (title_regex, self.active_title()))
+
+    def activate(self, win):
+        self.xdotool("windowactivate", "--sync", win, check=False)
+        time.sleep(0.2)
+
+    def geometry(self, win):
+        out = self.xdotool("getwindowgeometry", "--shell", win)
+        vals = dict(l.split("=", 1) for l in out.splitlines() if "=" in l)
+        return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
+
+    # ---------------------------------------------------------------- input
+    def key(self, *keys, delay=0.15):
+        """Real key presses (xdotool key names: ctrl+s, Return, Escape, alt+f ...) to the focused window."""
+        self.xdotool("key", "--clearmodifiers", "--delay", "40", *keys)
+        time.sleep(delay)
+
+    def type_text(self, text, delay=0.2):
+        self.xdotool("type", "--clearmodifiers", "--delay", "30", text)
+        time.sleep(delay)
+
+    def click(self, x, y, button=1, win=None):
+        if win is not None:
+            self.xdotool("mousemove", "--window", win, "--sync", x, y)
+        else:
+            self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", button)
+        time.sleep(0.2)
+
+    def double_click(self, x, y, win=None):
+        if win is not None:
+            self.xdotool("mousemove", "--window", win, "--sync", x, y)
+        else:
+            self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", "--repeat", "2", "--delay", "80", 1)
+        time.sleep(0.2)
+
+    def screenshot(self, path):
+        """The whole screen as a PNG (ImageMagick's import), for the test's artefacts."""
+        need("import")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    # ---------------------------------------------------------------- results
+    def log(self, proc):
+        try:
+            with open(proc.log_path) as f:
+                return f.read()[-4000:]
+        except OSError:
+            return ""
+
+    def wait_file(self, path, predicate=lambda data: True, timeout=15):
+        deadline = time.time() + timeout
+        last = None
+        while time.time() < deadline:
+            try:
+                with open(path, "rb") as f:
+                    last = f.read()
+                if predicate(last):
+                    return last
+            except OSError:
+                pass
+            time.sleep(0.1)
+        raise DesktopError("file %s never became as expected; last read: %r" % (path, last[:300] if last else last))
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+
+def program(name):
+    """The built program: $QUORIN_PROGRAM_DIR/quorin or $MIREX2_PROGRAM_DIR/mirex2."""
+    var = "QUORIN_PROGRAM_DIR" if name == "quorin" else "MIREX2_PROGRAM_DIR"
+    folder = os.environ.get(var)
+    if not folder:
+        raise DesktopError("%s is not set (the tests' CMake sets it)" % var)
+    return os.path.join(folder, name)
+
+
+def run(tests):
+    """Runs each test function in its own session; prints the plain closing line."""
+    passed = failed = 0
+    only = sys.argv[1:]
+    for t in tests:
+        if only and t.__name__ not in only:
+            continue
+        start = time.time()
+        try:
+            t()
+            passed += 1
+            print("PASS %s (%.1fs)" % (t.__name__, time.time() - start), flush=True)
+        except SystemExit:
+            raise
+        except Exception as e:  # noqa: BLE001 -- every failure is reported and the rest still run
+            failed += 1
+            print("FAIL %s: %s" % (t.__name__, e), flush=True)
+    print("%d passed, %d failed" % (passed, failed))
+    sys.exit(1 if failed else 0)
