@@ -79,27 +79,19 @@ TReplacePlan PlanReplacements(const QString& text, const TSearchPattern& pattern
 
 namespace {
 
-// The byte search that gives this pattern's matches, or none (empty bytes) when the text must be read.
-platform::bytesearch::Needle NeedleOf(const TSearchPattern& pattern) {
-    platform::bytesearch::Needle needle;
-    if (!pattern.isValid() || pattern.options().RegularExpression)
-        return needle;
-    needle.bytes = platform::bytesearch::searchableBytes(pattern.text(), pattern.options().CaseSensitive);
-    needle.foldsAscii = !pattern.options().CaseSensitive;
-    needle.wholeWords = pattern.options().WholeWords;
-    // The expression tests the word's edges around each place ("\w" is letters, digits and "_").
-    needle.words = platform::bytesearch::WordCharacters::LettersDigits;
-    needle.candidatesTakeBytes = false;
-    return needle;
+// Whether the search core finds this pattern's matches in the document's UTF-8 bytes, without a copy of
+// its text (a plain search that the byte search can take).
+bool SearchesBytes(const TSearchPattern& pattern) {
+    return pattern.isValid() && !pattern.core().bytes.isEmpty();
 }
 
 // Calls `found` with each match in the document (UTF-16 offsets) and the 0-based line it starts on.
-void EachByteMatch(const platform::EditDocument& document, const platform::bytesearch::Needle& needle,
+void EachByteMatch(const platform::EditDocument& document, const TSearchPattern& pattern,
                    const std::function<void(const TSearchMatch&, int line)>& found) {
     const platform::EditPositions& positions = document.positions();
     platform::EditPositions::Walk walk(positions);
     const QByteArrayView utf8 = document.utf8Text();
-    platform::bytesearch::eachMatch(needle, utf8, 0, utf8.size(), [&](intptr_t at, intptr_t length) {
+    searchengine::eachByteMatch(pattern.core(), utf8, 0, utf8.size(), [&](intptr_t at, intptr_t length) {
         const qsizetype start = qsizetype(walk.offsetFromPosition(at));
         const qsizetype end = qsizetype(walk.offsetFromPosition(at + length));
         found({start, end - start}, positions.lineCharacterFromPosition(at).line);
@@ -109,11 +101,10 @@ void EachByteMatch(const platform::EditDocument& document, const platform::bytes
 } // namespace
 
 std::vector<int> FoundLines(const platform::EditDocument& document, const TSearchPattern& pattern) {
-    const platform::bytesearch::Needle needle = NeedleOf(pattern);
-    if (needle.bytes.isEmpty())
+    if (!SearchesBytes(pattern))
         return FoundLines(document.text(), pattern);
     std::vector<int> out;
-    EachByteMatch(document, needle, [&](const TSearchMatch&, int line) {
+    EachByteMatch(document, pattern, [&](const TSearchMatch&, int line) {
         if (out.empty() || out.back() != line + 1)
             out.push_back(line + 1);
     });
@@ -122,15 +113,14 @@ std::vector<int> FoundLines(const platform::EditDocument& document, const TSearc
 
 TReplacePlan PlanReplacements(const platform::EditDocument& document, const TSearchPattern& pattern,
                               const QString& replacement, const std::function<bool(const TSearchMatch&)>& keep) {
-    const platform::bytesearch::Needle needle = NeedleOf(pattern);
     // A run that asks about each match shows it and waits: that one works on a copy of the text.
-    if (needle.bytes.isEmpty() || keep)
+    if (!SearchesBytes(pattern) || keep)
         return PlanReplacements(document.text(), pattern, replacement, keep);
     TReplacePlan plan;
     // Every match is the search text in some letter case, with the same line breaks.
     const int change = lineBreaksIn(replacement) - lineBreaksIn(pattern.text());
     int added = 0;
-    EachByteMatch(document, needle, [&](const TSearchMatch& m, int line) {
+    EachByteMatch(document, pattern, [&](const TSearchMatch& m, int line) {
         if (keep && !keep(m))
             return;
         const int resultLine = line + added + 1;

@@ -1,8 +1,12 @@
-// Finding and replacing in a text: plain text or a regular expression (one engine for both), case,
-// whole words, forwards and backwards, all matches, and replacing all of them. Pure functions on text,
-// shared by the editor's find and replace dialog and the search across open documents. A bad
-// expression is a TSearchPattern that is not valid, with a Polish message that gives its position.
+// Finding and replacing in a text for mirex2: plain text or a regular expression, case, whole words,
+// forwards and backwards, all matches, and replacing all of them. A thin layer over the search core both
+// programs share (SearchEngine), with mirex2's own rules on top: a match of no length finds and replaces
+// nothing, "\n" in a replacement is LF, and a bad expression is a TSearchPattern that is not valid, with a
+// Polish message that gives its position. Used by the find and replace dialog and the search across
+// open documents.
 #pragma once
+
+#include "SearchEngine.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -23,7 +27,7 @@ struct TSearchMatch {
     bool found() const { return Start >= 0; }
 };
 
-// A compiled search: the text and options as one regular expression.
+// A compiled search.
 class TSearchPattern {
 public:
     TSearchPattern(const QString& text, const TSearchOptions& options);
@@ -31,10 +35,11 @@ public:
     bool isValid() const { return error_.isEmpty(); }
     // Empty when valid; else "Błędne wyrażenie regularne (pozycja N): ..." with N counted from 1.
     const QString& errorText() const { return error_; }
-    const QRegularExpression& expression() const { return re_; }
+    const QRegularExpression& expression() const { return pattern_.expression; }
     const TSearchOptions& options() const { return options_; }
     // The search text as given.
     const QString& text() const { return text_; }
+    const searchengine::Pattern& core() const { return pattern_; }
 
     // The first match starting at or after `from`.
     TSearchMatch findNext(const QString& text, qsizetype from) const;
@@ -51,7 +56,7 @@ public:
 private:
     QString text_;
     TSearchOptions options_;
-    QRegularExpression re_;
+    searchengine::Pattern pattern_;
     QString error_;
 };
 

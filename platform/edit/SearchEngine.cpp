@@ -183,7 +183,7 @@ QString expand(const Pattern& pattern, const QString& replacement, const Match& 
             if (next.isDigit())
                 out += match.groups.captured(next.digitValue());
             else if (next == u'n')
-                out += QStringLiteral("\r\n");
+                out += pattern.lineBreak;
             else if (next == u't')
                 out += u'\t';
             else if (next == u'r')

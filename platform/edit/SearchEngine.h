@@ -1,8 +1,10 @@
-// The main window's search engine as functions on text: one pattern form (QRegularExpression, so plain
+// The search core of both programs as functions on text: one pattern form (QRegularExpression, so plain
 // text, whole words and regular expressions all go through PCRE2), finding forwards and backwards inside
 // a range, expanding a replacement with the groups of a match and listing every replacement of a replace
-// all. Nothing here knows the editor; the commands in SearchCommands.cpp feed it the document's text.
-// Offsets are UTF-16 units, as everywhere in the main program.
+// all. Nothing here knows the editor: quorin's Search commands and mirex2's find dialog and search across
+// documents feed it a document's text (mirex2 words its error boxes in Polish from `error` and
+// `errorPosition`).
+// Offsets are UTF-16 units.
 #pragma once
 
 #include <QByteArray>
@@ -40,6 +42,9 @@ struct Pattern {
     // which also match the Kelvin sign and the long s). Empty otherwise.
     QByteArray bytes;
     bool foldsAscii = false;  // the bytes are lower case and ASCII letters match either case
+    // What "\\n" in a regular expression's replacement writes: quorin's documents hold CR LF, mirex2's
+    // keep each file's own line breaks and take LF.
+    QString lineBreak = QStringLiteral("\r\n");
 };
 
 // Compiles the search text. Plain text is matched literally. A regular expression sees CR, LF and CR LF
