@@ -1,5 +1,6 @@
 // The configuration: folder and file name, the key table with defaults, reading and writing.
 #include "ini_man.h"
+#include "UserFolders.h"
 
 #include "action_table.h"
 #include "docs.h"
@@ -33,12 +34,6 @@ TSettings& Settings() {
 }
 
 namespace {
-
-QString withSlash(QString folder) {
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 // A default that depends on the run (the program's version, the current folder, the programs found):
 // DefaultSettings works it out.
@@ -322,13 +317,10 @@ QString ConfigUserName() {
 
 void ParseConfigDirSwitch(const QStringList& arguments) {
     TSettings& s = Settings();
-    s.ExeFolder = withSlash(QCoreApplication::applicationDirPath());
+    s.ExeFolder = platform::withTrailingSlash(QCoreApplication::applicationDirPath());
     // The per-user folder stands where Windows used the program's folder: that one is not ours to
     // write on this system.
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty())
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    const QString defaultFolder = withSlash(configHome + QStringLiteral("/mirex2"));
+    const QString defaultFolder = platform::withTrailingSlash(platform::userConfigHome() + QStringLiteral("/mirex2"));
     QDir().mkpath(defaultFolder);
     s.ConfigFolder = defaultFolder;
     for (const QString& arg : arguments) {
@@ -340,7 +332,7 @@ void ParseConfigDirSwitch(const QStringList& arguments) {
         // The text after the last separator counts as a file name and goes.
         folder.truncate(folder.lastIndexOf(QLatin1Char('/')) + 1);
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            s.ConfigFolder = withSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+            s.ConfigFolder = platform::withTrailingSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
         else
             s.ConfigFolder = defaultFolder;
     }
@@ -399,7 +391,7 @@ TSettings DefaultSettings() {
     d.ConfigFolder = now.ConfigFolder;
     d.ConfigFileName = now.ConfigFileName;
     d.Version = TfrmMain::GetProgramVersion();
-    d.WorkPath = withSlash(QDir::currentPath());
+    d.WorkPath = platform::withTrailingSlash(QDir::currentPath());
     d.TidyPath = QStandardPaths::findExecutable(QStringLiteral("tidy"));
     if (d.TidyPath.isEmpty())
         d.TidyPath = now.ExeFolder + QStringLiteral("tidy");

@@ -1,5 +1,6 @@
 // The layout file, the icon strip and cache, the program menus, the cribs and the snippet list.
 #include "layout_files.h"
+#include "UserFolders.h"
 
 #include "code_pages.h"
 #include "ini_file.h"
@@ -129,13 +130,6 @@ QIcon programFileIcon(const QString& path) {
     p.drawRect(1, 2, 13, 11);
     p.fillRect(2, 3, 12, 2, QColor(0x2B, 0x57, 0x97));
     return QIcon(pm);
-}
-
-QString dataHome() {
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty())
-        home = QDir::homePath() + QStringLiteral("/.local/share");
-    return home;
 }
 
 } // namespace
@@ -407,8 +401,7 @@ void BuildExternalProgramMenus(TfrmMain& form, bool extractIcons) {
                 list.Icons[size_t(image)] = programFileIcon(p.Path);
             }
         }
-        const QString caption = QString(p.Name.isEmpty() ? QFileInfo(p.Path).fileName() : p.Name)
-                                    .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString caption = ProgramCaption(p);
         for (const QString& name : {QStringLiteral("uBrowser%1"), QStringLiteral("uExternal%1")})
             if (QAction* a = form.Action(name.arg(i + 1))) {
                 a->setText(caption);
@@ -517,7 +510,7 @@ bool LoadCribTree(QTreeWidget& tree, const QString& name, QWidget* owner) {
 
 QStringList DataFolders(const QString& name) {
     QStringList out;
-    for (const QString& folder : {dataHome() + QStringLiteral("/mirex2/") + name, Settings().ExeFolder + name})
+    for (const QString& folder : {platform::userDataHome() + QStringLiteral("/mirex2/") + name, Settings().ExeFolder + name})
         if (QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir() &&
             !out.contains(QFileInfo(folder).canonicalFilePath()))
             out << QFileInfo(folder).canonicalFilePath();

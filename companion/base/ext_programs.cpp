@@ -16,6 +16,12 @@
 
 namespace mirex {
 
+QString ProgramCaption(const TExtBrowser &program)
+{
+    return QString(program.Name.isEmpty() ? QFileInfo(program.Path).fileName() : program.Name)
+        .replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 const QStringList &ShowModeNames()
 {
     static const QStringList names = {

@@ -25,6 +25,10 @@ struct TExtBrowser {
 
 constexpr int kExternalProgramCount = 8;
 
+// The caption of a program's menu items and tool buttons: its name, else its file's name, with "&"
+// doubled so that it shows rather than marking an Alt key.
+QString ProgramCaption(const TExtBrowser &program);
+
 // Show modes of an external program.
 constexpr int smPreview = 0;     // run hidden, show the capture in the preview page
 constexpr int smResults = 1;     // run hidden, show the capture in the results panel

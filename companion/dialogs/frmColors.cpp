@@ -1,5 +1,6 @@
 // The colour palette window and its palette files; see the header.
 #include "frmColors.h"
+#include "UserFolders.h"
 
 #include "code_pages.h"
 #include "files_man.h"
@@ -401,9 +402,7 @@ void TfrmPallette::OpenClicked() {
 
 bool TfrmPallette::SaveClicked() {
     // The user's own palettes folder, where the list looks first.
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty()) home = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString own = home + QStringLiteral("/mirex2/palettes");
+    const QString own = platform::userDataHome() + QStringLiteral("/mirex2/palettes");
     QDir().mkpath(own);
     QString file =
         platform::chooseSaveFile(this, QStringLiteral("Zapisz paletę"), own,

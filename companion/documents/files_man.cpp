@@ -1,6 +1,7 @@
 // Documents to and from files: recognition and conversion at the file boundary, tab choice, saving
 // through a temporary file, project lists, the recent list and the two questions about changes.
 #include "files_man.h"
+#include "UserFolders.h"
 
 #include "main_form.h"
 #include "msg_box.h"
@@ -50,12 +51,7 @@ bool samePath(const QString& a, const QString& b) {
     return absolute(a) == absolute(b);
 }
 
-QString folderWithSlash(const QString& path) {
-    QString f = QFileInfo(path).absolutePath();
-    if (!f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f;
-}
+QString folderWithSlash(const QString& path) { return platform::withTrailingSlash(QFileInfo(path).absolutePath()); }
 
 bool isHtmlOrXmlExtension(const QString& ext) {
     if (ext.isEmpty())

@@ -83,6 +83,14 @@ void ResultsPanel::ScrollToLineWith(const QString &text)
     memValidResults_->ensureCursorVisible();
 }
 
+QByteArray ResultsPanel::FileBytes() const
+{
+    QByteArray bytes;
+    for (const QString &line : Lines())
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
 QStringList ResultsPanel::Lines() const
 {
     const QString text = memValidResults_->toPlainText();

@@ -24,6 +24,8 @@ public:
     // Scrolls so that the first line holding the text stands at the top (the results after a header).
     void ScrollToLineWith(const QString &text);
     QStringList Lines() const;
+    // The lines as a file holds them: UTF-8, each ended by CR LF.
+    QByteArray FileBytes() const;
     QString FirstLine() const;
     QString LineAt(int index) const;
     bool IsEmpty() const;

@@ -1,5 +1,6 @@
 // Replacement lists: escapes, applying pairs, the ".swa" files and the dialog that edits them.
 #include "swaps.h"
+#include "UserFolders.h"
 
 #include "code_pages.h"
 #include "input_box.h"
@@ -121,10 +122,7 @@ std::optional<QString> SwapFileNameFor(const QString& typed) {
 }
 
 QString SwapsSaveFolder() {
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty())
-        home = QDir::homePath() + QStringLiteral("/.local/share");
-    return home + QStringLiteral("/mirex2/swaps");
+    return platform::userDataHome() + QStringLiteral("/mirex2/swaps");
 }
 
 QStringList SwapListFiles() {

@@ -1,5 +1,6 @@
 // The desktop entry and the mimeapps.list added associations that mirror the shell verbs.
 #include "DesktopAssociations.h"
+#include "UserFolders.h"
 
 #include "Options.h"
 #include "ProcessLauncher.h"
@@ -20,12 +21,6 @@ const QString kSection = QStringLiteral("[Added Associations]");
 
 // Where the merge record lives between a registration and its removal.
 QString RecordKey() { return QString::fromUtf16(kSettingsKey) + QStringLiteral("\\Shell\\DesktopAssociations"); }
-
-QString EnvFolder(const char* variable, const QString& fallback)
-{
-    const QString value = qEnvironmentVariable(variable);
-    return QFileInfo(value).isAbsolute() ? value : QDir::homePath() + fallback;
-}
 
 bool IsSectionHeader(const QString& line) { return line.trimmed().startsWith(QLatin1Char('[')); }
 
@@ -128,8 +123,8 @@ void RefreshDesktopCache()
 } // namespace
 
 QString EntryFileName() { return QStringLiteral("orvane-quorin.desktop"); }
-QString ApplicationsFolder() { return EnvFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")) + QStringLiteral("/applications"); }
-QString MimeAppsPath() { return EnvFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/mimeapps.list"); }
+QString ApplicationsFolder() { return platform::userDataHome() + QStringLiteral("/applications"); }
+QString MimeAppsPath() { return platform::userConfigHome() + QStringLiteral("/mimeapps.list"); }
 
 QStringList MimeTypesOf(const QStringList& extensions)
 {
