@@ -184,10 +184,7 @@ TEditCommands::TEditCommands(TfrmMain& form) : form_(form) {
     connect(form_.SciEditor, &platform::EditView::cursorPositionChanged, this, &TEditCommands::UpdateStatusBar);
     connect(form_.SciEditor, &platform::EditView::textChanged, this, &TEditCommands::UpdateStatusBar);
 
-    updateTimer_ = new QTimer(this);
-    updateTimer_->setInterval(kUpdateIntervalMs);
-    connect(updateTimer_, &QTimer::timeout, this, &TEditCommands::UpdateActions);
-    updateTimer_->start();
+    form_.AddCommandUpdater([this] { UpdateActions(); });
 }
 
 TEditCommands::~TEditCommands() {

@@ -35,7 +35,6 @@ class TEditCommands : public QObject {
     Q_OBJECT
 public:
     // Enabled states and the status bar are refreshed this often (and after every command).
-    static constexpr int kUpdateIntervalMs = 250;
 
     explicit TEditCommands(TfrmMain& form);
     ~TEditCommands() override;
@@ -109,7 +108,6 @@ private:
 
     TfrmMain& form_;
     TCallTips tips_;
-    QTimer* updateTimer_ = nullptr;
     QPointer<TfrmFindReplace> find_;
     QString lastText_;
     QString lastReplacement_;

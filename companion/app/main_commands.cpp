@@ -1,5 +1,6 @@
 // The main window's document, preview, Tidy, external-program and insert commands; see the header.
 #include "main_commands.h"
+#include "UserFolders.h"
 #include "text_tools.h"
 
 #include "action_table.h"
@@ -53,13 +54,6 @@ namespace mirex {
 
 namespace {
 
-QString WithTrailingSlash(QString path)
-{
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 // A private folder for files that have no document folder to go beside (the results file before any
 // capture).
 QString PrivateTempFolder()
@@ -79,10 +73,8 @@ TMainCommands::TMainCommands(TfrmMain &form) : form_(form)
 {
     CreatePanels();
     CreateActions();
-    updateTimer_ = new QTimer(this);
-    updateTimer_->setInterval(kUpdateIntervalMs);
-    connect(updateTimer_, &QTimer::timeout, this, &TMainCommands::UpdateActions);
-    updateTimer_->start();
+    form_.AddCommandUpdater([this] { UpdateCommandStates(); });
+    form_.AddCommandUpdater([this] { UpdateFileStates(); }, true);
     UpdateActions();
 }
 
@@ -96,6 +88,7 @@ void TMainCommands::CreatePanels()
     splitter_->setObjectName(QStringLiteral("splValidator"));
     splitter_->setChildrenCollapsible(false);
     pnValidator_ = new ResultsPanel(splitter_);
+    connect(pnValidator_->memValidResults(), &QPlainTextEdit::textChanged, &form_, &TfrmMain::RequestCommandUpdate);
     if (auto *layout = qobject_cast<QVBoxLayout *>(form_.tsCode->layout())) {
         const int at = layout->indexOf(form_.SciEditor);
         layout->insertWidget(at < 0 ? layout->count() : at, splitter_, 1);
@@ -277,40 +270,52 @@ void TMainCommands::ApplyConfiguration()
 
 void TMainCommands::UpdateActions()
 {
+    UpdateCommandStates();
+    UpdateFileStates();
+}
+
+void TMainCommands::UpdateCommandStates()
+{
     const TMirexDocument *doc = form_.ActiveDocument();
     const bool hasFile = doc && doc->hasFile();
-    const bool codeShown = form_.pcMain->currentIndex() == 0;
     auto enable = [this](const char *name, bool on) {
         if (QAction *a = form_.Action(QString::fromLatin1(name)))
             a->setEnabled(on);
     };
     enable("actReOpen", hasFile);
     enable("actSetCodePage", doc && !doc->ReadOnly);
-    enable("actValidate", hasFile && QFileInfo(Settings().TidyPath).isFile());
+    enable("actValidate", hasFile && tidyFound_);
     enable("actSaveResults", pnValidator_ && !pnValidator_->IsEmpty());
-    const QString exe = QCoreApplication::applicationFilePath();
-    enable("hlpMainHelp", QFileInfo::exists(exe + QStringLiteral(".html")) || QFileInfo::exists(exe + QStringLiteral(".chm")));
     if (QAction *server = form_.Action(QStringLiteral("usLocalServer")))
         server->setChecked(Settings().UseServerPath);
     if (QAction *show = form_.Action(QStringLiteral("actShowResults"))) {
         const bool visible = pnValidator_ && pnValidator_->isVisible();
         show->setText(visible ? QStringLiteral("Ukryj pole wyników") : QStringLiteral("Wyświetl pole wyników"));
     }
+    if (inserts_)
+        inserts_->UpdateActions();
+}
+
+void TMainCommands::UpdateFileStates()
+{
+    tidyFound_ = QFileInfo(Settings().TidyPath).isFile();
+    const TMirexDocument *doc = form_.ActiveDocument();
+    if (QAction *a = form_.Action(QStringLiteral("actValidate")))
+        a->setEnabled(doc && doc->hasFile() && tidyFound_);
+    const QString exe = QCoreApplication::applicationFilePath();
+    if (QAction *a = form_.Action(QStringLiteral("hlpMainHelp")))
+        a->setEnabled(QFileInfo::exists(exe + QStringLiteral(".html")) || QFileInfo::exists(exe + QStringLiteral(".chm")));
     // ExternalProgramUpdate: a slot's actions are visible while its program file exists.
     for (int slot = 0; slot < kExternalProgramCount; ++slot) {
         const TExtBrowser &p = Settings().Browsers[size_t(slot)];
         const bool exists = !p.Path.isEmpty() && QFileInfo(p.Path).isFile();
-        const QString caption = QString(p.Name.isEmpty() ? QFileInfo(p.Path).fileName() : p.Name)
-                                    .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString caption = ProgramCaption(p);
         for (const QString &name : {QStringLiteral("uBrowser%1"), QStringLiteral("uExternal%1")})
             if (QAction *a = form_.Action(name.arg(slot + 1))) {
                 a->setVisible(exists);
                 a->setText(caption);
             }
     }
-    (void)codeShown;
-    if (inserts_)
-        inserts_->UpdateActions();
 }
 
 // ---------------------------------------------------------------- document commands
@@ -505,9 +510,7 @@ void TMainCommands::actSaveResultsExecute()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".txt");
-    QByteArray bytes;
-    for (const QString &line : pnValidator_->Lines())
-        bytes += line.toUtf8() + "\r\n";
+    const QByteArray bytes = pnValidator_->FileBytes();
     QString error;
     if (!platform::WriteFileSafely(name, bytes, &error))
         MessageBox(&form_, QStringLiteral("Podczas zapisu pliku wystąpił błąd.\n\n") + error,
@@ -615,7 +618,7 @@ void TMainCommands::usSetServerPathExecute()
                                                      Settings().ServerPath);
     if (!answer)
         return;
-    const QString path = WithTrailingSlash(*answer);
+    const QString path = platform::withTrailingSlash(*answer);
     if (!path.isEmpty() && QFileInfo(path).isDir()) {
         Settings().ServerPath = path;
         Settings().UseServerPath = true;
@@ -748,9 +751,7 @@ void TMainCommands::ResultsProgramExecute(int slot)
     if (folder.isEmpty())
         return;
     const QString file = QDir(folder).filePath(kResultsFileName);
-    QByteArray bytes;
-    for (const QString &line : pnValidator_->Lines())
-        bytes += line.toUtf8() + "\r\n";
+    const QByteArray bytes = pnValidator_->FileBytes();
     if (!WriteCaptureFile(file, bytes))
         return;
     PreviewDocument(file, false, true, slot);

@@ -26,7 +26,6 @@ class TMainCommands : public QObject {
     Q_OBJECT
 public:
     // Update handlers run this often (and right after a command).
-    static constexpr int kUpdateIntervalMs = 300;
 
     explicit TMainCommands(TfrmMain &form);
     ~TMainCommands() override;
@@ -67,7 +66,10 @@ public:
     void ApplyConfiguration();
 
     // Runs every update handler now.
+    // Every command state; UpdateCommandStates leaves out those that look at files on disk.
     void UpdateActions();
+    void UpdateCommandStates();
+    void UpdateFileStates();
 
 private:
     void CreateActions();
@@ -79,11 +81,11 @@ private:
     void ApplyResultsHeight();
 
     TfrmMain &form_;
+    bool tidyFound_ = false;
     ResultsPanel *pnValidator_ = nullptr; // owned by the code page
     QSplitter *splitter_ = nullptr;        // editor above, results panel below
     TPreviewPage *preview_ = nullptr;     // owned by the preview page
     std::unique_ptr<TInsertActions> inserts_;
-    QTimer *updateTimer_ = nullptr;
     int resultsHeight_ = 200;
     int shownPage_ = 0;
     bool pageGuard_ = false;

@@ -22,6 +22,7 @@
 #include <QDockWidget>
 #include <QToolBar>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -140,6 +141,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
         m_sidePanel->ShowNotesPage();
     m_sidePanel->SyncPanelsWithDocument();
     documentDialogs->ApplyConfiguration();
+    WatchForCommandUpdates();
+    UpdateCommandsNow();
 }
 
 TfrmMain::~TfrmMain() {
@@ -150,6 +153,9 @@ TfrmMain::~TfrmMain() {
     for (QToolBar* bar : findChildren<QToolBar*>())
         QObject::disconnect(bar, nullptr, nullptr, nullptr);
     // The commands reach into the window's widgets; they go while those still exist.
+    m_commandUpdaters.clear();
+    m_fileStateUpdaters.clear();
+    m_commandUpdate->stop();
     m_sidePanel.reset();
     m_editCommands.reset();
     m_commands.reset();
@@ -164,7 +170,51 @@ bool TfrmMain::SplashRequested(const QStringList& arguments) {
 
 QString TfrmMain::GetProgramVersion() { return QString::fromLatin1(ProgramVersion); }
 
+void TfrmMain::AddCommandUpdater(std::function<void()> update, bool readsFiles) {
+    (readsFiles ? m_fileStateUpdaters : m_commandUpdaters).push_back(std::move(update));
+}
+
+void TfrmMain::RequestCommandUpdate() {
+    if (m_commandUpdate && !m_commandUpdate->isActive())
+        m_commandUpdate->start();
+}
+
+void TfrmMain::UpdateCommandsNow() {
+    m_commandUpdate->stop();
+    for (const std::function<void()>& update : m_commandUpdaters)
+        update();
+    for (const std::function<void()>& update : m_fileStateUpdaters)
+        update();
+}
+
+void TfrmMain::WatchForCommandUpdates() {
+    const auto request = [this] { RequestCommandUpdate(); };
+    connect(m_commandUpdate, &QTimer::timeout, this, [this] {
+        for (const std::function<void()>& update : m_commandUpdaters)
+            update();
+    });
+    connect(SciEditor, &platform::EditView::textChanged, this, request);
+    connect(SciEditor, &platform::EditView::cursorPositionChanged, this, request);  // the caret and the selection
+    connect(SciEditor, &platform::EditView::modificationChanged, this, request);
+    connect(MultiDoc, &QTabBar::currentChanged, this, request);
+    connect(pcMain, &QTabWidget::currentChanged, this, request);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, request);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            UpdateCommandsNow();
+    });
+    // Every command run may change what the others can do.
+    for (QAction* a : m_actions)
+        connect(a, &QAction::triggered, this, request);
+    // A menu shows what is true now: its items' states are brought up to date before it opens.
+    for (QMenu* menu : findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &TfrmMain::UpdateCommandsNow, Qt::UniqueConnection);
+}
+
 void TfrmMain::CreateComponents() {
+    m_commandUpdate = new QTimer(this);
+    m_commandUpdate->setSingleShot(true);
+    m_commandUpdate->setInterval(0);
     setWindowIcon(programIcon());
     ctTray = new QSystemTrayIcon(windowIcon(), this);
     ctTray->setToolTip(QStringLiteral("Mirex"));

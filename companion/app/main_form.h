@@ -18,6 +18,7 @@ class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace mirex {
@@ -139,6 +140,18 @@ public:
     bool LoaderStarted() const { return m_loaderStarted; }
 
     // The document, preview, Tidy, external-program and insert commands of this window.
+    // Enabled, visible and ticked states of the commands are worked out in one place, when something they
+    // depend on changes: a document (opened, closed, switched to, edited, saved), the selection, the page,
+    // a setting, a command run, a panel's list, the clipboard, the window coming to the front, or a menu
+    // about to show. Each command set adds its update here; a request runs them all once, at the next turn
+    // of the event loop, so a burst of changes costs one update and an idle window none.
+    // States that look at files on disk (the Tidy program, the help file, the external programs) are
+    // brought up to date only when a menu opens, the window comes to the front or the settings change, so
+    // typing makes no file-system calls.
+    void AddCommandUpdater(std::function<void()> update, bool readsFiles = false);
+    void RequestCommandUpdate();
+    void UpdateCommandsNow();
+
     TMainCommands* Commands() const { return m_commands.get(); }
     // The editing and search commands, the status bar and the call tips.
     TEditCommands* EditCommands() const { return m_editCommands.get(); }
@@ -188,6 +201,11 @@ private:
     void onEditorModified(bool modified);
     void onTabChanged(int index);
     void AppActivate();
+
+    std::vector<std::function<void()>> m_commandUpdaters;
+    std::vector<std::function<void()>> m_fileStateUpdaters;
+    QTimer* m_commandUpdate = nullptr;
+    void WatchForCommandUpdates();
 
     std::unique_ptr<TMainCommands> m_commands;
     std::unique_ptr<TEditCommands> m_editCommands;

@@ -327,10 +327,20 @@ TSidePanel::TSidePanel(TfrmMain& form) : form_(form)
 {
     CreatePages();
     ConnectActions();
-    updateTimer_ = new QTimer(this);
-    updateTimer_->setInterval(kUpdateIntervalMs);
-    connect(updateTimer_, &QTimer::timeout, this, &TSidePanel::UpdateActions);
-    updateTimer_->start();
+    form_.AddCommandUpdater([this] { UpdateActions(); });
+    // The page commands follow the lists' selections.
+    const auto request = [this] { form_.RequestCommandUpdate(); };
+    connect(cbElements, &QComboBox::currentIndexChanged, this, request);
+    for (QListWidget* list : {lbElem, lbScripts, lbToDo}) {
+        connect(list, &QListWidget::itemSelectionChanged, this, request);
+        connect(list, &QListWidget::currentRowChanged, this, request);
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, request);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, request);
+        connect(list->model(), &QAbstractItemModel::modelReset, this, request);
+    }
+    connect(tvMarks, &QTreeWidget::itemSelectionChanged, this, request);
+    WatchOutline();
+
 }
 
 TSidePanel::~TSidePanel() = default;
@@ -721,6 +731,14 @@ void TSidePanel::UpdateActions()
             a->setChecked(LanguageOfCaption(a->text().remove(QLatin1Char('&'))).compare(lang, Qt::CaseInsensitive) == 0);
 }
 
+void TSidePanel::WatchOutline()
+{
+    // The outline's model is made with its first tree; its current node decides the outline commands.
+    if (QItemSelectionModel* selection = tvOutline->selectionModel())
+        connect(selection, &QItemSelectionModel::currentChanged, &form_, &TfrmMain::RequestCommandUpdate,
+                Qt::UniqueConnection);
+}
+
 QString TSidePanel::DialogFilterLower() const
 {
     return Settings().DialogFilter.toLower();
@@ -752,6 +770,7 @@ void TSidePanel::SyncPanelsWithDocument()
     if (Settings().AutoOutline)
         BuildDocumentOutline(doc->FileName, form_.DocumentText(form_.ActiveTab()), doc->Language, tvOutline,
                              Settings().OutlineFullExpand);
+        WatchOutline();
     if (cbElements->currentIndex() == 0)
         lbElem->viewport()->update();
 }

@@ -51,7 +51,6 @@ QString NormalisedMask(const QString& text);
 class TSidePanel : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kUpdateIntervalMs = 300;
 
     explicit TSidePanel(TfrmMain& form);
     ~TSidePanel() override;
@@ -122,13 +121,13 @@ public:
     QString ElementFile(const QString& item) const;
 
 private:
+    void WatchOutline();
     void CreatePages();
     void ConnectActions();
     QString DialogFilterLower() const;
 
     TfrmMain& form_;
     std::unique_ptr<TfrmNote> frmNote_;
-    QTimer* updateTimer_ = nullptr;
     int panelWidth_ = 200;
     bool hiddenForPreview_ = false;
     QList<QWidget*> barsHiddenForPreview_;

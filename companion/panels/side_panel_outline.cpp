@@ -66,6 +66,7 @@ void TSidePanel::actCreateOutlineExecute()
         return;
     BuildDocumentOutline(doc->FileName, form_.DocumentText(form_.ActiveTab()), doc->Language, tvOutline,
                          Settings().OutlineFullExpand);
+    WatchOutline();
     pcShell->setCurrentWidget(tsOutline);
 }
 
@@ -75,6 +76,7 @@ void TSidePanel::actFromResultsExecute()
     const QString language = text.contains(QLatin1String("<html")) ? QStringLiteral("HTML") : QStringLiteral("XML");
     BuildDocumentOutline(QStringLiteral("drzewo z zawartości konsoli"), text, language, tvOutline,
                          Settings().OutlineFullExpand);
+    WatchOutline();
     pcShell->setCurrentWidget(tsOutline);
 }
 

@@ -871,6 +871,34 @@ private slots:
         QVERIFY(!format->findChild<QToolButton*>(QStringLiteral("tbnStrong"))->isHidden());
     }
 
+    // Command states follow what changed, at the next turn of the event loop; the files they name (the
+    // external programs) are looked at when a menu opens, not on a clock, so an idle window does nothing.
+    void commandStatesFollowChangesNotAClock() {
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->SetDocumentText(0, QStringLiteral("abc def"));
+        QCoreApplication::processEvents();
+        QAction* copy = form->Action(QStringLiteral("edtCopy"));
+        QVERIFY(copy && !copy->isEnabled());
+        form->SciEditor->setSelectionOffsets(0, 3);
+        QTRY_VERIFY(copy->isEnabled());
+
+        const QString program = file(QStringLiteral("tool.sh"));
+        Settings().Browsers[0] = TExtBrowser{program, QStringLiteral("Narz&ędzie"), QStringLiteral("$FILENAME$"), 2, false};
+        form->UpdateCommandsNow();
+        QAction* slot = form->Action(QStringLiteral("uBrowser1"));
+        QVERIFY(slot && !slot->isVisible());
+        writeFile(program, "#!/bin/sh\n");
+        QTest::qWait(700);  // longer than any clock the window ever had
+        QVERIFY(!slot->isVisible());
+        QMenu* menu = form->Menu(QStringLiteral("mnPrograms"));
+        QVERIFY(menu && menu->actions().contains(slot));
+        emit menu->aboutToShow();
+        QVERIFY(slot->isVisible());
+        QCOMPARE(slot->text(), QStringLiteral("Narz&&ędzie"));
+    }
+
     void splashSwitch_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("splash");
