@@ -830,6 +830,8 @@ private slots:
         QTest::addRow("tools") << QStringLiteral("ToolsHelp") << QStringLiteral("/Documentation/tools.htm");
         QTest::addRow("tidy") << QStringLiteral("TidyHelpBtn") << QStringLiteral("/Documentation/html_tidy_tool.htm");
         QTest::addRow("help button") << QStringLiteral("HelpBtn") << QStringLiteral("/Documentation/getting_started.htm");
+        // A topic whose page is not shipped opens the contents rather than nothing.
+        QTest::addRow("selection help") << QStringLiteral("EditorPopupHelp") << QStringLiteral("/Documentation/getting_started.htm");
         QTest::addRow("home") << QStringLiteral("LinksQuorinHome") << QStringLiteral("https://www.orvane.com/");
         QTest::addRow("reference") << QStringLiteral("LinksReference") << QStringLiteral("https://www.orvane.com/reference/?source=tagsmith&v=QuorinLITE90301");
         QTest::addRow("w3c") << QStringLiteral("LinksWorldWideWebConsortium") << QStringLiteral("https://www.w3.org/");
