@@ -317,13 +317,13 @@ void TQuorinQEForm::UpdateDragDropWindow()
             // Owned by the application: it goes when the program object's window goes.
             connect(this, &QObject::destroyed, DragDropForm.data(), &QObject::deleteLater);
             DragDropForm->move(std::max(0, ui.dragdropwindowleft), ui.dragdropwindowtop);
-            // A place over the main window's menus and tool bars (the first run's default is one) would hide
-            // them: the window goes beside the main window instead, or inside it below its bars.
-            DragDropForm->adjustSize();
+            // The first run's place (20, 20, never moved by the user) lies over the main window's menus and
+            // tool bars: the window goes beside the main window instead, or inside it below its bars.
             const QRect bars(mapToGlobal(QPoint(0, 0)),
                              QSize(width(), centralWidget() ? centralWidget()->geometry().top() : menuBar()->height()));
             const QRect wanted(DragDropForm->pos(), DragDropForm->size());
-            if (isVisible() && wanted.intersects(bars)) {
+            const bool firstplace = ui.dragdropwindowleft == 20 && ui.dragdropwindowtop == 20;
+            if (firstplace && isVisible() && wanted.intersects(bars)) {
                 const QRect frame = frameGeometry();
                 const QScreen* screen = this->screen();
                 const QRect room = screen ? screen->availableGeometry() : frame;
