@@ -13,6 +13,7 @@
 
 #include "ProcessLauncher.h"
 
+#include <DialogSeam.h>
 #include <StandardDialogs.h>
 
 #include <QDesktopServices>
@@ -501,7 +502,46 @@ QUORIN_ENGINE_API int32_t QuorinSetPointer(int32_t id, void* pointer)
     return 0;
 }
 
-QUORIN_ENGINE_API int32_t QuorinDisplayHelpW(intptr_t, int32_t command, QuorinWideText value, int32_t)
+namespace {
+// The desktop would not open a page or address (no browser or opener is set up): the user is told so,
+// with what was to be opened, instead of the command doing nothing visible.
+int32_t notOpened(intptr_t owner, const QString& what)
+{
+    platform::MessageBoxSetup box;
+    box.source = QStringLiteral("EngineHelp");
+    box.caption = QStringLiteral("Tagsmith: Help");
+    box.text = QStringLiteral("This could not be shown: no web browser or program to open it is set up on this "
+                              "desktop.\n\n") + what;
+    box.icon = 0x30;
+    box.escapeResult = platform::IDOK;
+    platform::messageBox(ownerWidget(owner), box);
+    return -1;
+}
+
+// Whether the desktop has a program for the address: the desktop's opener starts either way and only
+// says on its standard error that nothing takes the address, so the user would see nothing happen. A
+// desktop without the query tool, or with $BROWSER set, is believed to have one; so is every test run.
+bool desktopCanOpen(const QUrl& url)
+{
+    if (platform::DialogSeam::underTest() || !qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    const QString scheme = url.scheme().toLower();
+    const QString type = url.isLocalFile() ? QStringLiteral("text/html") : QStringLiteral("x-scheme-handler/") + scheme;
+    platform::LaunchRequest query;
+    query.program = QStringLiteral("xdg-mime");
+    query.arguments = {QStringLiteral("query"), QStringLiteral("default"), type};
+    query.lastLimitMs = 3000;
+    query.mergeChannels = false;
+    const platform::LaunchResult r = platform::ProcessLauncher::RunAndCapture(query);
+    if (r.status != platform::LaunchStatus::Finished)
+        return true;
+    return !r.output.trimmed().isEmpty();
+}
+
+bool openInBrowser(const QUrl& url) { return desktopCanOpen(url) && QDesktopServices::openUrl(url); }
+} // namespace
+
+QUORIN_ENGINE_API int32_t QuorinDisplayHelpW(intptr_t owner, int32_t command, QuorinWideText value, int32_t)
 {
     const QString target = QString::fromStdU16String(fromWide(value)).trimmed();
     if (target.isEmpty())
@@ -510,18 +550,25 @@ QUORIN_ENGINE_API int32_t QuorinDisplayHelpW(intptr_t, int32_t command, QuorinWi
         const QUrl url(target);
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
-            return QDesktopServices::openUrl(url) ? 1 : -1;
+            return openInBrowser(url) ? 1 : notOpened(owner, target);
         const QString path = scheme == QLatin1String("file") ? url.toLocalFile() : target;
         if (!QFileInfo::exists(path))
             return -1;
         // The desktop's opener gets the file's own path, never a command line.
-        return platform::ProcessLauncher::OpenWithDesktop(QFileInfo(path).absoluteFilePath()) ? 1 : -1;
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        return platform::ProcessLauncher::OpenWithDesktop(absolute) ? 1 : notOpened(owner, absolute);
     }
     if (command == quorinid::kHelpTopic) {
-        const QString file = helpTopicPath(target);
+        // A topic names a page of the help folder; one that would leave it is refused. A topic whose page
+        // this edition does not ship opens the contents page, so a Help button never does nothing.
+        if (target.contains(QLatin1Char('/')) || target.contains(QLatin1Char('\\')) || target.contains(QLatin1String("..")))
+            return -1;
+        QString file = helpTopicPath(target);
+        if (file.isEmpty())
+            file = helpTopicPath(QStringLiteral("getting_started.htm"));
         if (file.isEmpty())
             return -1;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 1 : -1;
+        return openInBrowser(QUrl::fromLocalFile(file)) ? 1 : notOpened(owner, file);
     }
     return -1;
 }

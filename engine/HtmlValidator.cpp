@@ -561,17 +561,39 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
         // The style and script messages go after libtidy's, so that messages at one place keep their order.
         std::vector<EngineMessage> scanned;
         MarkupScan scan(joined, index, settings, results, scanned);
+        // A PHP file without markup (only PHP blocks and blank text between them) is no HTML page: libtidy
+        // would only ask for the elements every page needs.
+        bool phpBlocks = false, otherContent = false;
+        size_t lastEnd = 0;
+        const auto blankBetween = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to && i < joined.size(); ++i)
+                if (joined[i] != u' ' && joined[i] != u'\t' && joined[i] != u'\n' && joined[i] != u'\r' &&
+                    joined[i] != u'\f' && joined[i] != 0xFEFF)
+                    return false;
+            return true;
+        };
         forEachMarkupToken(joined, [&](const MarkupToken& t) {
             if (tidyOn) {
                 nesting.add(t);
                 xhtml.add(joined, t);
             }
             scan.add(t);
+            if (!otherContent) {
+                const bool php = t.kind == MarkupToken::Processing &&
+                                 !equalsIgnoreCase(std::u16string_view(joined.data() + t.begin,
+                                                                       std::min<size_t>(5, t.end - t.begin)),
+                                                   "<?xml");
+                if (!php || !blankBetween(lastEnd, t.begin))
+                    otherContent = true;
+                phpBlocks |= php;
+                lastEnd = t.end;
+            }
             return true;
         });
         scan.finish();
+        const bool phpOnly = phpBlocks && !otherContent && blankBetween(lastEnd, joined.size());
         TidyRun tidy;
-        if (tidyOn)
+        if (tidyOn && !phpOnly)
             tidy.start(joined, index, nesting.result(), xhtml.xhtml, settings,
                        [kind = in.kind, level](int32_t type) { return keepForLevel(kind, level, type); }, stops);
         tidy.finish(lines, index, results.messages, stops);

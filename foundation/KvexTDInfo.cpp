@@ -218,6 +218,10 @@ int TaskMessageBox(QWidget* owner, const char16_t* text, const char16_t* caption
 
     TaskDialogModel m = buildModel(q(text), q(caption), type, q(instruction), info, false);
     m.allowCancel = escapeAllowed(m.commonButtons);
+    // The save question closes on Escape even without a Cancel button: the answer is then neither Save
+    // nor Don't Save, so the document stays open with its changes.
+    if (info && (info->dispflags & KvexTDInfo::DispSaveButtons))
+        m.allowCancel = true;
     m.escapeResult = IDCANCEL;
     if (info) {
         // Links are live only where the record allows them, and then only the program's safe kinds.

@@ -289,6 +289,9 @@ TaskDialog::TaskDialog(const TaskDialogModel& model, QWidget* parent) : QDialog(
         pb->setDefault(true);
         pb->setFocus();
     }
+    // A box that asks for text takes the keyboard in its field: typing and Enter answer it.
+    if (m_input)
+        m_input->setFocus();
 
     if (!model.footer.isEmpty()) {
         auto* line = new QFrame(this);

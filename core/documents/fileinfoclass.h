@@ -32,6 +32,7 @@ namespace platform {
 class EditDocument;
 class EditView;
 struct EditViewState;
+enum class LineBreak;
 }  // namespace platform
 
 class fileinfoclass;
@@ -230,6 +231,8 @@ public:
     int Save();
     // Flag 2 saves a copy (the document's state does not change; a failure shows its own box).
     int SaveToFile(const StrStoreW& name, int32_t codepage, uint8_t bom, int32_t flags);
+    // The line break a save writes: the file's own for a file read from disk, else the setting's.
+    platform::LineBreak SavedLineBreak() const;
     // The load code page becomes the document's code page when it has none.
     void AdoptLoadCodePage();
     int SetFileTime(const StrStoreW& name);

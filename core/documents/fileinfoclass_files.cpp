@@ -156,13 +156,19 @@ int fileinfoclass::Save()
     return result;
 }
 
+platform::LineBreak fileinfoclass::SavedLineBreak() const
+{
+    const std::optional<platform::LineBreak> own = editdocument ? editdocument->fileLineBreak() : std::nullopt;
+    return own.value_or(configuredLineBreak());
+}
+
 int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signature, int32_t flags)
 {
     if (!editdocument)
         return -2;
     lasterror.setString(u"");
     // A file read from disk goes back with its own line breaks; the setting is for new documents.
-    const platform::LineBreak linebreak = editdocument->fileLineBreak().value_or(configuredLineBreak());
+    const platform::LineBreak linebreak = SavedLineBreak();
     QString why;
     // The edit layer writes beside the target and renames over it; a failure leaves the old file whole.
     auto write = [&] {

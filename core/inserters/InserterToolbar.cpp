@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -322,6 +324,22 @@ int inserterclass::BuildToolbar(int flags) {
     });
     QObject::connect(bar->toggleViewAction(), &QAction::triggered, bar,
                      [bar] { windowServices().InserterToolbarClose(bar); });
+    // The inserter rows wrap: a bar that would not fit beside the others of the last row starts the next
+    // one, so none of their buttons hides behind a row's extension arrow.
+    if (rowstarted) {
+        int used = 0;
+        for (QToolBar* t : window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+            if (t == bar || !InserterOfToolbar(t) || window->toolBarArea(t) != Qt::TopToolBarArea || t->isHidden())
+                continue;
+            if (window->toolBarBreak(t)) used = 0;
+            used += t->sizeHint().width();
+        }
+        const QScreen* screen = window->screen();
+        const int room = window->width() > 400 ? window->width()
+                         : screen              ? screen->availableGeometry().width()
+                                               : 1280;
+        if (used > 0 && used + bar->sizeHint().width() > room) window->insertToolBarBreak(bar);
+    }
     // 5. - 6.
     if (!(flags & toolbarflag::NoLayoutReload)) windowServices().LoadToolbarLayout(0);
     window->setUpdatesEnabled(true);

@@ -261,11 +261,11 @@ bool AddShellVerb(const QString& extension, const QString& menutext, const QStri
 bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
 {
     QString text = QStringLiteral(
-        "Would you like to add associations and actions to the registry so that you can right-click on an HTML "
-        "document and edit it or validate it with Tagsmith Lite?\n\n");
+        "Would you like to add desktop entries and mimeapps.list associations so that you can right-click on an HTML "
+        "document in the file manager and edit it or validate it with Tagsmith Lite?\n\n");
     if (mentionlater)
         text += QStringLiteral("If you decide not to do this now, you can do it later by selecting 'Add File "
-                               "Associations to the Registry' in the 'Options->File Associations' menu.\n\n");
+                               "Associations (Desktop Entries and mimeapps.list)' in the 'Options' menu.\n\n");
     text += QStringLiteral("Answering 'Yes' is recommended.");
     if (Box(owner, text, u"Tagsmith: Add Associations To The Registry?", kQuestion, u"Add file associations?",
             u"This will also let you edit or validate the document from the edit button of Internet Explorer v5.0 "
@@ -326,12 +326,12 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
         return found && errors < groups;
     if (!found || errors >= groups) {
         Box(owner,
-            QStringLiteral("The Tagsmith file associations could not be added successfully to the registry.\n\nIn some "
+            QStringLiteral("The Tagsmith file associations (desktop entries and mimeapps.list) could not be added successfully.\n\nIn some "
                            "cases, reinstalling Tagsmith with the setup program may correct the problem."),
             u"Tagsmith: Error", kError, u"Error adding file associations.", kPrivilegesFooter);
         return false;
     }
-    QString done = QStringLiteral("The Tagsmith file associations were successfully added to the registry.");
+    QString done = QStringLiteral("The Tagsmith file associations were successfully added (desktop entries and mimeapps.list).");
     if (errors > 0)
         done += QStringLiteral("\n\nNOTE: %1 %2 occurred so not all associations may have been added successfully.")
                     .arg(errors)
@@ -387,7 +387,7 @@ bool RemoveFileAssociations(QWidget* owner, bool showresult)
     result = desktopassoc::Remove() && result;
     if (showresult) {
         if (result)
-            Box(owner, QStringLiteral("The Tagsmith Lite file associations were successfully removed from the registry."),
+            Box(owner, QStringLiteral("The Tagsmith Lite file associations were successfully removed (desktop entries and mimeapps.list)."),
                 u"Tagsmith: Success", kInformation, u"Success!");
         else
             Box(owner,

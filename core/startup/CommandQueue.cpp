@@ -50,7 +50,7 @@ const char16_t* const kBrowserDockingTip =
 const char16_t* const kPhpTip =
     u"PHP syntax checking messages can be included in the validator messages with an optional free "
     u"download.\n\nSee "
-    u"the 'PHP' tab in the 'Validator Engine Options' or the documentation for more information.";
+    u"the 'Checks' tab in the 'Validator Engine Options' or the documentation for more information.";
 
 void AskCheckForUpdates(WindowServices& host) {
     KvexTDInfo info;

@@ -39,6 +39,8 @@ const QStringList kMainWindowItems = {
     QStringLiteral("ResultsPopupLinksSep"),
     QStringLiteral("ResultsPopupOptions"),
     QStringLiteral("ResultsPopupOptionsSeparatorItem"),
+    // The engine here has no HTML Tidy tool: the Format and Fix button would only run another tool.
+    QStringLiteral("TidyBtn"),
     // The browser's view-source editor: no desktop here has one to set.
     QStringLiteral("SettingsMakeSourceViewer"),
     QStringLiteral("RestoreSourceViewerinInternetExplorer1"),

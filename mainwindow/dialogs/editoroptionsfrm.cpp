@@ -41,7 +41,7 @@ using namespace optionstab;
 constexpr OptionCheckBoxRow kCheckBoxes[] = {
     {"OpenLastCheckBox", General1, "Automatically &open documents that were open at the last shutdown", W::E, 0x400000},
     {"UpdateCheckCheckBox", General1, "&Periodically ask to check for a new version of Tagsmith at startup", W::E, 0x8000000},
-    {"AskInstanceCheckBox", General1, "If an &instance of Quorin is already running at startup then ask to run a separate instance", W::V, 0x10000000},
+    {"AskInstanceCheckBox", General1, "If an &instance of Tagsmith is already running at startup then ask to run a separate instance", W::V, 0x10000000},
     {"AutoSaveViewerCheckBox", General1, "&Automatically save document (don't ask to save) before viewing with an external viewer", W::E, 0x800},
     {"AutoValidateCheckBox", General1, "A&utomatically validate documents when opened (recognized document types only)", W::V, 0x2},
     {"RevalidateCheckBox", General1, "Automatically &revalidate documents when reloaded", W::V, 0x20000000},

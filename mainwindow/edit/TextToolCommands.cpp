@@ -7,9 +7,13 @@
 #include "EditView.h"
 #include "EditViewSetup.h"
 #include "KvexTDInfo.h"
+#include "Options.h"
 #include "TextTools.h"
 #include "WindowControl.h"
+#include "fileinfoclass.h"
 #include "msginfoclass.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -44,8 +48,22 @@ void TQuorinQEForm::EditorPopupEncloseInCustomElementClick() {
         ShowStatusMessage(QStringLiteral("Cancelled."), noticeflag::Green);
         return;
     }
-    lastcustomelement = info.inputtext;
-    EncloseSelectedLines(lastcustomelement.toQString(), 0);
+    // A name typed with its angle brackets is still the name; no name (or one with blanks or brackets
+    // inside) would write "<>" pairs into every line, so nothing is changed then.
+    QString name = info.inputtext.toQString().trimmed();
+    if (name.startsWith(QLatin1Char('<')))
+        name.remove(0, 1);
+    if (name.endsWith(QLatin1Char('>')))
+        name.chop(1);
+    name = name.trimmed();
+    static const QRegularExpression kElementName(QStringLiteral("^[A-Za-z_:][-A-Za-z0-9_:.]*$"));
+    if (!kElementName.match(name).hasMatch()) {
+        ShowStatusMessage(QStringLiteral("Nothing enclosed: \"%1\" is not an element name.").arg(name),
+                          noticeflag::Red | noticeflag::Beep);
+        return;
+    }
+    lastcustomelement.setQString(name);
+    EncloseSelectedLines(name, 0);
 }
 
 void TQuorinQEForm::EditorPopupWhitespaceAtLineEndsClick() {
@@ -76,7 +94,15 @@ void TQuorinQEForm::ConnectTextToolCommands() {
     on("EditorPopupLowercase", tool(toLowercase));
     on("EditorPopupUppercase", tool(toUppercase));
     on("EditorPopupConvertToEntities", tool(encodeEntities));
-    on("ConvertToReferences", tool(encodeAllReferences));
+    on("ConvertToReferences", [this] {
+        // Line breaks become the references of the breaks the file really has (a LF file gets no CRs).
+        platform::EditView* view = activeview.data();
+        const fileinfoclass* document =
+            view ? FindDocumentByEditDocument(theprogram && theprogram->volatileinfo ? theprogram->volatileinfo->documents.get() : nullptr,
+                                              view->editDocument(), 1) : nullptr;
+        const platform::LineBreak lineBreak = document ? document->SavedLineBreak() : platform::LineBreak::CrLf;
+        RunTextTool([lineBreak](const QString& text) { return encodeAllReferences(text, lineBreak); });
+    });
     on("EditorPopupEncloseInLI", [this] { EncloseSelectedLines(QStringLiteral("li"), 0); });
     on("EditorPopupEncloseInP", [this] { EncloseSelectedLines(QStringLiteral("p"), 0); });
     on("EditorPopupEndInBR", [this] { EncloseSelectedLines(QStringLiteral("br"), EncloseEndInEmptyElement); });

@@ -164,18 +164,21 @@ Result encodeEntities(const QString& text) {
     return finish(text, std::move(out), n, counted(n, u" character") + " changed to entities.");
 }
 
-Result encodeAllReferences(const QString& text) {
-    if (text.isEmpty()) return unchanged(text);
+Result encodeAllReferences(const QString& given, platform::LineBreak lineBreak) {
+    if (given.isEmpty()) return unchanged(given);
+    QString text = given;
+    if (lineBreak != platform::LineBreak::CrLf)
+        text.replace(QLatin1String("\r\n"), lineBreak == platform::LineBreak::Lf ? QStringLiteral("\n") : QStringLiteral("\r"));
     // "&#", the decimal digits and ";" per character: measured first, so a huge selection fails plainly
     // instead of running out of room half-way, and written once into a string of the right size.
     const std::u16string_view source = wideView(text);
     const int64_t length = NumericReferencesLength(source);
     if (length > kMaxResultLength)
-        return tooLarge(text, QStringLiteral("The selection is too large to change to character references. Select less text and try again."));
+        return tooLarge(given, QStringLiteral("The selection is too large to change to character references. Select less text and try again."));
     QString out(qsizetype(length), Qt::Uninitialized);
     int32_t n = 0;
     WriteNumericReferences(source, writable(out), &n);
-    return finish(text, std::move(out), n, counted(n, u" character") + " changed to character references.");
+    return finish(given, std::move(out), n, counted(n, u" character") + " changed to character references.");
 }
 
 Result encloseLines(const QString& text, const QString& element, int32_t flags, bool xhtml) {

@@ -10,6 +10,8 @@
 // Every tool on an empty text changes nothing and gives no notice.
 #pragma once
 
+#include "EditDocument.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -32,7 +34,8 @@ Result toUppercase(const QString& text);
 Result encodeEntities(const QString& text);
 // Every character as a decimal character reference, line breaks included; a character beyond U+FFFF is
 // one reference. A selection whose references would not fit in kMaxResultLength fails and stays as it is.
-Result encodeAllReferences(const QString& text);
+// Line breaks (held as CR LF) become the references of the line break the file is written with.
+Result encodeAllReferences(const QString& text, platform::LineBreak lineBreak = platform::LineBreak::CrLf);
 
 // Flags of encloseLines.
 inline constexpr int32_t EncloseEndInEmptyElement = 1; // end each line in an empty element instead

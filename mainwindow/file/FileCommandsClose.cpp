@@ -64,11 +64,11 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
                               QStringLiteral("?");
             const QString ondisk = QStringLiteral(
                 "This file has also changed on disk. If you save, then the changes on disk will be lost.");
+            // The question is the instruction alone; the body only carries the on-disk warning.
             if (changedondisk) {
-                box.text = box.instruction + QStringLiteral("\n\n") + ondisk;
+                box.text = ondisk;
                 box.footer = ondisk;
             } else {
-                box.text = box.instruction;
                 box.footer = QStringLiteral("Changes will be lost if not saved.");
             }
             box.footericon = KvexTDInfo::IconWarning;

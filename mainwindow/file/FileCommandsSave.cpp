@@ -4,6 +4,8 @@
 // encoding chosen in the dialog becomes the document's only once the file was written with it.
 #include "QuorinQEForm.h"
 
+#include <QRegularExpression>
+
 #include "CodePages.h"
 #include "EditDocument.h"
 #include "EditTextCodec.h"
@@ -194,6 +196,46 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
     return result;
 }
 
+namespace {
+
+// The charset name a page declares for a code page: the first of the table's names, else ICU's name.
+QString CharsetNameOf(int32_t codepage) {
+    if (codepage == platform::codepage::Utf8) return QStringLiteral("utf-8");
+    const platform::CodePageInfo* info = platform::findCodePage(codepage);
+    if (!info) return QString();
+    if (info->charsetNames && *info->charsetNames)
+        return QString::fromLatin1(info->charsetNames).section(QLatin1Char(' '), 0, 0);
+    return QString::fromLatin1(info->icuName).toLower();
+}
+
+// When the XML declaration or the <meta> charset near the top names another encoding than the one the
+// document is about to be written in, the name is replaced (one undoable edit): a page
+// whose declaration contradicts its bytes opens garbled everywhere.
+bool MatchDeclaredEncoding(fileinfoclass* document, int32_t codepage) {
+    platform::EditDocument* text = document ? document->editdocument.get() : nullptr;
+    if (!text || text->isReadOnly()) return false;
+    const int32_t target = platform::resolveCodePage(codepage);
+    const QString wanted = CharsetNameOf(target);
+    if (wanted.isEmpty()) return false;
+    const QString head = text->text().left(platform::kDeclarationWindow);
+    static const QRegularExpression xml(
+        QStringLiteral("^\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*\\bcharset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = xml.match(head);
+    if (!m.hasMatch()) m = meta.match(head);
+    if (!m.hasMatch()) return false;
+    const QString declared = m.captured(1);
+    const QByteArray latin = declared.toLatin1();
+    if (platform::codePageForCharset(std::string_view(latin.constData(), size_t(latin.size()))) == target)
+        return false;
+    text->replaceRanges({{m.capturedStart(1), m.capturedLength(1), wanted}});
+    return true;
+}
+
+} // namespace
+
 int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder,
                               TFileEncodingDlg* encoding) {
     interfaceclass& ui = *theprogram->interfaceinfo;
@@ -286,6 +328,9 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
             }
             return result;
         }
+
+        // The page's own declaration must not contradict the bytes written: it follows the chosen encoding.
+        if (encoding) MatchDeclaredEncoding(document, codepage);
 
         // Save as: the new name and encoding are tried; a failure gives the document back its old ones.
         const StrStoreW oldname = document->filename;

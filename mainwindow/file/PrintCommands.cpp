@@ -21,6 +21,8 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QDialogButtonBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -213,5 +215,8 @@ void TQuorinQEForm::FilePrinterSetupClick() {
     QPrintDialog dialog(&theprogram->volatileinfo->GetPrinter().printer(), this);
     dialog.setWindowTitle(QStringLiteral("Printer Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // The dialog's accept button reads "Print", but this command prints nothing: it says what it does.
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     platform::runModalDialog(&dialog, QStringLiteral("QPrintDialog"));
 }

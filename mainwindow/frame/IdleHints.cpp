@@ -89,7 +89,7 @@ constexpr Hint kHints[] = {
     {"TagsTextVAR", "Mark a variable or a program argument."},
     {"TagsTextSUP", "Render text as superscript."},
     {"TagsTextFONT", "Deprecated in HTML 4.01. Change font."},
-    {"TagsColor", "Insert a colour value chosen in the colour dialog."},
+    {"TagsColor", "Insert a color value chosen in the color dialog."},
     {"TagsDateTimeDate", "Insert today's date."},
     {"TagsDateTimeTime", "Insert the time."},
     {"TagsDateTimeDateTime", "Insert the date, then the time."},

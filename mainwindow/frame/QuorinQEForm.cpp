@@ -120,6 +120,10 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     // A menu's items are placed when it first opens: nobody sees them before.
     actions->BuildForConnecting(this, MainWindowActionTable(), MenuItems::OnShow);
     ApplyActionIcons(*actions);
+    // The first layout (a saved one replaces it): the Main and File bars share the top row and the
+    // Editor bar takes the next one, so that at 1280 pixels none of its buttons hides behind the arrow.
+    if (QToolBar* editor = findChild<QToolBar*>(QStringLiteral("EditorToolbarSPX"), Qt::FindDirectChildrenOnly))
+        insertToolBarBreak(editor);
     BuildWidgets();
     BuildStatusBar();
     // The components this edition lacks are never made; tab selection may act from now on.
@@ -330,7 +334,8 @@ void TQuorinQEForm::BuildWidgets()
         tabs->setDocumentMode(true);
         tabs->setExpanding(false);
         tabs->setUsesScrollButtons(true);
-        tabs->setElideMode(Qt::ElideMiddle);
+        // Long names scroll with the tab row rather than being cut short.
+        tabs->setElideMode(Qt::ElideNone);
         layout->addWidget(tabs);
         LMDEditsSplitter->addWidget(panel);
         return panel;
@@ -777,6 +782,11 @@ bool TQuorinQEForm::eventFilter(QObject* watched, QEvent* e)
                 a->trigger();
             return true;
         }
+    }
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+        (watched == DocLocationStatusBarLabel || watched == EditorStatusBarInsOvrLabel)) {
+        EditorStatusBarLabelClick(static_cast<QWidget*>(watched));
+        return true;
     }
     if (e->type() == QEvent::MouseButtonPress) {
         bool handled = false;

@@ -360,6 +360,10 @@ public:
     SearchOptionsRecord searchoptions;
     StrStoreW lastreplaceresults;
     StrStoreW lastcustomelement;
+    // End tags that completion put in and the user has not typed over yet (most recent last), with the
+    // document they were put into.
+    QStringList completedendtags;
+    QPointer<platform::EditDocument> completedendtagsdocument;
     StrStoreW captiontext;
     // The status bar's tag: which modified-state text is shown (statustag bits).
     int statusbartag = 0;
@@ -464,6 +468,7 @@ public:
     void EditorPopupHelpClick();
     void OptionsWordWrapClick();
     void OptionsWrapAtMarginClick();
+    void EditorStatusBarLabelClick(QWidget* item);
     // The first edit view's Tab and Shift+Tab with a selection indent and unindent the block.
     bool LMDEdit1BeforeCommand(platform::EditKeyCommand command);
     void Edit1Popup();

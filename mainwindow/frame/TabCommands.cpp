@@ -174,7 +174,11 @@ void TQuorinQEForm::AttachDocumentToView(platform::EditView* view, fileinfoclass
                                      std::make_shared<platform::EditViewState>(view->saveState()));
     RemoveFlashLinesOfView(FlashLineList, view);
     ::AttachDocumentToView(view, document->editdocument.get());
-    if (const auto state = document->viewstates.value(view->objectName())) view->restoreState(*state);
+    // A document this view never showed starts at its top, not at the scroll offset of the one before.
+    if (const auto state = document->viewstates.value(view->objectName()))
+        view->restoreState(*state);
+    else
+        view->restoreState(platform::EditViewState{});
 }
 
 int TQuorinQEForm::UpdateTabName(QTabBar* tabcontrol, fileinfoclass* document) {

@@ -692,7 +692,25 @@ void TQuorinQEForm::LMDEdit1AfterCommand(platform::EditView* sender, int charact
     const platform::LineCharacter caret = sender->caretLineCharacter();
     if (caret.character < 1)
         return;
-    const QString before = document->lineText(caret.line).left(qsizetype(caret.character - 1));
+    if (completedendtagsdocument != document) {
+        completedendtags.clear();
+        completedendtagsdocument = document;
+    }
+    // The user typed by hand an end tag that completion already put right after the caret: the typing
+    // goes over it instead of doubling it.
+    const QString line = document->lineText(caret.line);
+    for (qsizetype i = completedendtags.size() - 1; i >= 0; --i) {
+        const QString& tag = completedendtags.at(i);
+        const qsizetype at = qsizetype(caret.character);
+        if (at >= tag.size() && QStringView(line).mid(at - tag.size(), tag.size()) == tag &&
+            QStringView(line).mid(at).startsWith(tag)) {
+            document->removeText(sender->caretOffset(), tag.size());
+            completedendtags.removeAt(i);
+            sender->ensureCaretVisible();
+            return;
+        }
+    }
+    const QString before = line.left(qsizetype(caret.character - 1));
     PointerArrayManagerW* names = &theprogram->volatileinfo->tagnames;
     const QString name = tagmatching::endTagToComplete(before, [names](const QString& candidate) {
         return FindTagName(names, StrStoreW(candidate).getString()) != nullptr;
@@ -700,8 +718,12 @@ void TQuorinQEForm::LMDEdit1AfterCommand(platform::EditView* sender, int charact
     if (name.isEmpty())
         return;
     // Put in as one edit, with the caret left between the two tags.
-    sender->insertAtCaret(QStringLiteral("</") + name + u'>');
+    const QString endtag = QStringLiteral("</") + name + u'>';
+    sender->insertAtCaret(endtag);
     sender->ensureCaretVisible();
+    completedendtags.append(endtag);
+    if (completedendtags.size() > 32)
+        completedendtags.removeFirst();
 }
 
 // --- bookmarks ---------------------------------------------------------------------------------------

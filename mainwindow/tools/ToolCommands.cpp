@@ -3,6 +3,10 @@
 // Drag and Drop menu with the window it shows.
 #include "QuorinQEForm.h"
 
+#include <QMenuBar>
+
+#include <QScreen>
+
 #include "CrashReport.h"
 #include "EditDocument.h"
 #include "EditView.h"
@@ -313,6 +317,22 @@ void TQuorinQEForm::UpdateDragDropWindow()
             // Owned by the application: it goes when the program object's window goes.
             connect(this, &QObject::destroyed, DragDropForm.data(), &QObject::deleteLater);
             DragDropForm->move(std::max(0, ui.dragdropwindowleft), ui.dragdropwindowtop);
+            // The first run's place (20, 20, never moved by the user) lies over the main window's menus and
+            // tool bars: the window goes beside the main window instead, or inside it below its bars.
+            const QRect bars(mapToGlobal(QPoint(0, 0)),
+                             QSize(width(), centralWidget() ? centralWidget()->geometry().top() : menuBar()->height()));
+            const QRect wanted(DragDropForm->pos(), DragDropForm->size());
+            const bool firstplace = ui.dragdropwindowleft == 20 && ui.dragdropwindowtop == 20;
+            if (firstplace && isVisible() && wanted.intersects(bars)) {
+                const QRect frame = frameGeometry();
+                const QScreen* screen = this->screen();
+                const QRect room = screen ? screen->availableGeometry() : frame;
+                int x = frame.right() + 1;
+                if (x + wanted.width() > room.right() + 1)
+                    x = std::max(room.left(), frame.right() - wanted.width() - 8);
+                const int y = x > frame.right() ? frame.top() : bars.bottom() + 1;
+                DragDropForm->move(x, y);
+            }
         }
         DragDropForm->show();
     } else if (DragDropForm && DragDropForm->isVisible()) {

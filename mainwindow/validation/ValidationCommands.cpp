@@ -64,7 +64,7 @@ constexpr EngineOption kEngineOptions[] = {
     {"OptionsEnableJavaScript", quorinid::kGroupJavaScript, quorinid::kMaskJavaScript},
 };
 
-const char* const kLoggingTipText = "To enable or disable logging, go to the 'Logging' tab in the Validator "
+const char* const kLoggingTipText = "To enable or disable logging, go to the 'General' tab in the Validator "
                                     "Engine Options. If logging has never "
                                     "been enabled, then the log file will not contain any logging "
                                     "information.\n\nLogging can be used to keep a "

@@ -97,9 +97,11 @@ void TQuorinQEForm::BuildStatusBar() {
     DocLocationStatusBarLabel =
         StatusItem(TBXStatusBar, "DocLocationStatusBarLabel", QStringLiteral("1: 1"), 0);
     DocLocationStatusBarLabel->setMinimumWidth(80);
+    DocLocationStatusBarLabel->setCursor(Qt::PointingHandCursor);
     Separator(TBXStatusBar);
     EditorStatusBarInsOvrLabel =
         StatusItem(TBXStatusBar, "EditorStatusBarInsOvrLabel", QStringLiteral("INS"), 0);
+    EditorStatusBarInsOvrLabel->setCursor(Qt::PointingHandCursor);
     Separator(TBXStatusBar);
     DocModifiedStatusBarLabel =
         StatusItem(TBXStatusBar, "DocModifiedStatusBarLabel", QStringLiteral("CHANGED"), 0);
@@ -109,6 +111,20 @@ void TQuorinQEForm::BuildStatusBar() {
         StatusItem(TBXStatusBar, "StatusTextStatusBarLabel", QStringLiteral("Status bar text."), 1);
     StatusTextStatusBarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusTextStatusBarLabel->setTextFormat(Qt::PlainText);
+}
+
+// The caret position opens Go to Line; the insert/overwrite item switches the active view's mode.
+void TQuorinQEForm::EditorStatusBarLabelClick(QWidget* item) {
+    if (!StartupComplete()) return;
+    if (item == DocLocationStatusBarLabel) {
+        EditGoToLineClick();
+    } else if (item == EditorStatusBarInsOvrLabel) {
+        platform::EditView* view = activeview.data();
+        if (!view) return;
+        view->setOverwriteMode(!view->overwriteMode());
+        UpdateStatusBar(statusflag::InsertMode, false, false);
+        view->setFocus();
+    }
 }
 
 QLabel* TQuorinQEForm::StatusLabel(int index) const {

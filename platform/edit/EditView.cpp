@@ -476,6 +476,12 @@ void EditView::setEditDocument(EditDocument *document)
         // A blank document of the view's own: the editor reports its changes itself.
         sci_->reportChanges(SB::SC_MODEVENTMASKALL, false);
     }
+    if (tabWidth_ > 0)
+        sci_->setTabWidth(tabWidth_);
+    if (indentationWidth_ >= 0)
+        sci_->setIndentationWidth(indentationWidth_);
+    if (useTabs_ >= 0)
+        sci_->setIndentationsUseTabs(useTabs_ == 1);
     // The worker never paints: the document's lexer stays as the showing views set it.
     if (!worker_) {
         applyAppearance();
@@ -1042,16 +1048,30 @@ bool EditView::isRedoAvailable() const { return sci_->isRedoAvailable(); }
 
 // --- look and behaviour ---------------------------------------------------------------------------------
 
-void EditView::setTabWidth(int width) { sci_->setTabWidth(width); }
+// The editor keeps tab width, indent width and tab use with each document it shows: the view remembers
+// what it was given and gives it again to every document it is switched to.
+void EditView::setTabWidth(int width)
+{
+    tabWidth_ = width;
+    sci_->setTabWidth(width);
+}
 int EditView::tabWidth() const { return sci_->tabWidth(); }
-void EditView::setIndentationWidth(int width) { sci_->setIndentationWidth(width); }
+void EditView::setIndentationWidth(int width)
+{
+    indentationWidth_ = width;
+    sci_->setIndentationWidth(width);
+}
 int EditView::indentationWidth() const { return sci_->indentationWidth(); }
 void EditView::setAutoIndent(bool on) { sci_->setAutoIndent(on); }
 void EditView::setTabIndents(bool on) { sci_->setTabIndents(on); }
 void EditView::setBackspaceUnindents(bool on) { sci_->setBackspaceUnindents(on); }
 bool EditView::backspaceUnindents() const { return sci_->backspaceUnindents(); }
 void EditView::setIndentationGuides(bool on) { sci_->setIndentationGuides(on); }
-void EditView::setIndentationsUseTabs(bool on) { sci_->setIndentationsUseTabs(on); }
+void EditView::setIndentationsUseTabs(bool on)
+{
+    useTabs_ = on ? 1 : 0;
+    sci_->setIndentationsUseTabs(on);
+}
 bool EditView::indentationsUseTabs() const { return sci_->indentationsUseTabs(); }
 
 void EditView::setWhitespaceVisible(bool visible)

@@ -299,6 +299,9 @@ private:
 
     EditWidget *sci_ = nullptr;
     QPointer<EditDocument> document_;
+    int tabWidth_ = 0;          // 0: never set, the editor's own
+    int indentationWidth_ = -1; // -1: never set
+    int useTabs_ = -1;          // -1: never set, else 0 or 1
     QMetaObject::Connection appearanceConnection_;
     bool worker_ = false;
     bool readOnly_ = false;

@@ -3,6 +3,7 @@
 // fallback and the error reports.
 #include "KvexTDInfo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +160,29 @@ TEST(TaskMessageBox, InputBox) {
     });
     EXPECT_EQ(TaskMessageBox(nullptr, u"Name:", u"Tagsmith: Rename", MB_OKCANCEL, nullptr, &info), 100);
     EXPECT_EQ(info.inputtext.toQString(), "new name");
+}
+
+// The field has the keyboard when the box opens: what the user types lands there and Enter answers.
+TEST(TaskMessageBox, InputBoxFieldTakesTheKeyboard) {
+    KvexTDInfo info;
+    info.inputtype = KvexTDInfo::InputEdit;
+    info.inputtext.setString(u"span");
+    ScriptedDialogs script;
+    script.drive([&](DialogRequest& r) {
+        TaskDialog* d = dialogOf(r);
+        d->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, d->findChild<QLineEdit*>("input"));
+        if (focused) {
+            QTest::keyClicks(focused, "li");
+            QTest::keyClick(focused, Qt::Key_Return);
+        }
+        EXPECT_EQ(d->result(), IDOK);
+        return DialogAnswer{d->outcome().button, {}, d->outcome().inputText};
+    });
+    EXPECT_EQ(TaskMessageBox(nullptr, u"Element:", u"Tagsmith: Specify Element Name", MB_OKCANCEL, nullptr, &info), IDOK);
+    EXPECT_EQ(info.inputtext.toQString(), "li");
 }
 
 TEST(TaskMessageBox, PlainFallbackWhenNoTaskDialog) {

@@ -66,6 +66,7 @@ private slots:
     void folding();
     void foldsStayFoldedThroughReplaceRanges();
     void viewStateSurvivesDocumentSwitch();
+    void tabWidthsHoldForEveryDocumentShown();
     void wrappingHoldsThroughDocumentAndSchemeChanges();
     void typingWhileTheRestWraps();
     void utf8TextIsTakenAsALoad();
@@ -551,6 +552,30 @@ void DocumentTest::viewStateSurvivesDocumentSwitch()
     view.selectionOffsets(anchor, caret);
     QCOMPARE(anchor, int64_t(20));
     QCOMPARE(caret, int64_t(26));
+}
+
+// The tab and indent widths a view is given hold for every document it shows later, not only the first:
+// a tab then takes the columns the user set.
+void DocumentTest::tabWidthsHoldForEveryDocumentShown()
+{
+    EditDocument first, second;
+    first.setText(QStringLiteral("\tx"));
+    second.setText(QStringLiteral("\ty"));
+    EditView view;
+    view.setEditDocument(&first);
+    view.setTabWidth(2);
+    view.setIndentationWidth(3);
+    view.setIndentationsUseTabs(false);
+    for (EditDocument *doc : {&second, &first, static_cast<EditDocument *>(nullptr), &second}) {
+        view.setEditDocument(doc);
+        QCOMPARE(view.tabWidth(), 2);
+        QCOMPARE(view.indentationWidth(), 3);
+        QVERIFY(!view.indentationsUseTabs());
+        if (doc) {
+            view.setSelectionOffsets(1, 2);
+            QCOMPARE(view.selectionStartColumn(), 2);  // the letter after the tab shows in column 3
+        }
+    }
 }
 
 // A wrapping view wraps whatever it is handed: a document, another lexer, a blank document; and a change

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -74,6 +76,41 @@ private slots:
         doc = nullptr;
     }
 
+    // The status bar's caret position opens Go to Line; its insert item switches overwrite on and off.
+    void statusBarItemsAnswerClicks() {
+        OpenWith("abc\r\n");
+        QLabel* position = form->DocLocationStatusBarLabel;
+        QLabel* mode = form->EditorStatusBarInsOvrLabel;
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QVERIFY(View()->overwriteMode());
+        QCOMPARE(mode->text(), QStringLiteral("OVR"));
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QVERIFY(!View()->overwriteMode());
+        QCOMPARE(mode->text(), QStringLiteral("INS"));
+        QStringList asked;
+        ScriptedDialogs script;
+        script.drive([&](platform::DialogRequest& r) {
+            asked << r.source;
+            return DialogAnswer{platform::IDCANCEL, {}, {}};
+        });
+        QTest::mouseClick(position, Qt::LeftButton);
+        QCOMPARE(asked, QStringList{QStringLiteral("TGoToLineForm")});
+    }
+
+    // Printer Setup only keeps the printer chosen: its accept button says OK, not Print.
+    void printerSetupSaysWhatItDoes() {
+        QString accept;
+        ScriptedDialogs script;
+        script.drive([&](platform::DialogRequest& r) {
+            if (r.dialog)
+                for (auto* box : r.dialog->findChildren<QDialogButtonBox*>())
+                    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) accept = ok->text();
+            return DialogAnswer{platform::IDCANCEL, {}, {}};
+        });
+        Run("FilePrinterSetup");
+        QCOMPARE(accept, QStringLiteral("OK"));
+    }
+
     // The window's keys reach its commands, not the editor's own undo: a read-only document refuses them.
     void typingThenUndoAndRedoByKeys() {
         OpenWith("");
@@ -124,6 +161,8 @@ private slots:
         theprogram->prgconfig->indentwidth = 2;
         OpenWith("a\r\nb\r\n");
         View()->setIndentationWidth(2);
+        // Indents of spaces: the view keeps the tab width of the settings (4), where tabs would fill them.
+        View()->setIndentationsUseTabs(false);
         View()->setSelectionOffsets(0, 1); // within one line
         QTest::keyClick(Editor(), Qt::Key_Tab);
         QCOMPARE(Text()->text(), QStringLiteral("  a\r\nb\r\n"));

@@ -287,6 +287,22 @@ bool says(const EngineResults& r, const char* part)
     });
 }
 
+// A PHP file with no markup of its own is not checked as an HTML page (no missing title or doctype);
+// PHP inside a page, or text beside the PHP, still is.
+TEST(Validation, PhpOnlyFilesAreNoHtmlPages)
+{
+    const std::vector<std::u16string> phpOnly{u"<?php", u"function f($a) { return \"<p>\" . $a; }", u"?>", u"",
+                                              u"<?php echo f(1);"};
+    const EngineResults r = validate(phpOnly);
+    EXPECT_FALSE(says(r, "title")) << r.messages.size();
+    EXPECT_FALSE(says(r, "DOCTYPE"));
+    EXPECT_TRUE(r.flagWord & 0x20);
+    const std::vector<std::u16string> page{u"<?php $t = 1; ?>", u"<p>text</p>"};
+    EXPECT_TRUE(says(validate(page), "title"));
+    const std::vector<std::u16string> textBeside{u"<?php $t = 1; ?>", u"plain text"};
+    EXPECT_TRUE(says(validate(textBeside), "title"));
+}
+
 // Each page either validates or is refused with one message; none takes the process down. The
 // deep ones are refused at the first element past the limit; the slow ones stop at the time limit.
 TEST(PathologicalPages, NeverCrashTheProgram)

@@ -181,6 +181,30 @@ private slots:
         QTest::newRow("yes opens") << platform::IDYES << 0;
         QTest::newRow("no opens nothing") << platform::IDNO << 1;
     }
+    // A new document opens at its top with the caret in view, whatever the one before was scrolled to;
+    // each document keeps its own place when the user comes back to it.
+    void eachDocumentKeepsItsOwnViewPosition() {
+        const QByteArray lines = QByteArray("<p>line</p>\r\n").repeated(600);
+        Write(at("first.html"), lines);
+        Write(at("second.html"), lines);
+        fileinfoclass* first = Open(at("first.html"));
+        QVERIFY(first);
+        platform::EditView* view = form->LMDEdit1;
+        view->setCaretOffset(first->editdocument->positions().lineStartOffset(310));
+        view->setFirstVisibleLine(300);
+        QCOMPARE(view->firstVisibleLine(), 300);
+        fileinfoclass* second = Open(at("second.html"));
+        QVERIFY(second);
+        QCOMPARE(view->editDocument(), second->editdocument.get());
+        QCOMPARE(view->firstVisibleLine(), 0);
+        QCOMPARE(view->caretOffset(), int64_t(0));
+        form->SelectTabWithIndex(Tabs(), GetTabIndexOfDocument(Tabs(), first), 0);
+        QCOMPARE(view->editDocument(), first->editdocument.get());
+        QCOMPARE(view->firstVisibleLine(), 300);
+        form->SelectTabWithIndex(Tabs(), GetTabIndexOfDocument(Tabs(), second), 0);
+        QCOMPARE(view->firstVisibleLine(), 0);
+    }
+
     void unknownTypeAsksOnce() {
         QFETCH(int, answer);
         QFETCH(int, result);
@@ -280,7 +304,8 @@ private slots:
         QCOMPARE(ReadAll(at("close.html")), onDisk);
     }
 
-    // Without a Cancel button (the Close command, Close All) Escape is no answer at all.
+    // Without a Cancel button (the Close command, Close All) Escape still closes the question, and it
+    // never throws the changes away: the document stays open.
     void escapeNeverDiscards() {
         Write(at("esc.html"), "<p>old</p>\r\n");
         fileinfoclass* doc = Open(at("esc.html"));
@@ -290,7 +315,9 @@ private slots:
         form->FileCloseClick();
         const DialogRequest& asked = script.seen().at(0);
         QVERIFY(!asked.hasButton(platform::IDCANCEL));
-        QVERIFY(!asked.escapeAllowed || asked.escapeResult != kDontSave);
+        QVERIFY(asked.escapeAllowed);
+        QVERIFY(asked.escapeResult != kDontSave && asked.escapeResult != kSave);
+        QVERIFY2(asked.text.isEmpty(), qPrintable(asked.text)); // the question is asked once, not again below
         // An answer that is neither Save nor Don't Save keeps the document open.
         QCOMPARE(form->FindOpenDocument(at("esc.html"), nullptr), doc);
     }
@@ -733,11 +760,48 @@ private slots:
             return Button(platform::IDOK);
         });
         QCOMPARE(form->SaveFileTab(nullptr, doc, 0x40, nullptr), 0);
+        // The page's declaration follows the bytes written, as one step the user can undo.
         QCOMPARE(ReadAll(at("conv.html")),
-                 QByteArray("\xef\xbb\xbf<meta charset=\"windows-1252\"><p>caf\xc3\xa9</p>\r\n"));
+                 QByteArray("\xef\xbb\xbf<meta charset=\"utf-8\"><p>caf\xc3\xa9</p>\r\n"));
         QCOMPARE(doc->loadcodepage, 65001);
         QCOMPARE(doc->loadbom, uint8_t(1));
         QCOMPARE(doc->filename.toQString(), at("conv.html"));
+        doc->editdocument->undo();
+        QCOMPARE(doc->editdocument->text(), QStringLiteral("<meta charset=\"windows-1252\"><p>caf\u00e9</p>\r\n"));
+    }
+
+    // An XML declaration is brought in line the same way; a declaration that already names the chosen
+    // encoding (under another of its names) and a page without one are left as they are.
+    void saveWithEncodingMatchesTheDeclaration_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("codepage");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("xml declaration") << QByteArray("<?xml version=\"1.0\" encoding='windows-1250'?>\r\n<p/>\r\n")
+                                         << 65001 << QByteArray("<?xml version=\"1.0\" encoding='utf-8'?>\r\n<p/>\r\n");
+        QTest::newRow("to a legacy page") << QByteArray("<meta charset=\"utf-8\"><p>x</p>\r\n") << 1250
+                                          << QByteArray("<meta charset=\"windows-1250\"><p>x</p>\r\n");
+        QTest::newRow("same page, other name") << QByteArray("<meta charset=\"UTF-8\"><p>x</p>\r\n") << 65001
+                                               << QByteArray("<meta charset=\"UTF-8\"><p>x</p>\r\n");
+        QTest::newRow("no declaration") << QByteArray("<p>x</p>\r\n") << 1250 << QByteArray("<p>x</p>\r\n");
+    }
+    void saveWithEncodingMatchesTheDeclaration() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, codepage);
+        QFETCH(QByteArray, after);
+        Write(at("decl.html"), before);
+        fileinfoclass* doc = Open(at("decl.html"));
+        QVERIFY(doc);
+        ScriptedDialogs script(Fail);
+        script.drive([&](DialogRequest& r) {
+            auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
+            if (!d) return Button(platform::IDCANCEL);
+            for (int i = 0; i < d->cbEncodings->count(); ++i)
+                if (d->cbEncodings->itemData(i).toInt() == codepage) d->cbEncodings->setCurrentIndex(i);
+            d->cbPreamble->setChecked(false);
+            return Button(platform::IDOK);
+        });
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0x40, nullptr), 0);
+        QCOMPARE(ReadAll(at("decl.html")), after);
     }
 
     // The encoding a copy/backup was written with stays with the document when a tool makes a new version

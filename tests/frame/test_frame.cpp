@@ -33,6 +33,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -379,13 +380,14 @@ private slots:
         TQuorinQEForm form;
         theprogram->interfaceinfo->interfaceflags40 |= view40::Results;
         form.ApplyViewOptions(0);
-        form.resize(900, 800);
+        // Tall enough that 15 % of the panel still holds the editors' tab row and their least height.
+        form.resize(900, 900);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const int area = form.EditorResultsSplitter->height();
         QVERIFY(area > 300);
         theprogram->interfaceinfo->horzsplit1position = 2000;
-        form.resize(900, 801); // a resize applies the range again
+        form.resize(900, 901); // a resize applies the range again
         QTRY_COMPARE(theprogram->interfaceinfo->horzsplit1position, int(0.85 * form.EditorResultsSplitter->height()));
         QTRY_COMPARE(form.ResultsPanel->height(), theprogram->interfaceinfo->horzsplit1position);
         theprogram->interfaceinfo->horzsplit1position = 20;
@@ -757,6 +759,31 @@ private slots:
         QCOMPARE(damaged.toolBarArea(damaged.actions->toolbar("FileToolbarSPX")), Qt::TopToolBarArea);
     }
 
+    // The first layout at 1280 x 900: the Main and File bars hold all their buttons, none behind the
+    // extension arrow, the Editor bar has a row of its own, and the Format and Fix button (no such tool
+    // in this engine) is not among them.
+    void defaultBarsFitAt1280()
+    {
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        ui.flags3 |= view3::FileToolbar;
+        ui.interfaceflags40 |= view40::MainToolbar;
+        ui.flags2v45 |= view2v45::EditorToolbar;
+        TQuorinQEForm form;
+        form.resize(1280, 900);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (const char* name : {"MainToolbarSPX", "FileToolbarSPX"}) {
+            QToolBar* bar = form.actions->toolbar(name);
+            QVERIFY(bar);
+            QTRY_VERIFY(bar->isVisible());
+            const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            QVERIFY2(!more || !more->isVisible(), name);
+        }
+        QVERIFY(form.toolBarBreak(form.actions->toolbar("EditorToolbarSPX")));
+        QAction* tidy = form.actions->action(QStringLiteral("TidyBtn"));
+        QVERIFY(tidy && !tidy->isVisible());
+    }
+
     // Which dock takes which bar, and the size of a newly docked panel.
     void dockRules_data()
     {
@@ -803,6 +830,8 @@ private slots:
         QTest::addRow("tools") << QStringLiteral("ToolsHelp") << QStringLiteral("/Documentation/tools.htm");
         QTest::addRow("tidy") << QStringLiteral("TidyHelpBtn") << QStringLiteral("/Documentation/html_tidy_tool.htm");
         QTest::addRow("help button") << QStringLiteral("HelpBtn") << QStringLiteral("/Documentation/getting_started.htm");
+        // A topic whose page is not shipped opens the contents rather than nothing.
+        QTest::addRow("selection help") << QStringLiteral("EditorPopupHelp") << QStringLiteral("/Documentation/getting_started.htm");
         QTest::addRow("home") << QStringLiteral("LinksQuorinHome") << QStringLiteral("https://www.orvane.com/");
         QTest::addRow("reference") << QStringLiteral("LinksReference") << QStringLiteral("https://www.orvane.com/reference/?source=tagsmith&v=QuorinLITE90301");
         QTest::addRow("w3c") << QStringLiteral("LinksWorldWideWebConsortium") << QStringLiteral("https://www.w3.org/");

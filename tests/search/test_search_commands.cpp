@@ -615,6 +615,34 @@ private slots:
         QCOMPARE(view->caretOffset(), int64_t(typed.size()));
     }
 
+    // Typing by hand the end tag that completion put in goes over it; an end tag typed once more than
+    // completion put in stays, and so does one that completion never put there.
+    void typedEndTagGoesOverCompletedOne_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("p") << "" << "<p>text</p>" << "<p>text</p>";
+        QTest::newRow("nested") << "" << "<ul><li>x</li></ul>" << "<ul><li>x</li></ul>";
+        QTest::newRow("one more than put in") << "" << "<div><div></div></div></div>"
+                                              << "<div><div></div></div></div>";
+        QTest::newRow("not put in by completion") << "</b>" << "</b>" << "</b></b>";
+    }
+    void typedEndTagGoesOverCompletedOne()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, expect);
+        theprogram->interfaceinfo->flags3 |= kEndTagCompletion;
+        QVERIFY(Open(QStringLiteral("over.html"), before.toUtf8()));
+        platform::EditView* view = form->LMDEdit1;
+        view->setEditDocument(Text());
+        view->setCaretOffset(0);
+        QTest::keyClicks(view, typed);
+        QCOMPARE(view->editDocument()->text(), expect);
+        QCOMPARE(view->caretOffset(), int64_t(typed.size()));
+    }
+
     void editParserForm_data()
     {
         QTest::addColumn<int>("flags");

@@ -37,8 +37,8 @@ class TextToolCommandsTest : public QObject {
         a->trigger();
     }
     // Opens a document with the text and selects the units [from, to).
-    void OpenWith(const QByteArray& bytes, int64_t from, int64_t to) {
-        const QString path = dir.filePath(QStringLiteral("page.html"));
+    void OpenWith(const QByteArray& bytes, int64_t from, int64_t to, const QString& name = QStringLiteral("page.html")) {
+        const QString path = dir.filePath(name);
         QString why;
         doc = testsupport::OpenInTab(*form, path, bytes, &why);
         QVERIFY2(doc, qPrintable(why));
@@ -150,6 +150,31 @@ private slots:
         }
         QCOMPARE(Text()->text(), QStringLiteral("<span>a</span>\r\n<span>b</span>"));
         QCOMPARE(Status(), QStringLiteral("Cancelled."));
+    }
+
+    // A name that is no element name changes nothing; brackets typed around a name are dropped.
+    void customElementNameIsChecked() {
+        const struct {
+            const char* typed;
+            const char* text;
+        } cases[] = {
+            {"", "a\r\nb"},
+            {"   ", "a\r\nb"},
+            {"<>", "a\r\nb"},
+            {"my span", "a\r\nb"},
+            {"<li>", "<li>a</li>\r\n<li>b</li>"},
+            {" em ", "<em>a</em>\r\n<em>b</em>"},
+        };
+        int n = 0;
+        for (const auto& c : cases) {
+            OpenWith("a\r\nb", 0, 4, QStringLiteral("page%1.html").arg(++n));
+            ScriptedDialogs script;
+            DialogAnswer ok;
+            ok.inputText = QString::fromLatin1(c.typed);
+            script.answer(ok);
+            Run("EditorPopupEncloseInCustomElement");
+            QVERIFY2(Text()->text() == QLatin1String(c.text), c.typed);
+        }
     }
 };
 

@@ -74,7 +74,7 @@ TEST(TextTools, EntitiesAndReferences) {
               {u"&", u"&amp;", 1, "1 character changed to entities."},
               {u"<i>\r\n</i>", u"&lt;i&gt;\r\n&lt;/i&gt;", 4, "4 characters changed to entities."},
           });
-    check("references", encodeAllReferences,
+    check("references", [](const QString& t) { return encodeAllReferences(t); },
           {
               {u"", u"", 0, ""},
               {u"A", u"&#65;", 1, "1 character changed to character references."},
@@ -82,6 +82,13 @@ TEST(TextTools, EntitiesAndReferences) {
               // One reference for a character beyond U+FFFF, not two for its surrogate halves.
               {u"\U0001F600!", u"&#128512;&#33;", 2, "2 characters changed to character references."},
           });
+    // The breaks of a LF or CR file: the references hold only the break the file has.
+    using platform::LineBreak;
+    for (const auto& [lb, want] : {std::pair{LineBreak::Lf, u"&#97;&#10;&#98;"}, std::pair{LineBreak::Cr, u"&#97;&#13;&#98;"},
+                                   std::pair{LineBreak::CrLf, u"&#97;&#13;&#10;&#98;"}}) {
+        const Result r = encodeAllReferences(QStringLiteral("a\r\nb"), lb);
+        EXPECT_EQ(r.text, QString::fromUtf16(want));
+    }
 }
 
 TEST(TextTools, EncloseLines) {

@@ -1,0 +1,154 @@
+"""quorin as a web author meets it in a real X session: boxes that take the keyboard, boxes that close on
+Escape, the status bar's items under the mouse and a tool window that keeps clear of the menus."""
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import DesktopSession, run  # noqa: E402
+
+MAIN = r"^Tagsmith Lite .* - "
+
+
+def write(s, name, data):
+    path = s.path("home", name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def settle(s, proc, main=MAIN, timeout=40):
+    """Waits for the main window and closes what a first start shows over it (the tip of the day, a
+    question) with Escape, until for two seconds nothing else shows and the main window is active."""
+    win = s.wait_window(main, timeout=timeout, proc=proc)
+    deadline = time.time() + 30
+    quiet_since = time.time()
+    while time.time() < deadline:
+        others = [w for w in s.windows(r".") if w != win and s.window_name(w) and
+                  not re.search(main, s.window_name(w)) and "Drag and Drop" not in s.window_name(w)]
+        if others:
+            s.activate(others[-1])
+            s.key("Escape", delay=0.5)
+            quiet_since = time.time()
+        elif time.time() - quiet_since > 2.0:
+            break
+        time.sleep(0.2)
+    s.activate(win)
+    s.wait_active(main)
+    # The user puts the keyboard in the editor with a click, as after any box.
+    x, y, w, h = s.geometry(win)
+    s.click(x + w // 2, y + h // 2)
+    s.key("ctrl+Home")
+    time.sleep(0.3)
+    return win
+
+
+def test_custom_element_name_takes_the_keyboard():
+    with DesktopSession() as s:
+        page = write(s, "list.html", b"one\ntwo\n")
+        p = s.start_quorin(page)
+        win = settle(s, p)
+        s.key("ctrl+a")
+        # The editor's pop-up menu under the mouse, then Selection > Enclose Lines in Custom Element...
+        s.click(75, 165, button=3, win=win)
+        time.sleep(0.6)
+        s.key("s", delay=0.4)
+        s.key(*(["Down"] * 7), "Return", delay=0.6)
+        s.wait_window(r"Specify Element Name", timeout=10)
+        # Nothing is clicked: what is typed must land in the name field.
+        s.type_text("li")
+        s.key("Return", delay=0.5)
+        s.wait_no_window(r"Specify Element Name")
+        s.activate(win)
+        s.key("ctrl+s", delay=0.5)
+        data = s.wait_file(page, lambda d: b"<li>" in d or b"<>" in d)
+        assert data == b"<li>one</li>\n<li>two</li>\n", data
+
+
+def test_save_changes_box_closes_on_escape_and_keeps_the_document():
+    with DesktopSession() as s:
+        page = write(s, "draft.html", b"<p>old</p>\n")
+        p = s.start_quorin(page)
+        settle(s, p)
+        s.type_text("new ")
+        s.key("ctrl+w", delay=0.6)
+        s.wait_window(r"Save Changes\?", timeout=10)
+        s.key("Escape", delay=0.6)
+        s.wait_no_window(r"Save Changes\?")
+        # The document is still open with its change, and the file is as it was.
+        s.wait_window(r"draft\.html\*\*")
+        with open(page, "rb") as f:
+            assert f.read() == b"<p>old</p>\n"
+        assert p.poll() is None
+
+
+def status_item(s, win, which):
+    """A point of a status-bar item in the window: the caret position comes first, the insert mode after."""
+    x, y, w, h = s.geometry(win)
+    return (20 if which == "position" else 110), h - 10
+
+
+def test_status_bar_items_answer_clicks():
+    with DesktopSession() as s:
+        page = write(s, "status.html", b"abc\ndef\n")
+        p = s.start_quorin(page)
+        win = settle(s, p)
+        # "INS": one click turns overwrite on; typing then replaces the letter under the caret.
+        s.key("ctrl+Home")
+        x, y = status_item(s, win, "insert")
+        s.click(x, y, win=win)
+        s.activate(win)
+        s.type_text("X")
+        # "1: 1": a click opens Go to Line.
+        x, y = status_item(s, win, "position")
+        s.click(x, y, win=win)
+        s.wait_window(r"Go To Line", timeout=10)
+        s.key("Escape", delay=0.5)
+        s.wait_no_window(r"Go To Line")
+        s.activate(win)
+        s.key("ctrl+s", delay=0.5)
+        data = s.wait_file(page, lambda d: d.startswith(b"X"))
+        assert data == b"Xbc\ndef\n", data
+
+
+def test_drag_and_drop_window_opens_clear_of_the_menus():
+    with DesktopSession() as s:
+        p = s.start_quorin()
+        win = settle(s, p)
+        # View > Menus > Drag and Drop puts the menu on the menu bar (before Help); then its first item,
+        # View Drag and Drop Window.
+        s.click(152, 10, win=win)
+        s.key("m", delay=0.4)
+        s.key("d", delay=0.6)
+        s.click(345, 10, win=win)
+        time.sleep(0.5)
+        s.key("w", delay=0.8)
+        tool = s.wait_window(r"Drag and Drop", timeout=10)
+        mx, my, mw, mh = s.geometry(win)
+        tx, ty, tw, th = s.geometry(tool)
+        # The menu bar and the tool bars are the main window's top; the tool window must not cover them.
+        bars_bottom = my + 100
+        overlaps = tx < mx + mw and tx + tw > mx and ty < bars_bottom and ty + th > my
+        assert not overlaps, "tool window at %s over the main window's bars at %s" % ((tx, ty, tw, th), (mx, my, mw))
+
+
+def test_help_without_a_browser_says_so():
+    with DesktopSession() as s:
+        p = s.start_quorin(extra_env={"BROWSER": ""})
+        win = settle(s, p)
+        # This session has no web browser: Help > Help Contents (F1) tells the user instead of doing nothing.
+        s.key("F1", delay=1.0)
+        box = s.wait_window(r"^Tagsmith: Help$", timeout=15)
+        s.activate(box)
+        s.key("Escape", delay=0.5)
+        s.wait_no_window(r"^Tagsmith: Help$")
+        assert p.poll() is None
+
+
+if __name__ == "__main__":
+    run([test_custom_element_name_takes_the_keyboard,
+         test_save_changes_box_closes_on_escape_and_keeps_the_document,
+         test_status_bar_items_answer_clicks,
+         test_drag_and_drop_window_opens_clear_of_the_menus,
+         test_help_without_a_browser_says_so])
