@@ -542,6 +542,10 @@ void EditView::applyAppearance()
         sci_->setLexer(lexer);
     } else {
         sci_->setLexer(nullptr);
+        // Without a lexer the editor waits for its owner to style the text, and its idle styling asks
+        // again and again for text nobody styles: a timer firing without pause for as long as the text
+        // is shown. The null lexer styles it all as plain text at once.
+        sci_->SendScintilla(SB::SCI_SETLEXER, SB::SCLEX_NULL);
         sci_->setColor(baseText_);
         sci_->setPaper(baseBackground_);
         sci_->setFont(baseFont_);

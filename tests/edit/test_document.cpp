@@ -55,6 +55,7 @@ private slots:
     void marksMoveThroughDocumentEdits();
     void twoViewsShareTextAndMarks();
     void marksKeepTheirColoursUnderTheCaret();
+    void plainTextIsStyledToItsEnd();
     void documentWithoutViewUsesWorker();
     void editsReachDocumentAndViews_data();
     void editsReachDocumentAndViews();
@@ -244,6 +245,25 @@ void DocumentTest::marksKeepTheirColoursUnderTheCaret()
     QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), error.name(), 2000);
     doc.clearLineMarks();
     QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), caretLine.name(), 2000);
+}
+
+// A view without a lexer (plain text, the message text of the results) has its text styled to the end:
+// text left unstyled kept the editor's idle styling asking for it on a timer without pause, and the
+// program busy for as long as the text was shown.
+void DocumentTest::plainTextIsStyledToItsEnd()
+{
+    EditDocument doc;
+    EditView view;
+    view.setEditDocument(&doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("line %1 of a message text without any lexer\n").arg(i);
+    doc.setText(text);
+    QsciScintilla *sci = scintillaOf(view);
+    QTRY_COMPARE_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETENDSTYLED), sci->SendScintilla(SB::SCI_GETLENGTH), 3000);
+    QVERIFY(sci->SendScintilla(SB::SCI_GETLENGTH) > 0);
 }
 
 void DocumentTest::documentWithoutViewUsesWorker()
