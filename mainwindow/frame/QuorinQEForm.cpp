@@ -331,6 +331,7 @@ void TQuorinQEForm::BuildWidgets()
         tabs->setExpanding(false);
         tabs->setUsesScrollButtons(true);
         tabs->setElideMode(Qt::ElideMiddle);
+        SetupDocumentTabControl(tabs, tablook::Construct);
         layout->addWidget(tabs);
         LMDEditsSplitter->addWidget(panel);
         return panel;

@@ -264,6 +264,18 @@ class DesktopSession:
         self.xdotool("click", "--repeat", "2", "--delay", "80", 1)
         time.sleep(0.2)
 
+    def drag(self, x1, y1, x2, y2, steps=12):
+        """A left-button drag from one screen point to another, moved in small steps as a hand would."""
+        self.xdotool("mousemove", "--sync", x1, y1)
+        self.xdotool("mousedown", 1)
+        time.sleep(0.15)
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", "--sync", x1 + (x2 - x1) * i // steps, y1 + (y2 - y1) * i // steps)
+            time.sleep(0.03)
+        time.sleep(0.15)
+        self.xdotool("mouseup", 1)
+        time.sleep(0.3)
+
     def screenshot(self, path):
         """The whole screen as a PNG (ImageMagick's import), for the test's artefacts."""
         need("import")
