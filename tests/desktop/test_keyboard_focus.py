@@ -75,6 +75,52 @@ def test_page_handed_over_by_a_second_start():
         typed_and_saved(s, second, "Qe5")
 
 
+VALID = """<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">
+<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<title>Valid</title>
+</head>
+<body>
+<p>Nothing wrong here.</p>
+</body>
+</html>
+"""
+
+
+def test_after_a_validation():
+    with DesktopSession() as s:
+        p, win, pages = started(s, "page.html")
+        s.key("F6", delay=4.0)
+        typed_and_saved(s, pages[0], "Qv6")
+
+
+def test_after_the_no_messages_box():
+    with DesktopSession() as s:
+        page = s.write_file("valid.html", VALID)
+        p = s.start_quorin(page)
+        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+        s.dismiss_startup_windows()
+        s.wait_active(r"^Tagsmith")
+        s.key("F6", delay=4.0)
+        s.key("ctrl+Down", delay=1.0)
+        s.wait_active(r"No Messages")
+        s.key("Return", delay=0.5)
+        s.wait_active(r"^Tagsmith")
+        typed_and_saved(s, page, "Qg8")
+
+
+def test_mirex2_command_line_page():
+    with DesktopSession() as s:
+        page = s.write_file("page.html", PAGE)
+        p = s.start_mirex2(page)
+        s.wait_window(r"page\.html", timeout=40, proc=p)
+        s.wait_active(r"page\.html")
+        time.sleep(0.5)
+        typed_and_saved(s, page, "Qm7")
+
+
 if __name__ == "__main__":
     run([test_command_line_page_after_tip_window, test_after_a_message_box, test_next_document_and_tab_click,
-         test_closing_another_tab, test_page_handed_over_by_a_second_start])
+         test_closing_another_tab, test_page_handed_over_by_a_second_start, test_after_a_validation,
+         test_after_the_no_messages_box, test_mirex2_command_line_page])
