@@ -102,7 +102,7 @@ std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogS
             return std::nullopt;
         chosen = answer->inputText.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     } else {
-        if (dialog->exec() != QDialog::Accepted)
+        if (execAboveProgram(&*dialog) != QDialog::Accepted)
             return std::nullopt;
         chosen = dialog->selectedFiles();
     }
@@ -208,7 +208,7 @@ std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial, const 
         const QColor c = answer->inputText ? QColor::fromString(*answer->inputText) : initial;
         return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
     }
-    if (dialog->exec() != QDialog::Accepted || !dialog->selectedColor().isValid())
+    if (execAboveProgram(&*dialog) != QDialog::Accepted || !dialog->selectedColor().isValid())
         return std::nullopt;
     return dialog->selectedColor();
 }
@@ -225,7 +225,7 @@ std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const QSt
             return std::nullopt;
         return f;
     }
-    if (dialog->exec() != QDialog::Accepted)
+    if (execAboveProgram(&*dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog->selectedFont();
 }
@@ -255,7 +255,7 @@ std::optional<QString> askText(QWidget* parent, const TextQuestion& question) {
             return std::nullopt;
         return answer->inputText.value_or(question.preset);
     }
-    if (dialog->exec() != QDialog::Accepted)
+    if (execAboveProgram(&*dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog->textValue();
 }
@@ -280,7 +280,7 @@ bool runModalDialog(QDialog* dialog, const QString& source) {
     DialogRequest request = requestFor(source, dialog->windowTitle(), dialog);
     if (std::optional<DialogAnswer> answer = DialogSeam::intercept(request))
         return answer->button == IDOK;
-    return dialog->exec() == QDialog::Accepted;
+    return execAboveProgram(dialog) == QDialog::Accepted;
 }
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -438,12 +439,32 @@ TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, co
             r.inputText = *a->inputText;
         return r;
     }
-    if (type & MB_SETFOREGROUND) {
-        dialog.raise();
-        dialog.activateWindow();
-    }
-    dialog.exec();
+    execAboveProgram(&dialog);
     return dialog.outcome();
+}
+
+int execAboveProgram(QDialog* dialog) {
+    if (!dialog)
+        return QDialog::Rejected;
+    // A window of the program that stays on top (the tip window, a transfer's progress window) would
+    // cover a box of the ordinary layer, and its buttons would then seem dead: the box joins that layer.
+    bool aboveOthers = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != dialog && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            aboveOthers = true;
+    if (aboveOthers && !(dialog->windowFlags() & Qt::WindowStaysOnTopHint))
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Once it shows, the box comes to the front and takes the keyboard, whichever window had it. The
+    // window manager may map it a moment later than Qt shows it: asked again until it is active.
+    const QPointer<QDialog> box(dialog);
+    for (int ms : {0, 100, 300, 700})
+        QTimer::singleShot(ms, dialog, [box] {
+            if (box && box->isVisible() && !box->isActiveWindow()) {
+                box->raise();
+                box->activateWindow();
+            }
+        });
+    return dialog->exec();
 }
 
 int runPlainMessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type,

@@ -152,6 +152,11 @@ TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, co
                                const std::function<void(TaskDialog&)>& prepare = {});
 
 // The plain message box: caption, text, a type word of MB_ flags; through the seam too.
+// Runs a real modal box above every window of the program, windows that stay on top included, and gives
+// it the keyboard once it shows; returns what QDialog::exec() returns. Every box of the dialog layer
+// comes up through here.
+int execAboveProgram(QDialog* dialog);
+
 int runPlainMessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type,
                        const QString& source = QStringLiteral("PlainMessageBox"));
 

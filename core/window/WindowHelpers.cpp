@@ -22,8 +22,15 @@ bool programAllowsFocus() {
     return !QCoreApplication::closingDown();
 }
 
+// A control that hands its focus on (an edit view hands it to the editor inside) takes the keyboard
+// when the control it hands it to does; its own focus policy says nothing.
 bool canTakeFocus(const QWidget* c) {
-    return c && c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus;
+    if (!c || !c->isVisible() || !c->isEnabled())
+        return false;
+    const QWidget* taker = c;
+    while (taker->focusProxy())
+        taker = taker->focusProxy();
+    return taker->focusPolicy() != Qt::NoFocus;
 }
 } // namespace
 

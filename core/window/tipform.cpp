@@ -5,6 +5,7 @@
 #include "WindowControl.h"
 
 #include <DialogSeam.h>
+#include <TaskDialog.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -224,7 +225,7 @@ bool ShowTipOnce(const QString& text, uint32_t& word, uint32_t bit, int flags)
         if (answer->verificationChecked)
             form.NotAgainCheckBox->setChecked(*answer->verificationChecked);
     } else {
-        form.exec();
+        platform::execAboveProgram(&form);
     }
     if (form.NotAgainCheckBox->isChecked())
         word &= ~bit;

@@ -39,12 +39,47 @@ private:
     QTabBar* tabs_;
 };
 
+// A tab dragged to a new place: its document moves to the same place in the document list (which the
+// tabs are rebuilt from, the next and previous document commands walk and the reopen list is written
+// in), and every other tab control that shows the same list moves that document's tab the same way.
+void FollowMovedTab(QTabBar* moved, int to) {
+    static bool following = false;
+    tabinfoclass* info = TabControlTag(moved);
+    fileinfoclass* document = TabDataDocument(moved, to);
+    if (following || !info || !info->filearray || !document) return;
+    PointerArrayManagerW* list = info->filearray;
+    const int32_t at = list->indexOfItem(document);
+    if (at < 0) return;
+    following = true;
+    list->removeAt(at, false);
+    fileinfoclass* next = to + 1 < moved->count() ? TabDataDocument(moved, to + 1) : nullptr;
+    const int32_t before = next ? list->indexOfItem(next) : -1;
+    if (before >= 0)
+        list->insertItem(document, before);
+    else
+        list->addItem(document);
+    if (PointerArrayManagerW* records = theprogram ? theprogram->volatileinfo->tabinfos.get() : nullptr)
+        for (uint32_t i = 0; i < records->slotsInUse(); ++i) {
+            auto* other = records->item<tabinfoclass>(int32_t(i));
+            if (!other || other == info || other->filearray != list || !other->tabcontrol) continue;
+            QTabBar* bar = other->tabcontrol;
+            const int from = GetTabIndexOfDocument(bar, document);
+            if (from < 0) continue;
+            const int nextAt = next ? GetTabIndexOfDocument(bar, next) : -1;
+            const int target = nextAt < 0 ? bar->count() - 1 : (nextAt > from ? nextAt - 1 : nextAt);
+            if (target != from) bar->moveTab(from, target);
+        }
+    following = false;
+}
+
 } // namespace
 
 void TQuorinQEForm::ConnectFileCommands() {
     for (QTabBar* tabs : {LMDTabControl1, LMDTabControl2})
-        if (tabs)
+        if (tabs) {
             connect(tabs, &QTabBar::currentChanged, this, [this, tabs](int) { TabControlChange(tabs); });
+            connect(tabs, &QTabBar::tabMoved, this, [tabs](int, int to) { FollowMovedTab(tabs, to); });
+        }
     if (LMDTabControl1) LMDTabControl1->installEventFilter(new TabMouseFilter(this, LMDTabControl1));
 
     // Every new document's modified state reaches the status bar, the caption and the placeholder rule.

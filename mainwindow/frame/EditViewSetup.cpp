@@ -160,8 +160,9 @@ int SetupDocumentTabControl(QTabBar* tabcontrol, int32_t flags)
     if (flags & tablook::Construct) {
         while (tabcontrol->count() > 0)
             tabcontrol->removeTab(0);
-        // Tabs are not dragged: the tab records map a tab's index to its document, and a moved tab would
-        // show one document's name over another's text.
+        // Tabs may be dragged into another order: each tab carries its document, and the document list
+        // follows the move (see FileCommands.cpp).
+        tabcontrol->setMovable(true);
         tabcontrol->setFocusPolicy(Qt::NoFocus);
         tabcontrol->setDrawBase(true);
         flags |= tablook::Colours;

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
@@ -166,14 +167,19 @@ void TQuorinQEForm::EnableCommands() {
     fileinfoclass* D = GetCurrentDocument();
     platform::EditDocument* Dtext = D ? D->editdocument.get() : CurrentEditDocument();
 
+    // Each command gets its state once a run, the last rule for it winning. A pop-up item repeats its
+    // menu item but has a rule of its own (Paste in the editor pop-up needs text on the clipboard, the
+    // menu item not while the keyboard is outside the text): set one way and back the other, it changed
+    // on every run, and each change is activity that brought the next run, for good.
+    QHash<QString, bool> states;
     // An item and the buttons and pop-up items that repeat it.
-    auto both = [this](const char* name, bool on) {
+    auto both = [this, &states](const char* name, bool on) {
         const QString n = QString::fromLatin1(name);
-        actions->SetEnabled(n, on);
+        states.insert(n, on);
         for (const QString& r : actions->Repeaters(n))
-            actions->SetEnabled(r, on);
+            states.insert(r, on);
     };
-    auto one = [this](const char* name, bool on) { actions->SetEnabled(QString::fromLatin1(name), on); };
+    auto one = [&states](const char* name, bool on) { states.insert(QString::fromLatin1(name), on); };
 
     both("FileSaveAll", AnyDocumentUnsaved());
     both("EditPaste", (C && W) || !inview);
@@ -216,6 +222,8 @@ void TQuorinQEForm::EnableCommands() {
     } else if (Dtext) {
         both("FileSave", !Dtext->isReadOnly());
     }
+    for (auto it = states.cbegin(); it != states.cend(); ++it)
+        actions->SetEnabled(it.key(), it.value());
     UpdateInterface(uiflag::WindowBounds);
     // The results list follows the lines of the shown document while its page is showing.
     if (D && D->editdocument && D->messagelinecount != D->editdocument->lineCount() && ResultsPageControl &&

@@ -336,6 +336,7 @@ void TQuorinQEForm::BuildWidgets()
         tabs->setUsesScrollButtons(true);
         // Long names scroll with the tab row rather than being cut short.
         tabs->setElideMode(Qt::ElideNone);
+        SetupDocumentTabControl(tabs, tablook::Construct);
         layout->addWidget(tabs);
         LMDEditsSplitter->addWidget(panel);
         return panel;

@@ -417,6 +417,8 @@ int TQuorinQEForm::GoToNextMessage(QObject* sender, int flags) {
     const int rows = resultsviews->RowCount();
     if (rows <= 0) {
         ShowNotice(noticebox::NoMessages);
+        // Once the box is answered, the keyboard is back in the text.
+        if (!(flags & nextflag::NoFocus)) SafeSetFocus(activeview.data());
         return 2;
     }
     const int selected = resultsviews->SelectedRow();
@@ -447,6 +449,7 @@ void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender) {
     const int rows = resultsviews->RowCount();
     if (rows <= 0) {
         ShowNotice(noticebox::NoMessages);
+        SafeSetFocus(activeview.data());
         return;
     }
     const int selected = resultsviews->SelectedRow();

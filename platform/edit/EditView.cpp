@@ -43,6 +43,18 @@ namespace platform {
 namespace {
 using SB = QsciScintillaBase;
 
+// A marked or flashed line keeps its own background and text under the caret: there the caret line is
+// drawn as a frame, not as a background that would hide the mark's colours behind the caret-line colour.
+void followCaretLineOverMarks(QsciScintillaBase *sci, int flashSlot)
+{
+    const unsigned ownMarks =
+        (((1u << kLineMarkKinds) - 1u) << kLineMarkerFirst) | (1u << (kFlashMarkerFirst + flashSlot));
+    const long line = sci->SendScintilla(SB::SCI_LINEFROMPOSITION, sci->SendScintilla(SB::SCI_GETCURRENTPOS));
+    const bool framed = (static_cast<unsigned>(sci->SendScintilla(SB::SCI_MARKERGET, line)) & ownMarks) != 0;
+    if (framed != (sci->SendScintilla(SB::SCI_GETCARETLINEFRAME) != 0))
+        sci->SendScintilla(SB::SCI_SETCARETLINEFRAME, framed ? 2ul : 0ul);
+}
+
 QPointer<EditView> g_worker;
 int g_nextFlashSlot = 0;
 bool g_workerGone = false;
@@ -384,6 +396,12 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     connect(sci_, &QsciScintilla::modificationChanged, this, &EditView::modificationChanged);
     sci_->reportChanges(SB::SC_MODEVENTMASKALL, false);
     connect(sci_, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::characterAdded);
+    connect(sci_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { followCaretLineOverMarks(sci_, flashSlot_); });
+    connect(sci_, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char *, int, int, int, int, int, int, int) {
+                if (type & (SB::SC_MOD_CHANGEMARKER | SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT))
+                    followCaretLineOverMarks(sci_, flashSlot_);
+            });
 
     baseFont_ = sci_->font();
     sci_->setUtf8(true);
@@ -485,6 +503,7 @@ void EditView::setEditDocument(EditDocument *document)
     // The worker never paints: the document's lexer stays as the showing views set it.
     if (!worker_) {
         applyAppearance();
+        followCaretLineOverMarks(sci_, flashSlot_);
         emit documentShown(document);
     }
 }
@@ -529,6 +548,10 @@ void EditView::applyAppearance()
         sci_->setLexer(lexer);
     } else {
         sci_->setLexer(nullptr);
+        // Without a lexer the editor waits for its owner to style the text, and its idle styling asks
+        // again and again for text nobody styles: a timer firing without pause for as long as the text
+        // is shown. The null lexer styles it all as plain text at once.
+        sci_->SendScintilla(SB::SCI_SETLEXER, SB::SCLEX_NULL);
         sci_->setColor(baseText_);
         sci_->setPaper(baseBackground_);
         sci_->setFont(baseFont_);
@@ -605,6 +628,7 @@ void EditView::setFlashLine(int line)
     const long start = sci_->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
     const long end = sci_->SendScintilla(SB::SCI_GETLINEENDPOSITION, line);
     sci_->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+    followCaretLineOverMarks(sci_, flashSlot_);
 }
 
 int EditView::flashLine() const

@@ -130,6 +130,18 @@ class DesktopSession:
     def start_mirex2(self, *args, **kw):
         return self.start([program("mirex2")] + list(args), **kw)
 
+    def cpu_seconds(self, proc):
+        """The user and system CPU time the process has used so far, in seconds (from /proc)."""
+        with open("/proc/%d/stat" % proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def idle_cpu(self, proc, seconds=5.0):
+        """CPU seconds the process uses while nobody touches it for the given time."""
+        before = self.cpu_seconds(proc)
+        time.sleep(seconds)
+        return self.cpu_seconds(proc) - before
+
     def wait_exit(self, proc, timeout=20):
         try:
             return proc.wait(timeout)
@@ -196,6 +208,31 @@ class DesktopSession:
         self.xdotool("windowactivate", "--sync", win, check=False)
         time.sleep(0.2)
 
+    def stacking(self):
+        """The managed windows from the bottom of the stack to its top, as the window manager keeps them."""
+        need("xprop")
+        out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=self.env, text=True,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()] if "#" in out else []
+
+    def is_above(self, upper, lower):
+        order = self.stacking()
+        return upper in order and lower in order and order.index(upper) > order.index(lower)
+
+    def dismiss_startup_windows(self, timeout=10):
+        """Closes the start-up tip window (the first window a fresh home shows) with Escape, if it comes."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            tips = self.windows(r"^Tip")
+            if tips:
+                self.activate(tips[-1])
+                self.key("Escape")
+                self.wait_no_window(r"^Tip")
+                time.sleep(0.3)
+                return True
+            time.sleep(0.1)
+        return False
+
     def geometry(self, win):
         out = self.xdotool("getwindowgeometry", "--shell", win)
         vals = dict(l.split("=", 1) for l in out.splitlines() if "=" in l)
@@ -227,6 +264,18 @@ class DesktopSession:
         self.xdotool("click", "--repeat", "2", "--delay", "80", 1)
         time.sleep(0.2)
 
+    def drag(self, x1, y1, x2, y2, steps=12):
+        """A left-button drag from one screen point to another, moved in small steps as a hand would."""
+        self.xdotool("mousemove", "--sync", x1, y1)
+        self.xdotool("mousedown", 1)
+        time.sleep(0.15)
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", "--sync", x1 + (x2 - x1) * i // steps, y1 + (y2 - y1) * i // steps)
+            time.sleep(0.03)
+        time.sleep(0.15)
+        self.xdotool("mouseup", 1)
+        time.sleep(0.3)
+
     def screenshot(self, path):
         """The whole screen as a PNG (ImageMagick's import), for the test's artefacts."""
         need("import")
@@ -255,6 +304,13 @@ class DesktopSession:
                 pass
             time.sleep(0.1)
         raise DesktopError("file %s never became as expected; last read: %r" % (path, last[:300] if last else last))
+
+    def write_file(self, name, data):
+        """A file in the session's home (text is written as UTF-8); its full path."""
+        full = os.path.join(self.env["HOME"], name)
+        with open(full, "wb") as f:
+            f.write(data.encode("utf-8") if isinstance(data, str) else data)
+        return full
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)

@@ -54,6 +54,8 @@ private slots:
     void positionMarksFollowEdits();
     void marksMoveThroughDocumentEdits();
     void twoViewsShareTextAndMarks();
+    void marksKeepTheirColoursUnderTheCaret();
+    void plainTextIsStyledToItsEnd();
     void documentWithoutViewUsesWorker();
     void editsReachDocumentAndViews_data();
     void editsReachDocumentAndViews();
@@ -185,6 +187,84 @@ void DocumentTest::twoViewsShareTextAndMarks()
     doc.clearLineMarks();
     QCOMPARE(doc.lineMarkKind(2), kLineMarkNone);
     QCOMPARE(doc.bookmarkLine(5), -1);
+}
+
+// A message line and a flashed line show their own background under the caret (the caret line would
+// otherwise paint its pale colour over it and leave the mark's white text unreadable); a plain line under
+// the caret still shows the caret-line colour.
+void DocumentTest::marksKeepTheirColoursUnderTheCaret()
+{
+    EditDocument doc;
+    EditView view;
+    view.resize(400, 200);
+    view.setEditDocument(&doc);
+    doc.setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    const QColor caretLine(0xE8, 0xF0, 0xFF), error(0x80, 0, 0), flash(0, 0x80, 0);
+    view.setCaretLineVisible(true);
+    view.setCaretLineBackground(caretLine);
+    view.setLineMarkColors(kLineMarkError, error, Qt::white);
+    view.setFlashColors(flash, Qt::white);
+    QVERIFY(doc.setLineMarkKind(1, kLineMarkError));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintilla *sci = scintillaOf(view);
+    sci->SendScintilla(SB::SCI_SETCARETLINEVISIBLEALWAYS, 1ul);  // whether the window is active or not
+    // The colour at the far right of a line, away from its text and the caret's frame.
+    auto lineColour = [&](int line) {
+        const long pos = sci->SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+        const int y = int(sci->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, pos)) +
+                      int(sci->SendScintilla(SB::SCI_TEXTHEIGHT, line)) / 2;
+        const QImage shot = sci->viewport()->grab().toImage();
+        return QColor(shot.pixel(shot.width() - 40, y));
+    };
+    struct Case {
+        const char *what;
+        int caretLine;
+        int flashLine;
+        int line;
+        QColor expected;
+    } cases[] = {
+        {"plain line under the caret", 0, -1, 0, caretLine},
+        {"error line under the caret", 1, -1, 1, error},
+        {"error line after the caret left it", 2, -1, 1, error},
+        {"plain line after an error line", 2, -1, 2, caretLine},
+        {"flashed line under the caret", 3, 3, 3, flash},
+        {"flash gone, caret stays", 3, -1, 3, caretLine},
+        {"flash on the error line under the caret", 1, 1, 1, flash},
+    };
+    for (const Case &c : cases) {
+        sci->setCursorPosition(c.caretLine, 0);
+        view.setFlashLine(c.flashLine);
+        QTRY_COMPARE_WITH_TIMEOUT(lineColour(c.line).name(), c.expected.name(), 2000);
+        QVERIFY2(lineColour(c.line) == c.expected, c.what);
+    }
+    // Marks set while the caret already stands on the line.
+    view.setFlashLine(-1);
+    sci->setCursorPosition(2, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), caretLine.name(), 2000);
+    QVERIFY(doc.setLineMarkKind(2, kLineMarkError));
+    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), error.name(), 2000);
+    doc.clearLineMarks();
+    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), caretLine.name(), 2000);
+}
+
+// A view without a lexer (plain text, the message text of the results) has its text styled to the end:
+// text left unstyled kept the editor's idle styling asking for it on a timer without pause, and the
+// program busy for as long as the text was shown.
+void DocumentTest::plainTextIsStyledToItsEnd()
+{
+    EditDocument doc;
+    EditView view;
+    view.setEditDocument(&doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("line %1 of a message text without any lexer\n").arg(i);
+    doc.setText(text);
+    QsciScintilla *sci = scintillaOf(view);
+    QTRY_COMPARE_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETENDSTYLED), sci->SendScintilla(SB::SCI_GETLENGTH), 3000);
+    QVERIFY(sci->SendScintilla(SB::SCI_GETLENGTH) > 0);
 }
 
 void DocumentTest::documentWithoutViewUsesWorker()

@@ -29,6 +29,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -559,6 +560,35 @@ private slots:
         form.ApplicationEvents1Idle();
         form.StartPutOffWork();
         QCOMPARE(started, 1);
+    }
+
+    // Every idle run leaves each command as it found it when nothing changed: with the keyboard outside
+    // the text and nothing on the clipboard, Paste in the menu (on) and in the editor pop-up (off) follow
+    // rules of their own, and a run that set the pop-up item one way and back changed it each time; each
+    // change brought the next run, and the program stayed busy for good.
+    void idleRunsChangeNoCommandWhenNothingChanged()
+    {
+        TQuorinQEForm form;
+        auto* outside = new QLineEdit(&form);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ApplicationEvents1Idle();
+        form.StartPutOffWork();
+        QGuiApplication::clipboard()->clear();
+        outside->show();
+        outside->setFocus();
+        QTRY_VERIFY(outside->hasFocus());
+        form.ApplicationEvents1Idle();
+        int changes = 0;
+        for (const char* name : {"EditPaste", "EditorPopupPaste", "EditCut", "EditorPopupCut", "EditCopy",
+                                 "EditorPopupCopy", "EditUndo", "FileSave", "ToolsValidate"})
+            connect(form.actions->action(name), &QAction::changed, this, [&changes] { ++changes; });
+        form.ApplicationEvents1Idle();
+        form.ApplicationEvents1Idle();
+        QCOMPARE(changes, 0);
+        QVERIFY(form.actions->action("EditPaste")->isEnabled());
+        QVERIFY(!form.actions->action("EditorPopupPaste")->isEnabled());
     }
 
     // The idle handler runs on activity only, never inside itself: a nested loop it runs (a modal box)

@@ -143,7 +143,9 @@ private slots:
         QAction* highlight = form->actions->action(QStringLiteral("LineHighlight"));
         highlight->trigger();
         QCOMPARE(doc->GetLineMarkKind(1), 0);
-        QCOMPARE(LineBackground(form->LMDEdit1, 1), form->LMDEdit1->baseBackground());
+        // The keyboard is in the text and the caret on line 1: that line shows the caret line's colour.
+        QCOMPARE(LineBackground(form->LMDEdit1, 3), form->LMDEdit1->baseBackground());
+        QVERIFY(LineBackground(form->LMDEdit1, 1) != QColor(0x80, 0x00, 0x00));
         QVERIFY(!highlight->isChecked());
         highlight->trigger();
         QCOMPARE(doc->GetLineMarkKind(1), 1);

@@ -55,6 +55,17 @@ TEST_F(WindowHelpers, FocusOnlyWhenTheProgramAllowsIt) {
     edit->setEnabled(false);
     EXPECT_EQ(SafeSetFocus(edit), 0);
     edit->setEnabled(true);
+    // A control that hands its focus to one inside it (as an edit view does to its editor) takes the
+    // keyboard, whatever its own focus policy says; one whose inner control takes none does not.
+    auto* wrapper = new QWidget(&form);
+    auto* inner = new QLineEdit(wrapper);
+    wrapper->setFocusPolicy(Qt::NoFocus);
+    wrapper->setFocusProxy(inner);
+    wrapper->show();
+    EXPECT_EQ(SafeSetFocus(wrapper), 1);
+    EXPECT_EQ(form.focusWidget(), inner);
+    inner->setFocusPolicy(Qt::NoFocus);
+    EXPECT_EQ(SafeSetFocus(wrapper), 0);
 
     struct Case {
         const char* what;
