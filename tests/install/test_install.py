@@ -210,43 +210,84 @@ def test_metadata_validates():
             print("note: appstreamcli is not installed, the metadata is not validated")
 
 
-def test_quorin_validates_offscreen():
+def run_quorin_offscreen(argv, ready, setup=None, answers=""):
+    """Starts the installed quorin offscreen with a fresh home, waits until ready(env) gives a true result
+    (while checking what it maps), has a second start hand it "-Quit" and expects both ends: 7 for the
+    second start, 0 for the first. Returns what ready gave."""
     root = tempfile.mkdtemp(prefix="quorin-installed.")
     try:
         env = clean_env(root, "offscreen")
         env["QUORIN_SCRIPTED_DIALOGS"] = "1"  # a box nobody answers offscreen is answered with Cancel
-        enable_engine_log(env["XDG_CONFIG_HOME"])
-        page = os.path.join(env["HOME"], "page.html")
-        with open(page, "w") as f:
-            f.write(PAGE)
+        env["QUORIN_DIALOG_LOG"] = os.path.join(root, "boxes.log")
+        env["QUORIN_DIALOG_ANSWERS"] = answers
+        if setup:
+            setup(env)
         log = open(os.path.join(root, "quorin.log"), "w")
-        p = subprocess.Popen(desktop_exec("quorin", "Validate", [page]), env=env, cwd=env["HOME"],
-                             stdout=log, stderr=subprocess.STDOUT)
+        p = subprocess.Popen(argv(env), env=env, cwd=env["HOME"], stdout=log, stderr=subprocess.STDOUT)
+
+        def output():
+            boxes = open(env["QUORIN_DIALOG_LOG"]).read() if os.path.exists(env["QUORIN_DIALOG_LOG"]) else ""
+            return "boxes: %s\n%s" % (boxes[-2000:], open(log.name).read()[-3000:])
         try:
-            engine_log = os.path.join(env["XDG_DATA_HOME"], "Orvane", "Tagsmith Lite", "9.0", "validator.log")
-            deadline, text = time.time() + 60, ""
-            while time.time() < deadline and p.poll() is None:
-                if os.path.exists(engine_log):
-                    text = open(engine_log, encoding="utf-8", errors="replace").read()
-                    if "page.html" in text:
-                        break
+            deadline, result = time.time() + 60, None
+            while time.time() < deadline and p.poll() is None and not result:
+                result = ready(env)
                 time.sleep(0.2)
-            assert p.poll() is None, "quorin ended (%s):\n%s" % (p.returncode, open(log.name).read()[-3000:])
-            m = re.search(r"page\.html\t(\d+) errors, (\d+) warnings", text)
-            assert m, "the engine logged no validation of the page: %r\n%s" % (text, open(log.name).read()[-3000:])
-            assert int(m.group(1)) >= 1, "the page's faults were not found: " + text
+            assert p.poll() is None, "quorin ended (%s):\n%s" % (p.returncode, output())
+            assert result, "quorin never got there:\n" + output()
             check_maps(p)
             # A second start hands "-Quit" to the running one, which ends without questions.
             q = subprocess.run([Installed.path("bin", "quorin"), "-Quit"], env=env, cwd=env["HOME"],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
             assert q.returncode == 7, "the second start ended with %s: %s" % (q.returncode, q.stdout[-2000:])
-            assert wait_exit(p, 60, "quorin") == 0, "quorin ended with %s:\n%s" % (p.returncode, open(log.name).read()[-3000:])
+            assert wait_exit(p, 60, "quorin") == 0, "quorin ended with %s:\n%s" % (p.returncode, output())
+            return result
         finally:
             if p.poll() is None:
                 p.kill()
                 p.wait()
     finally:
         shutil.rmtree(root, ignore_errors=True)
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def test_quorin_validates_offscreen():
+    def page(env):
+        path = os.path.join(env["HOME"], "page.html")
+        with open(path, "w") as f:
+            f.write(PAGE)
+        return path
+
+    def logged(env):
+        text = read(os.path.join(env["XDG_DATA_HOME"], "Orvane", "Tagsmith Lite", "9.0", "validator.log"))
+        return re.search(r"page\.html\t(\d+) errors, (\d+) warnings", text)
+
+    m = run_quorin_offscreen(lambda env: desktop_exec("quorin", "Validate", [page(env)]), logged,
+                             setup=lambda env: enable_engine_log(env["XDG_CONFIG_HOME"]))
+    assert int(m.group(1)) >= 1, "the page's faults were not found: " + m.group(0)
+
+
+def test_registration_names_installed_program():
+    """The shell registration ("-6", answered Yes) writes the user's own entry and mimeapps.list rows that
+    start the installed program."""
+    def registered(env):
+        entry = read(os.path.join(env["XDG_DATA_HOME"], "applications", "orvane-quorin.desktop"))
+        apps = read(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"))
+        return (entry, apps) if entry and "orvane-quorin.desktop" in apps else None
+
+    entry, apps = run_quorin_offscreen(lambda env: [Installed.path("bin", "quorin"), "-6"], registered, answers="6")
+    execs = [l for l in entry.splitlines() if l.startswith("Exec=")]
+    installed = Installed.path("lib", "quorin", "quorin")
+    assert execs and all(installed in l for l in execs), "the entry does not start %s:\n%s" % (installed, entry)
+    assert not under_build_tree(entry + apps), "the registration names the build tree:\n" + entry
+    assert re.search(r"^text/html=.*orvane-quorin\.desktop", apps, re.M), "no row for HTML pages:\n" + apps
 
 
 def edit_save_close(program, title, save_keys, editor_point=None):
@@ -297,7 +338,7 @@ def test_mirex2_from_desktop_entry():
 
 if __name__ == "__main__":
     try:
-        run([test_layout, test_metadata_validates, test_quorin_validates_offscreen,
+        run([test_layout, test_metadata_validates, test_quorin_validates_offscreen, test_registration_names_installed_program,
              test_quorin_from_desktop_entry, test_mirex2_from_desktop_entry])
     finally:
         if Installed.root:
