@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test mirex2 bench fuzz fuzz-keep clean
+.PHONY: all deps configure build run test mirex2 install package bench fuzz fuzz-keep clean
 
 all: build
 
@@ -36,6 +36,18 @@ mirex2: configure
 	@if [ -x $(BUILD)/mirex2/mirex2 ]; then $(RUNENV) $(BUILD)/mirex2/mirex2 $(ARGS); \
 	else echo "mirex2 is not built yet"; fi
 
+# `make install` builds the programs (not the tests) and installs them under PREFIX; DESTDIR is honoured.
+PREFIX ?= /usr/local
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# `make package` builds the Debian package of both programs in a build folder of its own without the tests.
+package: deps
+	cmake -S . -B $(BUILD)-package -G Ninja -DQUORIN_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-package -j $(JOBS) --target package
+	@ls $(BUILD)-package/quorin_*.deb
+
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -57,4 +69,4 @@ bench: deps
 	@for b in $(BUILD)-bench/bench/*/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package
