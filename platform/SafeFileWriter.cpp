@@ -1,4 +1,7 @@
 // Replacing and appending to files without ever leaving a cut or mixed file behind; see SafeFileWriter.h.
+// Where the file system allows, the new content goes into a file without a name until it is whole, so
+// even a killed save leaves nothing behind; a write past the file-size limit fails (EFBIG) instead of
+// ending the program.
 #include "SafeFileWriter.h"
 
 #include <QFile>

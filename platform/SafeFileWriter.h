@@ -1,8 +1,6 @@
 // The one way both programs and the engine write a file the user keeps (documents, projects, settings
 // files, word lists, copies, logs). A replacement goes to a temporary file beside the target, is flushed
-// to disk and renamed over it, so a failure at any point leaves the old file exactly as it was. Where the
-// file system allows, that file has no name until it is whole, so even a killed save leaves nothing
-// behind. A write past the file-size limit fails (EFBIG) instead of ending the program.
+// to disk and renamed over it, so a failure at any point leaves the old file exactly as it was.
 // Throw-away files at guessable names (capture files) are not written here: see ExclusiveFile.h.
 #pragma once
 
