@@ -1,4 +1,7 @@
 // Replacing and appending to files without ever leaving a cut or mixed file behind; see SafeFileWriter.h.
+// Where the file system allows, the new content goes into a file without a name until it is whole, so
+// even a killed save leaves nothing behind; a write past the file-size limit fails (EFBIG) instead of
+// ending the program.
 #include "SafeFileWriter.h"
 
 #include <QFile>
@@ -6,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,21 +121,69 @@ bool resolveTarget(const QString &path, Target &target, QString *errorText)
     }
 }
 
-// Creates a new, empty file beside the target under a name no one else uses.
-int createTemporaryBeside(const Target &target, QByteArray &tempPath)
+// A write past the process's file-size limit would otherwise end the whole program by SIGXFSZ, taking
+// the user's unsaved edits with it. Ignored, the write fails with EFBIG like a full disk, and the save is
+// refused as any failed save is. A handler someone else installed is left alone.
+void keepFileSizeLimitAnError()
+{
+    struct sigaction now {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A random name beside the target: a dot, the target's name, a dot and six letters.
+QByteArray temporaryNameBeside(const Target &target)
 {
     QByteArray base = nameOf(target.path);
     if (base.size() > kMaxTempBaseName)
         base.truncate(kMaxTempBaseName);
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // An existing file's bytes must not be readable by others while its mode is still being copied.
-    const mode_t mode = target.exists ? 0600 : 0666;
+    QByteArray suffix(6, 'x');
+    for (char &c : suffix)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return folderOf(target.path) + "/." + base + '.' + suffix;
+}
+
+// An existing file's bytes must not be readable by others while its mode is still being copied.
+mode_t newFileMode(const Target &target) { return target.exists ? 0600 : 0666; }
+
+// Opens a file without a name in the target's folder, where the file system has them: a write cut short
+// (even by kill -9 or a power cut) then leaves nothing behind, as the file only gets a name once it is
+// whole. -1 with errno set when the folder cannot hold one; the caller then falls back to a named file.
+int createUnnamedBeside(const Target &target)
+{
+#ifdef O_TMPFILE
+    return ::open(folderOf(target.path).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, newFileMode(target));
+#else
+    Q_UNUSED(target);
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+// Gives the whole, flushed unnamed file a name beside the target (the caller renames it over the target).
+// A process's own open files are reachable by name under /proc; without /proc this fails and the caller
+// writes again through a named file.
+bool nameUnnamed(int fd, const Target &target, QByteArray &tempPath)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray suffix(6, 'x');
-        for (char &c : suffix)
-            c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-        tempPath = folderOf(target.path) + "/." + base + '.' + suffix;
-        const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        tempPath = temporaryNameBeside(target);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tempPath.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Creates a new, empty file beside the target under a name no one else uses.
+int createTemporaryBeside(const Target &target, QByteArray &tempPath)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = temporaryNameBeside(target);
+        const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              newFileMode(target));
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -154,29 +206,37 @@ bool copyOwnerAndMode(int fd, const struct stat &old)
 
 } // namespace
 
-bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *errorText)
-{
-    Target target;
-    if (!resolveTarget(path, target, errorText))
-        return false;
-    const QString shown = QFile::decodeName(target.path);
-    // The rename would replace a file this user may not write; a read-only file stays as it is.
-    if (target.exists && ::access(target.path.constData(), W_OK) != 0)
-        return fail(errorText, QStringLiteral("\"%1\" may not be written").arg(shown));
-    QByteArray tempPath;
-    const int fd = createTemporaryBeside(target, tempPath);
-    if (fd < 0)
-        return fail(errorText,
-                    QStringLiteral("cannot create a new file in the folder \"%1\"").arg(QFile::decodeName(folderOf(target.path))));
+namespace {
 
-    // Every failure from here on removes the temporary file; the target has not been touched.
+enum class Written { Done, Failed, TryNamed };
+
+// Writes `bytes` into a new file beside the target and renames it over the target. With `unnamed` the
+// new file has no name until it is whole and flushed; TryNamed then means this folder cannot do that and
+// nothing has been changed, so the caller writes again through a named file.
+Written writeReplacement(const Target &target, const QByteArray &bytes, bool unnamed, QString *errorText)
+{
+    const QString shown = QFile::decodeName(target.path);
+    QByteArray tempPath;
+    const int fd = unnamed ? createUnnamedBeside(target) : createTemporaryBeside(target, tempPath);
+    if (fd < 0) {
+        if (unnamed)
+            return Written::TryNamed;
+        fail(errorText,
+             QStringLiteral("cannot create a new file in the folder \"%1\"").arg(QFile::decodeName(folderOf(target.path))));
+        return Written::Failed;
+    }
+
+    // Every failure from here on removes the temporary file (an unnamed one goes with its last close);
+    // the target has not been touched.
     auto abandon = [&](const QString &what, bool open) {
         const int saved = errno;
         if (open)
             ::close(fd);
-        ::unlink(tempPath.constData());
+        if (!tempPath.isEmpty())
+            ::unlink(tempPath.constData());
         errno = saved;
-        return fail(errorText, what);
+        fail(errorText, what);
+        return Written::Failed;
     };
     if (target.exists && !copyOwnerAndMode(fd, target.status))
         return abandon(QStringLiteral("cannot keep the permissions of \"%1\"").arg(shown), true);
@@ -184,6 +244,10 @@ bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *erro
         return abandon(QStringLiteral("writing \"%1\" stopped part-way").arg(shown), true);
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("cannot flush \"%1\" to the disk").arg(shown), true);
+    if (unnamed && !nameUnnamed(fd, target, tempPath)) {
+        ::close(fd);
+        return Written::TryNamed;
+    }
     if (::close(fd) != 0)
         return abandon(QStringLiteral("cannot finish writing \"%1\"").arg(shown), false);
     if (::rename(tempPath.constData(), target.path.constData()) != 0)
@@ -196,11 +260,29 @@ bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *erro
         ::fsync(folder);
         ::close(folder);
     }
-    return true;
+    return Written::Done;
+}
+
+} // namespace
+
+bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *errorText)
+{
+    keepFileSizeLimitAnError();
+    Target target;
+    if (!resolveTarget(path, target, errorText))
+        return false;
+    // The rename would replace a file this user may not write; a read-only file stays as it is.
+    if (target.exists && ::access(target.path.constData(), W_OK) != 0)
+        return fail(errorText, QStringLiteral("\"%1\" may not be written").arg(QFile::decodeName(target.path)));
+    Written result = writeReplacement(target, bytes, true, errorText);
+    if (result == Written::TryNamed)
+        result = writeReplacement(target, bytes, false, errorText);
+    return result == Written::Done;
 }
 
 bool AppendToFileSafely(const QString &path, const QByteArray &bytes, QString *errorText)
 {
+    keepFileSizeLimitAnError();
     Target target;
     if (!resolveTarget(path, target, errorText))
         return false;

@@ -258,6 +258,79 @@ void applyToEditor(TfrmMain& form, const TSettings& s) {
     e->setLineBreaksVisible(s.ShowWhiteSpaces && s.ShowEOLAsWhiteSpace);
 }
 
+// Copies a damaged configuration file beside itself (a name not yet taken) and tells the user once,
+// at the start that found it; the exit then writes a sound file in its place.
+void KeepDamagedCopy(TfrmMain& form, const QString& path) {
+    static QStringList kept; // a second read in this run (the options dialog) finds the same damage
+    if (kept.contains(path))
+        return;
+    kept << path;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = source.readAll();
+    QString copy = path + QStringLiteral(".uszkodzony");
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = path + QStringLiteral(".uszkodzony-%1").arg(n);
+    QString error;
+    if (platform::WriteFileSafely(copy, bytes, &error))
+        MessageBox(&form,
+                   QStringLiteral("Plik konfiguracyjny\n%1\njest uszkodzony (zawiera znaki, których nie ma w plikach "
+                                  "INI). Przy zamknięciu programu zostanie zapisany na nowo.\n\n"
+                                  "Kopia uszkodzonego pliku:\n%2")
+                       .arg(path, copy),
+                   QStringLiteral("Uszkodzony plik konfiguracyjny"), MsgIcon::Warning);
+    else
+        MessageBox(&form,
+                   QStringLiteral("Plik konfiguracyjny\n%1\njest uszkodzony, a jego kopii nie udało się zapisać:\n%2")
+                       .arg(path, error),
+                   QStringLiteral("Uszkodzony plik konfiguracyjny"), MsgIcon::Warning);
+}
+
+// What this run would have written right after it read the configuration. At exit only the values that
+// differ from it are written (and those the file lacks), so that a second instance's changes to the
+// others, made while this one ran, survive whichever instance exits last.
+IniFile& ValuesAsRead() {
+    static IniFile asRead;
+    return asRead;
+}
+bool& ValuesRecorded() {
+    static bool recorded = false;
+    return recorded;
+}
+
+void WriteShortCuts(TfrmMain& form, IniFile& ini) {
+    for (QAction* a : form.Actions())
+        ini.WriteString(QStringLiteral("ShortCuts"), a->objectName(), ShortCutToText(a->shortcut()));
+}
+
+// The values of this run as WriteConfiguration stores them, in a file of their own; `toolbars` is the
+// file's own switch for the tool-bar keys.
+IniFile ValuesToWrite(TfrmMain& form, const TSettings& s, bool toolbars) {
+    IniFile values;
+    values.WriteBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), toolbars);
+    WriteSettings(values, s);
+    values.DeleteKey(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"));
+    WriteShortCuts(form, values);
+    return values;
+}
+
+// Puts into `ini` the values of `mine` that changed since they were read, or that `ini` lacks.
+void WriteChangedValues(IniFile& ini, const IniFile& mine) {
+    const IniFile* before = ValuesRecorded() ? &ValuesAsRead() : nullptr;
+    for (const QString& section : mine.ReadSections()) {
+        for (const QString& key : mine.ReadSection(section)) {
+            const QString value = mine.ReadString(section, key, QString());
+            const bool unchanged = before && before->ValueExists(section, key) &&
+                                   before->ReadString(section, key, QString()) == value;
+            if (!unchanged || !ini.ValueExists(section, key))
+                ini.WriteString(section, key, value);
+        }
+    }
+    // The file says which version wrote it last, whatever else changed.
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("Version"), TfrmMain::GetProgramVersion());
+}
+
 } // namespace
 
 std::span<const TConfigKey> ConfigKeys() { return Keys; }
@@ -595,6 +668,10 @@ void ReadConfiguration(TfrmMain& form) {
     TSettings& s = Settings();
     const IniFile ini(s.ConfigFileName);
 
+    // A damaged file would be rewritten at exit as what could be read of it: its bytes are kept first.
+    if (ini.existed() && ini.looksDamaged())
+        KeepDamagedCopy(form, s.ConfigFileName);
+
     if (ini.existed()) {
         const QString running = TfrmMain::GetProgramVersion();
         const QString stored = ini.ReadString(QStringLiteral("Main"), QStringLiteral("Version"), running);
@@ -655,6 +732,9 @@ void ReadConfiguration(TfrmMain& form) {
         sci = CompanionFile(QStringLiteral(".sci"));
     if (QFileInfo::exists(sci))
         LoadEditorSettings(form, sci);
+
+    ValuesAsRead() = ValuesToWrite(form, s, ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true));
+    ValuesRecorded() = true;
 }
 
 bool WriteConfiguration(TfrmMain& form) {
@@ -664,6 +744,10 @@ bool WriteConfiguration(TfrmMain& form) {
     int sciErrno = sciOk ? 0 : errno;
 
     IniFile ini(s.ConfigFileName);
+    if (ini.looksDamaged()) {
+        KeepDamagedCopy(form, s.ConfigFileName);
+        ini.dropDamage();
+    }
     const QRect normal = form.normalGeometry().isValid() ? form.normalGeometry() : form.geometry();
     s.Left = normal.left();
     s.Width = normal.width();
@@ -671,15 +755,20 @@ bool WriteConfiguration(TfrmMain& form) {
     s.Top = form.geometry().top();
     s.Maximized = form.isMaximized();
     s.UseTabs = form.SciEditor->indentationsUseTabs();
-    WriteSettings(ini, s);
+    const IniFile mine =
+        ValuesToWrite(form, s, ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true));
+    WriteChangedValues(ini, mine);
     if (ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true))
         WriteToolbarSections(form, ini);
-    for (QAction* a : form.Actions())
-        ini.WriteString(QStringLiteral("ShortCuts"), a->objectName(), ShortCutToText(a->shortcut()));
 
     QString error;
     errno = 0;
     const bool iniOk = ini.UpdateFile(&error);
+    if (iniOk) {
+        // What is stored now counts as read: a later write compares with it.
+        ValuesAsRead() = mine;
+        ValuesRecorded() = true;
+    }
     if (!sciOk || !iniOk) {
         const int number = !iniOk ? errno : sciErrno;
         MessageBox(&form,

@@ -16,6 +16,7 @@ bool IniFile::load(const QString& path) {
     m_lines.clear();
     m_indexValid = false;
     m_legacy = false;
+    m_damaged = false;
     QFile f(path);
     m_existed = f.exists();
     if (!f.open(QIODevice::ReadOnly))
@@ -26,6 +27,14 @@ bool IniFile::load(const QString& path) {
 
 void IniFile::loadFromBytes(const QByteArray& raw) {
     QByteArray bytes = raw;
+    m_damaged = false;
+    for (const char c : raw) {
+        const auto b = uchar(c);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) {
+            m_damaged = true;
+            break;
+        }
+    }
     int mark = 0;
     if (detectSignature(bytes, &mark) == Signature::Utf8)
         bytes.remove(0, mark);
@@ -47,6 +56,29 @@ void IniFile::loadFromBytes(const QByteArray& raw) {
         if (m_finalEol && !m_lines.empty() && m_lines.back().isEmpty())
             m_lines.pop_back();
     }
+    for (const QString& line : m_lines) {
+        if (m_damaged)
+            break;
+        QString name;
+        const QString t = line.trimmed();
+        m_damaged = !(t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')) ||
+                      sectionName(line, &name) || splitKeyLine(line, &name, nullptr));
+    }
+    m_indexValid = false;
+}
+
+void IniFile::dropDamage() {
+    std::vector<QString> kept;
+    for (QString line : m_lines) {
+        line.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F; });
+        QString name;
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')) || sectionName(line, &name) ||
+            splitKeyLine(line, &name, nullptr))
+            kept.push_back(line);
+    }
+    m_lines = std::move(kept);
+    m_damaged = false;
     m_indexValid = false;
 }
 

@@ -22,6 +22,11 @@ public:
     QString fileName() const { return m_path; }
     bool existed() const { return m_existed; }
     bool wasWindows1250() const { return m_legacy; }
+    // The bytes read hold what no ini file does (NUL or other control bytes, lines that are neither
+    // blank, comment, section nor key): a save would not give them back as they were.
+    bool looksDamaged() const { return m_damaged; }
+    // Removes the control characters and the lines that are no ini lines, so that a save writes a sound file.
+    void dropDamage();
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // Decimal with an optional sign, or hexadecimal after "0x" or "$"; anything else gives `def`.
@@ -64,6 +69,7 @@ private:
     QString m_path;
     bool m_existed = false;
     bool m_legacy = false;
+    bool m_damaged = false;
     QString m_eol = QStringLiteral("\n");
     bool m_finalEol = true;
     std::vector<QString> m_lines;

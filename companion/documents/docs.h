@@ -24,6 +24,18 @@ inline const QString UntitledName = QStringLiteral("bez_nazwy");
 // The tab control's own caption of a fresh empty document; it holds "<" so it can be told apart.
 inline const QString FreshCaption = QStringLiteral("<bez_nazwy>");
 
+// What a document's file was when it was last read, saved or compared: another program's write, or the
+// file's replacement by a link, gives a different stamp even within the same second.
+struct FileStamp {
+    bool exists = false;
+    bool link = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class TMirexDocument {
 public:
     TMirexDocument();
@@ -35,6 +47,7 @@ public:
     bool ReadOnly = false;     // the file was not writable when it was opened
     uint8_t CodePage = cpUnknown;
     QDateTime FileTime;        // the file's last write as seen when opened, saved or last compared
+    FileStamp Stamp;           // the file as seen then (not followed through a link)
     Signature FileSignature = Signature::None; // how a Unicode file began, written back the same way
 
     // Text, undo history and save point. It keeps the line breaks of the file it was read from, and

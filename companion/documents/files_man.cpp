@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirex {
@@ -194,6 +195,58 @@ QDateTime GetFileDateTime(const QString& path) {
     return fi.exists() ? fi.lastModified() : QDateTime::currentDateTime();
 }
 
+FileStamp GetFileStamp(const QString& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.link = S_ISLNK(st.st_mode);
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+namespace {
+
+// The file is no longer what this document last read or wrote: its time, or what stands at its name.
+bool FileChangedSince(const TMirexDocument& doc) {
+    if (GetFileDateTime(doc.FileName) != doc.FileTime)
+        return true;
+    return doc.Stamp.exists && GetFileStamp(doc.FileName) != doc.Stamp;
+}
+
+// Asks whether to read the changed file anew; Yes reloads it into its tab. Either way the present state
+// counts as seen, so the same change is asked about once.
+bool AskAboutChangedFile(TfrmMain& form, int tab) {
+    TMirexDocument* doc = form.Document(tab);
+    const QString path = doc->FileName;
+    doc->Modified = true;
+    form.RepaintTabs();
+    bool reloaded = false;
+    {
+        FlagGuard showing(form.ChangeQuestionShowing);
+        const int answer = MessageBox(&form,
+                                      QStringLiteral("Plik %1\nzostał zmieniony przez inny program.\n\n"
+                                                     "Czy chcesz wczytać nową, zmienioną wersję?")
+                                          .arg(path),
+                                      QStringLiteral("Zmieniony plik"), MsgIcon::Warning, MsgButtons::YesNo);
+        if (answer == platform::IDYES) {
+            OpenDocument(form, path, false, QStringLiteral(".html"), tab);
+            reloaded = true;
+        }
+    }
+    if (TMirexDocument* d = form.Document(tab); d && d->FileName == path) {
+        d->FileTime = GetFileDateTime(path);
+        d->Stamp = GetFileStamp(path);
+    }
+    return reloaded;
+}
+
+} // namespace
+
 qint64 GetFileSize64(const QString& path) {
     const QFileInfo fi(path);
     return fi.exists() ? fi.size() : 0;
@@ -338,6 +391,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
             doc->ReadOnly = IsReadOnlyFile(filePath);
             doc->FileName = filePath;
             doc->FileTime = GetFileDateTime(filePath);
+            doc->Stamp = GetFileStamp(filePath);
             s.WorkPath = folderWithSlash(filePath);
             AddToRecentFiles(&form, filePath);
         }
@@ -394,6 +448,11 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
     }
+    // Another program changed the file (or put a link in its place) since it was read: the user decides
+    // before it is overwritten, as when the window comes to the front. Yes reads the new version instead.
+    if (doc->hasFile() && doc->FileName == target && !form.ChangeQuestionShowing && FileChangedSince(*doc) &&
+        AskAboutChangedFile(form, tab))
+        return false;
     form.SyncActiveDocument();
     int lost = 0;
     const QByteArray bytes =
@@ -420,6 +479,7 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
     doc->FileName = target;
     doc->Caption = DocumentTabCaption(*doc);
     doc->FileTime = GetFileDateTime(target);
+    doc->Stamp = GetFileStamp(target);
     s.WorkPath = folderWithSlash(target);
     doc->ReadOnly = false;
     doc->Doc.setReadOnly(false);
@@ -467,31 +527,16 @@ void CheckDocumentChanged(TfrmMain& form, int tab) {
     if (tab < 0) {
         for (int i = 0; i < form.DocumentCount(); ++i) {
             TMirexDocument* d = form.Document(i);
-            if (d->hasFile() && GetFileDateTime(d->FileName) != d->FileTime)
+            if (d->hasFile() && FileChangedSince(*d))
                 d->Modified = true;
         }
         form.RepaintTabs();
         return;
     }
     TMirexDocument* doc = form.Document(tab);
-    if (!doc || !doc->hasFile() || GetFileDateTime(doc->FileName) == doc->FileTime)
+    if (!doc || !doc->hasFile() || !FileChangedSince(*doc))
         return;
-    const QString path = doc->FileName;
-    doc->Modified = true;
-    form.RepaintTabs();
-    {
-        FlagGuard showing(form.ChangeQuestionShowing);
-        const int answer = MessageBox(&form,
-                                      QStringLiteral("Plik %1\nzostał zmieniony przez inny program.\n\n"
-                                                     "Czy chcesz wczytać nową, zmienioną wersję?")
-                                          .arg(path),
-                                      QStringLiteral("Zmieniony plik"), MsgIcon::Warning, MsgButtons::YesNo);
-        if (answer == platform::IDYES)
-            OpenDocument(form, path, false, QStringLiteral(".html"), tab);
-    }
-    // Asked once per change, whatever the answer.
-    if (TMirexDocument* d = form.Document(tab); d && d->FileName == path)
-        d->FileTime = GetFileDateTime(path);
+    AskAboutChangedFile(form, tab);
 }
 
 bool QueryCloseDocument(TfrmMain& form, int tab) {

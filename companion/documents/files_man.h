@@ -70,6 +70,7 @@ bool IsReadOnlyFile(const QString& path);
 
 // Small helpers of the other units.
 QDateTime GetFileDateTime(const QString& path); // last write, the present time when there is no file
+FileStamp GetFileStamp(const QString& path);    // of the name itself: a link is a link, not its target
 qint64 GetFileSize64(const QString& path);      // 0 when there is no file
 QString ColorToHtmlHex(uint32_t bgr);           // "#rrggbb" from a Windows colour number
 QString BackslashesToSlashes(const QString& text);

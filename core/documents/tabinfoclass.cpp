@@ -24,7 +24,11 @@ namespace {
 
 constexpr const char* kTagProperty = "tabinfo";
 
-QString TabCaptionOf(fileinfoclass* document) { return document->DocumentName(docname::TabCaption); }
+// A tab bar reads "&" as the mark of a shortcut letter: doubled, a file name's "&" is shown as it is.
+QString TabCaptionOf(fileinfoclass* document)
+{
+    return document->DocumentName(docname::TabCaption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 template <class Action>
 int ForEachMatching(PointerArrayManagerW* tablist, PointerArrayManagerW* documentlist, Action action)

@@ -424,6 +424,7 @@ prgclass::prgclass(const FolderSources& sources, const ScreenInfo& screen) {
 }
 
 prgclass::~prgclass() {
+    ForgetReadSettings(*this);
     interfaceinfo.reset();
     prgconfig.reset();
     tools.reset();

@@ -14,6 +14,7 @@
 #include "KvexTDInfo.h"
 
 #include <QFontDatabase>
+#include <map>
 
 namespace {
 
@@ -243,7 +244,54 @@ QString DropTrailingSeparator(QString path) {
     return path;
 }
 
+// What this instance read at its start (and wrote since), per stored value: a later write stores only
+// the values this instance has changed since, so that another instance's changes to the others survive
+// whichever of the two exits last. Kept per program object; one without a record writes everything.
+using StoredValue = std::variant<int32_t, QString>;
+using ValueRecord = std::map<QString, StoredValue>;
+std::map<const prgclass*, ValueRecord>& ValueRecords() {
+    static std::map<const prgclass*, ValueRecord> records;
+    return records;
+}
+
+QString RecordName(const SettingDef& def, const QString& name) {
+    return (KeyPath(def.key) + u'\\' + name).toCaseFolded();
+}
+
+// A row's current value as it would be written; the font rows take theirs from the configuration.
+StoredValue CurrentValue(prgclass& p, const SettingDef& def, void* member) {
+    prgconfigclass& cfg = *p.prgconfig;
+    switch (def.kind) {
+    case SK::FontName: return cfg.editorfontname.toQString();
+    case SK::FontSize: return int32_t(cfg.editorfont ? cfg.editorfont->pointSize() : 0);
+    case SK::FontStyle: return int32_t(cfg.EditorFontStyle());
+    case SK::Integer:
+    case SK::Flags: return *static_cast<int32_t*>(member);
+    default: break;
+    }
+    if (IsStringKind(def.kind)) return static_cast<StrStoreW*>(member)->toQString();
+    return int32_t(0);
+}
+
+// Every written row's current value, without touching the registry.
+ValueRecord CurrentValues(prgclass& p) {
+    ValueRecord out;
+    for (const SettingDef& def : kTable) {
+        if (!def.written) continue;
+        if (def.owner == SettingOwner::Inserter) {
+            for (inserterclass* ins : Inserters(p))
+                out[RecordName(def, ins->key.toQString() + QString::fromUtf16(def.name))] = CurrentValue(p, def, def.member(ins));
+            continue;
+        }
+        if (void* owner = OwnerObject(p, def.owner))
+            out[RecordName(def, QString::fromUtf16(def.name))] = CurrentValue(p, def, def.member(owner));
+    }
+    return out;
+}
+
 } // namespace
+
+void ForgetReadSettings(const prgclass& program) { ValueRecords().erase(&program); }
 
 std::span<const SettingDef> SettingsTable() { return kTable; }
 
@@ -336,6 +384,8 @@ bool ReadSettings(prgclass& p, const SettingsEnvironment& env) {
         if (last >= 0 && UpdateReminderDue(today, last)) vol.stateflags |= stateflag::UpdateReminderDue;
     }
 
+    ValueRecords()[&p] = CurrentValues(p);
+
     // First run.
     if (firsttime && all) {
         vol.stateflags |= stateflag::FirstRun;
@@ -351,7 +401,6 @@ bool WriteSettings() { return theprogram && WriteSettings(*theprogram); }
 bool WriteSettings(prgclass& p) {
     if (!p.volatileinfo || !p.interfaceinfo || !p.prgconfig || !p.tools) return false;
     interfaceclass& ui = *p.interfaceinfo;
-    prgconfigclass& cfg = *p.prgconfig;
     if (const std::optional<bool> checked = windowServices().WebLoginChecked()) {
         if (*checked)
             ui.interfaceflags40 |= interfaceflag::UseWebLogin;
@@ -365,17 +414,31 @@ bool WriteSettings(prgclass& p) {
     if (batch.result() != platform::ERROR_SUCCESS) return false;
 
     KvexRegistryExW reg(0);
-    const StrStoreW fontname = cfg.editorfontname;
-    const int32_t fontsize = cfg.editorfont ? cfg.editorfont->pointSize() : 0;
-    const int32_t fontstyle = cfg.EditorFontStyle();
+    const auto recorded = ValueRecords().find(&p);
+    const ValueRecord* before = recorded == ValueRecords().end() ? nullptr : &recorded->second;
     bool all = ForEachRow(p, reg, true,
                           [&](KvexRegistryExW& r, const SettingDef& def, const QString& name, void* member) -> bool {
-                              switch (def.kind) {
-                              case SK::FontName: return r.WriteStringEx(platform::wideData(name), fontname);
-                              case SK::FontSize: return r.WriteIntegerEx(platform::wideData(name), fontsize);
-                              case SK::FontStyle: return r.WriteIntegerEx(platform::wideData(name), fontstyle);
-                              default: return WriteValue(r, def, name, member);
+                              const StoredValue now = CurrentValue(p, def, member);
+                              const auto* text = std::get_if<QString>(&now);
+                              if (before) {
+                                  const auto was = before->find(RecordName(def, name));
+                                  if (was != before->end()) {
+                                      if (was->second == now) return true; // not changed here: left as stored
+                                      if (def.kind == SK::Flags) {
+                                          // Only the bits this instance changed; the others as stored now.
+                                          const auto changed = uint32_t(std::get<int32_t>(was->second) ^ std::get<int32_t>(now));
+                                          int32_t stored = std::get<int32_t>(was->second);
+                                          r.ReadIntegerEx(platform::wideData(name), stored);
+                                          const auto merged = (uint32_t(stored) & ~changed) | (uint32_t(std::get<int32_t>(now)) & changed);
+                                          return r.WriteIntegerEx(platform::wideData(name), int32_t(merged));
+                                      }
+                                  }
                               }
+                              if (text) return r.WriteStringEx(platform::wideData(name), StrStoreW(*text));
+                              if (def.kind == SK::Integer || def.kind == SK::Flags || def.kind == SK::FontSize ||
+                                  def.kind == SK::FontStyle)
+                                  return r.WriteIntegerEx(platform::wideData(name), std::get<int32_t>(now));
+                              return WriteValue(r, def, name, member);
                           });
     if (!all) {
         batch.rollback();
@@ -383,7 +446,10 @@ bool WriteSettings(prgclass& p) {
     }
     // The file-type table goes into the same batch; its failure is reported, the settings still land.
     const bool parsers = WriteParsers(p.volatileinfo->parsers.get(), kFileTypesAndParsersKey) == 0;
-    return batch.commit() == platform::ERROR_SUCCESS && parsers;
+    if (batch.commit() != platform::ERROR_SUCCESS) return false;
+    // What is stored now counts as read: a later write compares with it.
+    if (before) ValueRecords()[&p] = CurrentValues(p);
+    return parsers;
 }
 
 bool WriteSettingsAtShutdown(QWidget* owner) {

@@ -61,9 +61,14 @@ struct SettingsEnvironment {
 bool ReadSettings();
 bool ReadSettings(prgclass& program, const SettingsEnvironment& env = {});
 
-// Stores the settings marked as written and the file-type table. True when every write succeeded.
+// Stores the settings marked as written and the file-type table, in one transaction. True when every
+// write succeeded. After a ReadSettings only the values changed since are stored, and of a flag word only
+// the bits changed since (the others as stored now): another running instance's changes stay.
 bool WriteSettings();
 bool WriteSettings(prgclass& program);
+
+// Drops what ReadSettings recorded for `program` (its destructor does).
+void ForgetReadSettings(const prgclass& program);
 
 // WriteSettings for the shutdown: a failure is told to the user once per run (the close goes on).
 bool WriteSettingsAtShutdown(QWidget* owner);

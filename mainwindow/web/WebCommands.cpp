@@ -138,7 +138,10 @@ int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
         return shutting ? 0 : -2;
     }
     const QString file = request->localfile.toQString();
-    if (request->requestflags & webrequest::OpenAsDocument) {
+    // A document that takes the request and then fails to load frees it with itself: nothing of the
+    // request is read after AddNewFileTab but these copies.
+    const int32_t requestflags = request->requestflags;
+    if (requestflags & webrequest::OpenAsDocument) {
         // 2.
         MakePending(request);
         fileinfoclass* document = nullptr;
@@ -150,7 +153,7 @@ int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
         AddNewFileTab(&parms);
         if (document && document->editdocument) document->editdocument->setReadOnly(false);
         QFile::remove(file);
-    } else if (request->requestflags & webrequest::OpenThroughTab) {
+    } else if (requestflags & webrequest::OpenThroughTab) {
         // 3.
         std::unique_ptr<AddNewFileTabParmClass> block(request->tabparams);
         request->tabparams = nullptr;
@@ -164,7 +167,7 @@ int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
     }
     // A request that no document took (an error while opening) is kept for the clean-up.
     if (v.pendingwebdata.get() == request) KeepUnused(request);
-    else if (!(request->requestflags & (webrequest::OpenAsDocument | webrequest::OpenThroughTab)))
+    else if (!(requestflags & (webrequest::OpenAsDocument | webrequest::OpenThroughTab)))
         KeepUnused(request);
     return 0;
 }

@@ -252,6 +252,51 @@ private slots:
         QCOMPARE(form->MultiDoc->OpeningTag, 0);
     }
 
+    // A save checks the file against what was read: another program's change, or a link put in its place,
+    // is asked about first. No saves over it; Yes reads the new version and writes nothing.
+    void saveAsksWhenTheFileChangedOnDisk() {
+        struct Change {
+            const char* name;
+            bool toLink;
+            int answer;
+        };
+        for (const Change& c : {Change{"changed, save over it", false, IDNO}, Change{"changed, read it", false, IDYES},
+                                Change{"made a link, read it", true, IDYES}}) {
+            const QString path = file(QStringLiteral("s.html"));
+            const QString other = file(QStringLiteral("elsewhere.html"));
+            QFile::remove(path);
+            QFile::remove(other);
+            writeFile(path, "old");
+            auto form = makeForm();
+            OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+            form->SciEditor->selectAll();
+            form->SciEditor->replaceSelection(QStringLiteral("mine"));
+            if (c.toLink) {
+                writeFile(other, "theirs");
+                QVERIFY(QFile::remove(path));
+                QVERIFY(QFile::link(other, path));
+            } else {
+                writeFile(path, "theirs"); // within the same second as the open
+            }
+            {
+                ScriptedDialogs script;
+                script.answerIf(QStringLiteral("został zmieniony przez inny program"), c.answer);
+                QCOMPARE(SaveDocument(*form, path, 0), c.answer == IDNO);
+                QVERIFY2(script.allUsed(), c.name);
+            }
+            if (c.answer == IDNO) {
+                QCOMPARE(readAll(path), QByteArray("mine"));
+            } else {
+                QCOMPARE(form->DocumentText(0), QStringLiteral("theirs"));
+                QCOMPARE(readAll(c.toLink ? other : path), QByteArray("theirs"));
+                QCOMPARE(QFileInfo(path).isSymLink(), c.toLink);
+            }
+            // Once seen, the next save goes through without a question.
+            ScriptedDialogs none;
+            QVERIFY(SaveDocument(*form, path, 0));
+        }
+    }
+
     // UTF-8 as the default code page on bytes that are no UTF-8: the user is told the line, and the bytes are
     // kept, so saving writes them back unchanged.
     void bytesThatAreNoUtf8AreToldAndKept() {
@@ -347,6 +392,59 @@ private slots:
         const IniFile written(iniPath());
         QCOMPARE(written.ReadString("Main", "Version", ""), TfrmMain::GetProgramVersion());
         QCOMPARE(written.ReadString("History", "FileHistory2", ""), file(QStringLiteral("p.html")));
+    }
+
+    // Another instance writes its changes while this one runs; this one, exiting later, writes back only
+    // what it changed itself, so both instances' changes stay (the same holds in the other order, as the
+    // one exiting first simply writes its own changes).
+    void secondInstanceChangesSurviveOurExit() {
+        writeFile(iniPath(), "[Main]\nDockPalette=0\nShowPalette=0\n[Search]\nCaseSensitive=0\nWholeWords=0\n");
+        auto form = makeForm();
+        {
+            IniFile other(iniPath());
+            other.WriteBool(QStringLiteral("Main"), QStringLiteral("ShowPalette"), true);
+            other.WriteBool(QStringLiteral("Search"), QStringLiteral("WholeWords"), true);
+            QVERIFY(other.UpdateFile());
+        }
+        Settings().CaseSensitive = true;
+        Settings().DockPalette = true;
+        QVERIFY(WriteConfiguration(*form));
+        const IniFile ini(iniPath());
+        QCOMPARE(ini.ReadBool("Main", "ShowPalette", false), true);
+        QCOMPARE(ini.ReadBool("Search", "WholeWords", false), true);
+        QCOMPARE(ini.ReadBool("Main", "DockPalette", false), true);
+        QCOMPARE(ini.ReadBool("Search", "CaseSensitive", false), true);
+        // Values the file lacked are written whole as before.
+        QVERIFY(ini.ValueExists("Main", "EnableAutoHints"));
+    }
+
+    // A damaged configuration file (NUL and other control bytes, lines that are no ini lines) is copied
+    // beside itself byte for byte and the user told once; a sound file made on Windows (Windows-1250, not
+    // UTF-8) is no damage.
+    void damagedConfigurationIsKeptAndTold() {
+        const QByteArray damaged = QByteArray("[Main]\nLeft=5\n\x01\x02\xff\xfe garbage\n") + QByteArray(3, '\0') + "Kept=7\n";
+        writeFile(iniPath(), damaged);
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("jest uszkodzony"), IDOK);
+            auto form = makeForm();
+            QVERIFY(script.allUsed());
+            QCOMPARE(readAll(iniPath() + QStringLiteral(".uszkodzony")), damaged);
+            QVERIFY(WriteConfiguration(*form));
+        }
+        // Written anew as a sound file, with what could be read of it: the next start says nothing.
+        QVERIFY(!IniFile(iniPath()).looksDamaged());
+        QCOMPARE(IniFile(iniPath()).ReadInteger("Main", "Kept", 0), 7);
+        Settings() = TSettings{};
+        {
+            ScriptedDialogs none;
+            auto again = makeForm();
+        }
+        writeFile(iniPath(), "[Main]\r\nDefaultExt=\xb9\xea\r\n; comment\r\n\r\nWorkPath=/tmp\r\n");
+        QVERIFY(!IniFile(iniPath()).looksDamaged());
+        ScriptedDialogs none;
+        auto form = makeForm();
+        QVERIFY(!QFileInfo::exists(iniPath() + QStringLiteral(".uszkodzony-2")));
     }
 
     // [ShortCuts]: "-" keeps the action's own key, an empty value removes it, a text sets it; an

@@ -433,8 +433,9 @@ private slots:
         QCOMPARE(ReadAll(at("keep.html")), QByteArray("edited <p>keep</p>\r\n"));
     }
 
-    // A write cut short by the file-size limit (in a child, which the limit's signal would end): the old file
-    // stays whole and the save is reported as failed.
+    // A write cut short by the file-size limit (in a child, as `prlimit --fsize` would start the program,
+    // with the limit's signal at its default): the program lives on, the old file stays whole and the save
+    // is reported as failed.
     void saveCutShortLeavesTheOldFile() {
         const QByteArray old = QByteArray("<p>") + QByteArray(2000, 'o') + "</p>\r\n";
         Write(at("big.html"), old);
@@ -444,7 +445,7 @@ private slots:
         fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, SIG_DFL);
             rlimit limit{4096, 4096};
             setrlimit(RLIMIT_FSIZE, &limit);
             ScriptedDialogs script([](const QString&) { _exit(3); });

@@ -13,8 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -285,6 +291,78 @@ TEST(SafeFileWriter, AppendAddsThroughLinksAndCutsBackAFailedWrite)
     QString error;
     EXPECT_FALSE(platform::AppendToFileSafely(tmp.path(), "x", &error));
     EXPECT_TRUE(error.contains("is a folder")) << error.toStdString();
+}
+
+// Under a file-size limit the kernel ends a writer by SIGXFSZ unless the signal is ignored; the writer
+// must turn that into a refused write, so a program that has not set anything up keeps running (and its
+// user's edits). The child below sets only the limit, as `prlimit --fsize` would.
+TEST(SafeFileWriter, FileSizeLimitIsARefusedWriteNotTheEnd)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("big.txt");
+    writeRaw(path, kOld);
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "replace");
+        fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{4096, 4096};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(100);
+            QString why;
+            const QByteArray big(100000, 'x');
+            const bool ok = append ? platform::AppendToFileSafely(path, big, &why)
+                                   : platform::WriteFileSafely(path, big, &why);
+            ::_exit(!ok && errno == EFBIG && !why.isEmpty() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(readAll(path), kOld);
+        EXPECT_EQ(entries(tmp.path()), QStringList{"big.txt"});
+    }
+}
+
+// A save ended by kill -9 part-way must leave nothing beside the document: no hidden partial copy that
+// stays forever. The child's write is killed as soon as it has a file open in the folder.
+TEST(SafeFileWriter, KilledWriteLeavesNoPartialCopy)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("doc.txt");
+    writeRaw(path, kOld);
+    const QByteArray folder = QFile::encodeName(QFileInfo(tmp.path()).canonicalFilePath()) + '/';
+    fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray big(256 * 1024 * 1024, 'x');
+        ::_exit(platform::WriteFileSafely(path, big) ? 0 : 1);
+    }
+    // Any open file of the child's inside the folder other than the document itself is the new copy.
+    const QByteArray fds = "/proc/" + QByteArray::number(child) + "/fd";
+    bool caught = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!caught && std::chrono::steady_clock::now() < until) {
+        for (const QString &fd : QDir(QString::fromLatin1(fds)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char link[4096];
+            const ssize_t n = ::readlink((fds + '/' + QFile::encodeName(fd)).constData(), link, sizeof link - 1);
+            if (n > 0 && QByteArray(link, n).startsWith(folder)) {
+                caught = true;
+                break;
+            }
+        }
+        int status = 0;
+        if (!caught && ::waitpid(child, &status, WNOHANG) == child)
+            break;
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(caught) << "the child's write was not seen in time";
+    EXPECT_EQ(readAll(path), kOld);
+    EXPECT_EQ(entries(tmp.path()), QStringList{"doc.txt"});
 }
 
 } // namespace

@@ -109,6 +109,8 @@ private slots:
 
     void everyWrittenSettingRoundTrips();
     void onlyWrittenRowsAreWritten();
+    void twoInstancesKeepEachOthersChanges_data();
+    void twoInstancesKeepEachOthersChanges();
     void writeFailsWhenParserTableFails();
     void firstRunCreatesEveryValue();
     void defaultUserFallbackIsCopied();
@@ -225,6 +227,60 @@ void SettingsTest::onlyWrittenRowsAreWritten() {
         QVERIFY2(present == r.def->written, qPrintable(r.key + u' ' + r.name));
     }
     QVERIFY(!UserValue(kKey, "FirstTimeAfterInstallEditorV90"));
+}
+
+void SettingsTest::twoInstancesKeepEachOthersChanges_data() {
+    QTest::addColumn<bool>("firstExitsFirst");
+    QTest::newRow("first instance exits first") << true;
+    QTest::newRow("second instance exits first") << false;
+}
+
+// Two instances read the same settings; each changes its own values and bits of one flag word. Whichever
+// exits last, both sets of changes are stored: each writes back only what it changed.
+void SettingsTest::twoInstancesKeepEachOthersChanges() {
+    QFETCH(bool, firstExitsFirst);
+    {
+        auto seed = NewProgram();
+        QVERIFY(ReadSettings(*seed, Env()));
+    }
+    auto a = NewProgram();
+    QVERIFY(ReadSettings(*a, Env()));
+    auto b = NewProgram();
+    QVERIFY(ReadSettings(*b, Env()));
+    std::vector<NamedRow> ra = Rows(*a), rb = Rows(*b);
+    int flags = -1, first = -1, second = -1, text = -1;
+    for (int i = 0; i < int(ra.size()); ++i) {
+        if (!ra[i].def->written || ra[i].def->clamp) continue;
+        if (ra[i].def->kind == SettingKind::Flags && flags < 0) flags = i;
+        else if (ra[i].def->kind == SettingKind::Integer && first < 0) first = i;
+        else if (ra[i].def->kind == SettingKind::Integer && second < 0) second = i;
+        else if (ra[i].def->kind == SettingKind::String && text < 0) text = i;
+    }
+    QVERIFY(flags >= 0 && first >= 0 && second >= 0 && text >= 0);
+    auto number = [](const NamedRow& r) -> int32_t& { return *static_cast<int32_t*>(r.member); };
+    const int32_t flagsBefore = number(ra[flags]);
+    const int32_t bitA = 0x40000000, bitB = 0x1000;
+    number(ra[flags]) ^= bitA;
+    number(ra[first]) = 4242;
+    *static_cast<StrStoreW*>(ra[text].member) = StrStoreW(QStringLiteral("from A"));
+    number(rb[flags]) ^= bitB;
+    number(rb[second]) = 4343;
+    if (firstExitsFirst) {
+        QVERIFY(WriteSettings(*a));
+        QVERIFY(WriteSettings(*b));
+    } else {
+        QVERIFY(WriteSettings(*b));
+        QVERIFY(WriteSettings(*a));
+    }
+    a.reset();
+    b.reset();
+    auto c = NewProgram();
+    QVERIFY(ReadSettings(*c, Env()));
+    std::vector<NamedRow> rc = Rows(*c);
+    QCOMPARE(number(rc[flags]), flagsBefore ^ bitA ^ bitB);
+    QCOMPARE(number(rc[first]), 4242);
+    QCOMPARE(number(rc[second]), 4343);
+    QCOMPARE(static_cast<StrStoreW*>(rc[text].member)->toQString(), QStringLiteral("from A"));
 }
 
 void SettingsTest::writeFailsWhenParserTableFails() {

@@ -10,6 +10,7 @@
 #include "EditView.h"
 
 #include <QPointer>
+#include <QKeySequence>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -374,6 +375,17 @@ private slots:
         d->filename = StrStoreW(root.filePath(QStringLiteral("renamed.html")));
         d->UpdateModifiedState(1);
         QCOMPARE(captions(bars[1]), QStringList{"renamed.html"});
+    }
+
+    // An "&" in a file name is shown as it is and makes no shortcut letter of the next character.
+    void ampersandsInNamesAreShown()
+    {
+        opened("R&D a&&b.html");
+        const QString text = bars[0]->tabText(0);
+        QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+        QString shown = text;
+        shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        QCOMPARE(shown, QStringLiteral("R&D a&&b.html"));
     }
 
     void lookupsByDocumentAndIndex()
