@@ -309,8 +309,11 @@ void EditWidget::dropEvent(QDropEvent *e)
 
 bool EditWidget::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == viewport() && e->type() == QEvent::Paint)
+    if (watched == viewport() && e->type() == QEvent::Paint) {
+        // The line count may have crossed a power of ten since the last paint (an edit, a load).
+        owner_->fitLineNumberMargin();
         emit owner_->painted();
+    }
     return QsciScintilla::eventFilter(watched, e);
 }
 
@@ -539,6 +542,9 @@ void EditView::applyAppearance()
     // Setting a lexer resets the word characters; the document's separators win.
     if (document_)
         sci_->SendScintilla(SB::SCI_SETWORDCHARS, 0ul, document_->wordCharacters().constData());
+    // Another document or another font: the line numbers may need another width.
+    lineNumberDigits_ = 0;
+    fitLineNumberMargin();
 }
 
 QsciLexer *EditView::builtInLexer(BuiltInLexer kind)
@@ -1088,10 +1094,25 @@ EditWrap EditView::wrap() const
 void EditView::setCaretLineVisible(bool visible) { sci_->setCaretLineVisible(visible); }
 bool EditView::caretLineVisible() const { return sci_->SendScintilla(SB::SCI_GETCARETLINEVISIBLE) != 0; }
 void EditView::setCaretLineBackground(const QColor &color) { sci_->setCaretLineBackgroundColor(color); }
-void EditView::setLineNumbersVisible(bool visible) { sci_->setMarginLineNumbers(0, visible); }
+void EditView::setLineNumbersVisible(bool visible)
+{
+    sci_->setMarginLineNumbers(0, visible);
+    lineNumberDigits_ = 0;
+    fitLineNumberMargin();
+}
 bool EditView::lineNumbersVisible() const { return sci_->marginLineNumbers(0); }
-void EditView::setLineNumberWidth(const QString &sample) { sci_->setMarginWidth(0, sample); }
-void EditView::setMarginsFont(const QFont &font) { sci_->setMarginsFont(font); }
+void EditView::setLineNumberWidth(const QString &sample)
+{
+    fitLineNumbers_ = false;
+    sci_->setMarginWidth(0, sample);
+}
+int EditView::lineNumberMarginWidth() const { return sci_->marginWidth(0); }
+void EditView::setMarginsFont(const QFont &font)
+{
+    sci_->setMarginsFont(font);
+    lineNumberDigits_ = 0;
+    fitLineNumberMargin();
+}
 
 void EditView::setBookmarkBarVisible(bool visible) { sci_->setMarginWidth(kSymbolMargin, visible ? 16 : 0); }
 bool EditView::bookmarkBarVisible() const { return sci_->marginWidth(kSymbolMargin) > 0; }
@@ -1137,13 +1158,24 @@ bool EditView::bookmarkMarginVisible() const { return sci_->marginWidth(kSymbolM
 void EditView::setLineNumberPadding(int left, int right)
 {
     lineNumberPadding_ = std::max(0, left) + std::max(0, right);
-    if (lineNumbersVisible()) {
-        // As wide as the largest line number plus the padding.
-        const int digits = std::max(3, static_cast<int>(QString::number(sci_->lines()).size()) + 1);
-        const int textWidth = static_cast<int>(sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER),
-                                                                    QByteArray(digits, '9').constData()));
-        sci_->setMarginWidth(0, textWidth + lineNumberPadding_);
-    }
+    fitLineNumbers_ = true;
+    lineNumberDigits_ = 0;
+    fitLineNumberMargin();
+}
+
+void EditView::fitLineNumberMargin()
+{
+    if (!fitLineNumbers_ || !lineNumbersVisible())
+        return;
+    // As wide as the largest line number plus the padding, one digit to spare; measured again only when
+    // the count of digits changes (or the font did), as every change of width re-wraps the view.
+    const int digits = std::max(3, static_cast<int>(QString::number(sci_->lines()).size()) + 1);
+    if (digits == lineNumberDigits_)
+        return;
+    lineNumberDigits_ = digits;
+    const int textWidth = static_cast<int>(sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER),
+                                                                QByteArray(digits, '9').constData()));
+    sci_->setMarginWidth(0, textWidth + lineNumberPadding_);
 }
 
 void EditView::setLineNumberColor(const QColor &color) { sci_->setMarginsForegroundColor(color); }

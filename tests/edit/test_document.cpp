@@ -73,6 +73,7 @@ private slots:
     void textLoadedWhenShownKeepsWhatTheLoadFound();
     void removedKeyBindingReachesWindow();
     void destroyedDocumentLeavesViewsBlank();
+    void lineNumberMarginFitsLargestNumber();
 };
 
 // Marks at 10 (before), 20 (inside) and 30 (after) an edit of [15, 25).
@@ -941,6 +942,45 @@ void DocumentTest::destroyedDocumentLeavesViewsBlank()
     QCOMPARE(scintillaOf(view)->text(), QString());
     QTest::keyClicks(&view, QStringLiteral("still works"));
     QCOMPARE(scintillaOf(view)->text(), QStringLiteral("still works"));
+}
+
+// The line-number margin holds the largest line number whole: set up before any document, it widens
+// for a document of more lines, for lines typed in, for another document, and narrows again for a short one.
+void DocumentTest::lineNumberMarginFitsLargestNumber()
+{
+    EditView view;
+    view.resize(400, 200);
+    view.setLineNumbersVisible(true);
+    view.setLineNumberPadding(4, 7);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintillaBase *sci = scintillaOf(view);
+    const auto needs = [&](int line) {
+        return int(sci->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER),
+                                      QByteArray::number(line).constData())) + 11;
+    };
+    const auto lines = [](int count) { return QStringLiteral("x\n").repeated(count - 1) + u'x'; };
+    const int blank = view.lineNumberMarginWidth();
+    QVERIFY(blank >= needs(999));
+
+    EditDocument big, small;
+    big.setText(lines(221780));
+    small.setText(lines(12));
+    view.setEditDocument(&big);
+    QCOMPARE(view.lineNumberMarginWidth(), needs(9999999));
+    view.setCaretOffset(big.positions().length());
+    view.ensureCaretVisible();
+    QTest::qWait(50);
+    QVERIFY(view.lineNumberMarginWidth() >= needs(221780));
+
+    view.setEditDocument(&small);
+    QCOMPARE(view.lineNumberMarginWidth(), blank);
+    // Enter typed until the count reaches 1000: the margin widens by the next paint.
+    view.setCaretOffset(small.positions().length());
+    for (int n = 12; n < 1000; ++n)
+        view.newLine();
+    view.repaintText();
+    QTRY_COMPARE(view.lineNumberMarginWidth(), needs(99999));
 }
 
 QTEST_MAIN(DocumentTest)
