@@ -136,12 +136,18 @@ protected:
     {
         if (e->type() != QEvent::Timer)
             return false;
-        const int wait = quietIn();
-        if (wait == 0)
-            return false;
         auto *timer = qobject_cast<QTimer *>(watched);
         if (!timer || timer->interval() != 0 || !timer->parent() ||
             qstrcmp(timer->parent()->metaObject()->className(), "QsciScintillaQt") != 0)
+            return false;
+        // A view that wraps lazily has no idle work to do: its widget would wrap the whole document.
+        if (auto *widget = qobject_cast<EditWidget *>(timer->parent()->parent()); widget && widget->wrapsLazily()) {
+            timer->stop();
+            widget->parkIdle(timer);
+            return true;
+        }
+        const int wait = quietIn();
+        if (wait == 0)
             return false;
         // The widget still counts its idle work as running; the timer starts again below.
         timer->stop();
@@ -193,6 +199,86 @@ EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla((follow
     IdleGate::instance();
     displayTableTimer_.setSingleShot(true);
     connect(&displayTableTimer_, &QTimer::timeout, this, &EditWidget::buildDisplayTable);
+}
+
+// Lazy wrapping. With word wrap on, the widget lays out every line of the document to know its height
+// in rows: in idle time, line after line from the top, and in one go whenever a caret command (an arrow
+// key, Page Down, Ctrl+End) or a request to show a line reaches a line it has not wrapped yet, seconds
+// on a big page (about 20 us a line) with the window answering nothing meanwhile. A view of a document
+// of many lines instead wraps only what it shows: the lines on the screen are wrapped as they are
+// painted (the widget does that on its own), every other line counts as one row until it is first
+// shown, and the idle work is held for good. Caret commands run with every line one row high for the
+// moment they take, so the widget finds nothing to wrap; the screen is wrapped again at the next paint,
+// and should that push the caret out of view the view scrolls to it again. Line numbers, bookmarks,
+// message marks and going to a line are by document line and stay exact; the vertical scroll bar
+// counts the rows known so far.
+constexpr long kLazyWrapLines = 30000;
+
+bool EditWidget::wrapsLazily() const
+{
+    return !owner_->isWorker() && SendScintilla(SCI_GETWRAPMODE) != SC_WRAP_NONE &&
+           SendScintilla(SCI_GETLINECOUNT) > kLazyWrapLines;
+}
+
+void EditWidget::parkIdle(QTimer *timer) { parkedIdle_ = timer; }
+
+void EditWidget::resumeIdleUnlessLazy()
+{
+    // The widget still counts its idle work as running: it is started again, not asked for.
+    if (parkedIdle_ && !parkedIdle_->isActive() && !wrapsLazily())
+        std::exchange(parkedIdle_, nullptr)->start();
+}
+
+void EditWidget::runUnwrapped(const std::function<void()> &command)
+{
+    const long mode = SendScintilla(SCI_GETWRAPMODE);
+    const long topLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
+    // Every line one row now (asking the caret's line to show has the widget do it), the line at the
+    // top kept there, so the command sees one layout from the top to the caret.
+    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    SendScintilla(SCI_ENSUREVISIBLE, static_cast<unsigned long>(caretLine));
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(topLine))));
+    command();
+    SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
+    keepCaretShown();
+}
+
+void EditWidget::keepCaretShown()
+{
+    constexpr int kTries = 4;
+    showTries_ = kTries;
+    lineToShow_ = -1;
+    viewport()->update();
+}
+
+void EditWidget::keepLineShown(int line)
+{
+    keepCaretShown();
+    lineToShow_ = line;
+}
+
+void EditWidget::showWhatWasAskedFor()
+{
+    if (showTries_ <= 0)
+        return;
+    --showTries_;
+    const long pos = lineToShow_ < 0 ? SendScintilla(SCI_GETCURRENTPOS)
+                                     : SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(lineToShow_));
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    const long y = SendScintilla(SCI_POINTYFROMPOSITION, 0ul, pos);
+    const long height = SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line));
+    if (y >= 0 && y + height <= viewport()->height()) {
+        showTries_ = 0;
+        return;
+    }
+    // The rows wrapped at the last paint moved it; the view scrolls by what it knows now.
+    if (lineToShow_ < 0) {
+        SendScintilla(SCI_SCROLLCARET);
+    } else {
+        const long row = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lineToShow_));
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, row - SendScintilla(SCI_LINESONSCREEN) / 3)));
+    }
 }
 
 void EditWidget::buildDisplayTableSoon()
@@ -249,6 +335,24 @@ bool isInput(const QEvent *e)
         return false;
     }
 }
+
+// The keys of the widget's caret commands, whatever modifiers they come with.
+bool movesCaret(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
 }  // namespace
 
 bool EditWidget::event(QEvent *e)
@@ -263,9 +367,14 @@ bool EditWidget::event(QEvent *e)
 
 bool EditWidget::viewportEvent(QEvent *e)
 {
-    if (isInput(e))
+    if (isInput(e)) {
         IdleGate::instance().noteInput();
+        // The user's own scrolling or click decides what shows from now on.
+        showTries_ = 0;
+    }
     const bool done = QsciScintilla::viewportEvent(e);
+    if (e->type() == QEvent::Paint)
+        showWhatWasAskedFor();
     if (shownDocument)
         flushTextChanged(shownDocument);
     return done;
@@ -310,8 +419,10 @@ void EditWidget::dropEvent(QDropEvent *e)
 bool EditWidget::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == viewport() && e->type() == QEvent::Paint) {
-        // The line count may have crossed a power of ten since the last paint (an edit, a load).
+        // The line count may have crossed a power of ten since the last paint (an edit, a load), and
+        // the view may show a document of another size.
         owner_->fitLineNumberMargin();
+        resumeIdleUnlessLazy();
         emit owner_->painted();
     }
     return QsciScintilla::eventFilter(watched, e);
@@ -354,6 +465,10 @@ void EditWidget::keyPressEvent(QKeyEvent *e)
             endUndoAction();
             return;
         }
+    }
+    if (movesCaret(e) && wrapsLazily()) {
+        runUnwrapped([&] { QsciScintilla::keyPressEvent(e); });
+        return;
     }
     QsciScintilla::keyPressEvent(e);
 }
@@ -624,6 +739,8 @@ void EditView::setCaretOffset(int64_t offset)
     if (!document_)
         return;
     sci_->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(document_->positions().positionFromOffset(offset)));
+    if (sci_->wrapsLazily())
+        sci_->keepCaretShown();
 }
 
 void EditView::selectionOffsets(int64_t &anchor, int64_t &caret) const
@@ -643,6 +760,8 @@ void EditView::setSelectionOffsets(int64_t anchor, int64_t caret)
     const EditPositions &pos = document_->positions();
     sci_->SendScintilla(SB::SCI_SETSEL, static_cast<unsigned long>(pos.positionFromOffset(anchor)),
                   static_cast<long>(pos.positionFromOffset(caret)));
+    if (sci_->wrapsLazily())
+        sci_->keepCaretShown();
 }
 
 EditViewState EditView::saveState() const
@@ -882,12 +1001,20 @@ void EditView::setFirstVisibleLine(int line)
 
 void EditView::ensureLineVisible(int line)
 {
+    if (sci_->wrapsLazily()) {
+        // Unfolded and scrolled to with every line one row, then kept in view as the screen wraps.
+        sci_->runUnwrapped([&] { sci_->ensureLineVisible(line); });
+        sci_->keepLineShown(line);
+        return;
+    }
     sci_->ensureLineVisible(line);
 }
 
 void EditView::ensureCaretVisible()
 {
     sci_->ensureCursorVisible();
+    if (sci_->wrapsLazily())
+        sci_->keepCaretShown();
 }
 
 void EditView::repaintText()
@@ -1079,6 +1206,7 @@ void EditView::setWrap(EditWrap wrap)
     sci_->SendScintilla(SB::SCI_SETLAYOUTCACHE, SB::SC_CACHE_PAGE);
     if (wrap != EditWrap::None)
         sci_->buildDisplayTableSoon();
+    sci_->resumeIdleUnlessLazy();
 }
 
 EditWrap EditView::wrap() const

@@ -45,6 +45,19 @@ public:
     // EditView.cpp).
     void buildDisplayTableSoon();
 
+    // Lazy wrapping (see EditView.cpp): on for a shown view that wraps a document of many lines.
+    bool wrapsLazily() const;
+    // The widget's idle timer, stopped while the view wraps lazily; started again when it no longer does.
+    void parkIdle(QTimer *timer);
+    void resumeIdleUnlessLazy();
+    // Runs a caret command of the widget with every line one row high, so that it never lays out the
+    // whole document first; the lines on the screen are wrapped again at the next paint.
+    void runUnwrapped(const std::function<void()> &command);
+    // After the next paints, scrolls until the caret (or the line) shows, should the wrapping of the
+    // lines that came into view have pushed it out.
+    void keepCaretShown();
+    void keepLineShown(int line);
+
 protected:
     // After every event of the editor or its text area: a change made by it is reported now.
     bool event(QEvent *e) override;
@@ -59,6 +72,11 @@ protected:
 
 private:
     void buildDisplayTable();
+    void showWhatWasAskedFor();
+
+    QPointer<QTimer> parkedIdle_;
+    int showTries_ = 0;       // paints left to bring the caret or line into view
+    int lineToShow_ = -1;     // -1: the caret
 
     EditView *owner_;
     QTimer displayTableTimer_;
