@@ -281,6 +281,49 @@ void EditWidget::showWhatWasAskedFor()
     }
 }
 
+bool EditWidget::moveByRows(int rows, bool extend)
+{
+    if (SendScintilla(SCI_GETSELECTIONS) > 1 || SendScintilla(SCI_GETSELECTIONMODE) != SC_SEL_STREAM)
+        return false;
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long height = SendScintilla(SCI_TEXTHEIGHT, 0ul);
+    const long screen = viewport()->height();
+    long y = SendScintilla(SCI_POINTYFROMPOSITION, 0ul, caret);
+    if (height <= 0 || y < 0 || y + height > screen)
+        return false;
+    // The column the caret keeps through a run of vertical moves.
+    const long x = caret == rowMoveCaret_ ? rowMoveX_ : SendScintilla(SCI_POINTXFROMPOSITION, 0ul, caret);
+    const bool page = rows < -1 || rows > 1;
+    long targetY = y + rows * height;
+    if (page || targetY < 0 || targetY + height > screen) {
+        // The rows the caret goes to come onto the screen first, wrapped by a paint; a page moves the
+        // text and the caret keeps its place on the screen.
+        const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+        SendScintilla(SCI_LINESCROLL, 0ul, long(page ? rows : rows < 0 ? -1 : 1));
+        viewport()->repaint();
+        if (page) {
+            if (SendScintilla(SCI_GETFIRSTVISIBLELINE) == first)
+                targetY = rows < 0 ? 0 : screen - height;  // at the top or the end already
+            else
+                targetY = y;
+        } else {
+            y = SendScintilla(SCI_POINTYFROMPOSITION, 0ul, caret);
+            targetY = y + rows * height;
+        }
+        if (targetY < 0)
+            return true;  // the first row: nowhere to go
+        targetY = std::min(targetY, screen - height);
+    }
+    const long target = SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(std::max(0L, x)), targetY + height / 2);
+    if (extend)
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(SendScintilla(SCI_GETANCHOR)), target);
+    else
+        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(target));
+    rowMoveCaret_ = target;
+    rowMoveX_ = x;
+    return true;
+}
+
 void EditWidget::buildDisplayTableSoon()
 {
     // Once the window has settled after showing the document (its own deferred work runs first).
@@ -467,6 +510,16 @@ void EditWidget::keyPressEvent(QKeyEvent *e)
         }
     }
     if (movesCaret(e) && wrapsLazily()) {
+        const int key = e->key();
+        const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+        if (vertical && (mods & ~Qt::ShiftModifier) == 0) {
+            const int page = std::max(1, int(SendScintilla(SCI_LINESONSCREEN)) - 1);
+            const int rows = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : key == Qt::Key_PageUp ? -page : page;
+            if (moveByRows(rows, mods == Qt::ShiftModifier)) {
+                e->accept();
+                return;
+            }
+        }
         runUnwrapped([&] { QsciScintilla::keyPressEvent(e); });
         return;
     }

@@ -57,6 +57,10 @@ public:
     // lines that came into view have pushed it out.
     void keepCaretShown();
     void keepLineShown(int line);
+    // Up, Down, Page Up and Page Down by rows of the screen, as the widget's own commands move, found on
+    // the wrapped screen instead (those commands would wrap the whole document first). False: the
+    // caret is off the screen or there are several selections; the widget's command should run.
+    bool moveByRows(int rows, bool extend);
 
 protected:
     // After every event of the editor or its text area: a change made by it is reported now.
@@ -77,6 +81,8 @@ private:
     QPointer<QTimer> parkedIdle_;
     int showTries_ = 0;       // paints left to bring the caret or line into view
     int lineToShow_ = -1;     // -1: the caret
+    long rowMoveCaret_ = -1;  // where the last move by rows left the caret, and the x it kept
+    long rowMoveX_ = 0;
 
     EditView *owner_;
     QTimer displayTableTimer_;

@@ -1056,6 +1056,30 @@ void DocumentTest::bigDocumentWrapsWhatItShows()
                                           : sci->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(step.line));
         QVERIFY2(shows(pos), step.what);
     }
+    // Down from the start of a wrapped line goes to its second row; Page Down skips no line.
+    const int wrapped = kLines - 8;
+    QVERIFY(wraps(wrapped) > 1);
+    view.setCaretOffset(doc.positions().offsetFromLineCharacter(wrapped, 0));
+    settle();
+    QTest::keyClick(sci, Qt::Key_Down);
+    QCOMPARE(view.caretLineCharacter().line, wrapped);
+    QVERIFY(view.caretLineCharacter().character > 0);
+    QTest::keyClick(sci, Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    for (int page = 0; page < 3; ++page) {
+        const long lastShown = sci->SendScintilla(
+            SB::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(sci->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE) +
+                                                                   sci->SendScintilla(SB::SCI_LINESONSCREEN) - 1));
+        QTest::keyClick(sci, Qt::Key_PageDown);
+        settle();
+        QVERIFY(view.firstVisibleLine() <= lastShown);
+        QVERIFY(view.firstVisibleLine() > 0);
+        QVERIFY(shows(sci->SendScintilla(SB::SCI_GETCURRENTPOS)));
+        QVERIFY(screenWrapped());
+    }
+    QTest::keyClick(sci, Qt::Key_End, Qt::ControlModifier);
+    settle();
+    QCOMPARE(rowsOf(middle), 1L);
     QCOMPARE(view.caretOffset(), doc.positions().length());
     QTest::keyClicks(sci, QStringLiteral("ab"));
     settle();
