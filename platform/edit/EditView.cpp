@@ -247,9 +247,10 @@ void EditWidget::runUnwrapped(const std::function<void()> &command)
 void EditWidget::keepCaretShown()
 {
     constexpr int kTries = 4;
+    // Checked after the paints the move or scroll brings (no paint of its own: callers may ask again
+    // and again with nothing moved).
     showTries_ = kTries;
     lineToShow_ = -1;
-    viewport()->update();
 }
 
 void EditWidget::keepLineShown(int line)
