@@ -131,9 +131,25 @@ public:
         return since >= kInputQuietMs ? 0 : int(kInputQuietMs - since);
     }
 
+public:
+    // The widget's Scintilla object has no parent; its idle timer, made on its first idle work, is its
+    // child. The widget has it made once while it is built, so that the timer's owner is known.
+    void learnIdleTimerOf(EditWidget *widget)
+    {
+        constructing_ = widget;
+        widget->SendScintilla(QsciScintillaBase::SCI_SETWRAPMODE, static_cast<unsigned long>(QsciScintillaBase::SC_WRAP_WORD));
+        widget->SendScintilla(QsciScintillaBase::SCI_SETWRAPMODE, static_cast<unsigned long>(QsciScintillaBase::SC_WRAP_NONE));
+        constructing_ = nullptr;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        if (e->type() == QEvent::ChildAdded && constructing_) {
+            if (qstrcmp(watched->metaObject()->className(), "QsciScintillaQt") == 0)
+                owners_.insert(watched, constructing_);
+            return false;
+        }
         if (e->type() != QEvent::Timer)
             return false;
         auto *timer = qobject_cast<QTimer *>(watched);
@@ -141,7 +157,7 @@ protected:
             qstrcmp(timer->parent()->metaObject()->className(), "QsciScintillaQt") != 0)
             return false;
         // A view that wraps lazily has no idle work to do: its widget would wrap the whole document.
-        if (auto *widget = qobject_cast<EditWidget *>(timer->parent()->parent()); widget && widget->wrapsLazily()) {
+        if (EditWidget *widget = owners_.value(timer->parent()); widget && widget->wrapsLazily()) {
             timer->stop();
             widget->parkIdle(timer);
             return true;
@@ -175,6 +191,8 @@ private:
 
     QElapsedTimer lastInput_;
     QTimer resume_;
+    QHash<const QObject *, QPointer<EditWidget>> owners_;
+    EditWidget *constructing_ = nullptr;
     std::vector<QPointer<QTimer>> held_;
 };
 }  // namespace
@@ -196,7 +214,7 @@ QStringList localFiles(const QMimeData *data)
 EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla((followAccessibility(), parent)), owner_(owner)
 {
     viewport()->installEventFilter(this);
-    IdleGate::instance();
+    IdleGate::instance().learnIdleTimerOf(this);
     displayTableTimer_.setSingleShot(true);
     connect(&displayTableTimer_, &QTimer::timeout, this, &EditWidget::buildDisplayTable);
 }

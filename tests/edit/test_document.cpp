@@ -1030,8 +1030,11 @@ void DocumentTest::bigDocumentWrapsWhatItShows()
     QVERIFY(screenWrapped());
     const int middle = kLines / 2 + 2;
     QVERIFY(wraps(middle) > 1);
-    // Idle time wraps nothing beyond the screen (half a second of it, and the idle work held after input).
+    // Idle time wraps nothing beyond the screen (half a second of it, long enough for thousands of lines).
+    const int beyond = 2002;
+    QVERIFY(wraps(beyond) > 1);
     QTest::qWait(500);
+    QCOMPARE(rowsOf(beyond), 1L);
     QCOMPARE(rowsOf(middle), 1L);
 
     struct Step {
