@@ -5,7 +5,12 @@
 // whether it is alive (the _NET_WM_PING question, answered from the program's event loop, so only once
 // whatever work ran on that loop lets a key through). Peak memory is the whole process's, a moment after
 // that answer (VmHWM) and over a run of a few seconds (/usr/bin/time), which takes in what the program
-// puts off until after its first answer. The floor, in the same run and interleaved with the programs,
+// puts off until after its first answer. Then, once the window answers, Ctrl+End and a letter are typed
+// (real key events through XTest, the window given the input focus) and the third figure is the time from
+// launch until the window answers again after them, twice (the key's repaint is done by the second
+// answer); the processor time the program uses in the 3 s after that is the work it still does in the
+// background (quorin wraps words by default). With --200mb the page is 200 MB (4,000,000 lines) and
+// there are 3 rounds (--rounds N sets the count). The floor, in the same run and interleaved with the programs,
 // is a bare QScintilla window loading the same bytes and setting its title. Each program runs in a
 // private home; prints figures and never fails a build.
 #include "../support/PrivateHome.h"
@@ -26,6 +31,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -46,7 +52,12 @@ struct Run {
     double answerMs = -1;  // until the titled window answers
     long kb = -1;          // peak until a moment after the answer
     long settledKb = -1;   // peak over the whole run (kSettledMs), work put off after the answer included
+    double keyMs = -1;     // until Ctrl+End and a key typed at the end have been answered
+    double busyMs = -1;    // processor time in the kBusyMs after that
 };
+
+// How long after the key the program's own processor time is counted.
+constexpr int kBusyMs = 3000;
 
 // How long each program runs in all: what it puts off until after its first answer is done by then.
 constexpr int kSettledMs = 3000;
@@ -136,6 +147,33 @@ bool answersPing(Display* x, Window window, int limitMs)
     return answered;
 }
 
+// User and system processor time of a process so far, in milliseconds (-1: unknown).
+double cpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the command's name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Ctrl+End, then a letter, as real key events to the focused window.
+bool typeAtEnd(Display* x, Window window, const QString& display)
+{
+    XSetInputFocus(x, window, RevertToParent, CurrentTime);
+    XSync(x, False);
+    QProcess keys;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    keys.setProcessEnvironment(env);
+    keys.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+End"), QStringLiteral("x")});
+    return keys.waitForFinished(10000) && keys.exitCode() == 0;
+}
+
 // The program /usr/bin/time started (its only child).
 qint64 childOf(qint64 pid)
 {
@@ -146,7 +184,8 @@ qint64 childOf(qint64 pid)
     return ids.isEmpty() || ids.first().isEmpty() ? -1 : ids.first().toLongLong();
 }
 
-Run runOnce(Display* x, const Program& program, const QString& file, const QString& title, const QProcessEnvironment& env)
+Run runOnce(Display* x, const Program& program, const QString& file, const QString& title, const QProcessEnvironment& env,
+            bool keyAtEnd = false)
 {
     QTemporaryDir out;
     const QString report = out.filePath(QStringLiteral("peak"));
@@ -162,11 +201,23 @@ Run runOnce(Display* x, const Program& program, const QString& file, const QStri
     p.start();
     Run run;
     p.waitForStarted();
+    qint64 settledMs = kSettledMs;
     while (clock.elapsed() < kTitleLimitMs && p.state() == QProcess::Running) {
         if (const Window window = windowNamed(env.value(QStringLiteral("DISPLAY")), title)) {
             run.ms = clock.nsecsElapsed() / 1e6;
             if (answersPing(x, window, int(kTitleLimitMs - clock.elapsed())))
                 run.answerMs = clock.nsecsElapsed() / 1e6;
+            if (keyAtEnd && run.answerMs >= 0 && typeAtEnd(x, window, env.value(QStringLiteral("DISPLAY"))) &&
+                answersPing(x, window, int(kTitleLimitMs)) && answersPing(x, window, int(kTitleLimitMs))) {
+                run.keyMs = clock.nsecsElapsed() / 1e6;
+                const qint64 child = childOf(p.processId());
+                const double before = child > 0 ? cpuMs(child) : -1;
+                QThread::msleep(kBusyMs);
+                const double after = child > 0 ? cpuMs(child) : -1;
+                if (before >= 0 && after >= 0)
+                    run.busyMs = after - before;
+                settledMs = clock.elapsed() + 300;
+            }
             break;
         }
         // Waiting on the process (not sleeping) is what lets it notice a program that ended early.
@@ -178,7 +229,7 @@ Run runOnce(Display* x, const Program& program, const QString& file, const QStri
     const qint64 child = childOf(p.processId());
     if (child > 0)
         run.kb = benchsupport::peakKb(child);
-    while (clock.elapsed() < kSettledMs && p.state() == QProcess::Running)
+    while (clock.elapsed() < settledMs && p.state() == QProcess::Running)
         p.waitForFinished(50);
     if (child > 0)
         ::kill(static_cast<pid_t>(child), SIGTERM);
@@ -245,12 +296,19 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir work;
-    const struct Page { const char* name; int lines; } pages[] = {{"bench-open-20mb.html", 400000}, {"bench-open-5mb.html", 100000}};
+    struct Page { const char* name; int lines; };
+    const bool huge = app.arguments().contains(QStringLiteral("--200mb"));
+    const std::vector<Page> pages = huge ? std::vector<Page>{{"bench-open-200mb.html", 4000000}}
+                                         : std::vector<Page>{{"bench-open-20mb.html", 400000}, {"bench-open-5mb.html", 100000}};
+    int rounds = huge ? 3 : kRounds;
+    // --rounds N: fewer (or more) rounds on a busy machine.
+    if (const int at = int(app.arguments().indexOf(QStringLiteral("--rounds"))); at > 0 && at + 1 < app.arguments().size())
+        rounds = std::max(1, app.arguments().at(at + 1).toInt());
     std::map<QString, QString> files;
     for (const Page& page : pages) {
         const QString path = work.filePath(QLatin1String(page.name));
         QFile f(path);
-        const QByteArray bytes = benchpage::makeDocument(page.lines);
+        QByteArray bytes = benchpage::makeDocument(page.lines);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return 1;
         files[QLatin1String(page.name)] = path;
@@ -261,34 +319,48 @@ int main(int argc, char** argv)
         envs.push_back(environmentFor(work.filePath(QStringLiteral("home%1").arg(i)), display));
 
     // Cases: each page until titled, and the start without a file until the first window shows.
-    struct Case { QString label, file, title; };
+    struct Case { QString label, file, title; bool keyAtEnd; };
     std::vector<Case> cases;
-    for (const Page& page : pages)
-        cases.push_back({QStringLiteral("open %1").arg(QLatin1String(page.name)), files[QLatin1String(page.name)], QLatin1String(page.name)});
+    for (const Page& page : pages) {
+        cases.push_back({QStringLiteral("open %1").arg(QLatin1String(page.name)), files[QLatin1String(page.name)], QLatin1String(page.name), false});
+        cases.push_back({QStringLiteral("open %1, then Ctrl+End and a key").arg(QLatin1String(page.name)), files[QLatin1String(page.name)],
+                         QLatin1String(page.name), true});
+    }
     std::map<std::pair<size_t, size_t>, std::vector<Run>> runs;
     // The first start of each home (first-run work, caches) is not counted.
     for (size_t p = 0; p < programs.size(); ++p)
         runOnce(x, programs[p], cases.front().file, cases.front().title, envs[p]);
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < rounds; ++round)
         for (size_t c = 0; c < cases.size(); ++c)
             for (size_t p = 0; p < programs.size(); ++p)
-                runs[{c, p}].push_back(runOnce(x, programs[p], cases[c].file, cases[c].title, envs[p]));
+                runs[{c, p}].push_back(runOnce(x, programs[p], cases[c].file, cases[c].title, envs[p], cases[c].keyAtEnd));
 
     std::printf("median of %d interleaved rounds; time from launch until the window title names the file, and until\n"
                 "that window answers; peak memory of the process 0.3 s after that answer, and over %.0f s from launch\n",
-                kRounds, kSettledMs / 1000.0);
+                rounds, kSettledMs / 1000.0);
     for (size_t c = 0; c < cases.size(); ++c) {
         std::printf("%s\n", qPrintable(cases[c].label));
-        double floorMs = -1, floorAnswer = -1, floorKb = -1, floorSettled = -1;
+        double floorMs = -1, floorAnswer = -1, floorKb = -1, floorSettled = -1, floorKey = -1;
         for (size_t p = 0; p < programs.size(); ++p) {
-            std::vector<double> ms, answer, kb, settled;
+            std::vector<double> ms, answer, kb, settled, key, busy;
             for (const Run& r : runs[{c, p}]) {
                 ms.push_back(r.ms);
                 answer.push_back(r.answerMs);
                 kb.push_back(double(r.kb));
                 settled.push_back(double(r.settledKb));
+                key.push_back(r.keyMs);
+                busy.push_back(r.busyMs);
             }
             const double m = median(ms), a = median(answer), k = median(kb), s = median(settled);
+            if (cases[c].keyAtEnd) {
+                const double km = median(key), b = median(busy);
+                if (p == 0)
+                    floorKey = km;
+                std::printf("  %-24s key at the end shows %7.0f ms (%5.2fx)  then busy %5.0f ms of the next %.0f s"
+                            "  (opened: answers %7.0f ms)\n",
+                            programs[p].name, km, floorKey > 0 ? km / floorKey : 0.0, b, kBusyMs / 1000.0, a);
+                continue;
+            }
             if (p == 0) {
                 floorMs = m;
                 floorAnswer = a;

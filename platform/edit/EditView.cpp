@@ -143,17 +143,39 @@ public:
         return since >= kInputQuietMs ? 0 : int(kInputQuietMs - since);
     }
 
+public:
+    // The widget's Scintilla object has no parent; its idle timer, made on its first idle work, is its
+    // child. The widget has it made once while it is built, so that the timer's owner is known.
+    void learnIdleTimerOf(EditWidget *widget)
+    {
+        constructing_ = widget;
+        widget->SendScintilla(QsciScintillaBase::SCI_SETWRAPMODE, static_cast<unsigned long>(QsciScintillaBase::SC_WRAP_WORD));
+        widget->SendScintilla(QsciScintillaBase::SCI_SETWRAPMODE, static_cast<unsigned long>(QsciScintillaBase::SC_WRAP_NONE));
+        constructing_ = nullptr;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() != QEvent::Timer)
+        if (e->type() == QEvent::ChildAdded && constructing_) {
+            if (qstrcmp(watched->metaObject()->className(), "QsciScintillaQt") == 0)
+                owners_.insert(watched, constructing_);
             return false;
-        const int wait = quietIn();
-        if (wait == 0)
+        }
+        if (e->type() != QEvent::Timer)
             return false;
         auto *timer = qobject_cast<QTimer *>(watched);
         if (!timer || timer->interval() != 0 || !timer->parent() ||
             qstrcmp(timer->parent()->metaObject()->className(), "QsciScintillaQt") != 0)
+            return false;
+        // A view that wraps lazily has no idle work to do: its widget would wrap the whole document.
+        if (EditWidget *widget = owners_.value(timer->parent()); widget && widget->wrapsLazily()) {
+            timer->stop();
+            widget->parkIdle(timer);
+            return true;
+        }
+        const int wait = quietIn();
+        if (wait == 0)
             return false;
         // The widget still counts its idle work as running; the timer starts again below.
         timer->stop();
@@ -181,6 +203,8 @@ private:
 
     QElapsedTimer lastInput_;
     QTimer resume_;
+    QHash<const QObject *, QPointer<EditWidget>> owners_;
+    EditWidget *constructing_ = nullptr;
     std::vector<QPointer<QTimer>> held_;
 };
 }  // namespace
@@ -202,9 +226,133 @@ QStringList localFiles(const QMimeData *data)
 EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla((followAccessibility(), parent)), owner_(owner)
 {
     viewport()->installEventFilter(this);
-    IdleGate::instance();
+    IdleGate::instance().learnIdleTimerOf(this);
     displayTableTimer_.setSingleShot(true);
     connect(&displayTableTimer_, &QTimer::timeout, this, &EditWidget::buildDisplayTable);
+}
+
+// Lazy wrapping. With word wrap on, the widget lays out every line of the document to know its height
+// in rows: in idle time, line after line from the top, and in one go whenever a caret command (an arrow
+// key, Page Down, Ctrl+End) or a request to show a line reaches a line it has not wrapped yet, seconds
+// on a big page (about 20 us a line) with the window answering nothing meanwhile. A view of a document
+// of many lines instead wraps only what it shows: the lines on the screen are wrapped as they are
+// painted (the widget does that on its own), every other line counts as one row until it is first
+// shown, and the idle work is held for good. Caret commands run with every line one row high for the
+// moment they take, so the widget finds nothing to wrap; the screen is wrapped again at the next paint,
+// and should that push the caret out of view the view scrolls to it again. Line numbers, bookmarks,
+// message marks and going to a line are by document line and stay exact; the vertical scroll bar
+// counts the rows known so far.
+constexpr long kLazyWrapLines = 30000;
+
+bool EditWidget::wrapsLazily() const
+{
+    return !owner_->isWorker() && SendScintilla(SCI_GETWRAPMODE) != SC_WRAP_NONE &&
+           SendScintilla(SCI_GETLINECOUNT) > kLazyWrapLines;
+}
+
+void EditWidget::parkIdle(QTimer *timer) { parkedIdle_ = timer; }
+
+void EditWidget::resumeIdleUnlessLazy()
+{
+    // The widget still counts its idle work as running: it is started again, not asked for.
+    if (parkedIdle_ && !parkedIdle_->isActive() && !wrapsLazily())
+        std::exchange(parkedIdle_, nullptr)->start();
+}
+
+void EditWidget::runUnwrapped(const std::function<void()> &command)
+{
+    const long mode = SendScintilla(SCI_GETWRAPMODE);
+    const long topLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
+    // Every line one row now (asking the caret's line to show has the widget do it), the line at the
+    // top kept there, so the command sees one layout from the top to the caret.
+    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    SendScintilla(SCI_ENSUREVISIBLE, static_cast<unsigned long>(caretLine));
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(topLine))));
+    command();
+    SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
+    keepCaretShown();
+}
+
+void EditWidget::keepCaretShown()
+{
+    constexpr int kTries = 4;
+    // Checked after the paints the move or scroll brings (no paint of its own: callers may ask again
+    // and again with nothing moved).
+    showTries_ = kTries;
+    lineToShow_ = -1;
+}
+
+void EditWidget::keepLineShown(int line)
+{
+    keepCaretShown();
+    lineToShow_ = line;
+}
+
+void EditWidget::showWhatWasAskedFor()
+{
+    if (showTries_ <= 0)
+        return;
+    --showTries_;
+    const long pos = lineToShow_ < 0 ? SendScintilla(SCI_GETCURRENTPOS)
+                                     : SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(lineToShow_));
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    const long y = SendScintilla(SCI_POINTYFROMPOSITION, 0ul, pos);
+    const long height = SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line));
+    if (y >= 0 && y + height <= viewport()->height()) {
+        showTries_ = 0;
+        return;
+    }
+    // The rows wrapped at the last paint moved it; the view scrolls by what it knows now.
+    if (lineToShow_ < 0) {
+        SendScintilla(SCI_SCROLLCARET);
+    } else {
+        const long row = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lineToShow_));
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, row - SendScintilla(SCI_LINESONSCREEN) / 3)));
+    }
+}
+
+bool EditWidget::moveByRows(int rows, bool extend)
+{
+    if (SendScintilla(SCI_GETSELECTIONS) > 1 || SendScintilla(SCI_GETSELECTIONMODE) != SC_SEL_STREAM)
+        return false;
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long height = SendScintilla(SCI_TEXTHEIGHT, 0ul);
+    const long screen = viewport()->height();
+    long y = SendScintilla(SCI_POINTYFROMPOSITION, 0ul, caret);
+    if (height <= 0 || y < 0 || y + height > screen)
+        return false;
+    // The column the caret keeps through a run of vertical moves.
+    const long x = caret == rowMoveCaret_ ? rowMoveX_ : SendScintilla(SCI_POINTXFROMPOSITION, 0ul, caret);
+    const bool page = rows < -1 || rows > 1;
+    long targetY = y + rows * height;
+    if (page || targetY < 0 || targetY + height > screen) {
+        // The rows the caret goes to come onto the screen first, wrapped by a paint; a page moves the
+        // text and the caret keeps its place on the screen.
+        const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+        SendScintilla(SCI_LINESCROLL, 0ul, long(page ? rows : rows < 0 ? -1 : 1));
+        viewport()->repaint();
+        if (page) {
+            if (SendScintilla(SCI_GETFIRSTVISIBLELINE) == first)
+                targetY = rows < 0 ? 0 : screen - height;  // at the top or the end already
+            else
+                targetY = y;
+        } else {
+            y = SendScintilla(SCI_POINTYFROMPOSITION, 0ul, caret);
+            targetY = y + rows * height;
+        }
+        if (targetY < 0)
+            return true;  // the first row: nowhere to go
+        targetY = std::min(targetY, screen - height);
+    }
+    const long target = SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(std::max(0L, x)), targetY + height / 2);
+    if (extend)
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(SendScintilla(SCI_GETANCHOR)), target);
+    else
+        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(target));
+    rowMoveCaret_ = target;
+    rowMoveX_ = x;
+    return true;
 }
 
 void EditWidget::buildDisplayTableSoon()
@@ -261,6 +409,24 @@ bool isInput(const QEvent *e)
         return false;
     }
 }
+
+// The keys of the widget's caret commands, whatever modifiers they come with.
+bool movesCaret(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
 }  // namespace
 
 bool EditWidget::event(QEvent *e)
@@ -275,9 +441,14 @@ bool EditWidget::event(QEvent *e)
 
 bool EditWidget::viewportEvent(QEvent *e)
 {
-    if (isInput(e))
+    if (isInput(e)) {
         IdleGate::instance().noteInput();
+        // The user's own scrolling or click decides what shows from now on.
+        showTries_ = 0;
+    }
     const bool done = QsciScintilla::viewportEvent(e);
+    if (e->type() == QEvent::Paint)
+        showWhatWasAskedFor();
     if (shownDocument)
         flushTextChanged(shownDocument);
     return done;
@@ -321,8 +492,13 @@ void EditWidget::dropEvent(QDropEvent *e)
 
 bool EditWidget::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == viewport() && e->type() == QEvent::Paint)
+    if (watched == viewport() && e->type() == QEvent::Paint) {
+        // The line count may have crossed a power of ten since the last paint (an edit, a load), and
+        // the view may show a document of another size.
+        owner_->fitLineNumberMargin();
+        resumeIdleUnlessLazy();
         emit owner_->painted();
+    }
     return QsciScintilla::eventFilter(watched, e);
 }
 
@@ -363,6 +539,20 @@ void EditWidget::keyPressEvent(QKeyEvent *e)
             endUndoAction();
             return;
         }
+    }
+    if (movesCaret(e) && wrapsLazily()) {
+        const int key = e->key();
+        const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+        if (vertical && (mods & ~Qt::ShiftModifier) == 0) {
+            const int page = std::max(1, int(SendScintilla(SCI_LINESONSCREEN)) - 1);
+            const int rows = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : key == Qt::Key_PageUp ? -page : page;
+            if (moveByRows(rows, mods == Qt::ShiftModifier)) {
+                e->accept();
+                return;
+            }
+        }
+        runUnwrapped([&] { QsciScintilla::keyPressEvent(e); });
+        return;
     }
     QsciScintilla::keyPressEvent(e);
 }
@@ -568,6 +758,9 @@ void EditView::applyAppearance()
     // Setting a lexer resets the word characters; the document's separators win.
     if (document_)
         sci_->SendScintilla(SB::SCI_SETWORDCHARS, 0ul, document_->wordCharacters().constData());
+    // Another document or another font: the line numbers may need another width.
+    lineNumberDigits_ = 0;
+    fitLineNumberMargin();
 }
 
 QsciLexer *EditView::builtInLexer(BuiltInLexer kind)
@@ -648,6 +841,8 @@ void EditView::setCaretOffset(int64_t offset)
     if (!document_)
         return;
     sci_->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(document_->positions().positionFromOffset(offset)));
+    if (sci_->wrapsLazily())
+        sci_->keepCaretShown();
 }
 
 void EditView::selectionOffsets(int64_t &anchor, int64_t &caret) const
@@ -667,6 +862,8 @@ void EditView::setSelectionOffsets(int64_t anchor, int64_t caret)
     const EditPositions &pos = document_->positions();
     sci_->SendScintilla(SB::SCI_SETSEL, static_cast<unsigned long>(pos.positionFromOffset(anchor)),
                   static_cast<long>(pos.positionFromOffset(caret)));
+    if (sci_->wrapsLazily())
+        sci_->keepCaretShown();
 }
 
 EditViewState EditView::saveState() const
@@ -906,12 +1103,20 @@ void EditView::setFirstVisibleLine(int line)
 
 void EditView::ensureLineVisible(int line)
 {
+    if (sci_->wrapsLazily()) {
+        // Unfolded and scrolled to with every line one row, then kept in view as the screen wraps.
+        sci_->runUnwrapped([&] { sci_->ensureLineVisible(line); });
+        sci_->keepLineShown(line);
+        return;
+    }
     sci_->ensureLineVisible(line);
 }
 
 void EditView::ensureCaretVisible()
 {
     sci_->ensureCursorVisible();
+    if (sci_->wrapsLazily())
+        sci_->keepCaretShown();
 }
 
 void EditView::repaintText()
@@ -1117,6 +1322,7 @@ void EditView::setWrap(EditWrap wrap)
     sci_->SendScintilla(SB::SCI_SETLAYOUTCACHE, SB::SC_CACHE_PAGE);
     if (wrap != EditWrap::None)
         sci_->buildDisplayTableSoon();
+    sci_->resumeIdleUnlessLazy();
 }
 
 EditWrap EditView::wrap() const
@@ -1132,10 +1338,25 @@ EditWrap EditView::wrap() const
 void EditView::setCaretLineVisible(bool visible) { sci_->setCaretLineVisible(visible); }
 bool EditView::caretLineVisible() const { return sci_->SendScintilla(SB::SCI_GETCARETLINEVISIBLE) != 0; }
 void EditView::setCaretLineBackground(const QColor &color) { sci_->setCaretLineBackgroundColor(color); }
-void EditView::setLineNumbersVisible(bool visible) { sci_->setMarginLineNumbers(0, visible); }
+void EditView::setLineNumbersVisible(bool visible)
+{
+    sci_->setMarginLineNumbers(0, visible);
+    lineNumberDigits_ = 0;
+    fitLineNumberMargin();
+}
 bool EditView::lineNumbersVisible() const { return sci_->marginLineNumbers(0); }
-void EditView::setLineNumberWidth(const QString &sample) { sci_->setMarginWidth(0, sample); }
-void EditView::setMarginsFont(const QFont &font) { sci_->setMarginsFont(font); }
+void EditView::setLineNumberWidth(const QString &sample)
+{
+    fitLineNumbers_ = false;
+    sci_->setMarginWidth(0, sample);
+}
+int EditView::lineNumberMarginWidth() const { return sci_->marginWidth(0); }
+void EditView::setMarginsFont(const QFont &font)
+{
+    sci_->setMarginsFont(font);
+    lineNumberDigits_ = 0;
+    fitLineNumberMargin();
+}
 
 void EditView::setBookmarkBarVisible(bool visible) { sci_->setMarginWidth(kSymbolMargin, visible ? 16 : 0); }
 bool EditView::bookmarkBarVisible() const { return sci_->marginWidth(kSymbolMargin) > 0; }
@@ -1181,13 +1402,24 @@ bool EditView::bookmarkMarginVisible() const { return sci_->marginWidth(kSymbolM
 void EditView::setLineNumberPadding(int left, int right)
 {
     lineNumberPadding_ = std::max(0, left) + std::max(0, right);
-    if (lineNumbersVisible()) {
-        // As wide as the largest line number plus the padding.
-        const int digits = std::max(3, static_cast<int>(QString::number(sci_->lines()).size()) + 1);
-        const int textWidth = static_cast<int>(sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER),
-                                                                    QByteArray(digits, '9').constData()));
-        sci_->setMarginWidth(0, textWidth + lineNumberPadding_);
-    }
+    fitLineNumbers_ = true;
+    lineNumberDigits_ = 0;
+    fitLineNumberMargin();
+}
+
+void EditView::fitLineNumberMargin()
+{
+    if (!fitLineNumbers_ || !lineNumbersVisible())
+        return;
+    // As wide as the largest line number plus the padding, one digit to spare; measured again only when
+    // the count of digits changes (or the font did), as every change of width re-wraps the view.
+    const int digits = std::max(3, static_cast<int>(QString::number(sci_->lines()).size()) + 1);
+    if (digits == lineNumberDigits_)
+        return;
+    lineNumberDigits_ = digits;
+    const int textWidth = static_cast<int>(sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER),
+                                                                QByteArray(digits, '9').constData()));
+    sci_->setMarginWidth(0, textWidth + lineNumberPadding_);
 }
 
 void EditView::setLineNumberColor(const QColor &color) { sci_->setMarginsForegroundColor(color); }

@@ -181,7 +181,8 @@ public:
     void setCaretLineBackground(const QColor &color);
     void setLineNumbersVisible(bool visible);
     bool lineNumbersVisible() const;
-    // Width of the line-number margin: as wide as `sample` in the margins' font.
+    // Width of the line-number margin: as wide as `sample` in the margins' font (setLineNumberPadding
+    // makes it follow the largest line number instead).
     void setLineNumberWidth(const QString &sample);
     void setMarginsFont(const QFont &font);
     // The bookmark bar (the margin that shows bookmark digits) and the code-folding bar.
@@ -206,7 +207,11 @@ public:
     bool foldMarginVisible() const;
     void setBookmarkMarginVisible(bool visible);
     bool bookmarkMarginVisible() const;
+    // From then on the line-number margin is as wide as the document's largest line number needs (one
+    // digit to spare), through every change of the line count, the document and the font.
     void setLineNumberPadding(int left, int right);
+    // The line-number margin's width now (pixels).
+    int lineNumberMarginWidth() const;
     void setLineNumberColor(const QColor &color);
     void setFoldMarginLineColor(const QColor &color);
     // The horizontal scroll bar follows the widest line shown so far (on, starting afresh from the lines
@@ -309,6 +314,9 @@ private:
     void applyWrapColumn();
     int flashSlot_ = 0;
     int lineNumberPadding_ = 0;
+    bool fitLineNumbers_ = false;
+    int lineNumberDigits_ = 0;  // what the margin's width was measured for (0: measure again)
+    void fitLineNumberMargin();
     QPointer<QMenu> contextMenu_;
     QColor baseText_ = Qt::black;
     QColor baseBackground_ = Qt::white;

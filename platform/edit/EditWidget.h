@@ -45,6 +45,23 @@ public:
     // EditView.cpp).
     void buildDisplayTableSoon();
 
+    // Lazy wrapping (see EditView.cpp): on for a shown view that wraps a document of many lines.
+    bool wrapsLazily() const;
+    // The widget's idle timer, stopped while the view wraps lazily; started again when it no longer does.
+    void parkIdle(QTimer *timer);
+    void resumeIdleUnlessLazy();
+    // Runs a caret command of the widget with every line one row high, so that it never lays out the
+    // whole document first; the lines on the screen are wrapped again at the next paint.
+    void runUnwrapped(const std::function<void()> &command);
+    // After the next paints, scrolls until the caret (or the line) shows, should the wrapping of the
+    // lines that came into view have pushed it out.
+    void keepCaretShown();
+    void keepLineShown(int line);
+    // Up, Down, Page Up and Page Down by rows of the screen, as the widget's own commands move, found on
+    // the wrapped screen instead (those commands would wrap the whole document first). False: the
+    // caret is off the screen or there are several selections; the widget's command should run.
+    bool moveByRows(int rows, bool extend);
+
 protected:
     // After every event of the editor or its text area: a change made by it is reported now.
     bool event(QEvent *e) override;
@@ -59,6 +76,13 @@ protected:
 
 private:
     void buildDisplayTable();
+    void showWhatWasAskedFor();
+
+    QPointer<QTimer> parkedIdle_;
+    int showTries_ = 0;       // paints left to bring the caret or line into view
+    int lineToShow_ = -1;     // -1: the caret
+    long rowMoveCaret_ = -1;  // where the last move by rows left the caret, and the x it kept
+    long rowMoveX_ = 0;
 
     EditView *owner_;
     QTimer displayTableTimer_;

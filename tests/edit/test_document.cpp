@@ -76,6 +76,8 @@ private slots:
     void textLoadedWhenShownKeepsWhatTheLoadFound();
     void removedKeyBindingReachesWindow();
     void destroyedDocumentLeavesViewsBlank();
+    void lineNumberMarginFitsLargestNumber();
+    void bigDocumentWrapsWhatItShows();
 };
 
 // Marks at 10 (before), 20 (inside) and 30 (after) an edit of [15, 25).
@@ -1046,6 +1048,153 @@ void DocumentTest::destroyedDocumentLeavesViewsBlank()
     QCOMPARE(scintillaOf(view)->text(), QString());
     QTest::keyClicks(&view, QStringLiteral("still works"));
     QCOMPARE(scintillaOf(view)->text(), QStringLiteral("still works"));
+}
+
+// The line-number margin holds the largest line number whole: set up before any document, it widens
+// for a document of more lines, for lines typed in, for another document, and narrows again for a short one.
+void DocumentTest::lineNumberMarginFitsLargestNumber()
+{
+    EditView view;
+    view.resize(400, 200);
+    view.setLineNumbersVisible(true);
+    view.setLineNumberPadding(4, 7);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintillaBase *sci = scintillaOf(view);
+    const auto needs = [&](int line) {
+        return int(sci->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER),
+                                      QByteArray::number(line).constData())) + 11;
+    };
+    const auto lines = [](int count) { return QStringLiteral("x\n").repeated(count - 1) + u'x'; };
+    const int blank = view.lineNumberMarginWidth();
+    QVERIFY(blank >= needs(999));
+
+    EditDocument big, small;
+    big.setText(lines(221780));
+    small.setText(lines(12));
+    view.setEditDocument(&big);
+    QCOMPARE(view.lineNumberMarginWidth(), needs(9999999));
+    view.setCaretOffset(big.positions().length());
+    view.ensureCaretVisible();
+    QTest::qWait(50);
+    QVERIFY(view.lineNumberMarginWidth() >= needs(221780));
+
+    view.setEditDocument(&small);
+    QCOMPARE(view.lineNumberMarginWidth(), blank);
+    // Enter typed until the count reaches 1000: the margin widens by the next paint.
+    view.setCaretOffset(small.positions().length());
+    for (int n = 12; n < 1000; ++n)
+        view.newLine();
+    view.repaintText();
+    QTRY_COMPARE(view.lineNumberMarginWidth(), needs(99999));
+}
+
+// A wrapping view of a document of many lines wraps the lines it shows and no others: not in idle time,
+// not for Ctrl+End, the arrow keys or a line asked to show. Whatever it shows is wrapped exactly, the
+// caret and the line asked for show, and keys go in where the caret is.
+void DocumentTest::bigDocumentWrapsWhatItShows()
+{
+    constexpr int kLines = 100000;
+    QString text;
+    for (int line = 0; line < kLines; ++line)
+        text += (line % 5 == 2 ? QStringLiteral("word ").repeated(40) : QStringLiteral("<p>short</p>")) + u'\n';
+    EditDocument doc;
+    doc.setText(text);
+    EditView view;
+    view.resize(300, 200);
+    view.setWrap(EditWrap::Word);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintillaBase *sci = scintillaOf(view);
+    view.setEditDocument(&doc);
+    const auto rowsOf = [&](int line) {
+        return sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line + 1)) -
+               sci->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    };
+    const auto wraps = [&](int line) { return sci->SendScintilla(SB::SCI_WRAPCOUNT, static_cast<unsigned long>(line)); };
+    // Every line on the screen as many rows high as it wraps to.
+    const auto screenWrapped = [&] {
+        const int top = view.firstVisibleLine();
+        for (int line = top; line < top + 5; ++line)
+            if (rowsOf(line) != wraps(line))
+                return false;
+        return true;
+    };
+    const auto shows = [&](int64_t pos) {
+        const long y = sci->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, static_cast<long>(pos));
+        return y >= 0 && y < view.textArea()->height();
+    };
+    const auto settle = [] {
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+        }
+    };
+    settle();
+    QVERIFY(wraps(2) > 1);
+    QVERIFY(screenWrapped());
+    const int middle = kLines / 2 + 2;
+    QVERIFY(wraps(middle) > 1);
+    // Idle time wraps nothing beyond the screen (half a second of it, long enough for thousands of lines).
+    const int beyond = 2002;
+    QVERIFY(wraps(beyond) > 1);
+    QTest::qWait(500);
+    QCOMPARE(rowsOf(beyond), 1L);
+    QCOMPARE(rowsOf(middle), 1L);
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int line;  // that must show; -1: the caret
+    };
+    const Step steps[] = {
+        {"Ctrl+End", [&] { QTest::keyClick(sci, Qt::Key_End, Qt::ControlModifier); }, -1},
+        {"Up", [&] { QTest::keyClick(sci, Qt::Key_Up); }, -1},
+        {"Page Up", [&] { QTest::keyClick(sci, Qt::Key_PageUp); }, -1},
+        {"line asked to show", [&] { view.ensureLineVisible(kLines - 3000 + 2); }, kLines - 3000 + 2},
+        {"Shift+Right", [&] { QTest::keyClick(sci, Qt::Key_Right, Qt::ShiftModifier); }, -1},
+        {"Ctrl+End again", [&] { QTest::keyClick(sci, Qt::Key_End, Qt::ControlModifier); }, -1},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        settle();
+        QVERIFY2(rowsOf(middle) == 1, step.what);
+        QVERIFY2(screenWrapped(), step.what);
+        const int64_t pos = step.line < 0 ? sci->SendScintilla(SB::SCI_GETCURRENTPOS)
+                                          : sci->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(step.line));
+        QVERIFY2(shows(pos), step.what);
+    }
+    // Down from the start of a wrapped line goes to its second row; Page Down skips no line.
+    const int wrapped = kLines - 8;
+    QVERIFY(wraps(wrapped) > 1);
+    view.setCaretOffset(doc.positions().offsetFromLineCharacter(wrapped, 0));
+    settle();
+    QTest::keyClick(sci, Qt::Key_Down);
+    QCOMPARE(view.caretLineCharacter().line, wrapped);
+    QVERIFY(view.caretLineCharacter().character > 0);
+    QTest::keyClick(sci, Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    for (int page = 0; page < 3; ++page) {
+        const long lastShown = sci->SendScintilla(
+            SB::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(sci->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE) +
+                                                                   sci->SendScintilla(SB::SCI_LINESONSCREEN) - 1));
+        QTest::keyClick(sci, Qt::Key_PageDown);
+        settle();
+        QVERIFY(view.firstVisibleLine() <= lastShown);
+        QVERIFY(view.firstVisibleLine() > 0);
+        QVERIFY(shows(sci->SendScintilla(SB::SCI_GETCURRENTPOS)));
+        QVERIFY(screenWrapped());
+    }
+    QTest::keyClick(sci, Qt::Key_End, Qt::ControlModifier);
+    settle();
+    QCOMPARE(rowsOf(middle), 1L);
+    QCOMPARE(view.caretOffset(), doc.positions().length());
+    QTest::keyClicks(sci, QStringLiteral("ab"));
+    settle();
+    QCOMPARE(doc.text().right(3), QStringLiteral("\nab"));
+    QCOMPARE(view.caretLineCharacter().line, kLines);
+    QVERIFY(shows(sci->SendScintilla(SB::SCI_GETCURRENTPOS)));
+    QCOMPARE(rowsOf(middle), 1L);
 }
 
 QTEST_MAIN(DocumentTest)
