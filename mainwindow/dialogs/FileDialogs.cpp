@@ -2,6 +2,8 @@
 // file commands.
 #include "FileDialogs.h"
 
+#include "Actions.h"
+
 #include "StandardDialogs.h"
 
 #include <QDir>
@@ -26,6 +28,7 @@ bool TFileDialog::Execute(QWidget* owner) {
     setup.filterIndex = filterindex;
     // The commands ask their own questions about existing files.
     setup.confirmOverwrite = false;
+    setup.allowNewNames = allownewnames;
     const std::optional<platform::FileDialogChoice> choice = platform::runFileDialog(owner, setup);
     if (!choice) return false;
     files = choice->files;
@@ -55,5 +58,6 @@ int CreateEmptyFileIfMissing(const QString& path, QString* error) {
 }
 
 bool ShiftKeyHeld() {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    if (ActionSet::GivenByKey()) return false;
+    return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
 }

@@ -336,6 +336,7 @@ void TQuorinQEForm::GenericEditViewPopupPopup()
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCut"), selected && !readonly);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCopy"), selected);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupSelectAll"), filled || !document);
+    actions->SetEnabled(QStringLiteral("GenericEditViewPopupPrint"), document && !document->isEmpty());
 }
 
 // --- connecting -------------------------------------------------------------------------------------

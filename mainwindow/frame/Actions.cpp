@@ -5,6 +5,7 @@
 #include "WindowServices.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -23,7 +24,27 @@ QString Text(const char* s) {
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// How many commands given by their key are being delivered now (a command may start another).
+int givenbykey = 0;
+
 } // namespace
+
+bool ActionSet::GivenByKey() {
+    return givenbykey > 0;
+}
+
+// A key reaches its item as a shortcut event; delivering it here, inside a mark, lets the command know how
+// it was given.
+bool ActionSet::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Shortcut || !qobject_cast<QAction*>(watched))
+        return QObject::eventFilter(watched, event);
+    ++givenbykey;
+    struct Unmark {
+        ~Unmark() { --givenbykey; }
+    } unmark;
+    static_cast<QObject*>(watched)->event(event);
+    return true;
+}
 
 void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table, MenuItems items) {
     BuildItems(window, table, true, items);
@@ -337,6 +358,8 @@ void ActionSet::Connect(const QString& name, std::function<void()> handler) {
             connections_.insert(n, connection);
         }
         built_.insert(n, true);
+        a->removeEventFilter(this);
+        a->installEventFilter(this);
         a->setEnabled(true);
     };
     connectOne(name);

@@ -70,7 +70,7 @@ void TQuorinQEForm::ViewExternalBtnClick()
         noextension = true;
     } else {
         KvexTDInfo info;
-        info.dispflags |= KvexTDInfo::DispSaveButtons;
+        info.dispflags |= KvexTDInfo::DispSaveButtons | KvexTDInfo::DispNoCancel;
         info.SetVerification(u"Enable automatic saving and don't ask again", false);
         const std::u16string text =
             (DisplayName(document) + QStringLiteral(" must be saved before viewing.\n\nDo you want to save this document now?"))
@@ -110,7 +110,7 @@ void TQuorinQEForm::AskToSaveBeforeExternal(QObject*, fileinfoclass* document, c
         return;
     }
     KvexTDInfo info;
-    info.dispflags |= KvexTDInfo::DispSaveButtons;
+    info.dispflags |= KvexTDInfo::DispSaveButtons | KvexTDInfo::DispNoCancel;
     info.SetFooterInfo(u"Automatic saving can be enabled in the Editor Options so that this question is not asked.");
     const std::u16string text =
         (DisplayName(document) + QStringLiteral(" must be saved") + reason +

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,36 @@ TEST(StandardDialogs, FileDialogsShowTheSetUpAndReturnTheChoice) {
             EXPECT_EQ(choice->filterIndex, c.filterAfter);
         }
     }
+}
+
+// An open dialog asked to hand on new names takes a typed name that does not exist (so the caller can
+// offer to create it), while a typed folder name still opens that folder.
+TEST(StandardDialogs, OpenDialogHandsOnANameThatDoesNotExistYet) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    FileDialogSetup setup;
+    setup.mode = FileDialogSetup::Mode::OpenMany;
+    setup.folder = dir.path();
+    setup.filter = QStringLiteral("All (*)");
+    setup.allowNewNames = true;
+    ScriptedDialogs script;
+    script.drive([&](DialogRequest& r) {
+        auto* d = qobject_cast<QFileDialog*>(r.dialog.data());
+        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        EXPECT_TRUE(name);
+        if (!name) return kCancel;
+        name->setText("sub");
+        d->accept();
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_EQ(QDir(d->directory()).absolutePath(), QDir(dir.filePath("sub")).absolutePath());
+        name->setText("fresh.htm");
+        d->accept();
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        return ok(d->selectedFiles().join('\n'));
+    });
+    const std::optional<FileDialogChoice> choice = runFileDialog(nullptr, setup);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->files, QStringList{dir.filePath("sub/fresh.htm")});
 }
 
 TEST(StandardDialogs, ChoosersSplitTheStartIntoFolderAndName) {
