@@ -556,7 +556,7 @@ int32_t StrStoreW::takeFirstToken(StrStoreW& source, int32_t flags) {
             inQuote = true;
             continue;
         }
-        if (inQuote && c == u' ') {
+        if (inQuote && (c == u' ' || ((flags & TokenQuotedBlanks) && isWideSpace(c)))) {
             ++i;
             continue;
         }

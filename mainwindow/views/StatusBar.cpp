@@ -16,6 +16,9 @@
 #include <QStatusBar>
 #include <QTabBar>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 constexpr int64_t kHoldMs = 2000;
@@ -40,6 +43,17 @@ QLabel* StatusItem(QStatusBar* bar, const char* name, const QString& text, int s
     label->setContentsMargins(4, 0, 4, 0);
     bar->addWidget(label, stretch);
     return label;
+}
+
+// A panel of the status bar that keeps its width whatever the notice beside it holds: room for the widest
+// of its texts, never less.
+void KeepWidth(QLabel* label, std::initializer_list<const char*> widest, int atleast = 0) {
+    int width = 0;
+    for (const char* text : widest)
+        width = std::max(width, label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)));
+    const QMargins margins = label->contentsMargins();
+    label->setMinimumWidth(std::max(atleast, width + margins.left() + margins.right() + 2));
+    label->setSizePolicy(QSizePolicy::Minimum, label->sizePolicy().verticalPolicy());
 }
 
 void Separator(QStatusBar* bar) {
@@ -96,19 +110,23 @@ void TQuorinQEForm::BuildStatusBar() {
     TBXStatusBar->setSizeGripEnabled(true);
     DocLocationStatusBarLabel =
         StatusItem(TBXStatusBar, "DocLocationStatusBarLabel", QStringLiteral("1: 1"), 0);
-    DocLocationStatusBarLabel->setMinimumWidth(80);
+    KeepWidth(DocLocationStatusBarLabel, {"00000: 000"}, 80);
     Separator(TBXStatusBar);
     EditorStatusBarInsOvrLabel =
         StatusItem(TBXStatusBar, "EditorStatusBarInsOvrLabel", QStringLiteral("INS"), 0);
+    KeepWidth(EditorStatusBarInsOvrLabel, {"INS", "OVR"});
     Separator(TBXStatusBar);
     DocModifiedStatusBarLabel =
         StatusItem(TBXStatusBar, "DocModifiedStatusBarLabel", QStringLiteral("CHANGED"), 0);
-    DocModifiedStatusBarLabel->setMinimumWidth(80);
+    KeepWidth(DocModifiedStatusBarLabel, {"CHANGED", "UNCHANGED", "READ ONLY"}, 80);
     Separator(TBXStatusBar);
     StatusTextStatusBarLabel =
         StatusItem(TBXStatusBar, "StatusTextStatusBarLabel", QStringLiteral("Status bar text."), 1);
     StatusTextStatusBarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusTextStatusBarLabel->setTextFormat(Qt::PlainText);
+    // A long notice is cut at the window's edge; it never takes the room of the panels before it.
+    StatusTextStatusBarLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusTextStatusBarLabel->setMinimumWidth(0);
 }
 
 QLabel* TQuorinQEForm::StatusLabel(int index) const {

@@ -40,7 +40,13 @@ NoticePopup::NoticePopup(QWidget* window) : QFrame(window) {
 }
 
 QString NoticePopup::SafeRichText(const QString& text) {
-    return platform::taskDialogRichText(text, true);
+    QString rich = platform::taskDialogRichText(text, true);
+    // The few tags the notices use come back, exactly as written (no attributes); all else stays as typed.
+    for (const char* tag : {"b", "/b", "i", "/i", "u", "/u", "strong", "/strong", "em", "/em", "br", "br/", "br /"}) {
+        const QString name = QString::fromLatin1(tag);
+        rich.replace(QStringLiteral("&lt;") + name + QStringLiteral("&gt;"), u'<' + name + u'>', Qt::CaseInsensitive);
+    }
+    return rich;
 }
 
 void NoticePopup::ShowMessage(const QString& text, int minMs, int maxMs) {

@@ -618,6 +618,8 @@ void EditView::setCaretOffset(int64_t offset)
     if (!document_)
         return;
     sci_->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(document_->positions().positionFromOffset(offset)));
+    // Up and down (also with Shift) go on from this column, not from where the user last put the caret.
+    sci_->SendScintilla(SB::SCI_CHOOSECARETX);
 }
 
 void EditView::selectionOffsets(int64_t &anchor, int64_t &caret) const
@@ -637,6 +639,7 @@ void EditView::setSelectionOffsets(int64_t anchor, int64_t caret)
     const EditPositions &pos = document_->positions();
     sci_->SendScintilla(SB::SCI_SETSEL, static_cast<unsigned long>(pos.positionFromOffset(anchor)),
                   static_cast<long>(pos.positionFromOffset(caret)));
+    sci_->SendScintilla(SB::SCI_CHOOSECARETX);
 }
 
 EditViewState EditView::saveState() const
@@ -665,6 +668,9 @@ void EditView::restoreState(const EditViewState &state)
     setSelectionOffsets(state.anchor, state.caret);
     sci_->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, sci_->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, state.firstVisibleLine));
     sci_->SendScintilla(SB::SCI_SETXOFFSET, state.xOffset);
+    // The editor tells of a caret move only when it paints, and a view restored with its updates off (a
+    // tool's new version of the text) may never have told: the position shown beside it must follow now.
+    emit cursorPositionChanged();
 }
 
 // --- folding ---------------------------------------------------------------------------------------
