@@ -110,11 +110,11 @@ TEST(StandardDialogs, OpenDialogHandsOnANameThatDoesNotExistYet) {
         EXPECT_TRUE(name);
         if (!name) return kCancel;
         name->setText("sub");
-        d->accept();
+        QMetaObject::invokeMethod(d, "accept");
         EXPECT_EQ(d->result(), QDialog::Rejected);
         EXPECT_EQ(QDir(d->directory()).absolutePath(), QDir(dir.filePath("sub")).absolutePath());
         name->setText("fresh.htm");
-        d->accept();
+        QMetaObject::invokeMethod(d, "accept");
         EXPECT_EQ(d->result(), QDialog::Accepted);
         return ok(d->selectedFiles().join('\n'));
     });
