@@ -412,10 +412,14 @@ int TQuorinQEForm::UpdateInterface(int flags)
     }
     if (flags & uiflag::Docks) {
         const bool movable = (flags & uiflag::UnlockDocks) || !(ui.flags4 & view4::LockToolbars);
-        for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
             if (toolBarArea(bar) != Qt::NoToolBarArea)
                 bar->setMovable(movable);
+            // Dragged, a bar is offered only the docks that take it.
+            bar->setAllowedAreas(ToolBarAreasFor(bar == actions->toolbar(QStringLiteral("EditorToolbarSPX")) ? DockedBar::EditorToolbar : DockedBar::Other));
+        }
         for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+            dock->setAllowedAreas(DockWidgetAreasFor(dock == MessagePanelSPX ? DockedBar::MessagePanel : DockedBar::Other));
             QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetClosable;
             if (movable)
                 features |= QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
