@@ -2,6 +2,7 @@
 // items with the menus' check and enable states, the program information for the clipboard, and the
 // Drag and Drop menu with the window it shows.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "CrashReport.h"
 #include "EditDocument.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int kSaveButton = KvexTDInfo::FirstCustomButton;
 
-bool Started() { return theprogram && theprogram->volatileinfo->startupcomplete && !theprogram->volatileinfo->shuttingdown; }
 
 uint32_t& ConfigFlags() { return theprogram->prgconfig->configflags40; }
 
@@ -51,7 +51,7 @@ bool HasExtension(fileinfoclass* document) { return !QFileInfo(document->filenam
 
 void TQuorinQEForm::ViewExternalBtnClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     fileinfoclass* document = GetCurrentDocument();
     if (!document)
@@ -142,7 +142,7 @@ void StartExternal(TQuorinQEForm* form, ExternalProgram program, const QString& 
 
 void TQuorinQEForm::EditWithTextWrightClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     const QString path = FindExternalProgram(ExternalProgram::TextEditor);
     if (path.isEmpty()) {
@@ -167,7 +167,7 @@ void TQuorinQEForm::EditWithTextWrightClick()
 
 void TQuorinQEForm::ValidateStyleSheetwithStylewell1Click()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     const QString path = FindExternalProgram(ExternalProgram::StyleChecker);
     if (path.isEmpty()) {
@@ -189,7 +189,7 @@ void TQuorinQEForm::ValidateStyleSheetwithStylewell1Click()
 
 void TQuorinQEForm::ToolsConvertClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     interfaceclass& ui = *theprogram->interfaceinfo;
     TFileDialog& dialog = OpenDialog();
@@ -213,7 +213,7 @@ void TQuorinQEForm::ToolsConvertClick()
 
 void TQuorinQEForm::OptionsSyntaxHighlightingClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     ConfigFlags() ^= toolsconfigflag::SyntaxHighlighting;
     UpdateMenuChecks();
@@ -358,7 +358,7 @@ void TQuorinQEForm::DragDropUseValidatorClick()
 
 void TQuorinQEForm::DragDropOptionsClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     ShowDefaultToolDialog(this, 0, 0);
 }
@@ -393,7 +393,7 @@ void TQuorinQEForm::ConnectToolCommands()
         actions->Connect(QString::fromLatin1(name), [type = type] { RunDocumentTool(type, toolflag::Apply); });
     actions->Connect(QStringLiteral("ToolsConvert"), [this] { ToolsConvertClick(); });
     actions->Connect(QStringLiteral("ToolsToolsOptions"), [this] {
-        if (Started())
+        if ((StartupComplete() && !ProgramGone()))
             OpenValidatorOptions(this, 8);
     });
     actions->Connect(QStringLiteral("OptionsSyntaxHighlighting"), [this] { OptionsSyntaxHighlightingClick(); });

@@ -1,6 +1,7 @@
 // The status bar, the notices with their flag word and two-second hold, the main-window message box and
 // the caption.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "KvexTDInfo.h"
 #include "Options.h"
@@ -26,10 +27,6 @@ constexpr int kPopupMinMs = 8000;
 constexpr int kPopupMaxMs = 30000;
 
 const char16_t* const kProduct = u"Tagsmith Lite v9.03";
-
-bool Running() {
-    return theprogram && !theprogram->volatileinfo->shuttingdown && !QCoreApplication::closingDown();
-}
 
 QString StripTags(const QString& text) {
     StrStoreW s(text);
@@ -213,7 +210,7 @@ void TQuorinQEForm::SetStatusText(const QString& text) {
 }
 
 int TQuorinQEForm::UpdateStatusBar(int flags, bool unchanged, bool readonly) {
-    if (!Running() || !theprogram->volatileinfo->startupcomplete) return 1;
+    if (ProgramGone() || !theprogram->volatileinfo->startupcomplete) return 1;
     auto modified = [this](int bit, const char* text) {
         if (statusbartag != bit) {
             DocModifiedStatusBarLabel->setText(QString::fromLatin1(text));
