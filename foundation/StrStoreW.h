@@ -28,7 +28,6 @@ public:
     static constexpr int32_t TokenCutSource = 1;    // the source keeps only what follows the token
     static constexpr int32_t TokenQuotedSpaces = 2; // a double-quoted run may hold plain spaces
     static constexpr int32_t TokenRemoveQuotes = 4; // removeQuotes on the token
-    static constexpr int32_t TokenQuotedBlanks = 8; // with 2: the quoted run holds every white space (tabs, line breaks)
     // Flags of removeCharacters / removeEnding.
     static constexpr int32_t RemoveFromEnd = 1;
     static constexpr int32_t RemoveLeadingBars = 2; // leading spaces and '|'

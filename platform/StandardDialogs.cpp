@@ -1,5 +1,6 @@
 // The standard boxes on Qt's dialogs, each offered to the dialog seam before it is shown.
 #include "StandardDialogs.h"
+#include "OpenOrNewFileDialog.h"
 
 #include "TaskDialog.h"
 
@@ -96,7 +97,20 @@ private:
 
 } // namespace
 
+namespace {
+std::optional<FileDialogChoice> runFileDialogWith(QWidget* parent, const FileDialogSetup& setup, bool allowNewNames);
+} // namespace
+
 std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogSetup& setup) {
+    return runFileDialogWith(parent, setup, false);
+}
+
+std::optional<FileDialogChoice> runOpenOrNewFileDialog(QWidget* parent, const FileDialogSetup& setup) {
+    return runFileDialogWith(parent, setup, true);
+}
+
+namespace {
+std::optional<FileDialogChoice> runFileDialogWith(QWidget* parent, const FileDialogSetup& setup, bool allowNewNames) {
     using Mode = FileDialogSetup::Mode;
     const QStringList filters = setup.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     DialogRequest request = requestFor(
@@ -115,7 +129,7 @@ std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogS
     if (!widgetsRun()) {
         answer = withoutWidgets(request);
     } else {
-        dialog.emplace(parent, setup.caption, setup.folder, setup.filter, setup.allowNewNames);
+        dialog.emplace(parent, setup.caption, setup.folder, setup.filter, allowNewNames);
         // Room for the name, size, type and date columns: Qt's own dialog starts too narrow to read them.
         if (const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
@@ -157,6 +171,7 @@ std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogS
     choice.filterIndex = chosenFilter;
     return choice;
 }
+} // namespace
 
 namespace {
 std::optional<FileDialogChoice> runFromStart(QWidget* parent, FileDialogSetup::Mode mode, const QString& caption,

@@ -34,9 +34,6 @@ struct FileDialogSetup {
     int filterIndex = 1; // the filter preselected, from 1
     // The dialog asks before a name that exists is replaced; callers that ask themselves switch it off.
     bool confirmOverwrite = true;
-    // Open modes: a typed name that does not exist yet (in a folder that does) is chosen like any other, so
-    // that the caller can offer to create it; Qt's own dialog would refuse it with "File not found".
-    bool allowNewNames = false;
     QString source;
 };
 

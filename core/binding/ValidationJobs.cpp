@@ -16,7 +16,6 @@
 
 #include <QEventLoop>
 #include <QLabel>
-#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -204,30 +203,6 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
         return failure;
 
     DocumentWatch watch(document);
-    // The window stays live while the engine works, but the text does not change under it: the messages
-    // name lines of the text as it was sent. Edits are refused with a notice until the results are in.
-    struct EditLock {
-        QPointer<platform::EditDocument> text;
-        QMetaObject::Connection told;
-        explicit EditLock(platform::EditDocument* edit) : text(edit)
-        {
-            if (!text || text->isEditLocked()) {
-                text = nullptr;
-                return;
-            }
-            text->setEditLocked(true);
-            told = QObject::connect(text.data(), &platform::EditDocument::editRefused, [] {
-                Notice(QStringLiteral("The document cannot be changed while it is being validated."),
-                       noticeflag::Red | noticeflag::Beep);
-            });
-        }
-        ~EditLock()
-        {
-            QObject::disconnect(told);
-            if (text)
-                text->setEditLocked(false);
-        }
-    } lock(fileMode || !document ? nullptr : document->editdocument.get());
     const int32_t results =
         fileMode ? RunJob(windowServices().MainWindow(), state.enginehandle, job.handle, 0)
                  : RunJobOffTheWindowThread(windowServices().MainWindow(), state.enginehandle, job.handle);

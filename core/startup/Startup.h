@@ -64,8 +64,9 @@ struct StartupContext {
 QString BuildCommandLine(const QStringList& arguments, QStringList* refused);
 // The one way back: the tokens of such a line (StrStoreW::takeFirstToken with these flags), as the start,
 // a second start's hand-over and the command queue read it.
-inline constexpr int32_t kCommandLineTokenFlags = StrStoreW::TokenCutSource | StrStoreW::TokenQuotedSpaces |
-                                                  StrStoreW::TokenRemoveQuotes | StrStoreW::TokenQuotedBlanks;
+// (8: the quoted run holds every white space, not only blanks.)
+inline constexpr int32_t kCommandLineTokenFlags =
+    StrStoreW::TokenCutSource | StrStoreW::TokenQuotedSpaces | StrStoreW::TokenRemoveQuotes | 8;
 QStringList SplitCommandLine(const QString& line);
 
 // Takes "-quietstart" (with the token after it) out of the command line and reads the batch switches.

@@ -2,8 +2,7 @@
 // file commands.
 #include "FileDialogs.h"
 
-#include "Actions.h"
-
+#include "OpenOrNewFileDialog.h"
 #include "StandardDialogs.h"
 
 #include <QDir>
@@ -28,8 +27,9 @@ bool TFileDialog::Execute(QWidget* owner) {
     setup.filterIndex = filterindex;
     // The commands ask their own questions about existing files.
     setup.confirmOverwrite = false;
-    setup.allowNewNames = allownewnames;
-    const std::optional<platform::FileDialogChoice> choice = platform::runFileDialog(owner, setup);
+    const std::optional<platform::FileDialogChoice> choice =
+        allownewnames && mode == Mode::Open ? platform::runOpenOrNewFileDialog(owner, setup)
+                                            : platform::runFileDialog(owner, setup);
     if (!choice) return false;
     files = choice->files;
     filename = files.first();
@@ -58,6 +58,6 @@ int CreateEmptyFileIfMissing(const QString& path, QString* error) {
 }
 
 bool ShiftKeyHeld() {
-    if (ActionSet::GivenByKey()) return false;
+    if (CommandGivenByKey()) return false;
     return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
 }

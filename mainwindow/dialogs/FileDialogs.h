@@ -44,3 +44,6 @@ int CreateEmptyFileIfMissing(const QString& path, QString* error = nullptr);
 // Whether the running command was given with Shift held: a click with Shift down. A command given by its
 // key never is (Save All's Ctrl+Shift+S holds Shift as part of its key, not as a choice).
 bool ShiftKeyHeld();
+// Whether the command running now was given by its key rather than by a click or from the code (the window's
+// commands mark it as they are delivered).
+bool CommandGivenByKey();

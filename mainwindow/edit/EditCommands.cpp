@@ -79,11 +79,6 @@ int TQuorinQEForm::CheckViewWritable(platform::EditView*& view, int flags)
         return CheckViewWritable(view, flags);
     }
     platform::EditDocument* document = view->editDocument();
-    if (document && document->isEditLocked()) {
-        ShowStatusMessage(QStringLiteral("The document cannot be changed while it is being validated."),
-                          noticeflag::Red | noticeflag::Beep);
-        return 0;
-    }
     if (!view->isReadOnly() && (!document || !document->isReadOnly()))
         return 1;
     ShowStatusMessage(QStringLiteral("Cannot do this with a read-only document or view."),

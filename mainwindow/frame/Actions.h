@@ -102,16 +102,10 @@ public:
     void SetShortcut(const QString& name, const QKeySequence& key);
     // The first enabled item, in table order, whose key is `key`; null when none is.
     QAction* EnabledWithKey(const QKeySequence& key) const;
-    // Whether the command running now was given by its key rather than by a click or from the code; the
-    // key's own modifiers (Shift in Ctrl+Shift+S) are then no choice the user made about the command.
-    static bool GivenByKey();
     // The names that repeat an item.
     QStringList Repeaters(const QString& name) const;
     // Every item's name, in table order.
     QStringList Names() const { return order_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static void RunCommand(QAction* action, const std::function<void()>& handler);

@@ -41,7 +41,8 @@ NoticePopup::NoticePopup(QWidget* window) : QFrame(window) {
 
 QString NoticePopup::SafeRichText(const QString& text) {
     QString rich = platform::taskDialogRichText(text, true);
-    // The few tags the notices use come back, exactly as written (no attributes); all else stays as typed.
+    // Beside safe links, the few tags the notices use (b, i, u, strong, em, br) come back, exactly as written
+    // and without attributes; every other markup stays as typed.
     for (const char* tag : {"b", "/b", "i", "/i", "u", "/u", "strong", "/strong", "em", "/em", "br", "br/", "br /"}) {
         const QString name = QString::fromLatin1(tag);
         rich.replace(QStringLiteral("&lt;") + name + QStringLiteral("&gt;"), u'<' + name + u'>', Qt::CaseInsensitive);

@@ -1,8 +1,7 @@
 // The pop-up note of a status notice: a small framed label at the bottom right of the main window, on
-// top of its contents, shown for a minimum and a maximum time and faded out. Its text may carry links and
-// the plain emphasis and line-break tags (b, i, u, strong, em, br, without attributes); only http, https
-// and mailto addresses become live and every other markup shows as typed, because the text can come from
-// the update server.
+// top of its contents, shown for a minimum and a maximum time and faded out. Its text may carry links;
+// only http, https and mailto addresses become live and every other markup shows as typed, because the
+// text can come from the update server.
 #pragma once
 
 #include <QFrame>

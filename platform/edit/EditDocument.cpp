@@ -240,7 +240,7 @@ void EditDocument::initialiseScintillaDocument(QsciScintillaBase *sci)
     sci->SendScintilla(SB::SCI_SETCODEPAGE, SB::SC_CP_UTF8);
     sci->SendScintilla(SB::SCI_SETEOLMODE, eolModeOf(typedLineBreak_));
     sci->SendScintilla(SB::SCI_ALLOCATELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
-    sci->SendScintilla(SB::SCI_SETREADONLY, (readOnly_ || editLocked_) ? 1 : 0);
+    sci->SendScintilla(SB::SCI_SETREADONLY, readOnly_ ? 1 : 0);
     initialised_ = true;
 }
 
@@ -637,16 +637,8 @@ void EditDocument::setReadOnly(bool readOnly)
     if (readOnly_ == readOnly)
         return;
     readOnly_ = readOnly;
-    sci()->SendScintilla(SB::SCI_SETREADONLY, (readOnly || editLocked_) ? 1 : 0);
+    sci()->SendScintilla(SB::SCI_SETREADONLY, readOnly ? 1 : 0);
     emit readOnlyChanged(readOnly);
-}
-
-void EditDocument::setEditLocked(bool locked)
-{
-    if (editLocked_ == locked)
-        return;
-    editLocked_ = locked;
-    sci()->SendScintilla(SB::SCI_SETREADONLY, (readOnly_ || locked) ? 1 : 0);
 }
 
 void EditDocument::setWordSeparators(const QString &separators)

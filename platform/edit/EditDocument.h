@@ -136,10 +136,6 @@ public:
     void setModified(bool modified);
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
-    // A lock for a while (the document is being checked): every edit, typed or by the program, is refused
-    // and editRefused() tells of a refused one; the document's own read-only state is left as it was.
-    bool isEditLocked() const { return editLocked_; }
-    void setEditLocked(bool locked);
     // Characters that end a word (the file type's delimiters); white space always does.
     QString wordSeparators() const { return wordSeparators_; }
     void setWordSeparators(const QString &separators);
@@ -252,8 +248,6 @@ signals:
     void modifiedChanged(bool modified);
     void textChanged();
     void readOnlyChanged(bool readOnly);
-    // An edit was refused because the document is locked.
-    void editRefused();
     // The active schemes or word separators changed: views showing the document re-apply them.
     void appearanceChanged();
 
@@ -304,7 +298,6 @@ private:
     bool leftByAllViews_ = false;
     bool lastModified_ = false;
     bool readOnly_ = false;
-    bool editLocked_ = false;
     QString wordSeparators_;
     void *tag_ = nullptr;
     int maxLineLengthToParse_ = 0;

@@ -384,10 +384,6 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     connect(sci_, &QsciScintilla::modificationChanged, this, &EditView::modificationChanged);
     sci_->reportChanges(SB::SC_MODEVENTMASKALL, false);
     connect(sci_, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::characterAdded);
-    connect(sci_, &QsciScintillaBase::SCN_MODIFYATTEMPTRO, this, [this] {
-        if (document_ && document_->isEditLocked())
-            emit document_->editRefused();
-    });
 
     baseFont_ = sci_->font();
     sci_->setUtf8(true);

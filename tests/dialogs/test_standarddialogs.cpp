@@ -1,6 +1,7 @@
 // The standard boxes on real Qt dialogs: each is offered to the seam with what it shows and the real
 // dialog, set up as the caller asked, and the scripted answer becomes the caller's result.
 #include "StandardDialogs.h"
+#include "OpenOrNewFileDialog.h"
 #include "TaskDialog.h"
 
 #include <QAbstractButton>
@@ -102,7 +103,6 @@ TEST(StandardDialogs, OpenDialogHandsOnANameThatDoesNotExistYet) {
     setup.mode = FileDialogSetup::Mode::OpenMany;
     setup.folder = dir.path();
     setup.filter = QStringLiteral("All (*)");
-    setup.allowNewNames = true;
     ScriptedDialogs script;
     script.drive([&](DialogRequest& r) {
         auto* d = qobject_cast<QFileDialog*>(r.dialog.data());
@@ -118,7 +118,7 @@ TEST(StandardDialogs, OpenDialogHandsOnANameThatDoesNotExistYet) {
         EXPECT_EQ(d->result(), QDialog::Accepted);
         return ok(d->selectedFiles().join('\n'));
     });
-    const std::optional<FileDialogChoice> choice = runFileDialog(nullptr, setup);
+    const std::optional<FileDialogChoice> choice = runOpenOrNewFileDialog(nullptr, setup);
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->files, QStringList{dir.filePath("sub/fresh.htm")});
 }
