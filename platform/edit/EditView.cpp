@@ -4,6 +4,7 @@
 #include "EditLineCommands.h"
 
 #include "EditDocument.h"
+#include "EditLock.h"
 #include "EmbeddedCss.h"
 #include "EditWidget.h"
 #include "SchemeLexer.h"
@@ -384,6 +385,7 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     connect(sci_, &QsciScintilla::modificationChanged, this, &EditView::modificationChanged);
     sci_->reportChanges(SB::SC_MODEVENTMASKALL, false);
     connect(sci_, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::characterAdded);
+    connect(sci_, &QsciScintillaBase::SCN_MODIFYATTEMPTRO, this, [this] { noteEditRefused(document_.data()); });
 
     baseFont_ = sci_->font();
     sci_->setUtf8(true);
