@@ -103,24 +103,32 @@ TEST(StandardDialogs, OpenDialogHandsOnANameThatDoesNotExistYet) {
     setup.mode = FileDialogSetup::Mode::OpenMany;
     setup.folder = dir.path();
     setup.filter = QStringLiteral("All (*)");
-    ScriptedDialogs script;
-    script.drive([&](DialogRequest& r) {
+    const auto typeAndAccept = [](DialogRequest& r, const QString& typed) -> QFileDialog* {
         auto* d = qobject_cast<QFileDialog*>(r.dialog.data());
         auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
         EXPECT_TRUE(name);
-        if (!name) return kCancel;
-        name->setText("sub");
+        if (!name) return nullptr;
+        name->setText(typed);
         QMetaObject::invokeMethod(d, "accept");
-        EXPECT_EQ(d->result(), QDialog::Rejected);
-        EXPECT_EQ(QDir(d->directory()).absolutePath(), QDir(dir.filePath("sub")).absolutePath());
-        name->setText("fresh.htm");
-        QMetaObject::invokeMethod(d, "accept");
-        EXPECT_EQ(d->result(), QDialog::Accepted);
-        return ok(d->selectedFiles().join('\n'));
-    });
+        return d;
+    };
+    ScriptedDialogs script;
+    script
+        .drive([&](DialogRequest& r) {
+            QFileDialog* d = typeAndAccept(r, "fresh.htm");
+            EXPECT_TRUE(d && d->result() == QDialog::Accepted);
+            return d ? ok(d->selectedFiles().join('\n')) : kCancel;
+        })
+        .drive([&](DialogRequest& r) {
+            QFileDialog* d = typeAndAccept(r, "sub");
+            EXPECT_TRUE(d && d->result() == QDialog::Rejected);
+            EXPECT_TRUE(d && QDir(d->directory()).absolutePath() == QDir(dir.filePath("sub")).absolutePath());
+            return kCancel;
+        });
     const std::optional<FileDialogChoice> choice = runOpenOrNewFileDialog(nullptr, setup);
     ASSERT_TRUE(choice);
-    EXPECT_EQ(choice->files, QStringList{dir.filePath("sub/fresh.htm")});
+    EXPECT_EQ(choice->files.join('|').toStdString(), dir.filePath("fresh.htm").toStdString());
+    EXPECT_FALSE(runOpenOrNewFileDialog(nullptr, setup));
 }
 
 TEST(StandardDialogs, ChoosersSplitTheStartIntoFolderAndName) {

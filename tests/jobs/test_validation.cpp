@@ -362,8 +362,8 @@ private slots:
         QTimer::singleShot(0, [&] {
             during = IsValidationRunning();
             // The text being checked refuses edits, typed or by a command, and says why.
-            QTest::keyClicks(f.view, QStringLiteral("xy"));
-            QTest::keyClick(f.view, Qt::Key_Backspace);
+            QTest::keyClicks(f.view.get(), QStringLiteral("xy"));
+            QTest::keyClick(f.view.get(), Qt::Key_Backspace);
             typedDuring = d->editdocument->text();
             d->editdocument->insertText(0, QStringLiteral("z"));
             insertedDuring = d->editdocument->text();
