@@ -29,17 +29,17 @@ def test_save_all_by_its_key_saves_plainly():
             with open(name, "wb") as f:
                 f.write(b"<p>page</p>\n")
         p, win = start_with(s, one, two)
+        s.click(600, 400, win=win)  # into the editor
         s.type_text("B")
         s.key("ctrl+Tab")
+        s.click(600, 400, win=win)
         s.type_text("A")
         s.key("ctrl+shift+s", delay=1.0)
         if s.windows(r"with Encoding"):
             raise DesktopError("Save All opened the encoding dialog: %s" % s.all_titles())
-        s.wait_file(one, lambda d: d.startswith(b"A") or d.startswith(b"B"))
-        s.wait_file(two, lambda d: d.startswith(b"A") or d.startswith(b"B"))
-        with open(one, "rb") as f1, open(two, "rb") as f2:
-            both = sorted([f1.read()[:1], f2.read()[:1]])
-        assert both == [b"A", b"B"], both
+        typed = lambda d: d.replace(b"<p>page</p>\n", b"") in (b"A", b"B")
+        got = sorted(s.wait_file(name, typed).replace(b"<p>page</p>\n", b"") for name in (one, two))
+        assert got == [b"A", b"B"], got
         assert p.poll() is None, s.log(p)
 
 
