@@ -556,7 +556,8 @@ int32_t StrStoreW::takeFirstToken(StrStoreW& source, int32_t flags) {
             inQuote = true;
             continue;
         }
-        if (inQuote && c == u' ') {
+        // Flag 8 (with 2): the quoted run holds every white space, tabs and line breaks too.
+        if (inQuote && (c == u' ' || ((flags & 8) && isWideSpace(c)))) {
             ++i;
             continue;
         }

@@ -1,5 +1,6 @@
 // The standard boxes on Qt's dialogs, each offered to the dialog seam before it is shown.
 #include "StandardDialogs.h"
+#include "OpenOrNewFileDialog.h"
 
 #include "TaskDialog.h"
 
@@ -60,7 +61,56 @@ void splitStart(const QString& start, QString& folder, QString& fileName) {
 
 } // namespace
 
+namespace {
+
+// Qt's file dialog in an open mode refuses a name that does not exist; this one lets such a name through when
+// its folder exists and it names no folder, so that typing a folder's name still opens the folder.
+class OpenOrNewFileDialog : public QFileDialog {
+public:
+    OpenOrNewFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                        bool allowNewNames)
+        : QFileDialog(parent, caption, folder, filter), allowNewNames_(allowNewNames) {}
+
+    void accept() override {
+        if (allowNewNames_ && acceptMode() == AcceptOpen) {
+            const QStringList files = selectedFiles();
+            bool anyNew = false, allFit = !files.isEmpty();
+            for (const QString& f : files) {
+                const QFileInfo info(f);
+                if (info.isDir()) allFit = false;
+                else if (!info.exists() && !info.isSymLink()) {
+                    anyNew = true;
+                    if (!info.absoluteDir().exists()) allFit = false;
+                }
+            }
+            if (anyNew && allFit) {
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool allowNewNames_;
+};
+
+} // namespace
+
+namespace {
+std::optional<FileDialogChoice> runFileDialogWith(QWidget* parent, const FileDialogSetup& setup, bool allowNewNames);
+} // namespace
+
 std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogSetup& setup) {
+    return runFileDialogWith(parent, setup, false);
+}
+
+std::optional<FileDialogChoice> runOpenOrNewFileDialog(QWidget* parent, const FileDialogSetup& setup) {
+    return runFileDialogWith(parent, setup, true);
+}
+
+namespace {
+std::optional<FileDialogChoice> runFileDialogWith(QWidget* parent, const FileDialogSetup& setup, bool allowNewNames) {
     using Mode = FileDialogSetup::Mode;
     const QStringList filters = setup.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     DialogRequest request = requestFor(
@@ -75,11 +125,11 @@ std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogS
     QStringList chosen;
     int chosenFilter = setup.filterIndex;
     std::optional<DialogAnswer> answer;
-    std::optional<QFileDialog> dialog;
+    std::optional<OpenOrNewFileDialog> dialog;
     if (!widgetsRun()) {
         answer = withoutWidgets(request);
     } else {
-        dialog.emplace(parent, setup.caption, setup.folder, setup.filter);
+        dialog.emplace(parent, setup.caption, setup.folder, setup.filter, allowNewNames);
         // Room for the name, size, type and date columns: Qt's own dialog starts too narrow to read them.
         if (const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
@@ -121,6 +171,7 @@ std::optional<FileDialogChoice> runFileDialog(QWidget* parent, const FileDialogS
     choice.filterIndex = chosenFilter;
     return choice;
 }
+} // namespace
 
 namespace {
 std::optional<FileDialogChoice> runFromStart(QWidget* parent, FileDialogSetup::Mode mode, const QString& caption,

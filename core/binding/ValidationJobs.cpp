@@ -12,6 +12,7 @@
 #include "tabinfoclass.h"
 
 #include "edit/EditDocument.h"
+#include "edit/EditLock.h"
 #include "edit/EditView.h"
 
 #include <QEventLoop>
@@ -203,6 +204,12 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
         return failure;
 
     DocumentWatch watch(document);
+    // The window stays live while the engine works, but the text does not change under it: the messages
+    // name lines of the text as it was sent. Edits are refused, with a notice, until the results are in.
+    const platform::EditLock lock(fileMode ? nullptr : document->editdocument.get(), [] {
+        Notice(QStringLiteral("The document cannot be changed while it is being validated."),
+               noticeflag::Red | noticeflag::Beep);
+    });
     const int32_t results =
         fileMode ? RunJob(windowServices().MainWindow(), state.enginehandle, job.handle, 0)
                  : RunJobOffTheWindowThread(windowServices().MainWindow(), state.enginehandle, job.handle);

@@ -260,8 +260,11 @@ void fileinfoextraclass::HttpRequestDone() {
         if (TUpdateCheckForm* form = ProgressForm()) form->SetDoneState();
         QString text = QStringLiteral("Failed: ") + QString::number(status) + u' ' +
                        (reason.isEmpty() ? QStringLiteral("[no reason given]") : reason);
-        if (status != 401 && status != 403 && status != 404)
+        if (status != 401 && status != 403 && status != 404) {
+            // The hint goes on the same sentence: a reason that ends its own ("Cancelled.") gives up its stop.
+            if (text.endsWith(u'.')) text.chop(1);
             text += QStringLiteral("; You may want to check your network connection and proxy settings.");
+        }
         windowServices().ShowMessageBox(text, QString::fromUtf16(kFailedCaption), boxflag::Error,
                                         QStringLiteral("Failed."),
                                         status == 404 ? QString::fromLatin1(k404Footer) : QString());

@@ -1,5 +1,6 @@
 // The update-check state and its stored values.
 #include "AccessControlW.h"
+#include "tipform.h"
 
 #include "DateTimeHelpers.h"
 #include "Htmlquick.h"
@@ -31,18 +32,6 @@ const QString& RootKey() {
 QString Encoded(const QString& text) {
     const std::u16string wide = text.toStdU16String();
     return UrlEncodeText(wide.c_str()).toQString();
-}
-
-// The one-time notice of a bit of the update check's own tip word: shown while the bit is set, with a
-// box to tick against showing it again, which clears the bit.
-void ShowTipOnceIn(QWidget* owner, const QString& text, uint32_t& word, uint32_t bit) {
-    if (!(word & bit)) return;
-    KvexTDInfo info;
-    info.SetVerification(u"Do not show this message again", false);
-    const std::u16string wide = text.toStdU16String();
-    TaskMessageBox(owner, wide.c_str(), u"Tagsmith: Information", platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
-                   u"Information...", &info);
-    if (info.state & 1) word &= ~bit;
 }
 
 // The text after a key, in a reply line of the "KVEXTDINFO" kind: "\n" in either case is a line break.
@@ -97,12 +86,11 @@ bool AccessControlW::StartUpdateCheck(QWidget* owner, UpdateCheckClientHolder& h
     if (!(flags & updaterequestflag::NoConnectionNotice)) {
         uint32_t tips = 0x7fffffff;
         ReadACTipFlags(tips);
-        ShowTipOnceIn(owner,
-                      QStringLiteral("This feature requires a connection to Orvane's server in order to receive any "
+        ShowTipOnce(QStringLiteral("This feature requires a connection to Orvane's server in order to receive any "
                                      "update information about the version of Tagsmith Lite that you are using.\n\n"
                                      "You must be connected to the Internet and your proxy settings (if any) must be "
                                      "correct in order for this feature to work."),
-                      tips, 0x1);
+                    tips, 0x1, 0);
         WriteACTipFlags(tips);
     }
     if (holder.request.url.isValid() && MayAskUpdateServer(holder.request.url) &&

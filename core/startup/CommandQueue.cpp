@@ -1,5 +1,6 @@
 // The command queue's drain and its token table.
 #include "CommandQueue.h"
+#include "Startup.h"
 
 #include "AccessControlW.h"
 #include "DateTimeHelpers.h"
@@ -160,8 +161,8 @@ bool RunCommand(const StrStoreW& token, WindowServices& host, QWidget* foregroun
     return false;
 }
 
-constexpr int32_t kTokenFlags =
-    StrStoreW::TokenCutSource | StrStoreW::TokenQuotedSpaces | StrStoreW::TokenRemoveQuotes;
+// As the command line is joined (BuildCommandLine): a quoted name may hold any white space.
+constexpr int32_t kTokenFlags = kCommandLineTokenFlags;
 
 void OpenDocuments(StrStoreW first, StrStoreW& rest, WindowServices& host) {
     host.BringToFront();

@@ -20,6 +20,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <WideText.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <QFileInfo>
 #include <QUrl>
@@ -40,31 +43,6 @@ int AskQuestion(const char16_t* text, const char16_t* caption, const char16_t* i
 // Only "-" starts a switch: a leading "/" is an absolute path here, and its line still needs resolving.
 bool IsSwitchStart(QChar c) { return c == QLatin1Char('-'); }
 
-// Splits a line as the program joins it: blanks separate tokens, double quotes hold a token together.
-QStringList SplitLine(const QString& line)
-{
-    QStringList tokens;
-    QString current;
-    bool quoted = false, any = false;
-    for (QChar c : line) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            any = true;
-        } else if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
-            if (any)
-                tokens << current;
-            current.clear();
-            any = false;
-        } else {
-            current += c;
-            any = true;
-        }
-    }
-    if (any)
-        tokens << current;
-    return tokens;
-}
-
 }  // namespace
 
 QString BuildCommandLine(const QStringList& arguments, QStringList* refused)
@@ -76,11 +54,25 @@ QString BuildCommandLine(const QStringList& arguments, QStringList* refused)
                 *refused << a;
             continue;
         }
-        parts << ((a.contains(QLatin1Char(' ')) || a.contains(QLatin1Char('\t')) || a.isEmpty())
-                      ? QLatin1Char('"') + a + QLatin1Char('"')
-                      : a);
+        const bool blank = a.isEmpty() || std::any_of(a.cbegin(), a.cend(), [](QChar c) {
+                               return platform::isWideSpace(char16_t(c.unicode()));
+                           });
+        parts << (blank ? QLatin1Char('"') + a + QLatin1Char('"') : a);
     }
     return parts.join(QLatin1Char(' '));
+}
+
+QStringList SplitCommandLine(const QString& line)
+{
+    QStringList tokens;
+    StrStoreW rest(line);
+    while (rest.getStringLength() > 0) {
+        StrStoreW token;
+        token.takeFirstToken(rest, kCommandLineTokenFlags);
+        if (token.getStringLength() > 0)
+            tokens << token.toQString();
+    }
+    return tokens;
 }
 
 void PreprocessCommandLine(StartupContext& c)
@@ -215,7 +207,7 @@ bool DecodeHandOver(const QByteArray& message, QString& line, QString& workingFo
 
 QString ResolveHandedOverLine(const QString& line, const QString& workingFolder)
 {
-    const QStringList tokens = SplitLine(line);
+    const QStringList tokens = SplitCommandLine(line);
     if (tokens.isEmpty() || IsSwitchStart(tokens[0].isEmpty() ? QChar() : tokens[0][0]) || workingFolder.isEmpty())
         return line;
     QStringList resolved;

@@ -58,10 +58,16 @@ struct StartupContext {
     std::function<bool(uint32_t& value)> readflags2v45; // the one value read before the settings
 };
 
-// Joins main()'s arguments into the one command-line text the program parses: an argument holding a
-// blank or a tab is wrapped in double quotes. An argument holding a double quote cannot be carried: it
-// is left out and added to refused, so the caller can name it.
+// Joins main()'s arguments into the one command-line text the program parses: an argument holding any
+// white space (a blank, a tab, a line break) or none at all is wrapped in double quotes. An argument
+// holding a double quote cannot be carried: it is left out and added to refused, so the caller can name it.
 QString BuildCommandLine(const QStringList& arguments, QStringList* refused);
+// The one way back: the tokens of such a line (StrStoreW::takeFirstToken with these flags), as the start,
+// a second start's hand-over and the command queue read it.
+// (8: the quoted run holds every white space, not only blanks.)
+inline constexpr int32_t kCommandLineTokenFlags =
+    StrStoreW::TokenCutSource | StrStoreW::TokenQuotedSpaces | StrStoreW::TokenRemoveQuotes | 8;
+QStringList SplitCommandLine(const QString& line);
 
 // Takes "-quietstart" (with the token after it) out of the command line and reads the batch switches.
 void PreprocessCommandLine(StartupContext& context);

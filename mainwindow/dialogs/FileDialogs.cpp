@@ -2,6 +2,7 @@
 // file commands.
 #include "FileDialogs.h"
 
+#include "OpenOrNewFileDialog.h"
 #include "StandardDialogs.h"
 
 #include <QDir>
@@ -26,7 +27,9 @@ bool TFileDialog::Execute(QWidget* owner) {
     setup.filterIndex = filterindex;
     // The commands ask their own questions about existing files.
     setup.confirmOverwrite = false;
-    const std::optional<platform::FileDialogChoice> choice = platform::runFileDialog(owner, setup);
+    const std::optional<platform::FileDialogChoice> choice =
+        allownewnames && mode == Mode::Open ? platform::runOpenOrNewFileDialog(owner, setup)
+                                            : platform::runFileDialog(owner, setup);
     if (!choice) return false;
     files = choice->files;
     filename = files.first();
@@ -55,5 +58,6 @@ int CreateEmptyFileIfMissing(const QString& path, QString* error) {
 }
 
 bool ShiftKeyHeld() {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    if (CommandGivenByKey()) return false;
+    return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
 }

@@ -29,6 +29,7 @@ public:
     QStringList files;  // the chosen files (absolute)
     QString defaultext; // kept for the callers that set it; extensions are added by the commands
     bool multiselect = false;
+    bool allownewnames = false; // an open dialog hands on names that do not exist yet (to be created)
 };
 
 // Whether two names mean the same file: the canonical paths when both exist (links, "." and ".." resolved),
@@ -40,5 +41,9 @@ bool SameFileName(const QString& a, const QString& b);
 // 0 created, 1 already there, -1 it could not be made (reason in `error`).
 int CreateEmptyFileIfMissing(const QString& path, QString* error = nullptr);
 
-// Whether Shift is held down now (not as some past event saw it).
+// Whether the running command was given with Shift held: a click with Shift down. A command given by its
+// key never is (Save All's Ctrl+Shift+S holds Shift as part of its key, not as a choice).
 bool ShiftKeyHeld();
+// Whether the command running now was given by its key rather than by a click or from the code (the window's
+// commands mark it as they are delivered).
+bool CommandGivenByKey();

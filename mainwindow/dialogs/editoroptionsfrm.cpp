@@ -309,6 +309,12 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget* owner) : QDialog(owner)
         AddRadio(SaveFormatGroup, layout, "&DOS/Windows (CR/LF)", 1, "SaveFormatDosRadio");
         AddRadio(SaveFormatGroup, layout, "&Macintosh (CR)", 3, "SaveFormatMacRadio");
         AddRadio(SaveFormatGroup, layout, "UNI&X (LF)", 2, "SaveFormatUnixRadio");
+        // On this system a file keeps the line breaks it came with: the choice is for new documents only.
+        auto* note = new QLabel(QStringLiteral("Applies to new documents; an opened file is saved with the line "
+                                               "breaks it already has. The default is UNIX (LF)."));
+        note->setObjectName(QStringLiteral("SaveFormatNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
         pages[FileOptions]->addWidget(box);
         auto* box2 = new QGroupBox(QStringLiteral("If the Document Being Edited Changes on Disk"));
         auto* layout2 = new QVBoxLayout(box2);

@@ -6,6 +6,7 @@
 
 #include "EditDocument.h"
 #include "EditView.h"
+#include "EditLock.h"
 #include "EditViewSetup.h"
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
@@ -79,6 +80,11 @@ int TQuorinQEForm::CheckViewWritable(platform::EditView*& view, int flags)
         return CheckViewWritable(view, flags);
     }
     platform::EditDocument* document = view->editDocument();
+    if (platform::isEditLocked(document)) {
+        ShowStatusMessage(QStringLiteral("The document cannot be changed while it is being validated."),
+                          noticeflag::Red | noticeflag::Beep);
+        return 0;
+    }
     if (!view->isReadOnly() && (!document || !document->isReadOnly()))
         return 1;
     ShowStatusMessage(QStringLiteral("Cannot do this with a read-only document or view."),
@@ -336,6 +342,7 @@ void TQuorinQEForm::GenericEditViewPopupPopup()
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCut"), selected && !readonly);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCopy"), selected);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupSelectAll"), filled || !document);
+    actions->SetEnabled(QStringLiteral("GenericEditViewPopupPrint"), document && !document->isEmpty());
 }
 
 // --- connecting -------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The spell-check commands: one document, the selected text, every document of a tab control, the end
 // message, the spelling options and live spelling of both edit views.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "EditDocument.h"
 #include "EditView.h"
@@ -27,11 +28,6 @@ inline constexpr int All = 0x2;
 inline constexpr int NoEndMessage = 0x4;
 inline constexpr int Selection = 0x8;
 } // namespace spellcheck
-
-bool Going()
-{
-    return theprogram && !theprogram->volatileinfo->shuttingdown && !QCoreApplication::closingDown();
-}
 } // namespace
 
 platform::EditView* TQuorinQEForm::GetSpellCheckView(int flags)
@@ -78,7 +74,7 @@ bool TQuorinQEForm::SpellCheckerReady()
 int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
 {
     (void)sender;
-    if (!Going())
+    if (ProgramGone())
         return 2;
     if (flags & spellcheck::All) {
         QTabBar* tabcontrol = GetCurrentTabControl();
@@ -87,7 +83,7 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
         if (!TabControlTag(tabcontrol))
             return ReportFunctionError(-1, u"KvexSpellCheckInForm", u"tabinfo is NULL");
         const int count = tabcontrol->count();
-        for (int i = 0; i < count && Going(); ++i) {
+        for (int i = 0; i < count && !ProgramGone(); ++i) {
             SelectTabWithIndex(tabcontrol, i, 0);
             const bool last = i == count - 1;
             spellcancelled = false;
@@ -133,14 +129,14 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
     spellcancelled = result.cancelled;
     if (!result.cancelled)
         AddictSpellCompleteCheck();
-    if (!(flags & spellcheck::NoEndMessage) && Going()) {
+    if (!(flags & spellcheck::NoEndMessage) && !ProgramGone()) {
         const QString count = QLocale().toString(result.words) +
                               (result.words == 1 ? QStringLiteral(" word checked.") : QStringLiteral(" words checked."));
         ShowMessageBox(SpellCheckEndMessage(result.cancelled) + QStringLiteral("\n\n") + count,
                        QStringLiteral("Tagsmith: Spell Check"), boxflag::Information | boxflag::NoStatusEcho, QString(),
                        QString());
     }
-    if (view && Going())
+    if (view && !ProgramGone())
         view->setFocus();
     return 0;
 }

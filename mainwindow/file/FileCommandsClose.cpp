@@ -179,16 +179,11 @@ void TQuorinQEForm::FileCloseCompleteClick() {
         }
         if (result == 0 || result == 3) ++closed;
     }
-    StrStoreW text;
-    text.appendInteger(closed);
-    text.appendString(u" document");
-    QString notice = text.toQString();
-    if (closed != 1) notice += u's';
-    notice += QStringLiteral(" closed.");
+    QString notice = QStringLiteral("%1 %2 closed.").arg(closed).arg(MakePlural(u"document", closed).toQString());
     if (cancelled)
         notice += QStringLiteral(" Operation cancelled by user.");
     else
-        notice += QStringLiteral(" %1 document%2 validated.").arg(validated).arg(validated == 1 ? "" : "s");
+        notice += QStringLiteral(" %1 %2 validated.").arg(validated).arg(MakePlural(u"document", validated).toQString());
     ShowStatusMessage(notice, noticeflag::Green);
 }
 
@@ -268,9 +263,9 @@ void TQuorinQEForm::FileReloadAllClick() {
     }
     if (current && GetTabIndexOfDocument(tabcontrol, current) >= 0)
         SelectTab(tabcontrol, current, selectflag::AnswerIfCurrent | selectflag::Batch);
-    ShowStatusMessage(QStringLiteral("%1 document%2 reloaded.%3")
+    ShowStatusMessage(QStringLiteral("%1 %2 reloaded.%3")
                           .arg(count)
-                          .arg(count == 1 ? "" : "s")
+                          .arg(MakePlural(u"document", count).toQString())
                           .arg(stopped ? QStringLiteral(" Operation cancelled by user.") : QString()),
                       noticeflag::Green);
 }

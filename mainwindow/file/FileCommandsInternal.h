@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 #include "KvexTDInfo.h"
 #include "Options.h"
+#include "ProgramState.h"
 #include "StrStoreW.h"
 
 #include <QCoreApplication>
@@ -19,12 +20,6 @@ class fileinfoclass;
 class tabinfoclass;
 
 namespace filecommands {
-
-// No program object, a shutdown under way, or the application ending.
-inline bool ProgramGone() {
-    return !theprogram || !theprogram->volatileinfo || theprogram->volatileinfo->shuttingdown ||
-           QCoreApplication::closingDown();
-}
 
 inline const char16_t* W(const QString& text) {
     return reinterpret_cast<const char16_t*>(text.utf16());

@@ -327,6 +327,8 @@ int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, 
         dialog.files = {*file};
     }
     dialog.multiselect = true;
+    // A name typed that does not exist comes back, to be offered for creating below.
+    dialog.allownewnames = true;
 
     int chosencodepage = codepage ? *codepage : 0;
     bool ok = false;
@@ -340,6 +342,7 @@ int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, 
         ok = dialog.Execute(this);
     }
     dialog.multiselect = false;
+    dialog.allownewnames = false;
     if (!ok) return 1;
 
     WindowControl busy(WindowControl::GuardScreenCursor, this);

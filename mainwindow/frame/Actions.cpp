@@ -1,10 +1,13 @@
 // Builds the window's menus, toolbars and commands from the action table.
 #include "Actions.h"
+#include "FileDialogs.h"
 
 #include "WindowFlags.h"
 #include "WindowServices.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -23,7 +26,36 @@ QString Text(const char* s) {
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// How many commands given by their key are being delivered now (a command may start another).
+int givenbykey = 0;
+
+// A key reaches its item as a shortcut event; delivering it here, inside a mark, lets the command know how
+// it was given.
+class KeyMark : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut || !qobject_cast<QAction*>(watched))
+            return QObject::eventFilter(watched, event);
+        ++givenbykey;
+        struct Unmark {
+            ~Unmark() { --givenbykey; }
+        } unmark;
+        static_cast<QObject*>(watched)->event(event);
+        return true;
+    }
+};
+
+KeyMark* TheKeyMark() {
+    static KeyMark* mark = new KeyMark(QCoreApplication::instance());
+    return mark;
+}
+
 } // namespace
+
+bool CommandGivenByKey() {
+    return givenbykey > 0;
+}
 
 void ActionSet::Build(QMainWindow* window, std::span<const ActionRow> table, MenuItems items) {
     BuildItems(window, table, true, items);
@@ -337,6 +369,8 @@ void ActionSet::Connect(const QString& name, std::function<void()> handler) {
             connections_.insert(n, connection);
         }
         built_.insert(n, true);
+        a->removeEventFilter(TheKeyMark());
+        a->installEventFilter(TheKeyMark());
         a->setEnabled(true);
     };
     connectOne(name);

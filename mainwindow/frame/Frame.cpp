@@ -2,6 +2,7 @@
 // view) and the interface update by flag bits, the menu check marks, the results window's height, the
 // New from Template submenu and the View toggles. Docks, the toolbar layout and help are FrameDocks.cpp.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "EditViewSetup.h"
 #include "FrameFlags.h"
@@ -34,11 +35,6 @@
 namespace {
 
 interfaceclass& Ui() { return *theprogram->interfaceinfo; }
-
-bool Running()
-{
-    return theprogram && !theprogram->volatileinfo->shuttingdown && !QCoreApplication::closingDown();
-}
 
 // Holds the window's painting and the view-update flag while the view options are applied; both come
 // back however the work ends, so an exception never leaves the window frozen or the options dead.
@@ -162,7 +158,7 @@ void TQuorinQEForm::ApplyEditViewSettingsOf(platform::EditView* view)
 
 int TQuorinQEForm::ApplyViewOptions(int flags)
 {
-    if (!Running())
+    if (ProgramGone())
         return 2;
     volatileclass& v = *theprogram->volatileinfo;
     if (!v.layoutpending)
@@ -284,7 +280,7 @@ void TQuorinQEForm::LMDEditsSplitterMoved()
 
 int TQuorinQEForm::ShowResultsWindow(int show, int flags)
 {
-    if (!Running())
+    if (ProgramGone())
         return 0;
     const bool shown = !ResultsPanel->isHidden();
     if (show == -1)
@@ -339,7 +335,7 @@ void TQuorinQEForm::SaveNormalWindowBounds()
 
 int TQuorinQEForm::UpdateInterface(int flags)
 {
-    if (!Running())
+    if (ProgramGone())
         return 2;
     if (flags & uiflag::All)
         flags |= uiflag::AllParts;
@@ -412,10 +408,14 @@ int TQuorinQEForm::UpdateInterface(int flags)
     }
     if (flags & uiflag::Docks) {
         const bool movable = (flags & uiflag::UnlockDocks) || !(ui.flags4 & view4::LockToolbars);
-        for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
             if (toolBarArea(bar) != Qt::NoToolBarArea)
                 bar->setMovable(movable);
+            // Dragged, a bar is offered only the docks that take it.
+            bar->setAllowedAreas(ToolBarAreasFor(bar == actions->toolbar(QStringLiteral("EditorToolbarSPX")) ? DockedBar::EditorToolbar : DockedBar::Other));
+        }
         for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+            dock->setAllowedAreas(DockWidgetAreasFor(dock == MessagePanelSPX ? DockedBar::MessagePanel : DockedBar::Other));
             QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetClosable;
             if (movable)
                 features |= QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
@@ -459,7 +459,7 @@ void TQuorinQEForm::UpdateMenuChecks()
 
 void TQuorinQEForm::MainViewSubmenuPopup()
 {
-    if (!Running())
+    if (ProgramGone())
         return;
     const interfaceclass& ui = Ui();
     actions->SetChecked(QStringLiteral("ViewFullScreen"), ui.interfaceflags40 & view40::FullScreen);

@@ -71,6 +71,28 @@ bool DockAccepts(DockSite site, DockedBar bar)
     return false;
 }
 
+Qt::ToolBarAreas ToolBarAreasFor(DockedBar bar)
+{
+    Qt::ToolBarAreas areas;
+    if (DockAccepts(DockSite::MenuBar, bar))
+        areas |= Qt::TopToolBarArea;
+    if (DockAccepts(DockSite::EditorsTopBottom, bar))
+        areas |= Qt::BottomToolBarArea;
+    if (DockAccepts(DockSite::EditorsLeftRight, bar))
+        areas |= Qt::LeftToolBarArea | Qt::RightToolBarArea;
+    return areas;
+}
+
+Qt::DockWidgetAreas DockWidgetAreasFor(DockedBar bar)
+{
+    Qt::DockWidgetAreas areas;
+    if (DockAccepts(DockSite::EditorsTopBottom, bar))
+        areas |= Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea;
+    if (DockAccepts(DockSite::EditorsLeftRight, bar))
+        areas |= Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;
+    return areas;
+}
+
 int DefaultDockedSize(DockSite site, DockedBar bar, int area)
 {
     if (area <= 0)

@@ -3,6 +3,8 @@
 // words are stored as they are, so the values never change. Named here once for the frame and its tests.
 #pragma once
 
+#include <qnamespace.h>
+
 #include <cstdint>
 
 // interfaceclass::interfaceflags40
@@ -69,6 +71,11 @@ enum class DockedBar { Other, EditorToolbar, MessagePanel, WebBrowser, Shell };
 
 // Whether a dock takes a bar.
 bool DockAccepts(DockSite site, DockedBar bar);
+// The window's areas where a bar may dock, by those rules: for a toolbar the top area is the dock beside
+// the menu bar, the bottom one the editors' bottom dock, the sides the editors' side docks; for a panel
+// the top and bottom areas are the editors' top and bottom docks.
+Qt::ToolBarAreas ToolBarAreasFor(DockedBar bar);
+Qt::DockWidgetAreas DockWidgetAreasFor(DockedBar bar);
 // The size a dockable panel takes when it is newly docked: `area` is the client height of the form (menu
 // bar dock), or the height or width of the editors area, or the width of the results panel.
 int DefaultDockedSize(DockSite site, DockedBar bar, int area);

@@ -2,6 +2,7 @@
 // and activation, the timers, the mouse X buttons, the guarded close with the window's shutdown steps, and
 // the command queue's host operations.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "AccessControlW.h"
 #include "DateTimeHelpers.h"
@@ -65,11 +66,6 @@ constexpr int kResultsMinHeight = 150;
 const char16_t* const kReopenKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Reopen";
 const char16_t* const kReopenFoldersKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\ReopenFolders";
 const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
-
-bool Running()
-{
-    return theprogram && !theprogram->volatileinfo->shuttingdown && !QCoreApplication::closingDown();
-}
 
 QWidget* Panel(QWidget* parent, const char* name)
 {
@@ -553,7 +549,7 @@ void TQuorinQEForm::showEvent(QShowEvent* event)
 
 void TQuorinQEForm::FormShow()
 {
-    if (!Running())
+    if (ProgramGone())
         return;
     if (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::Maximized) ChangeWindowState(this, 2);
     ResultsPageControl->setCurrentWidget(MessagesSheet);
@@ -571,7 +567,7 @@ void TQuorinQEForm::FormShow()
 
 void TQuorinQEForm::FormActivate()
 {
-    if (!Running() || (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
+    if (ProgramGone() || (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
         return;
     SetInserterFileNames(theprogram->volatileinfo->inserters.get(), kInserterUpdateToolbars);
     // The check for files changed on disk runs on idle time, where a question may be asked safely.
@@ -702,7 +698,7 @@ void TQuorinQEForm::OfferGettingStarted(QObject* sender)
 
 void TQuorinQEForm::ShowApplicationHint(const QString& hint)
 {
-    if (!Running())
+    if (ProgramGone())
         return;
     ShowStatusMessage(hint, 0);
 }

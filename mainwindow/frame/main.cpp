@@ -10,6 +10,7 @@
 #include "KvexRegistryExW.h"
 #include "KvexTDInfo.h"
 #include "Options.h"
+#include "QuorinApplication.h"
 #include "QuorinQEForm.h"
 #include "ResourceIconStyle.h"
 #include "Settings.h"
@@ -60,38 +61,6 @@ std::unique_ptr<platform::ScriptedDialogs> InstallDialogLog()
     }
     return seam;
 }
-
-class QuorinApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    // An exception must not cross the event loop. One that reaches it is dropped without a box (a box
-    // here would run a loop inside whatever event failed) and written to the error output; the program
-    // goes on.
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            DropException(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            DropException(QStringLiteral("unknown exception"));
-        }
-        return false;
-    }
-    static void DropException(const QString& what)
-    {
-        platform::reportCrash({true, what});
-        std::fprintf(stderr, "quorin: %s\n", what.toLocal8Bit().constData());
-    }
-    // An exception that ends the start-up is shown.
-    static void ShowException(const QString& what)
-    {
-        DropException(what);
-        const std::u16string text = what.toStdU16String();
-        TaskMessageBox(nullptr, text.c_str(), u"Tagsmith Lite",
-                       platform::MB_SETFOREGROUND | platform::MB_ICONERROR);
-    }
-};
 
 bool ReadFlags2V45(uint32_t& value)
 {

@@ -1,6 +1,7 @@
 // The main window's side of the inserter toolbars: showing and hiding them from the View menu, editing
 // and rebuilding them from the Options menu, and the click, hover and close of their items and bars.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "Options.h"
 #include "TagItems.h"
@@ -32,10 +33,6 @@ constexpr InserterCommand kCommands[] = {
     {inserterkind::User, "ViewUserInserter", "User"},
 };
 
-bool Running() {
-    return theprogram && !theprogram->volatileinfo->shuttingdown && !QCoreApplication::closingDown();
-}
-
 PointerArrayManagerW* Inserters() {
     return theprogram ? theprogram->volatileinfo->inserters.get() : nullptr;
 }
@@ -56,7 +53,7 @@ inserterclass* InserterShowing(QAction* item) {
 } // namespace
 
 void TQuorinQEForm::ShowInserters(uint32_t bits) {
-    if (!Running()) return;
+    if (ProgramGone()) return;
     theprogram->interfaceinfo->textinserterflags = bits;
     SetInserterFileNames(Inserters(), kInserterUpdateToolbars);
     UpdateMenuChecks();
@@ -70,7 +67,7 @@ void TQuorinQEForm::ViewInsertersPopup() {
 }
 
 int TQuorinQEForm::EditOrReloadInserter(int32_t kind, int flags) {
-    if (!Running()) return 0;
+    if (ProgramGone()) return 0;
     inserterclass* ins = FindInserterByKind(Inserters(), kind, 1);
     if (!ins) return 0;
     if (flags & 1) {
@@ -95,7 +92,7 @@ int TQuorinQEForm::EditOrReloadInserter(int32_t kind, int flags) {
 
 void TQuorinQEForm::InserterItemClick(QAction* action) {
     // 1.
-    if (!Running()) return;
+    if (ProgramGone()) return;
     const ticlass* item = InserterItemOf(action);
     if (!item) return;
     inserterclass* ins = InserterShowing(action);
@@ -126,7 +123,7 @@ void TQuorinQEForm::InserterItemClick(QAction* action) {
 }
 
 void TQuorinQEForm::InserterItemSelect(QAction* action, bool selecting) {
-    if (!Running() || !Inserters()) return;
+    if (ProgramGone() || !Inserters()) return;
     const ticlass* item = InserterItemOf(action);
     if (!item && selecting) return;
     inserterclass* ins = InserterShowing(action);
@@ -154,17 +151,17 @@ void TQuorinQEForm::ConnectInserterCommands() {
     for (const InserterCommand& c : kCommands) {
         const int32_t kind = c.kind;
         actions->Connect(QString::fromLatin1(c.view), [this, kind] {
-            if (Running()) ShowInserters(theprogram->interfaceinfo->textinserterflags ^ uint32_t(kind));
+            if (!ProgramGone()) ShowInserters(theprogram->interfaceinfo->textinserterflags ^ uint32_t(kind));
         });
         const QString options = QStringLiteral("Options") + QString::fromLatin1(c.name) + QStringLiteral("Inserter");
         actions->Connect(options + QStringLiteral("Edit"), [this, kind] { EditOrReloadInserter(kind, 1); });
         actions->Connect(options + QStringLiteral("Reload"), [this, kind] { EditOrReloadInserter(kind, 2); });
     }
     actions->Connect(QStringLiteral("ViewInsertersAll"), [this] {
-        if (Running()) ShowInserters(theprogram->interfaceinfo->textinserterflags | kAllInserters);
+        if (!ProgramGone()) ShowInserters(theprogram->interfaceinfo->textinserterflags | kAllInserters);
     });
     actions->Connect(QStringLiteral("ViewInsertersNone"), [this] {
-        if (Running()) ShowInserters(theprogram->interfaceinfo->textinserterflags & ~kAllInserters);
+        if (!ProgramGone()) ShowInserters(theprogram->interfaceinfo->textinserterflags & ~kAllInserters);
     });
     if (QMenu* menu = actions->menu(QStringLiteral("ViewInserters")))
         connect(menu, &QMenu::aboutToShow, this, [this] { ViewInsertersPopup(); });

@@ -2,6 +2,7 @@
 // InsertTagPair, which the inserter toolbars use too; the colour, date and time items, and the bold and
 // italic keys that the strong/em option moves.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "DateTimeHelpers.h"
 #include "FrameFlags.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr uint32_t kUpperCaseTags = 0x400;        // prgconfigclass configflags40: tags in upper case
 constexpr uint32_t kDateFormatTip = 0x8;           // interfaceclass tipflags
-
-bool Running() {
-    return theprogram && !theprogram->volatileinfo->shuttingdown;
-}
 
 QString UpperCased(const QString& text) {
     StrStoreW s(text);
@@ -184,7 +181,7 @@ void TQuorinQEForm::ApplyTagsShortcuts() {
 }
 
 void TQuorinQEForm::TagsColorClick() {
-    if (!Running()) return;
+    if (ProgramGone()) return;
     const std::optional<QColor> colour =
         platform::chooseColor(this, tagscolour, QStringLiteral("Tagsmith: Insert Color"));
     if (!colour) return;
@@ -206,7 +203,7 @@ void TQuorinQEForm::TagsDateTimeSetFormatClick() {
 void TQuorinQEForm::ConnectTagsCommands() {
     for (const QString& name : TagsInsertionItems()) {
         actions->Connect(name, [this, name] {
-            if (!Running()) return;
+            if (ProgramGone()) return;
             for (const TagInsertion& t : TagsItemInsertions(name, IsXhtmlDocument(1)))
                 if (InsertTagPair(t.start, t.end, t.flags) != 0) break;
         });
@@ -214,7 +211,7 @@ void TQuorinQEForm::ConnectTagsCommands() {
     actions->Connect(QStringLiteral("TagsColor"), [this] { TagsColorClick(); });
     const auto dated = [this](std::function<QString()> text) {
         return [this, text] {
-            if (Running()) InsertTagPair(text(), QString(), tagflag::KeepCase);
+            if (!ProgramGone()) InsertTagPair(text(), QString(), tagflag::KeepCase);
         };
     };
     // The engine's pictures; without one the helpers take the locale's own.

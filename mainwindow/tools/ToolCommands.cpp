@@ -2,6 +2,7 @@
 // items with the menus' check and enable states, the program information for the clipboard, and the
 // Drag and Drop menu with the window it shows.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include <QMenuBar>
 
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kSaveButton = KvexTDInfo::FirstCustomButton;
 
-bool Started() { return theprogram && theprogram->volatileinfo->startupcomplete && !theprogram->volatileinfo->shuttingdown; }
 
 uint32_t& ConfigFlags() { return theprogram->prgconfig->configflags40; }
 
@@ -55,7 +55,7 @@ bool HasExtension(fileinfoclass* document) { return !QFileInfo(document->filenam
 
 void TQuorinQEForm::ViewExternalBtnClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     fileinfoclass* document = GetCurrentDocument();
     if (!document)
@@ -74,7 +74,7 @@ void TQuorinQEForm::ViewExternalBtnClick()
         noextension = true;
     } else {
         KvexTDInfo info;
-        info.dispflags |= KvexTDInfo::DispSaveButtons;
+        info.dispflags |= KvexTDInfo::DispSaveButtons | KvexTDInfo::DispNoCancel;
         info.SetVerification(u"Enable automatic saving and don't ask again", false);
         const std::u16string text =
             (DisplayName(document) + QStringLiteral(" must be saved before viewing.\n\nDo you want to save this document now?"))
@@ -114,7 +114,7 @@ void TQuorinQEForm::AskToSaveBeforeExternal(QObject*, fileinfoclass* document, c
         return;
     }
     KvexTDInfo info;
-    info.dispflags |= KvexTDInfo::DispSaveButtons;
+    info.dispflags |= KvexTDInfo::DispSaveButtons | KvexTDInfo::DispNoCancel;
     info.SetFooterInfo(u"Automatic saving can be enabled in the Editor Options so that this question is not asked.");
     const std::u16string text =
         (DisplayName(document) + QStringLiteral(" must be saved") + reason +
@@ -146,7 +146,7 @@ void StartExternal(TQuorinQEForm* form, ExternalProgram program, const QString& 
 
 void TQuorinQEForm::EditWithTextWrightClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     const QString path = FindExternalProgram(ExternalProgram::TextEditor);
     if (path.isEmpty()) {
@@ -171,7 +171,7 @@ void TQuorinQEForm::EditWithTextWrightClick()
 
 void TQuorinQEForm::ValidateStyleSheetwithStylewell1Click()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     const QString path = FindExternalProgram(ExternalProgram::StyleChecker);
     if (path.isEmpty()) {
@@ -193,7 +193,7 @@ void TQuorinQEForm::ValidateStyleSheetwithStylewell1Click()
 
 void TQuorinQEForm::ToolsConvertClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     interfaceclass& ui = *theprogram->interfaceinfo;
     TFileDialog& dialog = OpenDialog();
@@ -217,7 +217,7 @@ void TQuorinQEForm::ToolsConvertClick()
 
 void TQuorinQEForm::OptionsSyntaxHighlightingClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     ConfigFlags() ^= toolsconfigflag::SyntaxHighlighting;
     UpdateMenuChecks();
@@ -378,7 +378,7 @@ void TQuorinQEForm::DragDropUseValidatorClick()
 
 void TQuorinQEForm::DragDropOptionsClick()
 {
-    if (!Started())
+    if (!StartupComplete() || ProgramGone())
         return;
     ShowDefaultToolDialog(this, 0, 0);
 }
@@ -413,7 +413,7 @@ void TQuorinQEForm::ConnectToolCommands()
         actions->Connect(QString::fromLatin1(name), [type = type] { RunDocumentTool(type, toolflag::Apply); });
     actions->Connect(QStringLiteral("ToolsConvert"), [this] { ToolsConvertClick(); });
     actions->Connect(QStringLiteral("ToolsToolsOptions"), [this] {
-        if (Started())
+        if ((StartupComplete() && !ProgramGone()))
             OpenValidatorOptions(this, 8);
     });
     actions->Connect(QStringLiteral("OptionsSyntaxHighlighting"), [this] { OptionsSyntaxHighlightingClick(); });

@@ -1,6 +1,7 @@
 // The status bar, the notices with their flag word and two-second hold, the main-window message box and
 // the caption.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "KvexTDInfo.h"
 #include "Options.h"
@@ -16,6 +17,9 @@
 #include <QStatusBar>
 #include <QTabBar>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 constexpr int64_t kHoldMs = 2000;
@@ -23,10 +27,6 @@ constexpr int kPopupMinMs = 8000;
 constexpr int kPopupMaxMs = 30000;
 
 const char16_t* const kProduct = u"Tagsmith Lite v9.03";
-
-bool Running() {
-    return theprogram && !theprogram->volatileinfo->shuttingdown && !QCoreApplication::closingDown();
-}
 
 QString StripTags(const QString& text) {
     StrStoreW s(text);
@@ -40,6 +40,17 @@ QLabel* StatusItem(QStatusBar* bar, const char* name, const QString& text, int s
     label->setContentsMargins(4, 0, 4, 0);
     bar->addWidget(label, stretch);
     return label;
+}
+
+// A panel of the status bar that keeps its width whatever the notice beside it holds: room for the widest
+// of its texts, never less.
+void KeepWidth(QLabel* label, std::initializer_list<const char*> widest, int atleast = 0) {
+    int width = 0;
+    for (const char* text : widest)
+        width = std::max(width, label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)));
+    const QMargins margins = label->contentsMargins();
+    label->setMinimumWidth(std::max(atleast, width + margins.left() + margins.right() + 2));
+    label->setSizePolicy(QSizePolicy::Minimum, label->sizePolicy().verticalPolicy());
 }
 
 void Separator(QStatusBar* bar) {
@@ -96,21 +107,25 @@ void TQuorinQEForm::BuildStatusBar() {
     TBXStatusBar->setSizeGripEnabled(true);
     DocLocationStatusBarLabel =
         StatusItem(TBXStatusBar, "DocLocationStatusBarLabel", QStringLiteral("1: 1"), 0);
-    DocLocationStatusBarLabel->setMinimumWidth(80);
+    KeepWidth(DocLocationStatusBarLabel, {"00000: 000"}, 80);
     DocLocationStatusBarLabel->setCursor(Qt::PointingHandCursor);
     Separator(TBXStatusBar);
     EditorStatusBarInsOvrLabel =
         StatusItem(TBXStatusBar, "EditorStatusBarInsOvrLabel", QStringLiteral("INS"), 0);
+    KeepWidth(EditorStatusBarInsOvrLabel, {"INS", "OVR"});
     EditorStatusBarInsOvrLabel->setCursor(Qt::PointingHandCursor);
     Separator(TBXStatusBar);
     DocModifiedStatusBarLabel =
         StatusItem(TBXStatusBar, "DocModifiedStatusBarLabel", QStringLiteral("CHANGED"), 0);
-    DocModifiedStatusBarLabel->setMinimumWidth(80);
+    KeepWidth(DocModifiedStatusBarLabel, {"CHANGED", "UNCHANGED", "READ ONLY"}, 80);
     Separator(TBXStatusBar);
     StatusTextStatusBarLabel =
         StatusItem(TBXStatusBar, "StatusTextStatusBarLabel", QStringLiteral("Status bar text."), 1);
     StatusTextStatusBarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusTextStatusBarLabel->setTextFormat(Qt::PlainText);
+    // A long notice is cut at the window's edge; it never takes the room of the panels before it.
+    StatusTextStatusBarLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusTextStatusBarLabel->setMinimumWidth(0);
 }
 
 // The caret position opens Go to Line; the insert/overwrite item switches the active view's mode.
@@ -211,7 +226,7 @@ void TQuorinQEForm::SetStatusText(const QString& text) {
 }
 
 int TQuorinQEForm::UpdateStatusBar(int flags, bool unchanged, bool readonly) {
-    if (!Running() || !theprogram->volatileinfo->startupcomplete) return 1;
+    if (ProgramGone() || !theprogram->volatileinfo->startupcomplete) return 1;
     auto modified = [this](int bit, const char* text) {
         if (statusbartag != bit) {
             DocModifiedStatusBarLabel->setText(QString::fromLatin1(text));

@@ -40,7 +40,14 @@ NoticePopup::NoticePopup(QWidget* window) : QFrame(window) {
 }
 
 QString NoticePopup::SafeRichText(const QString& text) {
-    return platform::taskDialogRichText(text, true);
+    QString rich = platform::taskDialogRichText(text, true);
+    // Beside safe links, the few tags the notices use (b, i, u, strong, em, br) come back, exactly as written
+    // and without attributes; every other markup stays as typed.
+    for (const char* tag : {"b", "/b", "i", "/i", "u", "/u", "strong", "/strong", "em", "/em", "br", "br/", "br /"}) {
+        const QString name = QString::fromLatin1(tag);
+        rich.replace(QStringLiteral("&lt;") + name + QStringLiteral("&gt;"), u'<' + name + u'>', Qt::CaseInsensitive);
+    }
+    return rich;
 }
 
 void NoticePopup::ShowMessage(const QString& text, int minMs, int maxMs) {

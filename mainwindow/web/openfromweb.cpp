@@ -66,13 +66,6 @@ void Fill(QComboBox* combo, const StringArrayStoreW& list) {
     if (combo->count() == 0) combo->setEditText(QString());
 }
 
-void Box(QWidget* owner, const QString& text, const char16_t* caption, const char16_t* instruction, uint32_t type,
-         const QString& footer = QString()) {
-    KvexTDInfo info;
-    if (!footer.isEmpty()) info.SetFooterInfo(wideData(footer));
-    TaskMessageBox(owner, wideData(text), caption, type, instruction, &info);
-}
-
 const char16_t* const kDefaultLanguages[] = {u"de", u"en", u"en-ca", u"en-gb", u"en-us", u"es",
                                               u"it", u"ja", u"fr", u"pt", kNotSpecified};
 
@@ -305,8 +298,7 @@ void TOpenFromWebForm::SaveList(StringArrayStoreW& list, const char16_t* subkey,
 bool TOpenFromWebForm::AddToList(StringArrayStoreW& list, const QString& text, const char16_t* subkey,
                                  int32_t maximum) {
     if (list.addString(wideData(text), nullptr, kFront) == 0) {
-        Box(this, QStringLiteral("addString() Error"), u"Tagsmith: Error", u"Error!",
-            platform::MB_SETFOREGROUND | platform::MB_ICONERROR);
+        TaskMessageBox(this, u"addString() Error", u"Tagsmith: Error", platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Error!");
         return false;
     }
     SaveList(list, subkey, maximum);
@@ -408,8 +400,7 @@ void TOpenFromWebForm::OKBtnClick() {
     const QString typed = URLComboBox->currentText();
     if (typed.trimmed() != typed) URLComboBox->setEditText(typed.trimmed());
     if (typed.trimmed().isEmpty()) {
-        Box(this, QStringLiteral("Please enter a URL."), u"Tagsmith: Enter URL", u"URL needed.",
-            platform::MB_SETFOREGROUND | platform::MB_ICONERROR);
+        TaskMessageBox(this, u"Please enter a URL.", u"Tagsmith: Enter URL", platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"URL needed.");
         setResult(0);
         URLComboBox->setFocus();
         return;
@@ -457,40 +448,35 @@ std::unique_ptr<fileinfoextraclass> TOpenFromWebForm::GetFileInfoExtraClass() {
     } else if (!PasswordComboBox->isHidden()) {
         record->password = StrStoreW(PasswordComboBox->currentText());
     } else {
-        Box(this, QStringLiteral("Error 2004011400"), u"Tagsmith: Error 2004011400", u"Error!",
-            platform::MB_SETFOREGROUND | platform::MB_ICONERROR);
+        TaskMessageBox(this, u"Error 2004011400", u"Tagsmith: Error 2004011400", platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Error!");
     }
     record->flags = UseUPCheckBox->isChecked() ? webflag::SendLogin : 0;
     return record;
 }
 
 void TOpenFromWebForm::AgentHelpButtonClick() {
-    Box(this,
-        QStringLiteral(
+    KvexTDInfo info;
+    info.SetFooterInfo(u"If the web server doesn't care which agent is used (this is common), then the 'Agent' value "
+        u"should not matter. Use \"(not specified)\" to NOT set an agent.");
+    TaskMessageBox(this, StrStoreW(QStringLiteral(
             "The 'Agent' value sets the User-Agent header of the request, which tells the web server which browser "
             "(or other program) is asking. Some servers return different pages for different agents.\n\nSample "
             "agents:\n\nInternet Explorer 8: Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.0)\nInternet Explorer 7: "
             "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.0)\nFirefox 1.5: Mozilla/5.0 (Windows; U; Windows NT "
             "5.1; en-US; rv:1.8.0.4) Gecko/20060508 Firefox/1.5.0.4\nOpera 9.62: Opera/9.62 (Windows NT 5.1; U; en) "
-            "Presto/2.1.1"),
-        u"Tagsmith: Agent Quick Help", u"About the 'Agent' header...",
-        platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
-        QStringLiteral("If the web server doesn't care which agent is used (this is common), then the 'Agent' value "
-                       "should not matter. Use \"(not specified)\" to NOT set an agent."));
+            "Presto/2.1.1")), u"Tagsmith: Agent Quick Help", platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION, u"About the 'Agent' header...", &info);
 }
 
 void TOpenFromWebForm::LangHelpButtonClick() {
-    Box(this,
-        QStringLiteral("The 'Lang' value sets the Accept-Language header of the request, which tells the web server "
+    KvexTDInfo info;
+    info.SetFooterInfo(u"If the web server doesn't care which language is accepted/requested (this is common), then "
+        u"the 'Accept-Language' value should not matter. Use \"(not specified)\" to NOT set a "
+        u"language.");
+    TaskMessageBox(this, StrStoreW(QStringLiteral("The 'Lang' value sets the Accept-Language header of the request, which tells the web server "
                        "which languages are preferred. A server with pages in several languages may use it to choose "
                        "the page it returns.\n\nSample values:\n\nde (German)\nen (English)\nen-gb (English, United "
                        "Kingdom)\nen-us (English, United States)\nen-us, en (United States English, then English)\nes "
-                       "(Spanish)"),
-        u"Tagsmith: Accept-Language Quick Help", u"About the 'Accept-Language' header...",
-        platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
-        QStringLiteral("If the web server doesn't care which language is accepted/requested (this is common), then "
-                       "the 'Accept-Language' value should not matter. Use \"(not specified)\" to NOT set a "
-                       "language."));
+                       "(Spanish)")), u"Tagsmith: Accept-Language Quick Help", platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION, u"About the 'Accept-Language' header...", &info);
 }
 
 void TOpenFromWebForm::DeleteFromRegistryBtnClick() {

@@ -1,5 +1,6 @@
 // The edit document: text, state, schemes, markers and marks over a shared QsciDocument.
 #include "EditDocument.h"
+#include "EditLock.h"
 
 #include "TextFileLimit.h"
 
@@ -240,7 +241,7 @@ void EditDocument::initialiseScintillaDocument(QsciScintillaBase *sci)
     sci->SendScintilla(SB::SCI_SETCODEPAGE, SB::SC_CP_UTF8);
     sci->SendScintilla(SB::SCI_SETEOLMODE, eolModeOf(typedLineBreak_));
     sci->SendScintilla(SB::SCI_ALLOCATELINECHARACTERINDEX, SB::SC_LINECHARACTERINDEX_UTF16);
-    sci->SendScintilla(SB::SCI_SETREADONLY, readOnly_ ? 1 : 0);
+    sci->SendScintilla(SB::SCI_SETREADONLY, (readOnly_ || isEditLocked(this)) ? 1 : 0);
     initialised_ = true;
 }
 
@@ -637,7 +638,8 @@ void EditDocument::setReadOnly(bool readOnly)
     if (readOnly_ == readOnly)
         return;
     readOnly_ = readOnly;
-    sci()->SendScintilla(SB::SCI_SETREADONLY, readOnly ? 1 : 0);
+    // A lock for the while (EditLock.h) stays on under the document's own state.
+    sci()->SendScintilla(SB::SCI_SETREADONLY, (readOnly || isEditLocked(this)) ? 1 : 0);
     emit readOnlyChanged(readOnly);
 }
 

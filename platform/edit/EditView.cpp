@@ -4,6 +4,7 @@
 #include "EditLineCommands.h"
 
 #include "EditDocument.h"
+#include "EditLock.h"
 #include "EmbeddedCss.h"
 #include "EditWidget.h"
 #include "SchemeLexer.h"
@@ -592,6 +593,7 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
                 if (type & (SB::SC_MOD_CHANGEMARKER | SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT))
                     followCaretLineOverMarks(sci_, flashSlot_);
             });
+    connect(sci_, &QsciScintillaBase::SCN_MODIFYATTEMPTRO, this, [this] { noteEditRefused(document_.data()); });
 
     baseFont_ = sci_->font();
     sci_->setUtf8(true);
@@ -843,6 +845,8 @@ void EditView::setCaretOffset(int64_t offset)
     sci_->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(document_->positions().positionFromOffset(offset)));
     if (sci_->wrapsLazily())
         sci_->keepCaretShown();
+    // Up and down (also with Shift) go on from this column, not from where the user last put the caret.
+    sci_->SendScintilla(SB::SCI_CHOOSECARETX);
 }
 
 void EditView::selectionOffsets(int64_t &anchor, int64_t &caret) const
@@ -864,6 +868,7 @@ void EditView::setSelectionOffsets(int64_t anchor, int64_t caret)
                   static_cast<long>(pos.positionFromOffset(caret)));
     if (sci_->wrapsLazily())
         sci_->keepCaretShown();
+    sci_->SendScintilla(SB::SCI_CHOOSECARETX);
 }
 
 EditViewState EditView::saveState() const
@@ -892,6 +897,9 @@ void EditView::restoreState(const EditViewState &state)
     setSelectionOffsets(state.anchor, state.caret);
     sci_->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, sci_->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, state.firstVisibleLine));
     sci_->SendScintilla(SB::SCI_SETXOFFSET, state.xOffset);
+    // The editor tells of a caret move only when it paints, and a view restored with its updates off (a
+    // tool's new version of the text) may never have told: the position shown beside it must follow now.
+    emit cursorPositionChanged();
 }
 
 // --- folding ---------------------------------------------------------------------------------------

@@ -132,6 +132,9 @@ private slots:
             << QStringList{"\"/tmp/a b.html\" \"/tmp/c d.css\" file:///tmp/e%20f.js"} << 0u << 0
             << QStringList{"front", "open /tmp/a b.html 0x10", "open /tmp/c d.css 0x10", "open /tmp/e f.js 0x10"}
             << none << 0u;
+        QTest::addRow("documents: a quoted name with a tab and a line break stays one name")
+            << QStringList{"\"/tmp/tab\there.html\" \"/tmp/line\nbreak.html\""} << 0u << 0
+            << QStringList{"front", "open /tmp/tab\there.html 0x10", "open /tmp/line\nbreak.html 0x10"} << none << 0u;
         QTest::addRow("an unknown switch is a document name")
             << QStringList{"-unknown"} << 0u << 0 << QStringList{"front", "open -unknown 0x10"} << none << 0u;
     }

@@ -1,6 +1,7 @@
 // The standard boxes on real Qt dialogs: each is offered to the seam with what it shows and the real
 // dialog, set up as the caller asked, and the scripted answer becomes the caller's result.
 #include "StandardDialogs.h"
+#include "OpenOrNewFileDialog.h"
 #include "TaskDialog.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,43 @@ TEST(StandardDialogs, FileDialogsShowTheSetUpAndReturnTheChoice) {
             EXPECT_EQ(choice->filterIndex, c.filterAfter);
         }
     }
+}
+
+// An open dialog asked to hand on new names takes a typed name that does not exist (so the caller can
+// offer to create it), while a typed folder name still opens that folder.
+TEST(StandardDialogs, OpenDialogHandsOnANameThatDoesNotExistYet) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    FileDialogSetup setup;
+    setup.mode = FileDialogSetup::Mode::OpenMany;
+    setup.folder = dir.path();
+    setup.filter = QStringLiteral("All (*)");
+    const auto typeAndAccept = [](DialogRequest& r, const QString& typed) -> QFileDialog* {
+        auto* d = qobject_cast<QFileDialog*>(r.dialog.data());
+        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        EXPECT_TRUE(name);
+        if (!name) return nullptr;
+        name->setText(typed);
+        QMetaObject::invokeMethod(d, "accept");
+        return d;
+    };
+    ScriptedDialogs script;
+    script
+        .drive([&](DialogRequest& r) {
+            QFileDialog* d = typeAndAccept(r, "fresh.htm");
+            EXPECT_TRUE(d && d->result() == QDialog::Accepted);
+            return d ? ok(d->selectedFiles().join('\n')) : kCancel;
+        })
+        .drive([&](DialogRequest& r) {
+            QFileDialog* d = typeAndAccept(r, "sub");
+            EXPECT_TRUE(d && d->result() == QDialog::Rejected);
+            EXPECT_TRUE(d && QDir(d->directory()).absolutePath() == QDir(dir.filePath("sub")).absolutePath());
+            return kCancel;
+        });
+    const std::optional<FileDialogChoice> choice = runOpenOrNewFileDialog(nullptr, setup);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->files.join('|').toStdString(), dir.filePath("fresh.htm").toStdString());
+    EXPECT_FALSE(runOpenOrNewFileDialog(nullptr, setup));
 }
 
 TEST(StandardDialogs, ChoosersSplitTheStartIntoFolderAndName) {

@@ -23,6 +23,7 @@ private slots:
     void keptLineBreaks();
     void manyAtOnceAgreeWithOneByOne_data();
     void manyAtOnceAgreeWithOneByOne();
+    void upAndDownGoOnFromAMovedCaret();
 };
 
 void PositionsTest::roundTrips_data()
@@ -220,6 +221,36 @@ void PositionsTest::keptLineBreaks()
     QTest::keyClick(&view, Qt::Key_Return);
     QTEST(doc.text(), "afterEnter");
     QCOMPARE(view.caretLineCharacter(), (LineCharacter{1, 0}));
+}
+
+// After the caret was put somewhere by the program (a jump to a message's line, a restored view), Down and
+// Shift+Down go on from that column, not from the one the user last chose; a restored view tells of its
+// caret at once.
+void PositionsTest::upAndDownGoOnFromAMovedCaret()
+{
+    EditDocument doc;
+    doc.setText(QStringLiteral("0123456789\r\n0123456789\r\n0123456789\r\n0123456789"));
+    EditView view;
+    view.setEditDocument(&doc);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_End); // the user's column: 10
+    QCOMPARE(view.caretLineCharacter(), (LineCharacter{0, 10}));
+    view.setCaretOffset(doc.positions().lineStartOffset(1) + 2);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(view.caretLineCharacter(), (LineCharacter{2, 2}));
+    QCOMPARE(view.selectedText(), QStringLiteral("23456789\r\n01"));
+    view.setSelectionOffsets(doc.positions().lineStartOffset(0) + 4, doc.positions().lineStartOffset(0) + 5);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(view.caretLineCharacter(), (LineCharacter{1, 5}));
+
+    const EditViewState state = view.saveState();
+    view.setCaretOffset(0);
+    QSignalSpy moved(&view, &EditView::cursorPositionChanged);
+    view.restoreState(state);
+    QVERIFY(!moved.isEmpty());
+    QCOMPARE(view.caretLineCharacter(), (LineCharacter{1, 5}));
 }
 
 // A walk of many conversions gives what the single ones give, for every position and offset of a text

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -138,6 +139,11 @@ private slots:
         QVERIFY(refused.isEmpty());
         QCOMPARE(BuildCommandLine({"a\"b.htm", "c.htm"}, &refused), QStringLiteral("c.htm"));
         QCOMPARE(refused, QStringList{"a\"b.htm"});
+        // Whatever white space a name holds, the line splits back into the names it was joined from.
+        const QStringList names{"-b3", "tab\there.htm", "line\nbreak.htm", "cr\r\nlf.htm", "", "plain.htm",
+                                "two  blanks.htm", "\u00a0nbsp.htm"};
+        const QString line = BuildCommandLine(names, &refused);
+        QCOMPARE(SplitCommandLine(line), QStringList(names).filter(QRegularExpression(".")));
     }
 
     void quietAndBatchSwitches_data()

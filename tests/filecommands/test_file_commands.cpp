@@ -29,6 +29,7 @@
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QShortcutEvent>
 #include <QtTest>
 
 #include <csignal>
@@ -744,6 +745,43 @@ private slots:
         QCOMPARE(form->SaveALLFiles(), 1);
         QCOMPARE(ReadAll(at("sa1.html")), QByteArray("x<p>1</p>\r\n"));
         QCOMPARE(script.seen().size(), size_t(1));
+    }
+
+    // Save All's key holds Shift as part of it: given by the key it saves plainly, as the menu item does;
+    // only a click with Shift held asks for the encoding.
+    void saveAllByItsKeyAsksNoEncoding() {
+        Write(at("k1.html"), "<p>1</p>\r\n");
+        Write(at("k2.html"), "<p>2</p>\r\n");
+        Type(Open(at("k1.html")), QStringLiteral("a"));
+        Type(Open(at("k2.html")), QStringLiteral("b"));
+        QAction* saveall = form->actions->action(QStringLiteral("FileSaveAll"));
+        QVERIFY(saveall && saveall->isEnabled());
+        const auto holdShift = [&](bool down) {
+            if (down) QTest::keyPress(form.get(), Qt::Key_Shift, Qt::ShiftModifier);
+            else QTest::keyRelease(form.get(), Qt::Key_Shift, Qt::NoModifier);
+        };
+        {
+            ScriptedDialogs none(Fail);
+            holdShift(true);
+            QShortcutEvent key(saveall->shortcut(), 0, false);
+            QCoreApplication::sendEvent(saveall, &key);
+            holdShift(false);
+        }
+        QCOMPARE(ReadAll(at("k1.html")), QByteArray("a<p>1</p>\r\n"));
+        QCOMPARE(ReadAll(at("k2.html")), QByteArray("b<p>2</p>\r\n"));
+
+        Type(form->FindOpenDocument(at("k1.html"), nullptr), QStringLiteral("c"));
+        ScriptedDialogs script(Fail);
+        script.answerIf([](const DialogRequest& r) {
+            auto* d = qobject_cast<TFileEncodingDlg*>(r.dialog.data());
+            return d && d->windowTitle() == QLatin1String("Save File with Encoding");
+        },
+                        Button(platform::IDCANCEL), "encoding dialog");
+        holdShift(true);
+        saveall->trigger();
+        holdShift(false);
+        QCOMPARE(script.seen().size(), size_t(1));
+        QCOMPARE(ReadAll(at("k1.html")), QByteArray("a<p>1</p>\r\n"));
     }
 
     // Save with Encoding writes the file in the chosen encoding and signature, which become the document's.

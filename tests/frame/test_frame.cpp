@@ -819,6 +819,23 @@ private slots:
         QCOMPARE(DefaultDockedSize(DockSite(site), DockedBar(bar), area), size);
     }
 
+    // The window offers a dragged bar only the docks that take it: toolbars every toolbar area, the message
+    // panel the editors' four sides; a shell panel would not get the editors' top and bottom.
+    void docksApplyTheirRules()
+    {
+        TQuorinQEForm form;
+        form.UpdateInterface(uiflag::Docks);
+        const Qt::ToolBarAreas everywhere = Qt::AllToolBarAreas;
+        for (const char* name : {"MainToolbarSPX", "FileToolbarSPX", "EditorToolbarSPX", "ResultsToolbar"}) {
+            QToolBar* bar = form.actions->toolbar(QString::fromLatin1(name));
+            QVERIFY2(bar, name);
+            QCOMPARE(bar->allowedAreas(), everywhere);
+        }
+        QCOMPARE(form.MessagePanelSPX->allowedAreas(), Qt::DockWidgetAreas(Qt::AllDockWidgetAreas));
+        QCOMPARE(DockWidgetAreasFor(DockedBar::Shell), Qt::DockWidgetAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea));
+        QCOMPARE(ToolBarAreasFor(DockedBar::Shell), Qt::ToolBarAreas(Qt::TopToolBarArea | Qt::LeftToolBarArea | Qt::RightToolBarArea));
+    }
+
     // Every help command opens a page the program ships; links open their addresses (a setting overrides
     // the default); a topic that would leave the help folder is refused.
     void helpAndLinks_data()

@@ -2,6 +2,7 @@
 // document gets (kind, level, flags, text, name), the result codes of refused calls, the file mode, and
 // what a tool's results make of the document.
 #include "JobsFixture.h"
+#include "edit/EditLock.h"
 #include "ValidationJobs.h"
 #include "fileinfoextraclass.h"
 
@@ -357,8 +358,15 @@ private slots:
         configure("runjobgate=" + gate.toUtf8() + "\nmessage=1|1|2|Bad thing\n");
         bool during = false;
         int second = 0;
+        QString typedDuring, insertedDuring;
         QTimer::singleShot(0, [&] {
             during = IsValidationRunning();
+            // The text being checked refuses edits, typed or by a command, and says why.
+            QTest::keyClicks(f.view.get(), QStringLiteral("xy"));
+            QTest::keyClick(f.view.get(), Qt::Key_Backspace);
+            typedDuring = d->editdocument->text();
+            d->editdocument->insertText(0, QStringLiteral("z"));
+            insertedDuring = d->editdocument->text();
             second = ValidateDocument(other, 0, 0);
             if (closeIt) {
                 f.current = other;
@@ -371,6 +379,8 @@ private slots:
         });
         const int result = ValidateDocument(d, 0, 0);
         QVERIFY(during);
+        QCOMPARE(typedDuring, QStringLiteral("<p>one"));
+        QCOMPARE(insertedDuring, QStringLiteral("<p>one"));
         QCOMPARE(second, -8);
         QCOMPARE(other->resulthandle, -1);
         QVERIFY(!IsValidationRunning());
@@ -379,6 +389,8 @@ private slots:
             notices << n.text;
         QVERIFY2(notices.contains(QStringLiteral("A validation is still running. Please wait until it has finished.")),
                  qPrintable(notices.join(QLatin1Char('\n'))));
+        QVERIFY2(notices.contains(QStringLiteral("The document cannot be changed while it is being validated.")),
+                 qPrintable(notices.join(QLatin1Char('\n'))));
         if (closeIt) {
             QCOMPARE(result, -3);
             QCOMPARE(f.window.lastNotice(), QStringLiteral("The document was closed before its validation finished."));
@@ -386,6 +398,10 @@ private slots:
             QCOMPARE(f.window.summaries, 0);
         } else {
             QCOMPARE(result, 0);
+            // Once the results are in, the text takes edits again; its own read-only state never changed.
+            QVERIFY(!d->editdocument->isReadOnly() && !platform::isEditLocked(d->editdocument.get()));
+            d->editdocument->insertText(0, QStringLiteral("z"));
+            QCOMPARE(d->editdocument->text(), QStringLiteral("z<p>one"));
             QCOMPARE(d->resulthandle, 3);
             QCOMPARE(d->GetInteger(1), 1);
             QCOMPARE(f.window.summaries, 1);

@@ -1022,12 +1022,38 @@ private slots:
         const QString rich = NoticePopup::SafeRichText(form.PopupNotifier()->Text());
         QVERIFY(rich.contains("href=\"https://example.org/\""));
         QVERIFY(!rich.contains("<script>"));
+        // The emphasis the notices use shows as emphasis; a tag with attributes stays as typed.
+        form.ShowStatusMessage(u"Version 7 is <b>available</b>.<br>See <i>news</i> <b onclick=\"x\">here</b>",
+                               noticeflag::Popup);
+        const QString looks = NoticePopup::SafeRichText(form.PopupNotifier()->Text());
+        QVERIFY2(looks.contains("<b>available</b>.<br>See <i>news</i>"), qPrintable(looks));
+        QVERIFY2(looks.contains("&lt;b onclick=&quot;x&quot;&gt;here</b>"), qPrintable(looks));
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Version 7 is available.See news here"));
         // No notifier is made once shutting down.
         TQuorinQEForm other;
         theprogram->volatileinfo->shuttingdown = 1;
         other.ShowStatusMessage(u"late", noticeflag::Popup);
         QVERIFY(!other.PopupNotifier());
         theprogram->volatileinfo->shuttingdown = 0;
+    }
+
+    // A notice far longer than the window is cut; the panels before it keep room for their widest texts.
+    void longNoticeLeavesThePanelsWhole()
+    {
+        platform::ScopedMonotonicClock clock(0);
+        TQuorinQEForm form;
+        form.resize(520, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.DocModifiedStatusBarLabel->setText(QStringLiteral("UNCHANGED"));
+        form.ShowStatusMessage(QString(QStringLiteral("A notice that goes on and on. ")).repeated(20).toStdU16String().c_str(), 0);
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        for (QLabel* panel : {form.DocModifiedStatusBarLabel, form.EditorStatusBarInsOvrLabel, form.DocLocationStatusBarLabel}) {
+            const int needed = panel->fontMetrics().horizontalAdvance(panel->text());
+            QVERIFY2(panel->contentsRect().width() >= needed, qPrintable(panel->objectName()));
+        }
+        QVERIFY(form.StatusTextStatusBarLabel->geometry().right() <= form.statusBar()->width());
     }
 
     // A command that throws is named in an error box, and the window goes on taking commands.

@@ -145,6 +145,7 @@ private slots:
 
     void connectionNoticeOnce() {
         QVERIFY(WriteACTipFlags(0x7fffffff) == 0);
+        program->volatileinfo->startupcomplete = 1; // one-time notices wait for the start-up's end
         UpdateCheckClientHolder holder;
         program->interfaceinfo->updateserveraddress = StrStoreW(u"http://127.0.0.1:9");
         {
@@ -164,6 +165,9 @@ private slots:
             QVERIFY(Access().StartUpdateCheck(nullptr, holder, 0));
             QCOMPARE(script.seen().size(), size_t(1));
             QVERIFY(script.seen().front().text.contains(QStringLiteral("connection to Orvane's server")));
+            // The program's one kind of one-time notice: the tip window and its check box.
+            QCOMPARE(script.seen().front().source, QStringLiteral("TipOnce"));
+            QCOMPARE(script.seen().front().verificationText, QStringLiteral("&Do not show this again"));
         }
         uint32_t tips = 0;
         ReadACTipFlags(tips);

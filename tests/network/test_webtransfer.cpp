@@ -260,7 +260,8 @@ private slots:
         QCOMPARE(record->requestflags & (webrequest::Aborted | webrequest::Done), webrequest::Aborted | webrequest::Done);
         QCOMPARE(record->result, -1);
         QCOMPARE(window->boxes.size(), 1);
-        QVERIFY(window->boxes.first().text.startsWith(QStringLiteral("Failed: 0 ")));
+        QCOMPARE(window->boxes.first().text,
+                 QStringLiteral("Failed: 0 Cancelled; You may want to check your network connection and proxy settings."));
         QVERIFY(form->isVisible());
         QVERIFY(form->IsDone());
         // After the done state the same close closes, and hands the window on once.

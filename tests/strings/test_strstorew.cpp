@@ -317,6 +317,7 @@ TEST(StrStoreW, TakeFirstToken) {
         {u"\"a b\"", 0, u"\"a", u"\"a b\""}, // without flag 2 a quote does not group
         {u"x\"y z\" w", 2 | 1, u"x\"y z\"", u" w"},
         {u"\"a\tb\" c", 2 | 1, u"\"a", u"\tb\" c"}, // only plain spaces join a quoted run
+        {u"\"a\tb\nc d\" e", 8 | 2 | 1, u"\"a\tb\nc d\"", u" e"}, // unless flag 8 says every blank does
         {u"   ", 1, u"", u""},
         {u"one\ttwo", 1, u"one", u"\ttwo"},
     };

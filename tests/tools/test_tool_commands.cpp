@@ -155,6 +155,11 @@ private slots:
             Trigger("ViewExternal");
             QVERIFY(script.seen().front().text.startsWith(QStringLiteral("page.html must be saved before viewing.")));
             QCOMPARE(script.seen().front().verificationText, QStringLiteral("Enable automatic saving and don't ask again"));
+            // Save or Don't Save, nothing else.
+            QStringList captions;
+            for (const auto& button : script.seen().front().buttons)
+                captions << button.second;
+            QCOMPARE(captions, (QStringList{QStringLiteral("&Save"), QStringLiteral("Do&n't Save")}));
         }
         QCOMPARE(Count(QStringLiteral("QuorinDisplayHelpW")), 0);
         QVERIFY(theprogram->prgconfig->configflags40 & toolsconfigflag::AutoSaveBeforeExternal);

@@ -1,0 +1,68 @@
+"""File flows of quorin through the real window: Save All by its key saves plainly (no encoding dialog),
+and File > Open with a name that does not exist yet asks to create it and opens the new file."""
+import glob
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import DesktopSession, DesktopError, run  # noqa: E402
+
+
+def start_with(s, *files):
+    p = s.start_quorin(*files)
+    win = s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    time.sleep(1.5)
+    # A first start may show its tip window; it goes with Escape.
+    for tip in s.windows(r"Tip"):
+        s.activate(tip)
+        s.key("Escape")
+    s.activate(win)
+    s.wait_active(r"^Tagsmith")
+    return p, win
+
+
+def test_save_all_by_its_key_saves_plainly():
+    with DesktopSession() as s:
+        one, two = s.path("home", "one.html"), s.path("home", "two.html")
+        for name in (one, two):
+            with open(name, "wb") as f:
+                f.write(b"<p>page</p>\n")
+        p, win = start_with(s, one, two)
+        s.click(600, 400, win=win)  # into the editor
+        s.type_text("B")
+        s.key("ctrl+Tab")
+        s.click(600, 400, win=win)
+        s.type_text("A")
+        s.key("ctrl+shift+s", delay=1.0)
+        if s.windows(r"with Encoding"):
+            raise DesktopError("Save All opened the encoding dialog: %s" % s.all_titles())
+        typed = lambda d: d.replace(b"<p>page</p>\n", b"") in (b"A", b"B")
+        got = sorted(s.wait_file(name, typed).replace(b"<p>page</p>\n", b"") for name in (one, two))
+        assert got == [b"A", b"B"], got
+        assert p.poll() is None, s.log(p)
+
+
+def test_open_a_new_name_offers_to_create_it():
+    with DesktopSession() as s:
+        p, win = start_with(s)
+        s.key("ctrl+o")
+        s.wait_active(r"Select File or Files to Open")
+        target = s.path("home", "fresh-page")
+        s.type_text(target)
+        s.key("Return", delay=0.8)
+        s.wait_window(r"Can't Open File", timeout=15)
+        s.wait_active(r"Can't Open File")
+        s.key("Return", delay=1.0)
+        made = glob.glob(target + "*")
+        deadline = time.time() + 10
+        while not made and time.time() < deadline:
+            time.sleep(0.2)
+            made = glob.glob(target + "*")
+        assert made, "no file was created; windows: %s" % s.all_titles()
+        s.wait_window(r"fresh-page", timeout=15)
+        assert p.poll() is None, s.log(p)
+
+
+if __name__ == "__main__":
+    run([test_save_all_by_its_key_saves_plainly, test_open_a_new_name_offers_to_create_it])
