@@ -411,6 +411,11 @@ QUORIN_ENGINE_API int32_t QuorinSetInteger2(int32_t results, int32_t id, int32_t
 
 QUORIN_ENGINE_API int32_t QuorinSetInteger3(int32_t id, intptr_t value)
 {
+    // Asked from the window's thread while a run works on another; it takes no lock.
+    if (id == quorinid::kStopRunningValidation) {
+        setValidationStopRequested(value != 0);
+        return 0;
+    }
     EngineLock lock(engineLock());
     if (id != quorinid::kUpdateReply && id != quorinid::kAfterValidateAll && id != quorinid::kApplicationWindow)
         return -1;

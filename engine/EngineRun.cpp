@@ -211,6 +211,10 @@ int32_t runJob(QWidget* owner, const EngineSettings& settings, const EngineJob& 
         in.level = job.kind == 8 ? 1 : job.level;
         in.lines = lines;
         out = std::make_unique<EngineResults>(validateDocument(in, settings));
+        if (validationStopRequested()) {
+            out.reset();
+            return quorinid::kRunCancelled;
+        }
         writeLogLine(settings, name, *out);
         if (fileMode)
             showFileReport(owner, name, *out, QString());

@@ -21,10 +21,18 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qengine {
 
 namespace {
+
+std::atomic<bool> stopAsked{false};
+
+bool stopRequested()
+{
+    return stopAsked.load(std::memory_order_relaxed);
+}
 
 bool keepForLevel(int32_t kind, int32_t level, int32_t type)
 {
@@ -103,6 +111,10 @@ int TIDY_CALL timedGetByte(void* p)
     auto* s = static_cast<TimedSource*>(p);
     if (s->pos >= s->size)
         return EndOfStream;
+    if ((s->pos & 0xFFF) == 0 && s->pos && stopRequested()) {
+        s->size = s->pos;
+        return EndOfStream;
+    }
     if ((s->pos & 0xFFF) == 0 && s->pos && std::chrono::steady_clock::now() > s->deadline) {
         s->stopped = true;
         s->size = s->pos;
@@ -162,7 +174,7 @@ struct TidyPass {
         TimedSource source{utf8.constData(), static_cast<size_t>(utf8.size()), 0, deadline, false};
         TidyInputSource input;
         tidyInitSource(&input, &source, timedGetByte, timedUngetByte, timedEof);
-        if (tidyParseSource(doc, &input) >= 0 && !source.stopped && !asXml) {
+        if (tidyParseSource(doc, &input) >= 0 && !source.stopped && !asXml && !stopRequested()) {
             tidyCleanAndRepair(doc);  // reports unknown and proprietary attributes
             tidyRunDiagnostics(doc);
         }
@@ -318,7 +330,36 @@ public:
             xml_.stopped = false;
         }
 
-        auto convert = [&](RawTidyMessage& r) {
+        // Columns become places in the line in the order of their places, so that each line is walked
+        // once whatever the number of its messages.
+        auto characters = [&](const std::vector<RawTidyMessage>& raw) {
+            std::vector<int32_t> at(raw.size(), 0);
+            std::vector<uint32_t> order;
+            order.reserve(raw.size());
+            for (uint32_t i = 0; i < raw.size(); ++i)
+                if (raw[i].line > 0 && raw[i].column > 0 && !lines.empty())
+                    order.push_back(i);
+            const auto lineOf = [&](const RawTidyMessage& r) { return std::min<size_t>(r.line, lines.size()); };
+            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                const size_t la = lineOf(raw[a]), lb = lineOf(raw[b]);
+                return la != lb ? la < lb : raw[a].column < raw[b].column;
+            });
+            std::optional<TidyColumnWalk> walk;
+            size_t walking = 0;
+            for (const uint32_t i : order) {
+                if (stopRequested())
+                    break;
+                const size_t line = lineOf(raw[i]);
+                if (!walk || line != walking) {
+                    walk.emplace(lines[line - 1]);
+                    walking = line;
+                }
+                at[i] = walk->to(raw[i].column);
+            }
+            return at;
+        };
+        const std::vector<int32_t> htmlAt = characters(html_.raw), xmlAt = characters(xml_.raw);
+        auto convert = [&](RawTidyMessage& r, int32_t character) {
             EngineMessage m;
             m.type = typeForTidyLevel(r.level);
             m.flags = kMessageFromTidy;
@@ -329,17 +370,17 @@ public:
             } else {
                 m.line = std::min<int32_t>(r.line, static_cast<int32_t>(lines.size()));
                 const std::u16string& text = lines[static_cast<size_t>(m.line - 1)];
-                m.character = r.column > 0 ? tidyColumnToUtf16(text, r.column) : 0;
+                m.character = r.column > 0 ? character : 0;
                 m.length = spanAt(text, m.character);
             }
             return m;
         };
         const size_t fromHtml = out.size();
-        for (RawTidyMessage& r : html_.raw)
-            out.push_back(convert(r));
+        for (size_t i = 0; i < html_.raw.size(); ++i)
+            out.push_back(convert(html_.raw[i], htmlAt[i]));
         const size_t htmlEnd = out.size();
-        for (RawTidyMessage& r : xml_.raw) {
-            EngineMessage m = convert(r);
+        for (size_t i = 0; i < xml_.raw.size(); ++i) {
+            EngineMessage m = convert(xml_.raw[i], xmlAt[i]);
             const bool known =
                 std::any_of(out.begin() + static_cast<std::ptrdiff_t>(fromHtml),
                             out.begin() + static_cast<std::ptrdiff_t>(htmlEnd), [&](const EngineMessage& o) {
@@ -484,35 +525,66 @@ int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column)
 
 int32_t tidyColumnToUtf16(std::u16string_view line, int32_t column)
 {
-    // libtidy drops the C0 control characters other than the tab without counting them; an escape
-    // character is counted only straight after the '>' of a start tag or a comment.
-    auto uncounted = [&](size_t i) {
-        const char16_t c = line[i];
-        if (c >= 0x20 || c == '\t')
-            return false;
-        if (c != 0x1B || i == 0 || line[i - 1] != '>')
-            return true;
-        const size_t open = line.rfind(u'<', i - 1);
-        return open == std::u16string_view::npos || (open + 1 < line.size() && line[open + 1] == '/');
-    };
-    size_t unit = 0;
-    auto skipUncounted = [&] {
-        while (unit < line.size() && uncounted(unit))
-            ++unit;
-    };
+    return TidyColumnWalk(line).to(column);
+}
+
+TidyColumnWalk::TidyColumnWalk(std::u16string_view line) : line_(line)
+{
     skipUncounted();
-    for (int32_t cp = 1; cp < column && unit < line.size(); ++cp) {
-        const char16_t c = line[unit];
-        const bool pair = c >= 0xD800 && c <= 0xDBFF && unit + 1 < line.size() && line[unit + 1] >= 0xDC00 &&
-                          line[unit + 1] <= 0xDFFF;
-        unit += pair ? 2 : 1;
+}
+
+// libtidy drops the C0 control characters other than the tab without counting them; an escape character
+// is counted only straight after the '>' of a start tag or a comment.
+bool TidyColumnWalk::uncounted(size_t i) const
+{
+    const char16_t c = line_[i];
+    if (c >= 0x20 || c == '\t')
+        return false;
+    if (c != 0x1B || i == 0 || line_[i - 1] != '>')
+        return true;
+    return lastOpen_ == std::u16string_view::npos ||
+           (lastOpen_ + 1 < line_.size() && line_[lastOpen_ + 1] == '/');
+}
+
+void TidyColumnWalk::skipUncounted()
+{
+    while (unit_ < line_.size() && uncounted(unit_))
+        ++unit_;
+}
+
+int32_t TidyColumnWalk::to(int32_t column)
+{
+    if (column < column_) {
+        // Asked for an earlier place: walk again from the start of the line.
+        unit_ = 0;
+        column_ = 1;
+        lastOpen_ = std::u16string_view::npos;
         skipUncounted();
     }
-    return static_cast<int32_t>(unit) + 1;
+    for (; column_ < column && unit_ < line_.size(); ++column_) {
+        const char16_t c = line_[unit_];
+        if (c == '<')
+            lastOpen_ = unit_;
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && unit_ + 1 < line_.size() && line_[unit_ + 1] >= 0xDC00 &&
+                          line_[unit_ + 1] <= 0xDFFF;
+        unit_ += pair ? 2 : 1;
+        skipUncounted();
+    }
+    return static_cast<int32_t>(unit_) + 1;
 }
 
 namespace {
 std::atomic<int64_t> fixedTimeLimitMs{0};
+}
+
+void setValidationStopRequested(bool stop)
+{
+    stopAsked.store(stop, std::memory_order_relaxed);
+}
+
+bool validationStopRequested()
+{
+    return stopRequested();
 }
 
 void setMarkupCheckTimeLimitForTests(std::chrono::milliseconds limit)
@@ -567,11 +639,11 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
                 xhtml.add(joined, t);
             }
             scan.add(t);
-            return true;
+            return !stopRequested();
         });
         scan.finish();
         TidyRun tidy;
-        if (tidyOn)
+        if (tidyOn && !stopRequested())
             tidy.start(joined, index, nesting.result(), xhtml.xhtml, settings,
                        [kind = in.kind, level](int32_t type) { return keepForLevel(kind, level, type); }, stops);
         tidy.finish(lines, index, results.messages, stops);
