@@ -47,7 +47,7 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -156,6 +156,11 @@ bool copyOwnerAndMode(int fd, const struct stat &old)
 
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *errorText)
 {
+    return WriteFileSafelyFrom(path, [&bytes](const FileByteSink &put, QString *) { return put(bytes); }, errorText);
+}
+
+bool WriteFileSafelyFrom(const QString &path, const FileContentProducer &produce, QString *errorText)
+{
     Target target;
     if (!resolveTarget(path, target, errorText))
         return false;
@@ -180,8 +185,24 @@ bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *erro
     };
     if (target.exists && !copyOwnerAndMode(fd, target.status))
         return abandon(QStringLiteral("cannot keep the permissions of \"%1\"").arg(shown), true);
-    if (!writeAll(fd, bytes))
-        return abandon(QStringLiteral("writing \"%1\" stopped part-way").arg(shown), true);
+    bool putFailed = false;
+    QString why;
+    const FileByteSink put = [&](QByteArrayView bytes) {
+        if (putFailed || !writeAll(fd, bytes)) {
+            putFailed = true;
+            return false;
+        }
+        return true;
+    };
+    if (!produce(put, &why) || putFailed) {
+        if (putFailed || why.isEmpty())
+            return abandon(QStringLiteral("writing \"%1\" stopped part-way").arg(shown), true);
+        ::close(fd);
+        ::unlink(tempPath.constData());
+        if (errorText)
+            *errorText = why;
+        return false;
+    }
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("cannot flush \"%1\" to the disk").arg(shown), true);
     if (::close(fd) != 0)
