@@ -386,7 +386,12 @@ QUORIN_ENGINE_API int32_t QuorinSetInteger(int32_t job, int32_t id, int32_t valu
             return -1;
         j->kind = value;
         return 0;
-    case quorinid::kJobLinesBegin: j->lines.clear(); return 0;
+    case quorinid::kJobLinesBegin:
+        // The value, when above 0, is about how long the text will be: room made once, not by doubling.
+        j->clearLines();
+        if (value > 0)
+            j->text.reserve(static_cast<size_t>(value));
+        return 0;
     case quorinid::kJobLevel:
         if (value < 0 || value >= kLevelCount)
             return -1;
@@ -466,7 +471,7 @@ QUORIN_ENGINE_API int32_t QuorinSetStringW(int32_t job, int32_t id, QuorinWideTe
         return -1;
     switch (id) {
     case quorinid::kJobName: j->name = fromWide(value); return 0;
-    case quorinid::kJobLine: j->lines.push_back(fromWide(value)); return 0;
+    case quorinid::kJobLine: j->addLine(value ? std::u16string_view(value) : std::u16string_view()); return 0;
     case quorinid::kJobAddress: j->address = fromWide(value); return 0;
     case quorinid::kJobCharset: j->charset = fromWide(value); return 0;
     case quorinid::kJobContentType: j->contentType = fromWide(value); return 0;

@@ -96,44 +96,123 @@ int32_t spanAt(std::u16string_view line, int32_t character)
     return close == std::u16string_view::npos ? 0 : static_cast<int32_t>(close - (character - 1) + 1);
 }
 
-// Feeds libtidy the page a byte at a time and ends the input early once the check has run past its
-// time: libtidy cannot be interrupted, but it finishes soon after its input ends, so a page that drives
-// its repairs into quadratic time stops with a message instead of freezing the check for minutes.
+// Feeds libtidy the page a byte at a time, as UTF-8 made from the text a character at a time (no UTF-8
+// copy of the page is kept), and ends the input early once the check has run past its time or a stop
+// was asked for: libtidy cannot be interrupted, but it finishes soon after its input ends, so a page that
+// drives its repairs into quadratic time stops with a message instead of freezing the check for minutes.
 struct TimedSource {
-    const char* data = nullptr;
-    size_t size = 0, pos = 0;
+    std::u16string_view text;
+    size_t end = 0;        // text.size(), or where the input was cut
+    size_t unit = 0;       // the first unit after the current character
+    size_t charStart = 0;  // the current character's first unit
+    unsigned char bytes[4] = {};
+    int count = 0, next = 0;  // the current character's bytes, and the next of them to give
+    int sinceCheck = 0;
     std::chrono::steady_clock::time_point deadline;
     bool stopped = false;
+
+    // The character at `at` as UTF-8 (a lone surrogate as the replacement character); its units.
+    size_t encode(size_t at)
+    {
+        char32_t c = text[at];
+        size_t units = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+            units = 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            bytes[0] = static_cast<unsigned char>(c);
+            count = 1;
+        } else if (c < 0x800) {
+            bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            count = 2;
+        } else if (c < 0x10000) {
+            bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            count = 3;
+        } else {
+            bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            count = 4;
+        }
+        return units;
+    }
 };
+
+// The length of the text in UTF-8, as the time limit counts it.
+size_t utf8Length(std::u16string_view text)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
+    }
+    return n;
+}
 
 int TIDY_CALL timedGetByte(void* p)
 {
     auto* s = static_cast<TimedSource*>(p);
-    if (s->pos >= s->size)
+    if (s->next < s->count)
+        return s->bytes[s->next++];
+    if (s->unit >= s->end)
         return EndOfStream;
-    if ((s->pos & 0xFFF) == 0 && s->pos && stopRequested()) {
-        s->size = s->pos;
-        return EndOfStream;
+    if (++s->sinceCheck >= 4096) {
+        s->sinceCheck = 0;
+        if (stopRequested()) {
+            s->end = s->unit;
+            return EndOfStream;
+        }
+        if (std::chrono::steady_clock::now() > s->deadline) {
+            s->stopped = true;
+            s->end = s->unit;
+            return EndOfStream;
+        }
     }
-    if ((s->pos & 0xFFF) == 0 && s->pos && std::chrono::steady_clock::now() > s->deadline) {
-        s->stopped = true;
-        s->size = s->pos;
-        return EndOfStream;
-    }
-    return static_cast<unsigned char>(s->data[s->pos++]);
+    s->charStart = s->unit;
+    s->unit += s->encode(s->unit);
+    s->next = 1;
+    return s->bytes[0];
 }
 
 void TIDY_CALL timedUngetByte(void* p, byte)
 {
     auto* s = static_cast<TimedSource*>(p);
-    if (s->pos)
-        --s->pos;
+    if (s->next > 0) {
+        --s->next;
+        return;
+    }
+    if (s->charStart == 0)
+        return;
+    // Back into the character before: its last byte is the one given back.
+    size_t before = s->charStart - 1;
+    if (before > 0 && s->text[before] >= 0xDC00 && s->text[before] <= 0xDFFF && s->text[before - 1] >= 0xD800 &&
+        s->text[before - 1] <= 0xDBFF)
+        --before;
+    s->unit = s->charStart;
+    s->charStart = before;
+    s->encode(before);
+    s->next = s->count - 1;
 }
 
 Bool TIDY_CALL timedEof(void* p)
 {
     auto* s = static_cast<TimedSource*>(p);
-    return s->pos >= s->size ? yes : no;
+    return s->next >= s->count && s->unit >= s->end ? yes : no;
 }
 
 // One libtidy pass over the page. The document is made on the calling thread: making one sets up
@@ -144,7 +223,7 @@ struct TidyPass {
     bool asXml = false;  // well-formedness of an XHTML page, as libtidy checks XML
     std::vector<RawTidyMessage> raw;
     bool stopped = false;
-    size_t stoppedAtByte = 0;
+    size_t stoppedAtUnit = 0;
     TidySink sink;
     TidyArena arena;
     TidyDoc doc = nullptr;
@@ -169,9 +248,12 @@ struct TidyPass {
             tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
     }
 
-    void parse(const QByteArray& utf8, std::chrono::steady_clock::time_point deadline)
+    void parse(std::u16string_view text, std::chrono::steady_clock::time_point deadline)
     {
-        TimedSource source{utf8.constData(), static_cast<size_t>(utf8.size()), 0, deadline, false};
+        TimedSource source;
+        source.text = text;
+        source.end = text.size();
+        source.deadline = deadline;
         TidyInputSource input;
         tidyInitSource(&input, &source, timedGetByte, timedUngetByte, timedEof);
         if (tidyParseSource(doc, &input) >= 0 && !source.stopped && !asXml && !stopRequested()) {
@@ -180,7 +262,7 @@ struct TidyPass {
         }
         raw = std::move(sink.messages);
         stopped = source.stopped;
-        stoppedAtByte = source.pos;
+        stoppedAtUnit = source.unit;
         release();
     }
 
@@ -279,7 +361,7 @@ EngineMessage engineError(const LineIndex& index, size_t at, int32_t length, con
 // runs on a thread of its own beside it, not after it.
 class TidyRun {
 public:
-    void start(const std::u16string& joined, const LineIndex& index, const NestingMeasure& nesting, bool xhtml,
+    void start(std::u16string_view joined, const LineIndex& index, const NestingMeasure& nesting, bool xhtml,
                const EngineSettings& settings, const std::function<bool(int32_t)>& wanted,
                std::vector<EngineMessage>& stops)
     {
@@ -295,8 +377,8 @@ public:
             stops.push_back(engineError(index, nesting.firstBeyond, span, text));
             return;
         }
-        utf8_ = QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toUtf8();
-        limit_ = markupCheckTimeLimit(static_cast<size_t>(utf8_.size()));
+        text_ = joined;
+        limit_ = markupCheckTimeLimit(utf8Length(joined));
         const auto deadline = std::chrono::steady_clock::now() + limit_;
         xml_.asXml = xhtml;
         const size_t levels = kTidyStackPerLevel * static_cast<size_t>(nesting.maxDepth);
@@ -309,19 +391,19 @@ public:
         if (xml_.asXml) {
             const size_t xmlStack = std::min<size_t>(
                 kTidyStackBase + kXmlStackPerLevel * static_cast<size_t>(nesting.maxXmlDepth), UINT_MAX & ~0xFFFFu);
-            xmlThread_ = startOnStackOf(std::max(stack, xmlStack), [this, deadline] { xml_.parse(utf8_, deadline); });
+            xmlThread_ = startOnStackOf(std::max(stack, xmlStack), [this, deadline] { xml_.parse(text_, deadline); });
         }
         if (callerStackLeft() < kCallerStackReserve + levels)
-            htmlThread_ = startOnStackOf(stack, [this, deadline] { html_.parse(utf8_, deadline); });
+            htmlThread_ = startOnStackOf(stack, [this, deadline] { html_.parse(text_, deadline); });
     }
 
-    void finish(const std::vector<std::u16string>& lines, const LineIndex& index, std::vector<EngineMessage>& out,
+    void finish(std::u16string_view joined, const LineIndex& index, std::vector<EngineMessage>& out,
                 std::vector<EngineMessage>& stops)
     {
         if (!started_)
             return;
         if (!htmlThread_)
-            html_.parse(utf8_, deadline_);
+            html_.parse(text_, deadline_);
         wait();
         // Once the HTML pass has stopped for time, the page counts as checked only that far: what the
         // well-formedness pass found is left out, as if it had never run.
@@ -337,21 +419,21 @@ public:
             std::vector<uint32_t> order;
             order.reserve(raw.size());
             for (uint32_t i = 0; i < raw.size(); ++i)
-                if (raw[i].line > 0 && raw[i].column > 0 && !lines.empty())
+                if (raw[i].line > 0 && raw[i].column > 0)
                     order.push_back(i);
-            const auto lineOf = [&](const RawTidyMessage& r) { return std::min<size_t>(r.line, lines.size()); };
+            const auto lineOf = [&](const RawTidyMessage& r) { return std::min<int32_t>(r.line, index.lineCount()); };
             std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
                 const size_t la = lineOf(raw[a]), lb = lineOf(raw[b]);
                 return la != lb ? la < lb : raw[a].column < raw[b].column;
             });
             std::optional<TidyColumnWalk> walk;
-            size_t walking = 0;
+            int32_t walking = 0;
             for (const uint32_t i : order) {
                 if (stopRequested())
                     break;
-                const size_t line = lineOf(raw[i]);
+                const int32_t line = lineOf(raw[i]);
                 if (!walk || line != walking) {
-                    walk.emplace(lines[line - 1]);
+                    walk.emplace(index.lineText(joined, line));
                     walking = line;
                 }
                 at[i] = walk->to(raw[i].column);
@@ -364,12 +446,12 @@ public:
             m.type = typeForTidyLevel(r.level);
             m.flags = kMessageFromTidy;
             m.text = std::move(r.text);
-            if (r.line <= 0 || lines.empty()) {
+            if (r.line <= 0) {
                 m.line = 1;
                 m.character = 0;
             } else {
-                m.line = std::min<int32_t>(r.line, static_cast<int32_t>(lines.size()));
-                const std::u16string& text = lines[static_cast<size_t>(m.line - 1)];
+                m.line = std::min<int32_t>(r.line, index.lineCount());
+                const std::u16string_view text = index.lineText(joined, m.line);
                 m.character = r.column > 0 ? character : 0;
                 m.length = spanAt(text, m.character);
             }
@@ -391,9 +473,7 @@ public:
         }
         const TidyPass& stoppedPass = html_.stopped ? html_ : xml_;
         if (stoppedPass.stopped) {
-            const qsizetype at =
-                QString::fromUtf8(utf8_.constData(), static_cast<qsizetype>(stoppedPass.stoppedAtByte)).size();
-            stops.push_back(engineError(index, static_cast<size_t>(at), 0,
+            stops.push_back(engineError(index, stoppedPass.stoppedAtUnit, 0,
                                         QStringLiteral("The check of the markup took longer than %1 seconds and "
                                                        "stopped here: the rest of the page is not checked.")
                                             .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())));
@@ -413,7 +493,7 @@ private:
         xml_.release();
     }
 
-    QByteArray utf8_;
+    std::u16string_view text_;
     bool started_ = false;
     std::chrono::milliseconds limit_{0};
     std::chrono::steady_clock::time_point deadline_;
@@ -438,7 +518,7 @@ bool isScriptBlockChecked(std::u16string_view joined, const MarkupToken& start)
 // Links, the base address, style and script blocks and PHP, token by token.
 class MarkupScan {
 public:
-    MarkupScan(const std::u16string& joined, const LineIndex& index, const EngineSettings& settings,
+    MarkupScan(std::u16string_view joined, const LineIndex& index, const EngineSettings& settings,
                EngineResults& results, std::vector<EngineMessage>& messages)
         : joined_(joined), index_(index), results_(results), messages_(messages),
           checkCss_(settings.groupFlag(1022, 1)),
@@ -460,7 +540,7 @@ public:
                 const std::u16string_view an(joined_.data() + a.nameBegin, a.nameEnd - a.nameBegin);
                 if (!a.hasValue || !equalsIgnoreCase(an, "href"))
                     continue;
-                std::u16string value = joined_.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+                std::u16string value(joined_.substr(a.valueBegin, a.valueEnd - a.valueBegin));
                 if (equalsIgnoreCase(name, "base") && !results_.hasBase) {
                     results_.hasBase = true;
                     results_.baseHref = value;
@@ -493,7 +573,7 @@ public:
     }
 
 private:
-    const std::u16string& joined_;
+    const std::u16string_view joined_;
     const LineIndex& index_;
     EngineResults& results_;
     std::vector<EngineMessage>& messages_;
@@ -603,18 +683,20 @@ std::chrono::milliseconds markupCheckTimeLimit(size_t bytes)
 
 EngineResults validateDocument(const ValidationInput& in, const EngineSettings& settings)
 {
-    static const std::vector<std::u16string> none;
-    const std::vector<std::u16string>& lines = in.lines ? *in.lines : none;
-    size_t total = 0;
-    for (const auto& l : lines)
-        total += l.size() + 1;
-    std::u16string joined;
-    joined.reserve(total);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            joined.push_back(u'\n');
-        joined.append(lines[i]);
+    // The text as given, in one piece; lines given one by one are joined first.
+    std::u16string joinedLines;
+    if (in.lines) {
+        size_t total = 0;
+        for (const auto& l : *in.lines)
+            total += l.size() + 1;
+        joinedLines.reserve(total);
+        for (size_t i = 0; i < in.lines->size(); ++i) {
+            if (i)
+                joinedLines.push_back(u'\n');
+            joinedLines.append((*in.lines)[i]);
+        }
     }
+    const std::u16string_view joined = in.lines ? std::u16string_view(joinedLines) : in.text;
 
     EngineResults results;
     std::vector<EngineMessage> stops;  // why the markup was not checked in full: never cut from the list
@@ -646,7 +728,7 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
         if (tidyOn && !stopRequested())
             tidy.start(joined, index, nesting.result(), xhtml.xhtml, settings,
                        [kind = in.kind, level](int32_t type) { return keepForLevel(kind, level, type); }, stops);
-        tidy.finish(lines, index, results.messages, stops);
+        tidy.finish(joined, index, results.messages, stops);
         results.messages.insert(results.messages.end(), std::make_move_iterator(scanned.begin()),
                                 std::make_move_iterator(scanned.end()));
     }

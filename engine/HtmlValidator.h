@@ -17,6 +17,8 @@ const char16_t* levelName(int32_t level);  // null outside 1..kLevelCount-1
 struct ValidationInput {
     int32_t kind = 6;                       // 6, 8, 10 or 14
     int32_t level = 0;
+    // The text: its lines joined by '\n' (`text`), or the lines one by one (`lines`, when set).
+    std::u16string_view text;
     const std::vector<std::u16string>* lines = nullptr;
 };
 

@@ -145,7 +145,7 @@ int32_t throughTheEngine(Engine& e, int32_t session, const Page& page)
 {
     const int32_t job = e.QuorinGetNewHandle(quorinid::kKindJob);
     e.QuorinSetInteger(job, quorinid::kJobKind, quorinid::kJobValidate);
-    e.QuorinSetInteger(job, quorinid::kJobLinesBegin, 0);
+    e.QuorinSetInteger(job, quorinid::kJobLinesBegin, static_cast<int32_t>(page.utf8.size()));
     for (const auto& l : page.lines)
         e.QuorinSetStringW(job, quorinid::kJobLine, l.c_str());
     e.QuorinSetFlag(job, quorinid::kGroupJob, quorinid::kJobText, 1);

@@ -359,12 +359,56 @@ TEST(TidyPositions, ManyMessagesOnOneLongLine)
     EXPECT_EQ(found, at);
 }
 
+// The text handed over line by line is kept in one piece and given to libtidy as UTF-8 made on the
+// way: letters of two, three and four bytes, a lone surrogate and a stop for time all come out as the
+// same messages at the same places as the lines validated one by one.
+TEST(ValidationText, OnePieceGivesWhatTheLinesGive)
+{
+    const std::vector<std::u16string> lines = {
+        u"<!DOCTYPE html>", u"<html><head><title>t</title></head><body>",
+        u"<p>Za\u017c\u00f3\u0142\u0107 \u65e5\u672c <zork>x</zork> \U0001F600<blink>y</blink></p>",
+        std::u16string(u"<p>") + char16_t(0xD800) + u"<zork>z</zork><img src=a.png></p>",
+        u"<table><tr><td>\U0001F600\U0001F600<q>open", u"</body></html>"};
+    EngineJob job;
+    job.kind = 6;
+    for (const auto& l : lines)
+        job.addLine(l);
+    std::unique_ptr<EngineResults> out;
+    ASSERT_EQ(runJob(nullptr, EngineSettings{}, job, out), 0);
+    ASSERT_TRUE(out);
+    const EngineResults byLines = validate(lines);
+    ASSERT_GE(byLines.messages.size(), 4u);
+    ASSERT_EQ(out->messages.size(), byLines.messages.size());
+    for (size_t i = 0; i < byLines.messages.size(); ++i) {
+        SCOPED_TRACE(QString::fromStdU16String(byLines.messages[i].text).toStdString());
+        EXPECT_EQ(out->messages[i].text, byLines.messages[i].text);
+        EXPECT_EQ(out->messages[i].line, byLines.messages[i].line);
+        EXPECT_EQ(out->messages[i].character, byLines.messages[i].character);
+    }
+    // The elements after letters of several bytes are found where they stand, in UTF-16 units.
+    int found = 0;
+    for (const EngineMessage& m : out->messages) {
+        const QString text = QString::fromStdU16String(m.text);
+        for (const char16_t* tag : {u"<zork>", u"<blink>"})
+            if (m.line == 3 && text.contains(QString::fromUtf16(tag))) {
+                EXPECT_EQ(size_t(m.character - 1), lines[2].find(tag));
+                ++found;
+            }
+        if (m.line == 4 && text.contains(QLatin1String("<zork>"))) {
+            EXPECT_EQ(size_t(m.character - 1), lines[3].find(u"<zork>"));
+            ++found;
+        }
+    }
+    EXPECT_GE(found, 3);
+}
+
 // A stop asked for ends the run as cancelled, with no results; before the run or while it works.
 TEST(ValidationStop, EndsTheRunAsCancelled)
 {
     EngineJob job;
     job.kind = 6;
-    job.lines = linesOf(pathological::body(pathological::repeat("<p><zork>x</zork>\n", 20000)));
+    for (const auto& l : linesOf(pathological::body(pathological::repeat("<p><zork>x</zork>\n", 20000))))
+        job.addLine(l);
     std::unique_ptr<EngineResults> out;
     setValidationStopRequested(true);
     EXPECT_EQ(runJob(nullptr, EngineSettings{}, job, out), quorinid::kRunCancelled);
@@ -375,8 +419,10 @@ TEST(ValidationStop, EndsTheRunAsCancelled)
     EXPECT_GE(out->warnings, 1);
 
     // A page libtidy works on for seconds, stopped from another thread once the run has begun.
-    job.lines = linesOf(pathological::body(
-        pathological::repeat(pathological::repeat("<b>", 9000) + "x" + pathological::repeat("</b>", 9000) + "\n", 12)));
+    job.clearLines();
+    for (const auto& l : linesOf(pathological::body(
+             pathological::repeat(pathological::repeat("<b>", 9000) + "x" + pathological::repeat("</b>", 9000) + "\n", 12))))
+        job.addLine(l);
     out.reset();
     std::unique_ptr<QThread> stopper(QThread::create([] {
         QThread::msleep(50);
