@@ -387,7 +387,12 @@ QUORIN_ENGINE_API int32_t QuorinSetInteger(int32_t job, int32_t id, int32_t valu
             return -1;
         j->kind = value;
         return 0;
-    case quorinid::kJobLinesBegin: j->lines.clear(); return 0;
+    case quorinid::kJobLinesBegin:
+        // The value, when above 0, is about how long the text will be: room made once, not by doubling.
+        j->clearLines();
+        if (value > 0)
+            j->text.reserve(static_cast<size_t>(value));
+        return 0;
     case quorinid::kJobLevel:
         if (value < 0 || value >= kLevelCount)
             return -1;
@@ -412,6 +417,11 @@ QUORIN_ENGINE_API int32_t QuorinSetInteger2(int32_t results, int32_t id, int32_t
 
 QUORIN_ENGINE_API int32_t QuorinSetInteger3(int32_t id, intptr_t value)
 {
+    // Asked from the window's thread while a run works on another; it takes no lock.
+    if (id == quorinid::kStopRunningValidation) {
+        setValidationStopRequested(value != 0);
+        return 0;
+    }
     EngineLock lock(engineLock());
     if (id != quorinid::kUpdateReply && id != quorinid::kAfterValidateAll && id != quorinid::kApplicationWindow)
         return -1;
@@ -462,7 +472,7 @@ QUORIN_ENGINE_API int32_t QuorinSetStringW(int32_t job, int32_t id, QuorinWideTe
         return -1;
     switch (id) {
     case quorinid::kJobName: j->name = fromWide(value); return 0;
-    case quorinid::kJobLine: j->lines.push_back(fromWide(value)); return 0;
+    case quorinid::kJobLine: j->addLine(value ? std::u16string_view(value) : std::u16string_view()); return 0;
     case quorinid::kJobAddress: j->address = fromWide(value); return 0;
     case quorinid::kJobCharset: j->charset = fromWide(value); return 0;
     case quorinid::kJobContentType: j->contentType = fromWide(value); return 0;

@@ -48,10 +48,24 @@ struct EngineJob {
     int32_t level = -1;
     int32_t codePage = -1;
     uint32_t flags = 0;
-    std::vector<std::u16string> lines;
+    // The text as the program hands it over line by line, kept in one piece (lines joined by '\n') so
+    // that a run works on it where it lies instead of joining a copy.
+    std::u16string text;
+    int32_t lineCount = 0;
     std::u16string name, address, charset, contentType;
     std::map<std::u16string, std::u16string> named;
     bool fileMode() const { return (flags & 0x800) != 0; }
+    void clearLines()
+    {
+        text.clear();
+        lineCount = 0;
+    }
+    void addLine(std::u16string_view line)
+    {
+        if (lineCount++)
+            text.push_back(u'\n');
+        text.append(line);
+    }
 };
 
 struct EngineSession {

@@ -194,7 +194,8 @@ int32_t runJob(QWidget* owner, const EngineSettings& settings, const EngineJob& 
     const bool fileMode = job.fileMode();
     const QString name = QString::fromStdU16String(fileMode ? job.name : (job.name.empty() ? job.address : job.name));
     EngineTextFile file;
-    const std::vector<std::u16string>* lines = &job.lines;
+    std::u16string fileText;
+    const std::u16string* text = &job.text;
     if (fileMode) {
         QString error;
         if (!readEngineTextFile(name, file, error)) {
@@ -202,15 +203,20 @@ int32_t runJob(QWidget* owner, const EngineSettings& settings, const EngineJob& 
             showFileReport(owner, name, *out, QStringLiteral("%1 could not be read: %2").arg(name, error));
             return 0;
         }
-        lines = &file.lines;
+        fileText = joinLines(file.lines);
+        text = &fileText;
     }
 
     if (isValidationKind(job.kind)) {
         ValidationInput in;
         in.kind = job.kind;
         in.level = job.kind == 8 ? 1 : job.level;
-        in.lines = lines;
+        in.text = *text;
         out = std::make_unique<EngineResults>(validateDocument(in, settings));
+        if (validationStopRequested()) {
+            out.reset();
+            return quorinid::kRunCancelled;
+        }
         writeLogLine(settings, name, *out);
         if (fileMode)
             showFileReport(owner, name, *out, QString());
@@ -220,7 +226,7 @@ int32_t runJob(QWidget* owner, const EngineSettings& settings, const EngineJob& 
     if (!toolName(job.kind))
         return -1;
     ToolContext context{settings.dateFormat, settings.timeFormat, QFileInfo(name).fileName()};
-    const std::u16string before = joinLines(*lines);
+    const std::u16string& before = *text;
     ToolOutcome outcome = runTextTool(job.kind, before, context);
     if (!outcome.known)
         return -1;

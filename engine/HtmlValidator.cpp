@@ -21,10 +21,18 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qengine {
 
 namespace {
+
+std::atomic<bool> stopAsked{false};
+
+bool stopRequested()
+{
+    return stopAsked.load(std::memory_order_relaxed);
+}
 
 bool keepForLevel(int32_t kind, int32_t level, int32_t type)
 {
@@ -88,40 +96,123 @@ int32_t spanAt(std::u16string_view line, int32_t character)
     return close == std::u16string_view::npos ? 0 : static_cast<int32_t>(close - (character - 1) + 1);
 }
 
-// Feeds libtidy the page a byte at a time and ends the input early once the check has run past its
-// time: libtidy cannot be interrupted, but it finishes soon after its input ends, so a page that drives
-// its repairs into quadratic time stops with a message instead of freezing the check for minutes.
+// Feeds libtidy the page a byte at a time, as UTF-8 made from the text a character at a time (no UTF-8
+// copy of the page is kept), and ends the input early once the check has run past its time or a stop
+// was asked for: libtidy cannot be interrupted, but it finishes soon after its input ends, so a page that
+// drives its repairs into quadratic time stops with a message instead of freezing the check for minutes.
 struct TimedSource {
-    const char* data = nullptr;
-    size_t size = 0, pos = 0;
+    std::u16string_view text;
+    size_t end = 0;        // text.size(), or where the input was cut
+    size_t unit = 0;       // the first unit after the current character
+    size_t charStart = 0;  // the current character's first unit
+    unsigned char bytes[4] = {};
+    int count = 0, next = 0;  // the current character's bytes, and the next of them to give
+    int sinceCheck = 0;
     std::chrono::steady_clock::time_point deadline;
     bool stopped = false;
+
+    // The character at `at` as UTF-8 (a lone surrogate as the replacement character); its units.
+    size_t encode(size_t at)
+    {
+        char32_t c = text[at];
+        size_t units = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+            units = 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            bytes[0] = static_cast<unsigned char>(c);
+            count = 1;
+        } else if (c < 0x800) {
+            bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            count = 2;
+        } else if (c < 0x10000) {
+            bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            count = 3;
+        } else {
+            bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            count = 4;
+        }
+        return units;
+    }
 };
+
+// The length of the text in UTF-8, as the time limit counts it.
+size_t utf8Length(std::u16string_view text)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
+    }
+    return n;
+}
 
 int TIDY_CALL timedGetByte(void* p)
 {
     auto* s = static_cast<TimedSource*>(p);
-    if (s->pos >= s->size)
+    if (s->next < s->count)
+        return s->bytes[s->next++];
+    if (s->unit >= s->end)
         return EndOfStream;
-    if ((s->pos & 0xFFF) == 0 && s->pos && std::chrono::steady_clock::now() > s->deadline) {
-        s->stopped = true;
-        s->size = s->pos;
-        return EndOfStream;
+    if (++s->sinceCheck >= 4096) {
+        s->sinceCheck = 0;
+        if (stopRequested()) {
+            s->end = s->unit;
+            return EndOfStream;
+        }
+        if (std::chrono::steady_clock::now() > s->deadline) {
+            s->stopped = true;
+            s->end = s->unit;
+            return EndOfStream;
+        }
     }
-    return static_cast<unsigned char>(s->data[s->pos++]);
+    s->charStart = s->unit;
+    s->unit += s->encode(s->unit);
+    s->next = 1;
+    return s->bytes[0];
 }
 
 void TIDY_CALL timedUngetByte(void* p, byte)
 {
     auto* s = static_cast<TimedSource*>(p);
-    if (s->pos)
-        --s->pos;
+    if (s->next > 0) {
+        --s->next;
+        return;
+    }
+    if (s->charStart == 0)
+        return;
+    // Back into the character before: its last byte is the one given back.
+    size_t before = s->charStart - 1;
+    if (before > 0 && s->text[before] >= 0xDC00 && s->text[before] <= 0xDFFF && s->text[before - 1] >= 0xD800 &&
+        s->text[before - 1] <= 0xDBFF)
+        --before;
+    s->unit = s->charStart;
+    s->charStart = before;
+    s->encode(before);
+    s->next = s->count - 1;
 }
 
 Bool TIDY_CALL timedEof(void* p)
 {
     auto* s = static_cast<TimedSource*>(p);
-    return s->pos >= s->size ? yes : no;
+    return s->next >= s->count && s->unit >= s->end ? yes : no;
 }
 
 // One libtidy pass over the page. The document is made on the calling thread: making one sets up
@@ -132,7 +223,7 @@ struct TidyPass {
     bool asXml = false;  // well-formedness of an XHTML page, as libtidy checks XML
     std::vector<RawTidyMessage> raw;
     bool stopped = false;
-    size_t stoppedAtByte = 0;
+    size_t stoppedAtUnit = 0;
     TidySink sink;
     TidyArena arena;
     TidyDoc doc = nullptr;
@@ -157,18 +248,21 @@ struct TidyPass {
             tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
     }
 
-    void parse(const QByteArray& utf8, std::chrono::steady_clock::time_point deadline)
+    void parse(std::u16string_view text, std::chrono::steady_clock::time_point deadline)
     {
-        TimedSource source{utf8.constData(), static_cast<size_t>(utf8.size()), 0, deadline, false};
+        TimedSource source;
+        source.text = text;
+        source.end = text.size();
+        source.deadline = deadline;
         TidyInputSource input;
         tidyInitSource(&input, &source, timedGetByte, timedUngetByte, timedEof);
-        if (tidyParseSource(doc, &input) >= 0 && !source.stopped && !asXml) {
+        if (tidyParseSource(doc, &input) >= 0 && !source.stopped && !asXml && !stopRequested()) {
             tidyCleanAndRepair(doc);  // reports unknown and proprietary attributes
             tidyRunDiagnostics(doc);
         }
         raw = std::move(sink.messages);
         stopped = source.stopped;
-        stoppedAtByte = source.pos;
+        stoppedAtUnit = source.unit;
         release();
     }
 
@@ -267,7 +361,7 @@ EngineMessage engineError(const LineIndex& index, size_t at, int32_t length, con
 // runs on a thread of its own beside it, not after it.
 class TidyRun {
 public:
-    void start(const std::u16string& joined, const LineIndex& index, const NestingMeasure& nesting, bool xhtml,
+    void start(std::u16string_view joined, const LineIndex& index, const NestingMeasure& nesting, bool xhtml,
                const EngineSettings& settings, const std::function<bool(int32_t)>& wanted,
                std::vector<EngineMessage>& stops)
     {
@@ -283,8 +377,8 @@ public:
             stops.push_back(engineError(index, nesting.firstBeyond, span, text));
             return;
         }
-        utf8_ = QStringView(joined.data(), static_cast<qsizetype>(joined.size())).toUtf8();
-        limit_ = markupCheckTimeLimit(static_cast<size_t>(utf8_.size()));
+        text_ = joined;
+        limit_ = markupCheckTimeLimit(utf8Length(joined));
         const auto deadline = std::chrono::steady_clock::now() + limit_;
         xml_.asXml = xhtml;
         const size_t levels = kTidyStackPerLevel * static_cast<size_t>(nesting.maxDepth);
@@ -297,19 +391,19 @@ public:
         if (xml_.asXml) {
             const size_t xmlStack = std::min<size_t>(
                 kTidyStackBase + kXmlStackPerLevel * static_cast<size_t>(nesting.maxXmlDepth), UINT_MAX & ~0xFFFFu);
-            xmlThread_ = startOnStackOf(std::max(stack, xmlStack), [this, deadline] { xml_.parse(utf8_, deadline); });
+            xmlThread_ = startOnStackOf(std::max(stack, xmlStack), [this, deadline] { xml_.parse(text_, deadline); });
         }
         if (callerStackLeft() < kCallerStackReserve + levels)
-            htmlThread_ = startOnStackOf(stack, [this, deadline] { html_.parse(utf8_, deadline); });
+            htmlThread_ = startOnStackOf(stack, [this, deadline] { html_.parse(text_, deadline); });
     }
 
-    void finish(const std::vector<std::u16string>& lines, const LineIndex& index, std::vector<EngineMessage>& out,
+    void finish(std::u16string_view joined, const LineIndex& index, std::vector<EngineMessage>& out,
                 std::vector<EngineMessage>& stops)
     {
         if (!started_)
             return;
         if (!htmlThread_)
-            html_.parse(utf8_, deadline_);
+            html_.parse(text_, deadline_);
         wait();
         // Once the HTML pass has stopped for time, the page counts as checked only that far: what the
         // well-formedness pass found is left out, as if it had never run.
@@ -318,28 +412,57 @@ public:
             xml_.stopped = false;
         }
 
-        auto convert = [&](RawTidyMessage& r) {
+        // Columns become places in the line in the order of their places, so that each line is walked
+        // once whatever the number of its messages.
+        auto characters = [&](const std::vector<RawTidyMessage>& raw) {
+            std::vector<int32_t> at(raw.size(), 0);
+            std::vector<uint32_t> order;
+            order.reserve(raw.size());
+            for (uint32_t i = 0; i < raw.size(); ++i)
+                if (raw[i].line > 0 && raw[i].column > 0)
+                    order.push_back(i);
+            const auto lineOf = [&](const RawTidyMessage& r) { return std::min<int32_t>(r.line, index.lineCount()); };
+            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                const size_t la = lineOf(raw[a]), lb = lineOf(raw[b]);
+                return la != lb ? la < lb : raw[a].column < raw[b].column;
+            });
+            std::optional<TidyColumnWalk> walk;
+            int32_t walking = 0;
+            for (const uint32_t i : order) {
+                if (stopRequested())
+                    break;
+                const int32_t line = lineOf(raw[i]);
+                if (!walk || line != walking) {
+                    walk.emplace(index.lineText(joined, line));
+                    walking = line;
+                }
+                at[i] = walk->to(raw[i].column);
+            }
+            return at;
+        };
+        const std::vector<int32_t> htmlAt = characters(html_.raw), xmlAt = characters(xml_.raw);
+        auto convert = [&](RawTidyMessage& r, int32_t character) {
             EngineMessage m;
             m.type = typeForTidyLevel(r.level);
             m.flags = kMessageFromTidy;
             m.text = std::move(r.text);
-            if (r.line <= 0 || lines.empty()) {
+            if (r.line <= 0) {
                 m.line = 1;
                 m.character = 0;
             } else {
-                m.line = std::min<int32_t>(r.line, static_cast<int32_t>(lines.size()));
-                const std::u16string& text = lines[static_cast<size_t>(m.line - 1)];
-                m.character = r.column > 0 ? tidyColumnToUtf16(text, r.column) : 0;
+                m.line = std::min<int32_t>(r.line, index.lineCount());
+                const std::u16string_view text = index.lineText(joined, m.line);
+                m.character = r.column > 0 ? character : 0;
                 m.length = spanAt(text, m.character);
             }
             return m;
         };
         const size_t fromHtml = out.size();
-        for (RawTidyMessage& r : html_.raw)
-            out.push_back(convert(r));
+        for (size_t i = 0; i < html_.raw.size(); ++i)
+            out.push_back(convert(html_.raw[i], htmlAt[i]));
         const size_t htmlEnd = out.size();
-        for (RawTidyMessage& r : xml_.raw) {
-            EngineMessage m = convert(r);
+        for (size_t i = 0; i < xml_.raw.size(); ++i) {
+            EngineMessage m = convert(xml_.raw[i], xmlAt[i]);
             const bool known =
                 std::any_of(out.begin() + static_cast<std::ptrdiff_t>(fromHtml),
                             out.begin() + static_cast<std::ptrdiff_t>(htmlEnd), [&](const EngineMessage& o) {
@@ -350,9 +473,7 @@ public:
         }
         const TidyPass& stoppedPass = html_.stopped ? html_ : xml_;
         if (stoppedPass.stopped) {
-            const qsizetype at =
-                QString::fromUtf8(utf8_.constData(), static_cast<qsizetype>(stoppedPass.stoppedAtByte)).size();
-            stops.push_back(engineError(index, static_cast<size_t>(at), 0,
+            stops.push_back(engineError(index, stoppedPass.stoppedAtUnit, 0,
                                         QStringLiteral("The check of the markup took longer than %1 seconds and "
                                                        "stopped here: the rest of the page is not checked.")
                                             .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())));
@@ -372,7 +493,7 @@ private:
         xml_.release();
     }
 
-    QByteArray utf8_;
+    std::u16string_view text_;
     bool started_ = false;
     std::chrono::milliseconds limit_{0};
     std::chrono::steady_clock::time_point deadline_;
@@ -397,7 +518,7 @@ bool isScriptBlockChecked(std::u16string_view joined, const MarkupToken& start)
 // Links, the base address, style and script blocks and PHP, token by token.
 class MarkupScan {
 public:
-    MarkupScan(const std::u16string& joined, const LineIndex& index, const EngineSettings& settings,
+    MarkupScan(std::u16string_view joined, const LineIndex& index, const EngineSettings& settings,
                EngineResults& results, std::vector<EngineMessage>& messages)
         : joined_(joined), index_(index), results_(results), messages_(messages),
           checkCss_(settings.groupFlag(1022, 1)),
@@ -419,7 +540,7 @@ public:
                 const std::u16string_view an(joined_.data() + a.nameBegin, a.nameEnd - a.nameBegin);
                 if (!a.hasValue || !equalsIgnoreCase(an, "href"))
                     continue;
-                std::u16string value = joined_.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+                std::u16string value(joined_.substr(a.valueBegin, a.valueEnd - a.valueBegin));
                 if (equalsIgnoreCase(name, "base") && !results_.hasBase) {
                     results_.hasBase = true;
                     results_.baseHref = value;
@@ -452,7 +573,7 @@ public:
     }
 
 private:
-    const std::u16string& joined_;
+    const std::u16string_view joined_;
     const LineIndex& index_;
     EngineResults& results_;
     std::vector<EngineMessage>& messages_;
@@ -484,35 +605,66 @@ int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column)
 
 int32_t tidyColumnToUtf16(std::u16string_view line, int32_t column)
 {
-    // libtidy drops the C0 control characters other than the tab without counting them; an escape
-    // character is counted only straight after the '>' of a start tag or a comment.
-    auto uncounted = [&](size_t i) {
-        const char16_t c = line[i];
-        if (c >= 0x20 || c == '\t')
-            return false;
-        if (c != 0x1B || i == 0 || line[i - 1] != '>')
-            return true;
-        const size_t open = line.rfind(u'<', i - 1);
-        return open == std::u16string_view::npos || (open + 1 < line.size() && line[open + 1] == '/');
-    };
-    size_t unit = 0;
-    auto skipUncounted = [&] {
-        while (unit < line.size() && uncounted(unit))
-            ++unit;
-    };
+    return TidyColumnWalk(line).to(column);
+}
+
+TidyColumnWalk::TidyColumnWalk(std::u16string_view line) : line_(line)
+{
     skipUncounted();
-    for (int32_t cp = 1; cp < column && unit < line.size(); ++cp) {
-        const char16_t c = line[unit];
-        const bool pair = c >= 0xD800 && c <= 0xDBFF && unit + 1 < line.size() && line[unit + 1] >= 0xDC00 &&
-                          line[unit + 1] <= 0xDFFF;
-        unit += pair ? 2 : 1;
+}
+
+// libtidy drops the C0 control characters other than the tab without counting them; an escape character
+// is counted only straight after the '>' of a start tag or a comment.
+bool TidyColumnWalk::uncounted(size_t i) const
+{
+    const char16_t c = line_[i];
+    if (c >= 0x20 || c == '\t')
+        return false;
+    if (c != 0x1B || i == 0 || line_[i - 1] != '>')
+        return true;
+    return lastOpen_ == std::u16string_view::npos ||
+           (lastOpen_ + 1 < line_.size() && line_[lastOpen_ + 1] == '/');
+}
+
+void TidyColumnWalk::skipUncounted()
+{
+    while (unit_ < line_.size() && uncounted(unit_))
+        ++unit_;
+}
+
+int32_t TidyColumnWalk::to(int32_t column)
+{
+    if (column < column_) {
+        // Asked for an earlier place: walk again from the start of the line.
+        unit_ = 0;
+        column_ = 1;
+        lastOpen_ = std::u16string_view::npos;
         skipUncounted();
     }
-    return static_cast<int32_t>(unit) + 1;
+    for (; column_ < column && unit_ < line_.size(); ++column_) {
+        const char16_t c = line_[unit_];
+        if (c == '<')
+            lastOpen_ = unit_;
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && unit_ + 1 < line_.size() && line_[unit_ + 1] >= 0xDC00 &&
+                          line_[unit_ + 1] <= 0xDFFF;
+        unit_ += pair ? 2 : 1;
+        skipUncounted();
+    }
+    return static_cast<int32_t>(unit_) + 1;
 }
 
 namespace {
 std::atomic<int64_t> fixedTimeLimitMs{0};
+}
+
+void setValidationStopRequested(bool stop)
+{
+    stopAsked.store(stop, std::memory_order_relaxed);
+}
+
+bool validationStopRequested()
+{
+    return stopRequested();
 }
 
 void setMarkupCheckTimeLimitForTests(std::chrono::milliseconds limit)
@@ -531,18 +683,20 @@ std::chrono::milliseconds markupCheckTimeLimit(size_t bytes)
 
 EngineResults validateDocument(const ValidationInput& in, const EngineSettings& settings)
 {
-    static const std::vector<std::u16string> none;
-    const std::vector<std::u16string>& lines = in.lines ? *in.lines : none;
-    size_t total = 0;
-    for (const auto& l : lines)
-        total += l.size() + 1;
-    std::u16string joined;
-    joined.reserve(total);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            joined.push_back(u'\n');
-        joined.append(lines[i]);
+    // The text as given, in one piece; lines given one by one are joined first.
+    std::u16string joinedLines;
+    if (in.lines) {
+        size_t total = 0;
+        for (const auto& l : *in.lines)
+            total += l.size() + 1;
+        joinedLines.reserve(total);
+        for (size_t i = 0; i < in.lines->size(); ++i) {
+            if (i)
+                joinedLines.push_back(u'\n');
+            joinedLines.append((*in.lines)[i]);
+        }
     }
+    const std::u16string_view joined = in.lines ? std::u16string_view(joinedLines) : in.text;
 
     EngineResults results;
     std::vector<EngineMessage> stops;  // why the markup was not checked in full: never cut from the list
@@ -588,15 +742,15 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
                 phpBlocks |= php;
                 lastEnd = t.end;
             }
-            return true;
+            return !stopRequested();
         });
         scan.finish();
         const bool phpOnly = phpBlocks && !otherContent && blankBetween(lastEnd, joined.size());
         TidyRun tidy;
-        if (tidyOn && !phpOnly)
+        if (tidyOn && !phpOnly && !stopRequested())
             tidy.start(joined, index, nesting.result(), xhtml.xhtml, settings,
                        [kind = in.kind, level](int32_t type) { return keepForLevel(kind, level, type); }, stops);
-        tidy.finish(lines, index, results.messages, stops);
+        tidy.finish(joined, index, results.messages, stops);
         results.messages.insert(results.messages.end(), std::make_move_iterator(scanned.begin()),
                                 std::make_move_iterator(scanned.end()));
     }

@@ -15,6 +15,14 @@ public:
     explicit LineIndex(std::u16string_view text);
     int32_t line(size_t offset) const;
     int32_t character(size_t offset) const;
+    int32_t lineCount() const { return static_cast<int32_t>(starts_.size()); }
+    // Line `line` (from 1) of the text the index was made of, without its '\n'.
+    std::u16string_view lineText(std::u16string_view text, int32_t line) const
+    {
+        const size_t from = starts_[static_cast<size_t>(line - 1)];
+        const size_t to = static_cast<size_t>(line) < starts_.size() ? starts_[static_cast<size_t>(line)] - 1 : text.size();
+        return text.substr(from, to - from);
+    }
 
 private:
     std::vector<size_t> starts_;

@@ -51,7 +51,7 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -210,10 +210,11 @@ namespace {
 
 enum class Written { Done, Failed, TryNamed };
 
-// Writes `bytes` into a new file beside the target and renames it over the target. With `unnamed` the
-// new file has no name until it is whole and flushed; TryNamed then means this folder cannot do that and
-// nothing has been changed, so the caller writes again through a named file.
-Written writeReplacement(const Target &target, const QByteArray &bytes, bool unnamed, QString *errorText)
+// Writes what `produce` makes into a new file beside the target and renames it over the target. With
+// `unnamed` the new file has no name until it is whole and flushed; TryNamed then means this folder cannot
+// do that and nothing has been changed, so the caller writes again through a named file (the producer
+// runs again from the start).
+Written writeReplacement(const Target &target, const FileContentProducer &produce, bool unnamed, QString *errorText)
 {
     const QString shown = QFile::decodeName(target.path);
     QByteArray tempPath;
@@ -240,8 +241,25 @@ Written writeReplacement(const Target &target, const QByteArray &bytes, bool unn
     };
     if (target.exists && !copyOwnerAndMode(fd, target.status))
         return abandon(QStringLiteral("cannot keep the permissions of \"%1\"").arg(shown), true);
-    if (!writeAll(fd, bytes))
-        return abandon(QStringLiteral("writing \"%1\" stopped part-way").arg(shown), true);
+    bool putFailed = false;
+    QString why;
+    const FileByteSink put = [&](QByteArrayView bytes) {
+        if (putFailed || !writeAll(fd, bytes)) {
+            putFailed = true;
+            return false;
+        }
+        return true;
+    };
+    if (!produce(put, &why) || putFailed) {
+        if (putFailed || why.isEmpty())
+            return abandon(QStringLiteral("writing \"%1\" stopped part-way").arg(shown), true);
+        ::close(fd);
+        if (!tempPath.isEmpty())
+            ::unlink(tempPath.constData());
+        if (errorText)
+            *errorText = why;
+        return Written::Failed;
+    }
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("cannot flush \"%1\" to the disk").arg(shown), true);
     if (unnamed && !nameUnnamed(fd, target, tempPath)) {
@@ -267,6 +285,11 @@ Written writeReplacement(const Target &target, const QByteArray &bytes, bool unn
 
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *errorText)
 {
+    return WriteFileSafelyFrom(path, [&bytes](const FileByteSink &put, QString *) { return put(bytes); }, errorText);
+}
+
+bool WriteFileSafelyFrom(const QString &path, const FileContentProducer &produce, QString *errorText)
+{
     keepFileSizeLimitAnError();
     Target target;
     if (!resolveTarget(path, target, errorText))
@@ -274,9 +297,9 @@ bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *erro
     // The rename would replace a file this user may not write; a read-only file stays as it is.
     if (target.exists && ::access(target.path.constData(), W_OK) != 0)
         return fail(errorText, QStringLiteral("\"%1\" may not be written").arg(QFile::decodeName(target.path)));
-    Written result = writeReplacement(target, bytes, true, errorText);
+    Written result = writeReplacement(target, produce, true, errorText);
     if (result == Written::TryNamed)
-        result = writeReplacement(target, bytes, false, errorText);
+        result = writeReplacement(target, produce, false, errorText);
     return result == Written::Done;
 }
 

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 
@@ -16,6 +19,18 @@ namespace platform {
 // the old file is left byte for byte, the temporary file is removed, errno holds the cause and
 // `errorText` says in words which step failed.
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *errorText = nullptr);
+
+// Hands the bytes of a file being written to it, a piece at a time; false when the write failed (errno
+// says why), and the producer should then stop.
+using FileByteSink = std::function<bool(QByteArrayView bytes)>;
+// Makes a file's content through the sink; false stops the write. A producer that fails for a reason of
+// its own (not a failed put) says so in `why`.
+using FileContentProducer = std::function<bool(const FileByteSink &put, QString *why)>;
+
+// The same replacement as WriteFileSafely for content made while it is written, so that a big file
+// never has to be held whole in memory: the temporary file takes the pieces as they come, and a
+// producer that fails (or a put that fails) leaves the old file byte for byte, as any failure does.
+bool WriteFileSafelyFrom(const QString &path, const FileContentProducer &produce, QString *errorText = nullptr);
 
 // Adds `bytes` to the end of the file at `path` (created when missing; a link is followed, as above).
 // A write that stops part-way is cut back, so the file holds either all the new bytes or none of them.

@@ -145,7 +145,7 @@ int32_t throughTheEngine(Engine& e, int32_t session, const Page& page)
 {
     const int32_t job = e.QuorinGetNewHandle(quorinid::kKindJob);
     e.QuorinSetInteger(job, quorinid::kJobKind, quorinid::kJobValidate);
-    e.QuorinSetInteger(job, quorinid::kJobLinesBegin, 0);
+    e.QuorinSetInteger(job, quorinid::kJobLinesBegin, static_cast<int32_t>(page.utf8.size()));
     for (const auto& l : page.lines)
         e.QuorinSetStringW(job, quorinid::kJobLine, l.c_str());
     e.QuorinSetFlag(job, quorinid::kGroupJob, quorinid::kJobText, 1);
@@ -221,6 +221,24 @@ void EngineBesideTidy(benchmark::State& state, const std::vector<Page>& (*corpus
     state.counters["engine_msgs"] = double(engineMessages);
 }
 
+// 30 MB of text on one line, then 2,000 unknown elements on the same line: every message is about that
+// line, so mapping libtidy's columns must not walk the line once per message.
+const std::vector<Page>& longLinePage()
+{
+    static const std::vector<Page> page = [] {
+        QByteArray html = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n<p>";
+        const QByteArray words = "lorem ipsum dolor sit amet ";
+        html.reserve(31 << 20);
+        while (html.size() < (30 << 20))
+            html += words;
+        for (int i = 0; i < 2000; ++i)
+            html += "<zork>x</zork>";
+        html += "</p>\n</body></html>\n";
+        return std::vector<Page>{pageOf(html)};
+    }();
+    return page;
+}
+
 const std::vector<Page>& fiveMbPage() { return generatedPage(0); }
 const std::vector<Page>& twentyMbPage() { return generatedPage(1); }
 
@@ -232,4 +250,6 @@ BENCHMARK_CAPTURE(EngineBesideTidy, generated_5MB, fiveMbPage)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_CAPTURE(EngineBesideTidy, page_20MB, twentyMbPage)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(EngineBesideTidy, one_30MB_line_2000_messages, longLinePage)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_MAIN();

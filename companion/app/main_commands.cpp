@@ -472,6 +472,7 @@ void TMainCommands::ValidateWithTidy()
     TConsoleLimits limits;
     limits.scriptDelayMs = Settings().ScriptDelay;
     limits.owner = &form_;
+    limits.keepAnswering = true;
     RunTidyCheck(*pnValidator_, path, tidy, limits);
     if (tidy.TidyReOpenAfter)
         OpenDocument(form_, path, false, QString(), tab);

@@ -49,12 +49,18 @@ int RunConsoleProgram(const QString &Program, const QStringList &Arguments, cons
     request.lastLimitMs = limits.lastLimitMs;
     request.mergeChannels = true;
 
-    // Past the script delay the user gets a way out; until then the run simply blocks, as a short
-    // check should.
+    // Past the script delay (or, for a run that keeps the window answering, after a moment) the user
+    // gets a way out; until then a run simply blocks, as a short check should.
     std::unique_ptr<QProgressDialog> stillRunning;
-    auto progress = [&](qint64, bool passedFirstLimit) {
-        if (!passedFirstLimit || !limits.owner)
+    auto progress = [&](qint64 elapsed, bool passedFirstLimit) {
+        const bool noticeDue =
+            limits.owner && (passedFirstLimit || (limits.keepAnswering && elapsed >= limits.noticeDelayMs));
+        if (!noticeDue) {
+            // Painting and the window manager's questions go on; keys and clicks wait for the end.
+            if (limits.keepAnswering)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
             return true;
+        }
         if (!stillRunning) {
             stillRunning = std::make_unique<QProgressDialog>(
                 QStringLiteral("Program %1 nadal działa...").arg(QFileInfo(Program).fileName()),

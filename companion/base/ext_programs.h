@@ -61,6 +61,10 @@ struct TConsoleLimits {
     int scriptDelayMs = 2000;
     int lastLimitMs = 10 * 60 * 1000;
     QWidget *owner = nullptr;
+    // The window goes on painting and answering while the program works (its input waits), and the
+    // busy window with its cancel button shows after noticeDelayMs instead of the script delay.
+    bool keepAnswering = false;
+    int noticeDelayMs = 500;
 };
 
 // Runs one program hidden in WorkFolder, appends what it wrote to standard output and standard error

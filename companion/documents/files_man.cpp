@@ -7,6 +7,7 @@
 #include "msg_box.h"
 
 #include "CodePages.h"
+#include "EditTextWriter.h"
 #include "DialogSeam.h"
 #include "SafeFileWriter.h"
 
@@ -433,6 +434,10 @@ void OpenProjectFile(TfrmMain& form, const QString& path) {
     AddToRecentFiles(&form, absolute(path));
 }
 
+namespace {
+bool FinishSave(TfrmMain& form, TMirexDocument& document, const QString& target, int tab);
+} // namespace
+
 bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
     TSettings& s = Settings();
     TMirexDocument* doc = form.Document(tab);
@@ -454,6 +459,18 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
         AskAboutChangedFile(form, tab))
         return false;
     form.SyncActiveDocument();
+    QString error;
+    if (doc->CodePage == cpUtf8) {
+        // The editor holds UTF-8 already: written from its buffer as it stands, its line breaks kept.
+        const QByteArray mark = (s.UseBOM || doc->FileSignature == Signature::Utf8) ? signatureBytes(Signature::Utf8)
+                                                                                    : QByteArray();
+        if (!platform::writeUtf8ToFile(doc->Doc, target, mark, std::nullopt, &error)) {
+            MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
+                       QStringLiteral("Błąd zapisu"), MsgIcon::Error);
+            return false;
+        }
+        return FinishSave(form, *doc, target, tab);
+    }
     int lost = 0;
     const QByteArray bytes =
         EncodeDocumentText(form.DocumentText(tab), doc->CodePage, doc->FileSignature, s.UseBOM, &lost);
@@ -470,12 +487,20 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
         if (answer != platform::IDYES)
             return false;
     }
-    QString error;
     if (!platform::WriteFileSafely(target, bytes, &error)) {
         MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
     }
+    return FinishSave(form, *doc, target, tab);
+}
+
+namespace {
+
+// The document is now the file at `target`: its name, time and state follow.
+bool FinishSave(TfrmMain& form, TMirexDocument& document, const QString& target, int tab) {
+    TSettings& s = Settings();
+    TMirexDocument* doc = &document;
     doc->FileName = target;
     doc->Caption = DocumentTabCaption(*doc);
     doc->FileTime = GetFileDateTime(target);
@@ -488,6 +513,8 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
     form.RepaintTabs();
     return true;
 }
+
+} // namespace
 
 bool SaveProjectFile(TfrmMain& form, const QString& path) {
     if (form.pcMain->currentIndex() != 0)

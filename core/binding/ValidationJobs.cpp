@@ -16,7 +16,11 @@
 #include "edit/EditView.h"
 
 #include <QEventLoop>
+#include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QShortcut>
+#include <QTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -81,23 +85,62 @@ bool PassJobFile(int32_t job, const StrStoreW& jobfile)
 bool ResultFlag(int32_t results, int32_t group, int32_t mask) { return GetFlag(results, group, mask) > 0; }
 
 bool validationRunning = false;
+bool validationStopAsked = false;
 std::vector<DocumentWatch*> watches;
 
 // Runs the engine's job on a thread of its own and lets the window's events run until it is done, so a
-// big document's check never freezes the window. The loop also ends when the program quits; the engine
-// is then waited for here, so it never works on after its caller has gone.
-int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job)
+// big document's check never freezes the window. A check that takes longer than a moment shows a busy
+// notice whose Cancel (or Escape) asks the engine to stop. The loop also ends when the program quits;
+// the engine is then asked to stop and waited for here, so it never works on after its caller has gone.
+int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, const QString& shown)
 {
     std::atomic<int32_t> result{-3};
     const intptr_t engineOwner = EngineOwner(owner);
+    engine::QuorinSetInteger3(quorinid::kStopRunningValidation, 0);
+    validationStopAsked = false;
     std::unique_ptr<QThread> worker(QThread::create([&result, engineOwner, session, job] {
         result = engine::QuorinRunJob(engineOwner, session, job, 0);
     }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // Not modal: the window goes on answering, and closing it ends the check and the program.
+    std::unique_ptr<QProgressDialog> notice;
+    QTimer noticeTimer;
+    noticeTimer.setSingleShot(true);
+    QObject::connect(&noticeTimer, &QTimer::timeout, [&] {
+        if (validationStopAsked || (theprogram && theprogram->volatileinfo->shuttingdown))
+            return;
+        notice = std::make_unique<QProgressDialog>(QStringLiteral("Validating %1...").arg(shown),
+                                                   QStringLiteral("Cancel"), 0, 0, owner);
+        notice->setObjectName(QStringLiteral("ValidationBusyNotice"));
+        notice->setWindowTitle(QStringLiteral("Tagsmith: Validating"));
+        notice->setWindowModality(Qt::NonModal);
+        notice->setMinimumDuration(0);
+        notice->setAutoClose(false);
+        notice->setAutoReset(false);
+        QObject::connect(notice.get(), &QProgressDialog::canceled, [] { StopRunningValidation(); });
+        QObject::connect(notice.get(), &QDialog::rejected, [] { StopRunningValidation(); });
+        notice->show();
+    });
+    // Escape cancels from the window too, where the focus stays while the notice is up.
+    std::unique_ptr<QShortcut> escape;
+    if (owner) {
+        escape = std::make_unique<QShortcut>(QKeySequence(Qt::Key_Escape), owner);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape.get(), &QShortcut::activated, [] { StopRunningValidation(); });
+    }
+    const QMetaObject::Connection quitting =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { StopRunningValidation(); });
     worker->start();
+    noticeTimer.start(kValidationNoticeDelayMs);
     loop.exec();
+    noticeTimer.stop();
+    notice.reset();
+    escape.reset();
+    if (!worker->isFinished())
+        StopRunningValidation();  // the loop ended for the program's quit
     worker->wait();
+    QObject::disconnect(quitting);
     // Reported here, on the window's thread, as RunJob reports it.
     const int32_t r = result;
     if (r < 0 && r != quorinid::kRunCancelled && r != quorinid::kRunFailedShown)
@@ -108,6 +151,14 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job)
 }  // namespace
 
 bool IsValidationRunning() { return validationRunning; }
+
+void StopRunningValidation()
+{
+    if (!validationRunning || validationStopAsked)
+        return;
+    validationStopAsked = true;
+    engine::QuorinSetInteger3(quorinid::kStopRunningValidation, 1);
+}
 
 bool RefuseWhileValidating(bool quiet)
 {
@@ -212,13 +263,18 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     });
     const int32_t results =
         fileMode ? RunJob(windowServices().MainWindow(), state.enginehandle, job.handle, 0)
-                 : RunJobOffTheWindowThread(windowServices().MainWindow(), state.enginehandle, job.handle);
+                 : RunJobOffTheWindowThread(windowServices().MainWindow(), state.enginehandle, job.handle, shown);
     if (!fileMode && (!watch.alive() || state.shuttingdown)) {
         // Closed meanwhile (the document, or the program): the results have no one to go to.
         if (results >= 0)
             FreeHandle(results, 0);
         if (!quiet && !state.shuttingdown)
             Notice(QStringLiteral("The document was closed before its validation finished."), noticeflag::Red);
+        return -3;
+    }
+    if (results == quorinid::kRunCancelled && validationStopAsked) {
+        if (!quiet)
+            Notice(QStringLiteral("Validation cancelled."), noticeflag::Red);
         return -3;
     }
     if (results < 0) {

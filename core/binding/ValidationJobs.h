@@ -54,6 +54,11 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags);
 
 // True while a validation is under way; commands that would start another refuse.
 bool IsValidationRunning();
+// Asks the validation under way (if any) to stop: its run ends soon after, without results. Shutdown
+// asks it, so that closing the window during a long check ends the program at once.
+void StopRunningValidation();
+// How long a validation runs before its busy notice (with Cancel; Escape cancels too) shows.
+inline constexpr int kValidationNoticeDelayMs = 500;
 // When a validation is under way: the notice that another has to wait (unless `quiet`), and true.
 bool RefuseWhileValidating(bool quiet);
 

@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 uint32_t nextDocumentNumber = 1;
@@ -456,7 +459,10 @@ int fileinfoclass::PassTextLines(int32_t job)
     const int lines = editdocument->lineCount();
     if (lines < 0)
         return -1;
-    engine::QuorinSetInteger(job, quorinid::kJobLinesBegin, 0);
+    // About the text's length (its UTF-8 bytes are at least its UTF-16 units), so that the engine makes
+    // room for it once instead of growing a copy of a big page step by step.
+    const intptr_t bytes = editdocument->byteLength();
+    engine::QuorinSetInteger(job, quorinid::kJobLinesBegin, static_cast<int32_t>(std::min<intptr_t>(bytes, INT32_MAX)));
     for (int i = 0; i < lines; ++i) {
         const QString line = editdocument->lineText(i);
         engine::QuorinSetStringW(job, quorinid::kJobLine, reinterpret_cast<const char16_t*>(line.utf16()));

@@ -1,5 +1,6 @@
 // Start-up steps, command line and single-instance hand-over of the main program.
 #include "Startup.h"
+#include "ValidationJobs.h"
 
 #include "WindowServices.h"
 #include "TextConversions.h"
@@ -307,6 +308,8 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
     if (steps.CloseALLFiles(closeallflag::Remember | closeallflag::NoPlaceholders |
                             (quit ? closeallflag::NeverAsk : 0)) == 1)
         return 0;
+    // A check still running would only hold the exit up: its results have no document to go to.
+    StopRunningValidation();
 
     WindowControl busy(WindowControl::GuardScreenCursor, mainwindow);
     busy.SetBusyCursor();

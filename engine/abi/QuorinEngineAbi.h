@@ -113,6 +113,8 @@ inline constexpr int32_t kUpdateReply = 16004;
 inline constexpr int32_t kAfterValidateAll = 16006;
 inline constexpr int32_t kApplicationWindow = 16008;
 inline constexpr int32_t kHelpCookie = 16010;
+// 1 asks a running validation to stop (its run ends with kRunCancelled); 0 before the next run
+inline constexpr int32_t kStopRunningValidation = 16012;
 // named parts (QuorinGetInteger4EZW / QuorinGetString4W)
 inline constexpr int32_t kNamedPartIndex = 23000;
 inline constexpr int32_t kNamedPartText = 20000;

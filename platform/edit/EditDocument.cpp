@@ -1,6 +1,7 @@
 // The edit document: text, state, schemes, markers and marks over a shared QsciDocument.
 #include "EditDocument.h"
 #include "EditLock.h"
+#include "EditTextWriter.h"
 
 #include "TextFileLimit.h"
 
@@ -976,6 +977,62 @@ void EditDocument::acceptUnreadableBytes()
     unreadableLine_ = 0;
 }
 
+bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, QString *error)
+{
+    const QByteArrayView all = document.utf8Text();
+    const QByteArrayView eol = !lineBreak                      ? QByteArrayView()
+                               : *lineBreak == LineBreak::CrLf ? QByteArrayView("\r\n")
+                               : *lineBreak == LineBreak::Lf   ? QByteArrayView("\n")
+                                                               : QByteArrayView("\r");
+    return WriteFileSafelyFrom(
+        path,
+        [&](const FileByteSink &put, QString *) {
+            if (!prefix.isEmpty() && !put(prefix))
+                return false;
+            // Slices of a megabyte: the pieces made on the way stay small whatever the size of the text.
+            constexpr qsizetype kSlice = 1 << 20;
+            QByteArray piece, mended;
+            const qsizetype n = all.size();
+            for (qsizetype at = 0; at < n;) {
+                qsizetype end = std::min(n, at + kSlice);
+                while (end < n && (static_cast<uchar>(all[end]) & 0xC0) == 0x80)
+                    ++end;  // never inside a character
+                if (end < n && all[end - 1] == '\r' && all[end] == '\n')
+                    ++end;  // nor inside a CR LF
+                QByteArrayView slice = all.sliced(at, end - at);
+                at = end;
+                if (!slice.isValidUtf8()) {
+                    // Bytes that are no UTF-8 go out as the replacement characters the text shows.
+                    mended = QString::fromUtf8(slice).toUtf8();
+                    slice = mended;
+                }
+                if (!lineBreak) {
+                    if (!put(slice))
+                        return false;
+                    continue;
+                }
+                piece.clear();
+                piece.reserve(slice.size() + slice.size() / 16 + 16);
+                const char *p = slice.data(), *const stop = p + slice.size();
+                while (p < stop) {
+                    const char *run = p;
+                    while (p < stop && *p != '\r' && *p != '\n')
+                        ++p;
+                    piece.append(run, p - run);
+                    if (p == stop)
+                        break;
+                    piece.append(eol);
+                    p += (*p == '\r' && p + 1 < stop && p[1] == '\n') ? 2 : 1;
+                }
+                if (!put(piece))
+                    return false;
+            }
+            return true;
+        },
+        error);
+}
+
 bool EditDocument::saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
                               QString *error) const
 {
@@ -997,8 +1054,18 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
                          .arg(codePage_);
         return false;
     }
-    QByteArray bytes;
     QString why;
+    if (resolveCodePage(codePage) == codepage::Utf8) {
+        // The editor holds UTF-8 already: written from its buffer, the line breaks converted on the way.
+        const std::string_view mark = signature ? byteOrderMark(codepage::Utf8) : std::string_view();
+        if (!writeUtf8ToFile(*this, path, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak, &why)) {
+            if (error)
+                *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
+            return false;
+        }
+        return true;
+    }
+    QByteArray bytes;
     if (!encodeText(normaliseLineBreaks(text(), lineBreak), codePage, signature, bytes, &why)) {
         if (error)
             *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);

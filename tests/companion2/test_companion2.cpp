@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QProgressDialog>
@@ -78,6 +79,7 @@ private slots:
     void consoleRunPastScriptDelayKeepsWholeOutput();
     void consoleRunLargeOutputAndOddBytes();
     void stillRunningWindowCancelsTheRun();
+    void checkKeepsTheWindowAnswering();
     void captureFileNeverWritesThroughALink();
     void tidyFindingsFillTheResultsPanel();
     void insertOps_data();
@@ -195,6 +197,52 @@ void TestCompanion2::stillRunningWindowCancelsTheRun()
     QCOMPARE(seenLabel, QStringLiteral("Program stuck nadal działa..."));
     QVERIFY(out.startsWith(QStringLiteral("started\n")));
     QVERIFY(out.contains(QStringLiteral("Przerwano działanie programu."))); // cancelled, not timed out
+}
+
+void TestCompanion2::checkKeepsTheWindowAnswering()
+{
+    // A run that keeps the window answering (the HTML Tidy check): the window's own events go on while
+    // the program works, the busy window shows after a moment (well before the script delay), and its
+    // cancel ends the program.
+    QTemporaryDir dir;
+    const QString slow = WriteScript(dir, "slow", "echo started; exec sleep 30");
+    QWidget owner;
+    owner.show();
+    TConsoleLimits limits;
+    limits.scriptDelayMs = 60000;
+    limits.lastLimitMs = 60000;
+    limits.owner = &owner;
+    limits.keepAnswering = true;
+    limits.noticeDelayMs = 300;
+    int ticksBeforeNotice = 0;
+    bool noticeShown = false;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!noticeShown)
+            ++ticksBeforeNotice;
+    });
+    QElapsedTimer clock;
+    qint64 noticeAt = -1;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = owner.findChild<QProgressDialog *>();
+        if (dialog && dialog->isVisible() && !noticeShown) {
+            noticeShown = true;
+            noticeAt = clock.elapsed();
+            dialog->cancel();
+        }
+    });
+    tick.start();
+    poll.start();
+    clock.start();
+    QString out;
+    QCOMPARE(RunConsoleProgram(slow, {}, dir.path(), out, limits), kNotStarted);
+    QVERIFY(noticeShown);
+    QVERIFY(noticeAt >= limits.noticeDelayMs);
+    QVERIFY2(ticksBeforeNotice >= 3, qPrintable(QString::number(ticksBeforeNotice)));
+    QVERIFY(out.contains(QStringLiteral("Przerwano działanie programu.")));
 }
 
 void TestCompanion2::consoleRunLargeOutputAndOddBytes()

@@ -2,6 +2,7 @@
 #include "EditDocument.h"
 #include "TextFileLimit.h"
 #include "EditTextCodec.h"
+#include "EditTextWriter.h"
 
 #include "../support/ChildProcess.h"
 #include "../support/TestFiles.h"
@@ -34,6 +35,7 @@ private slots:
     void unreadableBytesKeepTheFile();
     void missingFileKeepsText();
     void cutSaveKeepsOldFileAndLink();
+    void bigTextWrittenInSlicesAsInOnePiece();
 
 private:
     QTemporaryDir dir_;
@@ -298,5 +300,38 @@ void FilesTest::cutSaveKeepsOldFileAndLink()
     QVERIFY(QFileInfo(link).isSymLink());
 }
 
+// A text of several slices, with every kind of line break and characters of two to four bytes placed
+// across the places where slices end: written from the buffer, each line break setting (and none, for
+// breaks kept) gives the bytes a conversion of the whole text gives.
+void FilesTest::bigTextWrittenInSlicesAsInOnePiece()
+{
+    const qsizetype slice = 1 << 20;
+    const QByteArray fill = "<p>lorem ipsum</p>\n";
+    QByteArray start;
+    while (start.size() + fill.size() < slice - 8)
+        start += fill;
+    const QByteArray awkward[] = {"\r\n", "\r", "\n", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\r\r\n"};
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QString out = dir_.filePath(QStringLiteral("sliced.html"));
+    for (const QByteArray &a : awkward)
+        for (int shift = -3; shift <= 1; ++shift) {
+            // `a` begins `shift` bytes from the end of the first slice: across it, at it, or after it.
+            const QByteArray bytes = start + QByteArray(slice + shift - start.size(), 'x') + a + "tail\n";
+            EditDocument doc;
+            doc.setLineBreakPolicy(LineBreakPolicy::KeepAsGiven);
+            doc.setText(QString::fromUtf8(bytes));
+            QString error;
+            QVERIFY2(writeUtf8ToFile(doc, out, mark, std::nullopt, &error), qPrintable(error));
+            QVERIFY(readAll(out) == mark + bytes);
+            for (const LineBreak lb : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+                QVERIFY2(writeUtf8ToFile(doc, out, {}, lb, &error), qPrintable(error));
+                QVERIFY(readAll(out) == normaliseLineBreaks(doc.text(), lb).toUtf8());
+            }
+            QVERIFY2(doc.saveToFile(out, codepage::Utf8, true, LineBreak::Lf, &error), qPrintable(error));
+            QVERIFY(readAll(out) == mark + normaliseLineBreaks(doc.text(), LineBreak::Lf).toUtf8());
+        }
+}
+
 QTEST_MAIN(FilesTest)
 #include "test_files.moc"
+

@@ -2,6 +2,7 @@
 // positions of style and script messages, the tools that the C-interface test does not reach, files in
 // legacy code pages, and configuration files.
 #include "EngineRun.h"
+#include "abi/QuorinEngineAbi.h"
 #include "EngineTextFile.h"
 #include "HtmlValidator.h"
 #include "MarkupNesting.h"
@@ -83,6 +84,24 @@ TEST(ColumnConversion, CodePointsToUtf16Units)
     // A lone high surrogate is one code point, and the letter after it stays its own.
     const char16_t lone[] = {0xD800, u'a', u'<', 0};
     EXPECT_EQ(codePointColumnToUtf16(lone, 3), 3);
+}
+
+// One walk over a line answers many columns: rising ones from where it stands, an earlier one from the
+// line's start again; every answer is the one-off conversion's.
+TEST(ColumnConversion, WalkAgreesWithOneOffConversion)
+{
+    const std::u16string line = u"<b>\x1b\x01x</b>\x1b<i>\x1b\U0001F600\x07\t<zork>\x1b</zork>\x1f<p>\x1b";
+    for (const std::vector<int32_t>& columns : {std::vector<int32_t>{1, 2, 5, 5, 9, 14, 20, 40},
+                                               std::vector<int32_t>{30, 3, 12, 11, 1, 25}}) {
+        TidyColumnWalk walk(line);
+        for (const int32_t c : columns) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(walk.to(c), tidyColumnToUtf16(line, c));
+        }
+    }
+    EXPECT_EQ(tidyColumnToUtf16(u"\x01\x02" u"a", 1), 3);  // uncounted characters before the first are passed
+    EXPECT_EQ(tidyColumnToUtf16(u"<b>\x1b<", 5), 5);    // an escape straight after a start tag counts
+    EXPECT_EQ(tidyColumnToUtf16(u"</b>\x1b<", 5), 6);   // after an end tag it does not (one past the end)
 }
 
 TEST(SourceChecks, PositionsOfBalanceFaults)
@@ -330,6 +349,106 @@ TEST(PathologicalPages, SlowPagesStopAtTheTimeLimit)
     setMarkupCheckTimeLimitForTests(std::chrono::milliseconds(0));
     EXPECT_TRUE(says(r, "and stopped here: the rest of the page is not checked."));
     EXPECT_GE(r.errors, 1);
+}
+
+// Many messages on one long line each point at their own element, whatever order libtidy gives them in.
+TEST(TidyPositions, ManyMessagesOnOneLongLine)
+{
+    std::u16string line = u"<p>";
+    std::vector<size_t> at;
+    for (int i = 0; i < 300; ++i) {
+        line += std::u16string(997, u'x') + (i % 3 == 0 ? u"\x01" : u"\U0001F600");
+        at.push_back(line.size());
+        line += u"<zork" + std::u16string(1, char16_t(u'a' + i % 26)) + u">y</zork" +
+                std::u16string(1, char16_t(u'a' + i % 26)) + u">";
+    }
+    line += u"</p>";
+    const std::vector<std::u16string> lines{u"<!DOCTYPE html>", u"<html><head><title>t</title></head><body>",
+                                            line, u"</body></html>"};
+    const EngineResults r = validate(lines);
+    std::vector<size_t> found;
+    for (const EngineMessage& m : r.messages)
+        if (QString::fromStdU16String(m.text).contains(QLatin1String("is not recognized"))) {
+            EXPECT_EQ(m.line, 3);
+            found.push_back(size_t(m.character - 1));
+        }
+    EXPECT_EQ(found, at);
+}
+
+// The text handed over line by line is kept in one piece and given to libtidy as UTF-8 made on the
+// way: letters of two, three and four bytes, a lone surrogate and a stop for time all come out as the
+// same messages at the same places as the lines validated one by one.
+TEST(ValidationText, OnePieceGivesWhatTheLinesGive)
+{
+    const std::vector<std::u16string> lines = {
+        u"<!DOCTYPE html>", u"<html><head><title>t</title></head><body>",
+        u"<p>Za\u017c\u00f3\u0142\u0107 \u65e5\u672c <zork>x</zork> \U0001F600<blink>y</blink></p>",
+        std::u16string(u"<p>") + char16_t(0xD800) + u"<zork>z</zork><img src=a.png></p>",
+        u"<table><tr><td>\U0001F600\U0001F600<q>open", u"</body></html>"};
+    EngineJob job;
+    job.kind = 6;
+    for (const auto& l : lines)
+        job.addLine(l);
+    std::unique_ptr<EngineResults> out;
+    ASSERT_EQ(runJob(nullptr, EngineSettings{}, job, out), 0);
+    ASSERT_TRUE(out);
+    const EngineResults byLines = validate(lines);
+    ASSERT_GE(byLines.messages.size(), 4u);
+    ASSERT_EQ(out->messages.size(), byLines.messages.size());
+    for (size_t i = 0; i < byLines.messages.size(); ++i) {
+        SCOPED_TRACE(QString::fromStdU16String(byLines.messages[i].text).toStdString());
+        EXPECT_EQ(out->messages[i].text, byLines.messages[i].text);
+        EXPECT_EQ(out->messages[i].line, byLines.messages[i].line);
+        EXPECT_EQ(out->messages[i].character, byLines.messages[i].character);
+    }
+    // The elements after letters of several bytes are found where they stand, in UTF-16 units.
+    int found = 0;
+    for (const EngineMessage& m : out->messages) {
+        const QString text = QString::fromStdU16String(m.text);
+        for (const char16_t* tag : {u"<zork>", u"<blink>"})
+            if (m.line == 3 && text.contains(QString::fromUtf16(tag))) {
+                EXPECT_EQ(size_t(m.character - 1), lines[2].find(tag));
+                ++found;
+            }
+        if (m.line == 4 && text.contains(QLatin1String("<zork>"))) {
+            EXPECT_EQ(size_t(m.character - 1), lines[3].find(u"<zork>"));
+            ++found;
+        }
+    }
+    EXPECT_GE(found, 3);
+}
+
+// A stop asked for ends the run as cancelled, with no results; before the run or while it works.
+TEST(ValidationStop, EndsTheRunAsCancelled)
+{
+    EngineJob job;
+    job.kind = 6;
+    for (const auto& l : linesOf(pathological::body(pathological::repeat("<p><zork>x</zork>\n", 20000))))
+        job.addLine(l);
+    std::unique_ptr<EngineResults> out;
+    setValidationStopRequested(true);
+    EXPECT_EQ(runJob(nullptr, EngineSettings{}, job, out), quorinid::kRunCancelled);
+    EXPECT_FALSE(out);
+    setValidationStopRequested(false);
+    EXPECT_EQ(runJob(nullptr, EngineSettings{}, job, out), 0);
+    ASSERT_TRUE(out);
+    EXPECT_GE(out->warnings, 1);
+
+    // A page libtidy works on for seconds, stopped from another thread once the run has begun.
+    job.clearLines();
+    for (const auto& l : linesOf(pathological::body(
+             pathological::repeat(pathological::repeat("<b>", 9000) + "x" + pathological::repeat("</b>", 9000) + "\n", 12))))
+        job.addLine(l);
+    out.reset();
+    std::unique_ptr<QThread> stopper(QThread::create([] {
+        QThread::msleep(50);
+        setValidationStopRequested(true);
+    }));
+    stopper->start();
+    EXPECT_EQ(runJob(nullptr, EngineSettings{}, job, out), quorinid::kRunCancelled);
+    stopper->wait();
+    setValidationStopRequested(false);
+    EXPECT_FALSE(out);
 }
 
 TEST(PathologicalPages, DepthPastTheLimitIsOneMessageAtThatElement)

@@ -5,6 +5,10 @@
 #include "ValidationJobs.h"
 #include "msginfoclass.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+
 namespace {
 
 QString fixture(const char* name)
@@ -53,6 +57,60 @@ private slots:
             }
             QVERIFY2(onLine8, qPrintable(lines.join(QLatin1String(" | "))));
         }
+    }
+
+    // A check that runs long shows its busy notice; Cancel, or Escape on it, ends the run with no
+    // results and says so, and the next validation runs in full.
+    void longValidationCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addRow("Cancel") << false;
+        QTest::addRow("Escape") << true;
+    }
+    void longValidationCanBeCancelled()
+    {
+        QFETCH(bool, escape);
+        // Bold runs that libtidy repairs in quadratic time: seconds of work.
+        QString line = QStringLiteral("<b>").repeated(9000) + QStringLiteral("x") + QStringLiteral("</b>").repeated(9000);
+        QString text = QStringLiteral("<!DOCTYPE html>\r\n<html><head><title>t</title></head><body>\r\n");
+        for (int i = 0; i < 12; ++i)
+            text += line + QStringLiteral("\r\n");
+        text += QStringLiteral("</body></html>\r\n");
+        fileinfoclass* d = f.open(QStringLiteral("slow.html"), text);
+        bool shown = false;
+        QElapsedTimer clock;
+        qint64 cancelledAt = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* notice = qobject_cast<QProgressDialog*>(w);
+                if (!notice || notice->objectName() != QLatin1String("ValidationBusyNotice") || !notice->isVisible() ||
+                    shown)
+                    continue;
+                shown = true;
+                cancelledAt = clock.elapsed();
+                if (escape) {
+                    QTest::keyClick(notice, Qt::Key_Escape);
+                } else {
+                    auto* button = notice->findChild<QPushButton*>();
+                    QVERIFY(button && button->text() == QLatin1String("Cancel"));
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+            }
+        });
+        poll.start(20);
+        clock.start();
+        QCOMPARE(ValidateDocument(d, 0, 0), -3);
+        poll.stop();
+        QVERIFY(shown);
+        QVERIFY(cancelledAt >= kValidationNoticeDelayMs);
+        QCOMPARE(d->resulthandle, -1);
+        QCOMPARE(f.window.lastNotice(), QStringLiteral("Validation cancelled."));
+        QCOMPARE(f.window.summaries, 0);
+
+        fileinfoclass* small = f.open(QStringLiteral("small.html"), fixture("broken.html"));
+        QCOMPARE(ValidateDocument(small, 0, 0), 0);
+        QVERIFY(small->resulthandle >= 0);
     }
 
     void validatesAFileByPath()

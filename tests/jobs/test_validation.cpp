@@ -52,7 +52,8 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("flags");
         QTest::addColumn<QStringList>("expected");
-        const QString lines = QStringLiteral("QuorinSetInteger 5003 0|QuorinSetStringW 8002 <p>one|QuorinSetStringW 8002 |"
+        // The lines begin with the text's length in bytes (13), so that the engine makes room once.
+        const QString lines = QStringLiteral("QuorinSetInteger 5003 13|QuorinSetStringW 8002 <p>one|QuorinSetStringW 8002 |"
                                              "QuorinSetStringW 8002 two");
         auto job = [&](const QString& head, const QString& name) {
             return (QStringLiteral("QuorinSetInteger 5008 -1|QuorinSetFlag 2000 8388608 0|") + head + QLatin1Char('|') +
@@ -209,7 +210,7 @@ private slots:
         configure("output=<p>one</p>\noutput=<p>two</p>\nstring.0=x\n");
         QCOMPARE(RunDocumentTool(tooltype::LowerCase, toolflag::Apply), 0);
         QCOMPARE(jobCalls().mid(0, 4), (QStringList{"QuorinSetInteger 5001 1", "QuorinSetInteger 5008 -1",
-                                                    "QuorinSetFlag 2000 8388608 0", "QuorinSetInteger 5003 0"}));
+                                                    "QuorinSetFlag 2000 8388608 0", "QuorinSetInteger 5003 22"}));
         QVERIFY(jobCalls().contains(QStringLiteral("QuorinSetStringW 8000 ") + f.root.filePath("page.html")));
         fileinfoclass* now = GetTabDocument(f.bar.get(), 0);
         QVERIFY(now != old);

@@ -254,6 +254,56 @@ TEST(SafeFileWriter, CutWriteSaysWhatHappened)
     EXPECT_EQ(readAll(path), kOld);
 }
 
+// Content made while it is written: the pieces make the file; a producer that gives up part-way, for
+// its own reason or for a failed put, leaves the old file and no temporary file, and its reason is the
+// error text.
+TEST(SafeFileWriter, ContentWrittenInPieces)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("page.html");
+    writeRaw(path, kOld);
+    QString error;
+    ASSERT_TRUE(platform::WriteFileSafelyFrom(
+        path,
+        [](const platform::FileByteSink &put, QString *) {
+            return put("first ") && put(QByteArrayView()) && put(QByteArray(70000, 'x')) && put(" last");
+        },
+        &error));
+    EXPECT_EQ(readAll(path), "first " + QByteArray(70000, 'x') + " last");
+
+    writeRaw(path, kOld);
+    EXPECT_FALSE(platform::WriteFileSafelyFrom(
+        path,
+        [](const platform::FileByteSink &put, QString *why) {
+            put(QByteArray(50000, 'y'));
+            *why = QStringLiteral("character U+0142 cannot be written");
+            return false;
+        },
+        &error));
+    EXPECT_EQ(error, QStringLiteral("character U+0142 cannot be written"));
+    EXPECT_EQ(readAll(path), kOld);
+    EXPECT_EQ(entries(tmp.path()), QStringList{"page.html"});
+
+    const int code = testsupport::runInChild(
+        [&] {
+            QString why;
+            bool putAnswered = true;
+            const bool ok = platform::WriteFileSafelyFrom(
+                path,
+                [&](const platform::FileByteSink &put, QString *) {
+                    for (int i = 0; i < 100 && putAnswered; ++i)
+                        putAnswered = put(QByteArray(1000, 'z'));
+                    return putAnswered;
+                },
+                &why);
+            return !ok && !putAnswered && why.contains("part-way") ? 0 : 2;
+        },
+        {4096, false});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readAll(path), kOld);
+    EXPECT_EQ(entries(tmp.path()), QStringList{"page.html"});
+}
+
 // As root the old owner and group are given to the new file; a user who may not do so saves anyway.
 TEST(SafeFileWriter, OwnerAndGroupKeptWhereAllowed)
 {
