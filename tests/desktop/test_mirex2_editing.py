@@ -4,6 +4,8 @@ side panel and the maximised window are still so after a restart."""
 import glob
 import os
 import re
+import shutil
+import subprocess
 import sys
 import time
 
@@ -52,13 +54,15 @@ def maximised(s, win):
 
 
 def maximise(s, win):
-    """As a user does: a double click on the title bar (openbox maximises on it)."""
-    s.xdotool("windowstate", "--add", "MAXIMIZED_VERT,MAXIMIZED_HORZ", win, check=False)
-    time.sleep(0.8)
-    if not maximised(s, win):
-        x, y, w, h = s.geometry(win)
-        s.double_click(x + w // 2, max(2, y - 10))
-        time.sleep(0.8)
+    """The window manager's maximise request, as its title-bar button sends it."""
+    if shutil.which("wmctrl"):
+        subprocess.run(["wmctrl", "-i", "-r", str(win), "-b", "add,maximized_vert,maximized_horz"], env=s.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    else:
+        s.xdotool("windowstate", "--add", "MAXIMIZED_VERT,MAXIMIZED_HORZ", win, check=False)
+    deadline = time.time() + 5
+    while time.time() < deadline and not maximised(s, win):
+        time.sleep(0.1)
     if not maximised(s, win):
         raise DesktopError("the window could not be maximised: %s" % (s.geometry(win),))
 
