@@ -105,7 +105,8 @@ TDocumentTabs::TDocumentTabs(QWidget* parent) : QTabBar(parent) {
     setMovable(false);
     setExpanding(false);
     setUsesScrollButtons(true);
-    setElideMode(Qt::ElideRight);
+    // Whole captions, the code page too ("(ISO)"); tabs that do not fit are reached by the scroll buttons.
+    setElideMode(Qt::ElideNone);
 }
 
 void TDocumentTabs::mousePressEvent(QMouseEvent* e) {
@@ -508,7 +509,8 @@ void TfrmMain::RepaintTabs() {
     for (int i = 0; i < DocumentCount(); ++i) {
         const TMirexDocument* d = Document(i);
         MultiDoc->setTabText(i, DisplayCaption(d->Caption));
-        MultiDoc->setTabToolTip(i, d->FileName);
+        MultiDoc->setTabToolTip(i, d->FileName.isEmpty() ? DisplayCaption(d->Caption)
+                                                         : DisplayCaption(d->Caption) + QLatin1Char('\n') + d->FileName);
         MultiDoc->setTabIcon(i, tabIcon(d->ReadOnly ? 2 : d->Modified ? 1 : 0));
     }
     MultiDoc->setMinimumHeight(MultiDoc->sizeHint().height());

@@ -510,6 +510,28 @@ private slots:
         QCOMPARE(form->Action(QStringLiteral("entNBSP"))->text(), QStringLiteral("Twarda spacja &&nbsp;"));
     }
 
+    // Many documents: every tab still reads its whole caption with the code page.
+    void tabsShowWholeCaptionsWithTheirCodePage() {
+        QStringList paths;
+        for (int i = 0; i < 6; ++i) {
+            paths << file(QStringLiteral("bericht_%1.html").arg(i));
+            writeFile(paths.back(), "x");
+        }
+        auto form = makeForm(paths);
+        form->resize(700, 500);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->DocumentCount(), 6);
+        const QFontMetrics fm(form->MultiDoc->font());
+        for (int i = 0; i < 6; ++i) {
+            const QString text = form->MultiDoc->tabText(i);
+            QVERIFY2(QRegularExpression(QStringLiteral("^bericht_%1\\.html \\((ISO|Win|UTF-8|Unicode)\\)$").arg(i))
+                         .match(text).hasMatch(), qPrintable(text));
+            QVERIFY2(form->MultiDoc->tabRect(i).width() > fm.horizontalAdvance(text), qPrintable(text));
+            QVERIFY(form->MultiDoc->tabToolTip(i).contains(paths[i]));
+        }
+    }
+
     // A right-click on a tab shows that document and its menu; on the text, the editing commands.
     void rightClickMenusOnTabsAndText() {
         writeFile(file(QStringLiteral("a.html")), "a");
