@@ -532,6 +532,27 @@ private slots:
         }
     }
 
+    // A close-all the user cancels leaves the keyboard in the editor, not in the mask box.
+    void cancelledCloseAllGivesTheKeyboardBack() {
+        auto form = makeForm();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SciEditor->insertAtCaret(QStringLiteral("edit"));
+        form->SciEditor->setFocus();
+        auto inEditor = [&form] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == form->SciEditor || form->SciEditor->isAncestorOf(f));
+        };
+        QTRY_VERIFY(inEditor());
+        ScriptedDialogs script;
+        script.answerIf(QStringLiteral("zmieniany"), IDCANCEL);
+        form->Action(QStringLiteral("actCloseAllFiles"))->trigger();
+        QVERIFY(script.allUsed());
+        QCOMPARE(form->DocumentText(0), QStringLiteral("edit"));
+        QTRY_VERIFY(inEditor());
+    }
+
     // A right-click on a tab shows that document and its menu; on the text, the editing commands.
     void rightClickMenusOnTabsAndText() {
         writeFile(file(QStringLiteral("a.html")), "a");
