@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace mirex {
 
@@ -685,8 +686,12 @@ bool TEditCommands::handleKeyPress(QKeyEvent* e) {
     // The caret's line shows, unfolded when it lay in a folded block.
     view->ensureLineVisible(view->caretLineCharacter().line);
     const QString typed = e->text();
+    if (e->key() == Qt::Key_Backspace && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
+        return autoClosePair(e, QChar());
     if (typed.size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
+    if (autoClosePair(e, typed[0]))
+        return true;
     const TSettings& s = Settings();
     const QString language = doc->Language.toUpper();
     const bool markup = language == u"HTML" || language == u"PHP" || language == u"XML";
@@ -721,6 +726,57 @@ bool TEditCommands::handleKeyPress(QKeyEvent* e) {
     return false;
 }
 
+bool TEditCommands::autoClosePair(QKeyEvent* e, QChar c) {
+    const TSettings& s = Settings();
+    platform::EditView* view = form_.SciEditor;
+    TMirexDocument* doc = form_.ActiveDocument();
+    const int64_t opened = std::exchange(pairOpenedAt_, -1);
+    if (view->hasSelectedText())
+        return false;
+    const platform::LineCharacter at = view->caretLineCharacter();
+    const QString line = doc->Doc.lineText(at.line);
+    const QChar prev = at.character > 0 && at.character <= line.size() ? line[at.character - 1] : QChar();
+    const QChar next = at.character >= 0 && at.character < line.size() ? line[at.character] : QChar();
+    const int64_t caret = view->caretOffset();
+    auto closerOf = [](QChar open) {
+        switch (open.unicode()) {
+        case u'(': return QChar(u')');
+        case u'[': return QChar(u']');
+        case u'{': return QChar(u'}');
+        case u'"': return QChar(u'"');
+        case u'\'': return QChar(u'\'');
+        default: return QChar();
+        }
+    };
+    auto inWord = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_'; };
+
+    // Backspace right after an opening character whose closing one still follows removes both.
+    if (e->key() == Qt::Key_Backspace) {
+        if (opened >= 0 && caret == opened + 1 && !prev.isNull() && closerOf(prev) == next && !next.isNull()) {
+            doc->Doc.removeText(opened, 2);
+            view->setCaretOffset(opened);
+            return true;
+        }
+        return false;
+    }
+    const bool quote = c == u'"' || c == u'\'';
+    const bool brace = c == u'(' || c == u'[' || c == u'{';
+    const bool closing = c == u')' || c == u']' || c == u'}';
+    if ((quote && !s.AutoCloseQuotes) || ((brace || closing) && !s.AutoCloseBraces) || (!quote && !brace && !closing))
+        return false;
+    // The closing character already there is typed over, not doubled.
+    if ((quote || closing) && next == c) {
+        view->setCaretOffset(caret + 1);
+        return true;
+    }
+    if (closing || inWord(next) || (quote && inWord(prev)))
+        return false;
+    view->replaceSelection(QString(c) + closerOf(c));
+    view->setCaretOffset(caret + 1);
+    pairOpenedAt_ = caret;
+    return true;
+}
+
 bool TEditCommands::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &form_) {
         if (event->type() == QEvent::Resize)
@@ -749,11 +805,14 @@ bool TEditCommands::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- the find and replace window
 
 TfrmFindReplace::TfrmFindReplace(TEditCommands& commands, QWidget* parent)
-    : QWidget(parent, Qt::Tool), commands_(commands) {
+    : QDialog(parent), commands_(commands) {
     setObjectName(QStringLiteral("frmFindReplace"));
+    setModal(false);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("&Szukaj:")), 0, 0);
+    auto* findLabel = new QLabel(QStringLiteral("&Szukaj:"));
+    grid->addWidget(findLabel, 0, 0);
     cbFind = new QComboBox;
+    findLabel->setBuddy(cbFind);
     cbFind->setEditable(true);
     cbFind->setMinimumWidth(280);
     cbFind->setInsertPolicy(QComboBox::InsertAtTop);
@@ -762,17 +821,17 @@ TfrmFindReplace::TfrmFindReplace(TEditCommands& commands, QWidget* parent)
     auto* rr = new QHBoxLayout(replaceRow_);
     rr->setContentsMargins(0, 0, 0, 0);
     edReplace = new QLineEdit;
-    auto* replaceLabel = new QLabel(QStringLiteral("&Zamień na:"));
+    auto* replaceLabel = new QLabel(QStringLiteral("Zamień &na:"));
     replaceLabel->setBuddy(edReplace);
     grid->addWidget(replaceLabel, 1, 0);
     rr->addWidget(edReplace);
     grid->addWidget(replaceRow_, 1, 1);
     chbCase = new QCheckBox(QStringLiteral("&Uwzględniaj wielkość liter"));
     chbWholeWords = new QCheckBox(QStringLiteral("&Tylko całe słowa"));
-    chbRegExp = new QCheckBox(QStringLiteral("&Wyrażenie regularne"));
-    chbBackwards = new QCheckBox(QStringLiteral("Szukaj &wstecz"));
+    chbRegExp = new QCheckBox(QStringLiteral("Wyrażenie &regularne"));
+    chbBackwards = new QCheckBox(QStringLiteral("Szukaj wst&ecz"));
     chbFromCaret = new QCheckBox(QStringLiteral("Od &kursora"));
-    chbSelectionOnly = new QCheckBox(QStringLiteral("Tylko w &zaznaczeniu"));
+    chbSelectionOnly = new QCheckBox(QStringLiteral("T&ylko w zaznaczeniu"));
     auto* options = new QGridLayout;
     options->addWidget(chbCase, 0, 0);
     options->addWidget(chbWholeWords, 1, 0);
@@ -784,9 +843,10 @@ TfrmFindReplace::TfrmFindReplace(TEditCommands& commands, QWidget* parent)
     auto* buttons = new QVBoxLayout;
     btnFind = new QPushButton(QStringLiteral("&Znajdź"));
     btnFind->setDefault(true);
+    btnFind->setAutoDefault(true);
     btnReplace = new QPushButton(QStringLiteral("Za&mień"));
     btnReplaceAll = new QPushButton(QStringLiteral("Zamień &wszystko"));
-    auto* btnClose = new QPushButton(QStringLiteral("Zamknij"));
+    auto* btnClose = new QPushButton(QStringLiteral("Zamkni&j"));
     for (QPushButton* b : {btnFind, btnReplace, btnReplaceAll, btnClose})
         buttons->addWidget(b);
     buttons->addStretch();

@@ -8,6 +8,7 @@
 #include "call_tips.h"
 #include "text_search.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -103,6 +104,8 @@ private:
     bool editable() const;
     bool readOnly() const;
     bool handleKeyPress(QKeyEvent* e);
+    // Closes ( [ { " ' as they are typed; false when the key is left to the editor.
+    bool autoClosePair(QKeyEvent* e, QChar typed);
     void addResultLine();
     void notFound();
 
@@ -112,9 +115,12 @@ private:
     QString lastText_;
     QString lastReplacement_;
     bool showWhiteSpace_ = false;
+    // Offset of the opening character of the pair typed last (-1: none), for Backspace right after it.
+    int64_t pairOpenedAt_ = -1;
 };
 
-class TfrmFindReplace : public QWidget {
+// Not modal: the user searches and edits in turn. Enter runs "Znajdź", Escape hides it.
+class TfrmFindReplace : public QDialog {
     Q_OBJECT
 public:
     TfrmFindReplace(TEditCommands& commands, QWidget* parent);

@@ -245,8 +245,11 @@ platform::EditWrap wrapFromNumber(int number) {
     return number == 1 ? W::Word : number == 2 ? W::Character : number == 3 ? W::Whitespace : W::None;
 }
 
-void applyToEditor(TfrmMain& form, const TSettings& s) {
-    platform::EditView* e = form.SciEditor;
+} // namespace
+
+// Scintilla keeps these per document: they go to the document the view shows each time it changes.
+void ApplyDocumentSettings(platform::EditView& view, const TSettings& s) {
+    platform::EditView* e = &view;
     e->setTabWidth(s.TabWidth);
     e->setIndentationWidth(s.IndentWidth);
     e->setAutoIndent(s.KeepIndent);
@@ -708,7 +711,7 @@ void ReadConfiguration(TfrmMain& form) {
     if (s.Maximized)
         form.setWindowState(Qt::WindowMaximized);
 
-    applyToEditor(form, s);
+    ApplyDocumentSettings(*form.SciEditor, s);
     form.RefreshRecentActions();
     for (int i = 0; i < 8; ++i)
         if (QAction* a = form.Action(S(kTemplateActionNames[i])))
@@ -737,6 +740,16 @@ void ReadConfiguration(TfrmMain& form) {
     ValuesRecorded() = true;
 }
 
+void StoreWindowPlacement(const TfrmMain& form) {
+    TSettings& s = Settings();
+    const QRect normal = form.normalGeometry().isValid() ? form.normalGeometry() : form.geometry();
+    s.Left = normal.left();
+    s.Width = normal.width();
+    s.Height = normal.height();
+    s.Top = form.geometry().top();
+    s.Maximized = form.isMaximized();
+}
+
 bool WriteConfiguration(TfrmMain& form) {
     TSettings& s = Settings();
     errno = 0;
@@ -748,13 +761,10 @@ bool WriteConfiguration(TfrmMain& form) {
         KeepDamagedCopy(form, s.ConfigFileName);
         ini.dropDamage();
     }
-    const QRect normal = form.normalGeometry().isValid() ? form.normalGeometry() : form.geometry();
-    s.Left = normal.left();
-    s.Width = normal.width();
-    s.Height = normal.height();
-    s.Top = form.geometry().top();
-    s.Maximized = form.isMaximized();
-    s.UseTabs = form.SciEditor->indentationsUseTabs();
+    // A hidden window (at close) has already given its placement: the window manager may have
+    // dropped the maximised state by now.
+    if (form.isVisible())
+        StoreWindowPlacement(form);
     const IniFile mine =
         ValuesToWrite(form, s, ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true));
     WriteChangedValues(ini, mine);
@@ -773,7 +783,7 @@ bool WriteConfiguration(TfrmMain& form) {
         const int number = !iniOk ? errno : sciErrno;
         MessageBox(&form,
                    QStringLiteral("Podczas zapisu konfiguracji wystąpił błąd nr %1").arg(number) +
-                       (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error),
+                       QStringLiteral("\n\n") + WriteFailureText(number, error),
                    QStringLiteral("Błąd zapisu konfiguracji"), MsgIcon::Error);
         return false;
     }

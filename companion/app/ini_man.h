@@ -9,6 +9,8 @@
 #include <span>
 #include <variant>
 
+namespace platform { class EditView; }
+
 namespace mirex {
 
 class TfrmMain;
@@ -27,8 +29,14 @@ QString CompanionFile(const QString& extension);
 bool SaveEditorSettings(const TfrmMain& form, const QString& path);
 void LoadEditorSettings(TfrmMain& form, const QString& path);
 
+// The settings Scintilla keeps per document (tab and indent width, tabs or blanks, indent keys, white
+// space shown), for the document the view shows now; run whenever the view is given another document.
+void ApplyDocumentSettings(platform::EditView& view, const TSettings& s);
+
 // Every key from the file into the program (missing keys take their defaults), and back.
 void ReadConfiguration(TfrmMain& form);
+// The window's normal placement and its maximised state into the settings (while it is shown).
+void StoreWindowPlacement(const TfrmMain& form);
 // False when writing failed (the user has been told).
 bool WriteConfiguration(TfrmMain& form);
 

@@ -462,7 +462,12 @@ std::vector<TCribLine> ParseCribText(const QString& text) {
         int depth = 0;
         while (depth < line.size() && line[depth] == QLatin1Char('\t'))
             ++depth;
-        const QString body = line.mid(depth).trimmed();
+        // Trailing blanks are the text's: a CSS property is written "name: " to insert as it reads.
+        QString body = line.mid(depth);
+        while (!body.isEmpty() && body.front().isSpace())
+            body.remove(0, 1);
+        while (!body.isEmpty() && body.back() != QLatin1Char(' ') && body.back().isSpace())
+            body.chop(1);
         depth = std::min(depth, previous + 1);
         out.push_back({depth, body});
         previous = depth;

@@ -54,6 +54,18 @@ namespace mirex {
 
 namespace {
 
+// Opens a file or address with the desktop's program for it; when there is none, the user is told.
+void OpenWithDesktopOrSay(QWidget *owner, const QString &target, const QString &what, const QString &caption)
+{
+    if (platform::ProcessLauncher::OpenWithDesktop(target))
+        return;
+    MessageBox(owner,
+               QStringLiteral("Nie można otworzyć %1:\n%2\n\nW systemie nie ma programu skojarzonego z tym "
+                              "rodzajem pliku lub adresu (przeglądarki, programu pocztowego).")
+                   .arg(what, target),
+               caption, MsgIcon::Error);
+}
+
 // A private folder for files that have no document folder to go beside (the results file before any
 // capture).
 QString PrivateTempFolder()
@@ -98,7 +110,7 @@ void TMainCommands::CreatePanels()
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
     connect(splitter_, &QSplitter::splitterMoved, this, [this] {
-        if (pnValidator_->isVisible())
+        if (!pnValidator_->isHidden())
             Settings().TidyHeight = resultsHeight_ = pnValidator_->height();
     });
     pnValidator_->hide();
@@ -179,20 +191,26 @@ void TMainCommands::CreateActions()
     pnValidator_->ConsoleToolbar()->addWidget(send);
 
     // Help.
-    connect(action("hlpMainHelp"), &QAction::triggered, this, [] {
+    connect(action("hlpMainHelp"), &QAction::triggered, this, [this] {
         const QString exe = QCoreApplication::applicationFilePath();
         for (const QString &ext : {QStringLiteral(".html"), QStringLiteral(".chm")})
             if (QFileInfo::exists(exe + ext)) {
-                platform::ProcessLauncher::OpenWithDesktop(exe + ext);
+                OpenWithDesktopOrSay(&form_, exe + ext, QStringLiteral("pliku pomocy"), QStringLiteral("Pomoc"));
                 return;
             }
+        MessageBox(&form_,
+                   QStringLiteral("Nie znaleziono pliku pomocy programu:\n%1.html").arg(exe),
+                   QStringLiteral("Pomoc"), MsgIcon::Information);
     });
-    connect(action("hlpHomePage"), &QAction::triggered, this,
-            [] { platform::ProcessLauncher::OpenWithDesktop(Settings().AuthorHomePage); });
-    connect(action("hlpSendEmail"), &QAction::triggered, this, [] {
-        platform::ProcessLauncher::OpenWithDesktop(QStringLiteral("mailto:") + Settings().AuthorMail +
-                                                   QStringLiteral("?subject=Mirex%20") +
-                                                   TfrmMain::GetProgramVersion());
+    connect(action("hlpHomePage"), &QAction::triggered, this, [this] {
+        OpenWithDesktopOrSay(&form_, Settings().AuthorHomePage, QStringLiteral("strony domowej"),
+                             QStringLiteral("Strona domowa"));
+    });
+    connect(action("hlpSendEmail"), &QAction::triggered, this, [this] {
+        OpenWithDesktopOrSay(&form_,
+                             QStringLiteral("mailto:") + Settings().AuthorMail + QStringLiteral("?subject=Mirex%20") +
+                                 TfrmMain::GetProgramVersion(),
+                             QStringLiteral("wiadomości do autora"), QStringLiteral("Wiadomość do autora"));
     });
 
     // Insert actions, one table, in the menus of their kind.
@@ -286,10 +304,12 @@ void TMainCommands::UpdateCommandStates()
     enable("actSetCodePage", doc && !doc->ReadOnly);
     enable("actValidate", hasFile && tidyFound_);
     enable("actSaveResults", pnValidator_ && !pnValidator_->IsEmpty());
+    // Help stays enabled: without a help file it says so.
+    enable("hlpMainHelp", true);
     if (QAction *server = form_.Action(QStringLiteral("usLocalServer")))
         server->setChecked(Settings().UseServerPath);
     if (QAction *show = form_.Action(QStringLiteral("actShowResults"))) {
-        const bool visible = pnValidator_ && pnValidator_->isVisible();
+        const bool visible = pnValidator_ && !pnValidator_->isHidden();
         show->setText(visible ? QStringLiteral("Ukryj pole wyników") : QStringLiteral("Wyświetl pole wyników"));
     }
     if (inserts_)
@@ -302,9 +322,6 @@ void TMainCommands::UpdateFileStates()
     const TMirexDocument *doc = form_.ActiveDocument();
     if (QAction *a = form_.Action(QStringLiteral("actValidate")))
         a->setEnabled(doc && doc->hasFile() && tidyFound_);
-    const QString exe = QCoreApplication::applicationFilePath();
-    if (QAction *a = form_.Action(QStringLiteral("hlpMainHelp")))
-        a->setEnabled(QFileInfo::exists(exe + QStringLiteral(".html")) || QFileInfo::exists(exe + QStringLiteral(".chm")));
     // ExternalProgramUpdate: a slot's actions are visible while its program file exists.
     for (int slot = 0; slot < kExternalProgramCount; ++slot) {
         const TExtBrowser &p = Settings().Browsers[size_t(slot)];
@@ -348,8 +365,17 @@ void TMainCommands::tplUSERExecute()
 void TMainCommands::actReOpenExecute()
 {
     const TMirexDocument *doc = form_.ActiveDocument();
-    if (doc && doc->hasFile())
-        OpenDocument(form_, doc->FileName, false, QString(), form_.ActiveTab());
+    if (!doc || !doc->hasFile())
+        return;
+    // Reading the file again drops the unsaved edits: only with the user's word.
+    if (doc->Modified &&
+        MessageBox(&form_,
+                   QStringLiteral("Plik %1\nbył zmieniany, lecz zmiany nie zostały zapisane.\n\n"
+                                  "Czy chcesz porzucić zmiany i wczytać plik ponownie z dysku?")
+                       .arg(doc->FileName),
+                   QStringLiteral("Otwórz ponownie"), MsgIcon::Warning, MsgButtons::YesNo, platform::IDNO) != platform::IDYES)
+        return;
+    OpenDocument(form_, doc->FileName, false, QString(), form_.ActiveTab());
 }
 
 void TMainCommands::actSaveFileAsExecute()
@@ -467,7 +493,7 @@ void TMainCommands::ValidateWithTidy()
     const QString path = doc->FileName;
     const int tab = form_.ActiveTab();
     pnValidator_->ShowValidateButton(true);
-    if (!pnValidator_->isVisible())
+    if (pnValidator_->isHidden())
         actShowResultsExecute();
     TConsoleLimits limits;
     limits.scriptDelayMs = Settings().ScriptDelay;
@@ -481,14 +507,14 @@ void TMainCommands::ValidateWithTidy()
 
 void TMainCommands::actShowResultsExecute()
 {
-    if (pnValidator_->isVisible()) {
+    if (!pnValidator_->isHidden()) {
         resultsHeight_ = pnValidator_->height();
         pnValidator_->hide();
     } else {
         pnValidator_->show();
         ApplyResultsHeight();
     }
-    Settings().TidyVisible = pnValidator_->isVisible();
+    Settings().TidyVisible = !pnValidator_->isHidden();
     Settings().TidyHeight = resultsHeight_;
     UpdateActions();
 }
@@ -513,9 +539,11 @@ void TMainCommands::actSaveResultsExecute()
         name += QStringLiteral(".txt");
     const QByteArray bytes = pnValidator_->FileBytes();
     QString error;
-    if (!platform::WriteFileSafely(name, bytes, &error))
-        MessageBox(&form_, QStringLiteral("Podczas zapisu pliku wystąpił błąd.\n\n") + error,
-                   QStringLiteral("Błąd nr ") + QString::number(errno), MsgIcon::Error);
+    if (!platform::WriteFileSafely(name, bytes, &error)) {
+        const int number = errno;
+        MessageBox(&form_, QStringLiteral("Podczas zapisu pliku wystąpił błąd.\n\n") + WriteFailureText(number, error),
+                   QStringLiteral("Błąd nr ") + QString::number(number), MsgIcon::Error);
+    }
 }
 
 void TMainCommands::GoToResultLine(const QString &DocumentName, const QString &Line)
@@ -668,7 +696,8 @@ void TMainCommands::PreviewDocument(const QString &FileName, bool Internal, bool
         return;
     }
     if (Slot < 0) {
-        platform::ProcessLauncher::OpenWithDesktop(address);
+        OpenWithDesktopOrSay(&form_, address, QStringLiteral("dokumentu w programie zewnętrznym"),
+                             QStringLiteral("Podgląd w programie zewnętrznym"));
         return;
     }
     if (Slot >= kExternalProgramCount)
@@ -720,7 +749,7 @@ void TMainCommands::RunExternalProgram(const TExtBrowser &program, const QString
             // The document's own path, so that a double click on a finding jumps within it (an address
             // of the local server names no open document).
             pnValidator_->InsertFirstLine(fileRunOn);
-            if (!pnValidator_->isVisible())
+            if (pnValidator_->isHidden())
                 actShowResultsExecute();
         } else {
             OpenDocument(form_, form_.PreviewTempFile, true, QStringLiteral(".html"), -1);

@@ -106,7 +106,8 @@ TDocumentTabs::TDocumentTabs(QWidget* parent) : QTabBar(parent) {
     setMovable(false);
     setExpanding(false);
     setUsesScrollButtons(true);
-    setElideMode(Qt::ElideRight);
+    // Whole captions, the code page too ("(ISO)"); tabs that do not fit are reached by the scroll buttons.
+    setElideMode(Qt::ElideNone);
 }
 
 void TDocumentTabs::mousePressEvent(QMouseEvent* e) {
@@ -133,16 +134,54 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     InstallInsertDialogs(*this);
     TDocumentDialogs* documentDialogs = InstallDocumentDialogs(*this);
     FormCreate();
-    m_commands->ApplyConfiguration();
-    m_editCommands->ApplyConfiguration();
-    InsertDialogsOf(*this)->ApplyConfiguration();
-    m_sidePanel->ApplyConfiguration();
+    CreatePopupMenus();
+    ApplyConfiguration();
     if (Settings().AutoShowToDo)
         m_sidePanel->ShowNotesPage();
     m_sidePanel->SyncPanelsWithDocument();
-    documentDialogs->ApplyConfiguration();
+    (void)documentDialogs;
     WatchForCommandUpdates();
     UpdateCommandsNow();
+}
+
+void TfrmMain::CreatePopupMenus() {
+    auto fill = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (!*name)
+                menu->addSeparator();
+            else if (QAction* a = Action(QString::fromLatin1(name)))
+                menu->addAction(a);
+        }
+        // Enabled states as the commands decide them now.
+        connect(menu, &QMenu::aboutToShow, this, &TfrmMain::UpdateCommandsNow);
+    };
+    pmMultiDoc = new QMenu(this);
+    pmMultiDoc->setObjectName(QStringLiteral("pmMultiDoc"));
+    fill(pmMultiDoc, {"actSaveFile", "actSaveFileAs", "actSaveAllFiles", "", "actReOpen", "actSetCodePage", "",
+                      "actShowInInt", "actShowInExt", "", "actCloseFile", "actCloseAllFiles"});
+    MultiDoc->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A right-click on a tab shows that tab's document before the menu opens.
+    connect(MultiDoc, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int tab = MultiDoc->tabAt(at);
+        if (tab < 0)
+            return;
+        ActivateTab(tab);
+        pmMultiDoc->popup(MultiDoc->mapToGlobal(at));
+    });
+    pmEditor = new QMenu(this);
+    pmEditor->setObjectName(QStringLiteral("pmEditor"));
+    fill(pmEditor, {"edtUndo", "edtRedo", "", "edtCut", "edtCopy", "edtPaste", "edtDelete", "", "edtSelectAll",
+                    "edtSelectCurrentLine", "", "srSearch", "srSearchAndReplace", "", "usShowSelWord", "edtShowTips"});
+    SciEditor->setContextMenu(pmEditor);
+}
+
+void TfrmMain::ApplyConfiguration(bool reloadTree) {
+    m_commands->ApplyConfiguration();
+    m_editCommands->ApplyConfiguration();
+    InsertDialogsOf(*this)->ApplyConfiguration();
+    m_sidePanel->ApplyConfiguration(reloadTree);
+    if (TDocumentDialogs* d = DocumentDialogsOf(*this))
+        d->ApplyConfiguration();
 }
 
 TfrmMain::~TfrmMain() {
@@ -420,6 +459,7 @@ void TfrmMain::ActivateTab(int tab) {
     SyncActiveDocument();
     m_switching = true;
     SciEditor->setEditDocument(&doc->Doc);
+    ApplyDocumentSettings(*SciEditor, Settings());
     m_shownTab = tab;
     SetDocumentLanguage(tab, doc->Language); // sets the highlighter
     doc->Doc.setReadOnly(doc->ReadOnly);
@@ -441,6 +481,7 @@ void TfrmMain::RemoveDocumentTab(int tab) {
         fresh->Language = Settings().DefaultLanguage;
         m_switching = true;
         SciEditor->setEditDocument(&fresh->Doc);
+        ApplyDocumentSettings(*SciEditor, Settings());
         m_docs[0] = std::move(fresh);
         m_switching = false;
         m_shownTab = 0;
@@ -511,7 +552,8 @@ void TfrmMain::RepaintTabs() {
     for (int i = 0; i < DocumentCount(); ++i) {
         const TMirexDocument* d = Document(i);
         MultiDoc->setTabText(i, DisplayCaption(d->Caption));
-        MultiDoc->setTabToolTip(i, d->FileName);
+        MultiDoc->setTabToolTip(i, d->FileName.isEmpty() ? DisplayCaption(d->Caption)
+                                                         : DisplayCaption(d->Caption) + QLatin1Char('\n') + d->FileName);
         MultiDoc->setTabIcon(i, tabIcon(d->ReadOnly ? 2 : d->Modified ? 1 : 0));
     }
     MultiDoc->setMinimumHeight(MultiDoc->sizeHint().height());
@@ -703,6 +745,8 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormClose() {
     TSettings& s = Settings();
+    if (isVisible())
+        StoreWindowPlacement(*this);
     hide();
     if (!PreviewTempFile.isEmpty()) {
         if (QFileInfo::exists(PreviewTempFile))
@@ -767,6 +811,9 @@ void TfrmMain::actSaveFileAsExecute() { m_commands->actSaveFileAsExecute(); }
 void TfrmMain::actCloseFileExecute() { CloseTabAsked(ActiveTab()); }
 
 void TfrmMain::actCloseAllFilesExecute() {
+    // Hiding the editor hands the keyboard to the next control (the mask box); it comes back after.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && (focus == SciEditor || SciEditor->isAncestorOf(focus));
     SciEditor->hide();
     for (;;) {
         const int before = DocumentCount();
@@ -776,6 +823,8 @@ void TfrmMain::actCloseAllFilesExecute() {
     }
     ResetEmptyDocument(*this);
     SciEditor->show();
+    if (hadFocus && !m_closing)
+        SciEditor->setFocus();
 }
 
 void TfrmMain::RecentFileExecute(int index) {

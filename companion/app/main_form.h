@@ -75,6 +75,8 @@ public:
     QMenu* mnSettings = nullptr;
     QMenu* mnHelp = nullptr;
     QMenu* mnRecent = nullptr;      // "Ostatnio używane", holds recFile1..recFile10
+    QMenu* pmMultiDoc = nullptr;    // the document tabs' right-click menu
+    QMenu* pmEditor = nullptr;      // the editor's right-click menu
 
     // --- The action list ---
     // The window's own commands and menus come from the action table (action_table.h); units with
@@ -119,6 +121,9 @@ public:
     // --- Life cycle, as the window runs it ---
     void FormCreate();              // the constructor runs it; separate for readability
     void FormShow();
+    // Every setting applied again to the interface (the panels, the results, the tree, the inserts), as
+    // after reading the configuration; `reloadTree` also rebuilds the file tree.
+    void ApplyConfiguration(bool reloadTree = false);
     // Opens the files of a later start or a drop; paths that are not existing files are skipped.
     void OpenFilesFromOutside(const QStringList& paths);
     // The single-instance hand-over: the bytes are a path.
@@ -197,6 +202,7 @@ protected:
 private:
     void CreateComponents();
     void CreateActionsAndMenus();
+    void CreatePopupMenus();
     void StartLoader();
     void onEditorModified(bool modified);
     void onTabChanged(int index);

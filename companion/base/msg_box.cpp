@@ -4,6 +4,8 @@
 #include "StandardDialogs.h"
 #include "TaskDialog.h"
 
+#include <cerrno>
+
 namespace mirex {
 
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
@@ -31,6 +33,24 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     box.escapeAllowed = buttons != MsgButtons::YesNo;
     box.escapeResult = buttons == MsgButtons::Ok ? IDOK : IDCANCEL;
     return messageBox(parent, box);
+}
+
+QString WriteFailureText(int error, const QString& systemText) {
+    QString why;
+    switch (error) {
+    case EACCES:
+    case EPERM: why = QStringLiteral("Brak uprawnień do zapisu w tym miejscu."); break;
+    case EROFS: why = QStringLiteral("Dysk lub folder jest tylko do odczytu."); break;
+    case ENOSPC:
+    case EDQUOT: why = QStringLiteral("Brak wolnego miejsca na dysku."); break;
+    case ENOENT:
+    case ENOTDIR: why = QStringLiteral("Folder docelowy nie istnieje."); break;
+    case EISDIR: why = QStringLiteral("Pod tą nazwą istnieje folder."); break;
+    case ENAMETOOLONG: why = QStringLiteral("Nazwa pliku jest zbyt długa."); break;
+    case EIO: why = QStringLiteral("Błąd wejścia/wyjścia dysku."); break;
+    default: why = QStringLiteral("Zapis nie powiódł się (błąd systemu nr %1).").arg(error); break;
+    }
+    return systemText.isEmpty() ? why : why + QStringLiteral("\n(") + systemText + QLatin1Char(')');
 }
 
 } // namespace mirex

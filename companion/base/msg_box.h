@@ -16,4 +16,8 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                MsgButtons buttons = MsgButtons::Ok, int defaultButton = -1);
 
+// Why a file could not be written, in Polish, from the error number the write left; the system's own
+// text (`systemText`, may be empty) follows on its own line.
+QString WriteFailureText(int error, const QString& systemText);
+
 } // namespace mirex

@@ -135,7 +135,7 @@ TAddGraphForm::TAddGraphForm(QWidget* parent) : QDialog(parent) {
     srcRow->addWidget(browse);
     fields->addRow(label(QStringLiteral("&Nazwa pliku (src)"), edSrc), srcRow);
     fields->addRow(label(QStringLiteral("&Opis (alt)"), edAlt), edAlt);
-    fields->addRow(label(QStringLiteral("O&pis (title)"), edTitle), edTitle);
+    fields->addRow(label(QStringLiteral("Opis (t&itle)"), edTitle), edTitle);
     fields->addRow(label(QStringLiteral("&Szerokość"), edWidth), edWidth);
     fields->addRow(label(QStringLiteral(" W&ysokość"), edHeight), edHeight);
     auto* style = new QGroupBox(QStringLiteral("Ustawienia stylu"), this);

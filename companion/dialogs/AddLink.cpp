@@ -98,7 +98,7 @@ TAddLinkForm::TAddLinkForm(QWidget* parent) : QDialog(parent) {
     form->addRow(label(QStringLiteral("&Element docelowy (href)"), cbHref), hrefRow);
     form->addRow(label(QStringLiteral("&Treść odnośnika"), edAContent), edAContent);
     form->addRow(label(QStringLiteral("&Opis (title)"), edTitle), edTitle);
-    form->addRow(label(QStringLiteral("&Okno docelowe (target)"), cbTarget), cbTarget);
+    form->addRow(label(QStringLiteral("Okno &docelowe (target)"), cbTarget), cbTarget);
 
     auto* style = new QGroupBox(QStringLiteral("Ustawienia stylu"), this);
     auto* styleForm = new QFormLayout(style);

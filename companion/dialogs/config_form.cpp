@@ -39,6 +39,37 @@ namespace mirex {
 
 namespace {
 
+// Calls back for a left click on a tree node's image (its row's first icon-width and a margin).
+class TIconClickFilter : public QObject {
+public:
+    TIconClickFilter(QTreeWidget* tree, std::function<void(QTreeWidgetItem*)> clicked)
+        : QObject(tree), tree_(tree), clicked_(std::move(clicked)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            const QPoint at = me->position().toPoint();
+            if (me->button() == Qt::LeftButton) {
+                if (QTreeWidgetItem* item = tree_->itemAt(at)) {
+                    const QRect row = tree_->visualItemRect(item);
+                    if (at.x() >= row.left() && at.x() < row.left() + tree_->iconSize().width() + 6)
+                        clicked_(item);
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeWidget* tree_;
+    std::function<void(QTreeWidgetItem*)> clicked_;
+};
+
+} // namespace
+
+namespace {
+
 using B = TBind;
 
 // clang-format off
@@ -557,6 +588,8 @@ QWidget* TfrmConfig::BuildMenuPage() {
     tvMenu = new QTreeWidget(page);
     tvMenu->setObjectName(QStringLiteral("tvMenu"));
     tvMenu->setHeaderHidden(true);
+    // The images are the nodes' switches: they need a size of their own to be clicked (see below).
+    tvMenu->setIconSize(QSize(16, 16));
     btnToggleMenu = new QPushButton(QStringLiteral("Pokaż/ukryj polecenie"), page);
     btnToggleMenu->setObjectName(QStringLiteral("btnToggleMenu"));
     auto* apply = new QPushButton(QStringLiteral("Zastosuj układ menu"), page);
@@ -595,13 +628,8 @@ QWidget* TfrmConfig::BuildMenuPage() {
     connect(load, &QPushButton::clicked, this, &TfrmConfig::btnLoadMenuClick);
     connect(restore, &QPushButton::clicked, this, &TfrmConfig::btnRestoreMenuClick);
     connect(tvMenu, &QTreeWidget::currentItemChanged, this, &TfrmConfig::UpdateButtons);
-    // A click on a node's image toggles it too.
-    connect(tvMenu, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        const QPoint at = tvMenu->viewport()->mapFromGlobal(QCursor::pos());
-        const QRect row = tvMenu->visualItemRect(item);
-        if (at.x() >= row.left() && at.x() < row.left() + tvMenu->iconSize().width() + 6)
-            ToggleMenuNode(item);
-    });
+    // A click on a node's image toggles it too, read where the button went up.
+    tvMenu->viewport()->installEventFilter(new TIconClickFilter(tvMenu, [this](QTreeWidgetItem* item) { ToggleMenuNode(item); }));
     return page;
 }
 
@@ -770,11 +798,18 @@ void TfrmConfig::MIREXProjectClicked(bool ticked) {
         chbMIREXProject->setChecked(false);
 }
 
-void TfrmConfig::btnLoadClick() {
+// Reads the file again and applies every key to the window; the working folder stays this run's.
+void TfrmConfig::ReloadConfiguration() {
+    const QString workPath = Settings().WorkPath;
     ReadConfiguration(form_);
+    Settings().WorkPath = workPath;
+    form_.ApplyConfiguration(true);
+    ApplyToWindow();
     LoadSettings();
     ReloadTree = true;
 }
+
+void TfrmConfig::btnLoadClick() { ReloadConfiguration(); }
 
 void TfrmConfig::btnSaveClick() {
     StoreSettings();
@@ -791,9 +826,7 @@ void TfrmConfig::btnRestoreClick() {
     // The shortcuts too: without a file nothing would replace the ones the user set.
     for (QAction* a : form_.Actions())
         a->setShortcut(form_.DesignShortcut(a->objectName()));
-    ReadConfiguration(form_);
-    LoadSettings();
-    ReloadTree = true;
+    ReloadConfiguration();
 }
 
 // ---------------------------------------------------------------- programs

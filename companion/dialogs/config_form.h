@@ -65,6 +65,7 @@ public:
     void StoreSettings();
 
     // The bottom bar.
+    void ReloadConfiguration();
     void btnLoadClick();    // "Wczytaj"
     void btnSaveClick();    // "Zapisz"
     void btnRestoreClick(); // "Przywróć"

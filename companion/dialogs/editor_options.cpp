@@ -132,9 +132,9 @@ void TfrmEditorOptions::FormShow() {
     cbWrap->setCurrentIndex(int(e->wrap()));
     chbLineNumbers->setChecked(e->lineNumbersVisible());
     chbCaretLine->setChecked(e->caretLineVisible());
-    seTabWidth->setValue(e->tabWidth());
-    seIndentWidth->setValue(e->indentationWidth());
-    chbUseTabs->setChecked(e->indentationsUseTabs());
+    seTabWidth->setValue(s.TabWidth);
+    seIndentWidth->setValue(s.IndentWidth);
+    chbUseTabs->setChecked(s.UseTabs);
     chbKeepIndent->setChecked(s.KeepIndent);
     chbTabIndents->setChecked(s.TabIndents);
     chbBackspaceUnindents->setChecked(s.BackspaceUnIndents);
@@ -157,13 +157,7 @@ void TfrmEditorOptions::Apply() {
     s.TabIndents = chbTabIndents->isChecked();
     s.BackspaceUnIndents = chbBackspaceUnindents->isChecked();
     s.IndentationGuides = chbIndentGuides->isChecked();
-    e->setTabWidth(s.TabWidth);
-    e->setIndentationWidth(s.IndentWidth);
-    e->setIndentationsUseTabs(s.UseTabs);
-    e->setAutoIndent(s.KeepIndent);
-    e->setTabIndents(s.TabIndents);
-    e->setBackspaceUnindents(s.BackspaceUnIndents);
-    e->setIndentationGuides(s.IndentationGuides);
+    ApplyDocumentSettings(*e, s);
     SaveEditorSettings(form_, CompanionFile(QStringLiteral(".sci")));
 }
 

@@ -184,6 +184,9 @@ TfrmPallette::TfrmPallette(QWidget* parent) : QDockWidget(parent) {
     sgPallette->setContextMenuPolicy(Qt::CustomContextMenu);
     sgPallette->horizontalHeader()->setMinimumSectionSize(4);
     sgPallette->verticalHeader()->setMinimumSectionSize(4);
+    // The 8 columns share the window's width: never a horizontal scroll bar.
+    sgPallette->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    sgPallette->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < kPaletteRows; ++r)
         for (int c = 0; c < kPaletteColumns; ++c)
             sgPallette->setItem(r, c, new QTableWidgetItem(QString::number(kPaletteWhite)));

@@ -11,6 +11,7 @@
 #include "DialogSeam.h"
 #include "SafeFileWriter.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -488,7 +489,7 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
             return false;
     }
     if (!platform::WriteFileSafely(target, bytes, &error)) {
-        MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
+        MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
     }
@@ -526,7 +527,7 @@ bool SaveProjectFile(TfrmMain& form, const QString& path) {
     const QString target = absolute(path);
     QString error;
     if (!platform::WriteFileSafely(target, ProjectFileText(paths, target), &error)) {
-        MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
+        MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
     }

@@ -606,7 +606,7 @@ void TSidePanel::ConnectActions()
 
     connect(pcShell, &QTabWidget::currentChanged, this, [](int page) { Settings().ShellTab = page; });
     connect(splShell, &QSplitter::splitterMoved, this, [this] {
-        if (pnLefter->isVisible())
+        if (!pnLefter->isHidden())
             Settings().ShellWidth = panelWidth_ = pnLefter->width();
     });
 
@@ -647,8 +647,10 @@ void TSidePanel::ApplyConfiguration(bool reloadTree)
     t.ShowLabels = s.ShowLabels;
     t.SetShowOnlyLabels(s.ShowOnlyLabels);
     cbFilters->clear();
-    for (const QString& m : s.UserMasks.split(QRegularExpression(QStringLiteral("[;\\r\\n]")), Qt::SkipEmptyParts))
-        if (cbFilters->findText(m.trimmed()) < 0)
+    // Items are split at "|" when the text has one, else at ";".
+    const QChar sep = s.UserMasks.contains(QLatin1Char('|')) ? QLatin1Char('|') : QLatin1Char(';');
+    for (const QString& m : s.UserMasks.split(sep, Qt::SkipEmptyParts))
+        if (!m.trimmed().isEmpty() && cbFilters->findText(m.trimmed()) < 0)
             cbFilters->addItem(m.trimmed());
     cbFilters->setEditText(s.LastMask);
     t.SetMask(s.LastMask);
@@ -676,8 +678,8 @@ void TSidePanel::ShowNotesPage()
 void TSidePanel::StoreState()
 {
     TSettings& s = Settings();
-    s.ShellVisible = pnLefter->isVisible() || hiddenForPreview_;
-    if (pnLefter->isVisible())
+    s.ShellVisible = !pnLefter->isHidden() || hiddenForPreview_;
+    if (!pnLefter->isHidden())
         s.ShellWidth = pnLefter->width();
     s.ShellTab = pcShell->currentIndex();
     s.ShellElement = cbElements->currentIndex();
@@ -725,7 +727,7 @@ void TSidePanel::UpdateActions()
     enable("actGotoOutlineItem", outlineSelected);
     enable("actExpandItemChildren", outlineSelected);
     enable("actCollapseItemChildren", outlineSelected);
-    Act(f, "usShowTree")->setChecked(pnLefter->isVisible());
+    Act(f, "usShowTree")->setChecked(!pnLefter->isHidden());
     for (QAction* a : f.Actions())
         if (a->isCheckable() && a->property("category").toString() == QLatin1String("Languages"))
             a->setChecked(LanguageOfCaption(a->text().remove(QLatin1Char('&'))).compare(lang, Qt::CaseInsensitive) == 0);
@@ -748,7 +750,7 @@ QString TSidePanel::DialogFilterLower() const
 
 void TSidePanel::usShowTreeExecute()
 {
-    const bool show = !pnLefter->isVisible();
+    const bool show = pnLefter->isHidden();
     if (!show)
         panelWidth_ = pnLefter->width();
     pnLefter->setVisible(show);
@@ -780,7 +782,7 @@ void TSidePanel::ApplyPreviewLayout(bool previewShown)
     if (!Settings().MaxSizePreview)
         return;
     if (previewShown) {
-        if (pnLefter->isVisible()) {
+        if (!pnLefter->isHidden()) {
             panelWidth_ = pnLefter->width();
             pnLefter->hide();
             hiddenForPreview_ = true;
@@ -800,7 +802,7 @@ void TSidePanel::ApplyPreviewLayout(bool previewShown)
             bar->show();
         barsHiddenForPreview_.clear();
     }
-    pnSidebar->setText(pnLefter->isVisible() || hiddenForPreview_ ? QStringLiteral("<") : QStringLiteral(">"));
+    pnSidebar->setText(!pnLefter->isHidden() || hiddenForPreview_ ? QStringLiteral("<") : QStringLiteral(">"));
 }
 
 // ---------------------------------------------------------------- languages

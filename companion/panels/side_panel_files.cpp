@@ -73,6 +73,11 @@ void TSidePanel::cbFiltersEnter()
         cbFilters->addItem(mask);
     cbFilters->setMaxVisibleItems(std::max(10, cbFilters->count()));
     cbFilters->setEditText(mask);
+    // The box's items are the stored masks: written at the next configuration write.
+    QStringList items;
+    for (int i = 0; i < cbFilters->count(); ++i)
+        items << cbFilters->itemText(i);
+    Settings().UserMasks = items.join(QLatin1Char(';'));
     cbFiltersClick();
 }
 

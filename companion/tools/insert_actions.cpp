@@ -297,11 +297,13 @@ TInsertActions::TInsertActions(QObject *owner, TInsertHost host, TMakeAction mak
         const QKeySequence key = *row.shortcut
                                      ? QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText)
                                      : QKeySequence();
+        // A menu takes "&" for the Alt key's letter: captions showing entities keep theirs as "&&".
+        const QString text = QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *action = nullptr;
         if (makeAction) {
-            action = makeAction(name, caption, category, key);
+            action = makeAction(name, text, category, key);
         } else {
-            action = new QAction(caption, owner);
+            action = new QAction(text, owner);
             action->setObjectName(name);
             action->setProperty("category", category);
             action->setShortcut(key);

@@ -14,6 +14,7 @@
 #include "EditLineCommands.h"
 #include "EditView.h"
 
+#include "../support/Mnemonics.h"
 #include "../support/Painted.h"
 
 #include <QAction>
@@ -125,6 +126,54 @@ private slots:
         QCOMPARE(text(), QStringLiteral("<p>a</"));
     }
 
+    // "|" marks the caret before and after the typed text ("\b" is Backspace).
+    void closesPairsAsTyped_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::addRow("parenthesis after a word") << "f|" << "(" << "f(|)";
+        QTest::addRow("bracket and brace") << "a|" << "[{" << "a[{|}]";
+        QTest::addRow("not before a word") << "|abc" << "(" << "(|abc";
+        QTest::addRow("quote after equals") << "a=|" << "\"" << "a=\"|\"";
+        QTest::addRow("apostrophe in a word") << "don|" << "'" << "don'|";
+        QTest::addRow("closing one typed over") << "f(x|)" << ")" << "f(x)|";
+        QTest::addRow("quote typed over") << "a=\"x|\"" << "\"" << "a=\"x\"|";
+        QTest::addRow("closing one typed alone") << "x|" << ")" << "x)|";
+        QTest::addRow("typed inside the pair") << "|" << "(ab)" << "(ab)|";
+        QTest::addRow("backspace right after removes both") << "f|" << "(\b" << "f|";
+        QTest::addRow("backspace later removes one") << "f|" << "(a\b\b" << "f|)";
+    }
+    void closesPairsAsTyped() {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        // As a fresh configuration has them: both on.
+        QVERIFY(Settings().AutoCloseQuotes);
+        QVERIFY(Settings().AutoCloseBraces);
+        const qsizetype caret = before.indexOf(u'|');
+        setText(QString(before).remove(u'|'));
+        editor()->setCaretOffset(caret);
+        editor()->setFocus();
+        for (QChar c : typed) {
+            if (c == u'\b')
+                QTest::keyClick(editor()->focusProxy(), Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor()->focusProxy(), QString(c));
+        }
+        QString shown = text();
+        shown.insert(editor()->caretOffset(), u'|');
+        QCOMPARE(shown, after);
+    }
+
+    void pairsStayOpenWhenSwitchedOff() {
+        Settings().AutoCloseQuotes = false;
+        Settings().AutoCloseBraces = false;
+        setText(QString());
+        editor()->setFocus();
+        QTest::keyClicks(editor()->focusProxy(), QStringLiteral("(\"['"));
+        QCOMPARE(text(), QStringLiteral("(\"['"));
+    }
+
     void statusBarShowsSizeAndCaret() {
         setText(QStringLiteral("abc\r\nżółw"));
         editor()->setCaretOffset(7);
@@ -215,6 +264,30 @@ private slots:
         find->cbFind->setCurrentText(QStringLiteral("kot("));
         find->btnFind->click();
         QVERIFY(bad.allUsed());
+        find->close();
+    }
+
+    // The find window over the main window: Enter searches, Escape closes, its Alt keys are its own.
+    void findWindowTakesEnterAndEscape() {
+        setText(QStringLiteral("alfa beta alfa"));
+        editor()->setCaretOffset(0);
+        run("srSearchAndReplace");
+        TfrmFindReplace* find = commands().FindDialog();
+        QVERIFY(find);
+        QVERIFY(QTest::qWaitForWindowActive(find));
+        QVERIFY2(form().frameGeometry().contains(find->frameGeometry().center()),
+                 qPrintable(QStringLiteral("%1,%2").arg(find->x()).arg(find->y())));
+        QCOMPARE(testsupport::MnemonicFaults(find), QStringList());
+        find->cbFind->lineEdit()->clear();
+        QTest::keyClicks(find->cbFind->lineEdit(), QStringLiteral("beta"));
+        find->chbFromCaret->setChecked(true);
+        QTest::keyClick(find->cbFind->lineEdit(), Qt::Key_Return);
+        QCOMPARE(editor()->selectedText(), QStringLiteral("beta"));
+        QVERIFY(find->isVisible());
+        QTest::keyClick(find->cbFind->lineEdit(), Qt::Key_Escape);
+        QVERIFY(!find->isVisible());
+        run("srSearch");
+        QCOMPARE(testsupport::MnemonicFaults(find), QStringList());
         find->close();
     }
 

@@ -5,6 +5,9 @@
 #include "files_man.h"
 #include "ini_man.h"
 #include "main_form.h"
+#include "main_commands.h"
+#include "insert_actions.h"
+#include "side_panel.h"
 #include "tool_bars.h"
 
 #include "DialogSeam.h"
@@ -28,6 +31,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+
+#include "EditView.h"
+#include "ProcessLauncher.h"
 
 using namespace mirex;
 using platform::IDCANCEL;
@@ -445,6 +454,225 @@ private slots:
         ScriptedDialogs none;
         auto form = makeForm();
         QVERIFY(!QFileInfo::exists(iniPath() + QStringLiteral(".uszkodzony-2")));
+    // Scintilla keeps indentation per document: every document shown gets the settings (new, opened,
+    // switched to, the fresh one after the last closes), and what is written is the setting.
+    void indentationReachesEveryDocumentAndIsWrittenAsSet() {
+        writeFile(file(QStringLiteral("a.html")), "a");
+        writeFile(file(QStringLiteral("b.html")), "b");
+        writeFile(iniPath(), "[Main]\nTabWidth=3\nIndentWidth=5\nUseTabs=0\n");
+        auto form = makeForm({file(QStringLiteral("a.html")), file(QStringLiteral("b.html"))});
+        form->show();
+        auto check = [&form](const char* where) {
+            const platform::EditView* e = form->SciEditor;
+            QVERIFY2(e->tabWidth() == 3 && e->indentationWidth() == 5 && !e->indentationsUseTabs(), where);
+        };
+        for (int tab = 0; tab < 2; ++tab) {
+            form->ActivateTab(tab);
+            check("opened");
+        }
+        form->actNewFileExecute();
+        QCOMPARE(form->DocumentCount(), 3);
+        check("new");
+        form->ActivateTab(1);
+        check("switched back");
+        while (form->DocumentCount() > 1)
+            QVERIFY(form->CloseTabAsked(form->DocumentCount() - 1));
+        QVERIFY(form->CloseTabAsked(0));
+        check("fresh after the last closed");
+        // A widget that says otherwise does not change what is stored.
+        form->SciEditor->setIndentationsUseTabs(true);
+        QVERIFY(form->close());
+        const IniFile ini(iniPath());
+        QCOMPARE(ini.ReadString("Main", "UseTabs", ""), QStringLiteral("0"));
+        QCOMPARE(ini.ReadInteger("Main", "TabWidth", 0), 3);
+    }
+
+    // What a user left shown at close is shown at the next start: the side panel, the masks typed into
+    // the mask box, the maximised window.
+    void panelMasksAndMaximisedKeptOverARestart() {
+        {
+            auto form = makeForm();
+            form->showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            TSidePanel* side = form->SidePanel();
+            QVERIFY(!side->pnLefter->isHidden());
+            side->cbFilters->setEditText(QStringLiteral("  *.PHP "));
+            QTest::keyClick(side->cbFilters->lineEdit(), Qt::Key_Return);
+            QVERIFY(form->close());
+        }
+        const IniFile ini(iniPath());
+        QCOMPARE(ini.ReadString("Shell", "ShellVisible", ""), QStringLiteral("1"));
+        QVERIFY2(ini.ReadString("Shell", "UserMasks", "").split(u';').contains(QStringLiteral("*.php")),
+                 qPrintable(ini.ReadString("Shell", "UserMasks", "")));
+        QCOMPARE(ini.ReadString("Main", "Maximized", ""), QStringLiteral("1"));
+        Settings() = TSettings{};
+        auto again = makeForm();
+        again->show();
+        QVERIFY(again->isMaximized());
+        QVERIFY(!again->SidePanel()->pnLefter->isHidden());
+        QVERIFY(again->SidePanel()->cbFilters->findText(QStringLiteral("*.php")) >= 0);
+        // Hidden by the user: hidden after the next start.
+        again->Action(QStringLiteral("usShowTree"))->trigger();
+        QVERIFY(again->SidePanel()->pnLefter->isHidden());
+        QVERIFY(again->close());
+        QCOMPARE(IniFile(iniPath()).ReadString("Shell", "ShellVisible", ""), QStringLiteral("0"));
+    }
+
+    // "Otwórz ponownie" asks before it drops unsaved edits.
+    void reopenAsksBeforeDroppingEdits() {
+        const QString path = file(QStringLiteral("r.html"));
+        writeFile(path, "disk");
+        auto form = makeForm({path});
+        form->SciEditor->selectAll();
+        form->SciEditor->replaceSelection(QStringLiteral("XYZ"));
+        QVERIFY(form->Document(0)->Modified);
+        QAction* reopen = form->Action(QStringLiteral("actReOpen"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("porzucić zmiany"), IDNO);
+            reopen->trigger();
+            QVERIFY(script.allUsed());
+        }
+        QCOMPARE(form->DocumentText(0), QStringLiteral("XYZ"));
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("porzucić zmiany"), IDYES);
+            reopen->trigger();
+            QVERIFY(script.allUsed());
+            QCOMPARE(script.seen().back().caption, QStringLiteral("Otwórz ponownie"));
+        }
+        QCOMPARE(form->DocumentText(0), QStringLiteral("disk"));
+        // Unmodified: read again without a question.
+        writeFile(path, "disk 2");
+        {
+            ScriptedDialogs script;
+            reopen->trigger();
+            QVERIFY(script.seen().empty());
+        }
+        QCOMPARE(form->DocumentText(0), QStringLiteral("disk 2"));
+    }
+
+    // Help and the links say in a box what they cannot do, instead of nothing happening.
+    void helpAndLinksSayWhenNothingOpensThem() {
+        auto form = makeForm();
+        QAction* help = form->Action(QStringLiteral("hlpMainHelp"));
+        form->Commands()->UpdateActions();
+        QVERIFY(help->isEnabled());
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("Nie znaleziono pliku pomocy"), IDOK);
+            help->trigger();
+            QVERIFY(script.allUsed());
+        }
+        platform::LaunchRecorder nothing(false);
+        for (const char* name : {"hlpHomePage", "hlpSendEmail"}) {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("W systemie nie ma programu skojarzonego"), IDOK);
+            form->Action(QString::fromLatin1(name))->trigger();
+            QVERIFY2(script.allUsed(), name);
+        }
+        QCOMPARE(nothing.records.size(), size_t(2));
+        QVERIFY(nothing.records[1].arguments.value(0).startsWith(QStringLiteral("mailto:")));
+    }
+
+    // A failed save says why in Polish; the system's own words may follow.
+    void failedSaveIsToldInPolish() {
+        writeFile(file(QStringLiteral("plain")), "a file, not a folder");
+        auto form = makeForm();
+        form->SciEditor->insertAtCaret(QStringLiteral("x"));
+        ScriptedDialogs script;
+        script.answerIf(QStringLiteral("Nie można zapisać pliku"), IDOK);
+        QVERIFY(!SaveDocument(*form, file(QStringLiteral("plain/x.html")), 0));
+        QVERIFY(script.allUsed());
+        const QString text = script.seen().back().text;
+        const QString detail = text.section(QStringLiteral("\n\n"), 1);
+        QVERIFY2(detail.startsWith(QStringLiteral("Folder docelowy nie istnieje.")), qPrintable(text));
+        QCOMPARE(script.seen().back().caption, QStringLiteral("Błąd zapisu"));
+    }
+
+    // Captions made from data keep their ampersands as drawn text ("&nbsp;"), not as Alt keys.
+    void insertCaptionsShowTheirAmpersands() {
+        auto form = makeForm();
+        int entities = 0;
+        for (const TInsertActionRow& row : InsertActionTable()) {
+            QAction* a = form->Action(QString::fromLatin1(row.name));
+            QVERIFY2(a, row.name);
+            QString drawn = a->text();
+            drawn.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+            QCOMPARE(drawn, QString::fromUtf8(row.caption));
+            entities += QString::fromUtf8(row.caption).contains(u'&');
+        }
+        QCOMPARE(entities, 20);
+        QCOMPARE(form->Action(QStringLiteral("entNBSP"))->text(), QStringLiteral("Twarda spacja &&nbsp;"));
+    }
+
+    // Many documents: every tab still reads its whole caption with the code page.
+    void tabsShowWholeCaptionsWithTheirCodePage() {
+        QStringList paths;
+        for (int i = 0; i < 6; ++i) {
+            paths << file(QStringLiteral("bericht_%1.html").arg(i));
+            writeFile(paths.back(), "x");
+        }
+        auto form = makeForm(paths);
+        form->resize(700, 500);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->DocumentCount(), 6);
+        const QFontMetrics fm(form->MultiDoc->font());
+        for (int i = 0; i < 6; ++i) {
+            const QString text = form->MultiDoc->tabText(i);
+            QVERIFY2(QRegularExpression(QStringLiteral("^bericht_%1\\.html \\((ISO|Win|UTF-8|Unicode)\\)$").arg(i))
+                         .match(text).hasMatch(), qPrintable(text));
+            QVERIFY2(form->MultiDoc->tabRect(i).width() > fm.horizontalAdvance(text), qPrintable(text));
+            QVERIFY(form->MultiDoc->tabToolTip(i).contains(paths[i]));
+        }
+    }
+
+    // A close-all the user cancels leaves the keyboard in the editor, not in the mask box.
+    void cancelledCloseAllGivesTheKeyboardBack() {
+        auto form = makeForm();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SciEditor->insertAtCaret(QStringLiteral("edit"));
+        form->SciEditor->setFocus();
+        auto inEditor = [&form] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == form->SciEditor || form->SciEditor->isAncestorOf(f));
+        };
+        QTRY_VERIFY(inEditor());
+        ScriptedDialogs script;
+        script.answerIf(QStringLiteral("zmieniany"), IDCANCEL);
+        form->Action(QStringLiteral("actCloseAllFiles"))->trigger();
+        QVERIFY(script.allUsed());
+        QCOMPARE(form->DocumentText(0), QStringLiteral("edit"));
+        QTRY_VERIFY(inEditor());
+    }
+
+    // A right-click on a tab shows that document and its menu; on the text, the editing commands.
+    void rightClickMenusOnTabsAndText() {
+        writeFile(file(QStringLiteral("a.html")), "a");
+        writeFile(file(QStringLiteral("b.html")), "b");
+        auto form = makeForm({file(QStringLiteral("a.html")), file(QStringLiteral("b.html"))});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ActivateTab(1);
+        QMenu* tabs = form->pmMultiDoc;
+        QVERIFY(tabs);
+        QVERIFY(tabs->actions().contains(form->Action(QStringLiteral("actCloseFile"))));
+        QVERIFY(tabs->actions().contains(form->Action(QStringLiteral("actSaveFile"))));
+        emit form->MultiDoc->customContextMenuRequested(form->MultiDoc->tabRect(0).center());
+        QTRY_VERIFY(tabs->isVisible());
+        QCOMPARE(form->ActiveTab(), 0);
+        tabs->hide();
+        QWidget* text = form->SciEditor->textArea();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20), text->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(text, &click);
+        QMenu* editing = form->pmEditor;
+        QTRY_VERIFY(editing->isVisible());
+        for (const char* name : {"edtUndo", "edtCut", "edtCopy", "edtPaste", "edtSelectAll"})
+            QVERIFY2(editing->actions().contains(form->Action(QString::fromLatin1(name))), name);
+        editing->hide();
     }
 
     // [ShortCuts]: "-" keeps the action's own key, an empty value removes it, a text sets it; an

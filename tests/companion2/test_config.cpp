@@ -11,10 +11,14 @@
 #include "ini_file.h"
 #include "ini_man.h"
 #include "layout_files.h"
+#include "main_commands.h"
 #include "main_form.h"
+#include "results_panel.h"
+#include "side_panel.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
+#include "../support/Mnemonics.h"
 #include "../support/Painted.h"
 #include "../support/TestFiles.h"
 
@@ -210,6 +214,41 @@ private slots:
         QCOMPARE(qobject_cast<QCheckBox*>(dialog.Control(QStringLiteral("chbPrintMono")))->isChecked(), !restored);
         QCOMPARE(QFileInfo::exists(Settings().ConfigFileName), !restored);
         QCOMPARE(newFile->shortcut(), QKeySequence(restored ? QStringLiteral("Ctrl+N") : QStringLiteral("Ctrl+Shift+N")));
+    }
+
+    // "Wczytaj" and "Przywróć" apply every key to the window again, except the working folder.
+    void loadAndRestoreApplyToTheWindow() {
+        QDir().mkpath(file(QStringLiteral("conf")));
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        ResultsPanel* results = form->Commands()->pnValidator();
+        TSidePanel* side = form->SidePanel();
+        Settings().TidyVisible = true;
+        Settings().ShellTab = 3;
+        QVERIFY(WriteConfiguration(*form));
+        form->ApplyConfiguration();
+        QVERIFY(!results->isHidden());
+        QCOMPARE(side->pcShell->currentIndex(), 3);
+        // The user changes the window; "Wczytaj" puts back what the file says.
+        form->Action(QStringLiteral("actShowResults"))->trigger();
+        side->pcShell->setCurrentIndex(0);
+        QVERIFY(results->isHidden());
+        const QString work = file(QStringLiteral("work/"));
+        Settings().WorkPath = work;
+        TfrmConfig dialog(*form);
+        dialog.LoadSettings();
+        dialog.btnLoadClick();
+        QVERIFY(!results->isHidden());
+        QCOMPARE(side->pcShell->currentIndex(), 3);
+        QCOMPARE(Settings().WorkPath, work);
+        // "Przywróć": the defaults, on the window too (no results panel, the first page).
+        ScriptedDialogs boxes;
+        boxes.answerIf(QStringLiteral("przywrócić domyślną konfigurację"), IDYES);
+        dialog.btnRestoreClick();
+        QVERIFY(results->isHidden());
+        QCOMPARE(side->pcShell->currentIndex(), 0);
+        QCOMPARE(Settings().WorkPath, work);
     }
 
     void recentDocumentsSwitchMakesOrRemovesTheFile() {
@@ -534,6 +573,21 @@ private slots:
         QVERIFY(boxes.allUsed());
         QVERIFY(form->mnFile->actions().contains(form->Action(QStringLiteral("actSaveAllFiles"))));
         QVERIFY(dialog.MenuNodeShown(FindItem(dialog.tvMenu, QStringLiteral("Zapisz wszystkie pliki"))));
+        // A click anywhere on the node's image toggles it; a click on its text does not.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidgetItem* again = FindItem(dialog.tvMenu, QStringLiteral("Zapisz wszystkie pliki"));
+        dialog.tvMenu->scrollToItem(again);
+        const QRect row = dialog.tvMenu->visualItemRect(again);
+        QVERIFY(dialog.tvMenu->iconSize().width() >= 16);
+        for (int dx : {1, 8, 15}) {
+            const bool before = dialog.MenuNodeShown(again);
+            QTest::mouseClick(dialog.tvMenu->viewport(), Qt::LeftButton, {}, QPoint(row.left() + dx, row.center().y()));
+            QVERIFY2(dialog.MenuNodeShown(again) != before, qPrintable(QString::number(dx)));
+        }
+        const bool before = dialog.MenuNodeShown(again);
+        QTest::mouseClick(dialog.tvMenu->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+        QCOMPARE(dialog.MenuNodeShown(again), before);
         // The root is not a command.
         dialog.tvMenu->setCurrentItem(dialog.tvMenu->topLevelItem(0));
         QVERIFY(!dialog.btnToggleMenu->isEnabled());
@@ -657,8 +711,8 @@ private slots:
     void cribsFromFilesAndResources() {
         QTreeWidget tree;
         QVERIFY(LoadCribTree(tree, QStringLiteral("MARKS_RC")));
-        QVERIFY(FindItem(&tree, QStringLiteral("table")));
-        QVERIFY(FindItem(&tree, QStringLiteral("html"))->childCount() > 0);
+        QVERIFY(FindItem(&tree, QStringLiteral("<table>")));
+        QVERIFY(FindItem(&tree, QStringLiteral("<html>"))->childCount() > 0);
         for (const char* name : kBuiltInCribs) {
             QTreeWidget t;
             QVERIFY2(LoadCribTree(t, QLatin1String(name)), name);
@@ -750,6 +804,35 @@ private slots:
         form->Action(QStringLiteral("hlpAbout"))->trigger();
         QVERIFY(boxes.allUsed());
         QCOMPARE(boxes.seen().back().caption, QStringLiteral("Informacje o programie"));
+    }
+
+    // Every dialog the commands open: each Alt key is drawn and leads to one control only.
+    void everyDialogHasUniqueDrawnAltKeys() {
+        auto form = MakeForm();
+        form->show();
+        Settings().EnableMetaCreator = true;
+        form->ApplyConfiguration();
+        QStringList faults;
+        QStringList opened;
+        auto look = [&](DialogRequest& r) {
+            if (QWidget* d = r.dialog.data()) {
+                opened << d->metaObject()->className();
+                for (const QString& f : testsupport::MnemonicFaults(d))
+                    faults << QString::fromLatin1(d->metaObject()->className()) + QStringLiteral(": ") + f;
+            }
+            return DialogAnswer{IDCANCEL, {}, {}};
+        };
+        for (const char* name : {"sciActions", "sciOptions", "hlpAbout", "insLink", "insGraph", "tabImportTable", "insMeta",
+                                 "actSetCodePage", "srAdvSearch", "usSwaps"}) {
+            QAction* a = form->Action(QString::fromLatin1(name));
+            QVERIFY2(a, name);
+            ScriptedDialogs boxes;
+            boxes.drive(look);
+            a->trigger();
+            QVERIFY2(boxes.allUsed(), name);
+        }
+        QVERIFY2(opened.size() >= 9, qPrintable(opened.join(u' ')));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void editorOptionsApplyAndWriteTheSciFile() {

@@ -573,6 +573,67 @@ private slots:
         }
     }
 
+    // The cribs as shipped, loaded as the mode box loads them, inserted with the panel's buttons.
+    void shippedCribsInsertInTheEditor()
+    {
+        auto form = MakeForm();
+        TSidePanel& panel = *form->SidePanel();
+        form->show();
+        platform::EditView* ed = form->SciEditor;
+        auto insert = [&](const char* action, int mode, const QStringList& nodes, const QString& selected) {
+            QVERIFY(LoadCribTree(*panel.tvMarks, QString::fromLatin1(mode == 0 ? "MARKS_RC" : "CSS_RC"), form.get()));
+            panel.cbMarksMode->blockSignals(true);
+            panel.cbMarksMode->setCurrentIndex(mode);
+            panel.cbMarksMode->blockSignals(false);
+            panel.tvMarks->setSelectionMode(QAbstractItemView::MultiSelection);
+            panel.tvMarks->clearSelection();
+            for (const QString& n : nodes) {
+                QTreeWidgetItem* node = CribNode(*panel.tvMarks, n);
+                QVERIFY2(node, qPrintable(n));
+                node->setSelected(true);
+                panel.tvMarks->setCurrentItem(node, 0, QItemSelectionModel::Select);
+            }
+            form->ActiveDocument()->Doc.replaceText(selected);
+            ed->setSelectionOffsets(0, selected.size());
+            panel.UpdateActions();
+            QAction* a = form->Action(QString::fromLatin1(action));
+            QVERIFY2(a->isEnabled(), action);
+            a->trigger();
+        };
+        // Every element is a start tag, every attribute ends in "=", every value is quoted.
+        QVERIFY(LoadCribTree(*panel.tvMarks, QStringLiteral("MARKS_RC"), form.get()));
+        QVERIFY(panel.tvMarks->topLevelItemCount() > 70);
+        for (int i = 0; i < panel.tvMarks->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* e = panel.tvMarks->topLevelItem(i);
+            QVERIFY2(e->text(0).startsWith(u'<') && e->text(0).endsWith(u'>'), qPrintable(e->text(0)));
+            for (int j = 0; j < e->childCount(); ++j) {
+                QVERIFY2(e->child(j)->text(0).endsWith(u'='), qPrintable(e->child(j)->text(0)));
+                for (int k = 0; k < e->child(j)->childCount(); ++k)
+                    QVERIFY(e->child(j)->child(k)->text(0).startsWith(u'"'));
+            }
+        }
+        insert("usInsertMark", 0, {"<a>"}, QStringLiteral("tekst"));
+        QCOMPARE(form->DocumentText(0), QStringLiteral("<a>tekst</a>"));
+        insert("usInsertFullMark", 0, {"<a>|href=", "<a>|target=|\"_blank\""}, QStringLiteral("tekst"));
+        QCOMPARE(form->DocumentText(0), QStringLiteral("<a href=\"\" target=\"_blank\">tekst</a>"));
+        insert("usInsertMark", 0, {"<br />"}, QString());
+        QCOMPARE(form->DocumentText(0), QStringLiteral("<br />"));
+        // CSS: "property: " entries, values that never read as elements.
+        insert("usInsertFullMark", 1, {"background:|transparent"}, QString());
+        QCOMPARE(form->DocumentText(0), QStringLiteral("background: transparent; "));
+        insert("usInsertMark", 1, {"background:"}, QString());
+        QCOMPARE(form->DocumentText(0), QStringLiteral("background: "));
+        insert("usInsertMark", 1, {"color:|#000000"}, QStringLiteral("x"));
+        QCOMPARE(form->DocumentText(0), QStringLiteral("#000000"));
+        QVERIFY(LoadCribTree(*panel.tvMarks, QStringLiteral("CSS_RC"), form.get()));
+        for (int i = 0; i < panel.tvMarks->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* p = panel.tvMarks->topLevelItem(i);
+            QVERIFY2(p->text(0).endsWith(QStringLiteral(": ")), qPrintable(p->text(0)));
+            for (int j = 0; j < p->childCount(); ++j)
+                QVERIFY2(!p->child(j)->text(0).contains(u'<'), qPrintable(p->child(j)->text(0)));
+        }
+    }
+
     void cribAndSnippetInTheEditor()
     {
         auto form = MakeForm();
