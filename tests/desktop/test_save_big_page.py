@@ -16,7 +16,7 @@ def dismiss_tips(s, timeout=6):
         tips = s.windows(r"^Tip #")
         if tips:
             s.activate(tips[-1])
-            s.key("Escape")
+            s.key("Return")  # its OK button
             s.wait_no_window(r"^Tip #", timeout=5)
             return
         time.sleep(0.2)
