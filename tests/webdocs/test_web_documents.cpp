@@ -435,6 +435,8 @@ private slots:
         document->webdata->url = StrStoreW(u"http://someone:secret@127.0.0.1:8080/page.html");
         QCOMPARE(form->PrintTitle(form->LMDEdit1), QStringLiteral("http://127.0.0.1:8080/page.html - Tagsmith Lite"));
 
+        // The keyboard outside every edit view (opening the page put it in the text).
+        if (QWidget* focused = form->focusWidget()) focused->clearFocus();
         form->ResultsPageControl->setFocus();
         ScriptedDialogs script(Fail);  // no dialog may come
         form->FilePrintClick();
