@@ -261,6 +261,8 @@ void ApplyDocumentSettings(platform::EditView& view, const TSettings& s) {
     e->setLineBreaksVisible(s.ShowWhiteSpaces && s.ShowEOLAsWhiteSpace);
 }
 
+namespace {
+
 // Copies a damaged configuration file beside itself (a name not yet taken) and tells the user once,
 // at the start that found it; the exit then writes a sound file in its place.
 void KeepDamagedCopy(TfrmMain& form, const QString& path) {
