@@ -454,6 +454,8 @@ private slots:
         ScriptedDialogs none;
         auto form = makeForm();
         QVERIFY(!QFileInfo::exists(iniPath() + QStringLiteral(".uszkodzony-2")));
+    }
+
     // Scintilla keeps indentation per document: every document shown gets the settings (new, opened,
     // switched to, the fresh one after the last closes), and what is written is the setting.
     void indentationReachesEveryDocumentAndIsWrittenAsSet() {
