@@ -1156,7 +1156,8 @@ void FileInfoTest::settingsAndLinesForJob()
     fileinfoclass doc(nullptr);
     doc.editdocument->setText(QStringLiteral("one\n\nthree"));
     QCOMPARE(doc.PassTextLines(5), 0);
-    QCOMPARE(scope.data.calls, QStringList({"int 5 5003=0", "text 5 8002=one", "text 5 8002=", "text 5 8002=three"}));
+    // The lines' job begins with the text's length (CR LF line breaks), so the engine reserves room once.
+    QCOMPARE(scope.data.calls, QStringList({"int 5 5003=12", "text 5 8002=one", "text 5 8002=", "text 5 8002=three"}));
 
     scope.data.calls.clear();
     QCOMPARE(doc.PassSettingsToEngine(-1), 0);

@@ -254,6 +254,9 @@ private slots:
         QFETCH(QString, after);
         Open(before);
         View()->setAutoIndent(flags & tagflag::Unindent);
+        // The tab command indents as the view is set: here by whole tabs, so the rows can show one.
+        View()->setIndentationsUseTabs(true);
+        View()->setIndentationWidth(0);
         QCOMPARE(form->InsertTagPair(start, end, flags), 0);
         QCOMPARE(Shown(), after);
     }
