@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test mirex2 install package bench fuzz fuzz-keep clean
+.PHONY: all deps configure build run test sanitize mirex2 install package bench fuzz fuzz-keep clean
 
 all: build
 
@@ -48,8 +48,26 @@ package: deps
 	cmake --build $(BUILD)-package -j $(JOBS) --target package
 	@ls $(BUILD)-package/quorin_*.deb
 
+# CI (which sets CI=true) and SANITIZE=1 also run the whole suite a second time under the sanitizers.
+SANITIZE ?= $(if $(filter true 1 yes,$(CI)),1,)
+
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@if [ -n "$(SANITIZE)" ]; then $(MAKE) --no-print-directory sanitize; fi
+
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own (the compiler
+# cache keeps it quick after the first time). Any finding fails its test. Leak checks are off: Qt, fontconfig
+# and the GL stack keep their caches until the process ends, by design. The size check of delete is off:
+# QtWebEngine's Chromium (mirex2's preview) frees some of its own objects through a base of another size,
+# inside libQt6WebEngineCore, which we neither build nor can change.
+SANITIZE_BUILD = $(BUILD)-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:strict_init_order=1:new_delete_type_mismatch=0 \
+               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitize: deps
+	@[ -f $(SANITIZE_BUILD)/build.ninja ] || cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DQUORIN_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # Fuzzing on request, never part of `make test` (which replays the kept inputs only): each target runs for
 # FUZZ_SECONDS from the kept corpus and what earlier runs found; `make fuzz-keep` then folds the inputs
@@ -69,4 +87,4 @@ bench: deps
 	@for b in $(BUILD)-bench/bench/*/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package $(BUILD)-sanitize

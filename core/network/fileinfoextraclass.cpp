@@ -37,6 +37,9 @@ void fileinfoextraclass::Assign(const fileinfoextraclass& other)
     location = other.location;
     requesturl = other.requesturl;
     httpclient.reset();
+    // The window shows this record's own transfer, not the copied one: let it go on both sides.
+    if (TUpdateCheckForm* form = ProgressForm())
+        if (form->request == this) form->request = nullptr;
     progresswindow.clear();
 }
 

@@ -244,7 +244,10 @@ void TUpdateCheckForm::CancelBtnClick() {
 
 void TUpdateCheckForm::CloseBtnClick() {
     const bool synchronous = Synchronous();
+    // Once closed the window is no longer the request's: both links go, so neither can reach the other after
+    // one of them is freed.
     if (request && request->progresswindow == this) request->progresswindow.clear();
+    request = nullptr;
     if (synchronous) EnableMainForm(true);
     SavePlacement();
     hide();

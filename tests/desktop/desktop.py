@@ -35,6 +35,10 @@ class DesktopError(AssertionError):
     pass
 
 
+# What AddressSanitizer and UndefinedBehaviorSanitizer write when they find something in a program we start.
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: ")
+
+
 class DesktopSession:
     """A private X display with a window manager and a fresh home for the programs it starts."""
 
@@ -69,7 +73,9 @@ class DesktopSession:
         return self
 
     def __exit__(self, *exc):
-        self.close()
+        reports = self.close()
+        if reports and exc[0] is None:
+            raise DesktopError("a program reported a sanitizer finding:\n" + "\n".join(reports))
         return False
 
     def _start_x(self):
@@ -102,6 +108,7 @@ class DesktopSession:
             time.sleep(0.5)
 
     def close(self):
+        """Ends the session; returns the sanitizer reports the programs wrote to their logs (printed too)."""
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.terminate()
@@ -110,8 +117,22 @@ class DesktopSession:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        reports = []
+        for p in self.procs:
+            path = getattr(p, "log_path", None)
+            if not path:
+                continue
+            try:
+                with open(path, errors="replace") as f:
+                    text = f.read()
+            except OSError:
+                continue
+            if any(mark in text for mark in SANITIZER_MARKS):
+                print("---- %s (program log)\n%s" % (os.path.basename(path), text[-20000:]))
+                reports.append(path)
         self.procs = []
         shutil.rmtree(self.root, ignore_errors=True)
+        return reports
 
     # ---------------------------------------------------------------- programs
     def start(self, argv, cwd=None, extra_env=None):
