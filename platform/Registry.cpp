@@ -1648,8 +1648,9 @@ RegResult RegistryWrites::waitUntilWritable(int waitMs) {
     return store->probeWrite(waitMs);
 }
 
-void RegistryWrites::setWriteWait(int waitMs) {
-    g_writeWaitMs = waitMs;
+namespace {
+// Runs `step` on each database open now, under its lock.
+template <class Step> void forEachOpenStore(Step step) {
     std::shared_ptr<Store> stores[2];
     {
         std::lock_guard<std::mutex> lock(g_storesMutex);
@@ -1659,8 +1660,14 @@ void RegistryWrites::setWriteWait(int waitMs) {
     for (const std::shared_ptr<Store>& store : stores)
         if (store) {
             std::lock_guard<std::recursive_mutex> lock(store->mutex());
-            store->applyWriteWait();
+            step(*store);
         }
+}
+} // namespace
+
+void RegistryWrites::setWriteWait(int waitMs) {
+    g_writeWaitMs = waitMs;
+    forEachOpenStore([](Store& store) { store.applyWriteWait(); });
 }
 
 int RegistryWrites::writeWait() { return g_writeWaitMs.load(); }
@@ -1674,17 +1681,7 @@ RegReadScope::RegReadScope() { ++g_readScopes; }
 RegReadScope::~RegReadScope() {
     if (--g_readScopes > 0)
         return;
-    std::shared_ptr<Store> stores[2];
-    {
-        std::lock_guard<std::mutex> lock(g_storesMutex);
-        stores[0] = g_user;
-        stores[1] = g_machine;
-    }
-    for (const std::shared_ptr<Store>& store : stores)
-        if (store) {
-            std::lock_guard<std::recursive_mutex> lock(store->mutex());
-            store->endReading();
-        }
+    forEachOpenStore([](Store& store) { store.endReading(); });
 }
 
 RegResult Registry::checkDatabases(QString* message) {

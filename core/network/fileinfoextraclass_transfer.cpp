@@ -153,6 +153,9 @@ int32_t fileinfoextraclass::OpenFromWeb() {
     form->setWindowTitle(QStringLiteral("Tagsmith: Open Progress - ") + shown);
     if (theprogram && theprogram->volatileinfo) form->deferredlist = &theprogram->volatileinfo->deferredfree;
     progresswindow = form;
+    // On top from its first showing, when it is to stay there: given the state only at the end of the
+    // transfer, the window would be made anew and mapped again, above a box that came up meanwhile.
+    KeepOnTop(form, form->keepontop != 0, false);
     form->show();
     // 7.
     httpclient.reset(new platform::HttpTransfer);

@@ -224,42 +224,12 @@ QStringList localFiles(const QMimeData *data)
 }
 }  // namespace
 
-namespace {
-// How long the caret blinks after the last input before it rests.
-constexpr int kCaretBlinkMs = 5000;
-}  // namespace
-
 EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla((followAccessibility(), parent)), owner_(owner)
 {
     viewport()->installEventFilter(this);
     IdleGate::instance().learnIdleTimerOf(this);
     displayTableTimer_.setSingleShot(true);
     connect(&displayTableTimer_, &QTimer::timeout, this, &EditWidget::buildDisplayTable);
-    caretRestTimer_.setSingleShot(true);
-    caretRestTimer_.setInterval(kCaretBlinkMs);
-    connect(&caretRestTimer_, &QTimer::timeout, this, &EditWidget::restCaret);
-    caretRestTimer_.start();
-}
-
-void EditWidget::wakeCaret()
-{
-    if (caretPeriod_ >= 0) {
-        SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(caretPeriod_));
-        caretPeriod_ = -1;
-    }
-    caretRestTimer_.start();
-}
-
-void EditWidget::restCaret()
-{
-    if (caretPeriod_ >= 0)
-        return;
-    const long period = SendScintilla(SCI_GETCARETPERIOD);
-    if (period <= 0)
-        return;
-    caretPeriod_ = period;
-    // A period of 0 keeps the caret shown without blinking.
-    SendScintilla(SCI_SETCARETPERIOD, 0ul);
 }
 
 // Lazy wrapping. With word wrap on, the widget lays out every line of the document to know its height
@@ -464,8 +434,6 @@ bool EditWidget::event(QEvent *e)
 {
     if (isInput(e))
         IdleGate::instance().noteInput();
-    if (isInput(e) || e->type() == QEvent::FocusIn)
-        wakeCaret();
     const bool done = QsciScintilla::event(e);
     if (shownDocument)
         flushTextChanged(shownDocument);
@@ -476,7 +444,6 @@ bool EditWidget::viewportEvent(QEvent *e)
 {
     if (isInput(e)) {
         IdleGate::instance().noteInput();
-        wakeCaret();
         // The user's own scrolling or click decides what shows from now on.
         showTries_ = 0;
     }

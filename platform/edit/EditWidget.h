@@ -86,13 +86,6 @@ private:
 
     EditView *owner_;
     QTimer displayTableTimer_;
-    // The caret blinks only for a while after the last input, then stays shown: each blink repaints its
-    // line (on a line of many megabytes a costly layout, twice a second), and an idle program should use
-    // no CPU at all.
-    void wakeCaret();
-    void restCaret();
-    QTimer caretRestTimer_;
-    long caretPeriod_ = -1;  // the blink period while resting, -1 while blinking
     QMetaObject::Connection textChangedConnection_;
 };
 

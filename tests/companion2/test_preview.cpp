@@ -160,7 +160,7 @@ void TestPreview::editorTextSmallAndLarge()
     QCOMPARE(testsupport::previewTitle(page), QStringLiteral("Duży"));
     QVERIFY(page.Browser()->Url().isLocalFile());
     const QFileInfo file(page.Browser()->Url().toLocalFile());
-    QCOMPARE(file.size(), big.toUtf8().size());
+    QCOMPARE(file.size(), big.toUtf8().size() + 3);  // with UTF-8's signature
     QCOMPARE(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
 }
@@ -182,6 +182,8 @@ void TestPreview::utf7PagesStayLiteral_data()
     QTest::addRow("signature, file") << signature << true;
     QTest::addRow("meta charset, editor text") << meta << false;
     QTest::addRow("signature, editor text") << signature << false;
+    QTest::addRow("meta charset, editor text too big to go inline")
+        << meta + QByteArray(int(TPreviewPage::kMaxInlineHtml), ' ') << false;
 }
 
 void TestPreview::utf7PagesStayLiteral()

@@ -508,6 +508,36 @@ private slots:
         }
     }
 
+    // A progress window that is to stay on top is on top from its first showing, and the end of its
+    // transfer neither hides nor remakes it: mapped again, it would rise above a box open at that moment.
+    void progressWindowKeepsItsLayer() {
+        program->interfaceinfo->flags4 |= kProgressKeepOnTop;
+        LocalHttpServer server;
+        LocalHttpServer::Reply page = LocalHttpServer::Ok("x");
+        page.delayMs = 300;
+        server.on("/p", page);
+        fileinfoextraclass* record = Record(server.url("/p"));
+        QCOMPARE(record->OpenFromWeb(), 0);
+        TUpdateCheckForm* form = record->ProgressForm();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+        const WId native = form->winId();
+        struct HideCounter : QObject {
+            int hides = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                hides += e->type() == QEvent::Hide;
+                return false;
+            }
+        } counter;
+        form->installEventFilter(&counter);
+        QTRY_COMPARE_WITH_TIMEOUT(window->fetched.size(), size_t(1), 15000);
+        QCOMPARE(record->result, 0);
+        QCOMPARE(counter.hides, 0);
+        QCOMPARE(form->winId(), native);
+        QVERIFY(form->isVisible());
+        form->removeEventFilter(&counter);
+    }
+
     void windowOutlivesItsRecord() {
         LocalHttpServer server;
         server.on("/gone", LocalHttpServer::Status(404, "Not Found"));

@@ -533,7 +533,6 @@ private slots:
         server.on("/slow.html", slow);
         server.on("/fast.css", testsupport::LocalHttpServer::Ok("p { color: red }", "text/css"));
         theprogram->interfaceinfo->flags4 |= kProgressAutoClose;
-        const int before = DocumentCount();
         ScriptedDialogs script(Fail);
         for (const char* path : {"/slow.html", "/fast.css"}) {
             const StrStoreW name(server.url(QLatin1String(path)));
@@ -542,13 +541,18 @@ private slots:
             parms.flags = openflag::DownloadHttp;
             QCOMPARE(form->AddNewFileTab(&parms), 0);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(DocumentCount(), before + 2, 20000);
-        QMap<QString, QString> pages;
-        for (uint32_t i = 0; i < theprogram->volatileinfo->documents->getCount(); ++i) {
-            fileinfoclass* document = theprogram->volatileinfo->documents->item<fileinfoclass>(int32_t(i));
-            if (document->webdata && document->editdocument)
-                pages[document->webdata->url.toQString()] = document->editdocument->text();
-        }
+        // The documents opened from the web, by address (the first takes the empty window's tab).
+        const auto opened = [] {
+            QMap<QString, QString> pages;
+            for (uint32_t i = 0; i < theprogram->volatileinfo->documents->getCount(); ++i) {
+                fileinfoclass* document = theprogram->volatileinfo->documents->item<fileinfoclass>(int32_t(i));
+                if (document->webdata && document->editdocument)
+                    pages[document->webdata->url.toQString()] = document->editdocument->text();
+            }
+            return pages;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(int(opened().size()), 2, 20000);
+        const QMap<QString, QString> pages = opened();
         QCOMPARE(pages.value(server.url("/slow.html")), QStringLiteral("<p>the slow page</p>"));
         QCOMPARE(pages.value(server.url("/fast.css")), QStringLiteral("p { color: red }"));
         QCOMPARE(server.paths.size(), 2);
