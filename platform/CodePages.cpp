@@ -593,10 +593,14 @@ int lineOfByte(int32_t codePage, const QByteArray& bytes, int64_t index) {
 
 // --- Detection of a file's code page ---
 
-bool isValidUtf8(const char* bytes, size_t count, bool* multiByte) {
+int64_t firstInvalidUtf8(const char* bytes, size_t count, bool* multiByte) {
     if (multiByte) *multiByte = false;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     bool multi = false;
+    const auto fail = [&](size_t at) {
+        if (multiByte) *multiByte = multi;
+        return int64_t(at);
+    };
     for (size_t i = 0; i < count;) {
         // Runs of ASCII, most of a markup file, are passed over eight bytes at a time.
         if (count - i >= 8) {
@@ -626,17 +630,21 @@ bool isValidUtf8(const char* bytes, size_t count, bool* multiByte) {
             if (c == 0xF0) lo = 0x90;
             if (c == 0xF4) hi = 0x8F;
         } else {
-            return false;
+            return fail(i);
         }
-        if (i + len > count) return false;
-        if (p[i + 1] < lo || p[i + 1] > hi) return false;
+        if (i + len > count) return fail(i);
+        if (p[i + 1] < lo || p[i + 1] > hi) return fail(i);
         for (size_t k = 2; k < len; ++k)
-            if ((p[i + k] & 0xC0) != 0x80) return false;
+            if ((p[i + k] & 0xC0) != 0x80) return fail(i);
         multi = true;
         i += len;
     }
     if (multiByte) *multiByte = multi;
-    return true;
+    return -1;
+}
+
+bool isValidUtf8(const char* bytes, size_t count, bool* multiByte) {
+    return firstInvalidUtf8(bytes, count, multiByte) < 0;
 }
 
 QByteArray xmlDeclaredCharset(const QByteArray& bytes) {
@@ -662,6 +670,10 @@ bool isUnicodeWidePage(int32_t cp) {
 }
 } // namespace
 
+bool isRefusedDeclaredCodePage(int32_t codePage) {
+    return codePage == codepage::Utf7 || codePage == 52936;
+}
+
 DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
     DetectedCodePage found;
     const ByteOrderMark bom = detectByteOrderMark(bytes.constData(), size_t(bytes.size()));
@@ -672,10 +684,13 @@ DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
         return found;
     }
     bool multiByte = false;
-    found.validUtf8 = isValidUtf8(bytes.constData(), size_t(bytes.size()), &multiByte);
+    const int64_t invalidAt = firstInvalidUtf8(bytes.constData(), size_t(bytes.size()), &multiByte);
+    found.validUtf8 = invalidAt < 0;
+    bool declaredUtf8 = false;
     const QByteArray declared = declaredCharset(bytes);
     if (!declared.isEmpty()) {
         const int32_t cp = codePageForCharset(std::string_view(declared.constData(), size_t(declared.size())));
+        declaredUtf8 = cp == codepage::Utf8;
         // A declaration is believed only where the bytes agree: UTF-8 must be valid, a single-byte page
         // always fits, other pages must decode without replacement. A declaration readable as ASCII cannot
         // stand in a UTF-16/32 file without a signature.
@@ -684,7 +699,7 @@ DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
                 found.codePage = cp;
                 return found;
             }
-        } else if (cp > 0 && !isUnicodeWidePage(cp)) {
+        } else if (cp > 0 && !isUnicodeWidePage(cp) && !isRefusedDeclaredCodePage(cp)) {
             bool agrees = isSingleByteCodePage(cp);
             if (!agrees) {
                 ConversionReport report;
@@ -699,6 +714,7 @@ DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
         }
     }
     found.codePage = found.validUtf8 && multiByte ? codepage::Utf8 : ansiCodePage();
+    if (!found.validUtf8 && (declaredUtf8 || multiByte)) found.invalidUtf8At = invalidAt;
     return found;
 }
 

@@ -60,6 +60,11 @@ int32_t codePageForIcuName(std::string_view name);
 // element, an XML declaration. Blanks and quotes around it are ignored and case does not count. The names
 // the table lists decide first, then every alias ICU knows for a page's converter; -1 when neither knows it.
 int32_t codePageForCharset(std::string_view name);
+// Code pages that browsers refuse to read a page in (UTF-7, HZ): their bytes look like plain ASCII, so a
+// page declared in one of them could hide markup ("+ADw-script+AD4-") from anyone who reads the bytes.
+// A declaration (a <meta> element, an XML declaration, an HTTP charset) naming one is ignored; only the
+// user's explicit choice reads a file in them.
+bool isRefusedDeclaredCodePage(int32_t codePage);
 // True for code pages of one byte per character.
 bool isSingleByteCodePage(int32_t codePage);
 
@@ -134,6 +139,9 @@ struct DetectedCodePage {
     bool signature = false;      // the bytes begin with the code page's byte-order mark
     int32_t signatureLength = 0; // its length in bytes
     bool validUtf8 = false;      // the bytes (when no signature was found) are valid UTF-8 throughout
+    // The bytes look like UTF-8 (a declaration names it, or valid multi-byte sequences come first) but are
+    // not, so another page was taken: the index of the first byte that is not valid UTF-8; -1 otherwise.
+    int64_t invalidUtf8At = -1;
 };
 DetectedCodePage detectFileCodePage(const QByteArray& bytes);
 // The same, for callers that want only the code page and whether a signature was found.
@@ -148,5 +156,8 @@ QByteArray xmlDeclaredCharset(const QByteArray& bytes);
 // Valid UTF-8 throughout (shortest forms, no surrogates); multiByte tells whether any non-ASCII sequence
 // occurs.
 bool isValidUtf8(const char* bytes, size_t count, bool* multiByte = nullptr);
+// The index of the first byte that is not part of valid UTF-8, -1 when all are; multiByteBefore tells
+// whether a valid multi-byte sequence comes before that point (or anywhere, when all are valid).
+int64_t firstInvalidUtf8(const char* bytes, size_t count, bool* multiByteBefore = nullptr);
 
 } // namespace platform

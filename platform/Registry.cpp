@@ -3,6 +3,7 @@
 // with a busy time-out, so several processes share a database and a killed process loses nothing that
 // was committed. A damaged database is reported, never replaced.
 #include "Registry.h"
+#include "RegistryWrites.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,6 +126,11 @@ QString g_lastError;
 // per database (one lock round for all of them in place of one per statement).
 std::atomic<int> g_readScopes{0};
 
+// How long a write waits for another process's lock before it fails, and whether writes are refused at
+// once (the user chose to go on without saving while another process held the database).
+std::atomic<int> g_writeWaitMs{10000};
+std::atomic<bool> g_writesRefused{false};
+
 void noteError(const QString& text) {
     std::lock_guard<std::mutex> lock(g_errorMutex);
     g_lastError = text;
@@ -176,6 +182,10 @@ public:
     // Opens the database on first use. forWrite asks for a writable database (creating a missing
     // machine database when its folder may be written).
     RegResult ensureOpen(bool forWrite) {
+        if (forWrite && g_writesRefused.load()) {
+            noteError(describe(ERROR_CANTWRITE, QStringLiteral("writes are switched off for the rest of this run")));
+            return ERROR_CANTWRITE;
+        }
         if (m_state == State::Broken)
             return m_error;
         if (m_state == State::Open) {
@@ -410,6 +420,28 @@ public:
         bool m_nested = false;
         bool m_done = false;
     };
+
+    // Takes the write lock, waiting at most waitMs for another process to give it up, and gives it back
+    // at once. Inside a batch of this connection the lock is held already.
+    RegResult probeWrite(int waitMs) {
+        RegResult r = ensureOpen(true);
+        if (r != ERROR_SUCCESS)
+            return r;
+        if (!m_db || sqlite3_get_autocommit(m_db) == 0)
+            return ERROR_SUCCESS;
+        endReading();
+        dropValues();
+        sqlite3_busy_timeout(m_db, waitMs);
+        const int rc = exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK)
+            exec("ROLLBACK");
+        sqlite3_busy_timeout(m_db, g_writeWaitMs.load());
+        return rc == SQLITE_OK ? ERROR_SUCCESS : fail(rc, true);
+    }
+    void applyWriteWait() {
+        if (m_db)
+            sqlite3_busy_timeout(m_db, g_writeWaitMs.load());
+    }
 
     RegResult beginBatch() {
         RegResult r = ensureOpen(true);
@@ -883,7 +915,7 @@ private:
             return broken((rc & 0xFF) == SQLITE_NOTADB ? ERROR_BADDB : ERROR_CANTOPEN, why);
         }
         m_readOnly = !writable;
-        sqlite3_busy_timeout(m_db, 10000);
+        sqlite3_busy_timeout(m_db, g_writeWaitMs.load());
         sqlite3_extended_result_codes(m_db, 1);
 
         // The user's database is shared by running instances: WAL lets readers go on while one writes.
@@ -1610,11 +1642,15 @@ void Registry::reset() {
     g_lastError.clear();
 }
 
-RegReadScope::RegReadScope() { ++g_readScopes; }
+RegResult RegistryWrites::waitUntilWritable(int waitMs) {
+    std::shared_ptr<Store> store = storeFor(Kind::User);
+    std::lock_guard<std::recursive_mutex> lock(store->mutex());
+    return store->probeWrite(waitMs);
+}
 
-RegReadScope::~RegReadScope() {
-    if (--g_readScopes > 0)
-        return;
+namespace {
+// Runs `step` on each database open now, under its lock.
+template <class Step> void forEachOpenStore(Step step) {
     std::shared_ptr<Store> stores[2];
     {
         std::lock_guard<std::mutex> lock(g_storesMutex);
@@ -1624,8 +1660,28 @@ RegReadScope::~RegReadScope() {
     for (const std::shared_ptr<Store>& store : stores)
         if (store) {
             std::lock_guard<std::recursive_mutex> lock(store->mutex());
-            store->endReading();
+            step(*store);
         }
+}
+} // namespace
+
+void RegistryWrites::setWriteWait(int waitMs) {
+    g_writeWaitMs = waitMs;
+    forEachOpenStore([](Store& store) { store.applyWriteWait(); });
+}
+
+int RegistryWrites::writeWait() { return g_writeWaitMs.load(); }
+
+void RegistryWrites::refuseWrites(bool refuse) { g_writesRefused = refuse; }
+
+bool RegistryWrites::writesRefused() { return g_writesRefused.load(); }
+
+RegReadScope::RegReadScope() { ++g_readScopes; }
+
+RegReadScope::~RegReadScope() {
+    if (--g_readScopes > 0)
+        return;
+    forEachOpenStore([](Store& store) { store.endReading(); });
 }
 
 RegResult Registry::checkDatabases(QString* message) {

@@ -1,11 +1,13 @@
 // The preview page; see the header.
 #include "preview.h"
+#include "CodePages.h"
 
 #include "ExclusiveFile.h"
 #include "SingleInstance.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -361,6 +363,32 @@ bool TPreviewPage::BrowserMissing()
     return true;
 }
 
+namespace {
+
+// A local page that declares an encoding browsers must refuse (UTF-7, HZ): the browser engine would still
+// read it so, and "+ADw-script+AD4-" would run as a script. Such a page is previewed from its text as
+// this program reads it (UTF-8 when valid, else Windows-1250), given to the browser as UTF-8, where the
+// declaration counts for nothing. False for every other page, which the browser loads itself.
+bool ReadRefusedPage(const QString &path, QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(platform::kDeclarationWindow);
+    const QByteArray declared = platform::declaredCharset(head);
+    if (declared.isEmpty() ||
+        !platform::isRefusedDeclaredCodePage(
+            platform::codePageForCharset(std::string_view(declared.constData(), size_t(declared.size())))))
+        return false;
+    const QByteArray bytes = head + file.readAll();
+    text = platform::isValidUtf8(bytes.constData(), size_t(bytes.size()))
+               ? QString::fromUtf8(bytes)
+               : platform::decodeToQString(1250, bytes);
+    return true;
+}
+
+} // namespace
+
 void TPreviewPage::ShowFile(const QString &address)
 {
     if (BrowserMissing())
@@ -372,6 +400,11 @@ void TPreviewPage::ShowFile(const QString &address)
     } else {
         url = QUrl::fromUserInput(address);
         currentFile_ = url.isLocalFile() ? url.toLocalFile() : QString();
+    }
+    QString refused;
+    if (url.isLocalFile() && ReadRefusedPage(url.toLocalFile(), refused)) {
+        ShowText(refused);
+        return;
     }
     if (loading_)
         ++abandoned_;
@@ -403,7 +436,9 @@ void TPreviewPage::ShowText(const QString &html)
                                                    QStringLiteral("/mirex2-preview-XXXXXX"));
     }
     const QString file = tempDir_->filePath(QStringLiteral("preview.html"));
-    if (!tempDir_->isValid() || !platform::WriteNewFileExclusively(file, bytes)) {
+    // The text is UTF-8 whatever the page declares; the signature says so to the browser, before any
+    // declaration inside it (one of UTF-7 would otherwise turn "+ADw-script+AD4-" into a script).
+    if (!tempDir_->isValid() || !platform::WriteNewFileExclusively(file, QByteArray("\xEF\xBB\xBF") + bytes)) {
         Browser()->SetHtml(QString(), QUrl()); // failures of the browser are not reported; the page stays blank
         return;
     }

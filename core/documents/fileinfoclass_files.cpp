@@ -18,6 +18,7 @@
 #include "fileinfoextraclass.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -65,6 +66,42 @@ void showUnreadableBytes(const StrStoreW& name, const platform::EditDocument& do
     info.useownerwindow = 1;
     TaskMessageBox(nullptr, text, u"Tagsmith: Unreadable Bytes", kWarningBox, u"Some bytes do not fit the encoding.",
                    &info);
+}
+
+// Tells the user that a file which looks like UTF-8 is not valid UTF-8, so it was read in another encoding:
+// its characters outside ASCII may not be what the author meant, and a save writes them in that encoding.
+void showInvalidUtf8(const StrStoreW& name, const platform::EditDocument& document, int line)
+{
+    const platform::CodePageInfo* page = platform::findCodePage(document.codePage());
+    const QString encoding = page ? QString::fromUtf8(page->displayName)
+                                  : QStringLiteral("code page %1").arg(document.codePage());
+    windowServices().ShowMessageBox(
+        QStringLiteral("\"%1\" is not valid UTF-8 (the first byte that is not is on line %2), so it was opened "
+                       "as %3.\n\nCheck its characters outside ASCII before you save it: a save writes them as "
+                       "%3. To read the file as another encoding, reload it with that encoding.")
+            .arg(name.toQString())
+            .arg(line)
+            .arg(encoding),
+        QStringLiteral("Tagsmith: Invalid UTF-8"), boxflag::Information | boxflag::NoStatusEcho,
+        QStringLiteral("The file is not valid UTF-8."), QString());
+}
+
+// After a load that detected its code page and took one other than UTF-8: the line of the first byte that is
+// not valid UTF-8 when the file looks like UTF-8 all the same (it says so, or UTF-8 sequences come before
+// that byte); 0 otherwise. Only such loads read the bytes a second time.
+int invalidUtf8Line(const StrStoreW& name, const platform::EditDocument& document)
+{
+    if (document.codePage() == platform::codepage::Utf8 || document.hasSignature() ||
+        !platform::isSingleByteCodePage(document.codePage()))
+        return 0;
+    QFile file(name.toQString());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    const platform::DetectedCodePage found = platform::detectFileCodePage(bytes);
+    if (found.invalidUtf8At < 0 || found.codePage != document.codePage())
+        return 0;
+    return platform::lineOfByte(found.codePage, bytes, found.invalidUtf8At);
 }
 
 // The file's last-write time and whole size, false when they cannot be read. (With only the low 32
@@ -127,6 +164,7 @@ int fileinfoclass::LoadFromFile(const StrStoreW& name, int32_t flags)
     if (!(flags & 1))
         return 0;
     StrStoreW error;
+    const bool detect = loadcodepage <= 0;
     if (LoadEditDocument(name, editdocument.get(), loadcodepage, error, (flags & kLoadTextWhenShown) != 0) != 0) {
         lasterror = error;
         return -1;
@@ -137,6 +175,9 @@ int fileinfoclass::LoadFromFile(const StrStoreW& name, int32_t flags)
     SetFileTime(name);
     if (editdocument->unreadableLine() > 0)
         showUnreadableBytes(name, *editdocument);
+    if (detect)
+        if (const int line = invalidUtf8Line(name, *editdocument))
+            showInvalidUtf8(name, *editdocument, line);
     return 0;
 }
 

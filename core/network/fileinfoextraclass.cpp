@@ -8,6 +8,7 @@
 #include "fileinfoclass.h"
 #include "updatecheckform.h"
 
+#include <CodePages.h>
 #include <Http.h>
 
 #include <QFile>
@@ -36,6 +37,7 @@ void fileinfoextraclass::Assign(const fileinfoextraclass& other)
     password = other.password;
     location = other.location;
     requesturl = other.requesturl;
+    downloadlimit = other.downloadlimit;
     httpclient.reset();
     // The window shows this record's own transfer, not the copied one: let it go on both sides.
     if (TUpdateCheckForm* form = ProgressForm())
@@ -67,7 +69,8 @@ int32_t fileinfoextraclass::GetCharsetCodePage(int32_t fallback) const
     if (charset.isEmpty())
         return fallback;
     const int32_t cp = CharsetToCodePage(charset.getString());
-    return cp < 0 ? fallback : cp;
+    // A server's word is no reason to read a page in an encoding that browsers refuse.
+    return cp < 0 || platform::isRefusedDeclaredCodePage(cp) ? fallback : cp;
 }
 
 void fileinfoextraclass::ClearResponse()

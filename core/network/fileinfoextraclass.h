@@ -7,6 +7,7 @@
 #include "StrStoreW.h"
 
 #include <Http.h>
+#include <TextFileLimit.h>
 
 #include <QObject>
 #include <QPointer>
@@ -104,6 +105,9 @@ public:
     StrStoreW contenttype;
     StrStoreW mimetype;
     QPointer<QWidget> progresswindow;
+    // The largest body kept: a page that could not be opened as a document is not downloaded either. The
+    // transfer stops as soon as the announced length or the bytes received pass it.
+    int64_t downloadlimit = platform::kMaxTextFileBytes;
     // The client of the last request; owned (freed later when it goes while reporting).
     platform::HttpTransferPtr httpclient;
 
@@ -114,6 +118,8 @@ private:
     void HttpCookie(const QString& cookie);
     void HttpRequestDone();
     void Log(const QString& line);
+    // The failure box's text for a transfer that ended with an error of its own (not the server's status).
+    QString FailureText(const platform::HttpTransfer& client, bool* networkhint) const;
     std::unique_ptr<QFile> receivefile;
 };
 

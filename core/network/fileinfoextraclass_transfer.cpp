@@ -13,7 +13,9 @@
 #include "updatecheckform.h"
 
 #include <Http.h>
+#include <HttpCodings.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -151,6 +153,9 @@ int32_t fileinfoextraclass::OpenFromWeb() {
     form->setWindowTitle(QStringLiteral("Tagsmith: Open Progress - ") + shown);
     if (theprogram && theprogram->volatileinfo) form->deferredlist = &theprogram->volatileinfo->deferredfree;
     progresswindow = form;
+    // On top from its first showing, when it is to stay there: given the state only at the end of the
+    // transfer, the window would be made anew and mapped again, above a box that came up meanwhile.
+    KeepOnTop(form, form->keepontop != 0, false);
     form->show();
     // 7.
     httpclient.reset(new platform::HttpTransfer);
@@ -166,6 +171,8 @@ int32_t fileinfoextraclass::OpenFromWeb() {
     // 9.
     options.url = QUrl(requesturl.toQString());
     options.acceptLanguage = acceptlanguage.toQString();
+    options.sizeCap = downloadlimit >= 0 ? downloadlimit : -1;
+    options.overflow = platform::HttpOverflow::Fail;
     if (flags & webflag::SendLogin) {
         options.username = username.toQString();
         options.password = password.toQString();
@@ -241,6 +248,48 @@ void fileinfoextraclass::Abort() {
     httpclient->abort();
 }
 
+QString fileinfoextraclass::FailureText(const platform::HttpTransfer& client, bool* networkhint) const {
+    using platform::HttpTransfer;
+    const auto megabytes = [](qint64 bytes) { return QString::number(bytes >> 20); };
+    switch (client.error()) {
+    case HttpTransfer::TooLarge: {
+        *networkhint = false;
+        bool known = false;
+        const qint64 announced = client.header("Content-Length").trimmed().toLongLong(&known);
+        const QString limit = downloadlimit >= (1 << 20) ? megabytes(downloadlimit) + QStringLiteral(" MB")
+                                                          : QString::number(downloadlimit) + QStringLiteral(" bytes");
+        const QString announcement =
+            known && announced > downloadlimit ? QStringLiteral(" (the server announced %1 bytes)").arg(announced)
+                                               : QString();
+        return QStringLiteral("Failed: the page is larger than %1%2, and files over %1 are not opened. The download "
+                              "was stopped and its file deleted.")
+            .arg(limit, announcement);
+    }
+    case HttpTransfer::SinkFailure: {
+        *networkhint = false;
+        QString why = client.errorString();
+        if (why.endsWith(u'.')) why.chop(1);
+        return QStringLiteral("Failed: the page could not be written to \"%1\" (%2). The download was stopped "
+                              "and its file deleted.")
+            .arg(localfile.toQString(), why);
+    }
+    case HttpTransfer::BadRedirect:
+        *networkhint = false;
+        return QStringLiteral("Failed: the server sent a redirect (%1 %2) that was not followed. %3")
+            .arg(client.statusCode())
+            .arg(client.reasonPhrase(), client.errorString());
+    case HttpTransfer::NetworkFailure:
+        // A reply packed in a coding that is not unpacked here: the network is fine, the page unreadable.
+        if (!platform::IsDecodedCoding(client.header("Content-Encoding"))) {
+            *networkhint = false;
+            return QStringLiteral("Failed: ") + client.errorString() + QStringLiteral(" The page was not opened.");
+        }
+        return QString();
+    default:
+        return QString();
+    }
+}
+
 void fileinfoextraclass::HttpRequestDone() {
     platform::HttpTransfer* client = httpclient.get();
     if (!client) return;
@@ -250,17 +299,34 @@ void fileinfoextraclass::HttpRequestDone() {
     const int status = client->statusCode();
     QString reason = client->reasonPhrase();
     if (reason.isEmpty() && client->error() != platform::HttpTransfer::NoError) reason = client->errorString();
+    // The last bytes may still wait in the file's buffer: a disk that fills up there fails the page too.
+    QString writefailure;
+    if (receivefile && client->error() == platform::HttpTransfer::NoError && !receivefile->flush())
+        writefailure = receivefile->errorString();
     // 3.
     Log(QString());
     Log(QStringLiteral("StatusCode   = ") + QString::number(status));
     Log(QStringLiteral("ReasonPhrase = ") + reason);
+    if (client->error() != platform::HttpTransfer::NoError) Log(QStringLiteral("Error        = ") + client->errorString());
     // 4.
-    if (client->error() != platform::HttpTransfer::NoError || status > 399 || status == 301) {
+    if (client->error() != platform::HttpTransfer::NoError || !writefailure.isEmpty() || status > 399 ||
+        status == 301) {
         result = webresult::Failed;
         if (TUpdateCheckForm* form = ProgressForm()) form->SetDoneState();
-        QString text = QStringLiteral("Failed: ") + QString::number(status) + u' ' +
-                       (reason.isEmpty() ? QStringLiteral("[no reason given]") : reason);
-        if (status != 401 && status != 403 && status != 404) {
+        bool networkhint = status != 401 && status != 403 && status != 404;
+        QString text;
+        if (!writefailure.isEmpty()) {
+            networkhint = false;
+            text = QStringLiteral("Failed: the page could not be written to \"%1\" (%2). The download was stopped "
+                                  "and its file deleted.")
+                       .arg(localfile.toQString(), writefailure);
+        } else {
+            text = FailureText(*client, &networkhint);
+        }
+        if (text.isEmpty())
+            text = QStringLiteral("Failed: ") + QString::number(status) + u' ' +
+                   (reason.isEmpty() ? QStringLiteral("[no reason given]") : reason);
+        if (networkhint) {
             // The hint goes on the same sentence: a reason that ends its own ("Cancelled.") gives up its stop.
             if (text.endsWith(u'.')) text.chop(1);
             text += QStringLiteral("; You may want to check your network connection and proxy settings.");
@@ -299,7 +365,14 @@ int32_t fileinfoextraclass::FinishRequest() {
     // 5 before 4: once handed over the record belongs to the document or the deferred list.
     requestflags |= webrequest::Done;
     const int32_t answer = result;
-    // 4.
-    if (!(requestflags & webrequest::Synchronous)) windowServices().OpenFetchedDocument(this);
+    // 4. Handed over once the transfer's own signal has returned: the document that takes the record may
+    // free it (and with it the transfer) when its file fails to load.
+    if (!(requestflags & webrequest::Synchronous)) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [this] { windowServices().OpenFetchedDocument(this); },
+                                      Qt::QueuedConnection);
+        else
+            windowServices().OpenFetchedDocument(this);
+    }
     return answer;
 }

@@ -4,6 +4,7 @@
 #include "AccessControlW.h"
 #include "KvexRegistryExW.h"
 #include "Registry.h"
+#include "RegistryWrites.h"
 #include "Options.h"
 #include "Parsers.h"
 #include "inserterclass.h"
@@ -13,6 +14,7 @@
 #include "DateTimeHelpers.h"
 #include "KvexTDInfo.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <map>
 
@@ -456,8 +458,38 @@ bool WriteSettingsAtShutdown(QWidget* owner) {
     return theprogram && WriteSettingsAtShutdown(*theprogram, owner);
 }
 
+bool WaitForSettingsDatabase(QWidget* owner, int waitms) {
+    platform::RegistryWrites::setWriteWait(waitms);
+    for (;;) {
+        const platform::RegResult r = platform::RegistryWrites::waitUntilWritable(waitms);
+        // Only a lock is waited for: any other failure is the settings write's own to report.
+        if (r != platform::ERROR_CANTWRITE || platform::RegistryWrites::writesRefused()) return true;
+        KvexTDInfo info;
+        info.AddButton(u"&Retry");
+        info.AddButton(u"E&xit Without Saving");
+        info.dispflags |= KvexTDInfo::DispRemoveOk | KvexTDInfo::DispNoCancel;
+        info.defaultbutton = KvexTDInfo::FirstCustomButton;
+        const QString text =
+            QStringLiteral("Another program is holding the settings database \"%1\" locked, so the settings of "
+                           "this session cannot be saved now (Tagsmith waited %2 seconds).\n\nClose the other "
+                           "program (or wait until it has finished) and choose Retry, or exit without saving the "
+                           "settings: the changes made to them in this session will then be missing at the next "
+                           "start.")
+                .arg(QDir::toNativeSeparators(platform::Registry::userDatabasePath()))
+                .arg((waitms + 999) / 1000);
+        const int answer = TaskMessageBox(owner, platform::wideData(text), u"Tagsmith: Settings Locked",
+                                          platform::MB_SETFOREGROUND | platform::MB_ICONWARNING,
+                                          u"The settings cannot be saved right now.", &info);
+        if (answer == KvexTDInfo::FirstCustomButton) continue;
+        platform::RegistryWrites::refuseWrites(true);
+        return false;
+    }
+}
+
 bool WriteSettingsAtShutdown(prgclass& program, QWidget* owner) {
     static bool told = false;
+    // The user chose to exit without saving them: nothing to tell.
+    if (platform::RegistryWrites::writesRefused()) return false;
     const bool ok = WriteSettings(program);
     if (!ok && !told) {
         told = true;

@@ -70,6 +70,13 @@ bool WriteSettings(prgclass& program);
 // Drops what ReadSettings recorded for `program` (its destructor does).
 void ForgetReadSettings(const prgclass& program);
 
+// Before the settings are stored at the exit: waits a bounded time (shutdownwritewaitms) for another
+// process that holds the settings database locked; while it stays locked, a box says so and offers to
+// retry or to exit without saving the settings. True when the settings can be stored; false when the user
+// chose to go without them (writes of this run then fail at once instead of waiting). Every write of the
+// rest of the exit waits no longer than that either.
+bool WaitForSettingsDatabase(QWidget* owner, int waitms = 3000);
+
 // WriteSettings for the shutdown: a failure is told to the user once per run (the close goes on).
 bool WriteSettingsAtShutdown(QWidget* owner);
 bool WriteSettingsAtShutdown(prgclass& program, QWidget* owner);

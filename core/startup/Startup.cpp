@@ -310,6 +310,8 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
         return 0;
     // A check still running would only hold the exit up: its results have no document to go to.
     StopRunningValidation();
+    // Another process holding the settings database would otherwise hold up every write of the exit.
+    const bool savesettings = WaitForSettingsDatabase(mainwindow);
 
     WindowControl busy(WindowControl::GuardScreenCursor, mainwindow);
     busy.SetBusyCursor();
@@ -382,7 +384,8 @@ int ShutDownEditor(prgclass& program, QWidget* mainwindow)
     if (v.inserters)
         v.inserters->clear(true);
     WriteSettingsAtShutdown(program, mainwindow);
-    if (v.enginehandle >= 0 && engine::QuorinWriteToRegistry)
+    // The engine writes through its own copy of the database layer, which would wait for the lock again.
+    if (savesettings && v.enginehandle >= 0 && engine::QuorinWriteToRegistry)
         engine::QuorinWriteToRegistry(EngineOwner(mainwindow), v.enginehandle, 0);
 
     steps.FreeEditorOptionsForm();

@@ -137,8 +137,10 @@ bool KeepOnTop(QWidget* window, bool on, bool show) {
         return true;
     const bool wasVisible = window->isVisible();
     const QRect geometry = window->geometry();
-    if (window->testAttribute(Qt::WA_WState_Created) || on != bool(window->windowFlags() & Qt::WindowStaysOnTopHint)) {
-        // Changing the flags hides the window: it comes back where it was, without taking the focus.
+    if (on != bool(window->windowFlags() & Qt::WindowStaysOnTopHint)) {
+        // Changing the flags hides the window: it comes back where it was, without taking the focus. Only
+        // a real change does that: a window mapped again goes to the top of the stack, above a box that
+        // came up meanwhile (the end of a transfer while a box is open would bury the box).
         window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
         window->setGeometry(geometry);
     }

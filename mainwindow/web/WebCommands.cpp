@@ -77,10 +77,10 @@ void TQuorinQEForm::ConnectWebCommands() {
         if (target.isEmpty()) return -1;
         request->localfile = StrStoreW(target);
         request->requestflags = webrequest::OpenThroughTab;
+        // The block gets its file name at the hand-over, from the request: the transfer may have given the
+        // download another name (a second transfer running at once), and only the request knows it.
         auto block = std::make_unique<AddNewFileTabParmClass>();
         block->tabcontrol = parms.tabcontrol;
-        block->ownedname = std::make_unique<StrStoreW>(target);
-        block->filename = block->ownedname->getString();
         block->codepage = 0;
         block->flags = kOpenThroughTabFlags;
         request->tabparams = block.get();
@@ -159,9 +159,11 @@ int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
         request->tabparams = nullptr;
         MakePending(request);
         if (block) {
+            // The one name of the download: the file this request's transfer wrote.
+            block->ownedname = std::make_unique<StrStoreW>(file);
+            block->filename = block->ownedname->getString();
             block->flags |= openflag::StayBehind;
             AddNewFileTab(block.get());
-            if (block->ownedname) QFile::remove(block->ownedname->toQString());
         }
         QFile::remove(file);
     }

@@ -2,6 +2,7 @@
 // hand, so that each can be checked and reported and the body of a redirect never reaches the sink;
 // credentials through the challenge only. Built as a module of its own and loaded on the first transfer.
 #include "HttpModule.h"
+#include "HttpCodings.h"
 
 #include <QAuthenticator>
 #include <QBuffer>
@@ -143,11 +144,21 @@ private:
                     if (!cookie.trimmed().isEmpty()) events_.OnCookie(httpmodule::MaskedCookie(cookie.trimmed()));
         }
         if (!state_.running) return;
-        if (IsFollowedRedirect() || options_.sizeCap < 0 || options_.overflow != HttpOverflow::Fail) return;
+        if (IsFollowedRedirect()) return;
+        const QByteArray coding = Header("Content-Encoding");
+        if (!IsDecodedCoding(coding)) {
+            Fail(HttpTransfer::NetworkFailure,
+                 QStringLiteral("The server sent the page packed as \"%1\", which cannot be unpacked here.")
+                     .arg(QString::fromLatin1(coding.trimmed())));
+            return;
+        }
+        if (options_.sizeCap < 0 || options_.overflow != HttpOverflow::Fail) return;
         bool ok = false;
         const qint64 length = Header("Content-Length").trimmed().toLongLong(&ok);
         if (ok && length > options_.sizeCap)
-            Fail(HttpTransfer::TooLarge, QStringLiteral("The reply is larger than %1 bytes.").arg(options_.sizeCap));
+            Fail(HttpTransfer::TooLarge, QStringLiteral("The server announced %1 bytes, more than the %2 bytes allowed.")
+                                             .arg(length)
+                                             .arg(options_.sizeCap));
     }
 
     void ReadBody() {
@@ -231,7 +242,8 @@ private:
             const QUrl to = state_.current.resolved(QUrl::fromEncoded(Header("Location").trimmed()));
             if (!to.isValid() || !httpmodule::IsWebScheme(to) || to.host().isEmpty()) {
                 Fail(HttpTransfer::BadRedirect,
-                     QStringLiteral("Redirected to an address that is not http or https: ") + DisplayAddress(to));
+                     QStringLiteral("Redirected to an address that is not http or https: ") + DisplayAddress(to) +
+                         u'.');
                 return;
             }
             if (state_.current.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
@@ -240,7 +252,11 @@ private:
                 return;
             }
             if (state_.redirects >= options_.maxRedirects) {
-                Fail(HttpTransfer::BadRedirect, QStringLiteral("Too many redirects."));
+                Fail(HttpTransfer::BadRedirect,
+                     QStringLiteral("Too many redirects: the server sent the request on more than %1 times (a "
+                                    "redirect loop?), last to %2.")
+                         .arg(options_.maxRedirects)
+                         .arg(DisplayAddress(to)));
                 return;
             }
             ++state_.redirects;

@@ -29,6 +29,8 @@ private slots:
     void pageSizeText();
     void fileWithImageGivesTotalSize();
     void editorTextSmallAndLarge();
+    void utf7PagesStayLiteral_data();
+    void utf7PagesStayLiteral();
     void browserFailureIsShownOnThePage();
     void rootGetsTheBrowserWithoutSandbox();
     void browserIsMadeWhenFirstNeeded();
@@ -158,9 +160,65 @@ void TestPreview::editorTextSmallAndLarge()
     QCOMPARE(testsupport::previewTitle(page), QStringLiteral("Duży"));
     QVERIFY(page.Browser()->Url().isLocalFile());
     const QFileInfo file(page.Browser()->Url().toLocalFile());
-    QCOMPARE(file.size(), big.toUtf8().size());
+    QCOMPARE(file.size(), big.toUtf8().size() + 3);  // with UTF-8's signature
     QCOMPARE(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
+}
+
+// A page declared UTF-7 (by its <meta> element or UTF-7's signature) is never read as UTF-7 in the
+// preview: "+ADw-script+AD4-" stays text, and the script it would spell never runs. From a file and from
+// the editor's text alike.
+void TestPreview::utf7PagesStayLiteral_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fromFile");
+    const QByteArray body = "<body>+ADw-script+AD4-document.title='ran'+ADw-/script+AD4-</body></html>";
+    const QByteArray meta = "<html><head><meta charset=\"utf-7\"><title>kept</title></head>" + body;
+    const QByteArray equiv = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-7\">"
+                             "<title>kept</title></head>" + body;
+    const QByteArray signature = "+/v8-<html><head><title>kept</title></head>" + body;
+    QTest::addRow("meta charset, file") << meta << true;
+    QTest::addRow("meta http-equiv, file") << equiv << true;
+    QTest::addRow("signature, file") << signature << true;
+    QTest::addRow("meta charset, editor text") << meta << false;
+    QTest::addRow("signature, editor text") << signature << false;
+    QTest::addRow("meta charset, editor text too big to go inline")
+        << meta + QByteArray(int(TPreviewPage::kMaxInlineHtml), ' ') << false;
+}
+
+void TestPreview::utf7PagesStayLiteral()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fromFile);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("utf7.html"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    TPreviewPage page;
+    page.resize(400, 300);
+    page.show();
+    QSignalSpy complete(&page, &TPreviewPage::documentComplete);
+    if (fromFile)
+        page.ShowFile(path);
+    else
+        page.ShowText(QString::fromLatin1(bytes));
+    QVERIFY(complete.wait(20000));
+    QCOMPARE(testsupport::previewTitle(page), QStringLiteral("kept"));
+    QString shown;
+    int scripts = -1;
+    bool read = false;
+    page.Browser()->RunJavaScript(QStringLiteral("[document.body.textContent, document.scripts.length]"),
+                                  [&](const QVariant &v) {
+                                      const QVariantList list = v.toList();
+                                      shown = list.value(0).toString();
+                                      scripts = list.value(1).toInt();
+                                      read = true;
+                                  });
+    QTRY_VERIFY_WITH_TIMEOUT(read, 10000);
+    QVERIFY2(shown.contains(QStringLiteral("+ADw-script+AD4-")), qPrintable(shown));
+    QCOMPARE(scripts, 0);
 }
 
 // The browser engine is a large part of a start: a preview nobody looked at has no browser view, and the

@@ -10,9 +10,11 @@
 
 #include <DialogSeam.h>
 #include <Registry.h>
+#include <RegistryWrites.h>
 #include <SecretStore.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,7 +24,36 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 namespace {
+
+// Another process's hold on the settings database: a second connection inside a write transaction.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &db_);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock()
+    {
+        release();
+        sqlite3_close(db_);
+    }
+    bool held() const { return held_; }
+    void release()
+    {
+        if (held_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        held_ = false;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
 
 // The window's side of the start-up's last step and of the shutdown: every step writes its name into the
 // log.
@@ -148,7 +179,59 @@ private slots:
         SetWindowServices(nullptr);
         theprogram = nullptr;
         platform::Registry::reset();
+        platform::RegistryWrites::refuseWrites(false);
+        platform::RegistryWrites::setWriteWait(10000);
         dir_.reset();
+    }
+
+    // Another process holds the settings database locked while the program exits: the exit waits a few
+    // seconds, not for as long as the lock lasts, and then asks. Going without the settings ends the exit
+    // at once with nothing written; a retry after the lock went stores them.
+    void lockedSettingsDatabase_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::addRow("exit without saving") << false;
+        QTest::addRow("retry after the lock went") << true;
+    }
+    void lockedSettingsDatabase()
+    {
+        QFETCH(bool, retry);
+        auto program = NewProgram();
+        program->interfaceinfo->reopenfiles.addString(u"/tmp/kept.htm");
+        // The database exists before the other process takes it.
+        {
+            KvexRegistryExW reg(0);
+            QVERIFY(reg.OpenKeyEx(u"Software\\Orvane\\Tagsmith Lite v6\\Editor", true));
+        }
+        WriteLock other(platform::Registry::userDatabasePath());
+        QVERIFY(other.held());
+        QStringList log;
+        RecordingWindow steps(log);
+        SetWindowServices(&steps);
+        QElapsedTimer clock;
+        QList<qint64> asked;
+        platform::ScriptedDialogs script([](const QString& why) { QFAIL(qPrintable(why)); });
+        script.drive([&](platform::DialogRequest& r) {
+            asked << clock.elapsed();
+            const bool box = r.caption == QLatin1String("Tagsmith: Settings Locked") &&
+                             r.text.contains(platform::Registry::userDatabasePath()) && r.hasButton(100) &&
+                             r.hasButton(101);
+            if (!box) qWarning("unexpected box: %s", qPrintable(r.describe()));
+            if (retry) other.release();
+            platform::DialogAnswer answer;
+            answer.button = box ? (retry ? 100 : 101) : platform::IDCANCEL;
+            return answer;
+        });
+        clock.start();
+        QCOMPARE(ShutDownEditor(*program, nullptr), 1);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first() >= 2500 && asked.first() < 6000, qPrintable(QString::number(asked.first())));
+        QVERIFY2(took < asked.first() + 3000, qPrintable(QString::number(took)));
+        other.release();
+        platform::RegistryWrites::refuseWrites(false);
+        QCOMPARE(KeyExists(QStringLiteral("Reopen")), retry);
+        QCOMPARE(KeyExists(QStringLiteral("Interface")), retry);
     }
 
     void cancelWhileClosingLeavesEverythingUnwritten()

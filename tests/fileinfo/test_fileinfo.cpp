@@ -180,6 +180,17 @@ public:
         return fetch ? fetch(record) : WindowServices::FetchFromWeb(record);
     }
     void ShowNotice(int flags) override { emptylistnotices += flags == 1; }
+    // With keepboxes set, the main window's boxes are recorded here (text, caption, instruction, flags).
+    bool keepboxes = false;
+    QList<QStringList> boxes;
+    int ShowMessageBox(const QString& text, const QString& caption, int flags, const QString& instruction,
+                       const QString& footer) override
+    {
+        if (!keepboxes)
+            return WindowServices::ShowMessageBox(text, caption, flags, instruction, footer);
+        boxes << QStringList{text, caption, instruction, QString::number(flags)};
+        return 1;
+    }
 };
 
 class FileInfoTest : public QObject {
@@ -242,6 +253,10 @@ private slots:
     void webHeaders();
     void charsetNamesMapAlikeInHeaderAndDocument_data();
     void charsetNamesMapAlikeInHeaderAndDocument();
+    void pagesDeclaredInUtf7StayLiteral_data();
+    void invalidUtf8IsToldOnce_data();
+    void invalidUtf8IsToldOnce();
+    void pagesDeclaredInUtf7StayLiteral();
     void webRecordTextsAndCopies();
     void documentListQueries();
 
@@ -1461,6 +1476,93 @@ void FileInfoTest::charsetNamesMapAlikeInHeaderAndDocument_data()
     };
     for (const auto& [name, codepage] : rows)
         QTest::addRow("%s", name) << QString::fromLatin1(name) << codepage;
+}
+
+// A page that declares UTF-7 (or another encoding browsers refuse) is shown as the bytes it holds:
+// "+ADw-script+AD4-" stays those letters and never becomes a script element in the editor, whatever
+// says UTF-7: a <meta> element, an XML declaration, UTF-7's signature or the server's charset.
+void FileInfoTest::pagesDeclaredInUtf7StayLiteral_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("servercharset");
+    const QByteArray body = "<body>+ADw-script+AD4-alert(1)+ADw-/script+AD4-</body></html>";
+    QTest::addRow("meta charset") << "<html><head><meta charset=\"utf-7\"></head>" + body << QString();
+    QTest::addRow("meta http-equiv")
+        << "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-7\"></head>" + body
+        << QString();
+    QTest::addRow("xml declaration") << "<?xml version=\"1.0\" encoding=\"utf-7\"?><html>" + body << QString();
+    QTest::addRow("UTF-7 signature") << "+/v8-<html>" + body << QString();
+    QTest::addRow("server charset") << "<html>" + body << QStringLiteral("utf-7");
+    QTest::addRow("HZ in meta") << "<html><head><meta charset=\"hz-gb-2312\"></head>" + body << QString();
+}
+
+void FileInfoTest::pagesDeclaredInUtf7StayLiteral()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, servercharset);
+    const QString path = dir_->filePath(QStringLiteral("utf7.html"));
+    QVERIFY(writeAll(path, bytes));
+    auto doc = std::make_unique<fileinfoclass>(nullptr);
+    doc->filename = StrStoreW(path);
+    doc->hasfilename = 1;
+    doc->loadcodepage = 0;
+    if (!servercharset.isEmpty()) {
+        auto record = web(QStringLiteral("http://127.0.0.1/utf7.html"));
+        record->charset = StrStoreW(servercharset);
+        doc->SetWebData(record, 0);
+        doc->hasfilename = 1;
+        QVERIFY(doc->loadcodepage != platform::codepage::Utf7);
+    }
+    QCOMPARE(doc->LoadFromFile(doc->filename, 1), 0);
+    const QString text = doc->editdocument->text();
+    QVERIFY2(text.contains(QStringLiteral("+ADw-script+AD4-alert(1)+ADw-/script+AD4-")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("<script")));
+    QVERIFY(doc->codepage != platform::codepage::Utf7 && doc->codepage != 52936);
+    QCOMPARE(platform::isRefusedDeclaredCodePage(doc->codepage), false);
+}
+
+// A file that looks like UTF-8 (declared so, or with UTF-8 sequences before the fault) but is not valid
+// UTF-8 opens as the ANSI page with a box that says so and names the line of the first bad byte; a plain
+// legacy file, or valid UTF-8, opens without a word.
+void FileInfoTest::invalidUtf8IsToldOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");  // 0: no box
+    QTest::addRow("declared UTF-8, Latin-1 byte") << QByteArray("<meta charset=\"utf-8\">\r\n<p>\r\n<p>caf\xe9</p>") << 3;
+    QTest::addRow("UTF-8 first, then a bad byte") << QByteArray("<p>\xc5\xbc\xc3\xb3\xc5\x82w</p>\r\n<p>\xff</p>") << 2;
+    QTest::addRow("legacy Windows-1252") << QByteArray("<p>caf\xe9 cr\xe8me</p>") << 0;
+    QTest::addRow("valid UTF-8") << QByteArray("<meta charset=\"utf-8\"><p>caf\xc3\xa9</p>") << 0;
+}
+
+void FileInfoTest::invalidUtf8IsToldOnce()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    const QString path = dir_->filePath(QStringLiteral("maybe-utf8.html"));
+    QVERIFY(writeAll(path, bytes));
+    window_->keepboxes = true;
+    auto doc = loaded(path, 0);
+    window_->keepboxes = false;
+    QCOMPARE(window_->boxes.size(), line ? 1 : 0);
+    if (line) {
+        QCOMPARE(doc->codepage, platform::ansiCodePage());
+        const QStringList box = window_->boxes.first();
+        const QString encoding = QString::fromUtf8(platform::findCodePage(doc->codepage)->displayName);
+        QCOMPARE(box.at(0), QStringLiteral("\"%1\" is not valid UTF-8 (the first byte that is not is on line %2), so "
+                                           "it was opened as %3.\n\nCheck its characters outside ASCII before you "
+                                           "save it: a save writes them as %3. To read the file as another "
+                                           "encoding, reload it with that encoding.")
+                                .arg(path)
+                                .arg(line)
+                                .arg(encoding));
+        QCOMPARE(box.at(1), QStringLiteral("Tagsmith: Invalid UTF-8"));
+        QCOMPARE(box.at(2), QStringLiteral("The file is not valid UTF-8."));
+        // Nothing lost: the bytes save back as they were.
+        QCOMPARE(doc->SaveToFile(doc->filename, doc->loadcodepage, doc->loadbom, 0), 0);
+        QFile back(path);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), bytes);
+    }
 }
 
 void FileInfoTest::charsetNamesMapAlikeInHeaderAndDocument()

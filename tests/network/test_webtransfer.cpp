@@ -11,6 +11,8 @@
 #include "../support/LocalHttpServer.h"
 #include "../support/Painted.h"
 
+#include <HttpCodings.h>
+
 #include <EditDocument.h>
 #include <EditView.h>
 
@@ -23,6 +25,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using testsupport::LocalHttpServer;
 
@@ -42,6 +47,7 @@ public:
     std::vector<std::unique_ptr<fileinfoextraclass>> fetched;
     QList<QByteArray> bodies;
     std::function<void()> onBox;
+    std::function<void()> onFetched;
 
     int ShowMessageBox(const QString& text, const QString& caption, int flags, const QString& instruction,
                        const QString& footer) override {
@@ -54,6 +60,7 @@ public:
         QFile file(request->localfile.toQString());
         bodies << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>"));
         fetched.emplace_back(request);
+        if (onFetched) onFetched();
         return request->result < 0 ? -2 : 0;
     }
     QWidget* MainWindow() override { return &main; }
@@ -215,6 +222,136 @@ private slots:
         QVERIFY(form && form->IsDone() && form->isVisible());  // a failure leaves the window open
     }
 
+    // Downloads that could never be opened as a document stop as soon as that shows (the announced
+    // length or the bytes received), leave no file behind, and the box says why, not "check your network".
+    void downloadsThatCannotBeOpened_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("announced 2 GB") << QByteArray("/announced") << qint64(-2)
+                                        << QStringLiteral("Failed: the page is larger than 512 MB (the server announced "
+                                                          "2147483648 bytes), and files over 512 MB are not opened. The "
+                                                          "download was stopped and its file deleted.");
+        QTest::newRow("endless body") << QByteArray("/endless") << qint64(1 << 20)
+                                      << QStringLiteral("Failed: the page is larger than 1 MB, and files over 1 MB are not "
+                                                        "opened. The download was stopped and its file deleted.");
+        QTest::newRow("redirect loop") << QByteArray("/loop") << qint64(-2)
+                                       << QStringLiteral("Failed: the server sent a redirect (302 Found) that was not "
+                                                         "followed. Too many redirects: the server sent the request on "
+                                                         "more than 10 times (a redirect loop?), last to %1.");
+        QTest::newRow("redirect to a file: address")
+            << QByteArray("/tofile") << qint64(-2)
+            << QStringLiteral("Failed: the server sent a redirect (302 Found) that was not followed. Redirected to an "
+                              "address that is not http or https: file:///etc/passwd.");
+        QTest::newRow("packed in a coding not unpacked here")
+            << QByteArray("/packed") << qint64(-2)
+            << QStringLiteral("Failed: The server sent the page packed as \"x-squeeze\", which cannot be unpacked "
+                              "here. The page was not opened.");
+    }
+    void downloadsThatCannotBeOpened() {
+        QFETCH(QByteArray, path);
+        QFETCH(qint64, limit);
+        QFETCH(QString, text);
+        LocalHttpServer server;
+        LocalHttpServer::Reply announced;
+        announced.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2147483648\r\n\r\n";
+        announced.headThenSilence = true;
+        server.on("/announced", announced);
+        // No length, a body that never ends (until the server has sent 64 MB).
+        LocalHttpServer::Reply endless;
+        endless.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
+        endless.streamBytes = 64 << 20;
+        server.on("/endless", endless);
+        server.on("/loop", LocalHttpServer::Redirect(302, "/loop"));
+        server.on("/tofile", LocalHttpServer::Redirect(302, "file:///etc/passwd"));
+        server.on("/packed", LocalHttpServer::Reply{LocalHttpServer::Answer(
+                                 200, "OK", "\x1f\x8b packed bytes", "Content-Encoding: x-squeeze\r\nContent-Type: text/html\r\n")});
+        fileinfoextraclass* record = Record(server.url(QString::fromLatin1(path)));
+        if (limit != -2) record->downloadlimit = limit;
+        QCOMPARE(record->OpenFromWeb(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->fetched.size(), size_t(1), 20000);
+        QCOMPARE(record->result, -1);
+        QCOMPARE(window->boxes.size(), 1);
+        if (text.contains(QLatin1String("%1"))) text = text.arg(server.url(QString::fromLatin1(path)));
+        QCOMPARE(window->boxes.first().text, text);
+        QCOMPARE(window->boxes.first().caption, QStringLiteral("Tagsmith: Open From The Web Failed"));
+        QVERIFY(!QFile::exists(record->localfile.toQString()));
+        // Stopped where the limit was passed, not at the end of what the server would send.
+        QVERIFY(record->httpclient->bytesReceived() <= qMax<qint64>(limit, 0));
+    }
+
+    // A page packed in a coding the transfer asks for arrives unpacked.
+    void packedPageArrivesUnpacked() {
+        LocalHttpServer server;
+        const QByteArray page = QByteArray("<p>unpacked</p>").repeated(100);
+        // qCompress gives a zlib stream after a four-byte length: the "deflate" coding.
+        server.on("/deflated", LocalHttpServer::Reply{LocalHttpServer::Answer(
+                                   200, "OK", qCompress(page).mid(4), "Content-Encoding: deflate\r\nContent-Type: text/html\r\n")});
+        fileinfoextraclass* record = Fetch(server.url("/deflated"));
+        QVERIFY(record);
+        QCOMPARE(record->result, 0);
+        QCOMPARE(window->bodies.last(), page);
+        QVERIFY(window->boxes.isEmpty());
+        // What the transfer takes as unpacked is what the network library asked for, and no more.
+        QStringList asked;
+        for (const QByteArray& coding : LocalHttpServer::Header(server.requests.first(), "Accept-Encoding").split(','))
+            if (!coding.trimmed().isEmpty()) asked << QString::fromLatin1(coding.trimmed().toLower());
+        QVERIFY(asked.contains(QStringLiteral("deflate")));
+        for (const QString& coding : asked) QVERIFY2(platform::IsDecodedCoding(coding.toLatin1()), qPrintable(coding));
+        for (const char* coding : {"gzip", "deflate", "br", "zstd"})
+            if (platform::IsDecodedCoding(coding)) QVERIFY2(asked.contains(QLatin1String(coding)), coding);
+    }
+
+    // A disk that refuses the download's bytes (full, or over the user's file-size limit) stops the
+    // transfer with a box that says so; the partial file goes.
+    void fullDisk() {
+        LocalHttpServer server;
+        LocalHttpServer::Reply big;
+        big.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4194304\r\n\r\n";
+        big.streamBytes = 4 << 20;
+        server.on("/big", big);
+        fileinfoextraclass* record = Record(server.url("/big"));
+        // Writes past 256 KB fail as on a full file system (the signal that would end the process is
+        // ignored, as the programs do).
+        struct rlimit before {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = before;
+        small.rlim_cur = 256 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int32_t started = record->OpenFromWeb();
+        const bool arrived = QTest::qWaitFor([&] { return window->fetched.size() == 1; }, 20000);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldhandler);
+        QCOMPARE(started, 0);
+        QVERIFY(arrived);
+        QCOMPARE(record->result, -1);
+        QCOMPARE(window->boxes.size(), 1);
+        const QString text = window->boxes.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Failed: the page could not be written to \"%1\" (")
+                                     .arg(record->localfile.toQString())),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("). The download was stopped and its file deleted.")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("network")));
+        QVERIFY(!QFile::exists(record->localfile.toQString()));
+    }
+
+    // The record goes to the window only after its transfer has finished reporting: the window may free
+    // it (and the transfer with it) at once.
+    void handOverAfterTheTransfersSignal() {
+        LocalHttpServer server;
+        server.on("/p", LocalHttpServer::Ok("page"));
+        fileinfoextraclass* record = Record(server.url("/p"));
+        QCOMPARE(record->OpenFromWeb(), 0);
+        bool signalled = false;
+        QObject::connect(record->httpclient.get(), &platform::HttpTransfer::finished, [&] { signalled = true; });
+        QList<bool> signalledAtHandOver;
+        window->onFetched = [&] { signalledAtHandOver << signalled; };
+        QTRY_COMPARE_WITH_TIMEOUT(window->fetched.size(), size_t(1), 15000);
+        QCOMPARE(signalledAtHandOver, QList<bool>{true});
+        QCOMPARE(window->bodies.last(), QByteArray("page"));
+    }
+
     void garbageAndRefusedConnections() {
         LocalHttpServer server;
         server.on("/g", LocalHttpServer::Reply{"\x01\x02 this is no http\r\n\r\n"});
@@ -256,7 +393,7 @@ private slots:
         QVERIFY(form);
         // The title-bar close during a transfer is Cancel.
         QVERIFY(!form->close());
-        QCOMPARE(window->fetched.size(), size_t(1));
+        QTRY_COMPARE(window->fetched.size(), size_t(1));
         QCOMPARE(record->requestflags & (webrequest::Aborted | webrequest::Done), webrequest::Aborted | webrequest::Done);
         QCOMPARE(record->result, -1);
         QCOMPARE(window->boxes.size(), 1);
@@ -289,7 +426,7 @@ private slots:
         QVERIFY(form->BytesLabel->text().contains(QStringLiteral("of 52")));
         QPointer<QObject> client = record->httpclient.get();
         QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
-        QCOMPARE(window->fetched.size(), size_t(1));
+        QTRY_COMPARE(window->fetched.size(), size_t(1));
         QVERIFY(record->requestflags & webrequest::Aborted);
         QCOMPARE(record->result, -1);
         QCOMPARE(window->boxes.size(), 1);
@@ -369,6 +506,36 @@ private slots:
             form->AutoCloseCheckBox->click();
             QCOMPARE(bool(program->interfaceinfo->flags4 & kProgressAutoClose), !autoclose);
         }
+    }
+
+    // A progress window that is to stay on top is on top from its first showing, and the end of its
+    // transfer neither hides nor remakes it: mapped again, it would rise above a box open at that moment.
+    void progressWindowKeepsItsLayer() {
+        program->interfaceinfo->flags4 |= kProgressKeepOnTop;
+        LocalHttpServer server;
+        LocalHttpServer::Reply page = LocalHttpServer::Ok("x");
+        page.delayMs = 300;
+        server.on("/p", page);
+        fileinfoextraclass* record = Record(server.url("/p"));
+        QCOMPARE(record->OpenFromWeb(), 0);
+        TUpdateCheckForm* form = record->ProgressForm();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+        const WId native = form->winId();
+        struct HideCounter : QObject {
+            int hides = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                hides += e->type() == QEvent::Hide;
+                return false;
+            }
+        } counter;
+        form->installEventFilter(&counter);
+        QTRY_COMPARE_WITH_TIMEOUT(window->fetched.size(), size_t(1), 15000);
+        QCOMPARE(record->result, 0);
+        QCOMPARE(counter.hides, 0);
+        QCOMPARE(form->winId(), native);
+        QVERIFY(form->isVisible());
+        form->removeEventFilter(&counter);
     }
 
     void windowOutlivesItsRecord() {

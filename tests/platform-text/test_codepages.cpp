@@ -299,6 +299,7 @@ TEST(CodePages, DetectionOrder) {
         QByteArray bytes;
         int32_t codePage;
         bool signature;
+        int64_t invalidUtf8At = -1; // where bytes that look like UTF-8 stop being UTF-8
     } cases[] = {
         {"utf-8 signature", QByteArray("\xEF\xBB\xBFplain"), 65001, true},
         {"utf-16 le signature", QByteArray("\xFF\xFE<\0p\0", 6), 1200, true},
@@ -311,7 +312,13 @@ TEST(CodePages, DetectionOrder) {
         {"declared multi-byte page whose bytes agree", QByteArray("<meta charset=\"Shift_JIS\">\x82\xA0"), 932, false},
         {"declared multi-byte page whose bytes do not", QByteArray("<meta charset=\"Shift_JIS\">\x82\xFF"), 1250, false},
         {"declared utf-8, valid", QByteArray("<meta charset=utf-8>\xC5\x82"), 65001, false},
-        {"declared utf-8 but invalid bytes", QByteArray("<meta charset=utf-8>caf\xE9"), 1250, false},
+        {"declared utf-8 but invalid bytes", QByteArray("<meta charset=utf-8>caf\xE9"), 1250, false, 23},
+        {"utf-8 sequences, then a byte that is not", QByteArray("\xC5\x82 ok \xE9"), 1250, false, 6},
+        {"a legacy byte first is no utf-8 at all", QByteArray("caf\xE9 \xC5\x82"), 1250, false},
+        // Pages that browsers refuse are never taken from a declaration.
+        {"declared utf-7", QByteArray("<meta charset=\"utf-7\">+ADw-script+AD4-"), 1250, false},
+        {"xml declaration of utf-7", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-a+AD4-"), 1250, false},
+        {"utf-7 signature is no signature", QByteArray("+/v8-+ADw-script+AD4-"), 1250, false},
         {"declared utf-16 without a signature", QByteArray("<meta charset=utf-16>\xC5\x82"), 65001, false},
         {"unknown charset, utf-8 bytes", QByteArray("<meta charset=\"x-nothing\">\xC5\x82"), 65001, false},
         {"declaration past the first 4 KB", farHead, 1250, false},
@@ -327,6 +334,7 @@ TEST(CodePages, DetectionOrder) {
         const DetectedCodePage found = detectFileCodePage(c.bytes);
         EXPECT_EQ(found.codePage, c.codePage) << c.name;
         EXPECT_EQ(found.signature, c.signature) << c.name;
+        EXPECT_EQ(found.invalidUtf8At, c.invalidUtf8At) << c.name;
         EXPECT_EQ(found.signatureLength, c.signature ? int32_t(byteOrderMark(c.codePage).size()) : 0) << c.name;
         bool signature = !c.signature;
         EXPECT_EQ(detectCodePage(c.bytes, &signature), c.codePage) << c.name;

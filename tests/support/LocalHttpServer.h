@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ public:
         bool silent = false;       // keep the connection open without a word
         qint64 streamBytes = 0;    // after `bytes` (a head), this many body bytes fed as the socket drains
         bool headThenSilence = false;  // send `bytes`, then nothing more, connection kept open
+        int delayMs = 0;           // answer only after this long (a slow server)
     };
     using Handler = std::function<Reply(const QByteArray& request)>;
 
@@ -90,6 +92,19 @@ private:
         Reply reply = routes.contains(route) ? routes[route](request)
                                              : Reply{Answer(404, "Not Found", "no such page")};
         if (reply.silent) return;
+        if (reply.delayMs > 0) {
+            QPointer<QTcpSocket> later = s;
+            Reply now = reply;
+            now.delayMs = 0;
+            QTimer::singleShot(reply.delayMs, this, [this, later, now] {
+                if (later) Send(later, now);
+            });
+            return;
+        }
+        Send(s, reply);
+    }
+
+    void Send(QTcpSocket* s, const Reply& reply) {
         s->write(reply.bytes);
         if (reply.headThenSilence) return;
         if (reply.streamBytes > 0) {

@@ -15,6 +15,8 @@
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
 #include "tabinfoclass.h"
+#include "updatecheckform.h"
+#include "../support/LocalHttpServer.h"
 #include "../support/OpenInTab.h"
 #include "../support/Painted.h"
 #include "../support/ShippedProgram.h"
@@ -520,6 +522,41 @@ private slots:
     }
 
     // --- web hand-over --------------------------------------------------------------------------------
+
+    // Two addresses opened at once (as "quorin http://h/slow.html http://h/fast.css" does), the first
+    // answered after the second: each tab gets its own page, not the other's download file.
+    void twoAddressesEachOpenTheirOwnPage() {
+        testsupport::LocalHttpServer server;
+        QVERIFY(server.isListening());
+        testsupport::LocalHttpServer::Reply slow = testsupport::LocalHttpServer::Ok("<p>the slow page</p>");
+        slow.delayMs = 1500;
+        server.on("/slow.html", slow);
+        server.on("/fast.css", testsupport::LocalHttpServer::Ok("p { color: red }", "text/css"));
+        theprogram->interfaceinfo->flags4 |= kProgressAutoClose;
+        ScriptedDialogs script(Fail);
+        for (const char* path : {"/slow.html", "/fast.css"}) {
+            const StrStoreW name(server.url(QLatin1String(path)));
+            AddNewFileTabParmClass parms;
+            parms.filename = name.getString();
+            parms.flags = openflag::DownloadHttp;
+            QCOMPARE(form->AddNewFileTab(&parms), 0);
+        }
+        // The documents opened from the web, by address (the first takes the empty window's tab).
+        const auto opened = [] {
+            QMap<QString, QString> pages;
+            for (uint32_t i = 0; i < theprogram->volatileinfo->documents->getCount(); ++i) {
+                fileinfoclass* document = theprogram->volatileinfo->documents->item<fileinfoclass>(int32_t(i));
+                if (document->webdata && document->editdocument)
+                    pages[document->webdata->url.toQString()] = document->editdocument->text();
+            }
+            return pages;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(int(opened().size()), 2, 20000);
+        const QMap<QString, QString> pages = opened();
+        QCOMPARE(pages.value(server.url("/slow.html")), QStringLiteral("<p>the slow page</p>"));
+        QCOMPARE(pages.value(server.url("/fast.css")), QStringLiteral("p { color: red }"));
+        QCOMPARE(server.paths.size(), 2);
+    }
 
     // A finished download that no document takes is neither left in the hand-over slot (where the next
     // document opened would take it) nor lost: it waits in the finished list, or goes with the document

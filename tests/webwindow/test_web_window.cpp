@@ -222,7 +222,8 @@ private slots:
         QCOMPARE(DocumentCount(), before);
         QVERIFY(!form->GetCurrentDocument() || !form->GetCurrentDocument()->webdata);
         QCOMPARE(script.seen().front().footer.isEmpty(), false);
-        QCOMPARE(theprogram->volatileinfo->finishedwebdata.getCount(), 1u);
+        // The record is handed on once its transfer has finished reporting.
+        QTRY_COMPARE(theprogram->volatileinfo->finishedwebdata.getCount(), 1u);
     }
 
     void updateCheckCommands() {

@@ -6,6 +6,7 @@
 #include "WindowServices.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -161,6 +162,26 @@ TEST_F(WindowHelpers, WindowStateAndTopmostAndMainForm) {
     EXPECT_EQ(w.geometry(), QRect(20, 30, 200, 100));
     KeepOnTop(&w, false, false);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Asked again for the state it has, a shown window is left as it is: mapped again it would rise above
+    // a box that came up meanwhile (a transfer ending while its password box is open).
+    struct HideCounter : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            hides += e->type() == QEvent::Hide;
+            return false;
+        }
+    } counter;
+    w.installEventFilter(&counter);
+    for (const bool on : {false, true}) {
+        KeepOnTop(&w, on, true);
+        const int before = counter.hides;
+        KeepOnTop(&w, on, true);
+        KeepOnTop(&w, on, false);
+        EXPECT_EQ(counter.hides, before) << "on " << on;
+        EXPECT_TRUE(w.isVisible());
+    }
+    w.removeEventFilter(&counter);
 
     EXPECT_EQ(GetMainFormHandle(nullptr, 1), nullptr);
     MainWindowOnly services(&w);
