@@ -1,5 +1,7 @@
 """A box comes up above every window of its program, the ones that stay on top included, and takes the
-keyboard: with the start-up tip window still open, a message box is above it and answers keys."""
+keyboard: with the start-up tip window still open, a message box, the update server's notice and the
+first run's Getting Started question are above it and answer keys; the error box of a reload from a web
+server that fails, or that stalls until the user cancels, is above the transfer's progress window."""
 import os
 import sys
 import time
@@ -42,5 +44,118 @@ def test_box_above_the_tip_window_takes_the_keyboard():
         assert p.poll() is None
 
 
+INTERFACE_KEY = "Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface"
+
+
+def assert_box_on_top(s, box, other, what):
+    s.wait_active(s.window_name(box))
+    assert s.is_above(box, other), "the box is below the %s (stacking %s, box %s, %s %s)" % (
+        what, s.stacking(), box, what, other)
+
+
+def test_update_notice_and_getting_started_above_the_tip_window():
+    with DesktopSession() as s:
+        asked = []
+
+        def answer(request):
+            asked.append(request.path)
+            if request.path.startswith("/php/quickupdatecheck.php"):
+                return 200, b":MSGBOX::A new edition waits on the update page."
+            return 404, b"not here"
+
+        s.set_registry_string(INTERFACE_KEY, "UpdateServerAddress", s.serve(answer))
+        page = s.write_file("valid.html", VALID)
+        started = time.time()
+        p = s.start_quorin(page)
+        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+        tip = s.wait_window(r"^Tip", timeout=20)
+        box = s.wait_window(r"New Update Notification", timeout=30)
+        assert s.windows(r"^Tip"), "the tip window went away by itself"
+        assert_box_on_top(s, box, tip, "tip window")
+        s.key("Return", delay=0.5)
+        s.wait_no_window(r"New Update Notification", timeout=10)
+        assert any(a.startswith("/php/quickupdatecheck.php") for a in asked), asked
+
+        # A first run asks about the Getting Started page two minutes after the start; the tip window is
+        # still open then.
+        question = s.wait_window(r"View Getting Started Page", timeout=max(10, 150 - (time.time() - started)))
+        tip = s.wait_window(r"^Tip", timeout=5)
+        assert_box_on_top(s, question, tip, "tip window")
+        s.key("Escape", delay=0.5)  # No: the question has the keyboard
+        s.wait_no_window(r"View Getting Started Page", timeout=10)
+        assert p.poll() is None, s.log(p)
+
+
+PAGE = b"<html><head><title>From the web</title></head><body><p>served</p></body></html>\n"
+
+
+def web_page_then(s, later):
+    """quorin with a page opened from a local web server whose later requests get later(handler)."""
+    served = []
+
+    def answer(request):
+        served.append(request.path)
+        if request.path == "/page.html" and len(served) == 1:
+            return 200, PAGE
+        return later(request)
+
+    base = s.serve(answer)
+    p = s.start_quorin(base + "/page.html")
+    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    s.dismiss_startup_windows()
+    win = s.wait_window(r"page\.html", timeout=30, proc=p)
+    s.activate(win)
+    # The first transfer's progress window may wait in its done state: closed with its Close button.
+    for done in s.windows(r"DONE|Open From|Transfer|Progress"):
+        s.activate(done)
+        s.key("Escape")
+    return p, win, served
+
+
+def reload_by_menu(s, win):
+    s.activate(win)
+    s.key("alt+f", delay=0.5)
+    s.key("l", delay=0.5)
+
+
+def test_failed_reload_box_above_the_progress_window():
+    with DesktopSession() as s:
+        p, win, served = web_page_then(s, lambda request: (500, b"server fault"))
+        before = set(s.windows("."))
+        reload_by_menu(s, win)
+        box = s.wait_window(r"^Tagsmith: Error$", timeout=30)
+        progress = [w for w in s.windows(".") if w not in before and w != box]
+        s.screenshot(s.path("reload-failed.png"))
+        for w in progress:
+            assert_box_on_top(s, box, w, "window %r" % s.window_name(w))
+        s.key("Return", delay=0.5)
+        s.wait_no_window(r"^Tagsmith: Error$", timeout=10)
+        assert len(served) >= 2, served
+        assert p.poll() is None, s.log(p)
+
+
+def test_cancelled_reload_box_above_the_progress_window():
+    with DesktopSession() as s:
+        p, win, served = web_page_then(s, lambda request: None)  # the reload stalls
+        before = set(s.windows("."))
+        reload_by_menu(s, win)
+        deadline = time.time() + 20
+        progress = []
+        while not progress and time.time() < deadline:
+            progress = [w for w in s.windows(".") if w not in before]
+            time.sleep(0.2)
+        assert progress, "no progress window came; windows: %s" % s.all_titles()
+        s.activate(progress[-1])
+        s.key("Escape", delay=0.5)  # Cancel of the progress window
+        box = s.wait_window(r"^Tagsmith: Error$", timeout=30)
+        for w in progress:
+            if w in s.windows("."):
+                assert_box_on_top(s, box, w, "window %r" % s.window_name(w))
+        s.key("Return", delay=0.5)
+        s.wait_no_window(r"^Tagsmith: Error$", timeout=10)
+        assert p.poll() is None, s.log(p)
+
+
 if __name__ == "__main__":
-    run([test_box_above_the_tip_window_takes_the_keyboard])
+    run([test_box_above_the_tip_window_takes_the_keyboard, test_update_notice_and_getting_started_above_the_tip_window,
+         test_failed_reload_box_above_the_progress_window, test_cancelled_reload_box_above_the_progress_window])
