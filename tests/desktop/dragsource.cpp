@@ -1,12 +1,13 @@
 // A second program for the desktop tests to drag files from: a small window titled "Drag source" that
 // starts a real drag of the files named on its command line (as a file manager offers them: file URLs)
-// when the left button goes down on it, and ends once the drag is over. Its exit code tells the test
-// whether the drop was taken (0) or not (1).
+// when the left button goes down on it, and ends a few seconds after the drag is over. Its exit code tells
+// the test whether the drop was taken (0) or not (1).
 #include <QApplication>
 #include <QDrag>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -28,7 +29,10 @@ protected:
         mime->setUrls(m_urls);
         drag->setMimeData(mime);
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-        QApplication::exit(done == Qt::IgnoreAction ? 1 : 0);
+        // The target may read the data only after the drag has ended here (X11 hands it over through a
+        // selection this program serves): it stays a while before it goes.
+        hide();
+        QTimer::singleShot(3000, [done] { QApplication::exit(done == Qt::IgnoreAction ? 1 : 0); });
     }
 
 private:
