@@ -3,6 +3,7 @@ keyboard: with the start-up tip window still open, a message box, the update ser
 first run's Getting Started question are above it and answer keys; the error box of a reload from a web
 server that fails, or that stalls until the user cancels, is above the transfer's progress window."""
 import os
+import re
 import sys
 import time
 
@@ -112,10 +113,39 @@ def web_page_then(s, later):
     return p, win, served
 
 
+# The transfer's own failure box, or the reload's when the transfer said nothing.
+ERROR_BOX = r"^Tagsmith: (Error|Open From The Web Failed|Open From The Web Cancelled)$"
+
+
+def answer_error_boxes(s, progress):
+    """Each error box in turn (the transfer's, then the reload's) is above every progress window still
+    shown and has the keyboard: Enter answers it. The captions met, in order."""
+    met = []
+    box = s.wait_window(ERROR_BOX, timeout=30)
+    while box:
+        met.append(s.window_name(box))
+        for w in progress:
+            if w in s.windows("."):
+                assert_box_on_top(s, box, w, "window %r" % s.window_name(w))
+        s.key("Return", delay=0.5)
+        deadline = time.time() + 10
+        while box in s.windows(ERROR_BOX):
+            if time.time() > deadline:
+                raise AssertionError("the box %r did not take Enter" % met[-1])
+            time.sleep(0.1)
+        time.sleep(0.8)
+        later = s.windows(ERROR_BOX)
+        box = later[-1] if later else None
+    return met
+
+
 def reload_by_menu(s, win):
+    """File > Reload: "l" is the mnemonic of Reload and of Reload All, so it only moves to Reload (the
+    first of them) and Enter chooses it."""
     s.activate(win)
     s.key("alt+f", delay=0.5)
-    s.key("l", delay=0.5)
+    s.key("l", delay=0.3)
+    s.key("Return", delay=0.3)
 
 
 def test_failed_reload_box_above_the_progress_window():
@@ -123,13 +153,11 @@ def test_failed_reload_box_above_the_progress_window():
         p, win, served = web_page_then(s, lambda request: (500, b"server fault"))
         before = set(s.windows("."))
         reload_by_menu(s, win)
-        box = s.wait_window(r"^Tagsmith: Error$", timeout=30)
-        progress = [w for w in s.windows(".") if w not in before and w != box]
-        s.screenshot(s.path("reload-failed.png"))
-        for w in progress:
-            assert_box_on_top(s, box, w, "window %r" % s.window_name(w))
-        s.key("Return", delay=0.5)
-        s.wait_no_window(r"^Tagsmith: Error$", timeout=10)
+        box = s.wait_window(ERROR_BOX, timeout=30)
+        progress = [w for w in s.windows(".") if w not in before and not re.search(ERROR_BOX, s.window_name(w))]
+        assert progress, "no progress window; windows: %s" % s.all_titles()
+        met = answer_error_boxes(s, progress)
+        assert "Tagsmith: Error" in met, met
         assert len(served) >= 2, served
         assert p.poll() is None, s.log(p)
 
@@ -146,13 +174,12 @@ def test_cancelled_reload_box_above_the_progress_window():
             time.sleep(0.2)
         assert progress, "no progress window came; windows: %s" % s.all_titles()
         s.activate(progress[-1])
-        s.key("Escape", delay=0.5)  # Cancel of the progress window
-        box = s.wait_window(r"^Tagsmith: Error$", timeout=30)
-        for w in progress:
-            if w in s.windows("."):
-                assert_box_on_top(s, box, w, "window %r" % s.window_name(w))
-        s.key("Return", delay=0.5)
-        s.wait_no_window(r"^Tagsmith: Error$", timeout=10)
+        # Cancel is the last button of the window's bottom row, at its lower right corner (the log view
+        # has the keyboard and keeps Escape for itself).
+        _, _, w, h = s.geometry(progress[-1])
+        s.click(w - 50, h - 27, win=progress[-1])
+        met = answer_error_boxes(s, progress)
+        assert "Tagsmith: Error" in met, met
         assert p.poll() is None, s.log(p)
 
 
