@@ -3,7 +3,6 @@ keyboard: with the start-up tip window still open, a message box, the update ser
 first run's Getting Started question are above it and answer keys; the error box of a reload from a web
 server that fails, or that stalls until the user cancels, is above the transfer's progress window."""
 import os
-import re
 import sys
 import time
 
@@ -117,21 +116,25 @@ def web_page_then(s, later):
 ERROR_BOX = r"^Tagsmith: (Error|Open From The Web Failed|Open From The Web Cancelled)$"
 
 
-def answer_error_boxes(s, progress):
-    """Each error box in turn (the transfer's, then the reload's) is above every progress window still
-    shown and has the keyboard: Enter answers it. The captions met, in order."""
+PROGRESS = r"^Tagsmith: Open Progress"
+
+
+def answer_error_boxes(s):
+    """Each error box in turn (the transfer's, then the reload's) is above the progress window, looked up
+    again for each box (keeping it on top makes a new native window), and has the keyboard: Enter answers
+    it. The captions met, each with the number of progress windows it was seen above."""
     met = []
     box = s.wait_window(ERROR_BOX, timeout=30)
     while box:
-        met.append(s.window_name(box))
+        progress = s.windows(PROGRESS)
         for w in progress:
-            if w in s.windows("."):
-                assert_box_on_top(s, box, w, "window %r" % s.window_name(w))
+            assert_box_on_top(s, box, w, "progress window")
+        met.append((s.window_name(box), len(progress)))
         s.key("Return", delay=0.5)
         deadline = time.time() + 10
         while box in s.windows(ERROR_BOX):
             if time.time() > deadline:
-                raise AssertionError("the box %r did not take Enter" % met[-1])
+                raise AssertionError("the box %r did not take Enter" % (met[-1],))
             time.sleep(0.1)
         time.sleep(0.8)
         later = s.windows(ERROR_BOX)
@@ -151,13 +154,10 @@ def reload_by_menu(s, win):
 def test_failed_reload_box_above_the_progress_window():
     with DesktopSession() as s:
         p, win, served = web_page_then(s, lambda request: (500, b"server fault"))
-        before = set(s.windows("."))
         reload_by_menu(s, win)
-        box = s.wait_window(ERROR_BOX, timeout=30)
-        progress = [w for w in s.windows(".") if w not in before and not re.search(ERROR_BOX, s.window_name(w))]
-        assert progress, "no progress window; windows: %s" % s.all_titles()
-        met = answer_error_boxes(s, progress)
-        assert "Tagsmith: Error" in met, met
+        met = answer_error_boxes(s)
+        # The reload's own box comes once the failed transfer's window, in its done state, is kept on top.
+        assert ("Tagsmith: Error", 1) in met, met
         assert len(served) >= 2, served
         assert p.poll() is None, s.log(p)
 
@@ -165,21 +165,15 @@ def test_failed_reload_box_above_the_progress_window():
 def test_cancelled_reload_box_above_the_progress_window():
     with DesktopSession() as s:
         p, win, served = web_page_then(s, lambda request: None)  # the reload stalls
-        before = set(s.windows("."))
         reload_by_menu(s, win)
-        deadline = time.time() + 20
-        progress = []
-        while not progress and time.time() < deadline:
-            progress = [w for w in s.windows(".") if w not in before]
-            time.sleep(0.2)
-        assert progress, "no progress window came; windows: %s" % s.all_titles()
+        progress = [s.wait_window(PROGRESS, timeout=20)]
         s.activate(progress[-1])
         # Cancel is the last button of the window's bottom row, at its lower right corner (the log view
         # has the keyboard and keeps Escape for itself).
         _, _, w, h = s.geometry(progress[-1])
         s.click(w - 50, h - 27, win=progress[-1])
-        met = answer_error_boxes(s, progress)
-        assert "Tagsmith: Error" in met, met
+        met = answer_error_boxes(s)
+        assert ("Tagsmith: Error", 1) in met, met
         assert p.poll() is None, s.log(p)
 
 
