@@ -40,6 +40,14 @@ def drag_last_tab_before_the_middle_one(s, win):
         s.screenshot(os.path.join(os.environ["DESKTOP_SHOTS"], "tab-dragged.png"))
 
 
+def three_pages_dragged(s):
+    """quorin on one, two and three.html with three.html dragged between the other two (it stays current)."""
+    p, win, pages = started(s, "one.html", "two.html", "three.html")
+    drag_last_tab_before_the_middle_one(s, s.wait_window(r"three\.html"))
+    s.wait_window(r"three\.html")
+    return p, pages
+
+
 def walk_order(s, first_title, count):
     """The titles met by the next-document command from the current document on."""
     seen = [first_title]
@@ -51,10 +59,7 @@ def walk_order(s, first_title, count):
 
 def test_drag_a_tab_between_two_others():
     with DesktopSession() as s:
-        p, win, pages = started(s, "one.html", "two.html", "three.html")
-        win = s.wait_window(r"three\.html")
-        drag_last_tab_before_the_middle_one(s, win)
-        s.wait_window(r"three\.html")
+        p, pages = three_pages_dragged(s)
         # The order is one, three, two now: the next document after three.html is two.html (it was
         # one.html before the drag), and the one after it one.html.
         s.key("ctrl+Tab", delay=0.5)
@@ -69,10 +74,7 @@ def test_drag_a_tab_between_two_others():
 
 def test_reopened_in_the_dragged_order():
     with DesktopSession() as s:
-        p, win, pages = started(s, "one.html", "two.html", "three.html")
-        win = s.wait_window(r"three\.html")
-        drag_last_tab_before_the_middle_one(s, win)
-        s.wait_window(r"three\.html")
+        p, pages = three_pages_dragged(s)
         s.key("alt+F4", delay=1.0)
         s.wait_exit(p, timeout=30)
         # A start without names reopens the documents of the last exit, in their tabs' order.
