@@ -168,10 +168,8 @@ def test_cancelled_reload_box_above_the_progress_window():
         reload_by_menu(s, win)
         progress = [s.wait_window(PROGRESS, timeout=20)]
         s.activate(progress[-1])
-        # Cancel is the last button of the window's bottom row, at its lower right corner (the log view
-        # has the keyboard and keeps Escape for itself).
-        _, _, w, h = s.geometry(progress[-1])
-        s.click(w - 50, h - 27, win=progress[-1])
+        # The log view has the keyboard; Escape still reaches the window's Cancel.
+        s.key("Escape", delay=0.5)
         met = answer_error_boxes(s)
         assert ("Tagsmith: Error", 1) in met, met
         assert p.poll() is None, s.log(p)
