@@ -30,7 +30,8 @@ interfaceclass* Interface() {
     return theprogram && theprogram->interfaceinfo ? theprogram->interfaceinfo.get() : nullptr;
 }
 
-// Tab and Return belong to the window (focus and the default button), not to the log.
+// Tab, Return and Escape belong to the window (focus, the default button and the cancel role), not to the
+// log: the editor would keep Escape for itself, and Cancel or Close would then not answer it.
 class NoTabReturnFilter : public QObject {
 public:
     using QObject::QObject;
@@ -50,6 +51,13 @@ public:
                 next = key->key() == Qt::Key_Tab ? next->nextInFocusChain() : next->previousInFocusChain();
             if (next && next != widget) next->setFocus(key->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
+        }
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget->window())) {
+                dialog->reject();
+                return true;
+            }
+            return false;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (auto* dialog = qobject_cast<QDialog*>(widget->window()))

@@ -16,10 +16,13 @@ import os
 import re
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 SKIP = 77
 
@@ -46,6 +49,7 @@ class DesktopSession:
         need("Xvfb", "xdotool", "openbox")
         self.width, self.height, self.with_wm = width, height, wm
         self.procs = []
+        self.servers = []
         self.root = tempfile.mkdtemp(prefix="quorin-desktop.")
         self.env = dict(os.environ)
         for sub in ("home", "config", "data", "cache", "runtime", "tmp", "etc-xdg"):
@@ -109,6 +113,11 @@ class DesktopSession:
 
     def close(self):
         """Ends the session; returns the sanitizer reports the programs wrote to their logs (printed too)."""
+        for server, stop in self.servers:
+            stop.set()
+            server.shutdown()
+            server.server_close()
+        self.servers = []
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.terminate()
@@ -241,14 +250,22 @@ class DesktopSession:
         return upper in order and lower in order and order.index(upper) > order.index(lower)
 
     def dismiss_startup_windows(self, timeout=10):
-        """Closes the start-up tip window (the first window a fresh home shows) with Escape, if it comes."""
+        """Closes the start-up tip window (the first window a fresh home shows) with its OK button (the
+        default button: Enter), if it comes; True when one was closed."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             tips = self.windows(r"^Tip")
             if tips:
-                self.activate(tips[-1])
-                self.key("Escape")
-                self.wait_no_window(r"^Tip")
+                for attempt in range(3):
+                    self.activate(tips[-1])
+                    self.key("Return")
+                    try:
+                        self.wait_no_window(r"^Tip", timeout=3)
+                        break
+                    except DesktopError:
+                        tips = self.windows(r"^Tip") or tips
+                else:
+                    raise DesktopError("the tip window does not close: %s" % self.all_titles())
                 time.sleep(0.3)
                 return True
             time.sleep(0.1)
@@ -297,12 +314,166 @@ class DesktopSession:
         self.xdotool("mouseup", 1)
         time.sleep(0.3)
 
+    def pixels(self, win=None):
+        """The window's (or the whole screen's) pixels as a Picture, read through ImageMagick's import."""
+        need("import")
+        out = subprocess.run(["import", "-window", str(win) if win else "root", "-depth", "8", "ppm:-"], env=self.env,
+                             check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return Picture(out)
+
+    def origin(self, win):
+        """Where the window's client area really lies on the screen (xwininfo's absolute corner; under a
+        reparenting window manager getwindowgeometry counts the frame's offset twice)."""
+        need("xwininfo")
+        out = subprocess.run(["xwininfo", "-id", str(win)], env=self.env, text=True,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout
+        x = re.search(r"Absolute upper-left X:\s*(-?\d+)", out)
+        y = re.search(r"Absolute upper-left Y:\s*(-?\d+)", out)
+        if not x or not y:
+            raise DesktopError("no position for window %s" % win)
+        return int(x.group(1)), int(y.group(1))
+
+    def window_pixels(self, win):
+        """The window's client area as a Picture, with its screen position: (picture, x, y)."""
+        x, y = self.origin(win)
+        return self.pixels(win), x, y
+
+    def highlight_bands(self, win, share=0.5):
+        """Rows of a list's selection colour across the window (a selected row that is as wide as the
+        list): [(top, bottom)] in screen coordinates, from the top down. A selected row is told by its
+        blue, saturated highlight, which nothing else of the programs paints that wide."""
+        pic, wx, wy = self.window_pixels(win)
+        bands, start = [], None
+        for y in range(pic.height):
+            row = pic.data[y * pic.width * 3:(y + 1) * pic.width * 3]
+            blue = sum(1 for i in range(0, len(row), 3) if row[i + 2] > row[i] + 60 and row[i + 2] > row[i + 1] + 20)
+            if blue >= share * pic.width:
+                start = y if start is None else start
+            elif start is not None:
+                bands.append((wy + start, wy + y - 1))
+                start = None
+        if start is not None:
+            bands.append((wy + start, wy + pic.height - 1))
+        return bands
+
+    def changed_runs(self, before, after, min_run=30, gap=15):
+        """Where two pictures of one window differ along a row: {y: [(x0, x1)]} in picture coordinates,
+        changed pixels less than gap apart joined, only runs of at least min_run pixels (a control that
+        changed its look, text on it included; not a blinking caret)."""
+        runs = {}
+        w = min(before.width, after.width)
+        for y in range(min(before.height, after.height)):
+            a = before.data[y * before.width * 3:y * before.width * 3 + w * 3]
+            b = after.data[y * after.width * 3:y * after.width * 3 + w * 3]
+            if a == b:
+                continue
+            xs = [x for x in range(w) if a[x * 3:x * 3 + 3] != b[x * 3:x * 3 + 3]]
+            found, x0, last = [], xs[0], xs[0]
+            for x in xs[1:] + [None]:
+                if x is not None and x - last < gap:
+                    last = x
+                    continue
+                if last - x0 + 1 >= min_run:
+                    found.append((x0, last))
+                if x is not None:
+                    x0 = last = x
+            if found:
+                runs[y] = found
+        return runs
+
+    def drop_files(self, paths, x, y):
+        """Drops files at a screen point as another program does: a small helper client starts a real drag
+        of their file URLs when the button goes down on it, the pointer moves there and the button comes up.
+        True when the drop was taken."""
+        helper = os.environ.get("DESKTOP_DRAGSOURCE")
+        if not helper or not os.path.exists(helper):
+            raise DesktopError("DESKTOP_DRAGSOURCE is not set to the built drag source (the tests' CMake sets it)")
+        source = self.start([helper] + list(paths))
+        win = self.wait_window(r"^Drag source$", proc=source)
+        self.activate(win)
+        sx, sy = self.origin(win)
+        _, _, sw, sh = self.geometry(win)
+        self.xdotool("mousemove", "--sync", sx + sw // 2, sy + sh // 2)
+        self.xdotool("mousedown", 1)
+        time.sleep(0.4)
+        steps = 16
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", "--sync", sx + sw // 2 + (x - sx - sw // 2) * i // steps,
+                         sy + sh // 2 + (y - sy - sh // 2) * i // steps)
+            time.sleep(0.05)
+        time.sleep(0.4)
+        self.xdotool("mouseup", 1)
+        return self.wait_exit(source, timeout=15) == 0
+
     def screenshot(self, path):
         """The whole screen as a PNG (ImageMagick's import), for the test's artefacts."""
         need("import")
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
+
+    # ---------------------------------------------------------------- settings and servers
+    def set_registry_string(self, key, name, value):
+        """Writes a string value into the user's settings before a program starts (HKEY_CURRENT_USER, key
+        given as a "\\"-separated path), in the form the programs' registry layer keeps."""
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "Orvane")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        db = sqlite3.connect(os.path.join(folder, "registry.db"))
+        try:
+            db.executescript(
+                "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,"
+                " name TEXT NOT NULL, fold TEXT NOT NULL, UNIQUE(parent, fold));"
+                "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+                " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+                " UNIQUE(key, fold));"
+                "INSERT OR IGNORE INTO keys(id,parent,name,fold) VALUES"
+                " (1,NULL,'HKEY_CURRENT_USER','hkey_current_user'),"
+                " (2,NULL,'HKEY_LOCAL_MACHINE','hkey_local_machine'),"
+                " (3,NULL,'HKEY_USERS','hkey_users');")
+            parent = 1
+            for part in key.split("\\"):
+                row = db.execute("SELECT id FROM keys WHERE parent=? AND fold=?", (parent, part.casefold())).fetchone()
+                if row:
+                    parent = row[0]
+                else:
+                    parent = db.execute("INSERT INTO keys(parent,name,fold) VALUES(?,?,?)",
+                                        (parent, part, part.casefold())).lastrowid
+            data = (value + "\0").encode("utf-16-le")
+            db.execute("INSERT INTO vals(key,name,fold,type,data) VALUES(?,?,?,1,?) "
+                       "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type, data=excluded.data",
+                       (parent, name, name.casefold(), data))
+            db.commit()
+        finally:
+            db.close()
+
+    def serve(self, answer):
+        """A web server on 127.0.0.1 for the session; answer(handler) gets each GET (path in handler.path)
+        and returns (status, body bytes), or None to stall: the request then waits until the session
+        ends. Returns the server's base address "http://127.0.0.1:port"."""
+        stop = threading.Event()
+
+        class Handler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                got = answer(self)
+                if got is None:
+                    stop.wait(120)
+                    return
+                status, body = got
+                self.send_response(status)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        server.daemon_threads = True
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.servers.append((server, stop))
+        return "http://127.0.0.1:%d" % server.server_address[1]
 
     # ---------------------------------------------------------------- results
     def log(self, proc):
@@ -335,6 +506,38 @@ class DesktopSession:
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)
+
+
+class Picture:
+    """An RGB picture read from a binary PPM: width, height and the colour of each pixel."""
+
+    def __init__(self, ppm):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            if ppm[pos:pos + 1] == b"#":
+                pos = ppm.index(b"\n", pos)
+                continue
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise DesktopError("not an 8-bit binary PPM")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[pos + 1:pos + 1 + self.width * self.height * 3]
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def row(self, y):
+        return [self.at(x, y) for x in range(self.width)]
+
+    def column(self, x):
+        return [self.at(x, y) for y in range(self.height)]
 
 
 def program(name):

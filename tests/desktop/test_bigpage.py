@@ -25,10 +25,8 @@ def write_page(s, name):
 def type_at_end_and_save(s, proc, title, path, tip=False):
     win = s.wait_window(title, timeout=60, proc=proc)
     if tip:
-        # The tip of the day of a first start comes over the window: closed with its OK.
-        s.activate(s.wait_window(r"^Tip #", timeout=20, proc=proc))
-        s.key("Return")
-        s.wait_no_window(r"^Tip #")
+        # The tip of the day of a first start comes over the window.
+        assert s.dismiss_startup_windows(timeout=20), "no tip window came"
     s.activate(win)
     # A click in the text gives the editor the focus.
     _, _, width, height = s.geometry(win)

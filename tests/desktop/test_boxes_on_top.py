@@ -1,5 +1,7 @@
 """A box comes up above every window of its program, the ones that stay on top included, and takes the
-keyboard: with the start-up tip window still open, a message box is above it and answers keys."""
+keyboard: with the start-up tip window still open, a message box, the update server's notice and the
+first run's Getting Started question are above it and answer keys; the error box of a reload from a web
+server that fails, or that stalls until the user cancels, is above the transfer's progress window."""
 import os
 import sys
 import time
@@ -42,5 +44,137 @@ def test_box_above_the_tip_window_takes_the_keyboard():
         assert p.poll() is None
 
 
+INTERFACE_KEY = "Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface"
+
+
+def assert_box_on_top(s, box, other, what):
+    s.wait_active(s.window_name(box))
+    assert s.is_above(box, other), "the box is below the %s (stacking %s, box %s, %s %s)" % (
+        what, s.stacking(), box, what, other)
+
+
+def test_update_notice_and_getting_started_above_the_tip_window():
+    with DesktopSession() as s:
+        asked = []
+
+        def answer(request):
+            asked.append(request.path)
+            if request.path.startswith("/php/quickupdatecheck.php"):
+                return 200, b":MSGBOX::A new edition waits on the update page."
+            return 404, b"not here"
+
+        s.set_registry_string(INTERFACE_KEY, "UpdateServerAddress", s.serve(answer))
+        page = s.write_file("valid.html", VALID)
+        started = time.time()
+        p = s.start_quorin(page)
+        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+        tip = s.wait_window(r"^Tip", timeout=20)
+        box = s.wait_window(r"New Update Notification", timeout=30)
+        assert s.windows(r"^Tip"), "the tip window went away by itself"
+        assert_box_on_top(s, box, tip, "tip window")
+        s.key("Return", delay=0.5)
+        s.wait_no_window(r"New Update Notification", timeout=10)
+        assert any(a.startswith("/php/quickupdatecheck.php") for a in asked), asked
+
+        # A first run asks about the Getting Started page two minutes after the start; the tip window is
+        # still open then.
+        question = s.wait_window(r"View Getting Started Page", timeout=max(10, 150 - (time.time() - started)))
+        tip = s.wait_window(r"^Tip", timeout=5)
+        assert_box_on_top(s, question, tip, "tip window")
+        s.key("Escape", delay=0.5)  # No: the question has the keyboard
+        s.wait_no_window(r"View Getting Started Page", timeout=10)
+        assert p.poll() is None, s.log(p)
+
+
+PAGE = b"<html><head><title>From the web</title></head><body><p>served</p></body></html>\n"
+
+
+def web_page_then(s, later):
+    """quorin with a page opened from a local web server whose later requests get later(handler)."""
+    served = []
+
+    def answer(request):
+        served.append(request.path)
+        if request.path == "/page.html" and len(served) == 1:
+            return 200, PAGE
+        return later(request)
+
+    base = s.serve(answer)
+    p = s.start_quorin(base + "/page.html")
+    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    s.dismiss_startup_windows()
+    win = s.wait_window(r"page\.html", timeout=30, proc=p)
+    s.activate(win)
+    # The first transfer's progress window may wait in its done state: closed with its Close button.
+    for done in s.windows(r"DONE|Open From|Transfer|Progress"):
+        s.activate(done)
+        s.key("Escape")
+    return p, win, served
+
+
+# The transfer's own failure box, or the reload's when the transfer said nothing.
+ERROR_BOX = r"^Tagsmith: (Error|Open From The Web Failed|Open From The Web Cancelled)$"
+
+
+PROGRESS = r"^Tagsmith: Open Progress"
+
+
+def answer_error_boxes(s):
+    """Each error box in turn (the transfer's, then the reload's) is above the progress window, looked up
+    again for each box (keeping it on top makes a new native window), and has the keyboard: Enter answers
+    it. The captions met, each with the number of progress windows it was seen above."""
+    met = []
+    box = s.wait_window(ERROR_BOX, timeout=30)
+    while box:
+        progress = s.windows(PROGRESS)
+        for w in progress:
+            assert_box_on_top(s, box, w, "progress window")
+        met.append((s.window_name(box), len(progress)))
+        s.key("Return", delay=0.5)
+        deadline = time.time() + 10
+        while box in s.windows(ERROR_BOX):
+            if time.time() > deadline:
+                raise AssertionError("the box %r did not take Enter" % (met[-1],))
+            time.sleep(0.1)
+        time.sleep(0.8)
+        later = s.windows(ERROR_BOX)
+        box = later[-1] if later else None
+    return met
+
+
+def reload_by_menu(s, win):
+    """File > Reload: "l" is the mnemonic of Reload and of Reload All, so it only moves to Reload (the
+    first of them) and Enter chooses it."""
+    s.activate(win)
+    s.key("alt+f", delay=0.5)
+    s.key("l", delay=0.3)
+    s.key("Return", delay=0.3)
+
+
+def test_failed_reload_box_above_the_progress_window():
+    with DesktopSession() as s:
+        p, win, served = web_page_then(s, lambda request: (500, b"server fault"))
+        reload_by_menu(s, win)
+        met = answer_error_boxes(s)
+        # The reload's own box comes once the failed transfer's window, in its done state, is kept on top.
+        assert ("Tagsmith: Error", 1) in met, met
+        assert len(served) >= 2, served
+        assert p.poll() is None, s.log(p)
+
+
+def test_cancelled_reload_box_above_the_progress_window():
+    with DesktopSession() as s:
+        p, win, served = web_page_then(s, lambda request: None)  # the reload stalls
+        reload_by_menu(s, win)
+        progress = [s.wait_window(PROGRESS, timeout=20)]
+        s.activate(progress[-1])
+        # The log view has the keyboard; Escape still reaches the window's Cancel.
+        s.key("Escape", delay=0.5)
+        met = answer_error_boxes(s)
+        assert ("Tagsmith: Error", 1) in met, met
+        assert p.poll() is None, s.log(p)
+
+
 if __name__ == "__main__":
-    run([test_box_above_the_tip_window_takes_the_keyboard])
+    run([test_box_above_the_tip_window_takes_the_keyboard, test_update_notice_and_getting_started_above_the_tip_window,
+         test_failed_reload_box_above_the_progress_window, test_cancelled_reload_box_above_the_progress_window])

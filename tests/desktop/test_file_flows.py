@@ -12,11 +12,7 @@ from desktop import DesktopSession, DesktopError, run  # noqa: E402
 def start_with(s, *files):
     p = s.start_quorin(*files)
     s.wait_window(r"^Tagsmith", timeout=40, proc=p)
-    time.sleep(1.5)
-    # A first start may show its tip window; its OK button is the default.
-    for tip in s.windows(r"^Tip #"):
-        s.activate(tip)
-        s.key("Return")
+    s.dismiss_startup_windows()
     # The main window (the splash, also titled so, may have come first and gone).
     win = s.wait_window(r"^Tagsmith Lite", timeout=20, proc=p)
     s.activate(win)

@@ -1,11 +1,12 @@
 """Typed keys land in the document's text after every way a document becomes the current one, and after
 every window that took the keyboard for a moment (the tip window, a message box) goes away."""
 import os
+import re
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, run  # noqa: E402
 
 PAGE = "<html>\n<head><title>Focus</title></head>\n<body>\n<p>text <b>bold</i></p>\n</body>\n</html>\n"
 
@@ -57,10 +58,11 @@ def test_next_document_and_tab_click():
 def test_closing_another_tab():
     with DesktopSession() as s:
         p, win, pages = started(s, "one.html", "two.html")
-        s.key("ctrl+F4", delay=1.0)
-        title = s.active_title()
-        current = pages[1] if "two.html" in title else pages[0]
-        typed_and_saved(s, current, "Qd4")
+        s.wait_window(r"two\.html")
+        s.key("ctrl+w", delay=1.0)  # File > Close: two.html goes, one.html is current
+        s.wait_window(r"one\.html")
+        s.wait_active(r"one\.html")
+        typed_and_saved(s, pages[0], "Qd4")
 
 
 def test_page_handed_over_by_a_second_start():
@@ -120,7 +122,146 @@ def test_mirex2_command_line_page():
         typed_and_saved(s, page, "Qm7")
 
 
+def results_rows(s, win):
+    """After a validation: the first message row of the results list (selected, so drawn in the selection
+    colour) and the row under it, as screen y coordinates of their middles."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        bands = [b for b in s.highlight_bands(win) if 8 <= b[1] - b[0] <= 40]
+        if bands:
+            top, bottom = bands[-1]
+            height = bottom - top + 1
+            return (top + bottom) // 2, bottom + 1 + height // 2
+        time.sleep(0.3)
+    raise DesktopError("no selected row in the results list")
+
+
+def validated(s, name):
+    """quorin on a page with two messages, validated; its window, page and the results rows."""
+    p, _, pages = started(s, name)
+    win = s.wait_window(re.escape(name))
+    s.key("F6", delay=3.0)
+    first, second = results_rows(s, win)
+    x, _ = s.origin(win)
+    return p, win, pages[0], x + 300, first, second
+
+
+def test_double_click_on_a_message():
+    with DesktopSession() as s:
+        p, win, page, x, first, second = validated(s, "page.html")
+        s.double_click(x, second)
+        time.sleep(0.5)
+        # The message's line is line 4: the keys go in there, in the text.
+        s.key("Home")
+        typed_and_saved(s, page, "Qr9")
+        lines = open(page, "rb").read().splitlines()
+        assert lines[3].startswith(b"Qr9"), lines
+
+
+def test_go_to_line_from_the_results_list():
+    with DesktopSession() as s:
+        p, win, page, x, first, second = validated(s, "page.html")
+        s.click(x, second)  # a single click keeps the keyboard in the list
+        s.key("ctrl+g", delay=1.0)
+        s.wait_active(r"Go to|Line")
+        s.type_text("2")
+        s.key("Return", delay=0.8)
+        s.wait_active(r"^Tagsmith")
+        typed_and_saved(s, page, "Qt1")
+        lines = open(page, "rb").read().splitlines()
+        assert lines[1].startswith(b"Qt1"), lines
+
+
+def test_open_dialog():
+    with DesktopSession() as s:
+        p, win, pages = started(s, "one.html")
+        other = s.write_file("other.html", PAGE)
+        s.key("ctrl+o")
+        s.wait_active(r"Select File or Files to Open")
+        s.type_text(other)
+        s.key("Return", delay=0.8)
+        s.wait_window(r"other\.html", timeout=15)
+        s.wait_active(r"other\.html")
+        typed_and_saved(s, other, "Qo2")
+
+
+def test_recent_files_menu():
+    with DesktopSession() as s:
+        p, win, pages = started(s, "one.html", "two.html")
+        s.wait_window(r"two\.html")
+        s.key("ctrl+w", delay=1.0)  # two.html closes: it heads the recent files
+        s.wait_window(r"one\.html")
+        s.key("alt+f", delay=0.5)
+        s.key("f", delay=0.5)  # Open Recent File
+        s.key("Return", delay=1.0)  # its first entry
+        s.wait_window(r"two\.html", timeout=15)
+        s.wait_active(r"two\.html")
+        typed_and_saved(s, pages[1], "Qf3")
+
+
+def test_dropped_file():
+    with DesktopSession() as s:
+        p, win, pages = started(s, "one.html")
+        win = s.wait_window(r"one\.html")
+        dropped = s.write_file("dropped.html", PAGE)
+        x, y = s.origin(win)
+        _, _, w, h = s.geometry(win)
+        assert s.drop_files([dropped], x + w // 2, y + h // 3), "the drop was refused; log:\n" + s.log(p)
+        s.wait_window(r"dropped\.html", timeout=15)
+        s.wait_active(r"dropped\.html")
+        typed_and_saved(s, dropped, "Qp4")
+
+
+TIDY_PAGE = "<html>\n<head><title>Tidy</title></head>\n<body>\n<p>text <b>bold</i></p>\n</body>\n</html>\n"
+
+
+def text_lines(pic, x0, x1, rows):
+    """The lines of dark text within the columns x0..x1 of the given picture rows: [(top, bottom)], runs
+    of inked rows at least 6 rows high (a caret or a rule is not a line)."""
+    inked = [y for y in rows if sum(1 for x in range(x0, x1) if sum(pic.at(x, y)) < 300) > 1]
+    lines = []
+    for y in inked:
+        if lines and y == lines[-1][1] + 1:
+            lines[-1] = (lines[-1][0], y)
+        else:
+            lines.append((y, y))
+    return [l for l in lines if l[1] - l[0] >= 5]
+
+
+def test_mirex2_double_click_on_a_result_line():
+    with DesktopSession() as s:
+        page = s.write_file("page.html", TIDY_PAGE)
+        p = s.start_mirex2(page)
+        win = s.wait_window(r"page\.html", timeout=40, proc=p)
+        s.wait_active(r"page\.html")
+        time.sleep(0.5)
+        before, wx, wy = s.window_pixels(win)
+        s.key("ctrl+shift+v", delay=3.0)  # the HTML Tidy check; its findings show in the results panel
+        after, _, _ = s.window_pixels(win)
+        # The panel is what came in the lower part; its text is where its white memo is (the rows whose
+        # left edge inside the panel is white), the memo's lines the dark rows there.
+        changed = s.changed_runs(before, after, min_run=40)
+        rows = sorted(y for y in changed if y > after.height // 3)
+        assert rows, "no results panel came"
+        left = min(r[0][0] for y, r in changed.items() if y in rows)
+        right = max(r[-1][1] for y, r in changed.items() if y in rows)
+        memo = [y for y in rows if after.at(left + 3, y) == (255, 255, 255)]
+        lines = text_lines(after, left + 3, min(right, left + 300), memo)
+        # The check scrolls the memo to "Wyniki walidacji:"; a blank line follows, then tidy's findings in
+        # the order of the page: line 1, line 4.
+        assert len(lines) >= 3, lines
+        top, bottom = lines[2]
+        s.double_click(wx + left + 40, wy + (top + bottom) // 2)
+        time.sleep(0.5)
+        s.key("Home")
+        typed_and_saved(s, page, "Qm8")
+        got = open(page, "rb").read().splitlines()
+        assert got[3].startswith(b"Qm8"), got
+
+
 if __name__ == "__main__":
     run([test_command_line_page_after_tip_window, test_after_a_message_box, test_next_document_and_tab_click,
          test_closing_another_tab, test_page_handed_over_by_a_second_start, test_after_a_validation,
-         test_after_the_no_messages_box, test_mirex2_command_line_page])
+         test_after_the_no_messages_box, test_mirex2_command_line_page, test_double_click_on_a_message,
+         test_go_to_line_from_the_results_list, test_open_dialog, test_recent_files_menu, test_dropped_file,
+         test_mirex2_double_click_on_a_result_line])

@@ -9,19 +9,6 @@ sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
 
 
-def dismiss_tips(s, timeout=6):
-    """The start-up tip a fresh home shows once the window is up: closed, so keys go to the editor."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        tips = s.windows(r"^Tip #")
-        if tips:
-            s.activate(tips[-1])
-            s.key("Return")  # its OK button
-            s.wait_no_window(r"^Tip #", timeout=5)
-            return
-        time.sleep(0.2)
-
-
 def page_bytes(eol):
     rows = []
     for i in range(60000):
@@ -39,7 +26,7 @@ def test_quorin_saves_a_big_page():
         p = s.start_quorin(path)
         win = s.wait_window(r"^Tagsmith.*big\.html", timeout=60, proc=p)
         time.sleep(1.5)
-        dismiss_tips(s)
+        s.dismiss_startup_windows()
         s.activate(win)
         x, y, w, h = s.geometry(win)
         s.click(w // 2, h // 2, win=win)  # the focus into the editor

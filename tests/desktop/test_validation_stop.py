@@ -9,19 +9,6 @@ sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
 
 
-def dismiss_tips(s, timeout=6):
-    """The start-up tip a fresh home shows once the window is up: closed, so keys go to the editor."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        tips = s.windows(r"^Tip #")
-        if tips:
-            s.activate(tips[-1])
-            s.key("Return")  # its OK button
-            s.wait_no_window(r"^Tip #", timeout=5)
-            return
-        time.sleep(0.2)
-
-
 def slow_page(path):
     # Bold runs that the markup check repairs in quadratic time: it would run until its time limit
     # (3 s and 1 ms a kilobyte, about 8 s here).
@@ -35,7 +22,7 @@ def slow_page(path):
 def main_window(s, p):
     win = s.wait_window(r"^Tagsmith.*slow\.html", timeout=60, proc=p)
     time.sleep(1.5)  # the first idle time ends the start-up; commands wait for it
-    dismiss_tips(s)
+    s.dismiss_startup_windows()
     s.activate(win)
     return win
 

@@ -436,6 +436,31 @@ private slots:
         QTRY_VERIFY(!client);
     }
 
+    // The log view has the keyboard while the transfer runs; Escape there is the window's Cancel, and after
+    // the end its Close, as on the buttons (the editor would keep the key for itself).
+    void escapeInTheLogCancelsThenCloses() {
+        LocalHttpServer server;
+        LocalHttpServer::Reply huge;
+        huge.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 52428800\r\n\r\n";
+        huge.streamBytes = 50 << 20;
+        server.on("/huge", huge);
+        fileinfoextraclass* record = Record(server.url("/huge"));
+        QCOMPARE(record->OpenFromWeb(), 0);
+        QPointer<TUpdateCheckForm> form = record->ProgressForm();
+        QVERIFY(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->AdvProgressBar1->value() > 0, 15000);
+        QWidget* log = form->ProgressEdit->focusProxy();
+        QVERIFY(log);
+        QTest::keyClick(log, Qt::Key_Escape);
+        QVERIFY(record->requestflags & webrequest::Aborted);
+        QCOMPARE(record->result, -1);
+        QVERIFY(form->CloseBtn->isEnabled());
+        QVERIFY(form->isVisible());
+        QTest::keyClick(log, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        window->fetched.clear();
+    }
+
     void synchronousRequest_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("result");
