@@ -452,6 +452,10 @@ bool EditWidget::viewportEvent(QEvent *e)
     }
     const bool done = QsciScintilla::viewportEvent(e);
     if (e->type() == QEvent::Paint) {
+        // The text area's width for wrapping at a column follows whatever changed since: the window's
+        // size (also one given while the view was hidden), the line numbers' width, the font.
+        if (owner_->wrapColumn_ > 0)
+            owner_->applyWrapColumn();
         owner_->paintLineBreakMarks();
         showWhatWasAskedFor();
     }
@@ -1592,7 +1596,9 @@ void EditView::applyWrapColumn()
         const long area = sci_->viewport() ? sci_->viewport()->width() : sci_->width();
         right = std::max(0L, area - margins - rowWidth);
     }
-    sci_->SendScintilla(SB::SCI_SETMARGINRIGHT, 0ul, right);
+    // Setting it lays the lines out again: only when it changes (this runs on every paint).
+    if (sci_->SendScintilla(SB::SCI_GETMARGINRIGHT) != right)
+        sci_->SendScintilla(SB::SCI_SETMARGINRIGHT, 0ul, right);
 }
 
 std::vector<int> EditView::rowLengthsOfLine(int line) const

@@ -11,9 +11,9 @@ def test_drag_a_tab_between_two_others():
     with DesktopSession() as s:
         p, win, pages = started(s, "one.html", "two.html", "three.html")
         x, y, w, h = s.geometry(s.wait_window(r"three\.html"))
-        # The tab strip lies right below the three toolbar rows, its tabs from the left edge; the third tab
+        # The tab strip lies right below the four toolbar rows, its tabs from the left edge; the third tab
         # (three.html, the current one) goes between the other two.
-        row = y + 121
+        row = y + 160
         s.drag(x + 196, row, x + 100, row)
         if os.environ.get("DESKTOP_SHOTS"):
             s.screenshot(os.path.join(os.environ["DESKTOP_SHOTS"], "tab-dragged.png"))
