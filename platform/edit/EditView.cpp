@@ -1325,6 +1325,17 @@ void EditView::setWhitespaceVisible(bool visible)
     sci_->setWhitespaceVisibility(visible ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
 }
 
+namespace {
+// Where the text starts in the editor's text area: after its margins and the blank left of the text.
+long textAreaLeft(QsciScintilla *sci)
+{
+    long left = sci->SendScintilla(SB::SCI_GETMARGINLEFT);
+    for (int m = 0; m < 5; ++m)
+        left += sci->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
+    return left;
+}
+}  // namespace
+
 void EditView::setLineBreaksVisible(bool visible)
 {
     lineBreaksVisible_ = visible;
@@ -1381,9 +1392,7 @@ void EditView::paintLineBreakMarks()
     painter.setFont(font);
     const QFontMetrics metrics(font);
     const int textWidth = metrics.horizontalAdvance(mark);
-    long textLeft = sci_->SendScintilla(SB::SCI_GETMARGINLEFT);
-    for (int m = 0; m < 5; ++m)
-        textLeft += sci_->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
+    const long textLeft = textAreaLeft(sci_);
     painter.setClipRect(QRect(int(textLeft), 0, area->width() - int(textLeft), area->height()));
     // The last line has no break after it.
     for (; line < lines - 1; ++line) {
@@ -1590,9 +1599,7 @@ void EditView::applyWrapColumn()
         // as a whole row so that no rounding of one letter's width adds up); the rest becomes margin.
         const QByteArray row(wrapColumn_, 'W');
         const long rowWidth = sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_DEFAULT), row.constData());
-        long margins = sci_->SendScintilla(SB::SCI_GETMARGINLEFT);
-        for (int m = 0; m < 5; ++m)
-            margins += sci_->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
+        const long margins = textAreaLeft(sci_);
         const long area = sci_->viewport() ? sci_->viewport()->width() : sci_->width();
         right = std::max(0L, area - margins - rowWidth);
     }
