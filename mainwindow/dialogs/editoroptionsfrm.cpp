@@ -14,7 +14,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -401,9 +404,11 @@ void TEditorOptionsForm::FormShow()
     IndentWidthEdit->setText(QString::number(config.indentwidth));
     FocusTimeEdit->setText(QString::number(config.editorfocustime));
     ShowFont();
-    ResultsFontComboBox->setCurrentFont(QFont(resultsfontname));
-    if (!resultsfontname.isEmpty())
-        ResultsFontComboBox->setEditText(resultsfontname);
+    // With no name of its own the results window keeps the interface font: the box names the family
+    // that font really is.
+    const QString shownfamily = resultsfontname.isEmpty() ? DefaultResultsFamily() : PlainFontFamily(resultsfontname);
+    ResultsFontComboBox->setCurrentFont(QFont(shownfamily));
+    ResultsFontComboBox->setEditText(shownfamily);
     SelectRadio(SaveFormatGroup, config.savefileformat);
     SelectRadio(DocChangeGroup, config.docchangeaction);
     // The File Types tab may be the one showing from the last time.
@@ -412,6 +417,18 @@ void TEditorOptionsForm::FormShow()
     raise();
     activateWindow();
     EditorOptionsPageControl->setFocus();
+}
+
+QString PlainFontFamily(const QString& name)
+{
+    // The font list adds the foundry in brackets when two foundries make one family.
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"));
+    return QString(name).remove(foundry);
+}
+
+QString DefaultResultsFamily()
+{
+    return PlainFontFamily(QFontInfo(QApplication::font()).family());
 }
 
 void TEditorOptionsForm::ShowFont()
@@ -449,7 +466,11 @@ void TEditorOptionsForm::OKBtnClick()
         config.noextensionfiletype = StrStoreW(name ? QString::fromUtf16(name) : QString());
         config.defaultfileextension = StrStoreW(DefaultExtensionEdit->text());
     }
-    ui.resultswindowfontname = StrStoreW(ResultsFontComboBox->currentText());
+    // A family the font list tells by its foundry ("C059 [UKWN]") is kept by its family name; the
+    // interface font left as it was shown stays "no font of its own".
+    const QString family = PlainFontFamily(ResultsFontComboBox->currentText().trimmed());
+    if (!(resultsfontname.isEmpty() && (family.isEmpty() || family == DefaultResultsFamily())))
+        ui.resultswindowfontname = StrStoreW(family);
     if (const int id = SaveFormatGroup->checkedId(); id > 0)
         config.savefileformat = id;
     if (const int id = DocChangeGroup->checkedId(); id > 0)

@@ -126,5 +126,11 @@ private:
     void OfferHighlight(const char* box, const char16_t* text, const char16_t* caption);
 };
 
+// A font family's own name: the font list's form of a family two foundries make ("C059 [UKWN]") without
+// its foundry.
+QString PlainFontFamily(const QString& name);
+// The family the results window shows in when no font of its own is set (the interface font's).
+QString DefaultResultsFamily();
+
 // The dialog, made on first use and kept for the run (null before and after).
 extern TEditorOptionsForm* EditorOptionsForm;

@@ -109,6 +109,9 @@ int ApplyEditViewOptions(platform::EditView* view, int32_t part)
     if (part == editviewpart::All || part == editviewpart::SpecialCharacters) {
         const bool special = ui.flags2v45 & editviewbit::SpecialChars;
         view->setWhitespaceVisible(special);
+        // A new document's line ends show as the break its save writes.
+        if (theprogram->prgconfig)
+            view->setLineBreakOfNewDocuments(platform::lineBreakFromSaveFileFormat(theprogram->prgconfig->savefileformat));
         view->setLineBreaksVisible(special);
         view->setWrapSymbolInMargin(ui.flags3 & editviewbit::WrapSigns);
     }

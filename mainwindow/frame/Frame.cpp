@@ -186,8 +186,10 @@ int TQuorinQEForm::ApplyViewOptions(int flags)
         t->setVisible(ui.interfaceflags40 & view40::MainToolbar);
     if (QToolBar* t = actions->toolbar(QStringLiteral("FileToolbarSPX")))
         t->setVisible(ui.flags3 & view3::FileToolbar);
-    if (QToolBar* t = actions->toolbar(QStringLiteral("EditorToolbarSPX")))
-        t->setVisible(ui.flags2v45 & view2v45::EditorToolbar);
+    // The Editor toolbar is laid out in two bars: one setting shows or hides both.
+    for (const char* name : {"EditorToolbarSPX", "EditorViewToolbarSPX"})
+        if (QToolBar* t = actions->toolbar(QString::fromLatin1(name)))
+            t->setVisible(ui.flags2v45 & view2v45::EditorToolbar);
     MessagePanelSPX->setVisible(ui.flags3 & view3::MessageWindow);
     UpdateInterface(uiflag::MessageButton);
 
@@ -412,7 +414,9 @@ int TQuorinQEForm::UpdateInterface(int flags)
             if (toolBarArea(bar) != Qt::NoToolBarArea)
                 bar->setMovable(movable);
             // Dragged, a bar is offered only the docks that take it.
-            bar->setAllowedAreas(ToolBarAreasFor(bar == actions->toolbar(QStringLiteral("EditorToolbarSPX")) ? DockedBar::EditorToolbar : DockedBar::Other));
+            const bool editorbar = bar == actions->toolbar(QStringLiteral("EditorToolbarSPX")) ||
+                                   bar == actions->toolbar(QStringLiteral("EditorViewToolbarSPX"));
+            bar->setAllowedAreas(ToolBarAreasFor(editorbar ? DockedBar::EditorToolbar : DockedBar::Other));
         }
         for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
             dock->setAllowedAreas(DockWidgetAreasFor(dock == MessagePanelSPX ? DockedBar::MessagePanel : DockedBar::Other));
@@ -776,6 +780,7 @@ void TQuorinQEForm::ConnectFrameCommands()
     closed("MainToolbarSPX", Word::F40, view40::MainToolbar);
     closed("FileToolbarSPX", Word::F3, view3::FileToolbar);
     closed("EditorToolbarSPX", Word::F2v45, view2v45::EditorToolbar);
+    closed("EditorViewToolbarSPX", Word::F2v45, view2v45::EditorToolbar);
 
     ConnectFrameHelpAndDocks(this);
 }

@@ -25,7 +25,8 @@ namespace {
 const char16_t* const kInterfaceKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface";
 const char16_t* const kToolbarLayoutValue = u"ToolbarLayoutQt";
 // The layout's version: a layout saved by another arrangement of the window is not put back.
-constexpr int kToolbarLayoutVersion = 1;
+// 2: the Editor bar in two halves (a layout of the one bar would leave the second half out of place).
+constexpr int kToolbarLayoutVersion = 2;
 
 // The addresses the link commands open: each is a setting of the settings key with a default.
 struct LinkCommand {

@@ -117,9 +117,11 @@ TQuorinQEForm::TQuorinQEForm(QWidget* parent) : QMainWindow(parent)
     actions->BuildForConnecting(this, MainWindowActionTable(), MenuItems::OnShow);
     ApplyActionIcons(*actions);
     // The first layout (a saved one replaces it): the Main and File bars share the top row and the
-    // Editor bar takes the next one, so that at 1280 pixels none of its buttons hides behind the arrow.
-    if (QToolBar* editor = findChild<QToolBar*>(QStringLiteral("EditorToolbarSPX"), Qt::FindDirectChildrenOnly))
-        insertToolBarBreak(editor);
+    // Editor bar's two halves take a row each, so that at 1280 pixels none of their buttons hides
+    // behind the arrow.
+    for (const char* name : {"EditorToolbarSPX", "EditorViewToolbarSPX"})
+        if (QToolBar* editor = findChild<QToolBar*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+            insertToolBarBreak(editor);
     BuildWidgets();
     BuildStatusBar();
     // The components this edition lacks are never made; tab selection may act from now on.

@@ -30,6 +30,8 @@
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QPainter>
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QUrl>
@@ -37,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace platform {
@@ -448,8 +451,14 @@ bool EditWidget::viewportEvent(QEvent *e)
         showTries_ = 0;
     }
     const bool done = QsciScintilla::viewportEvent(e);
-    if (e->type() == QEvent::Paint)
+    if (e->type() == QEvent::Paint) {
+        // The text area's width for wrapping at a column follows whatever changed since: the window's
+        // size (also one given while the view was hidden), the line numbers' width, the font.
+        if (owner_->wrapColumn_ > 0)
+            owner_->applyWrapColumn();
+        owner_->paintLineBreakMarks();
         showWhatWasAskedFor();
+    }
     if (shownDocument)
         flushTextChanged(shownDocument);
     return done;
@@ -1316,7 +1325,96 @@ void EditView::setWhitespaceVisible(bool visible)
     sci_->setWhitespaceVisibility(visible ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
 }
 
-void EditView::setLineBreaksVisible(bool visible) { sci_->setEolVisibility(visible); }
+namespace {
+// Where the text starts in the editor's text area: after its margins and the blank left of the text.
+long textAreaLeft(QsciScintilla *sci)
+{
+    long left = sci->SendScintilla(SB::SCI_GETMARGINLEFT);
+    for (int m = 0; m < 5; ++m)
+        left += sci->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
+    return left;
+}
+}  // namespace
+
+void EditView::setLineBreaksVisible(bool visible)
+{
+    lineBreaksVisible_ = visible;
+    syncLineBreakMarks();
+    sci_->viewport()->update();
+}
+
+void EditView::setLineBreakOfNewDocuments(LineBreak newDocuments)
+{
+    newDocumentsBreak_ = newDocuments;
+    syncLineBreakMarks();
+    sci_->viewport()->update();
+}
+
+bool EditView::drawsLineBreaks(LineBreak *shown) const
+{
+    // A document that holds its breaks as the file has them shows them through the editor's own marks.
+    if (!lineBreaksVisible_ || !document_ || document_->lineBreakPolicy() != LineBreakPolicy::HoldCrLf)
+        return false;
+    const LineBreak own = document_->fileLineBreak().value_or(newDocumentsBreak_);
+    if (shown)
+        *shown = own;
+    return own != LineBreak::CrLf;
+}
+
+void EditView::syncLineBreakMarks()
+{
+    // The editor would mark the CR LF it holds; for a file of other breaks the view marks them instead.
+    const bool editorMarks = lineBreaksVisible_ && !drawsLineBreaks(nullptr);
+    if (sci_->eolVisibility() != editorMarks)
+        sci_->setEolVisibility(editorMarks);
+}
+
+void EditView::paintLineBreakMarks()
+{
+    // Runs after the editor has painted its text area: the document or its file's break may have changed
+    // since the last paint (a load, another tab's document).
+    syncLineBreakMarks();
+    LineBreak shown = LineBreak::CrLf;
+    if (!drawsLineBreaks(&shown))
+        return;
+    QWidget *area = sci_->viewport();
+    const QString mark = shown == LineBreak::Lf ? QStringLiteral("LF") : QStringLiteral("CR");
+    const long lines = sci_->SendScintilla(SB::SCI_GETLINECOUNT);
+    long line = sci_->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(sci_->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)));
+    const auto colour = [this](int message) {
+        const long bgr = sci_->SendScintilla(message, static_cast<unsigned long>(SB::STYLE_DEFAULT));
+        return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+    };
+    const QColor fore = colour(SB::SCI_STYLEGETFORE), back = colour(SB::SCI_STYLEGETBACK);
+    QPainter painter(area);
+    QFont font = sci_->font();
+    font.setPointSizeF(std::max(4.0, font.pointSizeF() * 0.8));
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int textWidth = metrics.horizontalAdvance(mark);
+    const long textLeft = textAreaLeft(sci_);
+    painter.setClipRect(QRect(int(textLeft), 0, area->width() - int(textLeft), area->height()));
+    // The last line has no break after it.
+    for (; line < lines - 1; ++line) {
+        if (!sci_->SendScintilla(SB::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)))
+            continue;
+        const long end = sci_->SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const int x = int(sci_->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0ul, end));
+        const int y = int(sci_->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, end));
+        if (y >= area->height())
+            break;
+        const int height = int(sci_->SendScintilla(SB::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
+        if (x >= area->width())
+            continue;
+        // A blob as the editor draws its own marks: the text's colour as the ground, the paper's as the letters.
+        const QRect blob(x + 1, y + 1, textWidth + 6, std::max(4, height - 2));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fore);
+        painter.drawRoundedRect(blob, 2, 2);
+        painter.setPen(back);
+        painter.drawText(blob, Qt::AlignCenter, mark);
+    }
+}
 
 void EditView::setWrap(EditWrap wrap)
 {
@@ -1497,15 +1595,37 @@ void EditView::applyWrapColumn()
 {
     long right = 0;
     if (wrapColumn_ > 0) {
-        // The text area keeps `wrapColumn_` characters of the default style; the rest becomes margin.
-        const long charWidth = sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_DEFAULT), "W");
-        long margins = sci_->SendScintilla(SB::SCI_GETMARGINLEFT);
-        for (int m = 0; m < 5; ++m)
-            margins += sci_->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
+        // The text area keeps `wrapColumn_` characters of the default style (its widest letter, measured
+        // as a whole row so that no rounding of one letter's width adds up); the rest becomes margin.
+        const QByteArray row(wrapColumn_, 'W');
+        const long rowWidth = sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_DEFAULT), row.constData());
+        const long margins = textAreaLeft(sci_);
         const long area = sci_->viewport() ? sci_->viewport()->width() : sci_->width();
-        right = std::max(0L, area - margins - charWidth * wrapColumn_);
+        right = std::max(0L, area - margins - rowWidth);
     }
-    sci_->SendScintilla(SB::SCI_SETMARGINRIGHT, 0ul, right);
+    // Setting it lays the lines out again: only when it changes (this runs on every paint).
+    if (sci_->SendScintilla(SB::SCI_GETMARGINRIGHT) != right)
+        sci_->SendScintilla(SB::SCI_SETMARGINRIGHT, 0ul, right);
+}
+
+std::vector<int> EditView::rowLengthsOfLine(int line) const
+{
+    std::vector<int> rows;
+    if (line < 0 || line >= sci_->SendScintilla(SB::SCI_GETLINECOUNT))
+        return rows;
+    long p = sci_->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = sci_->SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    long lastY = LONG_MIN;
+    while (p < end) {
+        const long y = sci_->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, p);
+        if (y != lastY || rows.empty()) {
+            rows.push_back(0);
+            lastY = y;
+        }
+        ++rows.back();
+        p = sci_->SendScintilla(SB::SCI_POSITIONAFTER, static_cast<unsigned long>(p));
+    }
+    return rows;
 }
 
 void EditView::resizeEvent(QResizeEvent *e)

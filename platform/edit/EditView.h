@@ -27,6 +27,7 @@ class QsciScintilla;
 namespace platform {
 
 class EditDocument;
+enum class LineBreak;
 class SchemeLexer;
 enum class BuiltInLexer;
 class ColorScheme;
@@ -173,7 +174,12 @@ public:
     void setIndentationsUseTabs(bool on);
     bool indentationsUseTabs() const;
     void setWhitespaceVisible(bool visible);
+    // The line ends shown as the breaks the document's file has (a document that holds every break as
+    // CR LF for a file of LF breaks shows LF), those of a document read from no file as `newDocuments`
+    // (the break its save will write).
     void setLineBreaksVisible(bool visible);
+    bool lineBreaksVisible() const { return lineBreaksVisible_; }
+    void setLineBreakOfNewDocuments(LineBreak newDocuments);
     void setWrap(EditWrap wrap);
     EditWrap wrap() const;
     void setCaretLineVisible(bool visible);
@@ -236,6 +242,8 @@ public:
     // the window's width, so the view narrows the text area by a right margin, again on every resize.
     void setWrapColumn(int column);
     int wrapColumn() const { return wrapColumn_; }
+    // What the screen shows of a document line as it is wrapped now: its characters on each row.
+    std::vector<int> rowLengthsOfLine(int line) const;
     // The caret stays on characters (true) or may move into the space after a line's end.
     void setCursorBoundToCharacters(bool bound);
     bool cursorBoundToCharacters() const;
@@ -312,6 +320,12 @@ private:
     bool readOnly_ = false;
     int wrapColumn_ = 0;
     void applyWrapColumn();
+    bool lineBreaksVisible_ = false;
+    LineBreak newDocumentsBreak_{};  // CR LF
+    // The break the view draws at each line end itself, none where the editor's own marks are right.
+    bool drawsLineBreaks(LineBreak *shown) const;
+    void syncLineBreakMarks();
+    void paintLineBreakMarks();
     int flashSlot_ = 0;
     int lineNumberPadding_ = 0;
     bool fitLineNumbers_ = false;

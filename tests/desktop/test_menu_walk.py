@@ -51,7 +51,7 @@ def test_custom_element_name_takes_the_keyboard():
         win = settle(s, p)
         s.key("ctrl+a")
         # The editor's pop-up menu under the mouse, then Selection > Enclose Lines in Custom Element...
-        s.click(75, 165, button=3, win=win)
+        s.click(300, 320, button=3, win=win)
         time.sleep(0.6)
         s.key("s", delay=0.4)
         s.key(*(["Down"] * 7), "Return", delay=0.6)
@@ -127,8 +127,8 @@ def test_drag_and_drop_window_opens_clear_of_the_menus():
         tool = s.wait_window(r"Drag and Drop", timeout=10)
         mx, my, mw, mh = s.geometry(win)
         tx, ty, tw, th = s.geometry(tool)
-        # The menu bar and the tool bars are the main window's top; the tool window must not cover them.
-        bars_bottom = my + 100
+        # The menu bar and the four rows of tool bars are the main window's top; the tool window must not cover them.
+        bars_bottom = my + 140
         overlaps = tx < mx + mw and tx + tw > mx and ty < bars_bottom and ty + th > my
         assert not overlaps, "tool window at %s over the main window's bars at %s" % ((tx, ty, tw, th), (mx, my, mw))
 
@@ -146,9 +146,45 @@ def test_help_without_a_browser_says_so():
         assert p.poll() is None
 
 
+def test_wrap_at_the_margin_line_wraps_at_its_column():
+    with DesktopSession() as s:
+        # One line of 300 characters (words of four letters), then a short one.
+        page = write(s, "long.html", b"wwww " * 60 + b"\nend\n")
+        p = s.start_quorin(page)
+        win = settle(s, p)
+        # View > Editor > Wrap at Right Margin Line (word wrap comes on with it); the margin is at 80.
+        s.key("alt+v", delay=0.5)
+        s.key("e", delay=0.5)
+        s.key("m", delay=0.8)
+        s.activate(win)
+        # Down from the top goes to the next row of the screen: with the line wrapped at the margin that
+        # row starts at most 80 characters into the first line (the window's width holds about 150).
+        s.key("ctrl+Home", "Down", delay=0.3)
+        s.type_text("X")
+        s.key("ctrl+s", delay=0.5)
+        data = s.wait_file(page, lambda d: b"X" in d)
+        first = data.split(b"\n")[0]
+        at = first.index(b"X")
+        assert 60 <= at <= 80, "Down went %d characters into the line" % at
+        # The next start wraps at the margin from its first screen (the setting applied before the
+        # window had its size).
+        s.activate(win)
+        s.key("alt+F4", delay=0.5)
+        s.wait_exit(p)
+        p = s.start_quorin(page)
+        win = settle(s, p)
+        s.key("ctrl+Home", "Down", delay=0.3)
+        s.type_text("Y")
+        s.key("ctrl+s", delay=0.5)
+        data = s.wait_file(page, lambda d: b"Y" in d)
+        at = data.split(b"\n")[0].index(b"Y")
+        assert 60 <= at <= 81, "after a restart Down went %d characters into the line" % at
+
+
 if __name__ == "__main__":
     run([test_custom_element_name_takes_the_keyboard,
          test_save_changes_box_closes_on_escape_and_keeps_the_document,
          test_status_bar_items_answer_clicks,
          test_drag_and_drop_window_opens_clear_of_the_menus,
-         test_help_without_a_browser_says_so])
+         test_help_without_a_browser_says_so,
+         test_wrap_at_the_margin_line_wraps_at_its_column])

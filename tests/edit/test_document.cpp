@@ -55,6 +55,7 @@ private slots:
     void marksMoveThroughDocumentEdits();
     void twoViewsShareTextAndMarks();
     void marksKeepTheirColoursUnderTheCaret();
+    void lineEndsShowTheFilesOwnBreaks();
     void plainTextIsStyledToItsEnd();
     void documentWithoutViewUsesWorker();
     void editsReachDocumentAndViews_data();
@@ -189,6 +190,71 @@ void DocumentTest::twoViewsShareTextAndMarks()
     doc.clearLineMarks();
     QCOMPARE(doc.lineMarkKind(2), kLineMarkNone);
     QCOMPARE(doc.bookmarkLine(5), -1);
+}
+
+// With the line ends shown, each shows the break the file has: a document holding CR LF for a file of LF
+// breaks marks one LF after each line, not the CR LF it holds; a CR LF file shows both; a new document
+// shows the break its save will write. Read from the screen: the width of the marks after the first line.
+void DocumentTest::lineEndsShowTheFilesOwnBreaks()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Ink to the right of line 0's end on the view's screen: columns that differ from the paper.
+    const auto markWidth = [](EditView &view) {
+        QsciScintilla *sci = scintillaOf(view);
+        sci->viewport()->repaint();
+        QCoreApplication::processEvents();
+        sci->viewport()->repaint();
+        const long end = sci->SendScintilla(SB::SCI_GETLINEENDPOSITION, 0ul);
+        const int x0 = int(sci->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0ul, end));
+        const int y0 = int(sci->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, end));
+        const int h = int(sci->SendScintilla(SB::SCI_TEXTHEIGHT, 0ul));
+        const QImage shot = sci->viewport()->grab().toImage();
+        const QRgb paper = shot.pixel(shot.width() - 3, y0 + h / 2);
+        int last = -1;
+        for (int x = x0; x < shot.width() - 1; ++x)
+            for (int y = y0; y < y0 + h; ++y)
+                if (shot.pixel(x, y) != paper)
+                    last = x;
+        return last < 0 ? 0 : last - x0 + 1;
+    };
+    const auto show = [&](const QByteArray &bytes, std::optional<LineBreak> newDocuments, int *width, QString *held) {
+        EditDocument doc;
+        if (bytes.isEmpty()) {
+            doc.setText(QStringLiteral("one\ntwo\n"));
+        } else {
+            const QString path = dir.filePath(QStringLiteral("page.txt"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            QString error;
+            QVERIFY2(doc.loadFromFile(path, 65001, &error), qPrintable(error));
+        }
+        EditView view;
+        view.resize(400, 200);
+        view.setEditDocument(&doc);
+        if (newDocuments)
+            view.setLineBreakOfNewDocuments(*newDocuments);
+        view.setLineBreaksVisible(true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        *width = markWidth(view);
+        *held = doc.text();
+    };
+    int lf = 0, crlf = 0, fresh = 0, freshCrLf = 0;
+    QString heldLf, heldCrLf, heldFresh;
+    show("one\ntwo\n", std::nullopt, &lf, &heldLf);
+    show("one\r\ntwo\r\n", std::nullopt, &crlf, &heldCrLf);
+    show(QByteArray(), LineBreak::Lf, &fresh, &heldFresh);
+    show(QByteArray(), std::nullopt, &freshCrLf, &heldFresh);
+    // The document holds CR LF in both cases: only the marks tell the files apart.
+    QCOMPARE(heldLf, heldCrLf);
+    QVERIFY2(lf > 4, qPrintable(QString::number(lf)));
+    // One mark against two: clearly narrower.
+    QVERIFY2(lf * 3 < crlf * 2, qPrintable(QStringLiteral("LF %1, CR LF %2").arg(lf).arg(crlf)));
+    QCOMPARE(fresh, lf);
+    QCOMPARE(freshCrLf, crlf);
 }
 
 // A message line and a flashed line show their own background under the caret (the caret line would

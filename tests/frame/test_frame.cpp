@@ -217,6 +217,67 @@ private slots:
         QVERIFY(form.LMDEdit1->preciseScrollBars() && form.SecondEditView()->preciseScrollBars());
     }
 
+    // View > Editor > Wrap at Right Margin Line, as the user sees it: with word wrap on, a long line of
+    // words breaks into rows of at most the margin's columns (read from the rows the view shows, before
+    // and after a resize and a change of the margin), and off again it breaks at the window's width.
+    void wrapAtTheMarginLineWrapsAtItsColumn()
+    {
+        interfaceclass& ui = *theprogram->interfaceinfo;
+        ui.interfaceflags40 &= ~(view40::WordWrap | view40::WrapAtRuler);
+        theprogram->prgconfig->rightmargin = 30;
+        TQuorinQEForm form;
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        platform::EditDocument doc;
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("WWWW ");
+        doc.setText(text.trimmed() + QStringLiteral("\nshort\n"));
+        AttachDocumentToView(form.LMDEdit1, &doc);
+        // The characters of line 0 on each row of the screen.
+        const auto rows = [&] {
+            QCoreApplication::processEvents();
+            form.LMDEdit1->repaint();
+            const std::vector<int> r = form.LMDEdit1->rowLengthsOfLine(0);
+            return QList<int>(r.begin(), r.end());
+        };
+        const auto widest = [](const QList<int>& r) { return r.isEmpty() ? 0 : *std::max_element(r.begin(), r.end()); };
+        QCOMPARE(rows().size(), 1);  // no wrapping yet
+
+        form.actions->action(QStringLiteral("OptionsWrapAtMargin"))->trigger();
+        QVERIFY(ui.interfaceflags40 & view40::WordWrap);  // margin wrapping turns word wrap on
+        QVERIFY(form.actions->action(QStringLiteral("OptionsWrapAtMargin"))->isChecked());
+        QList<int> r = rows();
+        QVERIFY2(r.size() >= 7 && widest(r) <= 30 && widest(r) >= 25, qPrintable(QString::number(widest(r))));
+        // Narrower and wider windows keep the column.
+        form.resize(800, 700);
+        r = rows();
+        QVERIFY2(widest(r) <= 30 && widest(r) >= 25, qPrintable(QString::number(widest(r))));
+        form.resize(1200, 700);
+        r = rows();
+        QVERIFY2(widest(r) <= 30 && widest(r) >= 25, qPrintable(QString::number(widest(r))));
+        // Line numbers shown later take room from the window, not from the column.
+        ui.interfaceflags40 |= view40::Gutter | view40::LineNumbers;
+        theprogram->volatileinfo->layoutpending = 1;
+        QCOMPARE(form.ApplyViewOptions(viewflag::EditViewsOnly), 0);
+        r = rows();
+        QVERIFY2(widest(r) <= 30 && widest(r) >= 25, qPrintable(QString::number(widest(r))));
+        // Another margin: the rows follow it.
+        theprogram->prgconfig->rightmargin = 50;
+        theprogram->volatileinfo->layoutpending = 1;
+        QCOMPARE(form.ApplyViewOptions(uiflag::WrapRuler), 0);
+        r = rows();
+        QVERIFY2(widest(r) <= 50 && widest(r) >= 45, qPrintable(QString::number(widest(r))));
+
+        // Off: the rows are as wide as the window lets them be.
+        form.actions->action(QStringLiteral("OptionsWrapAtMargin"))->trigger();
+        QVERIFY(!form.actions->action(QStringLiteral("OptionsWrapAtMargin"))->isChecked());
+        r = rows();
+        QVERIFY2(widest(r) > 50, qPrintable(QString::number(widest(r))));
+        AttachDocumentToView(form.LMDEdit1, static_cast<platform::EditDocument*>(nullptr));
+    }
+
     // A document too large for precise scroll bars keeps them off when the view settings apply again
     // (measuring every line of a huge document would stall each settings change).
     void largeDocumentKeepsFixedScrollBars()
@@ -772,14 +833,31 @@ private slots:
         form.resize(1280, 900);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        for (const char* name : {"MainToolbarSPX", "FileToolbarSPX"}) {
+        // Every button of the default bars shows: no bar has its extension arrow, and each action of a
+        // bar has a button of its own that lies inside the window.
+        for (const char* name : {"MainToolbarSPX", "FileToolbarSPX", "EditorToolbarSPX", "EditorViewToolbarSPX"}) {
             QToolBar* bar = form.actions->toolbar(name);
             QVERIFY(bar);
             QTRY_VERIFY(bar->isVisible());
             const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
             QVERIFY2(!more || !more->isVisible(), name);
+            for (QAction* a : bar->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                QWidget* button = bar->widgetForAction(a);
+                QVERIFY2(button && button->isVisible(), qPrintable(a->objectName()));
+                const QRect onWindow(button->mapTo(&form, QPoint(0, 0)), button->size());
+                QVERIFY2(form.rect().contains(onWindow), qPrintable(a->objectName()));
+            }
         }
         QVERIFY(form.toolBarBreak(form.actions->toolbar("EditorToolbarSPX")));
+        QVERIFY(form.toolBarBreak(form.actions->toolbar("EditorViewToolbarSPX")));
+        // One setting for both halves of the Editor bar.
+        form.RunViewToggle(QStringLiteral("ViewToolbarsEditorClick"));
+        QVERIFY(!form.actions->toolbar("EditorToolbarSPX")->isVisible());
+        QVERIFY(!form.actions->toolbar("EditorViewToolbarSPX")->isVisible());
+        form.RunViewToggle(QStringLiteral("ViewToolbarsEditorClick"));
+        QVERIFY(form.actions->toolbar("EditorViewToolbarSPX")->isVisible());
         QAction* tidy = form.actions->action(QStringLiteral("TidyBtn"));
         QVERIFY(tidy && !tidy->isVisible());
     }

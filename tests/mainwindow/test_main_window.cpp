@@ -362,6 +362,57 @@ private slots:
         QCOMPARE(visible("Tools1", "ToolsValidate"), 1);
     }
 
+    // In every menu of the started window (the menu bar's with all their submenus, the pop-ups, the
+    // toolbar drop-downs, and the menus filled from the inserters' files and the templates), no two
+    // items share an Alt letter: a shared one makes the letter cycle between them instead of choosing.
+    void everyMenuHasItsOwnMnemonics()
+    {
+        TQuorinQEForm form;
+        form.show();
+        form.StartIdleProcessing();
+        QVERIFY(IdleUntil([&] { return theprogram->volatileinfo->startupcomplete == 1; }));
+        const auto mnemonic = [](const QString& text) -> QChar {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != u'&')
+                    continue;
+                if (text[i + 1] == u'&') {
+                    ++i;
+                    continue;
+                }
+                return text[i + 1].toLower();
+            }
+            return QChar();
+        };
+        QStringList clashes;
+        QSet<QMenu*> seen;
+        std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+            if (!menu || seen.contains(menu))
+                return;
+            seen.insert(menu);
+            // A menu places its items (and runs its update handler) as it opens.
+            menu->popup(QPoint(20, 20));
+            menu->hide();
+            QMap<QChar, QStringList> byLetter;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                if (const QChar c = mnemonic(a->text()); !c.isNull())
+                    byLetter[c] << a->text();
+                if (a->menu())
+                    walk(a->menu(), path + u'>' + a->text());
+            }
+            for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+                if (it.value().size() > 1)
+                    clashes << path + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
+        };
+        for (QAction* top : form.menuBar()->actions())
+            walk(top->menu(), top->text());
+        for (const QString& name : FirstMenus())
+            walk(form.actions->menu(name), name);
+        QVERIFY(seen.size() > 40);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+    }
+
     // Every item of the table is made once with its name; repeating items and parents name real items;
     // an item without a command is disabled; the bookmark items carry their digit and shortcuts.
     void windowFromTheActionTable()

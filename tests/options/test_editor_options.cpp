@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -366,6 +367,51 @@ private slots:
         QVERIFY(ReadSettings());
         QVERIFY(Snapshot() == stored);
         QCOMPARE(theprogram->prgconfig->rightmargin, 100);
+    }
+
+    // The results font names a real family: with none of its own, the interface font's family (never a
+    // list entry picked for an empty name); a family the list tells by its foundry ("C059 [UKWN]") is
+    // shown and kept by its family name; leaving the shown default as it is keeps "none of its own".
+    void resultsFontNamesARealFamily()
+    {
+        StrStoreW& stored = theprogram->interfaceinfo->resultswindowfontname;
+        const QString interfaceFamily = QFontInfo(QApplication::font()).family();
+        QVERIFY(!interfaceFamily.isEmpty());
+
+        stored = StrStoreW(QString());
+        QString shown;
+        QStringList foundryForms;
+        Run([&](TEditorOptionsForm& d) {
+            shown = d.ResultsFontComboBox->currentText();
+            for (int i = 0; i < d.ResultsFontComboBox->count(); ++i)
+                if (d.ResultsFontComboBox->itemText(i).contains(u'['))
+                    foundryForms << d.ResultsFontComboBox->itemText(i);
+        });
+        QCOMPARE(shown, PlainFontFamily(interfaceFamily));
+        QVERIFY2(!shown.contains(u'['), qPrintable(shown));
+        QCOMPARE(stored.toQString(), QString());
+
+        // Chosen from the list: an entry with its foundry when this machine's fonts have one.
+        const QString entry = foundryForms.isEmpty() ? QStringLiteral("C059 [UKWN]") : foundryForms.first();
+        const QString family = entry.left(entry.indexOf(u'[')).trimmed();
+        Run([&](TEditorOptionsForm& d) {
+            const int index = d.ResultsFontComboBox->findText(entry);
+            if (index >= 0)
+                d.ResultsFontComboBox->setCurrentIndex(index);
+            else
+                d.ResultsFontComboBox->setEditText(entry);
+        });
+        QCOMPARE(stored.toQString(), family);
+        Run([&](TEditorOptionsForm& d) { shown = d.ResultsFontComboBox->currentText(); });
+        QCOMPARE(shown, family);
+        QCOMPARE(stored.toQString(), family);
+
+        const struct {
+            const char* name;
+            const char* family;
+        } names[] = {{"C059 [UKWN]", "C059"}, {"DejaVu Sans", "DejaVu Sans"}, {"Nimbus Sans [URW] ", "Nimbus Sans"}, {"", ""}};
+        for (const auto& n : names)
+            QCOMPARE(PlainFontFamily(QString::fromLatin1(n.name)), QString::fromLatin1(n.family));
     }
 
     // The "-4" token opens the same dialog.
