@@ -14,6 +14,7 @@
 #include "SpellOptionsForm.h"
 #include "StandardDialogs.h"
 #include "fileinfoclass.h"
+#include "TextConversions.h"
 #include "tabinfoclass.h"
 
 #include <QApplication>
@@ -130,8 +131,8 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
     if (!result.cancelled)
         AddictSpellCompleteCheck();
     if (!(flags & spellcheck::NoEndMessage) && !ProgramGone()) {
-        const QString count = QLocale().toString(result.words) +
-                              (result.words == 1 ? QStringLiteral(" word checked.") : QStringLiteral(" words checked."));
+        const QString count = QLocale().toString(result.words) + MakePluralText(u" word", result.words) +
+                              QStringLiteral(" checked.");
         ShowMessageBox(SpellCheckEndMessage(result.cancelled) + QStringLiteral("\n\n") + count,
                        QStringLiteral("Tagsmith: Spell Check"), boxflag::Information | boxflag::NoStatusEcho, QString(),
                        QString());
@@ -153,7 +154,7 @@ void TQuorinQEForm::AddictSpellCompleteCheck()
 
 void TQuorinQEForm::ToolsSpellCheckClick()
 {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+    if (!StartupComplete())
         return;
     SpellCheckDocuments(sender(), spellcheck::One);
 }
@@ -194,7 +195,7 @@ bool TQuorinQEForm::LiveSpellingOn(bool tell)
     // Before the first idle time the dictionary is not read for this: the views' live checks read it
     // when they first look at a word, and the start-up asks again once the window is up (which tells
     // the user when there is no dictionary).
-    const bool later = AddictSpell->isOpenPutOff() && !theprogram->volatileinfo->startupcomplete;
+    const bool later = AddictSpell->isOpenPutOff() && !StartupComplete();
     if (on && !later && !AddictSpell->isReady()) {
         // The user hears of a missing dictionary once, from the call that applies it to both views.
         if (tell)

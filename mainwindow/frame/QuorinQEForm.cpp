@@ -499,7 +499,7 @@ void TQuorinQEForm::BuildBookmarkItems()
 
 void TQuorinQEForm::EditStatusChanged(platform::EditView* view, int changes)
 {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown ||
+    if (ProgramGone() ||
         (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow) || view != activeview.data())
         return;
     if (changes & 1)
@@ -633,7 +633,7 @@ void TQuorinQEForm::SetSplashStatus(const QString& text)
     // the text has nowhere to go.
     if (splashwindow)
         ShowSplashMessage(text);
-    else if (theprogram && theprogram->volatileinfo->startupcomplete)
+    else if (StartupComplete())
         ShowStatusMessage(text, noticeflag::Green);
 }
 

@@ -697,7 +697,6 @@ private:
     void AttachDocumentToView(platform::EditView* view, fileinfoclass* document);
     static int FirstVisibleTab(QTabBar* tabcontrol);
     static int LastVisibleTab(QTabBar* tabcontrol);
-    bool StartupComplete() const;
     bool ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature);
     int SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder,
                    TFileEncodingDlg* encoding);

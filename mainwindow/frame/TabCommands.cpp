@@ -206,7 +206,7 @@ int TQuorinQEForm::UpdateTabControls() {
         const int result = AddNewFileTab(&parms);
         if (result < 0) return result;
         opened = true;
-        if (theprogram->volatileinfo->startupcomplete) SafeSetFocus(activeview);
+        if (StartupComplete()) SafeSetFocus(activeview);
     }
     if (opened) UpdateCaption(nullptr, nullptr);
     return 0;
@@ -310,6 +310,3 @@ filecommands::State& TQuorinQEForm::FileState() {
     return *filestate;
 }
 
-bool TQuorinQEForm::StartupComplete() const {
-    return theprogram && theprogram->volatileinfo && theprogram->volatileinfo->startupcomplete;
-}

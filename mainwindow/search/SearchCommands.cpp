@@ -3,6 +3,7 @@
 // searching itself is SearchEngine.h on the document's text; replacements go back into the document as
 // one undoable edit per document, so bookmarks and message lines stay with their text.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "DialogSeam.h"
 #include "EditDocument.h"
@@ -44,8 +45,6 @@ interfaceclass& Ui() { return *theprogram->interfaceinfo; }
 
 // Tabs are selected as part of a batch, leaving the editor page and the focus alone.
 constexpr int kReplaceAllSelect = selectflag::AnswerIfCurrent | selectflag::Batch;
-
-QString Plural(const char16_t* word, int count) { return MakePlural(word, count).toQString(); }
 
 } // namespace
 
@@ -419,7 +418,7 @@ void TQuorinQEForm::SearchReplaceClick()
     SyncSearchToOtherView(t.view);
     // A box for what a Replace All made; a single replace only tells the status bar.
     const int flags = boxflag::Information | (all && count > 0 ? 0 : boxflag::NoDialog);
-    ShowMessageBox(QString::number(count) + Plural(u" replacement", count) + QStringLiteral(" made."), caption,
+    ShowMessageBox(QString::number(count) + MakePluralText(u" replacement", count) + QStringLiteral(" made."), caption,
                    flags, instruction, QString());
 }
 
@@ -532,7 +531,7 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
         if (count > 0)
             ++withreplacements;
         fileinfoclass* document = GetTabDocument(tabcontrol, i);
-        notice = QString::number(count) + Plural(u" replacement", count) + QStringLiteral(" made in \"") +
+        notice = QString::number(count) + MakePluralText(u" replacement", count) + QStringLiteral(" made in \"") +
                                (document ? document->DocumentName(docname::FileNamePart) : QString()) +
                                QStringLiteral("\".");
         ShowStatusMessage(notice, noticeflag::Green);
@@ -550,11 +549,11 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
     } else {
         const int without = open - withreplacements;
         const QString summary =
-            QString::number(open) + Plural(u" open document", open) + u'\n' + QString::number(visited) +
-            Plural(u" visited document", visited) + u'\n' + QString::number(withreplacements) +
-            Plural(u" document", withreplacements) + QStringLiteral(" with replacements\n") + QString::number(without) +
-            Plural(u" document", without) + QStringLiteral(" with no replacements\n") + QString::number(total) +
-            Plural(u" total replacement", total);
+            QString::number(open) + MakePluralText(u" open document", open) + u'\n' + QString::number(visited) +
+            MakePluralText(u" visited document", visited) + u'\n' + QString::number(withreplacements) +
+            MakePluralText(u" document", withreplacements) + QStringLiteral(" with replacements\n") + QString::number(without) +
+            MakePluralText(u" document", without) + QStringLiteral(" with no replacements\n") + QString::number(total) +
+            MakePluralText(u" total replacement", total);
         lastreplaceresults = StrStoreW(summary);
         ShowMessageBox(summary, QStringLiteral("Tagsmith: Replace Results"),
                        boxflag::Information | boxflag::NoStatusEcho, QStringLiteral("The replace results are..."),

@@ -177,7 +177,7 @@ void TQuorinQEForm::ApplyTagsShortcuts() {
     give("TagsTextSTRONG", strongem ? "Ctrl+B" : nullptr);
     give("TagsTextEM", strongem ? "Ctrl+I" : nullptr);
     // The hints name the keys; before the first idle time gives the hints, there are none to mend.
-    if (theprogram && theprogram->volatileinfo->startupcomplete) SetMenuHints();
+    if (StartupComplete()) SetMenuHints();
 }
 
 void TQuorinQEForm::TagsColorClick() {
@@ -190,7 +190,7 @@ void TQuorinQEForm::TagsColorClick() {
 }
 
 void TQuorinQEForm::TagsDateTimeSetFormatClick() {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
+    if (!StartupComplete()) return;
     windowServices().ShowTipOnce(
         QStringLiteral("The time and date format can be changed by changing the default time and date format "
                        "strings for the template tool. The appropriate options tab will open after this tip is "

@@ -238,7 +238,7 @@ void TQuorinQEForm::OptionsPopup()
 
 void TQuorinQEForm::Tools1Popup()
 {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown())
+    if (ProgramGone())
         return;
     platform::EditView* view = qobject_cast<platform::EditView*>(QApplication::focusWidget());
     if (!view)

@@ -2,6 +2,7 @@
 // hand-over of a finished download into a tab, the reload of a web document, the update check with its
 // busy count and time-out, and the About box.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "AccessControlW.h"
 #include "Htmlquick.h"
