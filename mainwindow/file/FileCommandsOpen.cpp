@@ -2,6 +2,7 @@
 // question about an unknown file type, the New and Open commands with the file dialog or the file-encoding
 // dialog, and opening the file name selected in the editor.
 #include "QuorinQEForm.h"
+#include "ValidationFlags.h"
 #include "FileCommandFlags.h"
 
 #include "EditDocument.h"

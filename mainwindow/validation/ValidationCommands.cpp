@@ -4,6 +4,7 @@
 // the logging commands, and the quick update check of the first idle time. The validation itself (the
 // engine job) and the document's messages are the core's; the results widgets are built with the form.
 #include "QuorinQEForm.h"
+#include "ValidationFlags.h"
 #include "FileCommandFlags.h"
 #include "ProgramState.h"
 #include "tipform.h"
