@@ -3,6 +3,7 @@
 // All (a reload that failed leaves the document as it was and is not counted), the check for files changed
 // on disk when the program is activated, and undoing or redoing the last major change.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "ValidationFlags.h"
 #include "FileCommandFlags.h"
 

@@ -3,6 +3,7 @@
 // save leaves the old file whole; a failed Save As keeps the document's old name and encoding, and an
 // encoding chosen in the dialog becomes the document's only once the file was written with it.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 
 #include <QRegularExpression>
 

@@ -4,6 +4,7 @@
 // (the quick update check, the spelling dictionary, the first look at the clipboard) starts a moment
 // after the first idle time has opened the documents, so that the window is painted and answers first.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "ProgramState.h"
 
 #include "inserterclass.h"

@@ -2,6 +2,7 @@
 // and activation, the timers, the mouse X buttons, the guarded close with the window's shutdown steps, and
 // the command queue's host operations.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "ProgramState.h"
 
 #include "AccessControlW.h"

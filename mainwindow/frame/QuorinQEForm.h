@@ -56,29 +56,6 @@ class SpellCheckRun;
 enum class EditKeyCommand;
 } // namespace platform
 
-// Results of ShowStatusMessage.
-inline constexpr int kNoticeShown = 1;
-inline constexpr int kNoticeHeld = 2;
-
-// Flags of UpdateStatusBar.
-namespace statusflag {
-inline constexpr int Changed = 0x01;
-inline constexpr int Unchanged = 0x02;
-inline constexpr int ModifiedState = 0x04;  // one of the three from the two booleans
-inline constexpr int InsertMode = 0x08;
-inline constexpr int Position = 0x10;
-inline constexpr int ReadOnly = 0x20;
-inline constexpr int CurrentDocument = 0x40;
-inline constexpr int NoDocument = 0x80;
-} // namespace statusflag
-
-// Bits of the status bar's record of the modified-state text shown.
-namespace statustag {
-inline constexpr int ReadOnly = 1;
-inline constexpr int Changed = 2;
-inline constexpr int Unchanged = 4;
-} // namespace statustag
-
 // Flags of ApplyViewOptions.
 namespace viewflag {
 inline constexpr int NoBoundsUpdate = 0x1; // no UpdateInterface(uiflag::WindowBounds)
@@ -101,14 +78,10 @@ public:
     int lastflags = 0;
 };
 
-// The caption text for a shown document (full name, modified, read-only), or the product alone.
-QString ComposeCaption(const QString* fullname, bool modified, bool readonly);
 // A start-up step shown on the splash screen while there is one.
 void ShowSplashMessage(const QString& text);
 // The built-in start-up tips, ending with an empty text.
 QStringList StartupTipsTable();
-// SetStatusText's one-line form of a notice.
-QString OneLineNotice(const QString& text);
 
 // The find dialog's options kept for the run.
 struct SearchOptionsRecord {

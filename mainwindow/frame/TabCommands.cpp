@@ -1,6 +1,7 @@
 // The document tab controls of the main window: which tab is current and which document each edit view
 // shows, the placeholder that keeps a tab control from being empty, and moving between documents.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "FileCommandFlags.h"
 
 #include "EditDocument.h"

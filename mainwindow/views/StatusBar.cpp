@@ -1,6 +1,7 @@
 // The status bar, the notices with their flag word and two-second hold, the main-window message box and
 // the caption.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "ProgramState.h"
 
 #include "KvexTDInfo.h"

@@ -1,5 +1,6 @@
 // The window caption: the product, the shown document's full name, its modified and read-only marks.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "ProgramState.h"
 
 #include "Options.h"
