@@ -283,10 +283,6 @@ public:
     SearchOptionsRecord searchoptions;
     StrStoreW lastreplaceresults;
     StrStoreW lastcustomelement;
-    // End tags that completion put in and the user has not typed over yet (most recent last), with the
-    // document they were put into.
-    QStringList completedendtags;
-    QPointer<platform::EditDocument> completedendtagsdocument;
     StrStoreW captiontext;
     // The status bar's tag: which modified-state text is shown (statustag bits).
     int statusbartag = 0;

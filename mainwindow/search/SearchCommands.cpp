@@ -69,6 +69,10 @@ struct SearchState {
     QPointer<platform::EditDocument> searched;
     uint64_t searchedVersion = 0;
     searchengine::Subject subject;
+    // End tags that completion put in and the user has not typed over yet (most recent last), with the
+    // document they were put into.
+    QStringList completedendtags;
+    QPointer<platform::EditDocument> completedendtagsdocument;
 };
 
 SearchState& TQuorinQEForm::Search()
@@ -691,20 +695,21 @@ void TQuorinQEForm::LMDEdit1AfterCommand(platform::EditView* sender, int charact
     const platform::LineCharacter caret = sender->caretLineCharacter();
     if (caret.character < 1)
         return;
-    if (completedendtagsdocument != document) {
-        completedendtags.clear();
-        completedendtagsdocument = document;
+    SearchState& completed = Search();
+    if (completed.completedendtagsdocument != document) {
+        completed.completedendtags.clear();
+        completed.completedendtagsdocument = document;
     }
     // The user typed by hand an end tag that completion already put right after the caret: the typing
     // goes over it instead of doubling it.
     const QString line = document->lineText(caret.line);
-    for (qsizetype i = completedendtags.size() - 1; i >= 0; --i) {
-        const QString& tag = completedendtags.at(i);
+    for (qsizetype i = completed.completedendtags.size() - 1; i >= 0; --i) {
+        const QString& tag = completed.completedendtags.at(i);
         const qsizetype at = qsizetype(caret.character);
         if (at >= tag.size() && QStringView(line).mid(at - tag.size(), tag.size()) == tag &&
             QStringView(line).mid(at).startsWith(tag)) {
             document->removeText(sender->caretOffset(), tag.size());
-            completedendtags.removeAt(i);
+            completed.completedendtags.removeAt(i);
             sender->ensureCaretVisible();
             return;
         }
@@ -720,9 +725,9 @@ void TQuorinQEForm::LMDEdit1AfterCommand(platform::EditView* sender, int charact
     const QString endtag = QStringLiteral("</") + name + u'>';
     sender->insertAtCaret(endtag);
     sender->ensureCaretVisible();
-    completedendtags.append(endtag);
-    if (completedendtags.size() > 32)
-        completedendtags.removeFirst();
+    completed.completedendtags.append(endtag);
+    if (completed.completedendtags.size() > 32)
+        completed.completedendtags.removeFirst();
 }
 
 // --- bookmarks ---------------------------------------------------------------------------------------
