@@ -12,6 +12,7 @@
 #include "SpellCheckDialog.h"
 #include "SpellChecker.h"
 #include "SpellOptionsForm.h"
+#include "SpellState.h"
 #include "StandardDialogs.h"
 #include "fileinfoclass.h"
 #include "TextConversions.h"
@@ -51,6 +52,13 @@ bool TQuorinQEForm::CanSpellCheck(platform::EditView* view, int flags)
     return view && view->editDocument() && !view->isReadOnly() && !IsEditDocumentEmpty(view->editDocument());
 }
 
+SpellState& TQuorinQEForm::Spelling()
+{
+    if (!spellstate)
+        spellstate = std::make_shared<SpellState>();
+    return *spellstate;
+}
+
 QString TQuorinQEForm::SpellCheckEndMessage(bool cancelled) const
 {
     return cancelled ? QStringLiteral("The spell check was cancelled.") : QStringLiteral("The spell check is complete.");
@@ -60,8 +68,8 @@ bool TQuorinQEForm::SpellCheckerReady()
 {
     if (AddictSpell && AddictSpell->isReady())
         return true;
-    if (!spellmissingtold) {
-        spellmissingtold = true;
+    if (!Spelling().spellmissingtold) {
+        Spelling().spellmissingtold = true;
         const QString why = AddictSpell ? AddictSpell->lastError() : QString();
         ShowMessageBox(QStringLiteral("No spelling dictionary could be opened, so spell checking is not available.") +
                            (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),
@@ -87,11 +95,11 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
         for (int i = 0; i < count && !ProgramGone(); ++i) {
             SelectTabWithIndex(tabcontrol, i, 0);
             const bool last = i == count - 1;
-            spellcancelled = false;
+            Spelling().spellcancelled = false;
             const int answer = SpellCheckDocuments(sender, last ? spellcheck::One : spellcheck::One | spellcheck::NoEndMessage);
             if (answer == 2)
                 return 2;
-            if (spellcancelled && !last &&
+            if (Spelling().spellcancelled && !last &&
                 ShowMessageBox(QStringLiteral("Cancel all remaining spell checks?"),
                                QStringLiteral("Tagsmith: Cancel Remaining Spell Checks?"),
                                boxflag::Question | boxflag::NoStatusEcho, QStringLiteral("Cancel spell checks?"),
@@ -105,8 +113,8 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
     }
     if (!(flags & spellcheck::One))
         return 0;
-    if (spellrun && spellrun->isChecking())
-        spellrun->endCheck();
+    if (Spelling().spellrun && Spelling().spellrun->isChecking())
+        Spelling().spellrun->endCheck();
     platform::EditView* view = GetSpellCheckView(1);
     if (!view)
         return -4;
@@ -123,11 +131,11 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
                                 : QStringLiteral("Beginning smart spell check..."),
                       0);
     platform::SpellCheckRun run(*AddictSpell, *view);
-    spellrun = &run;
+    Spelling().spellrun = &run;
     const platform::SpellCheckRun::Result result =
         run.run(selection ? platform::SpellCheckRun::Mode::Selection : platform::SpellCheckRun::Mode::Smart, this);
-    spellrun = nullptr;
-    spellcancelled = result.cancelled;
+    Spelling().spellrun = nullptr;
+    Spelling().spellcancelled = result.cancelled;
     if (!result.cancelled)
         AddictSpellCompleteCheck();
     if (!(flags & spellcheck::NoEndMessage) && !ProgramGone()) {
@@ -146,10 +154,10 @@ void TQuorinQEForm::AddictSpellCompleteCheck()
 {
     // The checker writes the user's words as they are added (safely, whole), so nothing is pending here;
     // the engine's callback and live spelling see the new words at once.
-    if (livespelling1)
-        livespelling1->checkNow();
-    if (livespelling2)
-        livespelling2->checkNow();
+    if (Spelling().livespelling1)
+        Spelling().livespelling1->checkNow();
+    if (Spelling().livespelling2)
+        Spelling().livespelling2->checkNow();
 }
 
 void TQuorinQEForm::ToolsSpellCheckClick()
@@ -175,7 +183,7 @@ void TQuorinQEForm::OptionsSpellCheckerClick()
         return;
     // The spell checker's reload: dictionaries and the user's words read again.
     SpellCheckCallback(nullptr, spellflag::Reload);
-    spellmissingtold = false;
+    Spelling().spellmissingtold = false;
     ui.flags3 = form.livespelling ? (ui.flags3 | kLiveSpellingBit) : (ui.flags3 & ~kLiveSpellingBit);
     UpdateInterface(uiflag::LiveSpelling);
 }
@@ -185,8 +193,8 @@ void TQuorinQEForm::ApplyLiveSpelling()
     if (!theprogram || !AddictSpell)
         return;
     const bool on = LiveSpellingOn(true);
-    ApplyLiveSpellingTo(livespelling1, LMDEdit1, on);
-    ApplyLiveSpellingTo(livespelling2, LMDEdit2, on);
+    ApplyLiveSpellingTo(Spelling().livespelling1, LMDEdit1, on);
+    ApplyLiveSpellingTo(Spelling().livespelling2, LMDEdit2, on);
 }
 
 bool TQuorinQEForm::LiveSpellingOn(bool tell)

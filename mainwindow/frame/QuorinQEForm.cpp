@@ -4,6 +4,7 @@
 #include "QuorinQEForm.h"
 #include "StatusBar.h"
 #include "ProgramState.h"
+#include "SpellState.h"
 
 #include "AccessControlW.h"
 #include "DateTimeHelpers.h"
@@ -455,7 +456,7 @@ void TQuorinQEForm::SetUpLateDocumentView(platform::EditView* view)
     if (editviewsettingsapplied)
         ApplyEditViewSettingsOf(view);
     if (theprogram && AddictSpell)
-        ApplyLiveSpellingTo(view == LMDEdit2 ? livespelling2 : livespelling1, view, LiveSpellingOn(false));
+        ApplyLiveSpellingTo(view == LMDEdit2 ? Spelling().livespelling2 : Spelling().livespelling1, view, LiveSpellingOn(false));
 }
 
 QTreeView* TQuorinQEForm::MakeResultsListView()

@@ -517,11 +517,11 @@ public:
     void ApplyLiveSpellingTo(std::unique_ptr<platform::LiveSpelling>& live, platform::EditView* view, bool on);
     // False (after telling the user once) when the spell checker has no dictionary.
     bool SpellCheckerReady();
-    std::unique_ptr<platform::LiveSpelling> livespelling1;
-    std::unique_ptr<platform::LiveSpelling> livespelling2;
-    platform::SpellCheckRun* spellrun = nullptr;
-    bool spellcancelled = false;
-    bool spellmissingtold = false;
+    // What the spelling commands keep (SpellState.h), made when first asked for.
+    struct SpellState& Spelling();
+private:
+    std::shared_ptr<struct SpellState> spellstate;
+public:
     // --- end of options and spelling ---
 
     // --- Opening, saving, closing and reloading ---
