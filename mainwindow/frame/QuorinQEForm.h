@@ -345,11 +345,11 @@ public:
     class ResultsViews* resultsviews = nullptr;
     class ResultsListModel* resultsmodel = nullptr;
     QPointer<class QuickUpdateCheckClient> quickcheckclient;
-    // The level last chosen from the Validate submenu, per document (its check mark).
-    QHash<uint32_t, int> validationlevels;
-    int lastvalidateresult = 0;
 private:
     void SelectResultRow(int row, int selected);
+    // What the validation commands remember (ValidationCommands.cpp), made when first asked for.
+    std::shared_ptr<struct ValidationState> validationstate;
+    struct ValidationState& Validation();
 public:
     // --- end of validation commands and results views ---
 

@@ -100,6 +100,17 @@ void BenchTime(const QString& file, const char* name) {
 
 } // namespace
 
+struct ValidationState {
+    // The level last chosen from the Validate submenu, per document (its check mark).
+    QHash<uint32_t, int> validationlevels;
+    int lastvalidateresult = 0;
+};
+
+ValidationState& TQuorinQEForm::Validation() {
+    if (!validationstate) validationstate = std::make_shared<ValidationState>();
+    return *validationstate;
+}
+
 // --- set-up ---------------------------------------------------------------------------------------------
 
 void TQuorinQEForm::ConnectValidationCommands() {
@@ -272,11 +283,11 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
         AttachResultsViews(current);
         SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels);
         DocumentWatch watch(current);
-        lastvalidateresult = ValidateDocument(current, level, jobflags);
+        Validation().lastvalidateresult = ValidateDocument(current, level, jobflags);
         // The document, or the whole program, may have been closed while the engine worked.
         if (!watch.alive() || ProgramGone() || CloseAccepted()) return 1;
-        if (level >= 0) validationlevels.insert(current->documentnumber, level);
-        if (lastvalidateresult < 0) {
+        if (level >= 0) Validation().validationlevels.insert(current->documentnumber, level);
+        if (Validation().lastvalidateresult < 0) {
             // The placeholder says so, in place of results the document may still hold from before.
             SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels | placeholderflag::Problem);
             if (MessagesPanel) resultsviews->ShowPlaceholder(MessagesPanel->text());
@@ -300,7 +311,7 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
                                   : validateitflag::Current,
                               -1);
         AttachResultsViews(document);
-        lastvalidateresult = ValidateDocument(document, level, jobflags | validateflag::NoSummary);
+        Validation().lastvalidateresult = ValidateDocument(document, level, jobflags | validateflag::NoSummary);
     }
     return 0;
 }
@@ -329,19 +340,19 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
             continue;
         }
         repaint();
-        lastvalidateresult = 0;
+        Validation().lastvalidateresult = 0;
         if (document == GetCurrentDocument()) {
             if (ValidateIt(sender, nullptr, validateitflag::Current | validateitflag::JobFlag, -1) != 0)
-                lastvalidateresult = -1; // empty: it was not validated
+                Validation().lastvalidateresult = -1; // empty: it was not validated
         } else {
             AttachResultsViews(document);
-            lastvalidateresult =
+            Validation().lastvalidateresult =
                 ValidateDocument(document, -1, validateflag::NoSummary | validateflag::Clear40000);
         }
         if (ProgramGone() || CloseAccepted()) return;
         if (!watches[k]->alive()) continue;
         // A document whose validation failed keeps no counts of its own: it cannot be counted as validated.
-        if (lastvalidateresult < 0) {
+        if (Validation().lastvalidateresult < 0) {
             ++counts.notvalidated;
             continue;
         }
@@ -621,7 +632,7 @@ void TQuorinQEForm::RebuildValidateSubmenu() {
     for (QActionGroup* old : menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
     fileinfoclass* document = GetCurrentDocument();
-    const int checked = document ? validationlevels.value(document->documentnumber, -1) : -1;
+    const int checked = document ? Validation().validationlevels.value(document->documentnumber, -1) : -1;
     auto* levels = new QActionGroup(menu);
     levels->setExclusive(true);
     const auto level = [this, menu, levels](const QString& caption, int tag, bool on) {
