@@ -447,8 +447,11 @@ public:
     void ApplyTagsShortcuts();
     void TagsColorClick();
     void TagsDateTimeSetFormatClick();
-    // The colour dialog's last colour, kept for the run.
-    QColor tagscolour = Qt::white;
+    // The colour dialog's last colour, kept for the run (TagsMenu.cpp), made when first asked for.
+    QColor& TagsColour();
+private:
+    std::shared_ptr<QColor> tagscolour;
+public:
     // --- end of Tags menu ---
 
     // --- Inserter panels ---

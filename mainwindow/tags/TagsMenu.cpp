@@ -37,6 +37,11 @@ QString EngineString(int32_t id) {
 
 } // namespace
 
+QColor& TQuorinQEForm::TagsColour() {
+    if (!tagscolour) tagscolour = std::make_shared<QColor>(Qt::white);
+    return *tagscolour;
+}
+
 bool TQuorinQEForm::IsXhtmlDocument(int kind) {
     if (kind != 1) return false;
     fileinfoclass* document = GetCurrentDocument();
@@ -183,9 +188,9 @@ void TQuorinQEForm::ApplyTagsShortcuts() {
 void TQuorinQEForm::TagsColorClick() {
     if (ProgramGone()) return;
     const std::optional<QColor> colour =
-        platform::chooseColor(this, tagscolour, QStringLiteral("Tagsmith: Insert Color"));
+        platform::chooseColor(this, TagsColour(), QStringLiteral("Tagsmith: Insert Color"));
     if (!colour) return;
-    tagscolour = *colour;
+    TagsColour() = *colour;
     InsertTagPair(FormatColourValue(*colour), QString(), 0);
 }
 
