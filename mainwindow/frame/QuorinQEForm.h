@@ -24,7 +24,6 @@
 #include <memory>
 
 class KvexTDInfo;
-struct UpdateCheckClientHolder;
 class QDockWidget;
 class QLabel;
 class QSplitter;
@@ -647,10 +646,11 @@ public:
     void HelpAboutQuorinClick(QObject* sender);
     void HelpCheckVersionClick(QObject* sender);
     void FreeUpdateCheck();
-    int updatecheckcount = 0;  // checks running: 0 or 1
-    std::unique_ptr<UpdateCheckClientHolder> updatecheckclient;
-    QPointer<QTimer> updatechecktimer;
-    int updatechecktimeoutms = 20000;
+    // What the update check keeps while it runs (UpdateCheckState.h), made when first asked for.
+    struct UpdateCheckState& UpdateCheck();
+private:
+    std::shared_ptr<struct UpdateCheckState> updatecheckstate;
+public:
     // --- end of open from the web, the update check and About ---
 
     // --- recent lists, templates, dropped files ---
