@@ -78,3 +78,5 @@ bool IsInStringList(const char16_t* text, const char16_t* const* list, int32_t f
 
 // The word, followed by "s" unless count is 1; empty for a null word.
 StrStoreW MakePlural(const char16_t* word, int32_t count);
+// The same as a QString, for notices built with Qt's string formatting.
+inline QString MakePluralText(const char16_t* word, int32_t count) { return MakePlural(word, count).toQString(); }

@@ -5,6 +5,7 @@
 #include "KvexRegistryExW.h"
 #include "KvexTDInfo.h"
 #include "Options.h"
+#include "TextConversions.h"
 #include "Registry.h"
 #include "WindowServices.h"
 
@@ -335,7 +336,7 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
     if (errors > 0)
         done += QStringLiteral("\n\nNOTE: %1 %2 occurred so not all associations may have been added successfully.")
                     .arg(errors)
-                    .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"));
+                    .arg(MakePluralText(u"error", errors));
     Box(owner, done, u"Tagsmith: Success", kInformation, u"Success!",
         u"You may need to restart Internet Explorer to see the new edit command in Internet Explorer.");
     return true;

@@ -3,6 +3,7 @@
 // the document's last major change, the read-only guard every text-changing command runs first, the
 // enabling of the Edit menu and the editor pop-up menus, and the word-wrap toggles.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "EditDocument.h"
 #include "EditView.h"

@@ -12,8 +12,10 @@
 #include "SpellCheckDialog.h"
 #include "SpellChecker.h"
 #include "SpellOptionsForm.h"
+#include "SpellState.h"
 #include "StandardDialogs.h"
 #include "fileinfoclass.h"
+#include "TextConversions.h"
 #include "tabinfoclass.h"
 
 #include <QApplication>
@@ -50,6 +52,13 @@ bool TQuorinQEForm::CanSpellCheck(platform::EditView* view, int flags)
     return view && view->editDocument() && !view->isReadOnly() && !IsEditDocumentEmpty(view->editDocument());
 }
 
+SpellState& TQuorinQEForm::Spelling()
+{
+    if (!spellstate)
+        spellstate = std::make_shared<SpellState>();
+    return *spellstate;
+}
+
 QString TQuorinQEForm::SpellCheckEndMessage(bool cancelled) const
 {
     return cancelled ? QStringLiteral("The spell check was cancelled.") : QStringLiteral("The spell check is complete.");
@@ -59,8 +68,8 @@ bool TQuorinQEForm::SpellCheckerReady()
 {
     if (AddictSpell && AddictSpell->isReady())
         return true;
-    if (!spellmissingtold) {
-        spellmissingtold = true;
+    if (!Spelling().spellmissingtold) {
+        Spelling().spellmissingtold = true;
         const QString why = AddictSpell ? AddictSpell->lastError() : QString();
         ShowMessageBox(QStringLiteral("No spelling dictionary could be opened, so spell checking is not available.") +
                            (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),
@@ -86,11 +95,11 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
         for (int i = 0; i < count && !ProgramGone(); ++i) {
             SelectTabWithIndex(tabcontrol, i, 0);
             const bool last = i == count - 1;
-            spellcancelled = false;
+            Spelling().spellcancelled = false;
             const int answer = SpellCheckDocuments(sender, last ? spellcheck::One : spellcheck::One | spellcheck::NoEndMessage);
             if (answer == 2)
                 return 2;
-            if (spellcancelled && !last &&
+            if (Spelling().spellcancelled && !last &&
                 ShowMessageBox(QStringLiteral("Cancel all remaining spell checks?"),
                                QStringLiteral("Tagsmith: Cancel Remaining Spell Checks?"),
                                boxflag::Question | boxflag::NoStatusEcho, QStringLiteral("Cancel spell checks?"),
@@ -104,8 +113,8 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
     }
     if (!(flags & spellcheck::One))
         return 0;
-    if (spellrun && spellrun->isChecking())
-        spellrun->endCheck();
+    if (Spelling().spellrun && Spelling().spellrun->isChecking())
+        Spelling().spellrun->endCheck();
     platform::EditView* view = GetSpellCheckView(1);
     if (!view)
         return -4;
@@ -122,16 +131,16 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
                                 : QStringLiteral("Beginning smart spell check..."),
                       0);
     platform::SpellCheckRun run(*AddictSpell, *view);
-    spellrun = &run;
+    Spelling().spellrun = &run;
     const platform::SpellCheckRun::Result result =
         run.run(selection ? platform::SpellCheckRun::Mode::Selection : platform::SpellCheckRun::Mode::Smart, this);
-    spellrun = nullptr;
-    spellcancelled = result.cancelled;
+    Spelling().spellrun = nullptr;
+    Spelling().spellcancelled = result.cancelled;
     if (!result.cancelled)
         AddictSpellCompleteCheck();
     if (!(flags & spellcheck::NoEndMessage) && !ProgramGone()) {
-        const QString count = QLocale().toString(result.words) +
-                              (result.words == 1 ? QStringLiteral(" word checked.") : QStringLiteral(" words checked."));
+        const QString count = QLocale().toString(result.words) + MakePluralText(u" word", result.words) +
+                              QStringLiteral(" checked.");
         ShowMessageBox(SpellCheckEndMessage(result.cancelled) + QStringLiteral("\n\n") + count,
                        QStringLiteral("Tagsmith: Spell Check"), boxflag::Information | boxflag::NoStatusEcho, QString(),
                        QString());
@@ -145,15 +154,15 @@ void TQuorinQEForm::AddictSpellCompleteCheck()
 {
     // The checker writes the user's words as they are added (safely, whole), so nothing is pending here;
     // the engine's callback and live spelling see the new words at once.
-    if (livespelling1)
-        livespelling1->checkNow();
-    if (livespelling2)
-        livespelling2->checkNow();
+    if (Spelling().livespelling1)
+        Spelling().livespelling1->checkNow();
+    if (Spelling().livespelling2)
+        Spelling().livespelling2->checkNow();
 }
 
 void TQuorinQEForm::ToolsSpellCheckClick()
 {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+    if (!StartupComplete())
         return;
     SpellCheckDocuments(sender(), spellcheck::One);
 }
@@ -174,7 +183,7 @@ void TQuorinQEForm::OptionsSpellCheckerClick()
         return;
     // The spell checker's reload: dictionaries and the user's words read again.
     SpellCheckCallback(nullptr, spellflag::Reload);
-    spellmissingtold = false;
+    Spelling().spellmissingtold = false;
     ui.flags3 = form.livespelling ? (ui.flags3 | kLiveSpellingBit) : (ui.flags3 & ~kLiveSpellingBit);
     UpdateInterface(uiflag::LiveSpelling);
 }
@@ -184,8 +193,8 @@ void TQuorinQEForm::ApplyLiveSpelling()
     if (!theprogram || !AddictSpell)
         return;
     const bool on = LiveSpellingOn(true);
-    ApplyLiveSpellingTo(livespelling1, LMDEdit1, on);
-    ApplyLiveSpellingTo(livespelling2, LMDEdit2, on);
+    ApplyLiveSpellingTo(Spelling().livespelling1, LMDEdit1, on);
+    ApplyLiveSpellingTo(Spelling().livespelling2, LMDEdit2, on);
 }
 
 bool TQuorinQEForm::LiveSpellingOn(bool tell)
@@ -194,7 +203,7 @@ bool TQuorinQEForm::LiveSpellingOn(bool tell)
     // Before the first idle time the dictionary is not read for this: the views' live checks read it
     // when they first look at a word, and the start-up asks again once the window is up (which tells
     // the user when there is no dictionary).
-    const bool later = AddictSpell->isOpenPutOff() && !theprogram->volatileinfo->startupcomplete;
+    const bool later = AddictSpell->isOpenPutOff() && !StartupComplete();
     if (on && !later && !AddictSpell->isReady()) {
         // The user hears of a missing dictionary once, from the call that applies it to both views.
         if (tell)

@@ -3,6 +3,9 @@
 // All (a reload that failed leaves the document as it was and is not counted), the check for files changed
 // on disk when the program is activated, and undoing or redoing the last major change.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
+#include "ValidationFlags.h"
+#include "FileCommandFlags.h"
 
 #include "CommandQueue.h"
 #include "EditDocument.h"
@@ -57,27 +60,20 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
                                                reselect);
             const bool changedondisk = selected == 1 || (wascurrent && selected == 2 &&
                                                          CheckFilesChangedOnDisk(kDiskCheckReportOnly) == 1);
-            Box box;
-            box.caption = QStringLiteral("Tagsmith: Save Changes?");
-            box.instruction = QStringLiteral("Save changes to ") +
-                              DescribeDocument(document, kDescribeQuoted).toQString() +
-                              QStringLiteral("?");
-            const QString ondisk = QStringLiteral(
-                "This file has also changed on disk. If you save, then the changes on disk will be lost.");
+            const QString instruction = QStringLiteral("Save changes to ") +
+                                        DescribeDocument(document, kDescribeQuoted).toQString() +
+                                        QStringLiteral("?");
+            const char16_t* ondisk =
+                u"This file has also changed on disk. If you save, then the changes on disk will be lost.";
             // The question is the instruction alone; the body only carries the on-disk warning.
-            if (changedondisk) {
-                box.text = ondisk;
-                box.footer = ondisk;
-            } else {
-                box.footer = QStringLiteral("Changes will be lost if not saved.");
-            }
-            box.footericon = KvexTDInfo::IconWarning;
-            box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION;
+            KvexTDInfo info;
+            info.SetFooterWarning(changedondisk ? ondisk : u"Changes will be lost if not saved.");
             // Without a Cancel button Escape does nothing at all: it must never throw the changes away.
-            box.dispflags =
+            info.dispflags |=
                 KvexTDInfo::DispSaveButtons | ((flags & closeflag::NoCancel) ? KvexTDInfo::DispNoCancel : 0);
-            if (flags & closeflag::OfferSaveAll) box.buttons << QStringLiteral("Save &All");
-            answer = box.Show(this);
+            if (flags & closeflag::OfferSaveAll) info.AddButton(u"Save &All");
+            answer = TaskMessageBox(this, changedondisk ? ondisk : u"", u"Tagsmith: Save Changes?",
+                                    platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION, W(instruction), &info);
         }
         if (answer == kButtonSave || answer == kButtonSaveAll) {
             const int saved = SaveFileTab(tabcontrol, document, 0, nullptr);
@@ -190,28 +186,22 @@ void TQuorinQEForm::FileCloseCompleteClick() {
 int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
     if (!document) return 1;
     if (!document->HasFileOrUrl()) {
-        Box box;
-        box.text = QStringLiteral("This document cannot be reloaded.");
-        box.caption = QStringLiteral("Tagsmith: Can't Reload");
-        box.instruction = QStringLiteral("Can't reload document.");
-        box.type = platform::MB_ICONWARNING | platform::MB_SETFOREGROUND;
-        box.Show(this);
+        TaskMessageBox(this, u"This document cannot be reloaded.", u"Tagsmith: Can't Reload",
+                       platform::MB_ICONWARNING | platform::MB_SETFOREGROUND, u"Can't reload document.");
         return 2;
     }
     const QString quoted = DescribeDocument(document, kDescribeQuoted).toQString();
     if (IsDocumentModified(document)) {
-        Box box;
-        box.text =
+        KvexTDInfo info;
+        info.SetFooterWarning(u"You will lose your changes if you reload.");
+        info.dispflags |= KvexTDInfo::DispReloadButtons | ((flags & kReloadNoCancel) ? KvexTDInfo::DispNoCancel : 0);
+        const QString text =
             QStringLiteral("You will lose your changes if you reload this document.\n\nDo you still want to "
                            "reload %1?")
                 .arg(quoted);
-        box.caption = QStringLiteral("Tagsmith: Reload Document?");
-        box.instruction = QStringLiteral("Reload document?");
-        box.footer = QStringLiteral("You will lose your changes if you reload.");
-        box.footericon = KvexTDInfo::IconWarning;
-        box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION;
-        box.dispflags = KvexTDInfo::DispReloadButtons | ((flags & kReloadNoCancel) ? KvexTDInfo::DispNoCancel : 0);
-        const int answer = box.Show(this);
+        const int answer = TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Reload Document?",
+                                          platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION,
+                                          u"Reload document?", &info);
         if (answer == kButtonDontSave) return 3;
         if (answer != kButtonSave) return 4;
     }
@@ -283,13 +273,11 @@ int TQuorinQEForm::CheckFilesChangedOnDisk(int flags) {
         bool reload = true;
         const int action = theprogram->prgconfig->docchangeaction;
         if (action == 1) {
-            Box box;
-            box.text = QStringLiteral("Document %1 has changed on disk. Reload?").arg(quoted);
-            box.caption = QStringLiteral("Tagsmith: Reload Document?");
-            box.instruction = QStringLiteral("Reload document?");
-            box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION;
-            box.dispflags = KvexTDInfo::DispReloadButtons;
-            reload = box.Show(this) == kButtonSave;
+            KvexTDInfo info;
+            info.dispflags |= KvexTDInfo::DispReloadButtons;
+            reload = TaskMessageBox(this, StrStoreW(QStringLiteral("Document %1 has changed on disk. Reload?").arg(quoted)),
+                                    u"Tagsmith: Reload Document?", platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION,
+                                    u"Reload document?", &info) == kButtonSave;
         } else if (action == 3) {
             reload = false;
         }
@@ -297,16 +285,13 @@ int TQuorinQEForm::CheckFilesChangedOnDisk(int flags) {
         return 0;
     }
     if (changed == 2) {
-        Box box;
-        box.text =
+        const QString text =
             QStringLiteral("Warning! Document %1 appears to no longer exist.\n\nIt may have been deleted, "
                            "renamed, moved, or, if this is a document on a networked drive, the network "
                            "connection may have failed.")
                 .arg(quoted);
-        box.caption = QStringLiteral("Tagsmith: Warning");
-        box.instruction = QStringLiteral("Warning! Document gone.");
-        box.type = platform::MB_ICONWARNING | platform::MB_SETFOREGROUND;
-        box.Show(this);
+        TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Warning", platform::MB_ICONWARNING | platform::MB_SETFOREGROUND,
+                       u"Warning! Document gone.");
     }
     return 0;
 }
@@ -330,18 +315,15 @@ void TQuorinQEForm::ReplaceByMajorChangeCopy(bool redo) {
     const char16_t* function = redo ? u"TQuorinQEForm::EditRedoLastMajorChangeClick()"
                                     : u"TQuorinQEForm::EditUndoLastMajorChangeClick()";
     if (IsDocumentModified(document)) {
-        Box box;
-        box.text = redo
-                       ? QStringLiteral("You will lose your changes if you redo. Do you still want to redo?")
-                       : QStringLiteral("You will lose your changes if you undo. Do you still want to undo?");
-        box.caption = redo ? QStringLiteral("Tagsmith: Redo?") : QStringLiteral("Tagsmith: Undo?");
-        box.instruction =
-            redo ? QStringLiteral("Redo and lose changes?") : QStringLiteral("Undo and lose changes?");
-        box.footer = redo ? QStringLiteral("You will lose your changes if you redo.")
-                          : QStringLiteral("You will lose your changes if you undo.");
-        box.footericon = KvexTDInfo::IconWarning;
-        box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
-        if (box.Show(this) != platform::IDYES) return;
+        KvexTDInfo info;
+        info.SetFooterWarning(redo ? u"You will lose your changes if you redo." : u"You will lose your changes if you undo.");
+        if (TaskMessageBox(this,
+                           redo ? u"You will lose your changes if you redo. Do you still want to redo?"
+                                : u"You will lose your changes if you undo. Do you still want to undo?",
+                           redo ? u"Tagsmith: Redo?" : u"Tagsmith: Undo?",
+                           platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                           redo ? u"Redo and lose changes?" : u"Undo and lose changes?", &info) != platform::IDYES)
+            return;
     }
     PointerArrayManagerW* list = document->filearray;
     const int32_t index = list ? list->indexOfItem(document) : -1;

@@ -1,5 +1,6 @@
 // Helpers shared by the main window's file and tab commands (FileCommands*.cpp, TabCommands.cpp): the
-// "program is going away" test, the tab records of the run-time state and the boxes the commands ask.
+// tab records of the run-time state and the button ids of the boxes the commands ask (the boxes
+// themselves are the program's one TaskMessageBox).
 // Nothing outside those files includes this.
 #pragma once
 
@@ -29,17 +30,6 @@ inline const char16_t* W(const QString& text) {
 tabinfoclass* TabInfoOf(QTabBar* tabcontrol);
 // The document list of the program (the tab records' list), null before it exists.
 PointerArrayManagerW* DocumentList();
-
-// The program's question box with the extras filled in; returns the button.
-struct Box {
-    QString text, caption, instruction, footer;
-    int footericon = KvexTDInfo::IconNone;
-    uint32_t type = 0;
-    int32_t dispflags = 0;
-    QStringList buttons; // custom buttons after the Save/Reload pairs
-    int defaultbutton = -1;
-    int Show(QWidget* owner) const;
-};
 
 // What the file commands keep beside the window's members.
 struct State {

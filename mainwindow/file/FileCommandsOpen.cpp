@@ -2,6 +2,8 @@
 // question about an unknown file type, the New and Open commands with the file dialog or the file-encoding
 // dialog, and opening the file name selected in the editor.
 #include "QuorinQEForm.h"
+#include "ValidationFlags.h"
+#include "FileCommandFlags.h"
 
 #include "EditDocument.h"
 #include "EditView.h"
@@ -35,23 +37,6 @@ bool StartsWithHttp(const QString& name) {
 }
 
 } // namespace
-
-int Box::Show(QWidget* owner) const {
-    KvexTDInfo info;
-    info.dispflags |= dispflags;
-    if (!instruction.isEmpty()) info.instruction.setQString(instruction);
-    if (!footer.isEmpty()) {
-        if (footericon == KvexTDInfo::IconWarning)
-            info.SetFooterWarning(W(footer));
-        else
-            info.SetFooterInfo(W(footer));
-        info.footericon = footericon;
-    }
-    for (const QString& b : buttons)
-        info.AddButton(W(b));
-    if (defaultbutton >= 0) info.defaultbutton = defaultbutton;
-    return TaskMessageBox(owner, W(text), W(caption), type, nullptr, &info);
-}
 
 fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** tabcontrol) {
     if (name.isEmpty() || ProgramGone()) return nullptr;
@@ -126,19 +111,17 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
                 name.endsWith(u']')) {
                 flags |= openflag::TypeFromAddress;
             } else {
-                Box box;
-                box.text = QStringLiteral(
-                               "The file \"%1\" does not have a recognizable file type.\n\nWould you like "
-                               "to open this file in the editor anyway?")
-                               .arg(name);
-                box.caption = QStringLiteral("Tagsmith: Open in Editor?");
-                box.instruction = QStringLiteral("Open in editor?");
-                box.footer =
-                    QStringLiteral("You can add your own recognizable file types using the 'File Types' "
-                                   "tab at 'Options->Editor Options' to avoid this message in the future.");
-                box.footericon = KvexTDInfo::IconInformation;
-                box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
-                if (box.Show(this) != platform::IDYES) return 1;
+                KvexTDInfo info;
+                info.SetFooterInfo(u"You can add your own recognizable file types using the 'File Types' tab at "
+                                   u"'Options->Editor Options' to avoid this message in the future.");
+                const QString text = QStringLiteral(
+                                         "The file \"%1\" does not have a recognizable file type.\n\nWould you "
+                                         "like to open this file in the editor anyway?")
+                                         .arg(name);
+                if (TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Open in Editor?",
+                                   platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                                   u"Open in editor?", &info) != platform::IDYES)
+                    return 1;
             }
         }
     }
@@ -360,15 +343,14 @@ int TQuorinQEForm::OpenFiles(QObject* sender, const QString* folder, int flags, 
                                    ExtOnlyWhenNoSuchFile)
                    .toQString();
         if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) {
-            Box box;
-            box.text =
+            const QString text =
                 QStringLiteral("Cannot open the file \"%1\". The file may not exist. Do you want to create "
                                "this file?")
                     .arg(name);
-            box.caption = QStringLiteral("Tagsmith: Can't Open File");
-            box.instruction = QStringLiteral("Can't open file.");
-            box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
-            if (box.Show(this) != platform::IDYES) continue;
+            if (TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Can't Open File",
+                               platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                               u"Can't open file.") != platform::IDYES)
+                continue;
             QString why;
             if (CreateEmptyFileIfMissing(name, &why) < 0) {
                 ShowMessageBox(

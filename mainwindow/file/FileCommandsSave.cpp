@@ -3,6 +3,7 @@
 // save leaves the old file whole; a failed Save As keeps the document's old name and encoding, and an
 // encoding chosen in the dialog becomes the document's only once the file was written with it.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 
 #include <QRegularExpression>
 
@@ -68,33 +69,29 @@ bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, 
     if (const int line = document->editdocument->unreadableLine(); line > 0) {
         // The load could not read some bytes of the file: saving writes replacement characters where they
         // were, so the file changes only when the user says so.
-        Box box;
-        box.text =
+        const QString text =
             QStringLiteral("Line %1 of %2 held bytes that the encoding \"%3\" could not read when the file was "
                            "loaded; they are shown as replacement characters.\n\nSaving writes the "
                            "replacement characters in their place, and the original bytes are lost. Save anyway?")
                 .arg(line)
                 .arg(DescribeDocument(document, 1).toQString(), EncodingName(document->editdocument->codePage()));
-        box.caption = QStringLiteral("Tagsmith: Replace Unreadable Bytes?");
-        box.instruction = QStringLiteral("Replace the unreadable bytes?");
-        box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
-        if (box.Show(this) != platform::IDYES) return false;
+        if (TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Replace Unreadable Bytes?",
+                           platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                           u"Replace the unreadable bytes?") != platform::IDYES)
+            return false;
         document->editdocument->acceptUnreadableBytes();
     }
     const int32_t cp = codepage < 0 ? platform::systemAnsiCodePage() : codepage;
     QByteArray bytes;
     QString why;
     if (platform::encodeText(document->editdocument->text(), cp, signature, bytes, &why)) return true;
-    Box box;
-    box.text =
+    const QString text =
         QStringLiteral("%1 holds characters that the encoding \"%2\" cannot hold (%3).\n\nNothing was saved, "
                        "so no character is lost. Save with an encoding that holds them, such as "
                        "Unicode (UTF-8), through \"Save with Encoding...\" (or hold Shift while saving).")
             .arg(DescribeDocument(document, kDescribeQuoted).toQString(), EncodingName(cp), why);
-    box.caption = QStringLiteral("Tagsmith: Can't Save");
-    box.instruction = QStringLiteral("Can't save in this encoding.");
-    box.type = platform::MB_SETFOREGROUND | platform::MB_ICONERROR;
-    box.Show(this);
+    TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Can't Save", platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
+                   u"Can't save in this encoding.");
     return false;
 }
 
@@ -138,16 +135,16 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
     if ((flags & kSaveSkipReadOnly) && !document->IsWritable()) return 0;
 
     if (!(flags & kSaveNoDiskCheck) && document->CheckFileChanged(0) == 1) {
-        Box box;
-        box.text =
+        const QString text =
             DescribeDocument(document, kDescribeQuoted).toQString() +
             QStringLiteral(" has changed on disk. Are you sure that you want to save this file and overwrite "
                            "the changes on disk?");
-        box.caption = QStringLiteral("Tagsmith: Overwrite Changes?");
-        box.instruction = QStringLiteral("Overwrite changes on disk?");
-        box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION;
-        box.dispflags = KvexTDInfo::DispSaveButtons;
-        if (box.Show(this) != kButtonSave) return 1;
+        KvexTDInfo info;
+        info.dispflags |= KvexTDInfo::DispSaveButtons;
+        if (TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Overwrite Changes?",
+                           platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION, u"Overwrite changes on disk?",
+                           &info) != kButtonSave)
+            return 1;
     }
 
     int result = 0;
@@ -284,31 +281,27 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
 
         fileinfoclass* other = FindOpenDocument(name, nullptr);
         if (other && other != document) {
-            Box box;
-            box.text = QStringLiteral("Cannot save%1 as \"%2\" because that document is open in the editor.")
-                           .arg(copy ? QStringLiteral(" copy/backup") : QString(), name);
-            box.caption = QStringLiteral("Tagsmith: Cannot Save");
-            box.instruction = QStringLiteral("Can't save document.");
-            box.footer =
-                QStringLiteral("Please choose another filename or first close the open document with the "
-                               "same filename.");
-            box.footericon = KvexTDInfo::IconInformation;
-            box.type = platform::MB_OKCANCEL | platform::MB_ICONERROR | platform::MB_SETFOREGROUND;
-            if (box.Show(this) == platform::IDCANCEL) return 1;
+            KvexTDInfo info;
+            info.SetFooterInfo(u"Please choose another filename or first close the open document with the same "
+                               u"filename.");
+            const QString text = QStringLiteral("Cannot save%1 as \"%2\" because that document is open in the editor.")
+                                     .arg(copy ? QStringLiteral(" copy/backup") : QString(), name);
+            if (TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Cannot Save",
+                               platform::MB_OKCANCEL | platform::MB_ICONERROR | platform::MB_SETFOREGROUND,
+                               u"Can't save document.", &info) == platform::IDCANCEL)
+                return 1;
             continue;
         }
         // Another file of that name is only replaced when the user says so: the comparison is exact, so a
         // name that differs from the document's own only in letter case is another file here.
         if (QFileInfo::exists(name) && !SameFileName(name, own)) {
-            Box box;
-            box.text = QStringLiteral("Document \"%1\" already exists. Overwrite?").arg(name);
-            box.caption = QStringLiteral("Tagsmith: Document Already Exists");
-            box.instruction = QStringLiteral("Overwrite document?");
-            box.footer =
-                QStringLiteral("If overwritten, then the contents of the overwritten file will be lost.");
-            box.footericon = KvexTDInfo::IconWarning;
-            box.type = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
-            const int answer = box.Show(this);
+            KvexTDInfo info;
+            info.SetFooterWarning(u"If overwritten, then the contents of the overwritten file will be lost.");
+            const int answer = TaskMessageBox(
+                this, StrStoreW(QStringLiteral("Document \"%1\" already exists. Overwrite?").arg(name)),
+                u"Tagsmith: Document Already Exists",
+                platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO, u"Overwrite document?",
+                &info);
             if (answer == platform::IDCANCEL) return 1;
             if (answer != platform::IDYES) continue;
         }

@@ -2,6 +2,7 @@
 // of the editor configuration, the print options submenu, page setup and the choice of printer. With no
 // printer installed, printing goes to a PDF file named after the document, in its folder.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "Options.h"
 #include "WindowControl.h"

@@ -3,6 +3,7 @@
 // drop-down, opening from and saving to a recent folder, and clearing the lists. Submenus with nothing in
 // them are disabled.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "FileDialogs.h"
 #include "Options.h"

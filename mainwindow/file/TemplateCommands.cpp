@@ -2,6 +2,7 @@
 // Refresh and help) and the local files dropped on the window, opened in tabs with progress on the
 // status bar.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "Options.h"
 #include "WindowControl.h"
@@ -128,7 +129,7 @@ void TQuorinQEForm::dropEvent(QDropEvent* event) {
 }
 
 void TQuorinQEForm::OpenDroppedFiles(const QStringList& dropped) {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || !StartupComplete()) return;
+    if (ProgramGone() || !StartupComplete()) return;
     WindowControl busy(WindowControl::GuardScreenCursor, this);
     busy.SetBusyCursor();
     raise();
@@ -146,7 +147,7 @@ void TQuorinQEForm::OpenDroppedFiles(const QStringList& dropped) {
         parms.filename = file.c_str();
         parms.flags = i + 1 < files.size() ? kDropBatchFlags : 0;
         AddNewFileTab(&parms);
-        if (!theprogram || theprogram->volatileinfo->shuttingdown) return;
+        if (ProgramGone()) return;
     }
     SetStatusText(before);
     RefreshCaption(0);

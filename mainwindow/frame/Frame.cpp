@@ -268,7 +268,7 @@ void TQuorinQEForm::ApplySplitRatio()
 
 void TQuorinQEForm::LMDEditsSplitterMoved()
 {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || LMDEdit2Panel->isHidden())
+    if (ProgramGone() || LMDEdit2Panel->isHidden())
         return;
     const QList<int> sizes = LMDEditsSplitter->sizes();
     if (sizes.size() != 2)
@@ -320,7 +320,7 @@ void TQuorinQEForm::resizeEvent(QResizeEvent* event)
 
 void TQuorinQEForm::SaveNormalWindowBounds()
 {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete || !isVisible() ||
+    if (!StartupComplete() || !isVisible() ||
         (Ui().interfaceflags40 & view40::FullScreen))
         return;
     if (isMinimized() || isMaximized() || isFullScreen())
@@ -533,7 +533,7 @@ void TQuorinQEForm::RunViewToggle(const QString& handler)
     for (const ViewToggle& t : kToggles) {
         if (handler != QLatin1String(t.handler))
             continue;
-        if (t.afterstartup && !theprogram->volatileinfo->startupcomplete)
+        if (t.afterstartup && !StartupComplete())
             return;
         uint32_t& word = WordOf(t.word);
         switch (t.change) {
@@ -552,7 +552,7 @@ void TQuorinQEForm::RunViewToggle(const QString& handler)
 
 void TQuorinQEForm::ViewFullScreenClick()
 {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+    if (!StartupComplete())
         return;
     Ui().interfaceflags40 ^= view40::FullScreen;
     ApplyViewOptions(0);
@@ -561,7 +561,7 @@ void TQuorinQEForm::ViewFullScreenClick()
 
 void TQuorinQEForm::ViewResultsClick()
 {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+    if (!StartupComplete())
         return;
     Ui().interfaceflags40 ^= view40::Results;
     ApplyViewOptions(0);
@@ -571,7 +571,7 @@ void TQuorinQEForm::ViewResultsClick()
 
 void TQuorinQEForm::HideResultsWindowClick()
 {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+    if (!StartupComplete())
         return;
     Ui().interfaceflags40 &= ~view40::Results;
     ApplyViewOptions(0);
@@ -723,14 +723,14 @@ void TQuorinQEForm::ConnectFrameCommands()
     });
     // Word wrap and wrapping at the right margin line; margin wrapping needs word wrap.
     actions->Connect(QStringLiteral("OptionsWordWrap"), [this] {
-        if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+        if (!StartupComplete())
             return;
         Ui().interfaceflags40 ^= view40::WordWrap;
         UpdateMenuChecks();
         ApplyViewOptions(0);
     });
     actions->Connect(QStringLiteral("OptionsWrapAtMargin"), [this] {
-        if (!theprogram || !theprogram->volatileinfo->startupcomplete)
+        if (!StartupComplete())
             return;
         uint32_t& f40 = Ui().interfaceflags40;
         f40 ^= view40::WrapAtRuler;
@@ -791,8 +791,7 @@ bool TQuorinQEForm::FrameEventFilter(QObject* watched, QEvent* event)
         ApplySplitRatio();
         return false;
     }
-    if (watched == MessagePanelSPX && event->type() == QEvent::Close && theprogram &&
-        !theprogram->volatileinfo->shuttingdown) {
+    if (watched == MessagePanelSPX && event->type() == QEvent::Close && !ProgramGone()) {
         // Closed by its own close button: the panel may always close; the bit follows once it is hidden.
         QMetaObject::invokeMethod(
             this,

@@ -4,6 +4,8 @@
 // (the quick update check, the spelling dictionary, the first look at the clipboard) starts a moment
 // after the first idle time has opened the documents, so that the window is painted and answers first.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
+#include "ProgramState.h"
 
 #include "inserterclass.h"
 
@@ -42,18 +44,18 @@ constexpr int kPutOffWorkMs = 1000;
 
 void TQuorinQEForm::ApplicationEvents1Idle() {
     // 1. Nothing before the window is built, once shutting down, or after the close was accepted.
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown() ||
+    if (ProgramGone() ||
         closeaccepted || (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow))
         return;
     // A transfer that its caller waits for runs: nothing is queued or freed under that caller.
     if (WebTransferWaiting()) return;
     ++idleruns;
     // 2.
-    const bool first = !theprogram->volatileinfo->startupcomplete;
+    const bool first = !StartupComplete();
     if (first) CompleteStartup();
     // 3.
     ProcessCommandQueue(theprogram->volatileinfo->commandqueue, *this);
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || closeaccepted) return;
+    if (ProgramGone() || closeaccepted) return;
     // The put-off work counts its moment from here: opening a big document from the command line must
     // not leave it due at once, in front of the window's first paint.
     if (first && putoffwork && putoffwork->isActive()) putoffwork->start();
@@ -122,7 +124,7 @@ bool TQuorinQEForm::PutOffWorkPending() const {
 }
 
 void TQuorinQEForm::StartPutOffWork() {
-    if (putoffdone || !theprogram || theprogram->volatileinfo->shuttingdown || closeaccepted) return;
+    if (putoffdone || ProgramGone() || closeaccepted) return;
     putoffdone = true;
     if (putoffwork) putoffwork->stop();
     // The quick update check: its answer comes whenever it comes, and asking the server over TLS loads
@@ -138,7 +140,7 @@ void TQuorinQEForm::StartPutOffWork() {
         if (AddictSpell && AddictSpell->isReadingInBackground()) return;
         spelling->stop();
         spelling->deleteLater();
-        if (theprogram && !theprogram->volatileinfo->shuttingdown) ApplyLiveSpelling();
+        if (!ProgramGone()) ApplyLiveSpelling();
     });
     spelling->start();
     // The clipboard too waited: on X, the first question of what it holds makes Qt load every

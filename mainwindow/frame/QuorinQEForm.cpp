@@ -2,7 +2,9 @@
 // and activation, the timers, the mouse X buttons, the guarded close with the window's shutdown steps, and
 // the command queue's host operations.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "ProgramState.h"
+#include "SpellState.h"
 
 #include "AccessControlW.h"
 #include "DateTimeHelpers.h"
@@ -456,7 +458,7 @@ void TQuorinQEForm::SetUpLateDocumentView(platform::EditView* view)
     if (editviewsettingsapplied)
         ApplyEditViewSettingsOf(view);
     if (theprogram && AddictSpell)
-        ApplyLiveSpellingTo(view == LMDEdit2 ? livespelling2 : livespelling1, view, LiveSpellingOn(false));
+        ApplyLiveSpellingTo(view == LMDEdit2 ? Spelling().livespelling2 : Spelling().livespelling1, view, LiveSpellingOn(false));
 }
 
 QTreeView* TQuorinQEForm::MakeResultsListView()
@@ -501,7 +503,7 @@ void TQuorinQEForm::BuildBookmarkItems()
 
 void TQuorinQEForm::EditStatusChanged(platform::EditView* view, int changes)
 {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown ||
+    if (ProgramGone() ||
         (theprogram->volatileinfo->stateflags & stateflag::BuildingMainWindow) || view != activeview.data())
         return;
     if (changes & 1)
@@ -635,7 +637,7 @@ void TQuorinQEForm::SetSplashStatus(const QString& text)
     // the text has nowhere to go.
     if (splashwindow)
         ShowSplashMessage(text);
-    else if (theprogram && theprogram->volatileinfo->startupcomplete)
+    else if (StartupComplete())
         ShowStatusMessage(text, noticeflag::Green);
 }
 

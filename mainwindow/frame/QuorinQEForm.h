@@ -24,7 +24,6 @@
 #include <memory>
 
 class KvexTDInfo;
-struct UpdateCheckClientHolder;
 class QDockWidget;
 class QLabel;
 class QSplitter;
@@ -56,57 +55,6 @@ class SpellCheckRun;
 enum class EditKeyCommand;
 } // namespace platform
 
-// Results of ShowStatusMessage.
-inline constexpr int kNoticeShown = 1;
-inline constexpr int kNoticeHeld = 2;
-
-// Flags of UpdateStatusBar.
-namespace statusflag {
-inline constexpr int Changed = 0x01;
-inline constexpr int Unchanged = 0x02;
-inline constexpr int ModifiedState = 0x04;  // one of the three from the two booleans
-inline constexpr int InsertMode = 0x08;
-inline constexpr int Position = 0x10;
-inline constexpr int ReadOnly = 0x20;
-inline constexpr int CurrentDocument = 0x40;
-inline constexpr int NoDocument = 0x80;
-} // namespace statusflag
-
-// Bits of the status bar's record of the modified-state text shown.
-namespace statustag {
-inline constexpr int ReadOnly = 1;
-inline constexpr int Changed = 2;
-inline constexpr int Unchanged = 4;
-} // namespace statustag
-
-// Flags of ValidateIt.
-namespace validateitflag {
-inline constexpr int Current = 0x01; // validate the current document
-inline constexpr int Given = 0x02;   // validate the given document
-inline constexpr int JobFlag = 0x04; // the engine job clears its bit 0x40000 (validateflag::Clear40000)
-inline constexpr int NoFocus = 0x40; // leave the focus where it is afterwards
-} // namespace validateitflag
-
-// Flags of GoToNextMessage.
-namespace nextflag {
-inline constexpr int AllMessages = 0x01;       // every kind of message (the same as not ErrorsAndWarnings)
-inline constexpr int ErrorsAndWarnings = 0x02; // only errors and warnings
-inline constexpr int AfterValidation = 0x04;   // passed after a validation; changes nothing
-inline constexpr int NoFocus = 0x40;           // leave the focus where it is
-} // namespace nextflag
-
-// Flags of CopyResults.
-namespace copyflag {
-inline constexpr int AllMessages = 0x2;
-inline constexpr int SelectedMessage = 0x8;
-} // namespace copyflag
-
-// Flag of ValidateAll: no results box afterwards.
-inline constexpr int kValidateAllNoBox = 0x1;
-
-// Flag of ReloadFile: no Cancel button in the question.
-inline constexpr int kReloadNoCancel = 0x1;
-
 // Flags of ApplyViewOptions.
 namespace viewflag {
 inline constexpr int NoBoundsUpdate = 0x1; // no UpdateInterface(uiflag::WindowBounds)
@@ -114,28 +62,6 @@ inline constexpr int UpdateAll = 0x2;      // UpdateInterface(uiflag::All) at th
 inline constexpr int EditViewsOnly = 0x4;  // only the edit-view settings and the menu checks
 inline constexpr int KeepFileType = 0x10;  // do not re-apply the current document's file type
 } // namespace viewflag
-
-// Flags of CloseFileTab (and CloseTabAtIndex).
-namespace closeflag {
-inline constexpr int NoCancel = 0x1;          // no Cancel button in the question
-inline constexpr int NeverAsk = 0x2;          // close without saving
-inline constexpr int NoNotice = 0x4;          // no status-bar notice
-inline constexpr int Remember = 0x8;          // add the file name to the open-files list
-inline constexpr int AllPart = 0x10;          // part of closing all: no re-selection of a neighbour
-inline constexpr int Batch = 0x20;            // part of a batch (tab removal and re-selection flag 4)
-inline constexpr int NoRefill = 0x40;         // no placeholder in an emptied tab control
-inline constexpr int Quiet = 0x1000;          // no notice, quiet re-selection and tab removal
-inline constexpr int ReselectBehind = 0x2000; // re-selection without activating the editor page
-inline constexpr int SaveUnasked = 0x4000;    // save a modified document without asking
-inline constexpr int OfferSaveAll = 0x8000;   // a "Save All" button in the question
-} // namespace closeflag
-
-// Flags of CloseAllTabFiles.
-namespace tabcloseflag {
-inline constexpr int NoRefill = 0x1; // no placeholder afterwards
-inline constexpr int Remember = 0x2; // the closed files go to the open-files list
-inline constexpr int NeverAsk = 0x4; // close without saving
-} // namespace tabcloseflag
 
 // The notice hold: a coloured notice stays at least two seconds before an uncoloured one may replace it
 // (a green or navy one may replace anything but red at once). Times are monotonic milliseconds.
@@ -151,14 +77,10 @@ public:
     int lastflags = 0;
 };
 
-// The caption text for a shown document (full name, modified, read-only), or the product alone.
-QString ComposeCaption(const QString* fullname, bool modified, bool readonly);
 // A start-up step shown on the splash screen while there is one.
 void ShowSplashMessage(const QString& text);
 // The built-in start-up tips, ending with an empty text.
 QStringList StartupTipsTable();
-// SetStatusText's one-line form of a notice.
-QString OneLineNotice(const QString& text);
 
 // The find dialog's options kept for the run.
 struct SearchOptionsRecord {
@@ -360,10 +282,6 @@ public:
     SearchOptionsRecord searchoptions;
     StrStoreW lastreplaceresults;
     StrStoreW lastcustomelement;
-    // End tags that completion put in and the user has not typed over yet (most recent last), with the
-    // document they were put into.
-    QStringList completedendtags;
-    QPointer<platform::EditDocument> completedendtagsdocument;
     StrStoreW captiontext;
     // The status bar's tag: which modified-state text is shown (statustag bits).
     int statusbartag = 0;
@@ -426,11 +344,11 @@ public:
     class ResultsViews* resultsviews = nullptr;
     class ResultsListModel* resultsmodel = nullptr;
     QPointer<class QuickUpdateCheckClient> quickcheckclient;
-    // The level last chosen from the Validate submenu, per document (its check mark).
-    QHash<uint32_t, int> validationlevels;
-    int lastvalidateresult = 0;
 private:
     void SelectResultRow(int row, int selected);
+    // What the validation commands remember (ValidationCommands.cpp), made when first asked for.
+    std::shared_ptr<struct ValidationState> validationstate;
+    struct ValidationState& Validation();
 public:
     // --- end of validation commands and results views ---
 
@@ -528,8 +446,11 @@ public:
     void ApplyTagsShortcuts();
     void TagsColorClick();
     void TagsDateTimeSetFormatClick();
-    // The colour dialog's last colour, kept for the run.
-    QColor tagscolour = Qt::white;
+    // The colour dialog's last colour, kept for the run (TagsMenu.cpp), made when first asked for.
+    QColor& TagsColour();
+private:
+    std::shared_ptr<QColor> tagscolour;
+public:
     // --- end of Tags menu ---
 
     // --- Inserter panels ---
@@ -598,11 +519,11 @@ public:
     void ApplyLiveSpellingTo(std::unique_ptr<platform::LiveSpelling>& live, platform::EditView* view, bool on);
     // False (after telling the user once) when the spell checker has no dictionary.
     bool SpellCheckerReady();
-    std::unique_ptr<platform::LiveSpelling> livespelling1;
-    std::unique_ptr<platform::LiveSpelling> livespelling2;
-    platform::SpellCheckRun* spellrun = nullptr;
-    bool spellcancelled = false;
-    bool spellmissingtold = false;
+    // What the spelling commands keep (SpellState.h), made when first asked for.
+    struct SpellState& Spelling();
+private:
+    std::shared_ptr<struct SpellState> spellstate;
+public:
     // --- end of options and spelling ---
 
     // --- Opening, saving, closing and reloading ---
@@ -697,7 +618,6 @@ private:
     void AttachDocumentToView(platform::EditView* view, fileinfoclass* document);
     static int FirstVisibleTab(QTabBar* tabcontrol);
     static int LastVisibleTab(QTabBar* tabcontrol);
-    bool StartupComplete() const;
     bool ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature);
     int SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder,
                    TFileEncodingDlg* encoding);
@@ -726,10 +646,11 @@ public:
     void HelpAboutQuorinClick(QObject* sender);
     void HelpCheckVersionClick(QObject* sender);
     void FreeUpdateCheck();
-    int updatecheckcount = 0;  // checks running: 0 or 1
-    std::unique_ptr<UpdateCheckClientHolder> updatecheckclient;
-    QPointer<QTimer> updatechecktimer;
-    int updatechecktimeoutms = 20000;
+    // What the update check keeps while it runs (UpdateCheckState.h), made when first asked for.
+    struct UpdateCheckState& UpdateCheck();
+private:
+    std::shared_ptr<struct UpdateCheckState> updatecheckstate;
+public:
     // --- end of open from the web, the update check and About ---
 
     // --- recent lists, templates, dropped files ---

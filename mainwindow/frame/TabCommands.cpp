@@ -1,6 +1,8 @@
 // The document tab controls of the main window: which tab is current and which document each edit view
 // shows, the placeholder that keeps a tab control from being empty, and moving between documents.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
+#include "FileCommandFlags.h"
 
 #include "EditDocument.h"
 #include "EditView.h"
@@ -206,7 +208,7 @@ int TQuorinQEForm::UpdateTabControls() {
         const int result = AddNewFileTab(&parms);
         if (result < 0) return result;
         opened = true;
-        if (theprogram->volatileinfo->startupcomplete) SafeSetFocus(activeview);
+        if (StartupComplete()) SafeSetFocus(activeview);
     }
     if (opened) UpdateCaption(nullptr, nullptr);
     return 0;
@@ -310,6 +312,3 @@ filecommands::State& TQuorinQEForm::FileState() {
     return *filestate;
 }
 
-bool TQuorinQEForm::StartupComplete() const {
-    return theprogram && theprogram->volatileinfo && theprogram->volatileinfo->startupcomplete;
-}

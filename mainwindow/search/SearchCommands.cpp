@@ -3,6 +3,7 @@
 // searching itself is SearchEngine.h on the document's text; replacements go back into the document as
 // one undoable edit per document, so bookmarks and message lines stay with their text.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "DialogSeam.h"
 #include "EditDocument.h"
@@ -45,8 +46,6 @@ interfaceclass& Ui() { return *theprogram->interfaceinfo; }
 // Tabs are selected as part of a batch, leaving the editor page and the focus alone.
 constexpr int kReplaceAllSelect = selectflag::AnswerIfCurrent | selectflag::Batch;
 
-QString Plural(const char16_t* word, int count) { return MakePlural(word, count).toQString(); }
-
 } // namespace
 
 // One view's last search, repeated by Find/Replace Next.
@@ -70,6 +69,10 @@ struct SearchState {
     QPointer<platform::EditDocument> searched;
     uint64_t searchedVersion = 0;
     searchengine::Subject subject;
+    // End tags that completion put in and the user has not typed over yet (most recent last), with the
+    // document they were put into.
+    QStringList completedendtags;
+    QPointer<platform::EditDocument> completedendtagsdocument;
 };
 
 SearchState& TQuorinQEForm::Search()
@@ -419,7 +422,7 @@ void TQuorinQEForm::SearchReplaceClick()
     SyncSearchToOtherView(t.view);
     // A box for what a Replace All made; a single replace only tells the status bar.
     const int flags = boxflag::Information | (all && count > 0 ? 0 : boxflag::NoDialog);
-    ShowMessageBox(QString::number(count) + Plural(u" replacement", count) + QStringLiteral(" made."), caption,
+    ShowMessageBox(QString::number(count) + MakePluralText(u" replacement", count) + QStringLiteral(" made."), caption,
                    flags, instruction, QString());
 }
 
@@ -532,7 +535,7 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
         if (count > 0)
             ++withreplacements;
         fileinfoclass* document = GetTabDocument(tabcontrol, i);
-        notice = QString::number(count) + Plural(u" replacement", count) + QStringLiteral(" made in \"") +
+        notice = QString::number(count) + MakePluralText(u" replacement", count) + QStringLiteral(" made in \"") +
                                (document ? document->DocumentName(docname::FileNamePart) : QString()) +
                                QStringLiteral("\".");
         ShowStatusMessage(notice, noticeflag::Green);
@@ -550,11 +553,11 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
     } else {
         const int without = open - withreplacements;
         const QString summary =
-            QString::number(open) + Plural(u" open document", open) + u'\n' + QString::number(visited) +
-            Plural(u" visited document", visited) + u'\n' + QString::number(withreplacements) +
-            Plural(u" document", withreplacements) + QStringLiteral(" with replacements\n") + QString::number(without) +
-            Plural(u" document", without) + QStringLiteral(" with no replacements\n") + QString::number(total) +
-            Plural(u" total replacement", total);
+            QString::number(open) + MakePluralText(u" open document", open) + u'\n' + QString::number(visited) +
+            MakePluralText(u" visited document", visited) + u'\n' + QString::number(withreplacements) +
+            MakePluralText(u" document", withreplacements) + QStringLiteral(" with replacements\n") + QString::number(without) +
+            MakePluralText(u" document", without) + QStringLiteral(" with no replacements\n") + QString::number(total) +
+            MakePluralText(u" total replacement", total);
         lastreplaceresults = StrStoreW(summary);
         ShowMessageBox(summary, QStringLiteral("Tagsmith: Replace Results"),
                        boxflag::Information | boxflag::NoStatusEcho, QStringLiteral("The replace results are..."),
@@ -692,20 +695,21 @@ void TQuorinQEForm::LMDEdit1AfterCommand(platform::EditView* sender, int charact
     const platform::LineCharacter caret = sender->caretLineCharacter();
     if (caret.character < 1)
         return;
-    if (completedendtagsdocument != document) {
-        completedendtags.clear();
-        completedendtagsdocument = document;
+    SearchState& completed = Search();
+    if (completed.completedendtagsdocument != document) {
+        completed.completedendtags.clear();
+        completed.completedendtagsdocument = document;
     }
     // The user typed by hand an end tag that completion already put right after the caret: the typing
     // goes over it instead of doubling it.
     const QString line = document->lineText(caret.line);
-    for (qsizetype i = completedendtags.size() - 1; i >= 0; --i) {
-        const QString& tag = completedendtags.at(i);
+    for (qsizetype i = completed.completedendtags.size() - 1; i >= 0; --i) {
+        const QString& tag = completed.completedendtags.at(i);
         const qsizetype at = qsizetype(caret.character);
         if (at >= tag.size() && QStringView(line).mid(at - tag.size(), tag.size()) == tag &&
             QStringView(line).mid(at).startsWith(tag)) {
             document->removeText(sender->caretOffset(), tag.size());
-            completedendtags.removeAt(i);
+            completed.completedendtags.removeAt(i);
             sender->ensureCaretVisible();
             return;
         }
@@ -721,9 +725,9 @@ void TQuorinQEForm::LMDEdit1AfterCommand(platform::EditView* sender, int charact
     const QString endtag = QStringLiteral("</") + name + u'>';
     sender->insertAtCaret(endtag);
     sender->ensureCaretVisible();
-    completedendtags.append(endtag);
-    if (completedendtags.size() > 32)
-        completedendtags.removeFirst();
+    completed.completedendtags.append(endtag);
+    if (completed.completedendtags.size() > 32)
+        completed.completedendtags.removeFirst();
 }
 
 // --- bookmarks ---------------------------------------------------------------------------------------

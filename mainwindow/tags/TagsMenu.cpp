@@ -37,6 +37,11 @@ QString EngineString(int32_t id) {
 
 } // namespace
 
+QColor& TQuorinQEForm::TagsColour() {
+    if (!tagscolour) tagscolour = std::make_shared<QColor>(Qt::white);
+    return *tagscolour;
+}
+
 bool TQuorinQEForm::IsXhtmlDocument(int kind) {
     if (kind != 1) return false;
     fileinfoclass* document = GetCurrentDocument();
@@ -177,20 +182,20 @@ void TQuorinQEForm::ApplyTagsShortcuts() {
     give("TagsTextSTRONG", strongem ? "Ctrl+B" : nullptr);
     give("TagsTextEM", strongem ? "Ctrl+I" : nullptr);
     // The hints name the keys; before the first idle time gives the hints, there are none to mend.
-    if (theprogram && theprogram->volatileinfo->startupcomplete) SetMenuHints();
+    if (StartupComplete()) SetMenuHints();
 }
 
 void TQuorinQEForm::TagsColorClick() {
     if (ProgramGone()) return;
     const std::optional<QColor> colour =
-        platform::chooseColor(this, tagscolour, QStringLiteral("Tagsmith: Insert Color"));
+        platform::chooseColor(this, TagsColour(), QStringLiteral("Tagsmith: Insert Color"));
     if (!colour) return;
-    tagscolour = *colour;
+    TagsColour() = *colour;
     InsertTagPair(FormatColourValue(*colour), QString(), 0);
 }
 
 void TQuorinQEForm::TagsDateTimeSetFormatClick() {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
+    if (!StartupComplete()) return;
     windowServices().ShowTipOnce(
         QStringLiteral("The time and date format can be changed by changing the default time and date format "
                        "strings for the template tool. The appropriate options tab will open after this tip is "

@@ -1,5 +1,6 @@
 // The Editor Options command: the options dialog made once and kept, and everything applied again after OK.
 #include "QuorinQEForm.h"
+#include "ProgramState.h"
 
 #include "KvexRegistryExW.h"
 #include "Options.h"
@@ -15,7 +16,7 @@
 
 void TQuorinQEForm::OptionsEditorOptionsClick()
 {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete || theprogram->volatileinfo->shuttingdown)
+    if (!StartupComplete() || ProgramGone())
         return;
     if (!EditorOptionsForm) {
         EditorOptionsForm = new TEditorOptionsForm(this);

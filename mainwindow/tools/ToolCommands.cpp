@@ -2,6 +2,7 @@
 // items with the menus' check and enable states, the program information for the clipboard, and the
 // Drag and Drop menu with the window it shows.
 #include "QuorinQEForm.h"
+#include "ValidationFlags.h"
 #include "ProgramState.h"
 
 #include <QMenuBar>
@@ -238,7 +239,7 @@ void TQuorinQEForm::OptionsPopup()
 
 void TQuorinQEForm::Tools1Popup()
 {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown())
+    if (ProgramGone())
         return;
     platform::EditView* view = qobject_cast<platform::EditView*>(QApplication::focusWidget());
     if (!view)

@@ -4,6 +4,9 @@
 // the logging commands, and the quick update check of the first idle time. The validation itself (the
 // engine job) and the document's messages are the core's; the results widgets are built with the form.
 #include "QuorinQEForm.h"
+#include "ValidationFlags.h"
+#include "FileCommandFlags.h"
+#include "ProgramState.h"
 #include "tipform.h"
 
 #include "DateTimeHelpers.h"
@@ -97,6 +100,17 @@ void BenchTime(const QString& file, const char* name) {
 
 } // namespace
 
+struct ValidationState {
+    // The level last chosen from the Validate submenu, per document (its check mark).
+    QHash<uint32_t, int> validationlevels;
+    int lastvalidateresult = 0;
+};
+
+ValidationState& TQuorinQEForm::Validation() {
+    if (!validationstate) validationstate = std::make_shared<ValidationState>();
+    return *validationstate;
+}
+
 // --- set-up ---------------------------------------------------------------------------------------------
 
 void TQuorinQEForm::ConnectValidationCommands() {
@@ -162,7 +176,7 @@ void TQuorinQEForm::ConnectValidationCommands() {
         if (QAction* toggle = actions->action(QString::fromLatin1(name))) toggle->setCheckable(true);
     UpdateResultsToolbarChecks();
     on("OptionsValidatorEngineOptionsItem", [this] {
-        if (theprogram && theprogram->volatileinfo->startupcomplete) OpenValidatorOptions(this, 0);
+        if (StartupComplete()) OpenValidatorOptions(this, 0);
     });
     on("SettingsHTMLConfigLoad1", [this] {
         engine::QuorinHTMLConfiguration(EngineOwner(this), EngineHandle(), quorinid::kConfigLetUserLoad);
@@ -239,7 +253,7 @@ void TQuorinQEForm::FreeQuickUpdateCheck() {
 // --- validating -------------------------------------------------------------------------------------------
 
 int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flags, int level) {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return -2;
+    if (ProgramGone() || CloseAccepted()) return -2;
     // The window answers while a validation runs; another one waits until it is done.
     if (RefuseWhileValidating(false)) return 1;
     const int32_t jobflags = (flags & validateitflag::JobFlag) ? validateflag::Clear40000 : 0;
@@ -269,11 +283,11 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
         AttachResultsViews(current);
         SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels);
         DocumentWatch watch(current);
-        lastvalidateresult = ValidateDocument(current, level, jobflags);
+        Validation().lastvalidateresult = ValidateDocument(current, level, jobflags);
         // The document, or the whole program, may have been closed while the engine worked.
-        if (!watch.alive() || !theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return 1;
-        if (level >= 0) validationlevels.insert(current->documentnumber, level);
-        if (lastvalidateresult < 0) {
+        if (!watch.alive() || ProgramGone() || CloseAccepted()) return 1;
+        if (level >= 0) Validation().validationlevels.insert(current->documentnumber, level);
+        if (Validation().lastvalidateresult < 0) {
             // The placeholder says so, in place of results the document may still hold from before.
             SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels | placeholderflag::Problem);
             if (MessagesPanel) resultsviews->ShowPlaceholder(MessagesPanel->text());
@@ -297,7 +311,7 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
                                   : validateitflag::Current,
                               -1);
         AttachResultsViews(document);
-        lastvalidateresult = ValidateDocument(document, level, jobflags | validateflag::NoSummary);
+        Validation().lastvalidateresult = ValidateDocument(document, level, jobflags | validateflag::NoSummary);
     }
     return 0;
 }
@@ -317,7 +331,7 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
             watches.push_back(std::make_unique<DocumentWatch>(documents.back()));
         }
     for (size_t k = 0; k < documents.size(); ++k) {
-        if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return;
+        if (ProgramGone() || CloseAccepted()) return;
         fileinfoclass* document = documents[k];
         if (!watches[k]->alive()) continue;  // closed during an earlier document's validation
         document->GetFileType(filetypeflag::IfNone); // a type not yet worked out is worked out now
@@ -326,19 +340,19 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
             continue;
         }
         repaint();
-        lastvalidateresult = 0;
+        Validation().lastvalidateresult = 0;
         if (document == GetCurrentDocument()) {
             if (ValidateIt(sender, nullptr, validateitflag::Current | validateitflag::JobFlag, -1) != 0)
-                lastvalidateresult = -1; // empty: it was not validated
+                Validation().lastvalidateresult = -1; // empty: it was not validated
         } else {
             AttachResultsViews(document);
-            lastvalidateresult =
+            Validation().lastvalidateresult =
                 ValidateDocument(document, -1, validateflag::NoSummary | validateflag::Clear40000);
         }
-        if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return;
+        if (ProgramGone() || CloseAccepted()) return;
         if (!watches[k]->alive()) continue;
         // A document whose validation failed keeps no counts of its own: it cannot be counted as validated.
-        if (lastvalidateresult < 0) {
+        if (Validation().lastvalidateresult < 0) {
             ++counts.notvalidated;
             continue;
         }
@@ -370,7 +384,7 @@ void TQuorinQEForm::ShowResultsSummary(int flags) {
 }
 
 int TQuorinQEForm::ShowResultsSummaryNow(int) {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted()) return 1;
+    if (ProgramGone() || CloseAccepted()) return 1;
     fileinfoclass* document = GetCurrentDocument();
     if (!document) return 2;
     const int32_t results = document->resulthandle;
@@ -387,7 +401,7 @@ int TQuorinQEForm::ShowResultsSummaryNow(int) {
 }
 
 void TQuorinQEForm::ToolsValidateClick(QObject* sender) {
-    if (theprogram && theprogram->volatileinfo->startupcomplete)
+    if (StartupComplete())
         ValidateIt(sender, nullptr, validateitflag::Current, -1);
 }
 
@@ -396,7 +410,7 @@ void TQuorinQEForm::ToolsValidateAllClick(QObject* sender) {
 }
 
 void TQuorinQEForm::RevalidateLastDocument1Click(QObject* sender) {
-    if (theprogram && theprogram->volatileinfo->startupcomplete) RevalidatePreviousDocument(sender, nullptr);
+    if (StartupComplete()) RevalidatePreviousDocument(sender, nullptr);
 }
 
 // --- moving through the messages
@@ -433,12 +447,12 @@ int TQuorinQEForm::GoToNextMessage(QObject* sender, int flags) {
 }
 
 void TQuorinQEForm::ViewNextMessageClick(QObject* sender) {
-    if (theprogram && theprogram->volatileinfo->startupcomplete)
+    if (StartupComplete())
         GoToNextMessage(sender, nextflag::AllMessages);
 }
 
 void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender) {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
+    if (!StartupComplete()) return;
     fileinfoclass* document = GetCurrentDocument();
     if (!document) return;
     if (document->GetInteger(8) == -1) {
@@ -464,7 +478,7 @@ void TQuorinQEForm::SelectResultRow(int row, int selected) {
 }
 
 void TQuorinQEForm::ResultsListViewSelectItem(int row) {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted() ||
+    if (ProgramGone() || CloseAccepted() ||
         theprogram->volatileinfo->selectingresult)
         return;
     if (resultsmodel)
@@ -535,7 +549,7 @@ int TQuorinQEForm::CopyResults(QObject*, int flags) {
 // ------------------------------------------------------------------------------------------
 
 void TQuorinQEForm::ResultsListRefreshClick() {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
+    if (!StartupComplete()) return;
     if (fileinfoclass* document = GetCurrentDocument()) document->UpdateResultsView(39);
     SafeSetFocus(activeview.data());
 }
@@ -571,7 +585,7 @@ void TQuorinQEForm::ClampResultsPanelHeight() {
 }
 
 void TQuorinQEForm::EditorResultsSplitterMoved() {
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || CloseAccepted() || !EditorResultsSplitter ||
+    if (ProgramGone() || CloseAccepted() || !EditorResultsSplitter ||
         !EditorResultsSplitter->isVisible() || !ResultsPanel)
         return;
     Ui().horzsplit1position = ResultsPanel->height();
@@ -587,14 +601,14 @@ void TQuorinQEForm::ResultsPopupMenuPopup() {
 
 void TQuorinQEForm::ApplyLineColours() {
     // The line-highlight flag follows the "mark message lines" option while the program runs.
-    linehighlight = theprogram && !theprogram->volatileinfo->shuttingdown &&
+    linehighlight = !ProgramGone() &&
                     (theprogram->prgconfig->configflags40 & linemarkflag::MarkLines);
     for (platform::EditView* view : {LMDEdit1, LMDEdit2})
         ApplyMessageLineColors(view, linehighlight != 0);
 }
 
 void TQuorinQEForm::LineHighlightButtonClick() {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
+    if (!StartupComplete()) return;
     theprogram->prgconfig->configflags40 ^= linemarkflag::MarkLines;
     ApplyLineColours();
     UpdateInterface(uiflag::LineHighlight);
@@ -607,7 +621,7 @@ void TQuorinQEForm::LineHighlightButtonClick() {
 // -------------------------------------------------------------------------------------
 
 void TQuorinQEForm::ValidateBigBtnPopup() {
-    if (theprogram && theprogram->volatileinfo->startupcomplete) RebuildValidateSubmenu();
+    if (StartupComplete()) RebuildValidateSubmenu();
 }
 
 void TQuorinQEForm::RebuildValidateSubmenu() {
@@ -618,7 +632,7 @@ void TQuorinQEForm::RebuildValidateSubmenu() {
     for (QActionGroup* old : menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
     fileinfoclass* document = GetCurrentDocument();
-    const int checked = document ? validationlevels.value(document->documentnumber, -1) : -1;
+    const int checked = document ? Validation().validationlevels.value(document->documentnumber, -1) : -1;
     auto* levels = new QActionGroup(menu);
     levels->setExclusive(true);
     const auto level = [this, menu, levels](const QString& caption, int tag, bool on) {
@@ -628,7 +642,7 @@ void TQuorinQEForm::RebuildValidateSubmenu() {
         a->setData(tag);
         levels->addAction(a);
         connect(a, &QAction::triggered, this, [this, tag] {
-            if (theprogram && theprogram->volatileinfo->startupcomplete)
+            if (StartupComplete())
                 ValidateIt(sender(), nullptr, validateitflag::Current, tag);
         });
         return a;
@@ -708,7 +722,7 @@ QString TQuorinQEForm::LogFilePath() const {
 }
 
 void TQuorinQEForm::OptionsLoggingViewClick() {
-    if (!theprogram || !theprogram->volatileinfo->startupcomplete) return;
+    if (!StartupComplete()) return;
     ::ShowTipOnce(QString::fromLatin1(kLoggingTipText), Ui().tipflags, kLoggingTip, 0);
     const QString path = LogFilePath();
     if (CheckLogFileExists(path) != 1) return;

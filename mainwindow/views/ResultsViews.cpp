@@ -16,31 +16,23 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Plural(const char16_t* word, int32_t count) {
-    return MakePlural(word, count).toQString();
-}
-
-} // namespace
-
 // --- rules ------------------------------------------------------------------------------------------
 
 QString ResultsSummaryText(int32_t errors, int32_t warnings, int32_t messages, int32_t comments) {
     return QStringLiteral("%1 %2, %3 %4, %5 %6, %7 %8.")
         .arg(errors)
-        .arg(Plural(u"error", errors))
+        .arg(MakePluralText(u"error", errors))
         .arg(warnings)
-        .arg(Plural(u"warning", warnings))
+        .arg(MakePluralText(u"warning", warnings))
         .arg(messages)
-        .arg(Plural(u"message", messages))
+        .arg(MakePluralText(u"message", messages))
         .arg(comments)
-        .arg(Plural(u"comment", comments));
+        .arg(MakePluralText(u"comment", comments));
 }
 
 QString ValidateAllResultsText(const ValidateAllCounts& c) {
     const auto line = [](int32_t n, const QString& ending) {
-        return QString::number(n) + Plural(u" document", n) + ending;
+        return QString::number(n) + MakePluralText(u" document", n) + ending;
     };
     return line(c.validated, QStringLiteral(" validated")) + u'\n' +
            line(c.notvalidated, QStringLiteral(" can't be validated")) + u'\n' +

@@ -1,6 +1,7 @@
 // The status bar, the notices with their flag word and two-second hold, the main-window message box and
 // the caption.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "ProgramState.h"
 
 #include "KvexTDInfo.h"
@@ -212,7 +213,7 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
     if ((flags & noticeflag::Beep) && (TBXStatusBar->isVisible() || (flags & noticeflag::Popup)))
         QApplication::beep();
     // 9.
-    if ((flags & noticeflag::Popup) && !(theprogram && theprogram->volatileinfo->shuttingdown)) {
+    if ((flags & noticeflag::Popup) && !ProgramGone()) {
         if (!popupnotifier) popupnotifier = new NoticePopup(this);
         popupnotifier->ShowMessage(full, kPopupMinMs, kPopupMaxMs);
     }
@@ -226,7 +227,7 @@ void TQuorinQEForm::SetStatusText(const QString& text) {
 }
 
 int TQuorinQEForm::UpdateStatusBar(int flags, bool unchanged, bool readonly) {
-    if (ProgramGone() || !theprogram->volatileinfo->startupcomplete) return 1;
+    if (ProgramGone() || !StartupComplete()) return 1;
     auto modified = [this](int bit, const char* text) {
         if (statusbartag != bit) {
             DocModifiedStatusBarLabel->setText(QString::fromLatin1(text));

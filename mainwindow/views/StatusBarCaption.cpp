@@ -1,5 +1,7 @@
 // The window caption: the product, the shown document's full name, its modified and read-only marks.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
+#include "ProgramState.h"
 
 #include "Options.h"
 #include "fileinfoclass.h"
@@ -11,7 +13,7 @@
 
 const char16_t* TQuorinQEForm::BuildCaption(QTabBar* tabcontrol, fileinfoclass* document) {
     static const char16_t kShuttingDown[] = u"[shutting down]";
-    if (!theprogram || theprogram->volatileinfo->shuttingdown || QCoreApplication::closingDown())
+    if (ProgramGone())
         return kShuttingDown;
     QTabBar* tabs = tabcontrol ? tabcontrol : GetCurrentTabControl();
     const int index = tabs ? tabs->currentIndex() : -1;

@@ -2,6 +2,8 @@
 // hand-over of a finished download into a tab, the reload of a web document, the update check with its
 // busy count and time-out, and the About box.
 #include "QuorinQEForm.h"
+#include "UpdateCheckState.h"
+#include "ProgramState.h"
 
 #include "AccessControlW.h"
 #include "Htmlquick.h"
@@ -55,6 +57,11 @@ void KeepUnused(fileinfoextraclass* request) {
 }
 
 } // namespace
+
+UpdateCheckState& TQuorinQEForm::UpdateCheck() {
+    if (!updatecheckstate) updatecheckstate = std::make_shared<UpdateCheckState>();
+    return *updatecheckstate;
+}
 
 void TQuorinQEForm::ConnectWebCommands() {
     actions->Connect(QStringLiteral("FileOpenFromTheWeb"), [this] { FileOpenFromTheWebClick(); });
@@ -186,7 +193,7 @@ void TQuorinQEForm::CheckForUpdates(int flags) {
 
 void TQuorinQEForm::CheckForUpdates(QObject* sender, int flags) {
     // 1.
-    if (updatecheckcount >= 1) {
+    if (UpdateCheck().updatecheckcount >= 1) {
         ShowStatusMessage(QStringLiteral("Already checking for updates."),
                           noticeflag::Green | noticeflag::Popup | noticeflag::Beep);
         return;
@@ -206,40 +213,40 @@ void TQuorinQEForm::CheckForUpdates(QObject* sender, int flags) {
     int requestflags = flags | updaterequestflag::Command;
     if (sender && sender == actions->action(QStringLiteral("HelpCheckVersion"))) requestflags |= updaterequestflag::FromMenu;
     if (sender && sender == actions->action(QStringLiteral("HelpAboutQuorin"))) requestflags |= updaterequestflag::FromAbout;
-    updatecheckcount = 1;
+    UpdateCheck().updatecheckcount = 1;
     FreeUpdateCheck();
-    updatecheckcount = 1;
+    UpdateCheck().updatecheckcount = 1;
     // 5.
-    updatecheckclient = std::make_unique<UpdateCheckClientHolder>();
-    access.BuildUpdateCheckRequest(*updatecheckclient, requestflags);
-    platform::HttpTransfer* client = updatecheckclient->client.get();
+    UpdateCheck().updatecheckclient = std::make_unique<UpdateCheckClientHolder>();
+    access.BuildUpdateCheckRequest(*UpdateCheck().updatecheckclient, requestflags);
+    platform::HttpTransfer* client = UpdateCheck().updatecheckclient->client.get();
     connect(client, &platform::HttpTransfer::finished, this, [this, client] { UpdateCheckFinished(client); });
-    const bool started = access.StartUpdateCheck(this, *updatecheckclient, requestflags);
+    const bool started = access.StartUpdateCheck(this, *UpdateCheck().updatecheckclient, requestflags);
     // 6.
     if (started) {
         auto* timer = new QTimer(this);
         timer->setObjectName(QStringLiteral("UpdateCheckTimer"));
-        timer->setInterval(updatechecktimeoutms);
+        timer->setInterval(UpdateCheck().updatechecktimeoutms);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, [this, timer] { UpdateCheckTimedOut(timer); });
-        updatechecktimer = timer;
+        UpdateCheck().updatechecktimer = timer;
         timer->start();
     } else {
-        updatecheckclient.reset();
-        updatecheckcount = 0;
+        UpdateCheck().updatecheckclient.reset();
+        UpdateCheck().updatecheckcount = 0;
     }
 }
 
 void TQuorinQEForm::UpdateCheckFinished(QObject* sender) {
     auto* client = qobject_cast<platform::HttpTransfer*>(sender);
-    if (!client || !updatecheckclient || updatecheckclient->client.get() != client) return;
+    if (!client || !UpdateCheck().updatecheckclient || UpdateCheck().updatecheckclient->client.get() != client) return;
     const int status = client->statusCode();
     if (client->error() == platform::HttpTransfer::NoError && status >= 200 && status <= 299) {
         QPointer<QWidget> focused = QApplication::focusWidget();
-        if (updatechecktimer) {
-            updatechecktimer->stop();
-            updatechecktimer->deleteLater();
-            updatechecktimer = nullptr;
+        if (UpdateCheck().updatechecktimer) {
+            UpdateCheck().updatechecktimer->stop();
+            UpdateCheck().updatechecktimer->deleteLater();
+            UpdateCheck().updatechecktimer = nullptr;
         }
         ShowStatusMessage(QStringLiteral("Update check complete."), noticeflag::Green);
         QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
@@ -248,15 +255,15 @@ void TQuorinQEForm::UpdateCheckFinished(QObject* sender) {
         if (focused) SafeSetFocus(focused);
     }
     // Another answer leaves the timer running, so the time-out reports the failure.
-    if (updatecheckcount > 0) --updatecheckcount;
+    if (UpdateCheck().updatecheckcount > 0) --UpdateCheck().updatecheckcount;
 }
 
 void TQuorinQEForm::UpdateCheckTimedOut(QObject* sender) {
     auto* timer = qobject_cast<QTimer*>(sender);
     if (!timer) return;
     timer->stop();
-    if (updatecheckclient) AccessControlW::FreeUpdateCheckClient(*updatecheckclient);
-    updatecheckcount = 0;
+    if (UpdateCheck().updatecheckclient) AccessControlW::FreeUpdateCheckClient(*UpdateCheck().updatecheckclient);
+    UpdateCheck().updatecheckcount = 0;
     ShowMessageBox(QStringLiteral("Make sure Tagsmith has Internet access (check your firewall).\n\nIt is also "
                                   "possible that the update check server may be down."),
                    QStringLiteral("Tagsmith: Update Check Failed"), boxflag::Error,
@@ -264,14 +271,14 @@ void TQuorinQEForm::UpdateCheckTimedOut(QObject* sender) {
 }
 
 void TQuorinQEForm::FreeUpdateCheck() {
-    if (updatechecktimer) {
-        updatechecktimer->stop();
-        updatechecktimer->deleteLater();
-        updatechecktimer = nullptr;
+    if (UpdateCheck().updatechecktimer) {
+        UpdateCheck().updatechecktimer->stop();
+        UpdateCheck().updatechecktimer->deleteLater();
+        UpdateCheck().updatechecktimer = nullptr;
     }
-    if (updatecheckclient) AccessControlW::FreeUpdateCheckClient(*updatecheckclient);
-    updatecheckclient.reset();
-    updatecheckcount = 0;
+    if (UpdateCheck().updatecheckclient) AccessControlW::FreeUpdateCheckClient(*UpdateCheck().updatecheckclient);
+    UpdateCheck().updatecheckclient.reset();
+    UpdateCheck().updatecheckcount = 0;
 }
 
 void TQuorinQEForm::HelpAboutQuorinClick(QObject* sender) {

@@ -331,7 +331,7 @@ void EditDocument::onModified(int position, int type, const char *, int length, 
     const int deleted = g_changesAhead ? SB::SC_MOD_BEFOREDELETE : SB::SC_MOD_DELETETEXT;
     if (type & inserted) {
         ++textVersion_;
-        marks_.textInserted(position, length);
+        marks_.textInserted(position, length, (type & SB::SC_PERFORMED_UNDO) != 0);
         if (cssActive_)
             markCssDirty(position, position + length);
     } else if (type & deleted) {

@@ -1,6 +1,8 @@
 // Numbered position marks that follow the text through inserts and deletes.
 #include "PositionMarks.h"
 
+#include <iterator>
+
 namespace platform {
 
 bool PositionMarks::set(int number, intptr_t position)
@@ -34,9 +36,10 @@ void PositionMarks::clear()
 {
     positions_.clear();
     used_ = 0;
+    collapsed_.clear();
 }
 
-void PositionMarks::textInserted(intptr_t position, intptr_t length)
+void PositionMarks::textInserted(intptr_t position, intptr_t length, bool undo)
 {
     if (used_ == 0 || length <= 0)
         return;
@@ -44,6 +47,19 @@ void PositionMarks::textInserted(intptr_t position, intptr_t length)
     for (intptr_t &p : positions_)
         if (p != kNoPosition && p >= position)
             p += length;
+    if (!undo)
+        return;
+    // Undo puts back the latest deletion of this range first; a mark that has moved since (set again,
+    // removed) is left where it is now.
+    for (auto it = collapsed_.rbegin(); it != collapsed_.rend(); ++it) {
+        if (it->position != position || it->length != length)
+            continue;
+        for (const auto &[number, offset] : it->marks)
+            if (static_cast<size_t>(number) < positions_.size() && positions_[number] == position + length)
+                positions_[number] = position + offset;
+        collapsed_.erase(std::next(it).base());
+        break;
+    }
 }
 
 void PositionMarks::textDeleted(intptr_t position, intptr_t length)
@@ -51,11 +67,21 @@ void PositionMarks::textDeleted(intptr_t position, intptr_t length)
     if (used_ == 0 || length <= 0)
         return;
     const intptr_t end = position + length;
-    for (intptr_t &p : positions_) {
+    Collapsed collapsed{position, length, {}};
+    for (size_t n = 0; n < positions_.size(); ++n) {
+        intptr_t &p = positions_[n];
         if (p == kNoPosition || p < position)
             continue;
+        // A mark at the range's start also counts: the text put back by an undo would push it behind.
+        if (p < end)
+            collapsed.marks.emplace_back(static_cast<int>(n), p - position);
         p = p >= end ? p - length : position;
     }
+    if (collapsed.marks.empty())
+        return;
+    if (collapsed_.size() >= kCollapsedKept)
+        collapsed_.erase(collapsed_.begin());
+    collapsed_.push_back(std::move(collapsed));
 }
 
 std::vector<std::pair<int, intptr_t>> PositionMarks::within(intptr_t from, intptr_t to) const

@@ -25,7 +25,9 @@ public:
     int count() const { return used_; }
 
     // Text of `length` bytes was inserted at `position`: marks at or after it move with the text behind.
-    void textInserted(intptr_t position, intptr_t length);
+    // When the insertion is an undo that puts deleted text back, the marks that deletion collapsed go
+    // back to where they stood in that text (else they would all end up behind it, lines further down).
+    void textInserted(intptr_t position, intptr_t length, bool undo = false);
     // `length` bytes were deleted from `position`: marks inside the range collapse to its start,
     // marks behind it move back.
     void textDeleted(intptr_t position, intptr_t length);
@@ -44,8 +46,17 @@ public:
     }
 
 private:
+    // The marks one deletion collapsed, each with its offset into the deleted text.
+    struct Collapsed {
+        intptr_t position, length;
+        std::vector<std::pair<int, intptr_t>> marks;
+    };
+    // Deletions older than this many are no longer undone with their marks in place.
+    static constexpr size_t kCollapsedKept = 200;
+
     std::vector<intptr_t> positions_;
     int used_ = 0;
+    std::vector<Collapsed> collapsed_;
 };
 
 }  // namespace platform

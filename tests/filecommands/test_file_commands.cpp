@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "Parsers.h"
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"

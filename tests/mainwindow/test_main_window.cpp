@@ -8,6 +8,8 @@
 #include "KvexTDInfo.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
+#include "ValidationFlags.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
 #include "../support/ShippedProgram.h"

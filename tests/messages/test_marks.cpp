@@ -1,6 +1,7 @@
 // Message bookmarks and line marks in a real edit document: where bookmarks land, the limits and the
-// once-per-run notice, which kind marks a line, and lines that follow edits.
+// once-per-run notice, which kind marks a line, and lines that follow edits (and their undo).
 #include "EditDocument.h"
+#include "EditView.h"
 #include "msginfoclass.h"
 
 #include <QtTest>
@@ -273,6 +274,65 @@ private slots:
         QCOMPARE(doc.lineMarkKind(1), kLineMarkError);
         QCOMPARE(doc.lineMarkKind(3), kLineMarkWarning);
         QCOMPARE(doc.lineMarkKind(0), kLineMarkComment);
+    }
+
+    // A block cut from the view and the cut undone: every message is back on its own line, also
+    // those the block held or began at (which the deletion had gathered on one line).
+    void linesComeBackWithUndo_data()
+    {
+        QTest::addColumn<int>("fromline");  // the block: from (line, character) to (line, character), 1-based
+        QTest::addColumn<int>("fromchar");
+        QTest::addColumn<int>("toline");
+        QTest::addColumn<int>("tochar");
+        QTest::newRow("whole lines above") << 70 << 1 << 73 << 1;
+        QTest::newRow("lines right above, up to the message's line") << 78 << 1 << 80 << 1;
+        QTest::newRow("lines from the message's line on") << 80 << 1 << 83 << 1;
+        QTest::newRow("lines around the messages") << 79 << 1 << 82 << 1;
+        QTest::newRow("from inside a line to inside another") << 77 << 3 << 81 << 2;
+    }
+    void linesComeBackWithUndo()
+    {
+        QFETCH(int, fromline);
+        QFETCH(int, fromchar);
+        QFETCH(int, toline);
+        QFETCH(int, tochar);
+        QStringList lines;
+        for (int i = 1; i <= 100; ++i)
+            lines << QStringLiteral("line %1 <p>text</p>").arg(i);
+        EditDocument doc;
+        EditView view;
+        view.setEditDocument(&doc);
+        doc.setText(lines.join(QStringLiteral("\r\n")));
+        // An error at the start of line 80, a warning inside line 81, a comment on 79 and one further down.
+        auto list = makeList({{1, 80, 1}, {2, 81, 5}, {4, 79, 3}, {1, 85, 2}});
+        QCOMPARE(PlaceMessageBookmarks(doc, *list, {}), 4);
+        MarkMessageLines(doc, *list, kAllMarks);
+
+        const int64_t from = doc.positions().offsetFromLineCharacter(fromline - 1, fromchar - 1);
+        const int64_t to = doc.positions().offsetFromLineCharacter(toline - 1, tochar - 1);
+        view.setSelectionOffsets(from, to);
+        view.cut();
+        QCOMPARE(doc.lineCount(), 100 - (toline - fromline));
+        FollowMessageBookmarks(doc, *list, {});
+        MarkMessageLines(doc, *list, kAllMarks);
+
+        view.undo();
+        QCOMPARE(doc.text(), lines.join(QStringLiteral("\r\n")));
+        FollowMessageBookmarks(doc, *list, {});
+        QCOMPARE(at(*list, 0).line, 80);
+        QCOMPARE(at(*list, 1).line, 81);
+        QCOMPARE(at(*list, 2).line, 79);
+        QCOMPARE(at(*list, 3).line, 85);
+        QCOMPARE(at(*list, 1).linetext.toQString(), QStringLiteral("81"));
+        // Each bookmark is back on its character, so a second delete and undo keeps them too.
+        QCOMPARE(doc.markOffset(at(*list, 1).bookmark), doc.positions().offsetFromLineCharacter(80, 4));
+        MarkMessageLines(doc, *list, kAllMarks);
+        QCOMPARE(doc.lineMarkKind(79), kLineMarkError);
+        QCOMPARE(doc.lineMarkKind(80), kLineMarkWarning);
+        QCOMPARE(doc.lineMarkKind(78), kLineMarkComment);
+        QCOMPARE(doc.lineMarkKind(84), kLineMarkError);
+        QCOMPARE(doc.lineMarkKind(81), kLineMarkNone);
+        QCOMPARE(doc.lineMarkKind(82), kLineMarkNone);
     }
 };
 

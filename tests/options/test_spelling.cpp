@@ -11,6 +11,7 @@
 #include "LiveSpelling.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
+#include "SpellState.h"
 #include "SpellCheckDialog.h"
 #include "SpellChecker.h"
 #include "SpellOptionsForm.h"
@@ -323,7 +324,7 @@ private slots:
         QVERIFY(!platform::LiveSpelling::isMarked(*view, 1));  // hello
         QVERIFY(!platform::LiveSpelling::isMarked(*view, 11)); // world
         QVERIFY(!platform::LiveSpelling::isMarked(*view, yyq)); // not shown, not checked
-        platform::LiveSpelling* live = view == form->LMDEdit1 ? form->livespelling1.get() : form->livespelling2.get();
+        platform::LiveSpelling* live = view == form->LMDEdit1 ? form->Spelling().livespelling1.get() : form->Spelling().livespelling2.get();
         QVERIFY(live);
         QVERIFY(live->lastCheckedLine() - live->firstCheckedLine() < 200);
 

@@ -9,6 +9,7 @@
 #include "Htmlquick.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
+#include "UpdateCheckState.h"
 #include "SecretStore.h"
 #include "StringArrayStoreW.h"
 #include "fileinfoclass.h"
@@ -67,7 +68,7 @@ private slots:
         form = std::make_unique<TQuorinQEForm>();
         theprogram->volatileinfo->startupcomplete = 1;
         form->UpdateTabControls();
-        form->updatechecktimeoutms = 300;
+        form->UpdateCheck().updatechecktimeoutms = 300;
         WriteACTipFlags(0);  // no connection notice
     }
     void cleanup() {
@@ -233,14 +234,14 @@ private slots:
         ScriptedDialogs script(Fail);
         script.answerIf(QStringLiteral("Nothing new."), platform::IDOK);
         form->actions->action(QStringLiteral("HelpCheckVersion"))->trigger();
-        QCOMPARE(form->updatecheckcount, 1);
+        QCOMPARE(form->UpdateCheck().updatecheckcount, 1);
         // A second request while one runs only says so.
         form->CheckForUpdates(0x40);
         QTRY_VERIFY_WITH_TIMEOUT(script.allUsed(), 15000);
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(server.paths.first().endsWith("&flags=4100"));  // 0x1000 and the menu's 4
-        QTRY_COMPARE(form->updatecheckcount, 0);
-        QVERIFY(!form->updatechecktimer);
+        QTRY_COMPARE(form->UpdateCheck().updatecheckcount, 0);
+        QVERIFY(!form->UpdateCheck().updatechecktimer);
     }
 
     void updateCheckAnsweredWith404TimesOut() {
@@ -253,16 +254,16 @@ private slots:
         QCOMPARE(script.seen().size(), size_t(1));
         QCOMPARE(script.seen().front().caption, QStringLiteral("Tagsmith: Update Check Failed"));
         QVERIFY(server.paths.first().endsWith("&flags=4160"));  // 0x1000 | 0x40 from the queue
-        QCOMPARE(form->updatecheckcount, 0);
+        QCOMPARE(form->UpdateCheck().updatecheckcount, 0);
         // The next check starts again, and the earlier timer never reports a second failure. This check
         // gets a long time limit of its own, so that a busy machine cannot make it time out as well.
         server.on("/php/updatechecklite.php3", LocalHttpServer::Ok("NOTHING=1\n"));
-        const int firstLimit = form->updatechecktimeoutms;
-        form->updatechecktimeoutms = 15000;
+        const int firstLimit = form->UpdateCheck().updatechecktimeoutms;
+        form->UpdateCheck().updatechecktimeoutms = 15000;
         form->CheckForUpdates(updatecheckflag::Queued2);
-        QTRY_COMPARE_WITH_TIMEOUT(form->updatecheckcount, 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->UpdateCheck().updatecheckcount, 0, 15000);
         QTest::qWait(firstLimit * 2);
-        form->updatechecktimeoutms = firstLimit;
+        form->UpdateCheck().updatechecktimeoutms = firstLimit;
         QCOMPARE(script.seen().size(), size_t(1));
     }
 
@@ -286,9 +287,9 @@ private slots:
         if (checks) {
             QTRY_COMPARE_WITH_TIMEOUT(server.paths.size(), 1, 15000);
             QVERIFY(server.paths.first().endsWith("&flags=4104"));  // 0x1000 and About's 8
-            QTRY_COMPARE(form->updatecheckcount, 0);
+            QTRY_COMPARE(form->UpdateCheck().updatecheckcount, 0);
         } else {
-            QCOMPARE(form->updatecheckcount, 0);
+            QCOMPARE(form->UpdateCheck().updatecheckcount, 0);
             QTest::qWait(50);
             QVERIFY(server.paths.isEmpty());
         }
