@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -298,6 +299,7 @@ std::optional<QString> askText(QWidget* parent, const TextQuestion& question) {
         dialog->setTextValue(question.preset);
         dialog->setOkButtonText(question.okCaption);
         dialog->setCancelButtonText(question.cancelCaption);
+        fitWidthToTitle(&*dialog);
         request.dialog = &*dialog;
         answer = DialogSeam::intercept(request);
     }
@@ -309,6 +311,29 @@ std::optional<QString> askText(QWidget* parent, const TextQuestion& question) {
     if (execAboveProgram(&*dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog->textValue();
+}
+
+int titleWidthNeeded(const QWidget* window) {
+    if (!window || window->windowTitle().isEmpty())
+        return 0;
+    // Window managers draw titles bold in about the application's size; the icon and the close,
+    // maximise and minimise buttons take about 1.5 title heights each, and the frame some pixels more.
+    QFont font = window->font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    return fm.horizontalAdvance(window->windowTitle()) + fm.height() * 6 + 24;
+}
+
+void fitWidthToTitle(QWidget* dialog) {
+    const int need = titleWidthNeeded(dialog);
+    if (need <= 0)
+        return;
+    if (const QScreen* screen = dialog->screen(); screen && need > screen->availableGeometry().width())
+        return; // a title longer than the screen is cut whatever the width
+    if (dialog->maximumWidth() < need)
+        dialog->setMaximumWidth(need);
+    if (dialog->minimumWidth() < need)
+        dialog->setMinimumWidth(need);
 }
 
 int messageBox(QWidget* parent, const MessageBoxSetup& setup) {
@@ -328,6 +353,7 @@ int messageBox(QWidget* parent, const MessageBoxSetup& setup) {
 }
 
 bool runModalDialog(QDialog* dialog, const QString& source) {
+    fitWidthToTitle(dialog);
     DialogRequest request = requestFor(source, dialog->windowTitle(), dialog);
     if (std::optional<DialogAnswer> answer = DialogSeam::intercept(request))
         return answer->button == IDOK;
