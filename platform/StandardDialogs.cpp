@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLayout>
+#include <QSpacerItem>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -334,6 +338,25 @@ void fitWidthToTitle(QWidget* dialog) {
         dialog->setMaximumWidth(need);
     if (dialog->minimumWidth() < need)
         dialog->setMinimumWidth(need);
+    // A layout that sets the window's size limits itself (Qt's input dialog has one, made when its size is
+    // first asked for) would take that minimum back: it gets a row as wide as the title needs.
+    (void)dialog->sizeHint();
+    QLayout* layout = dialog->layout();
+    if (!layout || layout->sizeConstraint() == QLayout::SetDefaultConstraint ||
+        layout->sizeConstraint() == QLayout::SetNoConstraint || dialog->property("titleWidth").toInt() >= need)
+        return;
+    const QMargins margins = layout->contentsMargins();
+    auto* row = new QSpacerItem(need - margins.left() - margins.right(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout))
+        box->addSpacerItem(row);
+    else if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(row, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    else {
+        delete row;
+        return;
+    }
+    dialog->setProperty("titleWidth", need);
+    layout->invalidate();
 }
 
 int messageBox(QWidget* parent, const MessageBoxSetup& setup) {

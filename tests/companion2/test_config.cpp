@@ -835,6 +835,60 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
+    // Every dialog and input box the commands open is wide enough for its whole title: the title in the
+    // title bar's bold face beside the window icon and the minimise, maximise and close buttons (about
+    // 22 pixels each) and the frame. ("Wstawianie kotwicy" was cut to "Wstaw… twicy".)
+    void everyDialogIsAsWideAsItsTitle() {
+        constexpr int kTitleBarButtons = 4 * 22 + 12;
+        auto form = MakeForm();
+        form->show();
+        Settings().EnableMetaCreator = true;
+        form->ApplyConfiguration();
+        QStringList faults;
+        QStringList opened;
+        auto look = [&](DialogRequest& r) {
+            if (QWidget* d = r.dialog.data()) {
+                opened << r.caption;
+                d->adjustSize();
+                QFont bold = d->font();
+                bold.setBold(true);
+                const QFontMetrics fm(bold);
+                const int need = fm.horizontalAdvance(d->windowTitle()) + kTitleBarButtons;
+                if (d->width() < need)
+                    faults << QStringLiteral("%1: %2 < %3").arg(d->windowTitle()).arg(d->width()).arg(need);
+            }
+            return DialogAnswer{IDCANCEL, {}, {}};
+        };
+        for (const char* name : {"sciActions", "sciOptions", "hlpAbout", "insLink", "insGraph", "tabImportTable", "insMeta",
+                                 "actSetCodePage", "srAdvSearch", "usSwaps", "insAnchor", "srGoTo", "edtSetLineLength",
+                                 "usSetServerPath"}) {
+            QAction* a = form->Action(QString::fromLatin1(name));
+            QVERIFY2(a, name);
+            a->setEnabled(true);
+            ScriptedDialogs boxes;
+            boxes.drive(look);
+            a->trigger();
+            QVERIFY2(boxes.allUsed(), name);
+        }
+        QVERIFY2(opened.contains(QStringLiteral("Wstawianie kotwicy")), qPrintable(opened.join(u' ')));
+        QVERIFY2(opened.size() >= 13, qPrintable(opened.join(u' ')));
+        // The find window is no modal dialog: it is widened where it is shown.
+        for (const char* name : {"srSearch", "srSearchAndReplace"}) {
+            form->Action(QString::fromLatin1(name))->trigger();
+            QWidget* find = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Znajdź")))
+                    find = w;
+            QVERIFY2(find, name);
+            QFont bold = find->font();
+            bold.setBold(true);
+            const QFontMetrics fm(bold);
+            QVERIFY2(find->width() >= fm.horizontalAdvance(find->windowTitle()) + kTitleBarButtons, name);
+            find->close();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     void editorOptionsApplyAndWriteTheSciFile() {
         auto form = MakeForm();
         platform::EditView* e = form->SciEditor;
