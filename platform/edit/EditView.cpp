@@ -1057,6 +1057,22 @@ QFont EditView::textFont() const
     return font;
 }
 
+std::vector<QFont> EditView::textStyleFonts() const
+{
+    std::vector<QFont> fonts;
+    for (unsigned long style = 0; style <= SB::STYLE_MAX; ++style) {
+        if (style == SB::STYLE_LINENUMBER)
+            continue;
+        QByteArray face(256, '\0');
+        sci_->SendScintilla(SB::SCI_STYLEGETFONT, style, face.data());
+        QFont font;
+        font.setFamily(QString::fromUtf8(face.constData()));
+        font.setPointSizeF(double(sci_->SendScintilla(SB::SCI_STYLEGETSIZEFRACTIONAL, style)) / SB::SC_FONT_SIZE_MULTIPLIER);
+        fonts.push_back(font);
+    }
+    return fonts;
+}
+
 // --- caret, selection and text --------------------------------------------------------------------------
 
 LineCharacter EditView::caretLineCharacter() const

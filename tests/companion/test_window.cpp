@@ -36,9 +36,6 @@
 #include <QLineEdit>
 
 #include "EditView.h"
-#include "EditWidget.h"
-
-#include <Qsci/qsciscintilla.h>
 #include "ProcessLauncher.h"
 
 using namespace mirex;
@@ -778,9 +775,7 @@ private slots:
         auto form = makeForm({file(QStringLiteral("a.html"))});
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QsciScintilla* sci = scintillaOf(*form->SciEditor);
         const QFont base = form->SciEditor->baseFont();
-        const QByteArray face = base.family().toUtf8();
         QStringList languages;
         for (QAction* a : form->Actions())
             if (a->property("category").toString() == QLatin1String("Languages") &&
@@ -796,16 +791,12 @@ private slots:
         for (const QString& name : order) {
             form->Action(name)->trigger();
             QApplication::processEvents();
-            for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
-                if (style == QsciScintillaBase::STYLE_LINENUMBER)
-                    continue; // the margins' font, set of its own
-                QByteArray got(256, '\0');
-                sci->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, static_cast<unsigned long>(style), got.data());
-                got.truncate(qstrlen(got.constData()));
-                const long size = sci->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, static_cast<unsigned long>(style));
-                if (got != face || size != base.pointSize())
-                    faults << QStringLiteral("%1 style %2: %3 %4").arg(name).arg(style).arg(QString::fromUtf8(got)).arg(size);
-            }
+            const std::vector<QFont> fonts = form->SciEditor->textStyleFonts();
+            QVERIFY(fonts.size() > 200);
+            for (size_t style = 0; style < fonts.size(); ++style)
+                if (fonts[style].family() != base.family() || fonts[style].pointSizeF() != base.pointSizeF())
+                    faults << QStringLiteral("%1 style %2: %3 %4").arg(name).arg(style).arg(fonts[style].family())
+                                  .arg(fonts[style].pointSizeF());
         }
         faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 20).join(u'\n')));
