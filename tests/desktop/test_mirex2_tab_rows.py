@@ -13,12 +13,20 @@ MAIN = r"^Mirex "
 COUNT = 8
 
 
-def column(shot, x, height):
-    """The pixels of one screen column, top to bottom, as (r, g, b)."""
+def pixels(shot, geometry):
+    """The pixels of a screen strip ("WxH+X+Y"), row by row, as (r, g, b)."""
     need("convert")
-    raw = subprocess.run(["convert", shot, "-crop", "1x%d+%d+0" % (height, x), "+repage", "-depth", "8", "rgb:-"],
+    raw = subprocess.run(["convert", shot, "-crop", geometry, "+repage", "-depth", "8", "rgb:-"],
                          check=True, stdout=subprocess.PIPE).stdout
     return [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+
+
+def column(shot, x, height):
+    return pixels(shot, "1x%d+%d+0" % (height, x))
+
+
+def row(shot, y, width):
+    return pixels(shot, "%dx1+0+%d" % (width, y))
 
 
 def in_editor(px):
@@ -38,9 +46,21 @@ def editor_top(s, shot, x, y_from, y_to):
     return y
 
 
+def editor_left(s, shot, x_from, y):
+    """The editor's left edge on row y: left from its text area across the line-number margin."""
+    line = row(shot, y, s.width)
+    x = x_from
+    while x > 0 and in_editor(line[x - 1]):
+        x -= 1
+    margin = line[x - 1]
+    while x > 0 and line[x - 1] == margin:
+        x -= 1
+    return x
+
+
 def test_click_a_tab_in_the_second_row_and_type():
     with DesktopSession() as s:
-        # A window of known size without the side panel, so the page control starts at its left edge.
+        # A window of known size without the side panel.
         conf = os.path.join(s.env["XDG_CONFIG_HOME"], "mirex2")
         os.makedirs(conf, exist_ok=True)
         with open(os.path.join(conf, "mirex2_%s.ini" % pwd.getpwuid(os.geteuid()).pw_name), "w") as f:
@@ -59,10 +79,11 @@ def test_click_a_tab_in_the_second_row_and_type():
         shot = s.screenshot(os.path.join(s.root, "rows.png"))
         if os.environ.get("DESKTOP_SHOTS"):
             s.screenshot(os.path.join(os.environ["DESKTOP_SHOTS"], "mirex2-tab-rows.png"))
-        # The tabs end where the editor's text begins; its last row of tabs lies right above.
+        # The tabs end where the editor's text begins, their last row right above it, and start at the
+        # editor's left edge (the line-number margin's).
         top = editor_top(s, shot, x + w // 2, y + h // 2, y)
-        row_y = top - 10
-        s.click(x + 30, row_y)
+        left = editor_left(s, shot, x + w // 2, top + 2)
+        s.click(left + 40, top - 10)
         time.sleep(0.8)
         title = s.window_name(win)
         clicked = [i for i in range(COUNT) if ("dokument_%d.html" % i) in title]
@@ -79,6 +100,15 @@ def test_click_a_tab_in_the_second_row_and_type():
             if i != index:
                 with open(path, "rb") as f:
                     assert f.read() == b"", "dokument_%d.html changed" % i
+        # Right above that row is the first one, which starts with the first document.
+        first = None
+        for dy in range(4, 64, 4):
+            s.click(left + 40, top - 10 - dy)
+            time.sleep(0.3)
+            if "dokument_0.html" in s.window_name(win):
+                first = dy
+                break
+        assert first is not None, "no row of tabs with dokument_0.html above the clicked one"
         s.key("alt+F4")
         s.wait_exit(p, timeout=20)
 
