@@ -11,6 +11,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLayout>
+#include <QSpacerItem>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -298,6 +303,7 @@ std::optional<QString> askText(QWidget* parent, const TextQuestion& question) {
         dialog->setTextValue(question.preset);
         dialog->setOkButtonText(question.okCaption);
         dialog->setCancelButtonText(question.cancelCaption);
+        fitWidthToTitle(&*dialog);
         request.dialog = &*dialog;
         answer = DialogSeam::intercept(request);
     }
@@ -309,6 +315,48 @@ std::optional<QString> askText(QWidget* parent, const TextQuestion& question) {
     if (execAboveProgram(&*dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog->textValue();
+}
+
+int titleWidthNeeded(const QWidget* window) {
+    if (!window || window->windowTitle().isEmpty())
+        return 0;
+    // Window managers draw titles bold in about the application's size; the icon and the close,
+    // maximise and minimise buttons take about 1.5 title heights each, and the frame some pixels more.
+    QFont font = window->font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    return fm.horizontalAdvance(window->windowTitle()) + fm.height() * 6 + 24;
+}
+
+void fitWidthToTitle(QWidget* dialog) {
+    const int need = titleWidthNeeded(dialog);
+    if (need <= 0)
+        return;
+    if (const QScreen* screen = dialog->screen(); screen && need > screen->availableGeometry().width())
+        return; // a title longer than the screen is cut whatever the width
+    if (dialog->maximumWidth() < need)
+        dialog->setMaximumWidth(need);
+    if (dialog->minimumWidth() < need)
+        dialog->setMinimumWidth(need);
+    // A layout that sets the window's size limits itself (Qt's input dialog has one, made when its size is
+    // first asked for) would take that minimum back: it gets a row as wide as the title needs.
+    (void)dialog->sizeHint();
+    QLayout* layout = dialog->layout();
+    if (!layout || layout->sizeConstraint() == QLayout::SetDefaultConstraint ||
+        layout->sizeConstraint() == QLayout::SetNoConstraint || dialog->property("titleWidth").toInt() >= need)
+        return;
+    const QMargins margins = layout->contentsMargins();
+    auto* row = new QSpacerItem(need - margins.left() - margins.right(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout))
+        box->addSpacerItem(row);
+    else if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(row, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    else {
+        delete row;
+        return;
+    }
+    dialog->setProperty("titleWidth", need);
+    layout->invalidate();
 }
 
 int messageBox(QWidget* parent, const MessageBoxSetup& setup) {
@@ -328,6 +376,7 @@ int messageBox(QWidget* parent, const MessageBoxSetup& setup) {
 }
 
 bool runModalDialog(QDialog* dialog, const QString& source) {
+    fitWidthToTitle(dialog);
     DialogRequest request = requestFor(source, dialog->windowTitle(), dialog);
     if (std::optional<DialogAnswer> answer = DialogSeam::intercept(request))
         return answer->button == IDOK;

@@ -98,4 +98,12 @@ int messageBox(QWidget* parent, const MessageBoxSetup& setup);
 // accepts), else the dialog runs modally. True on accept.
 bool runModalDialog(QDialog* dialog, const QString& source);
 
+// Widens a dialog (its minimum width, and its maximum where that is smaller) so that the window manager
+// can show its whole title beside the title bar's buttons. runModalDialog and askText do it themselves;
+// dialogs shown without them call it after their title is set.
+void fitWidthToTitle(QWidget* dialog);
+// The width a window needs for its title: the title in the title bar's (bold) font and the room of
+// the title bar's icon and buttons.
+int titleWidthNeeded(const QWidget* window);
+
 } // namespace platform

@@ -898,6 +898,7 @@ void TfrmFindReplace::Open(bool replace, const QString& text) {
     if (QLayoutItem* label = static_cast<QGridLayout*>(layout())->itemAtPosition(1, 0))
         label->widget()->setVisible(replace);
     setWindowTitle(replace ? QStringLiteral("Znajdź i zastąp") : QStringLiteral("Znajdź"));
+    platform::fitWidthToTitle(this);
     firstSearch_ = true;
     adjustSize();
     show();

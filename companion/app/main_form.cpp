@@ -1,6 +1,7 @@
 // The main window of mirex2: components, the action list and menus, tab switching over one editor,
 // and the life cycle from creation to close.
 #include "main_form.h"
+#include "drawn_interface.h"
 #include "insert_dialogs.h"
 
 #include "main_commands.h"
@@ -101,14 +102,9 @@ QStringList chooseOpenNames(QWidget* parent, const QString& caption, const QStri
 
 // ---------------------------------------------------------------- tabs
 
-TDocumentTabs::TDocumentTabs(QWidget* parent) : QTabBar(parent) {
-    setTabsClosable(true);
-    setMovable(false);
-    setExpanding(false);
-    setUsesScrollButtons(true);
-    // Whole captions, the code page too ("(ISO)"); tabs that do not fit are reached by the scroll buttons.
-    setElideMode(Qt::ElideNone);
-}
+// Whole captions, the code page too ("(ISO)"): the tabs wrap into rows, or on a single line the ones that do
+// not fit are reached by the scroll buttons.
+TDocumentTabs::TDocumentTabs(QWidget* parent) : platform::WrappingTabBar(parent) {}
 
 void TDocumentTabs::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) {
@@ -116,7 +112,7 @@ void TDocumentTabs::mousePressEvent(QMouseEvent* e) {
         if (i >= 0)
             setCurrentIndex(i);
     }
-    QTabBar::mousePressEvent(e);
+    platform::WrappingTabBar::mousePressEvent(e);
 }
 
 // ---------------------------------------------------------------- main window
@@ -176,6 +172,8 @@ void TfrmMain::CreatePopupMenus() {
 }
 
 void TfrmMain::ApplyConfiguration(bool reloadTree) {
+    MultiDoc->setSingleLine(Settings().TabsInSingleLine);
+    ApplyDrawnInterface(*this);
     m_commands->ApplyConfiguration();
     m_editCommands->ApplyConfiguration();
     InsertDialogsOf(*this)->ApplyConfiguration();
@@ -235,7 +233,7 @@ void TfrmMain::WatchForCommandUpdates() {
     connect(SciEditor, &platform::EditView::textChanged, this, request);
     connect(SciEditor, &platform::EditView::cursorPositionChanged, this, request);  // the caret and the selection
     connect(SciEditor, &platform::EditView::modificationChanged, this, request);
-    connect(MultiDoc, &QTabBar::currentChanged, this, request);
+    connect(MultiDoc, &TDocumentTabs::currentChanged, this, request);
     connect(pcMain, &QTabWidget::currentChanged, this, request);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, request);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -315,8 +313,8 @@ void TfrmMain::CreateComponents() {
     m_shownTab = -1;
     ActivateTab(0);
 
-    connect(MultiDoc, &QTabBar::currentChanged, this, &TfrmMain::onTabChanged);
-    connect(MultiDoc, &QTabBar::tabCloseRequested, this, [this](int i) {
+    connect(MultiDoc, &TDocumentTabs::currentChanged, this, &TfrmMain::onTabChanged);
+    connect(MultiDoc, &TDocumentTabs::tabCloseRequested, this, [this](int i) {
         ActivateTab(i);
         actCloseFileExecute();
     });
@@ -556,7 +554,6 @@ void TfrmMain::RepaintTabs() {
                                                          : DisplayCaption(d->Caption) + QLatin1Char('\n') + d->FileName);
         MultiDoc->setTabIcon(i, tabIcon(d->ReadOnly ? 2 : d->Modified ? 1 : 0));
     }
-    MultiDoc->setMinimumHeight(MultiDoc->sizeHint().height());
     setWindowTitle(WindowCaption());
 }
 

@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTabBar>
+#include "WrappingTabBar.h"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,9 +28,10 @@ class TMainCommands;
 class TEditCommands;
 class TSidePanel;
 
-// The document-tab control: one tab per open document, each with its close button (tabCloseRequested).
+// The document-tab control: one tab per open document, each with its close button (tabCloseRequested),
+// in as many rows as the tabs need unless the configuration keeps them on one line.
 // A right-click activates the tab before its context menu opens.
-class TDocumentTabs : public QTabBar {
+class TDocumentTabs : public platform::WrappingTabBar {
     Q_OBJECT
 public:
     explicit TDocumentTabs(QWidget* parent = nullptr);

@@ -40,6 +40,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace platform {
@@ -57,6 +58,23 @@ void followCaretLineOverMarks(QsciScintillaBase *sci, int flashSlot)
     const bool framed = (static_cast<unsigned>(sci->SendScintilla(SB::SCI_MARKERGET, line)) & ownMarks) != 0;
     if (framed != (sci->SendScintilla(SB::SCI_GETCARETLINEFRAME) != 0))
         sci->SendScintilla(SB::SCI_SETCARETLINEFRAME, framed ? 2ul : 0ul);
+}
+
+// Every style in the one font of the text (its face and size; weight and slant stay the lexer's). Styles a
+// lexer does not describe, and the brace, control-character, indent-guide and call-tip styles, would
+// otherwise keep the engine's own default face, a proportional one; without a lexer the styles of the
+// lexer before stay as it left them until the text is restyled. The line numbers keep the margins' font.
+void setFontOfEveryStyle(QsciScintillaBase *sci, const QFont &font)
+{
+    const QByteArray face = font.family().toUtf8();
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    const long size = std::lround(points * SB::SC_FONT_SIZE_MULTIPLIER);
+    for (unsigned long style = 0; style <= SB::STYLE_MAX; ++style) {
+        if (style == SB::STYLE_LINENUMBER)
+            continue;
+        sci->SendScintilla(SB::SCI_STYLESETFONT, style, face.constData());
+        sci->SendScintilla(SB::SCI_STYLESETSIZEFRACTIONAL, style, size);
+    }
 }
 
 QPointer<EditView> g_worker;
@@ -747,6 +765,7 @@ void EditView::applyAppearance()
         lexer->setDefaultFont(baseFont_);
         lexer->setFont(baseFont_, -1);
         sci_->setLexer(lexer);
+        setFontOfEveryStyle(sci_, baseFont_);
     } else {
         sci_->setLexer(nullptr);
         // Without a lexer the editor waits for its owner to style the text, and its idle styling asks
@@ -756,6 +775,7 @@ void EditView::applyAppearance()
         sci_->setColor(baseText_);
         sci_->setPaper(baseBackground_);
         sci_->setFont(baseFont_);
+        setFontOfEveryStyle(sci_, baseFont_);
     }
     // CSS inside <style> blocks: text colours of the colour scheme's classes.
     const std::shared_ptr<const ColorScheme> color = document_ ? document_->activeColorScheme() : nullptr;
@@ -1044,6 +1064,22 @@ QFont EditView::textFont() const
     font.setFamily(QString::fromUtf8(face.constData()));
     font.setPointSize(static_cast<int>(sci_->SendScintilla(SB::SCI_STYLEGETSIZE, 0ul)));
     return font;
+}
+
+std::vector<QFont> EditView::textStyleFonts() const
+{
+    std::vector<QFont> fonts;
+    for (unsigned long style = 0; style <= SB::STYLE_MAX; ++style) {
+        if (style == SB::STYLE_LINENUMBER)
+            continue;
+        QByteArray face(256, '\0');
+        sci_->SendScintilla(SB::SCI_STYLEGETFONT, style, face.data());
+        QFont font;
+        font.setFamily(QString::fromUtf8(face.constData()));
+        font.setPointSizeF(double(sci_->SendScintilla(SB::SCI_STYLEGETSIZEFRACTIONAL, style)) / SB::SC_FONT_SIZE_MULTIPLIER);
+        fonts.push_back(font);
+    }
+    return fonts;
 }
 
 // --- caret, selection and text --------------------------------------------------------------------------

@@ -84,6 +84,9 @@ public:
     QFont baseFont() const { return baseFont_; }
     // The font plain text is drawn in now (style 0's face and size, whatever lexer is set).
     QFont textFont() const;
+    // The face and size of every style the text may be drawn in (all but the line numbers' margin), in
+    // style order: each is the base font's whatever the lexer.
+    std::vector<QFont> textStyleFonts() const;
 
     // Background and text colour of message lines of a kind (kLineMark*) and of the flashed line.
     void setLineMarkColors(int kind, const QColor &background, const QColor &text);

@@ -382,7 +382,7 @@ private slots:
         ScriptedDialogs script;
         QStringList activated;
         QObject watch; // the connection goes with this test
-        connect(form().MultiDoc, &QTabBar::currentChanged, &watch,
+        connect(form().MultiDoc, &mirex::TDocumentTabs::currentChanged, &watch,
                 [&](int tab) { activated << QString::number(tab); });
         script.drive([](DialogRequest& r) {
             auto* d = dialogOf<TfrmSearchEx>(r);

@@ -608,26 +608,198 @@ private slots:
         QCOMPARE(form->Action(QStringLiteral("entNBSP"))->text(), QStringLiteral("Twarda spacja &&nbsp;"));
     }
 
-    // Many documents: every tab still reads its whole caption with the code page.
-    void tabsShowWholeCaptionsWithTheirCodePage() {
+    // Many documents: the tabs wrap into rows (the default), each reading its whole caption with the code
+    // page, and the editor starts below the last row; with "TabsInSingleLine" one row, the current tab in
+    // view. The options dialog's switch reaches the open window.
+    void tabsWrapIntoRowsWithWholeCaptions_data() {
+        QTest::addColumn<bool>("singleLine");
+        QTest::newRow("multi-line (default)") << false;
+        QTest::newRow("single line") << true;
+    }
+    void tabsWrapIntoRowsWithWholeCaptions() {
+        QFETCH(bool, singleLine);
         QStringList paths;
         for (int i = 0; i < 6; ++i) {
             paths << file(QStringLiteral("bericht_%1.html").arg(i));
             writeFile(paths.back(), "x");
         }
+        if (singleLine)
+            writeFile(iniPath(), "[Main]\nTabsInSingleLine=1\n");
         auto form = makeForm(paths);
-        form->resize(700, 500);
+        form->resize(1000, 500);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->DocumentCount(), 6);
-        const QFontMetrics fm(form->MultiDoc->font());
+        TDocumentTabs* tabs = form->MultiDoc;
+        QCOMPARE(tabs->isSingleLine(), singleLine);
+        const QFontMetrics fm(tabs->font());
+        const int rowHeight = tabs->tabRect(form->ActiveTab()).height();
+        QTRY_COMPARE(tabs->height(), tabs->rowCount() * rowHeight);
+        const int editorTop = form->SciEditor->mapTo(form.get(), QPoint(0, 0)).y();
+        const int tabsBottom = tabs->mapTo(form.get(), QPoint(0, tabs->height())).y();
+        QVERIFY2(editorTop >= tabsBottom, qPrintable(QStringLiteral("%1 %2").arg(editorTop).arg(tabsBottom)));
+        if (singleLine) {
+            QCOMPARE(tabs->rowCount(), 1);
+            QVERIFY(tabs->tabRect(0).isEmpty()); // scrolled out for the last one opened
+        } else {
+            QVERIFY2(tabs->rowCount() >= 2, qPrintable(QString::number(tabs->rowCount())));
+        }
+        QVERIFY(!tabs->tabRect(form->ActiveTab()).isEmpty());
         for (int i = 0; i < 6; ++i) {
-            const QString text = form->MultiDoc->tabText(i);
+            const QString text = tabs->tabText(i);
             QVERIFY2(QRegularExpression(QStringLiteral("^bericht_%1\\.html \\((ISO|Win|UTF-8|Unicode)\\)$").arg(i))
                          .match(text).hasMatch(), qPrintable(text));
-            QVERIFY2(form->MultiDoc->tabRect(i).width() > fm.horizontalAdvance(text), qPrintable(text));
-            QVERIFY(form->MultiDoc->tabToolTip(i).contains(paths[i]));
+            QVERIFY(tabs->tabToolTip(i).contains(paths[i]));
+            const QRect r = tabs->tabRect(i);
+            if (r.isEmpty())
+                continue;
+            QVERIFY2(r.width() > fm.horizontalAdvance(text), qPrintable(text));
+            QVERIFY(tabs->rect().contains(r));
         }
+        // A click on a tab of the second row (or the first one shown) shows its document in the editor.
+        int target = -1;
+        for (int i = 0; i < 6 && target < 0; ++i)
+            if (!tabs->tabRect(i).isEmpty() && tabs->tabRow(i) == (singleLine ? 0 : 1) && i != form->ActiveTab())
+                target = i;
+        QVERIFY(target >= 0);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(target).center());
+        QCOMPARE(form->ActiveTab(), target);
+        QCOMPARE(form->SciEditor->editDocument(), &form->Document(target)->Doc);
+        // The option switched in the running window.
+        Settings().TabsInSingleLine = !singleLine;
+        form->ApplyConfiguration();
+        QCOMPARE(tabs->isSingleLine(), !singleLine);
+        QTRY_COMPARE(tabs->rowCount() == 1, !singleLine);
+        QVERIFY(!tabs->tabRect(target).isEmpty());
+    }
+
+    // "DrawInterface": menus with the banded stripe, the caption at 30 pixels, the tick picture and the
+    // separator line; tool bars in bands; the window in "InterfaceColor". Off, the desktop's style again.
+    void drawnInterfaceOnMenusToolBarsAndWindow() {
+        writeFile(file(QStringLiteral("a.html")), "a");
+        // 0x00BBGGRR: red 0x40, green 0x80, blue 0xC0.
+        writeFile(iniPath(), "[Main]\nDrawInterface=1\nInterfaceColor=" + QByteArray::number(0xC08040) + "\n");
+        auto form = makeForm({file(QStringLiteral("a.html"))});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QColor colour(0x40, 0x80, 0xC0);
+        QCOMPARE(form->palette().color(QPalette::Window), colour);
+
+        auto grabMenu = [](QMenu* menu) {
+            menu->popup(QPoint(0, 0));
+            if (!QTest::qWaitForWindowExposed(menu))
+                return QImage();
+            const QImage image = menu->grab().toImage();
+            menu->hide();
+            return image;
+        };
+        auto rgb = [](const QImage& image, int x, int y) { return QColor(image.pixel(x, y)).rgb(); };
+        QMenu* languages = form->Menu(QStringLiteral("mnLanguages"));
+        QVERIFY(languages);
+        QAction* ticked = form->Action(QStringLiteral("langHTML"));
+        QAction* plain = form->Action(QStringLiteral("langCSS"));
+        form->UpdateCommandsNow();
+        QVERIFY(ticked->isChecked());
+        QVERIFY(!plain->isChecked());
+        QImage image = grabMenu(languages);
+        QVERIFY(!image.isNull());
+        const QRect item = languages->actionGeometry(plain);
+        const int y = item.center().y();
+        // The stripe: column 0 the colour itself, column i lower by 1/3 + 2/3 + ... + i/3 in each part.
+        QCOMPARE(rgb(image, item.x(), y), colour.rgb());
+        QCOMPARE(rgb(image, item.x() + 3, y), QColor(62, 126, 190).rgb());
+        QCOMPARE(rgb(image, item.x() + 22, y), QColor(0, 44, 108).rgb());
+        // Between the stripe and the caption only the menu's background; the caption from 30 pixels on.
+        const QRgb background = rgb(image, item.x() + 25, y);
+        auto inkIn = [&](const QRect& area, QRgb other) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int yy = area.top(); yy <= area.bottom(); ++yy)
+                    if (rgb(image, x, yy) != other)
+                        return true;
+            return false;
+        };
+        QVERIFY(!inkIn(QRect(item.x() + 23, item.y() + 1, 6, item.height() - 2), background));
+        QVERIFY(inkIn(QRect(item.x() + 30, item.y() + 1, 30, item.height() - 2), background));
+        // The ticked item shows the tick picture (green ink) at 2 pixels; the unticked one nothing there.
+        const QRect tickedItem = languages->actionGeometry(ticked);
+        auto greenIn = [&](const QRect& area) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int yy = area.top(); yy <= area.bottom(); ++yy) {
+                    const QColor c(image.pixel(x, yy));
+                    if (c.green() > c.red() + 40 && c.green() > c.blue() + 40)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(greenIn(QRect(tickedItem.x() + 2, tickedItem.y(), 16, tickedItem.height())));
+        QVERIFY(!greenIn(QRect(item.x() + 2, item.y(), 16, item.height())));
+
+        // A separator: a line from 30 pixels to the right edge, the stripe before it.
+        QMenu* edit = form->mnEdit;
+        QAction* separator = nullptr;
+        for (QAction* a : edit->actions())
+            if (a->isSeparator() && a->isVisible()) {
+                separator = a;
+                break;
+            }
+        QVERIFY(separator);
+        image = grabMenu(edit);
+        const QRect line = edit->actionGeometry(separator);
+        QCOMPARE(rgb(image, line.x(), line.center().y()), colour.rgb());
+        const QRgb drawnLine = form->mnEdit->palette().color(QPalette::Mid).rgb();
+        bool lineFound = false;
+        for (int yy = line.top(); yy <= line.bottom() && !lineFound; ++yy)
+            lineFound = rgb(image, line.x() + 30, yy) == drawnLine && rgb(image, line.right() - 1, yy) == drawnLine &&
+                        rgb(image, line.x() + 27, yy) != drawnLine;
+        QVERIFY(lineFound);
+
+        // A tool bar: sixteen bands along it, the last one lowered by 15.
+        QToolBar* bar = form->findChild<QToolBar*>(QStringLiteral("ToolbarEdit"));
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->width() > 16);
+        const QImage bands = bar->grab().toImage();
+        QCOMPARE(QColor(bands.pixel(bands.width() - 1, 0)).rgb(), QColor(0x31, 0x71, 0xB1).rgb());
+
+        // Switched off in the running window: the desktop's style and colour again.
+        Settings().DrawInterface = false;
+        form->ApplyConfiguration();
+        QCOMPARE(languages->style(), QApplication::style());
+        QCOMPARE(bar->style(), QApplication::style());
+        QCOMPARE(form->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+    }
+
+    // Every language, "bez kolorowania" too, draws every style of the text in the editor's own font (face
+    // and size), whichever language came before it: no mix of fonts, no proportional face.
+    void everyLanguageKeepsTheEditorFontInEveryStyle() {
+        writeFile(file(QStringLiteral("a.html")), "<p class=\"x\">tekst (a) [b]</p>\n<?php echo 1; ?>\n");
+        auto form = makeForm({file(QStringLiteral("a.html"))});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QFont base = form->SciEditor->baseFont();
+        QStringList languages;
+        for (QAction* a : form->Actions())
+            if (a->property("category").toString() == QLatin1String("Languages") &&
+                a->objectName() != QLatin1String("langSetLanguage"))
+                languages << a->objectName();
+        QCOMPARE(languages.size(), 16);
+        QStringList faults;
+        // Each language after HTML, and after each other in turn.
+        QStringList order;
+        for (const QString& l : languages)
+            order << QStringLiteral("langHTML") << l;
+        order << languages;
+        for (const QString& name : order) {
+            form->Action(name)->trigger();
+            QApplication::processEvents();
+            const std::vector<QFont> fonts = form->SciEditor->textStyleFonts();
+            QVERIFY(fonts.size() > 200);
+            for (size_t style = 0; style < fonts.size(); ++style)
+                if (fonts[style].family() != base.family() || fonts[style].pointSizeF() != base.pointSizeF())
+                    faults << QStringLiteral("%1 style %2: %3 %4").arg(name).arg(style).arg(fonts[style].family())
+                                  .arg(fonts[style].pointSizeF());
+        }
+        faults.removeDuplicates();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 20).join(u'\n')));
     }
 
     // A close-all the user cancels leaves the keyboard in the editor, not in the mask box.

@@ -39,6 +39,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <variant>
 
 using namespace mirex;
@@ -96,6 +97,37 @@ class TestConfig : public QObject {
         auto form = std::make_unique<TfrmMain>(QStringList{QStringLiteral("-INI:") + file(QStringLiteral("conf/"))});
         form->resize(900, 650);
         return form;
+    }
+
+    // Opens every dialog and input box the commands show, each answered with Cancel after `look` saw it;
+    // the captions of those seen, in order.
+    QStringList openEveryCommandDialog(TfrmMain& form, const std::function<void(QWidget*)>& look) {
+        form.show();
+        Settings().EnableMetaCreator = true;
+        form.ApplyConfiguration();
+        QStringList opened;
+        for (const char* name : {"sciActions", "sciOptions", "hlpAbout", "insLink", "insGraph", "tabImportTable", "insMeta",
+                                 "actSetCodePage", "srAdvSearch", "usSwaps", "insAnchor", "srGoTo", "edtSetLineLength",
+                                 "usSetServerPath"}) {
+            QAction* a = form.Action(QString::fromLatin1(name));
+            if (!a) {
+                QTest::qFail(name, __FILE__, __LINE__);
+                return opened;
+            }
+            a->setEnabled(true);
+            ScriptedDialogs boxes;
+            boxes.drive([&](DialogRequest& r) {
+                if (QWidget* d = r.dialog.data()) {
+                    opened << r.caption;
+                    look(d);
+                }
+                return DialogAnswer{IDCANCEL, {}, {}};
+            });
+            a->trigger();
+            if (!boxes.allUsed())
+                QTest::qFail(name, __FILE__, __LINE__);
+        }
+        return opened;
     }
 
 private slots:
@@ -809,29 +841,46 @@ private slots:
     // Every dialog the commands open: each Alt key is drawn and leads to one control only.
     void everyDialogHasUniqueDrawnAltKeys() {
         auto form = MakeForm();
-        form->show();
-        Settings().EnableMetaCreator = true;
-        form->ApplyConfiguration();
         QStringList faults;
-        QStringList opened;
-        auto look = [&](DialogRequest& r) {
-            if (QWidget* d = r.dialog.data()) {
-                opened << d->metaObject()->className();
-                for (const QString& f : testsupport::MnemonicFaults(d))
-                    faults << QString::fromLatin1(d->metaObject()->className()) + QStringLiteral(": ") + f;
-            }
-            return DialogAnswer{IDCANCEL, {}, {}};
-        };
-        for (const char* name : {"sciActions", "sciOptions", "hlpAbout", "insLink", "insGraph", "tabImportTable", "insMeta",
-                                 "actSetCodePage", "srAdvSearch", "usSwaps"}) {
-            QAction* a = form->Action(QString::fromLatin1(name));
-            QVERIFY2(a, name);
-            ScriptedDialogs boxes;
-            boxes.drive(look);
-            a->trigger();
-            QVERIFY2(boxes.allUsed(), name);
+        const QStringList opened = openEveryCommandDialog(*form, [&](QWidget* d) {
+            for (const QString& f : testsupport::MnemonicFaults(d))
+                faults << QString::fromLatin1(d->metaObject()->className()) + QStringLiteral(": ") + f;
+        });
+        QVERIFY2(opened.size() >= 13, qPrintable(opened.join(u' ')));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // Every dialog and input box the commands open is wide enough for its whole title: the title in the
+    // title bar's bold face beside the window icon and the minimise, maximise and close buttons (about
+    // 22 pixels each) and the frame. ("Wstawianie kotwicy" was cut to "Wstaw… twicy".)
+    void everyDialogIsAsWideAsItsTitle() {
+        constexpr int kTitleBarButtons = 4 * 22 + 12;
+        auto form = MakeForm();
+        QStringList faults;
+        const QStringList opened = openEveryCommandDialog(*form, [&](QWidget* d) {
+            d->adjustSize();
+            QFont bold = d->font();
+            bold.setBold(true);
+            const int need = QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + kTitleBarButtons;
+            if (d->width() < need)
+                faults << QStringLiteral("%1: %2 < %3").arg(d->windowTitle()).arg(d->width()).arg(need);
+        });
+        QVERIFY2(opened.contains(QStringLiteral("Wstawianie kotwicy")), qPrintable(opened.join(u' ')));
+        QVERIFY2(opened.size() >= 13, qPrintable(opened.join(u' ')));
+        // The find window is no modal dialog: it is widened where it is shown.
+        for (const char* name : {"srSearch", "srSearchAndReplace"}) {
+            form->Action(QString::fromLatin1(name))->trigger();
+            QWidget* find = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Znajdź")))
+                    find = w;
+            QVERIFY2(find, name);
+            QFont bold = find->font();
+            bold.setBold(true);
+            const QFontMetrics fm(bold);
+            QVERIFY2(find->width() >= fm.horizontalAdvance(find->windowTitle()) + kTitleBarButtons, name);
+            find->close();
         }
-        QVERIFY2(opened.size() >= 9, qPrintable(opened.join(u' ')));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
