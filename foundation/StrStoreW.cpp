@@ -5,6 +5,7 @@
 #include "CodePages.h"
 #include "Exception.h"
 #include "FailureNotice.h"
+#include "TextToolCore.h"
 #include "WideText.h"
 
 #include <QChar>
@@ -630,42 +631,14 @@ void StrStoreW::toUpper() {
         buffer[i] = toUpperWide(buffer[i]);
 }
 
-namespace {
-// Changes the case of every character in place and counts the changed characters. A character beyond
-// U+FFFF (a surrogate pair) is changed as one character when its other case is beyond U+FFFF too, so the
-// length never changes and the pair is never split.
-template <typename UnitCase, typename PointCase>
-int32_t changeCaseCounting(char16_t* s, int32_t length, UnitCase unitCase, PointCase pointCase) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        char16_t u = s[i];
-        if (QChar::isHighSurrogate(u) && i + 1 < length && QChar::isLowSurrogate(s[i + 1])) {
-            char32_t cp = QChar::surrogateToUcs4(u, s[i + 1]);
-            char32_t r = pointCase(cp);
-            if (r != cp && QChar::requiresSurrogates(r)) {
-                s[i] = QChar::highSurrogate(r);
-                s[i + 1] = QChar::lowSurrogate(r);
-                ++n;
-            }
-            ++i;
-            continue;
-        }
-        char16_t c = unitCase(u);
-        if (c != u) {
-            s[i] = c;
-            ++n;
-        }
-    }
-    return n;
-}
-} // namespace
-
+// Counted case changes are the text-tool core's: quorin's Selection tools and the string class agree on
+// what changed.
 int32_t LowerCaseCounting(char16_t* text, int32_t length) {
-    return changeCaseCounting(text, length, toLowerWide, [](char32_t c) { return QChar::toLower(c); });
+    return texttoolcore::changeCaseInPlace(text, length, false);
 }
 
 int32_t UpperCaseCounting(char16_t* text, int32_t length) {
-    return changeCaseCounting(text, length, toUpperWide, [](char32_t c) { return QChar::toUpper(c); });
+    return texttoolcore::changeCaseInPlace(text, length, true);
 }
 
 int32_t StrStoreW::toLowerCount() {

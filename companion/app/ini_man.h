@@ -2,6 +2,7 @@
 // running program. The settings are declared once, in the key table of ini_man.cpp.
 #pragma once
 #include "action_table.h"
+#include "dialog_filter.h"
 #include "ini_file.h"
 #include "settings.h"
 
@@ -53,11 +54,6 @@ TSettings DefaultSettings();
 // Its form is the stored one: "Caption (*.a;*.b)|*.a;*.b|Caption|*.c|...", caption and masks in turns.
 QString BuildDialogFilter(const IniFile& ini, std::vector<TLanguageRow>& languages);
 
-// A filter of the stored form as a file dialog takes it: "Caption (*.a *.b);;Caption (*.c)". Qt reads
-// the masks between the parentheses separated by blanks, so "*.a;*.b" there would be one pattern that
-// no file matches. The "(...)" in which a caption repeats its masks gives way to the blank-separated
-// list; "*.*" becomes "*" so that "all files" also lists names without a dot.
-QString DialogFilterForQt(const QString& stored);
 
 // Shortcut text as the configuration stores it ("Ctrl+Shift+O", "Ctrl+Enter", "BkSp") and back.
 QString ShortCutToText(const QKeySequence& key);

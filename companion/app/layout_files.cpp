@@ -513,15 +513,6 @@ bool LoadCribTree(QTreeWidget& tree, const QString& name, QWidget* owner) {
     return true;
 }
 
-QStringList DataFolders(const QString& name) {
-    QStringList out;
-    for (const QString& folder : {platform::userDataHome() + QStringLiteral("/mirex2/") + name, Settings().ExeFolder + name})
-        if (QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir() &&
-            !out.contains(QFileInfo(folder).canonicalFilePath()))
-            out << QFileInfo(folder).canonicalFilePath();
-    return out;
-}
-
 void LoadUserCribs(QComboBox& box) {
     const QStringList folders = DataFolders(QStringLiteral("cribs"));
     if (folders.isEmpty())

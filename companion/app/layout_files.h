@@ -4,6 +4,8 @@
 // A damaged file is skipped with a message; nothing here ends the program.
 #pragma once
 
+#include "data_folders.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -141,8 +143,6 @@ void FillCribTree(QTreeWidget& tree, const std::vector<TCribLine>& lines);
 // otherwise the whole name a built-in crib. False (tree unchanged, the user told) when neither exists.
 bool LoadCribTree(QTreeWidget& tree, const QString& name, QWidget* owner = nullptr);
 
-// The folders a data folder of the program is looked for in, the user's own first ("cribs", "scripts").
-QStringList DataFolders(const QString& name);
 // The mode box: the three built-in cribs, then "path TAB title" for every "*.crib" file with a line;
 // item 0 selected. Without a cribs folder the box is left as it is.
 void LoadUserCribs(QComboBox& box);

@@ -43,7 +43,6 @@ static void initMirexResources() { Q_INIT_RESOURCE(mirex2); }
 namespace mirex {
 
 namespace {
-constexpr auto ProgramVersion = "2.1.0.0";
 
 QStringList localFiles(const QMimeData* data) {
     QStringList out;
@@ -205,7 +204,7 @@ bool TfrmMain::SplashRequested(const QStringList& arguments) {
                        [](const QString& a) { return a.toUpper() == QLatin1String("-S"); });
 }
 
-QString TfrmMain::GetProgramVersion() { return QString::fromLatin1(ProgramVersion); }
+QString TfrmMain::GetProgramVersion() { return ProgramVersion(); }
 
 void TfrmMain::AddCommandUpdater(std::function<void()> update, bool readsFiles) {
     (readsFiles ? m_fileStateUpdaters : m_commandUpdaters).push_back(std::move(update));
@@ -690,6 +689,19 @@ void TfrmMain::ReceiveInstanceMessage(const QByteArray& message) {
         SyncPanelsWithDocument();
     }
     BringToFront();
+}
+
+void TfrmMain::ShowCodePage() {
+    if (pcMain->currentIndex() != 0)
+        pcMain->setCurrentIndex(0);
+}
+
+QString& TfrmMain::NewDocumentExt() {
+    return MultiDoc->DefaultExt;
+}
+
+int& TfrmMain::OpeningTag() {
+    return MultiDoc->OpeningTag;
 }
 
 void TfrmMain::BringToFront() {

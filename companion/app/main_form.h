@@ -4,6 +4,7 @@
 // menu entries through the action list and the menus declared here.
 #pragma once
 #include "docs.h"
+#include "document_host.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -43,7 +44,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public TDocumentHost {
     Q_OBJECT
 public:
     // Units that add actions, menus, panels or hooks to the window come as installers (main() for the
@@ -93,29 +94,34 @@ public:
     QKeySequence DesignShortcut(const QString& name) const;
 
     // --- Documents (one per tab; index = tab position) ---
-    int DocumentCount() const { return int(m_docs.size()); }
-    TMirexDocument* Document(int tab) const;
-    TMirexDocument* ActiveDocument() const { return Document(ActiveTab()); }
+    int DocumentCount() const override { return int(m_docs.size()); }
+    TMirexDocument* Document(int tab) const override;
+    TMirexDocument* ActiveDocument() const override { return Document(ActiveTab()); }
     int ActiveTab() const;
     // Adds an empty untitled document in a new tab (not activated) and returns its index.
-    int AddDocumentTab();
+    int AddDocumentTab() override;
     // Shows the document of `tab` in the editor (keeps the view state of the one it replaces).
-    void ActivateTab(int tab);
+    void ActivateTab(int tab) override;
     // Closes a tab without asking; the last tab is never removed but reset to an empty document.
-    void RemoveDocumentTab(int tab);
+    void RemoveDocumentTab(int tab) override;
     // Closes a tab the way the user does: asks about unsaved changes first. True when it was closed.
     bool CloseTabAsked(int tab);
     // Refreshes every tab's text, icon state and the window caption.
-    void RepaintTabs();
+    void RepaintTabs() override;
     // Puts the editor's state (modified flag, view) into the active record.
-    void SyncActiveDocument();
+    void SyncActiveDocument() override;
     // The text of any tab's document, shown or not, and its replacement (undo history kept).
-    QString DocumentText(int tab) const;
-    void SetDocumentText(int tab, const QString& text);
+    QString DocumentText(int tab) const override;
+    void SetDocumentText(int tab, const QString& text) override;
     // Marks a tab's document saved: not modified, its editor document at a save point.
-    void SetDocumentSaved(int tab);
+    void SetDocumentSaved(int tab) override;
     // Gives a tab's document a language and its highlighter (and loads the language's call tips).
-    void SetDocumentLanguage(int tab, const QString& language);
+    void SetDocumentLanguage(int tab, const QString& language) override;
+    QWidget* DocumentWindow() override { return this; }
+    platform::EditView* DocumentEditor() const override { return SciEditor; }
+    void ShowCodePage() override;
+    QString& NewDocumentExt() override;
+    int& OpeningTag() override;
     // Loads the call tips of a language (the call-tip unit fills it in).
     std::function<void(const QString& language)> LoadCallTips = [](const QString&) {};
 
@@ -165,8 +171,6 @@ public:
     TSidePanel* SidePanel() const { return m_sidePanel.get(); }
 
     const QStringList& CommandLine() const { return m_arguments; }
-    // The file changed on disk question is showing.
-    bool ChangeQuestionShowing = false;
     // Preview temporary file (capture of the last preview), removed at exit.
     QString PreviewTempFile;
 
@@ -179,19 +183,19 @@ public:
     QString WindowCaption() const;
 
     // Bring the window forward (a later start or an opened document), also back from the tray.
-    void BringToFront();
+    void BringToFront() override;
     // Shows or hides the tray icon as ShowInTray says (only where the desktop has a tray).
     void ApplyTraySetting();
 
     // Document actions of the File menu.
     void actNewFileExecute();
     void actOpenFileExecute();
-    void actSaveFileExecute();
+    void actSaveFileExecute() override;
     void actSaveFileAsExecute();
     void actCloseFileExecute();
     void actCloseAllFilesExecute();
     void RecentFileExecute(int index);
-    void RefreshRecentActions();
+    void RefreshRecentActions() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

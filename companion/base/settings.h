@@ -151,4 +151,7 @@ struct TSettings {
 // The running program's settings.
 TSettings& Settings();
 
+// The program's version, four numbers joined by dots (the about box, the caption, [Main] Version).
+inline QString ProgramVersion() { return QStringLiteral("2.1.0.0"); }
+
 } // namespace mirex

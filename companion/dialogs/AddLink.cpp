@@ -2,7 +2,7 @@
 #include "AddLink.h"
 
 #include "files_man.h"
-#include "ini_man.h"
+#include "dialog_filter.h"
 
 #include "StandardDialogs.h"
 

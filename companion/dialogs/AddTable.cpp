@@ -2,7 +2,7 @@
 #include "AddTable.h"
 
 #include "code_pages.h"
-#include "ini_man.h"
+#include "dialog_filter.h"
 #include "input_box.h"
 #include "msg_box.h"
 

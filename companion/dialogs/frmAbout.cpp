@@ -1,8 +1,6 @@
 // The about box and the note dialog.
 #include "frmAbout.h"
 
-#include "ini_man.h"
-#include "main_form.h"
 #include "settings.h"
 
 #include "ProcessLauncher.h"
@@ -100,7 +98,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent), IniPath(Settings().Co
     name->setFont(formFont(21, true));
     name->setGeometry(68, 8, 330, 26);
 
-    lblVersion = new QLabel(QStringLiteral(" Wersja: ") + TfrmMain::GetProgramVersion(), this);
+    lblVersion = new QLabel(QStringLiteral(" Wersja: ") + ProgramVersion(), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setGeometry(68, 36, 330, 16);
 

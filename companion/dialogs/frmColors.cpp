@@ -3,10 +3,9 @@
 #include "UserFolders.h"
 
 #include "code_pages.h"
+#include "data_folders.h"
+#include "dialog_filter.h"
 #include "files_man.h"
-#include "ini_man.h"
-#include "layout_files.h"
-#include "main_form.h"
 #include "msg_box.h"
 
 #include "SafeFileWriter.h"
@@ -412,7 +411,7 @@ bool TfrmPallette::SaveClicked() {
                                  DialogFilterForQt(QStringLiteral("Palety kolorów (*.pal)|*.pal")));
     if (file.isEmpty()) return false;
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pal");
-    if (!platform::WriteFileSafely(file, PalFileText(Cells(), TfrmMain::GetProgramVersion()))) {
+    if (!platform::WriteFileSafely(file, PalFileText(Cells(), ProgramVersion()))) {
         MessageBox(this, QStringLiteral("Zapisanie palety nie powiodło się!"), QStringLiteral("Błąd zapisu"),
                    MsgIcon::Error);
         return false;

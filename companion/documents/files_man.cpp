@@ -3,7 +3,8 @@
 #include "files_man.h"
 #include "UserFolders.h"
 
-#include "main_form.h"
+#include "document_host.h"
+#include "EditView.h"
 #include "msg_box.h"
 
 #include "CodePages.h"
@@ -30,9 +31,9 @@ namespace {
 // Resets the tab control's opening flag however the open ends, so a failed open never leaves the
 // program believing a document is still opening (the change check would stay off for good).
 struct OpeningGuard {
-    TDocumentTabs* tabs;
-    explicit OpeningGuard(TDocumentTabs* t) : tabs(t) { tabs->OpeningTag = 99; }
-    ~OpeningGuard() { tabs->OpeningTag = 0; }
+    int& tag;
+    explicit OpeningGuard(int& t) : tag(t) { tag = 99; }
+    ~OpeningGuard() { tag = 0; }
 };
 
 struct FlagGuard {
@@ -222,7 +223,7 @@ bool FileChangedSince(const TMirexDocument& doc) {
 
 // Asks whether to read the changed file anew; Yes reloads it into its tab. Either way the present state
 // counts as seen, so the same change is asked about once.
-bool AskAboutChangedFile(TfrmMain& form, int tab) {
+bool AskAboutChangedFile(TDocumentHost& form, int tab) {
     TMirexDocument* doc = form.Document(tab);
     const QString path = doc->FileName;
     doc->Modified = true;
@@ -230,7 +231,7 @@ bool AskAboutChangedFile(TfrmMain& form, int tab) {
     bool reloaded = false;
     {
         FlagGuard showing(form.ChangeQuestionShowing);
-        const int answer = MessageBox(&form,
+        const int answer = MessageBox(form.DocumentWindow(),
                                       QStringLiteral("Plik %1\nzostał zmieniony przez inny program.\n\n"
                                                      "Czy chcesz wczytać nową, zmienioną wersję?")
                                           .arg(path),
@@ -268,10 +269,10 @@ QString BackslashesToSlashes(const QString& text) {
 
 // ---------------------------------------------------------------- with the main window
 
-int LoadDocumentFile(TfrmMain& form, const QString& path) {
+int LoadDocumentFile(TDocumentHost& form, const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        MessageBox(&form, QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, f.errorString()),
+        MessageBox(form.DocumentWindow(), QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, f.errorString()),
                    QStringLiteral("Błąd odczytu"), MsgIcon::Error);
         return -1;
     }
@@ -295,7 +296,7 @@ int LoadDocumentFile(TfrmMain& form, const QString& path) {
     loaded.Text = QString();
     loaded.Utf8 = QByteArray();
     if (loaded.InvalidUtf8)
-        MessageBox(&form,
+        MessageBox(form.DocumentWindow(),
                    QStringLiteral("Plik zawiera błędnie zakodowane znaki UTF-8!\n\nPierwszy z nich jest w wierszu %1.")
                        .arg(loaded.InvalidUtf8Line),
                    QStringLiteral("Konwersja z UTF-8"), MsgIcon::Warning);
@@ -303,7 +304,7 @@ int LoadDocumentFile(TfrmMain& form, const QString& path) {
     return loaded.CodePage;
 }
 
-uint8_t LoadTemplateResource(TfrmMain& form, const QString& name) {
+uint8_t LoadTemplateResource(TDocumentHost& form, const QString& name) {
     TSettings& s = Settings();
     uint8_t cp = uint8_t(s.DefaultCodePage);
     QFile f(QStringLiteral(":/templates/") + name);
@@ -322,10 +323,9 @@ uint8_t LoadTemplateResource(TfrmMain& form, const QString& name) {
     return cp;
 }
 
-void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString& defaultExt, int tab) {
+void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QString& defaultExt, int tab) {
     TSettings& s = Settings();
-    if (form.pcMain->currentIndex() != 0)
-        form.pcMain->setCurrentIndex(0);
+    form.ShowCodePage();
     const QFileInfo fi(path);
     const bool isFile = !path.isEmpty() && fi.isFile();
     if (isFile && fi.suffix().toUpper() == QLatin1String("MIREX")) {
@@ -334,7 +334,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
     }
     const QString filePath = isFile ? absolute(path) : path;
 
-    OpeningGuard guard(form.MultiDoc);
+    OpeningGuard guard(form.OpeningTag());
     bool added = false;
     if (tab < 0) {
         TMirexDocument* only = form.DocumentCount() == 1 ? form.Document(0) : nullptr;
@@ -348,7 +348,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
                 // Opening a file again would drop its unsaved edits: only with the user's word.
                 form.ActivateTab(tab);
                 const int answer = MessageBox(
-                    &form,
+                    form.DocumentWindow(),
                     QStringLiteral("Plik %1\nbył zmieniany, lecz zmiany nie zostały zapisane.\n\n"
                                    "Czy chcesz porzucić zmiany i wczytać plik ponownie z dysku?")
                         .arg(filePath),
@@ -365,7 +365,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
     if (tab >= form.DocumentCount())
         return;
 
-    form.MultiDoc->DefaultExt = DefaultExtForLanguage(s.DefaultLanguage);
+    form.NewDocumentExt() = DefaultExtForLanguage(s.DefaultLanguage);
     form.ActivateTab(tab);
     TMirexDocument* doc = form.Document(tab);
     doc->Doc.setReadOnly(false);
@@ -383,7 +383,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
                 form.RemoveDocumentTab(tab);
             return;
         }
-        form.MultiDoc->DefaultExt = suffixWithDot(filePath);
+        form.NewDocumentExt() = suffixWithDot(filePath);
         if (asNew) {
             doc->FileName.clear();
             doc->ReadOnly = false;
@@ -400,7 +400,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
     } else {
         doc->Doc.setText(QString());
         cp = LoadTemplateResource(form, path);
-        form.MultiDoc->DefaultExt = defaultExt;
+        form.NewDocumentExt() = defaultExt;
         doc->FileName.clear();
         doc->ReadOnly = false;
         doc->FileSignature = Signature::None;
@@ -411,7 +411,7 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
 
     QString language = s.DefaultLanguage;
     if (s.AutoLanguage)
-        language = LanguageForFileExt(asNew || doc->FileName.isEmpty() ? UntitledName + form.MultiDoc->DefaultExt
+        language = LanguageForFileExt(asNew || doc->FileName.isEmpty() ? UntitledName + form.NewDocumentExt()
                                                                         : doc->FileName);
     form.SetDocumentLanguage(tab, language);
 
@@ -422,33 +422,32 @@ void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString
     form.BringToFront();
 }
 
-void OpenProjectFile(TfrmMain& form, const QString& path) {
+void OpenProjectFile(TDocumentHost& form, const QString& path) {
     const QStringList entries = ReadProjectFile(path);
-    form.SciEditor->setUpdatesEnabled(false);
+    form.DocumentEditor()->setUpdatesEnabled(false);
     for (const QString& entry : entries) {
         const QFileInfo fi(entry);
         // A project never opens another project, so two lists naming each other cannot loop.
         if (fi.isFile() && fi.suffix().compare(QLatin1String("mirex"), Qt::CaseInsensitive) != 0)
             OpenDocument(form, entry, false, QStringLiteral(".html"), -1);
     }
-    form.SciEditor->setUpdatesEnabled(true);
+    form.DocumentEditor()->setUpdatesEnabled(true);
     AddToRecentFiles(&form, absolute(path));
 }
 
 namespace {
-bool FinishSave(TfrmMain& form, TMirexDocument& document, const QString& target, int tab);
+bool FinishSave(TDocumentHost& form, TMirexDocument& document, const QString& target, int tab);
 } // namespace
 
-bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
+bool SaveDocument(TDocumentHost& form, const QString& path, int tab) {
     TSettings& s = Settings();
     TMirexDocument* doc = form.Document(tab);
     if (!doc)
         return false;
-    if (form.pcMain->currentIndex() != 0)
-        form.pcMain->setCurrentIndex(0);
+    form.ShowCodePage();
     const QString target = absolute(path);
     if (QFileInfo::exists(target) && IsReadOnlyFile(target)) {
-        MessageBox(&form,
+        MessageBox(form.DocumentWindow(),
                    QStringLiteral("Nie można zapisać pliku:\n%1\n\nPlik ma ustawiony atrybut \"Tylko do odczytu\".")
                        .arg(target),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
@@ -466,7 +465,7 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
         const QByteArray mark = (s.UseBOM || doc->FileSignature == Signature::Utf8) ? signatureBytes(Signature::Utf8)
                                                                                     : QByteArray();
         if (!platform::writeUtf8ToFile(doc->Doc, target, mark, std::nullopt, &error)) {
-            MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
+            MessageBox(form.DocumentWindow(), QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
                        QStringLiteral("Błąd zapisu"), MsgIcon::Error);
             return false;
         }
@@ -479,7 +478,7 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
         const QString cpName = doc->CodePage < CodePageNames().size() ? CodePageNames()[doc->CodePage]
                                                                       : CodePageNames()[0];
         const int answer = MessageBox(
-            &form,
+            form.DocumentWindow(),
             QStringLiteral("Dokument zawiera znaki (%1), których nie można zapisać w stronie kodowej %2.\n"
                            "W pliku zostaną zastąpione znakiem \"?\".\n\nCzy chcesz mimo to zapisać plik?")
                 .arg(lost)
@@ -489,7 +488,7 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
             return false;
     }
     if (!platform::WriteFileSafely(target, bytes, &error)) {
-        MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
+        MessageBox(form.DocumentWindow(), QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
     }
@@ -499,7 +498,7 @@ bool SaveDocument(TfrmMain& form, const QString& path, int tab) {
 namespace {
 
 // The document is now the file at `target`: its name, time and state follow.
-bool FinishSave(TfrmMain& form, TMirexDocument& document, const QString& target, int tab) {
+bool FinishSave(TDocumentHost& form, TMirexDocument& document, const QString& target, int tab) {
     TSettings& s = Settings();
     TMirexDocument* doc = &document;
     doc->FileName = target;
@@ -517,9 +516,8 @@ bool FinishSave(TfrmMain& form, TMirexDocument& document, const QString& target,
 
 } // namespace
 
-bool SaveProjectFile(TfrmMain& form, const QString& path) {
-    if (form.pcMain->currentIndex() != 0)
-        form.pcMain->setCurrentIndex(0);
+bool SaveProjectFile(TDocumentHost& form, const QString& path) {
+    form.ShowCodePage();
     QStringList paths;
     for (int i = 0; i < form.DocumentCount(); ++i)
         if (form.Document(i)->hasFile())
@@ -527,7 +525,7 @@ bool SaveProjectFile(TfrmMain& form, const QString& path) {
     const QString target = absolute(path);
     QString error;
     if (!platform::WriteFileSafely(target, ProjectFileText(paths, target), &error)) {
-        MessageBox(&form, QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
+        MessageBox(form.DocumentWindow(), QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
     }
@@ -536,7 +534,7 @@ bool SaveProjectFile(TfrmMain& form, const QString& path) {
     return true;
 }
 
-void AddToRecentFiles(TfrmMain* form, const QString& path) {
+void AddToRecentFiles(TDocumentHost* form, const QString& path) {
     auto& recent = Settings().RecentFiles;
     int place = int(recent.size()) - 1;
     for (int i = 0; i < int(recent.size()); ++i)
@@ -549,8 +547,8 @@ void AddToRecentFiles(TfrmMain* form, const QString& path) {
         form->RefreshRecentActions();
 }
 
-void CheckDocumentChanged(TfrmMain& form, int tab) {
-    if (form.ChangeQuestionShowing || form.MultiDoc->OpeningTag != 0)
+void CheckDocumentChanged(TDocumentHost& form, int tab) {
+    if (form.ChangeQuestionShowing || form.OpeningTag() != 0)
         return;
     if (tab < 0) {
         for (int i = 0; i < form.DocumentCount(); ++i) {
@@ -567,15 +565,15 @@ void CheckDocumentChanged(TfrmMain& form, int tab) {
     AskAboutChangedFile(form, tab);
 }
 
-bool QueryCloseDocument(TfrmMain& form, int tab) {
+bool QueryCloseDocument(TDocumentHost& form, int tab) {
     form.SyncActiveDocument();
     TMirexDocument* doc = form.Document(tab);
     if (!doc || !doc->Modified)
         return true;
-    if (!form.SciEditor->isVisible())
-        form.SciEditor->show();
+    if (!form.DocumentEditor()->isVisible())
+        form.DocumentEditor()->show();
     const QString name = doc->FileName.isEmpty() ? UntitledName : doc->FileName;
-    const int answer = MessageBox(&form,
+    const int answer = MessageBox(form.DocumentWindow(),
                                   QStringLiteral("Plik %1\nbył zmieniany, lecz zmiany nie zostały zapisane.\n\n"
                                                  "Czy chcesz teraz zapisać zmiany?")
                                       .arg(name),
@@ -590,7 +588,7 @@ bool QueryCloseDocument(TfrmMain& form, int tab) {
     return after && !after->Modified;
 }
 
-void ResetEmptyDocument(TfrmMain& form) {
+void ResetEmptyDocument(TDocumentHost& form) {
     if (form.DocumentCount() == 1) {
         TMirexDocument* doc = form.Document(0);
         if (doc->FileName.isEmpty() && !doc->Modified && doc->Caption.contains(QLatin1Char('<'))) {

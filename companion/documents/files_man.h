@@ -11,31 +11,31 @@
 
 namespace mirex {
 
-class TfrmMain;
+class TDocumentHost;
 
 // --- Working with the main window ---
 
 // Opens `path` (a file, a project file, a template resource name, or empty for a new document) into a
 // tab: -1 chooses one (the single empty document, the tab already holding that file, or a new one).
-void OpenDocument(TfrmMain& form, const QString& path, bool asNew, const QString& defaultExt, int tab);
+void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QString& defaultExt, int tab);
 // Opens every existing document listed in a project file.
-void OpenProjectFile(TfrmMain& form, const QString& path);
+void OpenProjectFile(TDocumentHost& form, const QString& path);
 // Loads a file into the active tab's editor; returns the code page (or -1 when it could not be read).
-int LoadDocumentFile(TfrmMain& form, const QString& path);
+int LoadDocumentFile(TDocumentHost& form, const QString& path);
 // Loads a built-in template into the active tab's editor; returns the code page.
-uint8_t LoadTemplateResource(TfrmMain& form, const QString& name);
+uint8_t LoadTemplateResource(TDocumentHost& form, const QString& name);
 // Writes the document of `tab` to `path` in its code page. False when nothing was written.
-bool SaveDocument(TfrmMain& form, const QString& path, int tab);
+bool SaveDocument(TDocumentHost& form, const QString& path, int tab);
 // Writes the list of documents that have files, relative to the project file's folder.
-bool SaveProjectFile(TfrmMain& form, const QString& path);
+bool SaveProjectFile(TDocumentHost& form, const QString& path);
 // Puts `path` at the top of the recent list (a path already in it moves up).
-void AddToRecentFiles(TfrmMain* form, const QString& path);
+void AddToRecentFiles(TDocumentHost* form, const QString& path);
 // The changed-on-disk check for one tab (with the question) or for every tab (-1, no question).
-void CheckDocumentChanged(TfrmMain& form, int tab);
+void CheckDocumentChanged(TDocumentHost& form, int tab);
 // Asks before a modified document is closed; true when it may be closed.
-bool QueryCloseDocument(TfrmMain& form, int tab);
+bool QueryCloseDocument(TDocumentHost& form, int tab);
 // Gives the single empty untitled document the default code page and a fresh caption.
-void ResetEmptyDocument(TfrmMain& form);
+void ResetEmptyDocument(TDocumentHost& form);
 
 // --- Pure parts ---
 

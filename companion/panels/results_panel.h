@@ -3,6 +3,8 @@
 // following lines speak of; a double click on a line asks the window to go there.
 #pragma once
 
+#include "results_sink.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -12,17 +14,17 @@ class QAction;
 
 namespace mirex {
 
-class ResultsPanel : public QWidget {
+class ResultsPanel : public QWidget, public TResultsSink {
     Q_OBJECT
 public:
     explicit ResultsPanel(QWidget *parent = nullptr);
 
-    void SetLines(const QStringList &lines);
+    void SetLines(const QStringList &lines) override;
     void SetText(const QString &text);
-    void AppendText(const QString &text); // its line breaks make separate lines
+    void AppendText(const QString &text) override; // its line breaks make separate lines
     void InsertFirstLine(const QString &line);
     // Scrolls so that the first line holding the text stands at the top (the results after a header).
-    void ScrollToLineWith(const QString &text);
+    void ScrollToLineWith(const QString &text) override;
     QStringList Lines() const;
     // The lines as a file holds them: UTF-8, each ended by CR LF.
     QByteArray FileBytes() const;

@@ -3,13 +3,9 @@
 
 #include "code_pages.h"
 #include "doc_outline.h"
-#include "edit_commands.h"
 #include "files_man.h"
 #include "frmAbout.h"
-#include "ini_man.h"
 #include "insert_ops.h"
-#include "layout_files.h"
-#include "main_commands.h"
 #include "main_form.h"
 #include "msg_box.h"
 #include "notes.h"

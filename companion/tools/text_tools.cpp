@@ -2,9 +2,8 @@
 #include "text_tools.h"
 
 #include "code_pages.h"
+#include "TextToolCore.h"
 
-#include <QCollator>
-#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -15,25 +14,28 @@ namespace mirex {
 
 namespace {
 
-bool isBlank(QChar c) { return c.unicode() <= ' '; }
+bool isBlank(QChar c) { return texttoolcore::isBlank(c, texttoolcore::Blank::UpToSpace); }
 
-// The text split at line breaks of any kind; `endsWithBreak` says whether the last line had one.
+// A CR LF, a lone LF and a lone CR all end a line.
+constexpr texttoolcore::Breaks kBreaks = texttoolcore::Breaks::Any;
+
+// The lines as views of the text; `endsWithBreak` says whether the last line had a break. The tools
+// over whole pages make no string per line.
+std::vector<QStringView> lineViews(QStringView text, bool* endsWithBreak) {
+    const std::vector<texttoolcore::Line> places = texttoolcore::splitLines(text, kBreaks);
+    std::vector<QStringView> lines;
+    lines.reserve(places.size());
+    for (const texttoolcore::Line& l : places)
+        lines.push_back(text.mid(l.start, l.length));
+    *endsWithBreak = !places.empty() && places.back().breakLength > 0;
+    return lines;
+}
+
+// The text split at line breaks of any kind, one string per line.
 QStringList splitLines(const QString& text, bool* endsWithBreak) {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines << text.mid(start, i - start);
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    *endsWithBreak = start == n && n > 0;
-    if (start < n)
-        lines << text.mid(start);
+    for (QStringView l : lineViews(text, endsWithBreak))
+        lines << l.toString();
     return lines;
 }
 
@@ -43,33 +45,6 @@ QString joinLines(const QStringList& lines, const QString& lineBreak, bool endsW
     if (endsWithBreak && !lines.isEmpty())
         out += lineBreak;
     return out;
-}
-
-// The lines as views of the text, split as splitLines does: the tools over whole pages make no
-// string per line.
-std::vector<QStringView> lineViews(QStringView text, bool* endsWithBreak) {
-    // Room made once, for at most one line per break character (a CR LF counts twice): a vector
-    // grown by doubling would copy its views and touch twice the memory.
-    qsizetype breaks = 0;
-    for (const QChar c : text)
-        breaks += c == u'\r' || c == u'\n';
-    std::vector<QStringView> lines;
-    lines.reserve(size_t(breaks) + 1);
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.push_back(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    *endsWithBreak = start == n && n > 0;
-    if (start < n)
-        lines.push_back(text.mid(start));
-    return lines;
 }
 
 // As joinLines, written once into a string of the right size.
@@ -158,58 +133,18 @@ char16_t flipCase(char16_t c, bool upper) {
     return upper ? QChar(c).toUpper().unicode() : QChar(c).toLower().unicode();
 }
 
-// The whole text upper- or lower-cased with Qt's full mapping (special casing included, so a sharp s
-// becomes "SS"). ASCII runs are mapped here, one unit at a time into a result made once; each run
-// holding other characters goes to Qt as it stands. Qt maps each code point on its own, without
-// context, so the runs put together give what Qt gives for the whole text.
-QString convertCase(const QString& text, bool upper) {
-    const qsizetype n = text.size();
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
-    QString out(n, Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    qsizetype w = 0;
-    for (qsizetype i = 0; i < n;) {
-        if (s[i] < 0x80) {
-            d[w++] = flipCase(s[i++], upper);
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < n && s[j] >= 0x80)
-            ++j;
-        QString run(reinterpret_cast<const QChar*>(s + i), j - i);
-        run = upper ? std::move(run).toUpper() : std::move(run).toLower();
-        // Special casing may lengthen the run: room for it and for the rest of the text.
-        if (const qsizetype need = w + run.size() + (n - j); need > out.size()) {
-            out.resize(need);
-            d = reinterpret_cast<char16_t*>(out.data());
-        }
-        std::copy_n(reinterpret_cast<const char16_t*>(run.utf16()), run.size(), d + w);
-        w += run.size();
-        i = j;
-    }
-    out.resize(w);
-    return out;
-}
-
 } // namespace
 
 QString LineBreakOf(const QString& text, const QString& fallback) {
-    // A plain walk to the first break: the expression engine would check the whole text first.
-    const auto at = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
-    if (at == text.cend())
-        return fallback;
-    const qsizetype i = at - text.cbegin();
-    if (text[i] == u'\n')
-        return QStringLiteral("\n");
-    return i + 1 < text.size() && text[i + 1] == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    return texttoolcore::lineBreakOf(text, kBreaks, fallback);
 }
 
 // ---------------------------------------------------------------- case
 
 QString ChangeTextCase(const QString& text, int kind) {
     switch (kind) {
-    case 0: return convertCase(text, true);
-    case 1: return convertCase(text, false);
+    case 0: return texttoolcore::changeCase(text, true, texttoolcore::CaseMapping::Full);
+    case 1: return texttoolcore::changeCase(text, false, texttoolcore::CaseMapping::Full);
     case 2:
     case 3: break;
     default: return text;
@@ -224,7 +159,7 @@ QString ChangeTextCase(const QString& text, int kind) {
             return false;
         }
     };
-    QString out = convertCase(text, false);
+    QString out = texttoolcore::changeCase(text, false, texttoolcore::CaseMapping::Full);
     char16_t* p = reinterpret_cast<char16_t*>(out.data());
     const qsizetype n = out.size();
     bool capital = true;
@@ -300,90 +235,7 @@ QString ChangeTagCase(const QString& text, bool upper) {
 // ---------------------------------------------------------------- lines
 
 QString SortLines(const QString& text, bool ascending) {
-    // The lines as views of the text (no copy of each), sorted, then written out once. On a large
-    // page much of a tool's time is the fresh memory it first writes to, so the sort keeps to the
-    // views, a number for each line and the result.
-    bool endsWithBreak = false;
-    const std::vector<QStringView> lines = lineViews(text, &endsWithBreak);
-    if (lines.empty())
-        return text;
-    // Equal lines collate equal, and a page repeats many of its lines: only the distinct ones are
-    // sorted, each standing for its copies, which are chained in text order.
-    QHash<QStringView, int> distinctOf;
-    distinctOf.reserve(qsizetype(lines.size()));
-    std::vector<int> firstLine; // each distinct line's first place
-    std::vector<int> lastLine;  // and its last place so far
-    std::vector<int> nextCopy(lines.size(), -1); // the next place of each line's text, -1 after the last
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const auto it = distinctOf.constFind(lines[k]);
-        if (it == distinctOf.cend()) {
-            distinctOf.insert(lines[k], int(firstLine.size()));
-            firstLine.push_back(int(k));
-            lastLine.push_back(int(k));
-        } else {
-            int& last = lastLine[size_t(*it)];
-            nextCopy[size_t(last)] = int(k);
-            last = int(k);
-        }
-    }
-    // Each pair collated as it is compared: a comparison stops at the first difference, while a sort key
-    // per line spells out every line in full (measured slower on a large page, and about half again
-    // as slow on a page whose lines all differ).
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // The distinct lines sorted with their numbers beside them, not through them: the sort moves
-    // its elements in memory order.
-    struct Distinct {
-        QStringView line;
-        int number;
-    };
-    std::vector<Distinct> order(firstLine.size());
-    for (size_t d = 0; d < order.size(); ++d)
-        order[d] = {lines[size_t(firstLine[d])], int(d)};
-    std::stable_sort(order.begin(), order.end(), [&](const Distinct& a, const Distinct& b) {
-        const int c = collator.compare(a.line, b.line);
-        return ascending ? c < 0 : c > 0;
-    });
-    // The result written in place, its size known: the lines, the text's line break between them
-    // and after the last when the text ended with one.
-    const QString lineBreak = LineBreakOf(text);
-    qsizetype size = lineBreak.size() * qsizetype(lines.size() - (endsWithBreak ? 0 : 1));
-    for (QStringView l : lines)
-        size += l.size();
-    QString out(size, Qt::Uninitialized);
-    QChar* w = out.data();
-    bool first = true;
-    const auto put = [&](int k) {
-        if (!first)
-            w = std::copy_n(lineBreak.constData(), lineBreak.size(), w);
-        first = false;
-        w = std::copy_n(lines[size_t(k)].data(), lines[size_t(k)].size(), w);
-    };
-    // Different lines that collate equal (as "Ab" and "ab") keep their order in the text, as in a
-    // stable sort of all lines.
-    std::vector<int> tied;
-    for (size_t r = 0; r < order.size();) {
-        size_t end = r + 1;
-        while (end < order.size() && collator.compare(order[r].line, order[end].line) == 0)
-            ++end;
-        if (end == r + 1) {
-            for (int k = firstLine[size_t(order[r].number)]; k >= 0; k = nextCopy[size_t(k)])
-                put(k);
-        } else {
-            tied.clear();
-            for (size_t t = r; t < end; ++t)
-                for (int k = firstLine[size_t(order[t].number)]; k >= 0; k = nextCopy[size_t(k)])
-                    tied.push_back(k);
-            std::sort(tied.begin(), tied.end());
-            for (int k : tied)
-                put(k);
-        }
-        r = end;
-    }
-    if (endsWithBreak)
-        w = std::copy_n(lineBreak.constData(), lineBreak.size(), w);
-    Q_ASSERT(w == out.constData() + out.size());
-    return out;
+    return texttoolcore::sortLines(text, kBreaks, texttoolcore::Collation::LocaleIgnoringCase, !ascending);
 }
 
 QString DeleteSpaces(const QString& text) {
@@ -398,18 +250,13 @@ QString DeleteSpaces(const QString& text) {
 }
 
 QString DeleteEmptyLines(const QString& text) {
-    bool endsWithBreak = false;
-    std::vector<QStringView> lines = lineViews(text, &endsWithBreak);
-    std::erase_if(lines, [](QStringView l) { return trimmedView(l).isEmpty(); });
-    return joinViews(lines, LineBreakOf(text), endsWithBreak);
+    return texttoolcore::dropBlankLines(text, kBreaks, texttoolcore::BlankLine::OnlyBlanks,
+                                        texttoolcore::Blank::UpToSpace, 0, 0, texttoolcore::Rejoin::FirstBreak);
 }
 
 QString DeleteWhiteSpaces(const QString& text) {
-    bool endsWithBreak = false;
-    std::vector<QStringView> lines = lineViews(text, &endsWithBreak);
-    for (QStringView& l : lines)
-        l = trimmedView(l);
-    return joinViews(lines, LineBreakOf(text), endsWithBreak);
+    return texttoolcore::trimLines(text, kBreaks, texttoolcore::TrimStart | texttoolcore::TrimEnd,
+                                   texttoolcore::Blank::UpToSpace, true, texttoolcore::Rejoin::FirstBreak);
 }
 
 QString RemovePolishLetters(const QString& text, const QString& source, const QString& target) {
@@ -430,14 +277,7 @@ QString RemovePolishLetters(const QString& text, const QString& source, const QS
 }
 
 QString JoinParagraphs(const QString& text) {
-    QString out(text.size(), Qt::Uninitialized);
-    QChar* d = out.data();
-    qsizetype w = 0;
-    for (const QChar c : text)
-        if (c != u'\r' && c != u'\n')
-            d[w++] = c;
-    out.truncate(w);
-    return out;
+    return texttoolcore::joinLines(text, kBreaks, QStringView(), false);
 }
 
 QString WrapLines(const QString& text, int maxLength) {

@@ -2,7 +2,7 @@
 #include "tidy_run.h"
 
 #include "ProcessLauncher.h"
-#include "results_panel.h"
+#include "results_sink.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +45,7 @@ QStringList TidyHeaderLines(const QString &documentPath, const QString &tidyPath
             QString()};
 }
 
-bool RunTidyCheck(ResultsPanel &panel, const QString &documentPath, const TTidySettings &settings,
+bool RunTidyCheck(TResultsSink &panel, const QString &documentPath, const TTidySettings &settings,
                   const TConsoleLimits &limits)
 {
     if (settings.TidyPath.isEmpty() || !QFileInfo(settings.TidyPath).isFile() || documentPath.isEmpty() ||

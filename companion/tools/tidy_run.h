@@ -10,7 +10,7 @@
 
 namespace mirex {
 
-class ResultsPanel;
+class TResultsSink;
 
 // Tidy settings of the configuration ([Tidy] Path, Params, ReOpenAfter).
 struct TTidySettings {
@@ -31,7 +31,7 @@ QStringList TidyHeaderLines(const QString &documentPath, const QString &tidyPath
 
 // Runs Tidy on the saved file of the document and fills the panel (header, then Tidy's output).
 // False without touching the panel when the Tidy program or the document's file is missing.
-bool RunTidyCheck(ResultsPanel &panel, const QString &documentPath, const TTidySettings &settings,
+bool RunTidyCheck(TResultsSink &panel, const QString &documentPath, const TTidySettings &settings,
                   const TConsoleLimits &limits);
 
 // Where a results line leads.

@@ -3,50 +3,18 @@
 
 #include "StrStoreW.h"
 #include "TextConversions.h"
-#include "WideText.h"
+#include "TextToolCore.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace texttools {
 namespace {
 
-// The length of the line break at i: 2 for CR LF, 1 for LF, 0 for anything else.
+// A CR that is not followed by LF is an ordinary character here.
+constexpr texttoolcore::Breaks kBreaks = texttoolcore::Breaks::CrLfOrLf;
+
 qsizetype breakAt(const QString& s, qsizetype i) {
-    if (i >= s.size()) return 0;
-    if (s[i] == u'\n') return 1;
-    if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') return 2;
-    return 0;
-}
-
-// The form new line breaks take: the text's first one, CR LF when it has none.
-QString firstBreak(const QString& s) {
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (qsizetype b = breakAt(s, i)) return s.mid(i, b);
-    return QStringLiteral("\r\n");
-}
-
-struct Line {
-    qsizetype start = 0;
-    qsizetype length = 0;   // without the line break
-    qsizetype breakLen = 0; // 0 for a last line that ends without one
-};
-
-// The lines of a text; a final line break ends the last line and starts no new one.
-std::vector<Line> splitLines(const QString& s) {
-    std::vector<Line> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < s.size();) {
-        if (qsizetype b = breakAt(s, i)) {
-            lines.push_back({start, i - start, b});
-            i += b;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < s.size()) lines.push_back({start, s.size() - start, 0});
-    return lines;
+    return texttoolcore::breakAt(s, i, kBreaks);
 }
 
 QString counted(int32_t count, const char16_t* noun) {
@@ -87,57 +55,24 @@ Result changeCase(const QString& text, bool lower) {
     if (text.isEmpty()) return unchanged(text);
     if (text.size() > kMaxResultLength)
         return tooLarge(text, QStringLiteral("The selection is too large to change. Select less text and try again."));
-    QString out = text; // changed in its own copy, made when written to
-    const int32_t length = int32_t(out.size());
-    const int32_t n = lower ? LowerCaseCounting(writable(out), length) : UpperCaseCounting(writable(out), length);
+    int32_t n = 0;
+    QString out = texttoolcore::changeCase(text, !lower, texttoolcore::CaseMapping::UnitForUnit, &n);
     const char* which = lower ? "lowercase." : "uppercase.";
     if (n == 0) return finish(text, text, 0, QStringLiteral("No characters were changed to ") + which);
     return finish(text, std::move(out), n, counted(n, u" character") + " changed to " + which);
 }
 
-// Shrinks every run of consecutive line breaks longer than keep to its first keep breaks; the count is
-// the number of breaks taken out.
+// Shrinks every run of consecutive line breaks longer than keep to its first keep breaks (in lines: a
+// run of empty lines keeps keep - 1 of them, or keep when it opens the text); the count is the number
+// of breaks taken out.
 Result shrinkBreakRuns(const QString& text, int keep) {
     if (text.isEmpty()) return unchanged(text);
-    QString out;
-    out.reserve(text.size());
     int32_t removed = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype b = breakAt(text, i);
-        if (!b) {
-            out += text[i++];
-            continue;
-        }
-        int run = 0;
-        while (qsizetype len = breakAt(text, i)) {
-            if (run < keep)
-                out += QStringView(text).mid(i, len);
-            else
-                ++removed;
-            ++run;
-            i += len;
-        }
-    }
+    QString out = texttoolcore::dropBlankLines(text, kBreaks, texttoolcore::BlankLine::Empty,
+                                               texttoolcore::Blank::WideSpace, keep - 1, keep,
+                                               texttoolcore::Rejoin::KeepEachBreak, &removed);
     if (removed == 0) return finish(text, text, 0, QStringLiteral("No blank lines removed."));
     return finish(text, out, removed, counted(removed, u" blank line") + " removed.");
-}
-
-bool isTrailingSpace(QChar c) {
-    return c != u'\r' && c != u'\n' && platform::isWideSpace(c.unicode());
-}
-
-int compareLines(QStringView a, QStringView b, bool caseSensitive) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t ca = a[i].unicode(), cb = b[i].unicode();
-        if (ca == cb) continue; // equal units fold equal: only a difference needs folding
-        if (!caseSensitive) {
-            ca = platform::toLowerWide(ca);
-            cb = platform::toLowerWide(cb);
-        }
-        if (ca != cb) return int(ca) - int(cb);
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 } // namespace
@@ -191,18 +126,18 @@ Result encloseLines(const QString& text, const QString& element, int32_t flags, 
     } else {
         after = QStringLiteral("<") + element + (xhtml ? QStringLiteral(" />") : QStringLiteral(">"));
     }
-    const std::vector<Line> lines = splitLines(text);
+    const std::vector<texttoolcore::Line> lines = texttoolcore::splitLines(text, kBreaks);
     QString out;
     out.reserve(text.size() + qsizetype(lines.size()) * (before.size() + after.size()));
     int32_t enclosed = 0;
-    for (const Line& line : lines) {
+    for (const texttoolcore::Line& line : lines) {
         if (line.length > 0) {
             out += before;
             out += QStringView(text).mid(line.start, line.length);
             out += after;
             ++enclosed;
         }
-        out += QStringView(text).mid(line.start + line.length, line.breakLen);
+        out += QStringView(text).mid(line.start + line.length, line.breakLength);
     }
     const int32_t total = int32_t(lines.size());
     QString notice = QString::number(enclosed) + " out of " + counted(total, u" line") +
@@ -220,22 +155,8 @@ Result removeTags(const QString& text) {
 
 Result removeLineBreaks(const QString& text) {
     if (text.isEmpty()) return unchanged(text);
-    QString out;
-    out.reserve(text.size());
     int32_t n = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype b = breakAt(text, i);
-        if (!b) {
-            out += text[i++];
-        } else if (i + b == text.size()) {
-            out += QStringView(text).mid(i, b); // the final line break stays
-            i += b;
-        } else {
-            out += u' ';
-            ++n;
-            i += b;
-        }
-    }
+    QString out = texttoolcore::joinLines(text, kBreaks, u" ", true, &n);
     if (n == 0) return finish(text, text, 0, QStringLiteral("No line breaks removed."));
     return finish(text, out, n, counted(n, u" line break") + " removed (changed to spaces).");
 }
@@ -287,44 +208,19 @@ Result removeAllBlankLines(const QString& text) {
 
 Result removeTrailingWhitespace(const QString& text, bool endsAtLineEnd) {
     if (text.isEmpty()) return unchanged(text);
-    QString out;
-    out.reserve(text.size());
     int32_t changedLines = 0;
-    for (const Line& line : splitLines(text)) {
-        qsizetype keep = line.length;
-        if (line.breakLen > 0 || endsAtLineEnd)
-            while (keep > 0 && isTrailingSpace(text[line.start + keep - 1]))
-                --keep;
-        if (keep < line.length) ++changedLines;
-        out += QStringView(text).mid(line.start, keep);
-        out += QStringView(text).mid(line.start + line.length, line.breakLen);
-    }
+    QString out = texttoolcore::trimLines(text, kBreaks, texttoolcore::TrimEnd, texttoolcore::Blank::WideSpace,
+                                          endsAtLineEnd, texttoolcore::Rejoin::KeepEachBreak, &changedLines);
     if (changedLines == 0) return finish(text, text, 0, QStringLiteral("No lines changed."));
     return finish(text, out, changedLines, QStringLiteral("Whitespace characters removed."));
 }
 
 Result sortLines(const QString& text, int32_t flags) {
     if (text.isEmpty()) return unchanged(text);
-    const bool caseSensitive = flags & SortCaseSensitive;
-    const bool descending = flags & SortDescending;
-    const std::vector<Line> lines = splitLines(text);
-    std::vector<QStringView> views;
-    views.reserve(lines.size());
-    for (const Line& line : lines)
-        views.push_back(QStringView(text).mid(line.start, line.length));
-    std::stable_sort(views.begin(), views.end(), [&](QStringView a, QStringView b) {
-        int c = compareLines(a, b, caseSensitive);
-        return descending ? c > 0 : c < 0;
-    });
-    const QString lineBreak = firstBreak(text);
-    QString out;
-    out.reserve(text.size() + qsizetype(lines.size()));
-    for (size_t i = 0; i < views.size(); ++i) {
-        if (i > 0) out += lineBreak;
-        out += views[i];
-    }
-    if (lines.back().breakLen > 0) out += lineBreak;
-    const int32_t n = int32_t(lines.size());
+    const auto collation = (flags & SortCaseSensitive) ? texttoolcore::Collation::CodeUnits
+                                                       : texttoolcore::Collation::CodeUnitsIgnoringCase;
+    int32_t n = 0;
+    QString out = texttoolcore::sortLines(text, kBreaks, collation, flags & SortDescending, &n);
     return finish(text, out, n, counted(n, u" line") + " sorted.");
 }
 
