@@ -10,7 +10,9 @@
 // launch until the window answers again after them, twice (the key's repaint is done by the second
 // answer); the processor time the program uses in the 3 s after that is the work it still does in the
 // background (quorin wraps words by default). With --200mb the page is 200 MB (4,000,000 lines) and
-// there are 3 rounds (--rounds N sets the count). The floor, in the same run and interleaved with the programs,
+// there are 3 rounds (--rounds N sets the count); with --longline the page is one line of 10 MB between a
+// short head and the closing tags, and the cases with the key also print the longest time the shown
+// window left a question unanswered (from its first question on: the title shows first). The floor, in the same run and interleaved with the programs,
 // is a bare QScintilla window loading the same bytes and setting its title. Each program runs in a
 // private home; prints figures and never fails a build.
 #include "../support/PrivateHome.h"
@@ -54,6 +56,7 @@ struct Run {
     long settledKb = -1;   // peak over the whole run (kSettledMs), work put off after the answer included
     double keyMs = -1;     // until Ctrl+End and a key typed at the end have been answered
     double busyMs = -1;    // processor time in the kBusyMs after that
+    double longestWaitMs = -1;  // the longest any one "are you alive" question waited for its answer
 };
 
 // How long after the key the program's own processor time is counted.
@@ -205,10 +208,18 @@ Run runOnce(Display* x, const Program& program, const QString& file, const QStri
     while (clock.elapsed() < kTitleLimitMs && p.state() == QProcess::Running) {
         if (const Window window = windowNamed(env.value(QStringLiteral("DISPLAY")), title)) {
             run.ms = clock.nsecsElapsed() / 1e6;
-            if (answersPing(x, window, int(kTitleLimitMs - clock.elapsed())))
+            // Each question's wait, the longest kept.
+            const auto ask = [&](int limitMs) {
+                const double from = clock.nsecsElapsed() / 1e6;
+                const bool answered = answersPing(x, window, limitMs);
+                if (answered)
+                    run.longestWaitMs = std::max(run.longestWaitMs, clock.nsecsElapsed() / 1e6 - from);
+                return answered;
+            };
+            if (ask(int(kTitleLimitMs - clock.elapsed())))
                 run.answerMs = clock.nsecsElapsed() / 1e6;
             if (keyAtEnd && run.answerMs >= 0 && typeAtEnd(x, window, env.value(QStringLiteral("DISPLAY"))) &&
-                answersPing(x, window, int(kTitleLimitMs)) && answersPing(x, window, int(kTitleLimitMs))) {
+                ask(int(kTitleLimitMs)) && ask(int(kTitleLimitMs))) {
                 run.keyMs = clock.nsecsElapsed() / 1e6;
                 const qint64 child = childOf(p.processId());
                 const double before = child > 0 ? cpuMs(child) : -1;
@@ -298,8 +309,11 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     struct Page { const char* name; int lines; };
     const bool huge = app.arguments().contains(QStringLiteral("--200mb"));
-    const std::vector<Page> pages = huge ? std::vector<Page>{{"bench-open-200mb.html", 4000000}}
-                                         : std::vector<Page>{{"bench-open-20mb.html", 400000}, {"bench-open-5mb.html", 100000}};
+    const bool longLine = app.arguments().contains(QStringLiteral("--longline"));
+    // lines 0: one line of 10 MB.
+    const std::vector<Page> pages = huge       ? std::vector<Page>{{"bench-open-200mb.html", 4000000}}
+                                    : longLine ? std::vector<Page>{{"bench-open-longline.html", 0}}
+                                               : std::vector<Page>{{"bench-open-20mb.html", 400000}, {"bench-open-5mb.html", 100000}};
     int rounds = huge ? 3 : kRounds;
     // --rounds N: fewer (or more) rounds on a busy machine.
     if (const int at = int(app.arguments().indexOf(QStringLiteral("--rounds"))); at > 0 && at + 1 < app.arguments().size())
@@ -308,11 +322,11 @@ int main(int argc, char** argv)
     for (const Page& page : pages) {
         const QString path = work.filePath(QLatin1String(page.name));
         QFile f(path);
-        QByteArray bytes = benchpage::makeDocument(page.lines);
+        QByteArray bytes = page.lines > 0 ? benchpage::makeDocument(page.lines) : benchpage::makeLongLineDocument(10 * 1024 * 1024);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return 1;
         files[QLatin1String(page.name)] = path;
-        std::printf("%s: %.1f MB, %d lines\n", page.name, bytes.size() / 1048576.0, page.lines);
+        std::printf("%s: %.1f MB, %d lines\n", page.name, bytes.size() / 1048576.0, page.lines > 0 ? page.lines : int(bytes.count('\n')));
     }
     std::vector<QProcessEnvironment> envs;
     for (size_t i = 0; i < programs.size(); ++i)
@@ -342,7 +356,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(cases[c].label));
         double floorMs = -1, floorAnswer = -1, floorKb = -1, floorSettled = -1, floorKey = -1;
         for (size_t p = 0; p < programs.size(); ++p) {
-            std::vector<double> ms, answer, kb, settled, key, busy;
+            std::vector<double> ms, answer, kb, settled, key, busy, wait;
             for (const Run& r : runs[{c, p}]) {
                 ms.push_back(r.ms);
                 answer.push_back(r.answerMs);
@@ -350,15 +364,16 @@ int main(int argc, char** argv)
                 settled.push_back(double(r.settledKb));
                 key.push_back(r.keyMs);
                 busy.push_back(r.busyMs);
+                wait.push_back(r.longestWaitMs);
             }
             const double m = median(ms), a = median(answer), k = median(kb), s = median(settled);
             if (cases[c].keyAtEnd) {
-                const double km = median(key), b = median(busy);
+                const double km = median(key), b = median(busy), w = median(wait);
                 if (p == 0)
                     floorKey = km;
                 std::printf("  %-24s key at the end shows %7.0f ms (%5.2fx)  then busy %5.0f ms of the next %.0f s"
-                            "  (opened: answers %7.0f ms)\n",
-                            programs[p].name, km, floorKey > 0 ? km / floorKey : 0.0, b, kBusyMs / 1000.0, a);
+                            "  (opened: answers %7.0f ms; longest wait for an answer %6.0f ms)\n",
+                            programs[p].name, km, floorKey > 0 ? km / floorKey : 0.0, b, kBusyMs / 1000.0, a, w);
                 continue;
             }
             if (p == 0) {

@@ -266,6 +266,9 @@ EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla((follow
 // counts the rows known so far.
 constexpr long kLazyWrapLines = 30000;
 
+// Up to this many lines a view keeps the layout of every line it has laid out (see fitLayoutCache).
+constexpr long kKeepLayoutLines = 10000;
+
 bool EditWidget::wrapsLazily() const
 {
     return !owner_->isWorker() && SendScintilla(SCI_GETWRAPMODE) != SC_WRAP_NONE &&
@@ -524,6 +527,7 @@ bool EditWidget::eventFilter(QObject *watched, QEvent *e)
         // The line count may have crossed a power of ten since the last paint (an edit, a load), and
         // the view may show a document of another size.
         owner_->fitLineNumberMargin();
+        owner_->fitLayoutCache();
         resumeIdleUnlessLazy();
         emit owner_->painted();
     }
@@ -792,6 +796,7 @@ void EditView::applyAppearance()
     // Another document or another font: the line numbers may need another width.
     lineNumberDigits_ = 0;
     fitLineNumberMargin();
+    fitLayoutCache();
 }
 
 QsciLexer *EditView::builtInLexer(BuiltInLexer kind)
@@ -1458,10 +1463,7 @@ void EditView::setWrap(EditWrap wrap)
                       : wrap == EditWrap::Character  ? QsciScintilla::WrapCharacter
                       : wrap == EditWrap::Whitespace ? QsciScintilla::WrapWhitespace
                                                      : QsciScintilla::WrapNone);
-    // The widget keeps a laid-out copy of every line of the document while wrapping, and walks all of
-    // them on each change: on a big page that is a pause per key and a copy of the page's layout in
-    // memory. Wrapping needs only the lines on the screen kept.
-    sci_->SendScintilla(SB::SCI_SETLAYOUTCACHE, SB::SC_CACHE_PAGE);
+    fitLayoutCache();
     if (wrap != EditWrap::None)
         sci_->buildDisplayTableSoon();
     sci_->resumeIdleUnlessLazy();
@@ -1562,6 +1564,21 @@ void EditView::fitLineNumberMargin()
     const int textWidth = static_cast<int>(sci_->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER),
                                                                 QByteArray(digits, '9').constData()));
     sci_->setMarginWidth(0, textWidth + lineNumberPadding_);
+}
+
+void EditView::fitLayoutCache()
+{
+    // How many laid-out lines the widget keeps. Laying a line out measures every character of it, and
+    // a line the widget keeps no layout of is laid out afresh (its arrays allocated and cleared) for
+    // each paint, caret move and position asked of it: on a page with one line of megabytes each of
+    // those took seconds. So a document of few lines keeps the layout of each line it has laid out, and
+    // a long line is measured once until it changes. On a document of many lines that would keep a
+    // copy of the page's layout in memory and walk all of it on each change (a pause per key), so only
+    // the lines on the screen are kept there, which is all that wrapping needs.
+    const long level = sci_->SendScintilla(SB::SCI_GETLINECOUNT) <= kKeepLayoutLines ? SB::SC_CACHE_DOCUMENT : SB::SC_CACHE_PAGE;
+    // Asked of the widget: QsciScintilla's own wrap setting sets the level too.
+    if (sci_->SendScintilla(SB::SCI_GETLAYOUTCACHE) != level)
+        sci_->SendScintilla(SB::SCI_SETLAYOUTCACHE, static_cast<unsigned long>(level));
 }
 
 void EditView::setLineNumberColor(const QColor &color) { sci_->setMarginsForegroundColor(color); }

@@ -334,6 +334,7 @@ private:
     bool fitLineNumbers_ = false;
     int lineNumberDigits_ = 0;  // what the margin's width was measured for (0: measure again)
     void fitLineNumberMargin();
+    void fitLayoutCache();
     QPointer<QMenu> contextMenu_;
     QColor baseText_ = Qt::black;
     QColor baseBackground_ = Qt::white;

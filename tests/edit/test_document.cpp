@@ -61,6 +61,7 @@ private slots:
     void editsReachDocumentAndViews_data();
     void editsReachDocumentAndViews();
     void modifiedFlag();
+    void layoutsKeptFollowTheLineCount();
     void bigDocumentsStyleAsShown_data();
     void bigDocumentsStyleAsShown();
     void readOnlyHoldsInEveryView();
@@ -779,8 +780,46 @@ void DocumentTest::wrappingHoldsThroughDocumentAndSchemeChanges()
     view.repaintText();
     QCoreApplication::processEvents();
     QCOMPARE(view.firstVisibleLine(), top);
-    // Only the shown page's layouts are kept, not the layout of every line ever wrapped.
-    QCOMPARE(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE), long(SB::SC_CACHE_PAGE));
+    // A document of few lines keeps the layout of each line it has laid out (a long line is measured
+    // once, not for every paint).
+    QCOMPARE(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE), long(SB::SC_CACHE_DOCUMENT));
+}
+
+// How many laid-out lines a view keeps follows the document's line count, whatever the wrap setting
+// (the widget's own wrap setting sets a level of its own): every line's layout on a document of few
+// lines, only the shown page's on a document of many (keeping all of them there would cost a copy of
+// the page's layout and a walk over it on each key).
+void DocumentTest::layoutsKeptFollowTheLineCount()
+{
+    EditDocument doc;
+    doc.setText(QStringLiteral("<p>") + QStringLiteral("word ").repeated(20000) + QStringLiteral("</p>\nend\n"));
+    EditView view;
+    view.resize(300, 200);
+    view.setEditDocument(&doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintillaBase *sci = scintillaOf(view);
+    const QString many = QStringLiteral("<p>line</p>\n").repeated(20000);
+    const QString few = QStringLiteral("<p>line</p>\n").repeated(50);
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        long level;
+    };
+    const Step steps[] = {
+        {"one long line shown", [] {}, SB::SC_CACHE_DOCUMENT},
+        {"words wrapped", [&] { view.setWrap(EditWrap::Word); }, SB::SC_CACHE_DOCUMENT},
+        {"many lines", [&] { doc.setText(many); }, SB::SC_CACHE_PAGE},
+        {"wrap off on many lines", [&] { view.setWrap(EditWrap::None); }, SB::SC_CACHE_PAGE},
+        {"few lines again", [&] { doc.setText(few); }, SB::SC_CACHE_DOCUMENT},
+        {"wrap on on few lines", [&] { view.setWrap(EditWrap::Word); }, SB::SC_CACHE_DOCUMENT},
+        {"lines typed in past the limit", [&] { doc.insertText(0, many); }, SB::SC_CACHE_PAGE},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        view.repaintText();
+        QTRY_VERIFY2_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE) == step.level, step.what, 5000);
+    }
 }
 
 // Keys typed while the view still wraps the lines beyond the screen all go in where the caret is, the
