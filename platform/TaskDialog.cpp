@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -448,21 +449,32 @@ int execAboveProgram(QDialog* dialog) {
         return QDialog::Rejected;
     // A window of the program that stays on top (the tip window, a transfer's progress window) would
     // cover a box of the ordinary layer, and its buttons would then seem dead: the box joins that layer.
-    bool aboveOthers = false;
+    QWidget* onTop = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != dialog && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
-            aboveOthers = true;
-    if (aboveOthers && !(dialog->windowFlags() & Qt::WindowStaysOnTopHint))
+            onTop = w;
+    if (onTop && !(dialog->windowFlags() & Qt::WindowStaysOnTopHint))
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Window managers keep a box with its owner's window, so a box owned by the main window stays under a
+    // window that is on top of its own (a progress window has no owner): for the window manager the box
+    // belongs to that window, while it stays the main window's box for Qt (modality, placement, lifetime).
+    if (onTop && onTop->windowHandle()) {
+        dialog->winId();
+        if (QWindow* handle = dialog->windowHandle())
+            handle->setTransientParent(onTop->windowHandle());
+    }
     // Once it shows, the box comes to the front and takes the keyboard, whichever window had it. The
-    // window manager may map it a moment later than Qt shows it: asked again until it is active.
+    // window manager may map it a moment later than Qt shows it, and the window that was active when it
+    // came up (a progress window ending its transfer) may be restacked just after: asked again for a while,
+    // raised each time, given the keyboard while it does not have it.
     const QPointer<QDialog> box(dialog);
-    for (int ms : {0, 100, 300, 700})
+    for (int ms : {0, 100, 300, 700, 1500})
         QTimer::singleShot(ms, dialog, [box] {
-            if (box && box->isVisible() && !box->isActiveWindow()) {
-                box->raise();
+            if (!box || !box->isVisible())
+                return;
+            box->raise();
+            if (!box->isActiveWindow())
                 box->activateWindow();
-            }
         });
     return dialog->exec();
 }

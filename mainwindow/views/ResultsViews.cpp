@@ -236,7 +236,8 @@ void ResultsViews::AttachList() {
             if (ResultsPopupMenu) ResultsPopupMenu->popup(ResultsListView->viewport()->mapToGlobal(p));
         });
         // A click anywhere in the list counts, also on its empty space (which clears the selection).
-        list->viewport()->installEventFilter(this);
+        resultsviewport_ = list->viewport();
+        resultsviewport_->installEventFilter(this);
         connect(list, &QAbstractItemView::doubleClicked, this, &ResultsViews::rowDoubleClicked);
         connect(list->header(), &QHeaderView::sectionClicked, this, &ResultsViews::columnClicked);
         ConnectSelection();
@@ -276,7 +277,7 @@ void ResultsViews::ConnectSelection() {
 }
 
 bool ResultsViews::eventFilter(QObject* watched, QEvent* event) {
-    if (ResultsListView && watched == ResultsListView->viewport()) {
+    if (resultsviewport_ && watched == resultsviewport_) {
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             QMetaObject::invokeMethod(this, &ResultsViews::rowClicked, Qt::QueuedConnection);

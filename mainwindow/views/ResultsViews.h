@@ -76,6 +76,9 @@ struct ResultsWidgets {
     QTabWidget* ResultsPageControl = nullptr;
     QWidget* MessagesSheet = nullptr;
     QTreeView* ResultsListView = nullptr;
+    // The list's viewport as the event filter knows it: asked of a list that is being destroyed, viewport()
+    // would call into a half-destroyed object.
+    QWidget* resultsviewport_ = nullptr;
     QLabel* MessagesPanel = nullptr;          // the placeholder: a click validates
     QWidget* LMDResultsMessageEdit = nullptr; // a QPlainTextEdit or an edit view
     QMenu* ResultsPopupMenu = nullptr;

@@ -38,6 +38,9 @@ class DesktopError(AssertionError):
     pass
 
 
+# Programs built with the sanitizers run a few times slower: the waits for a program to end are longer.
+SLOWDOWN = 3 if "ASAN_OPTIONS" in os.environ else 1
+
 # What AddressSanitizer and UndefinedBehaviorSanitizer write when they find something in a program we start.
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: ")
 
@@ -174,7 +177,7 @@ class DesktopSession:
 
     def wait_exit(self, proc, timeout=20):
         try:
-            return proc.wait(timeout)
+            return proc.wait(timeout * SLOWDOWN)
         except subprocess.TimeoutExpired:
             raise DesktopError("the program did not end within %ss" % timeout)
 

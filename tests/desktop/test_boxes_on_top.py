@@ -143,12 +143,10 @@ def answer_error_boxes(s):
 
 
 def reload_by_menu(s, win):
-    """File > Reload: "l" is the mnemonic of Reload and of Reload All, so it only moves to Reload (the
-    first of them) and Enter chooses it."""
+    """File > Reload, by its mnemonic (each item of a menu has its own)."""
     s.activate(win)
     s.key("alt+f", delay=0.5)
     s.key("l", delay=0.3)
-    s.key("Return", delay=0.3)
 
 
 def test_failed_reload_box_above_the_progress_window():

@@ -15,7 +15,9 @@ def tab_strip(s, win):
     before, wx, wy = s.window_pixels(win)
     s.key("ctrl+Tab", delay=0.8)
     after, _, _ = s.window_pixels(win)
-    rows = {y: r for y, r in s.changed_runs(before, after).items() if len(r) == 2}
+    # The tabs start at the window's left edge; tool-bar buttons that follow the current document (first,
+    # previous, next, last) change their look too, but stand further right.
+    rows = {y: r for y, r in s.changed_runs(before, after).items() if len(r) == 2 and r[0][0] < 10}
     if not rows:
         raise DesktopError("no tab row changed with the current tab")
     # The topmost band of such rows is the tab strip; its middle row is where the mouse takes a tab.

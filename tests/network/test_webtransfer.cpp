@@ -454,6 +454,9 @@ private slots:
         QTest::keyClick(log, Qt::Key_Escape);
         QVERIFY(record->requestflags & webrequest::Aborted);
         QCOMPARE(record->result, -1);
+        // The cancelled request reaches the window after the transfer's own signal: wait for it here, so
+        // that it does not arrive in the next test.
+        QTRY_COMPARE(window->fetched.size(), size_t(1));
         QVERIFY(form->CloseBtn->isEnabled());
         QVERIFY(form->isVisible());
         QTest::keyClick(log, Qt::Key_Escape);

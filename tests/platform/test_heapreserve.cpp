@@ -72,6 +72,9 @@ int InChild(int (*child)())
 
 TEST(HeapReserve, StartAllocationsLandOnHugePagesAndStay)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer serves malloc itself: the C library's heap the reserve fills is not used";
+#endif
     const int result = InChild([]() -> int {
         if (!SystemGivesHugePages()) return platform::ReserveHeapOnHugePages(8u << 20) ? 1 : 77;
         if (!platform::ReserveHeapOnHugePages(8u << 20)) return 2;
