@@ -107,6 +107,7 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
     std::unique_ptr<QProgressDialog> notice;
     QTimer noticeTimer;
     noticeTimer.setSingleShot(true);
+    noticeTimer.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early: the notice waits its whole delay
     QObject::connect(&noticeTimer, &QTimer::timeout, [&] {
         if (validationStopAsked || (theprogram && theprogram->volatileinfo->shuttingdown))
             return;
