@@ -8,18 +8,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
-
-VALID = """<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">
-<html>
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<title>Valid</title>
-</head>
-<body>
-<p>Nothing wrong here.</p>
-</body>
-</html>
-"""
+from test_keyboard_focus import VALID  # noqa: E402
 
 
 def test_box_above_the_tip_window_takes_the_keyboard():
