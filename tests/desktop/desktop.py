@@ -237,9 +237,19 @@ class DesktopSession:
             time.sleep(0.1)
         raise DesktopError("window %r never became active; active: %r" % (title_regex, self.active_title()))
 
-    def activate(self, win):
-        self.xdotool("windowactivate", "--sync", win, check=False)
-        time.sleep(0.2)
+    def activate(self, win, timeout=5):
+        """Makes win the active window and waits until the window manager says it is: a window that maps
+        late (a notice on a loaded machine) can otherwise take the focus after this returns, and the next
+        key would go to it. True when win became active."""
+        deadline = time.time() + timeout * SLOWDOWN
+        while True:
+            self.xdotool("windowactivate", "--sync", win, check=False)
+            time.sleep(0.2)
+            if str(self.active_window()) == str(win):
+                return True
+            if time.time() >= deadline:
+                return False
+            time.sleep(0.3)
 
     def stacking(self):
         """The managed windows from the bottom of the stack to its top, as the window manager keeps them."""

@@ -58,7 +58,8 @@ def test_closing_the_window_during_a_validation_ends_the_program():
         win = main_window(s, p)
         s.key("F6")
         s.wait_window(r"^Tagsmith: Validating", timeout=20, proc=p)
-        s.activate(win)
+        # The close goes to the main window: on the notice it would only stop the check.
+        assert s.activate(win), "the main window could not be made active: " + s.active_title()
         closed = time.time()
         s.key("alt+F4", delay=0)  # the window manager's close, as the title bar's button sends it
         code = s.wait_exit(p, timeout=20)
