@@ -4,6 +4,7 @@
 
 #include "action_table.h"
 #include "docs.h"
+#include "editor_settings.h"
 #include "ext_programs.h"
 #include "files_man.h"
 #include "main_form.h"
@@ -17,14 +18,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <variant>
 
 #include <cerrno>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace mirex {
 
@@ -34,149 +31,6 @@ TSettings& Settings() {
 }
 
 namespace {
-
-// A default that depends on the run (the program's version, the current folder, the programs found):
-// DefaultSettings works it out.
-constexpr std::monostate Runtime{};
-
-#define B(sec, key, member, def, w) \
-    TConfigKey{sec, key, TSettingField(&TSettings::member), TSettingDefault(def), TWritten::w}
-
-// Every plain key, in the order the file lists them, with its default as the file would hold it.
-// Keys with rules of their own (templates, browsers, history, shortcuts, [DialogExt]) follow in
-// ReadSettings/WriteSettings.
-constexpr TConfigKey Keys[] = {
-    B("Main", "Version", Version, Runtime, No), // written as the running version
-    B("Main", "Left", Left, 30, Yes),
-    B("Main", "Top", Top, 30, Yes),
-    B("Main", "Width", Width, 740, Yes),
-    B("Main", "Height", Height, 540, Yes),
-    B("Main", "Maximized", Maximized, false, Yes),
-    B("Main", "InterfaceColor", InterfaceColor, clBtnFace, No),
-    B("Main", "DrawInterface", DrawInterface, false, No),
-    B("Main", "InsertDateTimeFormat", InsertDateTimeFormat, "ddd, dd mmm yyyy tt +0100", No),
-    B("Main", "CenterNoteWindow", CenterNoteWindow, false, Yes),
-    B("Main", "UseRealUnicode", UseRealUnicode, false, No),
-    B("Main", "DefaultLanguage", DefaultLanguage, "HTML", Yes),
-    B("Main", "UseEnglishTimeFormat", UseEnglishTimeFormat, true, No),
-    B("Main", "AutoLanguage", AutoLanguage, true, Yes),
-    B("Main", "UserShortCuts", UserShortCuts, true, Yes),
-    B("Main", "PrintMono", PrintMono, false, Yes),
-    B("Main", "UseBOM", UseBOM, false, Yes),
-    B("Main", "AutoCodePage", AutoCodePage, false, Yes),
-    B("Main", "ShowWhiteSpaces", ShowWhiteSpaces, false, Yes),
-    B("Main", "TabsInSingleLine", TabsInSingleLine, false, Yes),
-    B("Main", "ShowProgramsIcons", ShowProgramsIcons, true, Yes),
-    B("Main", "InsertionMarker", InsertionMarker, "|", Yes),
-    B("Main", "AlwaysCheckCharset", AlwaysCheckCharset, true, No),
-    B("Main", "SrcCharacters", SrcCharacters, "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ", No),
-    B("Main", "DstCharacters", DstCharacters, "acelnoszzACELNOSZZ", No),
-    B("Main", "CacheIcons", CacheIcons, false, Yes),
-    B("Main", "MaxSizePreview", MaxSizePreview, false, Yes),
-    B("Main", "EnableMetaCreator", EnableMetaCreator, false, Yes),
-    B("Main", "AutoSaveToDo", AutoSaveToDo, false, Yes),
-    B("Main", "AutoShowToDo", AutoShowToDo, false, Yes),
-    B("Main", "ShowInTray", ShowInTray, false, Yes),
-    B("Main", "TabWidth", TabWidth, 2, Yes),
-    B("Main", "IndentWidth", IndentWidth, 2, Yes),
-    B("Main", "KeepIndent", KeepIndent, true, Yes),
-    B("Main", "TabIndents", TabIndents, true, Yes),
-    B("Main", "BackspaceUnIndents", BackspaceUnIndents, true, Yes),
-    B("Main", "IndentationGuides", IndentationGuides, true, Yes),
-    B("Main", "UseTabs", UseTabs, false, Yes),
-    B("Main", "AutoCloseQuotes", AutoCloseQuotes, true, Yes),
-    B("Main", "AutoCloseBraces", AutoCloseBraces, true, Yes),
-    B("Main", "AutoCloseMarks", AutoCloseMarks, false, Yes),
-    B("Main", "AutoCloseSlash", AutoCloseSlash, false, No),
-    B("Main", "ShowEOLAsWhiteSpace", ShowEOLAsWhiteSpace, false, No),
-    B("Main", "DockPalette", DockPalette, false, Yes),
-    B("Main", "ShowPalette", ShowPalette, false, Yes),
-    B("Main", "DockEntities", DockEntities, false, Yes),
-    B("Main", "ShowEntities", ShowEntities, false, Yes),
-    B("Main", "EnableAutoComplete", EnableAutoComplete, true, Yes),
-    B("Main", "EnableAutoHints", EnableAutoHints, true, Yes),
-    B("Main", "LeaveAttributes", LeaveAttributes, "href,src,target,name,colspan,rowspan,id", Yes),
-    B("Main", "DefaultCodePage", DefaultCodePage, 1, Yes),
-    B("Main", "SaveBeforePreview", SaveBeforePreview, false, Yes),
-    B("Main", "AutoSaveINI", AutoSaveINI, true, Yes),
-    B("Main", "DontPreviewExt", DontPreviewExt, "css,py,pl", Yes),
-    B("Main", "ConfigureToolbars", ConfigureToolbars, true, No),
-    B("Main", "LockToolbars", LockToolbars, false, Toolbars),
-
-    B("Search", "Backwards", Backwards, false, Yes),
-    B("Search", "CaseSensitive", CaseSensitive, false, Yes),
-    B("Search", "FromCaret", FromCaret, true, Yes),
-    B("Search", "SelectionOnly", SelectionOnly, false, Yes),
-    B("Search", "WholeWords", WholeWords, false, Yes),
-
-    B("Paths", "WorkPath", WorkPath, Runtime, Yes),
-    B("Paths", "ScriptDelay", ScriptDelay, 2000, No),
-    B("Paths", "ServerPath", ServerPath, "", Yes),
-    B("Paths", "ServerName", ServerName, "apache2", Yes),
-    B("Paths", "ServerPrefix", ServerPrefix, "http://localhost/", Yes),
-    B("Paths", "UseServerPath", UseServerPath, false, Yes),
-    B("Paths", "UserTemplate", UserTemplate, "", Yes),
-    B("Paths", "SwapsFileName", SwapsFileName, "", Yes),
-    B("Paths", "SciConfigFile", SciConfigFile, Runtime, No),
-
-    B("Tidy", "Path", TidyPath, Runtime, Yes),
-    B("Tidy", "Params", TidyParams, "-asxhtml -raw -e", Yes),
-    B("Tidy", "ReOpenAfter", TidyReOpenAfter, false, Yes),
-    B("Tidy", "FontName", TidyFontName, "Monospace", No),
-    B("Tidy", "FontSize", TidyFontSize, 8, No),
-    B("Tidy", "FontColor", TidyFontColor, clWindowText, No),
-    B("Tidy", "BackColor", TidyBackColor, clWindow, No),
-    B("Tidy", "Height", TidyHeight, 200, Yes),
-    B("Tidy", "Visible", TidyVisible, false, Yes),
-
-    B("Shell", "VerticalTabs", VerticalTabs, false, Yes),
-    B("Shell", "DontSetShellPath", DontSetShellPath, true, Yes),
-    B("Shell", "DontSaveShell", DontSaveShell, false, Yes),
-    B("Shell", "DontSetPathOnLoad", DontSetPathOnLoad, true, Yes),
-    B("Shell", "AutoOutline", AutoOutline, false, Yes),
-    B("Shell", "OutlineFullExpand", OutlineFullExpand, false, Yes),
-    B("Shell", "DisabledDrives", DisabledDrives, "", Yes),
-    B("Shell", "DisabledLabels", DisabledLabels, "A", Yes),
-    B("Shell", "ShowHidden", ShowHidden, false, Yes),
-    B("Shell", "ShowOptical", ShowOptical, false, Yes),
-    B("Shell", "ShowRemoveable", ShowRemoveable, true, Yes),
-    B("Shell", "ShowRemote", ShowRemote, false, Yes),
-    B("Shell", "ShowDesktop", ShowDesktop, false, Yes),
-    B("Shell", "ShowMyDocuments", ShowMyDocuments, false, Yes),
-    B("Shell", "ShowLabels", ShowLabels, true, Yes),
-    B("Shell", "ShowOnlyLabels", ShowOnlyLabels, false, Yes),
-    B("Shell", "UserMasks", UserMasks, "", Yes),
-    B("Shell", "LastMask", LastMask, "*.htm*", Shell),
-    B("Shell", "ShellWidth", ShellWidth, 200, Shell),
-    B("Shell", "ShellVisible", ShellVisible, true, Shell),
-    B("Shell", "AsExplorer", AsExplorer, true, Shell),
-    B("Shell", "SitePath", SitePath, "", SitePath),
-    B("Shell", "ShellTab", ShellTab, 0, Shell),
-    B("Shell", "ShellElement", ShellElement, 0, Shell),
-};
-#undef B
-
-// Each default has its member's type; a run-time default belongs to a text.
-constexpr bool DefaultsFitTheirMembers() {
-    for (const TConfigKey& k : Keys) {
-        const bool fits = std::visit(
-            [&](auto member) {
-                using T = std::decay_t<decltype(std::declval<TSettings>().*member)>;
-                if constexpr (std::is_same_v<T, bool>)
-                    return std::holds_alternative<bool>(k.Default);
-                else if constexpr (std::is_same_v<T, int>)
-                    return std::holds_alternative<int>(k.Default);
-                else
-                    return std::holds_alternative<const char*>(k.Default) ||
-                           std::holds_alternative<std::monostate>(k.Default);
-            },
-            k.Field);
-        if (!fits)
-            return false;
-    }
-    return true;
-}
-static_assert(DefaultsFitTheirMembers(), "a configuration default does not fit its member");
 
 // [DialogExt] keys with their defaults, in order.
 const std::pair<const char*, const char*> DialogExtKeys[] = {
@@ -215,53 +69,6 @@ QString versionForFileName(const QString& version) {
             out += c;
     return out;
 }
-
-// Shortcut key names as the configuration writes them, and the names Qt uses for them.
-const std::pair<const char*, const char*> KeyNames[] = {
-    {"Enter", "Return"}, {"BkSp", "Backspace"}, {"Esc", "Esc"},   {"PgDn", "PgDown"},
-    {"PgUp", "PgUp"},    {"Ins", "Ins"},        {"Del", "Del"},   {"Space", "Space"},
-};
-
-// A value as QSettings reads it back: quoted, with "\" and the quote escaped, where it holds a character
-// that QSettings would take for a list separator, a comment, an escape or padding.
-QString settingsValueText(const QString& value) {
-    static const QRegularExpression special(QStringLiteral("[\"\\\\,;=]|^\\s|\\s$"));
-    if (!value.contains(special))
-        return value;
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-// The wrap mode as the editor settings file stores it: 0 none, 1 at words, 2 at any character, 3 at
-// white space.
-int wrapModeNumber(platform::EditWrap wrap) {
-    using W = platform::EditWrap;
-    return wrap == W::Word ? 1 : wrap == W::Character ? 2 : wrap == W::Whitespace ? 3 : 0;
-}
-
-platform::EditWrap wrapFromNumber(int number) {
-    using W = platform::EditWrap;
-    return number == 1 ? W::Word : number == 2 ? W::Character : number == 3 ? W::Whitespace : W::None;
-}
-
-} // namespace
-
-// Scintilla keeps these per document: they go to the document the view shows each time it changes.
-void ApplyDocumentSettings(platform::EditView& view, const TSettings& s) {
-    platform::EditView* e = &view;
-    e->setTabWidth(s.TabWidth);
-    e->setIndentationWidth(s.IndentWidth);
-    e->setAutoIndent(s.KeepIndent);
-    e->setTabIndents(s.TabIndents);
-    e->setBackspaceUnindents(s.BackspaceUnIndents);
-    e->setIndentationGuides(s.IndentationGuides);
-    e->setIndentationsUseTabs(s.UseTabs);
-    e->setWhitespaceVisible(s.ShowWhiteSpaces);
-    e->setLineBreaksVisible(s.ShowWhiteSpaces && s.ShowEOLAsWhiteSpace);
-}
-
-namespace {
 
 // Copies a damaged configuration file beside itself (a name not yet taken) and tells the user once,
 // at the start that found it; the exit then writes a sound file in its place.
@@ -338,115 +145,8 @@ void WriteChangedValues(IniFile& ini, const IniFile& mine) {
 
 } // namespace
 
-std::span<const TConfigKey> ConfigKeys() { return Keys; }
-
-// Read back with QSettings (LoadEditorSettings), so the values keep the form it writes: "true" and
-// "false" for switches. Saved through the ini file class, which keeps the other lines and writes safely.
-bool SaveEditorSettings(const TfrmMain& form, const QString& path) {
-    IniFile sci(path);
-    const platform::EditView* e = form.SciEditor;
-    const QString editor = QStringLiteral("Editor");
-    auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    // The font the editor was given (its widget font is not the text's once a lexer colours it).
-    sci.WriteString(editor, QStringLiteral("FontFamily"), settingsValueText(e->baseFont().family()));
-    sci.WriteInteger(editor, QStringLiteral("FontSize"), e->baseFont().pointSize());
-    sci.WriteInteger(editor, QStringLiteral("WrapMode"), wrapModeNumber(e->wrap()));
-    sci.WriteString(editor, QStringLiteral("CaretLineVisible"), flag(e->caretLineVisible()));
-    sci.WriteString(editor, QStringLiteral("LineNumbers"), flag(e->lineNumbersVisible()));
-    sci.WriteString(editor, QStringLiteral("TextColor"), e->baseTextColor().name());
-    sci.WriteString(editor, QStringLiteral("BackColor"), e->baseBackground().name());
-    return sci.UpdateFile();
-}
-
-void LoadEditorSettings(TfrmMain& form, const QString& path) {
-    QSettings sci(path, QSettings::IniFormat);
-    if (sci.status() != QSettings::NoError)
-        return;
-    platform::EditView* e = form.SciEditor;
-    QFont font = e->baseFont();
-    font.setFamily(sci.value(QStringLiteral("Editor/FontFamily"), font.family()).toString());
-    const int size = sci.value(QStringLiteral("Editor/FontSize"), font.pointSize()).toInt();
-    if (size > 0)
-        font.setPointSize(size);
-    QColor text(sci.value(QStringLiteral("Editor/TextColor")).toString());
-    QColor back(sci.value(QStringLiteral("Editor/BackColor")).toString());
-    e->setBaseStyle(text.isValid() ? text : e->baseTextColor(), back.isValid() ? back : e->baseBackground(), font);
-    e->setMarginsFont(font);
-    e->setWrap(wrapFromNumber(sci.value(QStringLiteral("Editor/WrapMode"), wrapModeNumber(e->wrap())).toInt()));
-    e->setCaretLineVisible(sci.value(QStringLiteral("Editor/CaretLineVisible"), true).toBool());
-    e->setLineNumbersVisible(sci.value(QStringLiteral("Editor/LineNumbers"), true).toBool());
-}
-
-
-
-QString ConfigUserName() {
-    QString name;
-    struct passwd pw {};
-    struct passwd* result = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && result->pw_name)
-        name = QString::fromLocal8Bit(result->pw_name);
-    if (name.isEmpty())
-        name = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
-    name = name.trimmed();
-    name.remove(QLatin1Char('/')).remove(QChar(0));
-    return name;
-}
-
-void ParseConfigDirSwitch(const QStringList& arguments) {
-    TSettings& s = Settings();
-    s.ExeFolder = platform::withTrailingSlash(QCoreApplication::applicationDirPath());
-    // The per-user folder stands where Windows used the program's folder: that one is not ours to
-    // write on this system.
-    const QString defaultFolder = platform::withTrailingSlash(platform::userConfigHome() + QStringLiteral("/mirex2"));
-    QDir().mkpath(defaultFolder);
-    s.ConfigFolder = defaultFolder;
-    for (const QString& arg : arguments) {
-        const qsizetype at = arg.toUpper().indexOf(QStringLiteral("-INI:"));
-        if (at < 0)
-            continue;
-        QString folder = arg.mid(at + 5);
-        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        // The text after the last separator counts as a file name and goes.
-        folder.truncate(folder.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            s.ConfigFolder = platform::withTrailingSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-        else
-            s.ConfigFolder = defaultFolder;
-    }
-}
-
-QString GetConfigFileName() {
-    TSettings& s = Settings();
-    QString folder = s.ConfigFolder;
-    QString name = QStringLiteral("mirex2_") + ConfigUserName() + QStringLiteral(".ini");
-    if (!QFileInfo::exists(folder + name)) {
-        // The folder must take a new file; else the shared file beside the program is used.
-        QFile probe(folder + name);
-        const bool ok = probe.open(QIODevice::NewOnly | QIODevice::WriteOnly) &&
-                        probe.write("Test tworzenia pliku konfiguracyjnego\n") > 0;
-        probe.close();
-        if (ok)
-            QFile::remove(folder + name);
-        else {
-            folder = s.ExeFolder;
-            name = QStringLiteral("mirex2.ini");
-        }
-    }
-    if (QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower() == QLatin1String("mirex"))
-        name = QStringLiteral("mirex.ini");
-    s.ConfigFolder = folder;
-    return folder + name;
-}
-
-QString CompanionFile(const QString& extension) {
-    const QString& ini = Settings().ConfigFileName;
-    const QFileInfo fi(ini);
-    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + extension;
-}
-
 TSettings::TSettings() {
-    for (const TConfigKey& k : Keys)
+    for (const TConfigKey& k : ConfigKeys())
         std::visit(
             [&](auto member) {
                 using T = std::decay_t<decltype(this->*member)>;
@@ -499,37 +199,10 @@ QString BuildDialogFilter(const IniFile& ini, std::vector<TLanguageRow>& languag
     return QStringLiteral("Wszystkie obsługiwane (") + all + QStringLiteral(")|") + text;
 }
 
-QString ShortCutToText(const QKeySequence& key) {
-    if (key.isEmpty())
-        return {};
-    const QString text = QKeySequence(key[0]).toString(QKeySequence::PortableText);
-    // The key's name is the last part; "Ctrl++" names the plus key.
-    const qsizetype plus = text.lastIndexOf(QLatin1Char('+'), text.size() - 2);
-    QString mods = plus >= 0 ? text.left(plus + 1) : QString();
-    QString name = plus >= 0 ? text.mid(plus + 1) : text;
-    for (const auto& [ours, qt] : KeyNames)
-        if (name == QLatin1String(qt))
-            name = S(ours);
-    return mods + name;
-}
-
-QKeySequence TextToShortCut(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    const qsizetype plus = t.lastIndexOf(QLatin1Char('+'), t.size() - 2);
-    const QString mods = plus >= 0 ? t.left(plus + 1) : QString();
-    QString name = plus >= 0 ? t.mid(plus + 1) : t;
-    for (const auto& [ours, qt] : KeyNames)
-        if (name.compare(QLatin1String(ours), Qt::CaseInsensitive) == 0)
-            name = S(qt);
-    return QKeySequence::fromString(mods + name, QKeySequence::PortableText);
-}
-
 void ReadSettings(const IniFile& ini, TSettings& s) {
     const TSettings d = DefaultSettings();
     const QString workPathBefore = s.WorkPath;
-    for (const TConfigKey& k : Keys) {
+    for (const TConfigKey& k : ConfigKeys()) {
         const QString sec = S(k.Section), key = S(k.Key);
         std::visit(
             [&](auto member) {
@@ -601,7 +274,7 @@ void WriteSettings(IniFile& ini, const TSettings& s) {
     TSettings w = s;
     w.LeaveAttributes.replace(QLatin1Char('='), QLatin1Char(','));
     const bool toolbars = ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true);
-    for (const TConfigKey& k : Keys) {
+    for (const TConfigKey& k : ConfigKeys()) {
         switch (k.Written) {
         case TWritten::No: continue;
         case TWritten::Shell:
@@ -713,7 +386,7 @@ void ReadConfiguration(TfrmMain& form) {
     if (!QFileInfo::exists(sci))
         sci = CompanionFile(QStringLiteral(".sci"));
     if (QFileInfo::exists(sci))
-        LoadEditorSettings(form, sci);
+        LoadEditorSettings(*form.SciEditor, sci);
 
     ValuesAsRead() = ValuesToWrite(form, s, ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true));
     ValuesRecorded() = true;
@@ -732,7 +405,7 @@ void StoreWindowPlacement(const TfrmMain& form) {
 bool WriteConfiguration(TfrmMain& form) {
     TSettings& s = Settings();
     errno = 0;
-    const bool sciOk = SaveEditorSettings(form, CompanionFile(QStringLiteral(".sci")));
+    const bool sciOk = SaveEditorSettings(*form.SciEditor, CompanionFile(QStringLiteral(".sci")));
     int sciErrno = sciOk ? 0 : errno;
 
     IniFile ini(s.ConfigFileName);

@@ -11,9 +11,12 @@
 #include "config_commands.h"
 #include "doc_commands.h"
 #include "doc_dialogs.h"
+#include "editor_settings.h"
 #include "files_man.h"
 #include "ini_man.h"
+#include "layout_files.h"
 #include "msg_box.h"
+#include "results_panel.h"
 #include "side_panel.h"
 #include "tool_bars.h"
 
@@ -29,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -125,6 +129,14 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     m_commands = std::make_unique<TMainCommands>(*this);
     m_editCommands = std::make_unique<TEditCommands>(*this);
     m_sidePanel = std::make_unique<TSidePanel>(*this);
+    // The side panel's lists are filled once the window has painted; its notes come and go with the
+    // window, and it follows the documents and the preview page.
+    TSidePanel* panel = m_sidePanel.get();
+    LoaderSteps.push_back([panel] { panel->LoadLists(); });
+    LoadNotesFile = [panel] { panel->LoadNotes(); };
+    SaveNotesFile = [panel] { panel->SaveNotes(); };
+    SyncPanelsWithDocument = [panel] { panel->SyncPanelsWithDocument(); };
+    connect(pcMain, &QTabWidget::currentChanged, panel, [panel](int page) { panel->ApplyPreviewLayout(page == 1); });
     InstallConfigCommands(*this);
     InstallInsertDialogs(*this);
     TDocumentDialogs* documentDialogs = InstallDocumentDialogs(*this);
@@ -728,6 +740,25 @@ void TfrmMain::dropEvent(QDropEvent* e) {
 
 void TfrmMain::ApplyTraySetting() {
     ctTray->setVisible(Settings().ShowInTray && QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+QString TfrmMain::ResultsText() const {
+    return m_commands ? m_commands->pnValidator()->memValidResults()->toPlainText() : QString();
+}
+
+bool TfrmMain::FindInEditor(const QString& text, const TSearchOptions& options, bool backwards) {
+    return m_editCommands->FindNext(text, options, backwards);
+}
+
+void TfrmMain::ReadConfigurationFile() { ReadConfiguration(*this); }
+
+bool TfrmMain::WriteConfigurationFile() { return WriteConfiguration(*this); }
+
+void TfrmMain::RebuildProgramMenus() { BuildExternalProgramMenus(*this, true); }
+
+QIcon TfrmMain::ProgramIcon(int slot) {
+    const TIconList& icons = IconList(*this);
+    return icons.Icon(icons.Tag + slot);
 }
 
 void TfrmMain::changeEvent(QEvent* e) {

@@ -5,6 +5,8 @@
 #pragma once
 #include "docs.h"
 #include "document_host.h"
+#include "options_host.h"
+#include "side_panel_host.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -44,7 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
-class TfrmMain : public QMainWindow, public TDocumentHost {
+class TfrmMain : public QMainWindow, public TDocumentHost, public TSidePanelHost, public TOptionsHost {
     Q_OBJECT
 public:
     // Units that add actions, menus, panels or hooks to the window come as installers (main() for the
@@ -86,18 +88,18 @@ public:
     // Creates an action named `name` (its objectName) in `category`; the name must be new.
     QAction* AddAction(const QString& name, const QString& caption, const QString& category,
                        const QKeySequence& shortcut = {});
-    QAction* Action(const QString& name) const; // nullptr when there is none
+    QAction* Action(const QString& name) const override; // nullptr when there is none
     // A menu of the action table by name (mnFile, mnTemplates, mnRecent, ...); nullptr when there is none.
-    QMenu* Menu(const QString& name) const;
-    const std::vector<QAction*>& Actions() const { return m_actions; }
+    QMenu* Menu(const QString& name) const override;
+    const std::vector<QAction*>& Actions() const override { return m_actions; }
     // The shortcut an action had before the configuration changed it.
-    QKeySequence DesignShortcut(const QString& name) const;
+    QKeySequence DesignShortcut(const QString& name) const override;
 
     // --- Documents (one per tab; index = tab position) ---
     int DocumentCount() const override { return int(m_docs.size()); }
     TMirexDocument* Document(int tab) const override;
     TMirexDocument* ActiveDocument() const override { return Document(ActiveTab()); }
-    int ActiveTab() const;
+    int ActiveTab() const override;
     // Adds an empty untitled document in a new tab (not activated) and returns its index.
     int AddDocumentTab() override;
     // Shows the document of `tab` in the editor (keeps the view state of the one it replaces).
@@ -130,7 +132,7 @@ public:
     void FormShow();
     // Every setting applied again to the interface (the panels, the results, the tree, the inserts), as
     // after reading the configuration; `reloadTree` also rebuilds the file tree.
-    void ApplyConfiguration(bool reloadTree = false);
+    void ApplyConfiguration(bool reloadTree = false) override;
     // Opens the files of a later start or a drop; paths that are not existing files are skipped.
     void OpenFilesFromOutside(const QStringList& paths);
     // The single-instance hand-over: the bytes are a path.
@@ -160,8 +162,8 @@ public:
     // States that look at files on disk (the Tidy program, the help file, the external programs) are
     // brought up to date only when a menu opens, the window comes to the front or the settings change, so
     // typing makes no file-system calls.
-    void AddCommandUpdater(std::function<void()> update, bool readsFiles = false);
-    void RequestCommandUpdate();
+    void AddCommandUpdater(std::function<void()> update, bool readsFiles = false) override;
+    void RequestCommandUpdate() override;
     void UpdateCommandsNow();
 
     TMainCommands* Commands() const { return m_commands.get(); }
@@ -185,7 +187,19 @@ public:
     // Bring the window forward (a later start or an opened document), also back from the tray.
     void BringToFront() override;
     // Shows or hides the tray icon as ShowInTray says (only where the desktop has a tray).
-    void ApplyTraySetting();
+    void ApplyTraySetting() override;
+
+    // --- What the side panel and the options dialogs reach of the window ---
+    QMainWindow& PanelWindow() override { return *this; }
+    TDocumentHost& PanelDocuments() override { return *this; }
+    QString ResultsText() const override;
+    bool FindInEditor(const QString& text, const TSearchOptions& options, bool backwards) override;
+    QMainWindow& OptionsWindow() override { return *this; }
+    platform::EditView& OptionsEditor() override { return *SciEditor; }
+    void ReadConfigurationFile() override;
+    bool WriteConfigurationFile() override;
+    void RebuildProgramMenus() override;
+    QIcon ProgramIcon(int slot) override;
 
     // Document actions of the File menu.
     void actNewFileExecute();

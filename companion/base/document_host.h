@@ -24,6 +24,8 @@ public:
     virtual int DocumentCount() const = 0;
     virtual TMirexDocument* Document(int tab) const = 0;
     virtual TMirexDocument* ActiveDocument() const = 0;
+    // The active tab's index (-1 while there is none).
+    virtual int ActiveTab() const = 0;
     // Adds an empty untitled document in a new tab (not activated) and returns its index.
     virtual int AddDocumentTab() = 0;
     virtual void ActivateTab(int tab) = 0;

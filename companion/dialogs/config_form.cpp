@@ -3,10 +3,11 @@
 
 #include "code_pages.h"
 #include "frmSetProgram.h"
-#include "ini_man.h"
-#include "layout_files.h"
-#include "main_form.h"
+#include "config_files.h"
+#include "config_keys.h"
+#include "menu_layout.h"
 #include "msg_box.h"
+#include "options_host.h"
 
 #include "SafeFileWriter.h"
 #include "StandardDialogs.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -266,7 +268,7 @@ QString ComposeShortcutText(bool shift, bool ctrl, bool alt, const QString& key)
 
 // ---------------------------------------------------------------- the dialog
 
-TfrmConfig::TfrmConfig(TfrmMain& form, QWidget* parent) : QDialog(parent ? parent : &form), form_(form) {
+TfrmConfig::TfrmConfig(TOptionsHost& host, QWidget* parent) : QDialog(parent ? parent : &host.OptionsWindow()), host_(host) {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Ustawienia programu"));
     pcConfig = new QTabWidget(this);
@@ -288,12 +290,12 @@ TfrmConfig::TfrmConfig(TfrmMain& form, QWidget* parent) : QDialog(parent ? paren
     connect(button(QStringLiteral("Wczytaj"), "btnLoad"), &QPushButton::clicked, this, &TfrmConfig::btnLoadClick);
     connect(button(QStringLiteral("Zapisz"), "btnSave"), &QPushButton::clicked, this, &TfrmConfig::btnSaveClick);
     connect(button(QStringLiteral("Przywróć"), "btnRestore"), &QPushButton::clicked, this, &TfrmConfig::btnRestoreClick);
-    QAction* editorOptions = form_.Action(QStringLiteral("sciOptions"));
+    QAction* editorOptions = host_.Action(QStringLiteral("sciOptions"));
     QPushButton* editor = button(editorOptions ? editorOptions->text().remove(QLatin1Char('&'))
                                                : QStringLiteral("Konfiguracja edytora..."),
                                  "btnEditorOptions");
     connect(editor, &QPushButton::clicked, this, [this] {
-        if (QAction* a = form_.Action(QStringLiteral("sciOptions")))
+        if (QAction* a = host_.Action(QStringLiteral("sciOptions")))
             a->trigger();
     });
     bar->addStretch(1);
@@ -506,7 +508,7 @@ QWidget* TfrmConfig::BuildProgramsPage() {
     // Shown at once, not only when the dialog closes.
     connect(chbIcons, &QCheckBox::clicked, this, [this](bool on) {
         Settings().ShowProgramsIcons = on;
-        BuildExternalProgramMenus(form_, true);
+        host_.RebuildProgramMenus();
         RefreshBrowsers();
     });
 
@@ -549,7 +551,7 @@ QWidget* TfrmConfig::BuildShortcutPage() {
         }
 
     // Categories in the order of the actions, each once.
-    for (QAction* a : form_.Actions()) {
+    for (QAction* a : host_.Actions()) {
         const QString category = a->property("category").toString();
         if (!category.isEmpty() && cbCat->findData(category) < 0)
             cbCat->addItem(CategoryCaption(category), category);
@@ -768,8 +770,8 @@ void TfrmConfig::StoreSettings() {
 
 void TfrmConfig::ApplyToWindow() {
     const TSettings& s = Settings();
-    form_.ApplyTraySetting();
-    if (QAction* meta = form_.Action(QStringLiteral("insMeta")))
+    host_.ApplyTraySetting();
+    if (QAction* meta = host_.Action(QStringLiteral("insMeta")))
         meta->setVisible(s.EnableMetaCreator);
     if (s.ShowOnlyLabels && !s.ShowLabels)
         Settings().ShowLabels = true;
@@ -801,9 +803,9 @@ void TfrmConfig::MIREXProjectClicked(bool ticked) {
 // Reads the file again and applies every key to the window; the working folder stays this run's.
 void TfrmConfig::ReloadConfiguration() {
     const QString workPath = Settings().WorkPath;
-    ReadConfiguration(form_);
+    host_.ReadConfigurationFile();
     Settings().WorkPath = workPath;
-    form_.ApplyConfiguration(true);
+    host_.ApplyConfiguration(true);
     ApplyToWindow();
     LoadSettings();
     ReloadTree = true;
@@ -813,7 +815,7 @@ void TfrmConfig::btnLoadClick() { ReloadConfiguration(); }
 
 void TfrmConfig::btnSaveClick() {
     StoreSettings();
-    WriteConfiguration(form_);
+    host_.WriteConfigurationFile();
 }
 
 void TfrmConfig::btnRestoreClick() {
@@ -824,8 +826,8 @@ void TfrmConfig::btnRestoreClick() {
         return;
     QFile::remove(Settings().ConfigFileName);
     // The shortcuts too: without a file nothing would replace the ones the user set.
-    for (QAction* a : form_.Actions())
-        a->setShortcut(form_.DesignShortcut(a->objectName()));
+    for (QAction* a : host_.Actions())
+        a->setShortcut(host_.DesignShortcut(a->objectName()));
     ReloadConfiguration();
 }
 
@@ -835,7 +837,6 @@ void TfrmConfig::RefreshBrowsers() {
     const int current = lvBrowsers->currentItem() ? lvBrowsers->indexOfTopLevelItem(lvBrowsers->currentItem()) : -1;
     lvBrowsers->clear();
     const QStringList modes = ShowModeNames();
-    TIconList& icons = IconList(form_);
     for (int i = 0; i < kExternalProgramCount; ++i) {
         TExtBrowser& p = Settings().Browsers[size_t(i)];
         // A show mode outside the list is taken to its nearest end, and kept so.
@@ -847,7 +848,7 @@ void TfrmConfig::RefreshBrowsers() {
         item->setText(2, p.Params);
         item->setText(3, modes.value(p.ShowMode));
         if (exists && Settings().ShowProgramsIcons)
-            item->setIcon(0, icons.Icon(icons.Tag + i));
+            item->setIcon(0, host_.ProgramIcon(i));
     }
     if (current >= 0)
         lvBrowsers->setCurrentItem(lvBrowsers->topLevelItem(current));
@@ -867,7 +868,7 @@ void TfrmConfig::btnChangeClick() {
         return;
     Settings().Browsers[size_t(slot)] = dialog.Prog;
     RefreshBrowsers();
-    BuildExternalProgramMenus(form_, true);
+    host_.RebuildProgramMenus();
     RefreshBrowsers();
 }
 
@@ -881,7 +882,7 @@ void TfrmConfig::btnDeleteClick() {
     p.Params.clear();
     p.ShowMode = 0;
     p.Reload = false;
-    BuildExternalProgramMenus(form_, true);
+    host_.RebuildProgramMenus();
     RefreshBrowsers();
 }
 
@@ -897,7 +898,7 @@ void TfrmConfig::btnClearClick() {
         p.ShowMode = 0;
         p.Reload = false;
     }
-    BuildExternalProgramMenus(form_, true);
+    host_.RebuildProgramMenus();
     RefreshBrowsers();
 }
 
@@ -908,7 +909,7 @@ void TfrmConfig::FillShortcutList() {
         return;
     const QString category = cbCat->currentData().toString();
     lvSC->clear();
-    for (QAction* a : form_.Actions()) {
+    for (QAction* a : host_.Actions()) {
         if (a->property("category").toString() != category)
             continue;
         auto* item = new QTreeWidgetItem(lvSC);
@@ -925,7 +926,7 @@ void TfrmConfig::ShowSelectedShortcut() {
     for (QWidget* w : std::initializer_list<QWidget*>{chbShift, chbCtrl, chbAlt, cbKey})
         w->setEnabled(item != nullptr);
     if (item) {
-        const QKeySequence key = form_.Action(item->data(0, Qt::UserRole).toString())->shortcut();
+        const QKeySequence key = host_.Action(item->data(0, Qt::UserRole).toString())->shortcut();
         const QKeyCombination combo = key.isEmpty() ? QKeyCombination() : key[0];
         chbShift->setChecked(combo.keyboardModifiers().testFlag(Qt::ShiftModifier));
         chbCtrl->setChecked(combo.keyboardModifiers().testFlag(Qt::ControlModifier));
@@ -939,13 +940,13 @@ void TfrmConfig::btnSetShortcutClick() {
     QTreeWidgetItem* item = lvSC->currentItem();
     if (!item || cbKey->currentIndex() < 0)
         return;
-    QAction* action = form_.Action(item->data(0, Qt::UserRole).toString());
+    QAction* action = host_.Action(item->data(0, Qt::UserRole).toString());
     const QString text = ComposeShortcutText(chbShift->isChecked(), chbCtrl->isChecked(), chbAlt->isChecked(),
                                              cbKey->currentText());
     const QKeySequence key = TextToShortCut(text);
     if (!key.isEmpty()) {
         QAction* holder = nullptr; // the last one in the window's order
-        for (QAction* a : form_.Actions())
+        for (QAction* a : host_.Actions())
             if (a != action && a->shortcut() == key)
                 holder = a;
         if (holder) {
@@ -972,7 +973,7 @@ void TfrmConfig::btnSetShortcutClick() {
 
 void TfrmConfig::FillMenuTree() {
     tvMenu->clear();
-    menuNodes_ = MainMenuNodes(form_, 3);
+    menuNodes_ = MainMenuNodes(host_.OptionsWindow(), 3);
     auto* root = new QTreeWidgetItem(tvMenu, {QStringLiteral("Menu główne")});
     root->setIcon(0, checkImage(2));
     root->setData(0, kNodeRole, -1);
@@ -1012,7 +1013,7 @@ void TfrmConfig::btnApplyMenuClick() {
     };
     for (int i = 0; i < tvMenu->topLevelItemCount(); ++i)
         apply(tvMenu->topLevelItem(i));
-    SaveMenuLayout(form_, kLayoutMenu);
+    SaveMenuLayout(host_.OptionsWindow(), kLayoutMenu);
 }
 
 void TfrmConfig::btnLoadMenuClick() {
@@ -1020,7 +1021,7 @@ void TfrmConfig::btnLoadMenuClick() {
                    QStringLiteral("Wczytaj układ menu"), MsgIcon::Question, MsgButtons::YesNo,
                    platform::IDNO) != platform::IDYES)
         return;
-    LoadMenuLayout(form_, kLayoutMenu);
+    LoadMenuLayout(host_.OptionsWindow(), kLayoutMenu);
     FillMenuTree();
 }
 
@@ -1029,9 +1030,9 @@ void TfrmConfig::btnRestoreMenuClick() {
                    QStringLiteral("Przywróć układ menu"), MsgIcon::Question, MsgButtons::YesNo,
                    platform::IDNO) != platform::IDYES)
         return;
-    for (const TMenuNode& n : MainMenuNodes(form_, 3))
+    for (const TMenuNode& n : MainMenuNodes(host_.OptionsWindow(), 3))
         SetMenuEntryShown(n.Menu, n.Entry, true);
-    SaveMenuLayout(form_, kLayoutMenu);
+    SaveMenuLayout(host_.OptionsWindow(), kLayoutMenu);
     FillMenuTree();
 }
 

@@ -20,7 +20,7 @@ class QTreeWidgetItem;
 
 namespace mirex {
 
-class TfrmMain;
+class TOptionsHost;
 struct TMenuNode;
 
 // How a control shows its setting.
@@ -58,7 +58,7 @@ const QStringList& ShortcutKeyNames();
 class TfrmConfig : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmConfig(TfrmMain& form, QWidget* parent = nullptr);
+    explicit TfrmConfig(TOptionsHost& host, QWidget* parent = nullptr);
     ~TfrmConfig() override;
 
     void LoadSettings();
@@ -127,7 +127,7 @@ private:
     void ApplyToWindow();
     void UpdateButtons();
 
-    TfrmMain& form_;
+    TOptionsHost& host_;
     std::vector<TMenuNode> menuNodes_;
     std::vector<QWidget*> controls_; // by row of ConfigControls
     bool loading_ = false;

@@ -1,10 +1,12 @@
 // The editor options dialog.
 #include "editor_options.h"
 
-#include "ini_man.h"
-#include "main_form.h"
+#include "config_files.h"
+#include "editor_settings.h"
+#include "options_host.h"
 #include "settings.h"
 
+#include "EditDocument.h"
 #include "EditView.h"
 #include "StandardDialogs.h"
 
@@ -14,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -32,8 +35,8 @@ QIcon swatch(const QColor& c) {
 }
 } // namespace
 
-TfrmEditorOptions::TfrmEditorOptions(TfrmMain& form, QWidget* parent)
-    : QDialog(parent ? parent : &form), form_(form) {
+TfrmEditorOptions::TfrmEditorOptions(TOptionsHost& host, QWidget* parent)
+    : QDialog(parent ? parent : &host.OptionsWindow()), host_(host) {
     setObjectName(QStringLiteral("frmEditorOptions"));
     setWindowTitle(QStringLiteral("Konfiguracja edytora"));
 
@@ -124,7 +127,7 @@ void TfrmEditorOptions::ShowChoices() {
 }
 
 void TfrmEditorOptions::FormShow() {
-    const platform::EditView* e = form_.SciEditor;
+    const platform::EditView* e = &host_.OptionsEditor();
     const TSettings& s = Settings();
     EditorFont = e->baseFont();
     TextColor = e->baseTextColor();
@@ -143,7 +146,7 @@ void TfrmEditorOptions::FormShow() {
 }
 
 void TfrmEditorOptions::Apply() {
-    platform::EditView* e = form_.SciEditor;
+    platform::EditView* e = &host_.OptionsEditor();
     TSettings& s = Settings();
     e->setBaseStyle(TextColor, BackColor, EditorFont);
     e->setMarginsFont(EditorFont);
@@ -158,7 +161,7 @@ void TfrmEditorOptions::Apply() {
     s.BackspaceUnIndents = chbBackspaceUnindents->isChecked();
     s.IndentationGuides = chbIndentGuides->isChecked();
     ApplyDocumentSettings(*e, s);
-    SaveEditorSettings(form_, CompanionFile(QStringLiteral(".sci")));
+    SaveEditorSettings(*e, CompanionFile(QStringLiteral(".sci")));
 }
 
 bool TfrmEditorOptions::Execute() {

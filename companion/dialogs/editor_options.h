@@ -14,12 +14,12 @@ class QSpinBox;
 
 namespace mirex {
 
-class TfrmMain;
+class TOptionsHost;
 
 class TfrmEditorOptions : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmEditorOptions(TfrmMain& form, QWidget* parent = nullptr);
+    explicit TfrmEditorOptions(TOptionsHost& host, QWidget* parent = nullptr);
 
     // Fills the controls from the editor, shows the dialog (through the dialog seam) and applies it on OK.
     bool Execute();
@@ -46,7 +46,7 @@ public:
 
 private:
     void ShowChoices();
-    TfrmMain& form_;
+    TOptionsHost& host_;
 };
 
 } // namespace mirex

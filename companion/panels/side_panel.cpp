@@ -4,17 +4,18 @@
 
 #include "code_pages.h"
 #include "doc_outline.h"
+#include "docs.h"
+#include "document_host.h"
 #include "files_man.h"
 #include "frmAbout.h"
 #include "insert_ops.h"
-#include "layout_files.h"
-#include "main_commands.h"
-#include "main_form.h"
 #include "msg_box.h"
 #include "notes.h"
+#include "panel_lists.h"
 #include "results_panel.h"
 #include "settings.h"
 #include "shell_tree.h"
+#include "side_panel_host.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
@@ -36,6 +37,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -300,9 +302,9 @@ public:
     }
 };
 
-QAction* Act(TfrmMain& form, const char* name)
+QAction* Act(const TSidePanelHost& host, const char* name)
 {
-    QAction* a = form.Action(QString::fromLatin1(name));
+    QAction* a = host.Action(QString::fromLatin1(name));
     Q_ASSERT(a);
     return a;
 }
@@ -321,13 +323,13 @@ QPushButton* ActionButton(QWidget* parent, QAction* action, const QString& capti
 
 // ---------------------------------------------------------------- the panel
 
-TSidePanel::TSidePanel(TfrmMain& form) : form_(form)
+TSidePanel::TSidePanel(TSidePanelHost& host) : host_(host)
 {
     CreatePages();
     ConnectActions();
-    form_.AddCommandUpdater([this] { UpdateActions(); });
+    host_.AddCommandUpdater([this] { UpdateActions(); }, false);
     // The page commands follow the lists' selections.
-    const auto request = [this] { form_.RequestCommandUpdate(); };
+    const auto request = [this] { host_.RequestCommandUpdate(); };
     connect(cbElements, &QComboBox::currentIndexChanged, this, request);
     for (QListWidget* list : {lbElem, lbScripts, lbToDo}) {
         connect(list, &QListWidget::itemSelectionChanged, this, request);
@@ -345,8 +347,8 @@ TSidePanel::~TSidePanel() = default;
 
 void TSidePanel::CreatePages()
 {
-    QWidget* editorSide = form_.takeCentralWidget(); // pcMain
-    auto* central = new QWidget(&form_);
+    QWidget* editorSide = window().takeCentralWidget(); // pcMain
+    auto* central = new QWidget(&window());
     central->setObjectName(QStringLiteral("pnCentral"));
     auto* hbox = new QHBoxLayout(central);
     hbox->setContentsMargins(0, 0, 0, 0);
@@ -382,7 +384,7 @@ void TSidePanel::CreatePages()
     splShell->setStretchFactor(0, 0);
     splShell->setStretchFactor(1, 1);
     hbox->addWidget(splShell);
-    form_.setCentralWidget(central);
+    window().setCentralWidget(central);
 
     auto page = [this](const char* name, const QString& caption) {
         auto* w = new QWidget;
@@ -475,7 +477,7 @@ void TSidePanel::CreatePages()
 
 void TSidePanel::ConnectActions()
 {
-    TfrmMain& f = form_;
+    TSidePanelHost& f = host_;
     const std::pair<const char*, void (TSidePanel::*)()> commands[] = {
         {"usShowTree", &TSidePanel::usShowTreeExecute},
         {"usRefreshShell", &TSidePanel::usRefreshShellExecute},
@@ -546,7 +548,7 @@ void TSidePanel::ConnectActions()
         connect(static_cast<QAbstractItemView*>(on), &QWidget::customContextMenuRequested, this,
                 [this, on, menu](const QPoint& at) {
                     UpdateActions();
-                    if (QMenu* m = form_.Menu(QString::fromLatin1(menu)))
+                    if (QMenu* m = host_.Menu(QString::fromLatin1(menu)))
                         m->popup(static_cast<QAbstractItemView*>(on)->viewport()->mapToGlobal(at));
                 });
     };
@@ -568,9 +570,9 @@ void TSidePanel::ConnectActions()
     connect(lbElem, &QListWidget::itemDoubleClicked, this, [this] {
         const int kind = cbElements->currentIndex();
         if (kind == 0)
-            Act(form_, "usOpenToIntEdit")->trigger();
+            Act(host_, "usOpenToIntEdit")->trigger();
         else if (kind > 0)
-            Act(form_, "usFindInFile")->trigger();
+            Act(host_, "usFindInFile")->trigger();
     });
     lbElem->setMouseTracking(true);
 
@@ -583,7 +585,7 @@ void TSidePanel::ConnectActions()
     connect(cbMarksMode, qOverload<int>(&QComboBox::activated), this, [this](int) { cbMarksModeClick(); });
     connect(tvMarks, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->childCount() == 0)
-            Act(form_, "usInsertMark")->trigger();
+            Act(host_, "usInsertMark")->trigger();
     });
     auto* cribButtons = new QHBoxLayout;
     cribButtons->addWidget(ActionButton(tsMarks, Act(f, "usInsertMark"), QStringLiteral(" Wstaw")));
@@ -607,27 +609,23 @@ void TSidePanel::ConnectActions()
         if (!pnLefter->isHidden())
             Settings().ShellWidth = panelWidth_ = pnLefter->width();
     });
+}
 
-    // The side-panel lists are filled once the window has painted.
-    f.LoaderSteps.push_back([this] {
-        LoadScriptsList(*lbScripts);
-        LoadUserCribs(*cbMarksMode);
-        // A user crib shows its title; its file stays with the item.
-        for (int i = 3; i < cbMarksMode->count(); ++i) {
-            const QString text = cbMarksMode->itemText(i);
-            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-            if (tab < 0)
-                continue;
-            cbMarksMode->setItemData(i, text);
-            cbMarksMode->setItemText(i, text.mid(tab + 1));
-        }
-        if (tvMarks->topLevelItemCount() == 0)
-            LoadCribTree(*tvMarks, QString::fromLatin1(kBuiltInCribs[0]), &form_);
-    });
-    f.LoadNotesFile = [this] { LoadNotes(); };
-    f.SaveNotesFile = [this] { SaveNotes(); };
-    f.SyncPanelsWithDocument = [this] { SyncPanelsWithDocument(); };
-    connect(f.pcMain, &QTabWidget::currentChanged, this, [this](int page) { ApplyPreviewLayout(page == 1); });
+void TSidePanel::LoadLists()
+{
+    LoadScriptsList(*lbScripts);
+    LoadUserCribs(*cbMarksMode);
+    // A user crib shows its title; its file stays with the item.
+    for (int i = 3; i < cbMarksMode->count(); ++i) {
+        const QString text = cbMarksMode->itemText(i);
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        cbMarksMode->setItemData(i, text);
+        cbMarksMode->setItemText(i, text.mid(tab + 1));
+    }
+    if (tvMarks->topLevelItemCount() == 0)
+        LoadCribTree(*tvMarks, QString::fromLatin1(kBuiltInCribs[0]), &window());
 }
 
 void TSidePanel::ApplyConfiguration(bool reloadTree)
@@ -657,7 +655,7 @@ void TSidePanel::ApplyConfiguration(bool reloadTree)
     panelWidth_ = s.ShellWidth > 0 ? s.ShellWidth : 200;
     pnLefter->setVisible(s.ShellVisible);
     pnSidebar->setText(s.ShellVisible ? QStringLiteral("<") : QStringLiteral(">"));
-    splShell->setSizes({panelWidth_, std::max(form_.width() - panelWidth_, 200)});
+    splShell->setSizes({panelWidth_, std::max(window().width() - panelWidth_, 200)});
     pcShell->setTabPosition(s.VerticalTabs ? QTabWidget::West : QTabWidget::North);
     if (s.ShellTab >= 0 && s.ShellTab < pcShell->count())
         pcShell->setCurrentIndex(s.ShellTab);
@@ -689,7 +687,7 @@ void TSidePanel::StoreState()
 
 void TSidePanel::UpdateActions()
 {
-    TfrmMain& f = form_;
+    TSidePanelHost& f = host_;
     auto enable = [&f](const char* name, bool on) { Act(f, name)->setEnabled(on); };
     const int kind = cbElements->currentIndex();
     QListWidgetItem* elem = lbElem->currentItem();
@@ -716,10 +714,10 @@ void TSidePanel::UpdateActions()
     enable("tdCopyToDo", notesSelected > 0);
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     enable("tdPasteToDo", clip && clip->hasText() && !clip->text().isEmpty());
-    const TMirexDocument* doc = f.ActiveDocument();
+    const TMirexDocument* doc = docs().ActiveDocument();
     const QString lang = doc ? doc->Language : QString();
     enable("actCreateOutline", lang == QLatin1String("HTML") || lang == QLatin1String("XML"));
-    const QString results = f.Commands() ? f.Commands()->pnValidator()->memValidResults()->toPlainText() : QString();
+    const QString results = host_.ResultsText();
     enable("actFromResults", results.contains(QLatin1String("<html")) || results.contains(QLatin1String("<?xml")));
     const bool outlineSelected = tvOutline->currentIndex().isValid();
     enable("actGotoOutlineItem", outlineSelected);
@@ -735,8 +733,23 @@ void TSidePanel::WatchOutline()
 {
     // The outline's model is made with its first tree; its current node decides the outline commands.
     if (QItemSelectionModel* selection = tvOutline->selectionModel())
-        connect(selection, &QItemSelectionModel::currentChanged, &form_, &TfrmMain::RequestCommandUpdate,
+        connect(selection, &QItemSelectionModel::currentChanged, this, &TSidePanel::CommandsChanged,
                 Qt::UniqueConnection);
+}
+
+QMainWindow& TSidePanel::window() const
+{
+    return host_.PanelWindow();
+}
+
+TDocumentHost& TSidePanel::docs() const
+{
+    return host_.PanelDocuments();
+}
+
+void TSidePanel::CommandsChanged()
+{
+    host_.RequestCommandUpdate();
 }
 
 QString TSidePanel::DialogFilterLower() const
@@ -762,13 +775,13 @@ void TSidePanel::usShowTreeExecute()
 
 void TSidePanel::SyncPanelsWithDocument()
 {
-    const TMirexDocument* doc = form_.ActiveDocument();
+    const TMirexDocument* doc = docs().ActiveDocument();
     if (!doc)
         return;
     if (!Settings().DontSetPathOnLoad && doc->hasFile())
         ShellTree->SelectPath(doc->FileName);
     if (Settings().AutoOutline)
-        BuildDocumentOutline(doc->FileName, form_.DocumentText(form_.ActiveTab()), doc->Language, tvOutline,
+        BuildDocumentOutline(doc->FileName, docs().DocumentText(docs().ActiveTab()), doc->Language, tvOutline,
                              Settings().OutlineFullExpand);
         WatchOutline();
     if (cbElements->currentIndex() == 0)
@@ -785,7 +798,7 @@ void TSidePanel::ApplyPreviewLayout(bool previewShown)
             pnLefter->hide();
             hiddenForPreview_ = true;
         }
-        for (QToolBar* bar : form_.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QToolBar* bar : window().findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
             if (bar->isVisible()) {
                 bar->hide();
                 barsHiddenForPreview_ << bar;
@@ -807,9 +820,9 @@ void TSidePanel::ApplyPreviewLayout(bool previewShown)
 
 void TSidePanel::LanguageExecute(const QString& language)
 {
-    if (form_.ActiveTab() < 0)
+    if (docs().ActiveTab() < 0)
         return;
-    form_.SetDocumentLanguage(form_.ActiveTab(), language);
+    docs().SetDocumentLanguage(docs().ActiveTab(), language);
     UpdateActions();
 }
 

@@ -1,7 +1,8 @@
 // The side panel on the left of the main window: the file tree, the element lists of the active
 // document, the snippets, the cribs, the notes and the document outline, with the commands of each
 // page; and the window's follow-up after a document was opened or another tab activated. The pages'
-// lists come from doc_outline (collectors, outline), layout_files (cribs, snippets) and notes.
+// lists come from doc_outline (collectors, outline), panel_lists (cribs, snippets) and notes. The panel
+// reaches its window through TSidePanelHost alone.
 #pragma once
 
 #include <QObject>
@@ -21,13 +22,15 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QMainWindow;
 class QWidget;
 
 namespace mirex {
 
-class TfrmMain;
+class TDocumentHost;
 class TfrmNote;
 class TShellTree;
+class TSidePanelHost;
 
 // What inserting a crib item does to the selection.
 struct TCribInsertion {
@@ -52,7 +55,7 @@ class TSidePanel : public QObject {
     Q_OBJECT
 public:
 
-    explicit TSidePanel(TfrmMain& form);
+    explicit TSidePanel(TSidePanelHost& host);
     ~TSidePanel() override;
 
     // Components.
@@ -74,6 +77,8 @@ public:
     QTreeView* tvOutline = nullptr;
 
     void SyncPanelsWithDocument();
+    // The snippets and the user's cribs (once the window has painted), and the first crib's tree.
+    void LoadLists();
     void InsertCribItem(bool full);
     void EditToDoItem(int index);
     // Notes file beside the configuration (".todo").
@@ -125,8 +130,11 @@ private:
     void CreatePages();
     void ConnectActions();
     QString DialogFilterLower() const;
+    void CommandsChanged();
+    QMainWindow& window() const;
+    TDocumentHost& docs() const;
 
-    TfrmMain& form_;
+    TSidePanelHost& host_;
     std::unique_ptr<TfrmNote> frmNote_;
     int panelWidth_ = 200;
     bool hiddenForPreview_ = false;

@@ -3,16 +3,18 @@
 
 #include "code_pages.h"
 #include "doc_outline.h"
+#include "docs.h"
+#include "document_host.h"
 #include "files_man.h"
 #include "frmAbout.h"
 #include "insert_ops.h"
-#include "layout_files.h"
-#include "main_form.h"
 #include "msg_box.h"
 #include "notes.h"
+#include "panel_lists.h"
 #include "results_panel.h"
 #include "settings.h"
 #include "shell_tree.h"
+#include "side_panel_host.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
@@ -34,6 +36,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -150,7 +153,7 @@ void TSidePanel::cbMarksModeClick()
         return;
     const QString name = mode < 3 ? QString::fromLatin1(kBuiltInCribs[mode]) : cbMarksMode->itemText(mode);
     const QString data = cbMarksMode->itemData(mode).toString();
-    if (LoadCribTree(*tvMarks, mode >= 3 && !data.isEmpty() ? data : name, &form_))
+    if (LoadCribTree(*tvMarks, mode >= 3 && !data.isEmpty() ? data : name, &window()))
         tvMarks->setSelectionMode(mode == 0 ? QAbstractItemView::ExtendedSelection
                                             : QAbstractItemView::SingleSelection);
 }
@@ -163,7 +166,7 @@ void TSidePanel::InsertCribItem(bool full)
         selected = sel.isEmpty() ? nullptr : sel.first();
     }
     const TCribInsertion ins = CribInsertion(selected, cbMarksMode->currentIndex(), full);
-    platform::EditView* ed = form_.SciEditor;
+    platform::EditView* ed = docs().DocumentEditor();
     switch (ins.kind) {
     case TCribInsertion::None: return;
     case TCribInsertion::Replace: ed->replaceSelection(ins.Text); break;
@@ -176,8 +179,8 @@ void TSidePanel::InsertCribItem(bool full)
 
 void TSidePanel::usShowSelWordExecute()
 {
-    platform::EditView* ed = form_.SciEditor;
-    const QString text = form_.DocumentText(form_.ActiveTab());
+    platform::EditView* ed = docs().DocumentEditor();
+    const QString text = docs().DocumentText(docs().ActiveTab());
     qsizetype pos = qsizetype(ed->caretOffset());
     auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'); };
     qsizetype start = pos, end = pos;

@@ -3,17 +3,18 @@
 
 #include "code_pages.h"
 #include "doc_outline.h"
-#include "edit_commands.h"
+#include "docs.h"
+#include "document_host.h"
 #include "files_man.h"
 #include "frmAbout.h"
 #include "insert_ops.h"
-#include "main_commands.h"
-#include "main_form.h"
 #include "msg_box.h"
 #include "notes.h"
 #include "results_panel.h"
 #include "settings.h"
 #include "shell_tree.h"
+#include "side_panel_host.h"
+#include "text_search.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
@@ -35,6 +36,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -64,7 +66,7 @@ QString TSidePanel::ElementFile(const QString& item) const
     QFileInfo direct(item);
     if (direct.isAbsolute() && direct.isFile())
         return direct.absoluteFilePath();
-    const TMirexDocument* doc = form_.ActiveDocument();
+    const TMirexDocument* doc = docs().ActiveDocument();
     if (doc && !doc->FileName.isEmpty()) {
         const QFileInfo beside(QFileInfo(doc->FileName).absoluteDir(), item);
         if (beside.isFile())
@@ -76,22 +78,22 @@ QString TSidePanel::ElementFile(const QString& item) const
 void TSidePanel::usRefreshElementsExecute()
 {
     const int kind = cbElements->currentIndex();
-    const TMirexDocument* doc = form_.ActiveDocument();
+    const TMirexDocument* doc = docs().ActiveDocument();
     lbElem->clear();
     if (kind < 0 || !doc)
         return;
-    lbElem->addItems(CollectElements(kind, form_.DocumentText(form_.ActiveTab()), doc->FileName));
+    lbElem->addItems(CollectElements(kind, docs().DocumentText(docs().ActiveTab()), doc->FileName));
     UpdateActions();
 }
 
 void TSidePanel::usOpenToIntEditExecute()
 {
     UpdateActions();
-    if (!form_.Action(QStringLiteral("usOpenToIntEdit"))->isEnabled())
+    if (!host_.Action(QStringLiteral("usOpenToIntEdit"))->isEnabled())
         return;
     const QString file = ElementFile(lbElem->currentItem()->text());
     if (!file.isEmpty())
-        OpenDocument(form_, file, false, QStringLiteral(".html"), -1);
+        OpenDocument(docs(), file, false, QStringLiteral(".html"), -1);
 }
 
 void TSidePanel::usOpenToEditExecute()
@@ -111,9 +113,9 @@ void TSidePanel::usFindInFileExecute()
     QListWidgetItem* item = lbElem->currentItem();
     if (!item)
         return;
-    form_.SciEditor->setCaretOffset(0);
+    docs().DocumentEditor()->setCaretOffset(0);
     TSearchOptions options;
-    form_.EditCommands()->FindNext(item->text(), options, false);
+    host_.FindInEditor(item->text(), options, false);
 }
 
 void TSidePanel::usCopyElementsExecute()

@@ -3,15 +3,17 @@
 
 #include "code_pages.h"
 #include "doc_outline.h"
+#include "docs.h"
+#include "document_host.h"
 #include "files_man.h"
 #include "frmAbout.h"
 #include "insert_ops.h"
-#include "main_form.h"
 #include "msg_box.h"
 #include "notes.h"
 #include "results_panel.h"
 #include "settings.h"
 #include "shell_tree.h"
+#include "side_panel_host.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
@@ -33,6 +35,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -113,7 +116,7 @@ void TSidePanel::actOpenFromShellExecute()
     const QString path = ShellTree->NodePath(node);
     if (!QFileInfo(path).isFile())
         return;
-    OpenDocument(form_, path, false, QStringLiteral(".html"), -1);
+    OpenDocument(docs(), path, false, QStringLiteral(".html"), -1);
     SyncPanelsWithDocument();
 }
 

@@ -2,17 +2,19 @@
 #include "side_panel.h"
 
 #include "code_pages.h"
+#include "config_files.h"
 #include "doc_outline.h"
+#include "docs.h"
+#include "document_host.h"
 #include "files_man.h"
 #include "frmAbout.h"
-#include "ini_man.h"
 #include "insert_ops.h"
-#include "main_form.h"
 #include "msg_box.h"
 #include "notes.h"
 #include "results_panel.h"
 #include "settings.h"
 #include "shell_tree.h"
+#include "side_panel_host.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
@@ -34,6 +36,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -74,7 +77,7 @@ void TSidePanel::SaveNotes()
 {
     QString error;
     if (!WriteNotes(&error))
-        MessageBox(&form_, QStringLiteral("Nie można było zapisać notatek do pliku!\n\n") + error,
+        MessageBox(&window(), QStringLiteral("Nie można było zapisać notatek do pliku!\n\n") + error,
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
 }
 
@@ -82,22 +85,22 @@ void TSidePanel::tdSaveToDoNowExecute()
 {
     QString error;
     if (WriteNotes(&error))
-        MessageBox(&form_, QStringLiteral("Notatki zostały poprawnie zapisane do pliku."),
+        MessageBox(&window(), QStringLiteral("Notatki zostały poprawnie zapisane do pliku."),
                    QStringLiteral("Zapisywanie notatek"), MsgIcon::Information);
     else
-        MessageBox(&form_, QStringLiteral("Nie można było zapisać notatek do pliku!\n\n") + error,
+        MessageBox(&window(), QStringLiteral("Nie można było zapisać notatek do pliku!\n\n") + error,
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
 }
 
 void TSidePanel::EditToDoItem(int index)
 {
-    const QPoint mouse = form_.mapFromGlobal(QCursor::pos());
+    const QPoint mouse = window().mapFromGlobal(QCursor::pos());
     QListWidgetItem* item = index >= 0 ? lbToDo->item(index) : nullptr;
     if (index >= 0 && !item)
         return;
     QString text = item ? DecodeNote(item->text()) : QString();
     if (!frmNote_)
-        frmNote_ = std::make_unique<TfrmNote>(&form_);
+        frmNote_ = std::make_unique<TfrmNote>(&window());
     QString stamp = NoteStamp(QDateTime::currentDateTime());
     if (item && !text.isEmpty()) {
         const qsizetype nl = text.indexOf(QLatin1Char('\n'));
@@ -111,9 +114,9 @@ void TSidePanel::EditToDoItem(int index)
     frmNote_->memNote->selectAll();
     frmNote_->setWindowTitle(QStringLiteral("Notatka: ") + stamp);
     if (Settings().CenterNoteWindow)
-        frmNote_->move(form_.geometry().center() - QPoint(frmNote_->width() / 2, frmNote_->height() / 2));
+        frmNote_->move(window().geometry().center() - QPoint(frmNote_->width() / 2, frmNote_->height() / 2));
     else
-        frmNote_->move(form_.mapToGlobal(mouse));
+        frmNote_->move(window().mapToGlobal(mouse));
     if (!platform::runModalDialog(frmNote_.get(), QStringLiteral("TfrmNote")))
         return;
     const QString note = MakeNote(frmNote_->memNote->toPlainText(), QDateTime::currentDateTime());
@@ -130,7 +133,7 @@ void TSidePanel::tdDelExecute()
     if (sel.isEmpty())
         return;
     if (sel.size() > 1 &&
-        MessageBox(&form_, QStringLiteral("Na pewno chcesz usunąć zaznaczone notatki?"), QStringLiteral("Wyczyść notatki"),
+        MessageBox(&window(), QStringLiteral("Na pewno chcesz usunąć zaznaczone notatki?"), QStringLiteral("Wyczyść notatki"),
                    MsgIcon::Question, MsgButtons::YesNo, platform::IDNO) != platform::IDYES)
         return;
     qDeleteAll(sel);
@@ -141,7 +144,7 @@ void TSidePanel::tdClearExecute()
 {
     if (lbToDo->count() == 0)
         return;
-    if (MessageBox(&form_, QStringLiteral("Na pewno chcesz usunąć wszystkie notatki?"),
+    if (MessageBox(&window(), QStringLiteral("Na pewno chcesz usunąć wszystkie notatki?"),
                    QStringLiteral("Wyczyść listę notatek"), MsgIcon::Question, MsgButtons::YesNo,
                    platform::IDNO) != platform::IDYES)
         return;

@@ -3,16 +3,17 @@
 
 #include "code_pages.h"
 #include "doc_outline.h"
+#include "docs.h"
+#include "document_host.h"
 #include "files_man.h"
 #include "frmAbout.h"
 #include "insert_ops.h"
-#include "main_commands.h"
-#include "main_form.h"
 #include "msg_box.h"
 #include "notes.h"
 #include "results_panel.h"
 #include "settings.h"
 #include "shell_tree.h"
+#include "side_panel_host.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
@@ -34,6 +35,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -58,10 +60,10 @@ namespace mirex {
 
 void TSidePanel::actCreateOutlineExecute()
 {
-    const TMirexDocument* doc = form_.ActiveDocument();
+    const TMirexDocument* doc = docs().ActiveDocument();
     if (!doc)
         return;
-    BuildDocumentOutline(doc->FileName, form_.DocumentText(form_.ActiveTab()), doc->Language, tvOutline,
+    BuildDocumentOutline(doc->FileName, docs().DocumentText(docs().ActiveTab()), doc->Language, tvOutline,
                          Settings().OutlineFullExpand);
     WatchOutline();
     pcShell->setCurrentWidget(tsOutline);
@@ -69,7 +71,7 @@ void TSidePanel::actCreateOutlineExecute()
 
 void TSidePanel::actFromResultsExecute()
 {
-    const QString text = form_.Commands()->pnValidator()->memValidResults()->toPlainText();
+    const QString text = host_.ResultsText();
     const QString language = text.contains(QLatin1String("<html")) ? QStringLiteral("HTML") : QStringLiteral("XML");
     BuildDocumentOutline(QStringLiteral("drzewo z zawartości konsoli"), text, language, tvOutline,
                          Settings().OutlineFullExpand);
@@ -80,7 +82,7 @@ void TSidePanel::actFromResultsExecute()
 void TSidePanel::actGotoOutlineItemExecute()
 {
     const QModelIndex node = tvOutline->currentIndex();
-    const TMirexDocument* doc = form_.ActiveDocument();
+    const TMirexDocument* doc = docs().ActiveDocument();
     if (!node.isValid() || !doc || tvOutline->model()->rowCount() == 0)
         return;
     // An outline of another document, of the results or of an untitled text is no map of this one.
@@ -98,8 +100,8 @@ void TSidePanel::actGotoOutlineItemExecute()
     const qint64 end = parts.size() > 1 ? parts.value(1).trimmed().toLongLong(&okEnd) : -1;
     if (!okStart || start < 0)
         return;
-    platform::EditView* ed = form_.SciEditor;
-    const qint64 length = form_.DocumentText(form_.ActiveTab()).size();
+    platform::EditView* ed = docs().DocumentEditor();
+    const qint64 length = docs().DocumentText(docs().ActiveTab()).size();
     const qint64 from = std::min(start, length);
     if (okEnd && end >= 0)
         ed->setSelectionOffsets(from, std::clamp(from + end - start - 1, from, length));

@@ -3,15 +3,17 @@
 
 #include "code_pages.h"
 #include "doc_outline.h"
+#include "docs.h"
+#include "document_host.h"
 #include "files_man.h"
 #include "frmAbout.h"
 #include "insert_ops.h"
-#include "main_form.h"
 #include "msg_box.h"
 #include "notes.h"
 #include "results_panel.h"
 #include "settings.h"
 #include "shell_tree.h"
+#include "side_panel_host.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
@@ -33,6 +35,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -73,7 +76,7 @@ void TSidePanel::usInsertScriptExecute()
         return;
     QFile f(item->text());
     if (!f.open(QIODevice::ReadOnly)) {
-        MessageBox(&form_, QStringLiteral("Nie można odnaleźć pliku:\n") + item->text(), QStringLiteral("Brak pliku"),
+        MessageBox(&window(), QStringLiteral("Nie można odnaleźć pliku:\n") + item->text(), QStringLiteral("Brak pliku"),
                    MsgIcon::Error);
         lbScripts->viewport()->update();
         return;
@@ -83,7 +86,7 @@ void TSidePanel::usInsertScriptExecute()
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         text = decodeWin1250(bytes);
-    platform::EditView* ed = form_.SciEditor;
+    platform::EditView* ed = docs().DocumentEditor();
     int64_t anchor = 0, caret = 0;
     ed->selectionOffsets(anchor, caret);
     const int64_t start = std::min(anchor, caret);

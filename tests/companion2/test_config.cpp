@@ -11,6 +11,7 @@
 #include "ini_file.h"
 #include "ini_man.h"
 #include "layout_files.h"
+#include "panel_lists.h"
 #include "main_commands.h"
 #include "main_form.h"
 #include "results_panel.h"

@@ -6,6 +6,7 @@
 #include "files_man.h"
 #include "ini_man.h"
 #include "layout_files.h"
+#include "panel_lists.h"
 #include "main_commands.h"
 #include "main_form.h"
 #include "notes.h"

@@ -3,9 +3,9 @@
 
 The folders stand in this order, lowest first: base < documents < tools < dialogs, panels < app. A
 file may include headers of its own folder, of folders below it and of a folder of the same rank;
-what two folders both need goes down. The includes from a lower folder up that are still waiting for
-their move are listed in upward_includes_left.txt: a new one fails, and so does a listed one that is
-gone (take it off the list, so the list only shrinks).
+what two folders both need goes down, and what a lower folder needs of the window comes through an
+interface of its own that the window implements (document_host, side_panel_host, options_host). Every
+upward include fails.
 
   check_mirex2_layers.py [--list] [SOURCE_ROOT]
     --list   print every upward include and exit 0
@@ -44,17 +44,10 @@ def main(argv):
     if listing:
         print("\n".join(found) if found else "no upward includes")
         return 0
-    known_file = pathlib.Path(__file__).with_name("upward_includes_left.txt")
-    known = {line.strip() for line in known_file.read_text(encoding="utf-8").splitlines()
-             if line.strip() and not line.startswith("#")}
-    new = [f for f in found if f not in known]
-    gone = sorted(known - set(found))
-    for f in new:
+    for f in found:
         print(f"upward include: {f}")
-    for f in gone:
-        print(f"no longer there, take it off {known_file.name}: {f}")
-    print(f"{len(found)} upward includes, {len(known)} listed as left")
-    return 1 if new or gone else 0
+    print(f"{len(found)} upward includes")
+    return 1 if found else 0
 
 
 if __name__ == "__main__":
