@@ -197,6 +197,16 @@ QIcon checkImage(int index) {
     return images[index];
 }
 
+// A program slot the list shows as free: no program, no parameters (not even the "$FILENAME$" a new
+// slot is given), shown normally, no reload.
+void emptySlot(TExtBrowser& p) {
+    p.Path.clear();
+    p.Name.clear();
+    p.Params.clear();
+    p.ShowMode = 0;
+    p.Reload = false;
+}
+
 constexpr int kNodeRole = Qt::UserRole + 1;  // index into the menu nodes
 constexpr int kShownRole = Qt::UserRole + 2; // image 1 (true) or 0
 
@@ -876,12 +886,7 @@ void TfrmConfig::btnDeleteClick() {
     QTreeWidgetItem* item = lvBrowsers->currentItem();
     if (!item)
         return;
-    TExtBrowser& p = Settings().Browsers[size_t(lvBrowsers->indexOfTopLevelItem(item))];
-    p.Path.clear();
-    p.Name.clear();
-    p.Params.clear();
-    p.ShowMode = 0;
-    p.Reload = false;
+    emptySlot(Settings().Browsers[size_t(lvBrowsers->indexOfTopLevelItem(item))]);
     host_.RebuildProgramMenus();
     RefreshBrowsers();
 }
@@ -891,13 +896,8 @@ void TfrmConfig::btnClearClick() {
                                   QStringLiteral("Czyszczenie listy"), MsgIcon::Warning, MsgButtons::YesNo);
     if (answer != platform::IDYES)
         return;
-    for (TExtBrowser& p : Settings().Browsers) {
-        p.Path.clear();
-        p.Name.clear();
-        p.Params.clear();
-        p.ShowMode = 0;
-        p.Reload = false;
-    }
+    for (TExtBrowser& p : Settings().Browsers)
+        emptySlot(p);
     host_.RebuildProgramMenus();
     RefreshBrowsers();
 }

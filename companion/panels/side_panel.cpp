@@ -783,7 +783,7 @@ void TSidePanel::SyncPanelsWithDocument()
     if (Settings().AutoOutline)
         BuildDocumentOutline(doc->FileName, docs().DocumentText(docs().ActiveTab()), doc->Language, tvOutline,
                              Settings().OutlineFullExpand);
-        WatchOutline();
+    WatchOutline();
     if (cbElements->currentIndex() == 0)
         lbElem->viewport()->update();
 }
