@@ -136,7 +136,10 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     LoadNotesFile = [panel] { panel->LoadNotes(); };
     SaveNotesFile = [panel] { panel->SaveNotes(); };
     SyncPanelsWithDocument = [panel] { panel->SyncPanelsWithDocument(); };
-    connect(pcMain, &QTabWidget::currentChanged, panel, [panel](int page) { panel->ApplyPreviewLayout(page == 1); });
+    // By the page shown once the switch has settled: a switch to the preview that the window refuses
+    // turns the page back from within the same signal, and the panel must not follow the refused page.
+    connect(pcMain, &QTabWidget::currentChanged, panel,
+            [this, panel] { panel->ApplyPreviewLayout(pcMain->currentIndex() == 1); });
     InstallConfigCommands(*this);
     InstallInsertDialogs(*this);
     TDocumentDialogs* documentDialogs = InstallDocumentDialogs(*this);

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -888,6 +889,71 @@ private slots:
         TSidePanel& panel = *form->SidePanel();
         QCOMPARE(panel.pnLefter->isVisible(), autoShow);
         QCOMPARE(panel.pcShell->currentWidget(), autoShow ? panel.tsToDo : panel.pcShell->widget(1));
+    }
+
+    // The window hands the panel its moments: the notes file when it is made, the lists once it has
+    // painted, a document opened from outside, the editor's search, and the preview page, which takes
+    // the room of the panel and the tool bars. A switch to the preview that the window refuses (a
+    // style sheet is not previewed) leaves them as they were.
+    void windowDrivesThePanel()
+    {
+        const QString base = file(QStringLiteral("conf/mirex2_") + ConfigUserName());
+        QFile ini(base + QStringLiteral(".ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Main]\r\nMaxSizePreview=1\r\n[Shell]\r\nShellVisible=1\r\nAutoOutline=1\r\n");
+        ini.close();
+        const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
+        QVERIFY(WriteNotesFile(base + QStringLiteral(".todo"),
+                               {MakeNote(QStringLiteral("pierwsza"), when), MakeNote(QStringLiteral("druga"), when)}));
+
+        auto form = MakeForm();
+        TSidePanel& panel = *form->SidePanel();
+        QCOMPARE(panel.lbToDo->count(), 2);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(panel.tvMarks->topLevelItemCount() > 0);
+
+        const QString page = file(QStringLiteral("strona.html"));
+        Touch(page, "<html><body><p>jaki\xc5\x9b tekst</p></body></html>");
+        form->OpenFilesFromOutside({page});
+        QCOMPARE(form->ActiveDocument()->FileName, page);
+        QVERIFY(panel.tvOutline->model() && panel.tvOutline->model()->rowCount() > 0);
+        QCOMPARE(panel.tvOutline->model()->index(0, 0).data().toString(), page);
+
+        // Find in the document: from the top, the match selected in the editor.
+        panel.cbElements->setCurrentIndex(1);
+        panel.lbElem->addItem(QStringLiteral("tekst"));
+        panel.lbElem->setCurrentRow(0);
+        panel.UpdateActions();
+        QAction* find = form->Action(QStringLiteral("usFindInFile"));
+        QVERIFY(find->isEnabled());
+        find->trigger();
+        QCOMPARE(form->SciEditor->selectedText(), QStringLiteral("tekst"));
+
+        const auto shownBars = [&] {
+            int shown = 0;
+            for (QToolBar* bar : form->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+                shown += bar->isVisible() ? 1 : 0;
+            return shown;
+        };
+        const int bars = shownBars();
+        QVERIFY(bars > 0);
+        form->pcMain->setCurrentIndex(1);
+        QCOMPARE(form->pcMain->currentIndex(), 1);
+        QVERIFY(!panel.pnLefter->isVisible());
+        QCOMPARE(shownBars(), 0);
+        form->pcMain->setCurrentIndex(0);
+        QVERIFY(panel.pnLefter->isVisible());
+        QCOMPARE(shownBars(), bars);
+
+        const QString sheet = file(QStringLiteral("styl.css"));
+        Touch(sheet, "p { color: red; }");
+        form->OpenFilesFromOutside({sheet});
+        QCOMPARE(form->ActiveDocument()->FileName, sheet);
+        form->pcMain->setCurrentIndex(1);
+        QCOMPARE(form->pcMain->currentIndex(), 0);
+        QVERIFY(panel.pnLefter->isVisible());
+        QCOMPARE(shownBars(), bars);
     }
 
     // ------------------------------------------------------------ the local server
