@@ -1,7 +1,9 @@
 // The companion's main window: the document tabs over the one editor, the action list, the menus, and the
 // window's life cycle (creation order, files arriving from outside, the close query and the close).
 // The file work is files_man's; the configuration is ini_man's. Other units add their actions and
-// menu entries through the action list and the menus declared here.
+// menu entries through the action list and the menus declared here. The parts below the window reach it
+// through the hosts it implements: the documents (TDocumentHost), the side panel (TSidePanelHost) and
+// the options dialogs (TOptionsHost).
 #pragma once
 #include "docs.h"
 #include "document_host.h"
