@@ -248,18 +248,19 @@ int32_t TQuorinQEForm::ForcedFileTypeFromAddress(fileinfoclass* document) {
 }
 
 void TQuorinQEForm::ScheduleTextHandOver() {
+    QPointer<QTimer>& handovertimer = FileState().handovertimer;
     if (!handovertimer) {
         handovertimer = new QTimer(this);
         handovertimer->setObjectName(QStringLiteral("TextHandOverTimer"));
         handovertimer->setInterval(0);
-        connect(handovertimer, &QTimer::timeout, this, [this] {
+        connect(handovertimer, &QTimer::timeout, this, [this, timer = handovertimer.data()] {
             PointerArrayManagerW* list = ProgramGone() ? nullptr : DocumentList();
             for (uint32_t i = 0; list && i < list->slotsInUse(); ++i)
                 if (auto* d = list->item<fileinfoclass>(int32_t(i)); d && d->editdocument && d->editdocument->isTextPending()) {
                     d->editdocument->handOverText();
                     return;
                 }
-            handovertimer->stop();
+            timer->stop();
         });
     }
     if (!handovertimer->isActive()) handovertimer->start();

@@ -2,9 +2,11 @@
 // and activation, the timers, the mouse X buttons, the guarded close with the window's shutdown steps, and
 // the command queue's host operations.
 #include "QuorinQEForm.h"
+#include "CommandQueue.h"
 #include "StatusBar.h"
 #include "ProgramState.h"
 #include "SpellState.h"
+#include "StatusBarState.h"
 
 #include "AccessControlW.h"
 #include "DateTimeHelpers.h"
@@ -662,8 +664,8 @@ void TQuorinQEForm::DetachWindow()
 void TQuorinQEForm::FreeWindowObjects()
 {
     FlashLineList.clear(true);
-    if (popupnotifier)
-        popupnotifier->deleteLater();
+    if (statusbarstate && statusbarstate->popupnotifier)
+        statusbarstate->popupnotifier->deleteLater();
     FreeUpdateCheck();
 }
 
