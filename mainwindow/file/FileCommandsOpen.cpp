@@ -36,6 +36,14 @@ bool StartsWithHttp(const QString& name) {
     return name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
 
+// The file type a document fetched from the web is forced to: the one its address names, else HTML.
+int32_t ForcedFileTypeFromAddress(fileinfoclass* document) {
+    if (!document->webdata) return filetypes::Html;
+    StrStoreW url(document->GetInfoText(infotext::Url | infotext::NeverNull));
+    const int32_t type = GetFileTypeOfName(url.getString(), nullptr, typeofname::Address);
+    return type == filetypes::Other ? filetypes::Html : type;
+}
+
 } // namespace
 
 fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** tabcontrol) {
@@ -238,13 +246,6 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
         SafeSetFocus(activeview);
     }
     return 0;
-}
-
-int32_t TQuorinQEForm::ForcedFileTypeFromAddress(fileinfoclass* document) {
-    if (!document->webdata) return filetypes::Html;
-    StrStoreW url(document->GetInfoText(infotext::Url | infotext::NeverNull));
-    const int32_t type = GetFileTypeOfName(url.getString(), nullptr, typeofname::Address);
-    return type == filetypes::Other ? filetypes::Html : type;
 }
 
 void TQuorinQEForm::ScheduleTextHandOver() {

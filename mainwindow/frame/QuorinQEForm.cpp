@@ -24,10 +24,12 @@
 #include "SpellCheck.h"
 #include "Startup.h"
 #include "UnavailableItems.h"
+#include "ValidationState.h"
 #include "StatusBarPopup.h"
 #include "WindowControl.h"
 #include "WindowHelpers.h"
 #include "WindowNotifications.h"
+#include "splashform.h"
 #include "inserterclass.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
@@ -447,7 +449,7 @@ void TQuorinQEForm::SetUpLateDocumentView(platform::EditView* view)
     // changed the views since (the view options applied again).
     ApplyEditViewSettingsOf(view);
     ApplyEditViewFontAndColors(view, editviewlook::Document);
-    ApplyMessageLineColors(view, linehighlight != 0);
+    ApplyMessageLineColors(view, Validation().linehighlight);
     SetupEditView(view, editviewkind::Document);
     ApplyEditViewOptions(view, editviewpart::All);
     ApplyEditViewFontAndColors(view, editviewlook::Document);

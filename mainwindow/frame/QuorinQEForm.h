@@ -65,8 +65,6 @@ inline constexpr int EditViewsOnly = 0x4;  // only the edit-view settings and th
 inline constexpr int KeepFileType = 0x10;  // do not re-apply the current document's file type
 } // namespace viewflag
 
-// A start-up step shown on the splash screen while there is one.
-void ShowSplashMessage(const QString& text);
 // The built-in start-up tips, ending with an empty text.
 QStringList StartupTipsTable();
 
@@ -266,7 +264,6 @@ public:
     uint8_t tabsready = 0;
     uint8_t bringtofront = 1;
     uint32_t busyflags = 0;
-    uint8_t linehighlight = 0;
     std::unique_ptr<TFileDialog> opendialog; // the window's file-open dialog, made with it
     QPointer<QWidget> encodingdialog;
     SearchOptionsRecord searchoptions;
@@ -332,8 +329,7 @@ public:
     class ResultsListModel* resultsmodel = nullptr;
     QPointer<class QuickUpdateCheckClient> quickcheckclient;
 private:
-    void SelectResultRow(int row, int selected);
-    // What the validation commands remember (ValidationCommands.cpp), made when first asked for.
+    // What the validation commands remember (ValidationState.h), made when first asked for.
     std::shared_ptr<struct ValidationState> validationstate;
     struct ValidationState& Validation();
 public:
@@ -601,11 +597,8 @@ private:
     QTabBar* GetCurrentTabControlQuiet() const;
     fileinfoclass* GetCurrentDocumentQuiet();
     void AttachDocumentToView(platform::EditView* view, fileinfoclass* document);
-    bool ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature);
     int SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder,
                    TFileEncodingDlg* encoding);
-    void ReplaceByMajorChangeCopy(bool redo);
-    int32_t ForcedFileTypeFromAddress(fileinfoclass* document);
     // The file dialogs (FileCommandsInternal.h).
     filecommands::State& FileState();
     std::shared_ptr<filecommands::State> filestate;
