@@ -18,4 +18,7 @@ struct ClipboardState {
     // Until the clipboard is first asked (after the first screen), Paste stays offered: a paste of an
     // empty clipboard does nothing, where a disabled Paste would swallow the user's key.
     bool clipboardasked = false;
+
+    // Whether Paste is offered: the clipboard holds text, or it was not asked yet.
+    bool MayHoldText() const { return clipboardhastext || !clipboardasked; }
 };

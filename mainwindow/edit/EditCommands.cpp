@@ -111,7 +111,10 @@ void RunClipboardOperation(TQuorinQEForm& form, int operation)
     const ClipboardState& clipboard = form.Clipboard();
     for (int attempt = 1; attempt <= kClipboardAttempts; ++attempt) {
         try {
-            (clipboard.clipboardoperation ? clipboard.clipboardoperation : DefaultClipboardOperation)(operation, control);
+            if (clipboard.clipboardoperation)
+                clipboard.clipboardoperation(operation, control);
+            else
+                DefaultClipboardOperation(operation, control);
             return;
         } catch (const std::exception&) {
             // Another program holds the clipboard: it is usually free again within a second.
@@ -331,7 +334,7 @@ void TQuorinQEForm::EditorPopupMenuPopup()
     const bool filled = document && !document->isEmpty();
     const bool selected = view->hasSelectedText();
     actions->SetEnabled(QStringLiteral("EditorPopupSave"), current && current->IsWritable());
-    actions->SetEnabled(QStringLiteral("EditorPopupPaste"), (Clipboard().clipboardhastext || !Clipboard().clipboardasked) && !readonly);
+    actions->SetEnabled(QStringLiteral("EditorPopupPaste"), Clipboard().MayHoldText() && !readonly);
     actions->SetEnabled(QStringLiteral("EditorPopupCut"), selected && !readonly);
     actions->SetEnabled(QStringLiteral("EditorPopupCopy"), selected);
     actions->SetEnabled(QStringLiteral("EditorPopupSelectAll"), filled);
@@ -353,7 +356,7 @@ void TQuorinQEForm::GenericEditViewPopupPopup()
     const bool readonly = view->isReadOnly() || (document && document->isReadOnly());
     const bool selected = view->hasSelectedText();
     const bool filled = document ? !document->isEmpty() : !view->selectedText().isEmpty() || view->caretOffset() > 0;
-    actions->SetEnabled(QStringLiteral("GenericEditViewPopupPaste"), (Clipboard().clipboardhastext || !Clipboard().clipboardasked) && !readonly);
+    actions->SetEnabled(QStringLiteral("GenericEditViewPopupPaste"), Clipboard().MayHoldText() && !readonly);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCut"), selected && !readonly);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCopy"), selected);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupSelectAll"), filled || !document);

@@ -170,7 +170,7 @@ void TQuorinQEForm::EnableCommands() {
     const bool S = view->hasSelectedText();
     const bool E = !doc || doc->isEmpty();
     const bool W = doc && !doc->isReadOnly();
-    const bool C = Clipboard().clipboardhastext || !Clipboard().clipboardasked;
+    const bool C = Clipboard().MayHoldText();
     fileinfoclass* D = GetCurrentDocument();
     platform::EditDocument* Dtext = D ? D->editdocument.get() : CurrentEditDocument();
 

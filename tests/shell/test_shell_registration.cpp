@@ -454,7 +454,7 @@ private slots:
                 platform::Registry::reset();
             }
         } undo;
-        auto setenv = [&undo](const char* name, const QString& value) {
+        auto setvariable = [&undo](const char* name, const QString& value) {
             qputenv(name, value.toUtf8());
             undo.names << QByteArray(name);
             platform::Registry::reset();
@@ -516,7 +516,7 @@ private slots:
         case 3:
             // A user database that cannot be made: every group fails in turn, then the whole run.
             WriteFile(scratch.filePath("file"), "x");
-            setenv(platform::Registry::UserDbVariable, scratch.filePath("file/registry.db"));
+            setvariable(platform::Registry::UserDbVariable, scratch.filePath("file/registry.db"));
             run = [] { AddFileAssociations(nullptr, false, true); };
             answers = {IDYES};
             expected = {addquestion};
@@ -563,7 +563,7 @@ private slots:
             expected = {viewsourcequestion, made};
             break;
         case 7:
-            setenv(platform::Registry::MachineReadOnlyVariable, QStringLiteral("1"));
+            setvariable(platform::Registry::MachineReadOnlyVariable, QStringLiteral("1"));
             run = [] { MakeSourceViewer(nullptr, false); };
             answers = {KvexTDInfo::FirstCustomButton, kFirst};
             expected = {viewsourcequestion,
@@ -605,7 +605,8 @@ private slots:
         for (int i = 0; i < int(expected.size()); ++i) {
             const QString seen = Describe(FromRequest(script.seen()[size_t(i)]));
             const QString want = Describe(expected[i]);
-            QVERIFY2(seen == want, qPrintable(QStringLiteral("box %1 shown:\n%2\nexpected:\n%3").arg(i).arg(seen, want)));
+            QVERIFY2(seen == want,
+                     qPrintable(QStringLiteral("box %1 shown:\n%2\nexpected:\n%3").arg(i).arg(seen, want)));
         }
     }
 };
