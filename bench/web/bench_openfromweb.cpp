@@ -2,6 +2,7 @@
 // bytes from a file, on the real main window (offscreen). Each way runs in a process of its own, so its
 // peak memory is its own; the figures are the time and the growth of the peak resident size over the
 // window's own, and their ratios. Prints figures only.
+#include "CommandQueue.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "Settings.h"

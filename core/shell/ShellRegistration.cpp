@@ -21,30 +21,22 @@ using platform::RegRoot;
 
 namespace {
 
-constexpr uint32_t kQuestion = platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO;
-constexpr uint32_t kError = platform::MB_SETFOREGROUND | platform::MB_ICONERROR;
-constexpr uint32_t kInformation = platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION;
+// The boxes go through the window's message box (owned by the window once there is one); they are
+// questions and reports of their own, so nothing of them is echoed on the status bar.
+constexpr int kQuestion = boxflag::Question | boxflag::NoStatusEcho;
+constexpr int kError = boxflag::Error | boxflag::NoStatusEcho;
+constexpr int kInformation = boxflag::Information | boxflag::NoStatusEcho;
 
 const QString kClasses = QStringLiteral("Software\\Classes\\");
 const QString kViewSource = QStringLiteral("SOFTWARE\\Microsoft\\Internet Explorer\\View Source Editor");
 const QString kViewSource32 = QStringLiteral("SOFTWARE\\Wow6432Node\\Microsoft\\Internet Explorer\\View Source Editor");
 const QString kSavedDefault = QStringLiteral("QuorinOldDefaultValue");
-const char16_t* const kPrivilegesFooter =
-    u"This program may need to have higher privileges or be run with administrator privileges so that the "
-    u"registry changes can be made.";
-const char16_t* const kAdministratorFooter =
-    u"You may be able to run this program with administrator privileges by right-clicking on the program "
-    u"shortcut or EXE and choosing 'Run as administrator'.";
-
-int Box(QWidget* owner, const QString& text, const char16_t* caption, uint32_t type, const char16_t* instruction,
-        const char16_t* footer = nullptr)
-{
-    KvexTDInfo info;
-    if (footer)
-        info.SetFooterInfo(footer);
-    const std::u16string t = text.toStdU16String();
-    return TaskMessageBox(owner, t.c_str(), caption, type, instruction, &info);
-}
+const QString kPrivilegesFooter = QStringLiteral(
+    "This program may need to have higher privileges or be run with administrator privileges so that the "
+    "registry changes can be made.");
+const QString kAdministratorFooter = QStringLiteral(
+    "You may be able to run this program with administrator privileges by right-clicking on the program "
+    "shortcut or EXE and choosing 'Run as administrator'.");
 
 bool ReadDefault(RegRoot root, const QString& path, QString& value)
 {
@@ -143,8 +135,7 @@ bool SetViewSourceKey(const QString& parent, const QString& editor, const QStrin
     return key.setString(QString(), editor) == ERROR_SUCCESS;
 }
 
-void RestoreSourceViewerKey(QWidget* owner, const QString& parent, int mode, bool& found, bool& ok, bool bits32)
-{
+void RestoreSourceViewerKey(const QString& parent, int mode, bool& found, bool& ok, bool bits32) {
     const QString path = parent + QStringLiteral("\\Editor Name");
     RegKey key;
     if (RegKey::openKey(HKEY_LOCAL_MACHINE, path, platform::KEY_ALL_ACCESS, key) == ERROR_SUCCESS &&
@@ -162,10 +153,12 @@ void RestoreSourceViewerKey(QWidget* owner, const QString& parent, int mode, boo
             ok = false;
         }
     } else if (mode != 1 && !bits32) {
-        Box(owner,
-            QStringLiteral("If there was a previously specified source viewer, then it could not be restored because "
-                           "it has already been restored or because it is unknown."),
-            u"Tagsmith: Restore Source Viewer Failed", kError, u"The restore may have failed.");
+        windowServices().ShowMessageBox(
+            QStringLiteral(
+                "If there was a previously specified source viewer, then it could not be restored because "
+                "it has already been restored or because it is unknown."),
+            QStringLiteral("Tagsmith: Restore Source Viewer Failed"), kError,
+            QStringLiteral("The restore may have failed."), QString());
     }
     key.close();
     // Empty keys go, the value key first.
@@ -229,10 +222,11 @@ bool GetPathFromRegistry(QWidget* owner, QString& filename, QString& fullpath, c
     const QFileInfo file(fullpath);
     if (IsPlainFileName(filename) && file.isAbsolute() && file.isFile() && file.isExecutable())
         return true;
-    Box(owner,
+    windowServices().ShowMessageBox(
         QStringLiteral("GetPathFromRegistry() failed. The registry is missing expected entries. Please try "
                        "reinstalling Tagsmith using the setup program."),
-        u"Tagsmith: GetPathFromRegistry() Failed", platform::MB_SETFOREGROUND | platform::MB_ICONERROR, u"Failed!");
+        QStringLiteral("Tagsmith: GetPathFromRegistry() Failed"), kError, QStringLiteral("Failed!"),
+        QString());
     return false;
 }
 
@@ -268,9 +262,11 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
         text += QStringLiteral("If you decide not to do this now, you can do it later by selecting 'Add File "
                                "Associations (Desktop Entries and mimeapps.list)' in the 'Options' menu.\n\n");
     text += QStringLiteral("Answering 'Yes' is recommended.");
-    if (Box(owner, text, u"Tagsmith: Add Associations To The Registry?", kQuestion, u"Add file associations?",
-            u"This will also let you edit or validate the document from the edit button of Internet Explorer v5.0 "
-            u"and above.") != platform::IDYES)
+    if (windowServices().ShowMessageBox(text, QStringLiteral("Tagsmith: Add Associations To The Registry?"),
+                                        kQuestion, QStringLiteral("Add file associations?"),
+                                        QStringLiteral("This will also let you edit or validate the document "
+                                                       "from the edit button of Internet Explorer v5.0 "
+                                                       "and above.")) != platform::IDYES)
         return true;
 
     QString validatorname, validatorpath, editorname, editorpath;
@@ -300,9 +296,11 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
             }
             if (!ok) {
                 ++errors;
-                Box(owner,
-                    QStringLiteral("An error occurred attempting to add the associations for %1 files.").arg(group.name),
-                    u"Tagsmith: Error", kError, u"Error adding file associations.", kPrivilegesFooter);
+                windowServices().ShowMessageBox(
+                    QStringLiteral("An error occurred attempting to add the associations for %1 files.")
+                        .arg(group.name),
+                    QStringLiteral("Tagsmith: Error"), kError,
+                    QStringLiteral("Error adding file associations."), kPrivilegesFooter);
                 continue;
             }
             edittypes << desktopassoc::MimeTypesOf(group.extensions);
@@ -316,8 +314,11 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
             QString why;
             if (!desktopassoc::Add(editorpath, edittypes, validatetypes, &why)) {
                 ++errors;
-                Box(owner, QStringLiteral("An error occurred attempting to add the associations for the desktop: %1").arg(why),
-                    u"Tagsmith: Error", kError, u"Error adding file associations.", kPrivilegesFooter);
+                windowServices().ShowMessageBox(
+                    QStringLiteral("An error occurred attempting to add the associations for the desktop: %1")
+                        .arg(why),
+                    QStringLiteral("Tagsmith: Error"), kError,
+                    QStringLiteral("Error adding file associations."), kPrivilegesFooter);
             }
         }
     }
@@ -326,10 +327,12 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
     if (!showresult)
         return found && errors < groups;
     if (!found || errors >= groups) {
-        Box(owner,
-            QStringLiteral("The Tagsmith file associations (desktop entries and mimeapps.list) could not be added successfully.\n\nIn some "
+        windowServices().ShowMessageBox(
+            QStringLiteral("The Tagsmith file associations (desktop entries and mimeapps.list) could not be "
+                           "added successfully.\n\nIn some "
                            "cases, reinstalling Tagsmith with the setup program may correct the problem."),
-            u"Tagsmith: Error", kError, u"Error adding file associations.", kPrivilegesFooter);
+            QStringLiteral("Tagsmith: Error"), kError, QStringLiteral("Error adding file associations."),
+            kPrivilegesFooter);
         return false;
     }
     QString done = QStringLiteral("The Tagsmith file associations were successfully added (desktop entries and mimeapps.list).");
@@ -337,8 +340,10 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
         done += QStringLiteral("\n\nNOTE: %1 %2 occurred so not all associations may have been added successfully.")
                     .arg(errors)
                     .arg(MakePluralText(u"error", errors));
-    Box(owner, done, u"Tagsmith: Success", kInformation, u"Success!",
-        u"You may need to restart Internet Explorer to see the new edit command in Internet Explorer.");
+    windowServices().ShowMessageBox(
+        done, QStringLiteral("Tagsmith: Success"), kInformation, QStringLiteral("Success!"),
+        QStringLiteral(
+            "You may need to restart Internet Explorer to see the new edit command in Internet Explorer."));
     return true;
 }
 
@@ -388,15 +393,19 @@ bool RemoveFileAssociations(QWidget* owner, bool showresult)
     result = desktopassoc::Remove() && result;
     if (showresult) {
         if (result)
-            Box(owner, QStringLiteral("The Tagsmith Lite file associations were successfully removed (desktop entries and mimeapps.list)."),
-                u"Tagsmith: Success", kInformation, u"Success!");
+            windowServices().ShowMessageBox(
+                QStringLiteral("The Tagsmith Lite file associations were successfully removed (desktop "
+                               "entries and mimeapps.list)."),
+                QStringLiteral("Tagsmith: Success"), kInformation, QStringLiteral("Success!"), QString());
         else
-            Box(owner,
-                QStringLiteral("Not all Tagsmith Lite file associations were successfully removed from the "
-                               "registry.\n\nSome or all file associations may have already been removed or this "
-                               "program may need to have higher privileges or be run with administrator privileges "
-                               "so that the registry changes can be made."),
-                u"Tagsmith: Status", kInformation, u"Not all associations removed.");
+            windowServices().ShowMessageBox(
+                QStringLiteral(
+                    "Not all Tagsmith Lite file associations were successfully removed from the "
+                    "registry.\n\nSome or all file associations may have already been removed or this "
+                    "program may need to have higher privileges or be run with administrator privileges "
+                    "so that the registry changes can be made."),
+                QStringLiteral("Tagsmith: Status"), kInformation,
+                QStringLiteral("Not all associations removed."), QString());
     }
     return result;
 }
@@ -419,6 +428,7 @@ int MakeSourceViewer(QWidget* owner, bool frommenu)
                        u"These changes can be undone by choosing 'Restore Source Viewer in Internet Explorer' in the "
                        u"'Options->Internet Explorer Source Viewer' menu.");
     const std::u16string t = text.toStdU16String();
+    // Custom buttons are the task dialog's own: this question asks it directly.
     const int answer = TaskMessageBox(owner, t.c_str(), u"Tagsmith: What Would You Like Tagsmith to Do?",
                                       platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION,
                                       u"What would you like Tagsmith to do when choosing 'View Source' in Internet Explorer?",
@@ -440,14 +450,19 @@ int MakeSourceViewer(QWidget* owner, bool frommenu)
         ok = SetViewSourceKey(kViewSource32, editor, &first);
     }
     if (!ok) {
-        Box(owner, QStringLiteral("A problem occurred making the needed changes. Administrator privileges may be required."),
-            u"Tagsmith: Problem", kError, u"A problem occurred.", kAdministratorFooter);
+        windowServices().ShowMessageBox(
+            QStringLiteral(
+                "A problem occurred making the needed changes. Administrator privileges may be required."),
+            QStringLiteral("Tagsmith: Problem"), kError, QStringLiteral("A problem occurred."),
+            kAdministratorFooter);
         return 0;
     }
-    Box(owner,
-        QStringLiteral("This change usually takes effect immediately. However, if it does not, then please try "
-                       "restarting Internet Explorer."),
-        u"Tagsmith", kInformation, u"A browser restart may be needed.");
+    windowServices().ShowMessageBox(
+        QStringLiteral(
+            "This change usually takes effect immediately. However, if it does not, then please try "
+            "restarting Internet Explorer."),
+        QStringLiteral("Tagsmith"), kInformation, QStringLiteral("A browser restart may be needed."),
+        QString());
     if (notepad)
         windowServices().ShowTipOnce(
             QStringLiteral("If you hold down the shift key while selecting 'View Source' in Internet Explorer, then "
@@ -462,27 +477,34 @@ int MakeSourceViewer(QWidget* owner, bool frommenu)
 int RestoreSourceViewer(QWidget* owner, int mode)
 {
     if (mode != 1 &&
-        Box(owner, QStringLiteral("Would you like to restore the source viewer in Internet Explorer?"),
-            u"Tagsmith: Restore Source Viewer in Internet Explorer?", kQuestion, u"Restore source viewer?",
-            u"Making this registry change may require administrator privileges.") != platform::IDYES)
+        windowServices().ShowMessageBox(
+            QStringLiteral("Would you like to restore the source viewer in Internet Explorer?"),
+            QStringLiteral("Tagsmith: Restore Source Viewer in Internet Explorer?"), kQuestion,
+            QStringLiteral("Restore source viewer?"),
+            QStringLiteral("Making this registry change may require administrator privileges.")) !=
+            platform::IDYES)
         return 1;
     bool found = false;
     bool ok = true;
-    RestoreSourceViewerKey(owner, kViewSource, mode, found, ok, false);
+    RestoreSourceViewerKey(kViewSource, mode, found, ok, false);
     if (HasWow6432Node()) {
         bool found32 = false;
-        RestoreSourceViewerKey(owner, kViewSource32, mode, found32, ok, true);
+        RestoreSourceViewerKey(kViewSource32, mode, found32, ok, true);
         found = found || found32;
     }
     if (mode != 1 && found) {
         if (ok)
-            Box(owner,
-                QStringLiteral("This change usually takes effect immediately. However, if it does not, then please try "
-                               "restarting Internet Explorer."),
-                u"Tagsmith: Source Viewer Restored", kInformation, u"A browser restart may be needed.");
+            windowServices().ShowMessageBox(
+                QStringLiteral(
+                    "This change usually takes effect immediately. However, if it does not, then please try "
+                    "restarting Internet Explorer."),
+                QStringLiteral("Tagsmith: Source Viewer Restored"), kInformation,
+                QStringLiteral("A browser restart may be needed."), QString());
         else
-            Box(owner, QStringLiteral("A problem occurred making the needed changes. Administrator privileges may be required."),
-                u"Tagsmith: Restore Source Viewer Failed", kError, u"The restore failed.", kAdministratorFooter);
+            windowServices().ShowMessageBox(QStringLiteral("A problem occurred making the needed changes. "
+                                                           "Administrator privileges may be required."),
+                                            QStringLiteral("Tagsmith: Restore Source Viewer Failed"), kError,
+                                            QStringLiteral("The restore failed."), kAdministratorFooter);
     }
     return 1;
 }

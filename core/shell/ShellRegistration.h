@@ -51,6 +51,10 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult);
 bool DeleteShellVerbs(const QString& extension, const QString& verb, const QString& second);
 bool RemoveFileAssociations(QWidget* owner, bool showresult);
 
+// Every box of these goes through the window's message box, owned by the main window once it exists;
+// `owner` tells that a window asked (a failed look-up then always reports the result) and owns the
+// view-source question with its own buttons.
+
 // The browser's view-source editor (it has no effect on this desktop; the keys are kept all the same).
 int MakeSourceViewer(QWidget* owner, bool frommenu);
 // Mode 1 works silently.

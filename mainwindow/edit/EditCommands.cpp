@@ -3,6 +3,7 @@
 // the document's last major change, the read-only guard every text-changing command runs first, the
 // enabling of the Edit menu and the editor pop-up menus, and the word-wrap toggles.
 #include "QuorinQEForm.h"
+#include "ClipboardState.h"
 #include "ProgramState.h"
 
 #include "EditDocument.h"
@@ -95,33 +96,49 @@ int TQuorinQEForm::CheckViewWritable(platform::EditView*& view, int flags)
 
 // --- clipboard --------------------------------------------------------------------------------------
 
-void TQuorinQEForm::RunClipboardOperation(int operation)
+namespace {
+
+// The clipboard operation with its retries (the box after the last failure).
+void RunClipboardOperation(TQuorinQEForm& form, int operation)
 {
     if (!StartupComplete())
         return;
-    QWidget* control = focusWidget();
+    QWidget* control = form.focusWidget();
     if (!control)
         return;
-    if (operation == ClipPaste && QApplication::activeWindow() != this)
+    if (operation == ClipPaste && QApplication::activeWindow() != &form)
         return;
+    const ClipboardState& clipboard = form.Clipboard();
     for (int attempt = 1; attempt <= kClipboardAttempts; ++attempt) {
         try {
-            (clipboardoperation ? clipboardoperation : DefaultClipboardOperation)(operation, control);
+            if (clipboard.clipboardoperation)
+                clipboard.clipboardoperation(operation, control);
+            else
+                DefaultClipboardOperation(operation, control);
             return;
         } catch (const std::exception&) {
             // Another program holds the clipboard: it is usually free again within a second.
             if (attempt < kClipboardAttempts)
-                QThread::msleep(static_cast<unsigned long>(std::max(0, clipboardretrywait)));
+                QThread::msleep(static_cast<unsigned long>(std::max(0, clipboard.clipboardretrywait)));
         }
     }
-    ShowMessageBox(QStringLiteral("Failed. The clipboard may be locked or temporarily unavailable. Please try again later."),
-                   QStringLiteral("Error"), boxflag::Error, QStringLiteral("There's a problem with the clipboard."),
-                   QString());
+    form.ShowMessageBox(
+        QStringLiteral("Failed. The clipboard may be locked or temporarily unavailable. Please try again later."),
+        QStringLiteral("Error"), boxflag::Error, QStringLiteral("There's a problem with the clipboard."), QString());
 }
 
-void TQuorinQEForm::EditCutClick() { RunClipboardOperation(ClipCut); }
-void TQuorinQEForm::EditCopyClick() { RunClipboardOperation(ClipCopy); }
-void TQuorinQEForm::EditPasteClick() { RunClipboardOperation(ClipPaste); }
+} // namespace
+
+ClipboardState& TQuorinQEForm::Clipboard() const
+{
+    if (!clipboardstate)
+        clipboardstate = std::make_shared<ClipboardState>();
+    return *clipboardstate;
+}
+
+void TQuorinQEForm::EditCutClick() { RunClipboardOperation(*this, ClipCut); }
+void TQuorinQEForm::EditCopyClick() { RunClipboardOperation(*this, ClipCopy); }
+void TQuorinQEForm::EditPasteClick() { RunClipboardOperation(*this, ClipPaste); }
 
 void TQuorinQEForm::EditSelectAllClick()
 {
@@ -317,7 +334,7 @@ void TQuorinQEForm::EditorPopupMenuPopup()
     const bool filled = document && !document->isEmpty();
     const bool selected = view->hasSelectedText();
     actions->SetEnabled(QStringLiteral("EditorPopupSave"), current && current->IsWritable());
-    actions->SetEnabled(QStringLiteral("EditorPopupPaste"), (clipboardhastext || !clipboardasked) && !readonly);
+    actions->SetEnabled(QStringLiteral("EditorPopupPaste"), Clipboard().MayHoldText() && !readonly);
     actions->SetEnabled(QStringLiteral("EditorPopupCut"), selected && !readonly);
     actions->SetEnabled(QStringLiteral("EditorPopupCopy"), selected);
     actions->SetEnabled(QStringLiteral("EditorPopupSelectAll"), filled);
@@ -339,7 +356,7 @@ void TQuorinQEForm::GenericEditViewPopupPopup()
     const bool readonly = view->isReadOnly() || (document && document->isReadOnly());
     const bool selected = view->hasSelectedText();
     const bool filled = document ? !document->isEmpty() : !view->selectedText().isEmpty() || view->caretOffset() > 0;
-    actions->SetEnabled(QStringLiteral("GenericEditViewPopupPaste"), (clipboardhastext || !clipboardasked) && !readonly);
+    actions->SetEnabled(QStringLiteral("GenericEditViewPopupPaste"), Clipboard().MayHoldText() && !readonly);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCut"), selected && !readonly);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupCopy"), selected);
     actions->SetEnabled(QStringLiteral("GenericEditViewPopupSelectAll"), filled || !document);

@@ -25,6 +25,52 @@ namespace {
 // ReloadFile's answer after a reload that failed (its box was shown): not 0, so nobody counts it.
 constexpr int kReloadFailed = 5;
 
+// Puts the current document's last major-change copy (redo: the undone version) in its place, asking first
+// when the document has changes of its own that would be lost.
+void ReplaceByMajorChangeCopy(TQuorinQEForm& form, bool redo) {
+    fileinfoclass* document = form.GetCurrentDocument();
+    if (!document) return;
+    std::unique_ptr<fileinfoclass>& copy = redo ? document->redocopy : document->undocopy;
+    if (!copy) return;
+    const char16_t* function = redo ? u"TQuorinQEForm::EditRedoLastMajorChangeClick()"
+                                    : u"TQuorinQEForm::EditUndoLastMajorChangeClick()";
+    if (form.IsDocumentModified(document)) {
+        KvexTDInfo info;
+        info.SetFooterWarning(redo ? u"You will lose your changes if you redo." : u"You will lose your changes if you undo.");
+        if (TaskMessageBox(&form,
+                           redo ? u"You will lose your changes if you redo. Do you still want to redo?"
+                                : u"You will lose your changes if you undo. Do you still want to undo?",
+                           redo ? u"Tagsmith: Redo?" : u"Tagsmith: Undo?",
+                           platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
+                           redo ? u"Redo and lose changes?" : u"Undo and lose changes?", &info) != platform::IDYES)
+            return;
+    }
+    PointerArrayManagerW* list = document->filearray;
+    const int32_t index = list ? list->indexOfItem(document) : -1;
+    if (index < 0) {
+        ReportFunctionError(0, function, u"could not get ficindex");
+        return;
+    }
+    fileinfoclass* restored = copy.release();
+    if (!list->setItem(restored, index, false, false, 0)) {
+        copy.reset(restored);
+        ReportFunctionError(0, function, u"ficptr->filearray->setPointer() failed");
+        return;
+    }
+    // The list no longer holds the current version; the restored one keeps it as its other copy.
+    if (redo)
+        restored->SetUndoCopy(document, nullptr);
+    else
+        restored->SetRedoCopy(document);
+    restored->UpdateModifiedState(modstate::Modified | modstate::AtSave);
+    if (tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), restored, document,
+                                              list, tabchange::FromUndo | tabchange::NoSelect) < 0)
+        ReportFunctionError(0, function, u"tabinfoclass::UpdateForFileInfoChange() failed");
+    form.SelectTabWithIndex(form.GetCurrentTabControl(), -1, 0);
+    restored->ApplyFileType();
+    restored->UpdateResultsView(2);
+}
+
 } // namespace
 
 int TQuorinQEForm::CloseTabAtIndex(QTabBar* tabcontrol, int index, int flags) {
@@ -307,54 +353,10 @@ void TQuorinQEForm::DocumentModifiedNotification(platform::EditDocument* editdoc
         document->stateflags &= ~docstate::Placeholder;
 }
 
-void TQuorinQEForm::ReplaceByMajorChangeCopy(bool redo) {
-    fileinfoclass* document = GetCurrentDocument();
-    if (!document) return;
-    std::unique_ptr<fileinfoclass>& copy = redo ? document->redocopy : document->undocopy;
-    if (!copy) return;
-    const char16_t* function = redo ? u"TQuorinQEForm::EditRedoLastMajorChangeClick()"
-                                    : u"TQuorinQEForm::EditUndoLastMajorChangeClick()";
-    if (IsDocumentModified(document)) {
-        KvexTDInfo info;
-        info.SetFooterWarning(redo ? u"You will lose your changes if you redo." : u"You will lose your changes if you undo.");
-        if (TaskMessageBox(this,
-                           redo ? u"You will lose your changes if you redo. Do you still want to redo?"
-                                : u"You will lose your changes if you undo. Do you still want to undo?",
-                           redo ? u"Tagsmith: Redo?" : u"Tagsmith: Undo?",
-                           platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
-                           redo ? u"Redo and lose changes?" : u"Undo and lose changes?", &info) != platform::IDYES)
-            return;
-    }
-    PointerArrayManagerW* list = document->filearray;
-    const int32_t index = list ? list->indexOfItem(document) : -1;
-    if (index < 0) {
-        ReportFunctionError(0, function, u"could not get ficindex");
-        return;
-    }
-    fileinfoclass* restored = copy.release();
-    if (!list->setItem(restored, index, false, false, 0)) {
-        copy.reset(restored);
-        ReportFunctionError(0, function, u"ficptr->filearray->setPointer() failed");
-        return;
-    }
-    // The list no longer holds the current version; the restored one keeps it as its other copy.
-    if (redo)
-        restored->SetUndoCopy(document, nullptr);
-    else
-        restored->SetRedoCopy(document);
-    restored->UpdateModifiedState(modstate::Modified | modstate::AtSave);
-    if (tabinfoclass::UpdateForFileInfoChange(theprogram->volatileinfo->tabinfos.get(), restored, document,
-                                              list, tabchange::FromUndo | tabchange::NoSelect) < 0)
-        ReportFunctionError(0, function, u"tabinfoclass::UpdateForFileInfoChange() failed");
-    SelectTabWithIndex(GetCurrentTabControl(), -1, 0);
-    restored->ApplyFileType();
-    restored->UpdateResultsView(2);
-}
-
 void TQuorinQEForm::EditUndoLastMajorChangeClick() {
-    if (StartupComplete()) ReplaceByMajorChangeCopy(false);
+    if (StartupComplete()) ReplaceByMajorChangeCopy(*this, false);
 }
 
 void TQuorinQEForm::EditRedoLastMajorChangeClick() {
-    if (StartupComplete()) ReplaceByMajorChangeCopy(true);
+    if (StartupComplete()) ReplaceByMajorChangeCopy(*this, true);
 }

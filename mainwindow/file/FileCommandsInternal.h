@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QTabBar;
 class fileinfoclass;
@@ -34,6 +36,8 @@ PointerArrayManagerW* DocumentList();
 // What the file commands keep beside the window's members.
 struct State {
     std::unique_ptr<TFileDialog> savedialog;
+    // Hands the pending texts of documents opened behind the others to the editor, one a turn.
+    QPointer<QTimer> handovertimer;
 };
 
 // Button ids of the custom pairs.

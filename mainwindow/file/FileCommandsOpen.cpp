@@ -36,6 +36,14 @@ bool StartsWithHttp(const QString& name) {
     return name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
 
+// The file type a document fetched from the web is forced to: the one its address names, else HTML.
+int32_t ForcedFileTypeFromAddress(fileinfoclass* document) {
+    if (!document->webdata) return filetypes::Html;
+    StrStoreW url(document->GetInfoText(infotext::Url | infotext::NeverNull));
+    const int32_t type = GetFileTypeOfName(url.getString(), nullptr, typeofname::Address);
+    return type == filetypes::Other ? filetypes::Html : type;
+}
+
 } // namespace
 
 fileinfoclass* TQuorinQEForm::FindOpenDocument(const QString& name, QTabBar** tabcontrol) {
@@ -240,26 +248,20 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
     return 0;
 }
 
-int32_t TQuorinQEForm::ForcedFileTypeFromAddress(fileinfoclass* document) {
-    if (!document->webdata) return filetypes::Html;
-    StrStoreW url(document->GetInfoText(infotext::Url | infotext::NeverNull));
-    const int32_t type = GetFileTypeOfName(url.getString(), nullptr, typeofname::Address);
-    return type == filetypes::Other ? filetypes::Html : type;
-}
-
 void TQuorinQEForm::ScheduleTextHandOver() {
+    QPointer<QTimer>& handovertimer = FileState().handovertimer;
     if (!handovertimer) {
         handovertimer = new QTimer(this);
         handovertimer->setObjectName(QStringLiteral("TextHandOverTimer"));
         handovertimer->setInterval(0);
-        connect(handovertimer, &QTimer::timeout, this, [this] {
+        connect(handovertimer, &QTimer::timeout, this, [this, timer = handovertimer.data()] {
             PointerArrayManagerW* list = ProgramGone() ? nullptr : DocumentList();
             for (uint32_t i = 0; list && i < list->slotsInUse(); ++i)
                 if (auto* d = list->item<fileinfoclass>(int32_t(i)); d && d->editdocument && d->editdocument->isTextPending()) {
                     d->editdocument->handOverText();
                     return;
                 }
-            handovertimer->stop();
+            timer->stop();
         });
     }
     if (!handovertimer->isActive()) handovertimer->start();

@@ -54,17 +54,9 @@ QString EncodingName(int32_t codepage) {
     return info ? QString::fromUtf8(info->displayName) : QStringLiteral("code page %1").arg(codepage);
 }
 
-} // namespace
-
-bool TQuorinQEForm::IsDocumentModified(fileinfoclass* document) {
-    if (!document || !document->editdocument) return false;
-    // A file that vanished since it was loaded or saved leaves this text as the only copy: it counts as
-    // changed, for the close question and Save All as for the caption.
-    if (document->hasfilename && document->filetimevalid) document->CheckFileChanged(kGoneCountsModified);
-    return document->editdocument->isModified();
-}
-
-bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature) {
+// Whether the document's text may be saved in the code page: bytes the load could not read are replaced
+// only when the user agrees, and characters the code page cannot hold stop the save with a box.
+bool ConfirmEncodable(QWidget* owner, fileinfoclass* document, int32_t codepage, bool signature) {
     if (!document->editdocument) return true;
     if (const int line = document->editdocument->unreadableLine(); line > 0) {
         // The load could not read some bytes of the file: saving writes replacement characters where they
@@ -75,7 +67,7 @@ bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, 
                            "replacement characters in their place, and the original bytes are lost. Save anyway?")
                 .arg(line)
                 .arg(DescribeDocument(document, 1).toQString(), EncodingName(document->editdocument->codePage()));
-        if (TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Replace Unreadable Bytes?",
+        if (TaskMessageBox(owner, StrStoreW(text), u"Tagsmith: Replace Unreadable Bytes?",
                            platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO,
                            u"Replace the unreadable bytes?") != platform::IDYES)
             return false;
@@ -90,9 +82,19 @@ bool TQuorinQEForm::ConfirmEncodable(fileinfoclass* document, int32_t codepage, 
                        "so no character is lost. Save with an encoding that holds them, such as "
                        "Unicode (UTF-8), through \"Save with Encoding...\" (or hold Shift while saving).")
             .arg(DescribeDocument(document, kDescribeQuoted).toQString(), EncodingName(cp), why);
-    TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Can't Save", platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
+    TaskMessageBox(owner, StrStoreW(text), u"Tagsmith: Can't Save", platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
                    u"Can't save in this encoding.");
     return false;
+}
+
+} // namespace
+
+bool TQuorinQEForm::IsDocumentModified(fileinfoclass* document) {
+    if (!document || !document->editdocument) return false;
+    // A file that vanished since it was loaded or saved leaves this text as the only copy: it counts as
+    // changed, for the close question and Save All as for the caption.
+    if (document->hasfilename && document->filetimevalid) document->CheckFileChanged(kGoneCountsModified);
+    return document->editdocument->isModified();
 }
 
 int TQuorinQEForm::SaveTabAtIndex(QTabBar* tabcontrol, int index, int flags, const QString* folder) {
@@ -151,7 +153,7 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
     if (flags & kSaveWriteCopy) {
         const auto pair =
             document->copyencoding.value_or(std::pair{document->loadcodepage, document->loadbom != 0});
-        if (!ConfirmEncodable(document, pair.first, pair.second)) return -6;
+        if (!ConfirmEncodable(this, document, pair.first, pair.second)) return -6;
         if (document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, kSaveToFileCopy) ==
             0) {
             StrStoreW notice(QStringLiteral("Saved copy to \"%1\"").arg(document->copyfilename.toQString()));
@@ -168,7 +170,7 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
         result = SaveFileAs(tabcontrol, document, flags, folder, encoding);
     } else {
         // A plain save to the document's own name.
-        if (!ConfirmEncodable(document, document->loadcodepage, document->loadbom)) {
+        if (!ConfirmEncodable(this, document, document->loadcodepage, document->loadbom)) {
             SetFileChanged(document);
             result = -6;
         } else if (document->Save() == 0) {

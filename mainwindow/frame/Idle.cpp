@@ -4,6 +4,8 @@
 // (the quick update check, the spelling dictionary, the first look at the clipboard) starts a moment
 // after the first idle time has opened the documents, so that the window is painted and answers first.
 #include "QuorinQEForm.h"
+#include "ClipboardState.h"
+#include "CommandQueue.h"
 #include "StatusBar.h"
 #include "ProgramState.h"
 
@@ -152,9 +154,12 @@ void TQuorinQEForm::StartPutOffWork() {
 void TQuorinQEForm::UpdateClipboardCache() {
     // Asking the clipboard can mean a round trip to another program: it is asked when it changes only.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    clipboardhastext = data && data->hasText();
-    clipboardasked = true;
+    ClipboardState& clipboard = Clipboard();
+    clipboard.clipboardhastext = data && data->hasText();
+    clipboard.clipboardasked = true;
 }
+
+bool TQuorinQEForm::ClipboardAsked() const { return Clipboard().clipboardasked; }
 
 void TQuorinQEForm::EnableCommands() {
     auto* focused = platform::EditView::of(QApplication::focusWidget());
@@ -165,7 +170,7 @@ void TQuorinQEForm::EnableCommands() {
     const bool S = view->hasSelectedText();
     const bool E = !doc || doc->isEmpty();
     const bool W = doc && !doc->isReadOnly();
-    const bool C = clipboardhastext || !clipboardasked;
+    const bool C = Clipboard().MayHoldText();
     fileinfoclass* D = GetCurrentDocument();
     platform::EditDocument* Dtext = D ? D->editdocument.get() : CurrentEditDocument();
 

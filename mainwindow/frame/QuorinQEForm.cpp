@@ -2,9 +2,11 @@
 // and activation, the timers, the mouse X buttons, the guarded close with the window's shutdown steps, and
 // the command queue's host operations.
 #include "QuorinQEForm.h"
+#include "CommandQueue.h"
 #include "StatusBar.h"
 #include "ProgramState.h"
 #include "SpellState.h"
+#include "StatusBarState.h"
 
 #include "AccessControlW.h"
 #include "DateTimeHelpers.h"
@@ -22,10 +24,12 @@
 #include "SpellCheck.h"
 #include "Startup.h"
 #include "UnavailableItems.h"
+#include "ValidationState.h"
 #include "StatusBarPopup.h"
 #include "WindowControl.h"
 #include "WindowHelpers.h"
 #include "WindowNotifications.h"
+#include "splashform.h"
 #include "inserterclass.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
@@ -445,7 +449,7 @@ void TQuorinQEForm::SetUpLateDocumentView(platform::EditView* view)
     // changed the views since (the view options applied again).
     ApplyEditViewSettingsOf(view);
     ApplyEditViewFontAndColors(view, editviewlook::Document);
-    ApplyMessageLineColors(view, linehighlight != 0);
+    ApplyMessageLineColors(view, Validation().linehighlight);
     SetupEditView(view, editviewkind::Document);
     ApplyEditViewOptions(view, editviewpart::All);
     ApplyEditViewFontAndColors(view, editviewlook::Document);
@@ -662,8 +666,8 @@ void TQuorinQEForm::DetachWindow()
 void TQuorinQEForm::FreeWindowObjects()
 {
     FlashLineList.clear(true);
-    if (popupnotifier)
-        popupnotifier->deleteLater();
+    if (statusbarstate && statusbarstate->popupnotifier)
+        statusbarstate->popupnotifier->deleteLater();
     FreeUpdateCheck();
 }
 

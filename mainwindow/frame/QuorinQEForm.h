@@ -6,11 +6,9 @@
 #pragma once
 
 #include "Actions.h"
-#include "CommandQueue.h"
 #include "WindowServices.h"
 #include "StrStoreW.h"
 #include "StringArrayStoreW.h"
-#include "TextTools.h"
 
 #include <QColor>
 #include <QIcon>
@@ -33,6 +31,7 @@ class QTabWidget;
 class QTimer;
 class QTreeView;
 class IdleDispatcher;
+class NoticeHold;
 class NoticePopup;
 class fileinfoclass;
 class AddNewFileTabParmClass;
@@ -44,6 +43,9 @@ class TFileDialog;
 class TFileEncodingDlg;
 namespace filecommands {
 struct State;
+}
+namespace texttools {
+struct Result;
 }
 namespace platform {
 class EditDocument;
@@ -63,22 +65,6 @@ inline constexpr int EditViewsOnly = 0x4;  // only the edit-view settings and th
 inline constexpr int KeepFileType = 0x10;  // do not re-apply the current document's file type
 } // namespace viewflag
 
-// The notice hold: a coloured notice stays at least two seconds before an uncoloured one may replace it
-// (a green or navy one may replace anything but red at once). Times are monotonic milliseconds.
-class NoticeHold {
-public:
-    // Whether a notice may be shown now: false when it must be dropped.
-    bool Admit(int flags, int64_t nowMs);
-    // A notice whose text was shown (its colour starts a new hold).
-    void Shown(int flags, int64_t nowMs);
-
-    bool mayreplace = true;
-    int64_t lastcoloured = 0;
-    int lastflags = 0;
-};
-
-// A start-up step shown on the splash screen while there is one.
-void ShowSplashMessage(const QString& text);
 // The built-in start-up tips, ending with an empty text.
 QStringList StartupTipsTable();
 
@@ -142,7 +128,7 @@ public:
     void StartPutOffWork();
     bool PutOffWorkPending() const;
     bool PutOffWorkDone() const { return putoffdone; }
-    bool ClipboardAsked() const { return clipboardasked; }
+    bool ClipboardAsked() const;
     // Frees the quick update check's client when it is done (one idle run in a hundred).
     std::function<void()> freequickcheckclient;
     // How many idle runs acted (tests).
@@ -164,8 +150,10 @@ public:
     // The caption, or null when the given document is not the one shown (then nothing changes).
     const char16_t* BuildCaption(QTabBar* tabcontrol, fileinfoclass* document);
     QLabel* StatusLabel(int index) const;
-    NoticeHold& Notices() { return noticehold; }
+    NoticeHold& Notices();
     NoticePopup* PopupNotifier() const;
+    // What the status bar and the caption keep (StatusBarState.h), made when first asked for.
+    struct StatusBarState& StatusBarRecord() const;
 
     // --- frame: view options, interface, menus, docks, toolbar layout, help (Frame*.cpp) ---------------
     int ApplyViewOptions(int flags);
@@ -276,15 +264,11 @@ public:
     uint8_t tabsready = 0;
     uint8_t bringtofront = 1;
     uint32_t busyflags = 0;
-    uint8_t linehighlight = 0;
     std::unique_ptr<TFileDialog> opendialog; // the window's file-open dialog, made with it
     QPointer<QWidget> encodingdialog;
     SearchOptionsRecord searchoptions;
     StrStoreW lastreplaceresults;
     StrStoreW lastcustomelement;
-    StrStoreW captiontext;
-    // The status bar's tag: which modified-state text is shown (statustag bits).
-    int statusbartag = 0;
 
     // --- Validation commands and results views ---
     void ConnectValidationCommands();
@@ -345,8 +329,7 @@ public:
     class ResultsListModel* resultsmodel = nullptr;
     QPointer<class QuickUpdateCheckClient> quickcheckclient;
 private:
-    void SelectResultRow(int row, int selected);
-    // What the validation commands remember (ValidationCommands.cpp), made when first asked for.
+    // What the validation commands remember (ValidationState.h), made when first asked for.
     std::shared_ptr<struct ValidationState> validationstate;
     struct ValidationState& Validation();
 public:
@@ -392,11 +375,10 @@ public:
     void Edit1Popup();
     void EditorPopupMenuPopup();
     void GenericEditViewPopupPopup();
-    // The clipboard operation on a control (0 cut, 1 copy, 2 paste); throws when the clipboard cannot be
-    // had. Tests replace it to stand for a clipboard another program holds.
-    std::function<void(int, QWidget*)> clipboardoperation;
-    // Waits between two clipboard attempts (milliseconds); tests shorten it.
-    int clipboardretrywait = 100;
+    // What the editing commands keep of the clipboard (ClipboardState.h), made when first asked for.
+    struct ClipboardState& Clipboard() const;
+    // Asks the clipboard whether it holds text (when it changed, and once after the first screen).
+    void UpdateClipboardCache();
     // --- end of editing commands ---
     // --- Search, go to line, matching tag, bookmarks and folding ---
     void ConnectSearchCommands();
@@ -553,7 +535,6 @@ public:
     // The texts of documents opened behind the others go into the editor one a turn of the event loop,
     // unless showing or asking for one has put it in first.
     void ScheduleTextHandOver();
-    QTimer* handovertimer = nullptr;
     void FileNewClick();
     void FileOpenClick(QObject* sender);
     void TabControlChange(QTabBar* tabcontrol);
@@ -616,13 +597,8 @@ private:
     QTabBar* GetCurrentTabControlQuiet() const;
     fileinfoclass* GetCurrentDocumentQuiet();
     void AttachDocumentToView(platform::EditView* view, fileinfoclass* document);
-    static int FirstVisibleTab(QTabBar* tabcontrol);
-    static int LastVisibleTab(QTabBar* tabcontrol);
-    bool ConfirmEncodable(fileinfoclass* document, int32_t codepage, bool signature);
     int SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int flags, const QString* folder,
                    TFileEncodingDlg* encoding);
-    void ReplaceByMajorChangeCopy(bool redo);
-    int32_t ForcedFileTypeFromAddress(fileinfoclass* document);
     // The file dialogs (FileCommandsInternal.h).
     filecommands::State& FileState();
     std::shared_ptr<filecommands::State> filestate;
@@ -712,8 +688,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The clipboard operation with its retries (the box after the last failure).
-    void RunClipboardOperation(int operation);
     void BuildWidgets();
     void BuildStatusBar();
     void BuildBookmarkItems();
@@ -722,7 +696,6 @@ private:
     // An edit view's caret moved (1) or its modified state changed (2).
     void EditStatusChanged(platform::EditView* view, int changes);
     void EnableCommands();
-    void UpdateClipboardCache();
     bool FocusInEditorsOrResults() const;
     void TriggerIfEnabled(const char* name);
     // The frame's parts of ApplyViewOptions.
@@ -747,12 +720,8 @@ private:
     // Fills the shutdown sequence's steps that belong to the window.
 
     IdleDispatcher* idle = nullptr;
-    NoticeHold noticehold;
-    QPointer<NoticePopup> popupnotifier;
-    bool clipboardhastext = false;
-    // Until the clipboard is first asked (after the first screen), Paste stays offered: a paste of an
-    // empty clipboard does nothing, where a disabled Paste would swallow the user's key.
-    bool clipboardasked = false;
+    mutable std::shared_ptr<struct StatusBarState> statusbarstate;
+    mutable std::shared_ptr<struct ClipboardState> clipboardstate;
     bool closing = false;       // a close query runs: no second one meanwhile
     bool closeaccepted = false;
     bool shown = false;

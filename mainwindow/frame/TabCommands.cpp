@@ -23,6 +23,20 @@ using namespace filecommands;
 namespace {
 // SelectTab's nesting counter, kept for the whole program.
 int selectnesting = 0;
+
+// The first and the last tab that is not hidden (the last and the first one when all are).
+int FirstVisibleTab(QTabBar* tabcontrol) {
+    const int count = tabcontrol->count();
+    for (int i = 0; i < count - 1; ++i)
+        if (tabcontrol->isTabVisible(i)) return i;
+    return count - 1;
+}
+
+int LastVisibleTab(QTabBar* tabcontrol) {
+    for (int i = tabcontrol->count() - 1; i >= 1; --i)
+        if (tabcontrol->isTabVisible(i)) return i;
+    return 0;
+}
 } // namespace
 
 namespace filecommands {
@@ -224,19 +238,6 @@ void TQuorinQEForm::UpdateFirstLastTabButtons(QTabBar* tabcontrol) {
         actions->SetEnabled(QString::fromLatin1(name), current > 0 && current > first);
     for (const char* name : {"LastTabBtn", "LastTab"})
         actions->SetEnabled(QString::fromLatin1(name), count > 1 && current < last);
-}
-
-int TQuorinQEForm::FirstVisibleTab(QTabBar* tabcontrol) {
-    const int count = tabcontrol->count();
-    for (int i = 0; i < count - 1; ++i)
-        if (tabcontrol->isTabVisible(i)) return i;
-    return count - 1;
-}
-
-int TQuorinQEForm::LastVisibleTab(QTabBar* tabcontrol) {
-    for (int i = tabcontrol->count() - 1; i >= 1; --i)
-        if (tabcontrol->isTabVisible(i)) return i;
-    return 0;
 }
 
 int TQuorinQEForm::ShowDocumentResults(fileinfoclass* document, int flags) {

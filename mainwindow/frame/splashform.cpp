@@ -1,7 +1,6 @@
 // The splash window and its start-up status line.
 #include "splashform.h"
 
-#include "QuorinQEForm.h"
 #include "WindowHelpers.h"
 #include "msginfoclass.h"
 

@@ -29,6 +29,8 @@ private:
 inline constexpr int kShowSplash = 0x1;
 // Makes and shows the splash (held by `splashwindow`); 0.
 int ShowSplash(int flags);
+// A start-up step shown on the splash screen while there is one.
+void ShowSplashMessage(const QString& text);
 // Between the larger start-up steps: the splash takes what the window system asked of it meanwhile
 // (a part uncovered, a move) and repaints. Nothing without a splash.
 void LetSplashRepaint();

@@ -5,6 +5,7 @@
 // engine job) and the document's messages are the core's; the results widgets are built with the form.
 #include "QuorinQEForm.h"
 #include "ValidationFlags.h"
+#include "ValidationState.h"
 #include "FileCommandFlags.h"
 #include "ProgramState.h"
 #include "tipform.h"
@@ -98,13 +99,13 @@ void BenchTime(const QString& file, const char* name) {
     platform::AppendToFileSafely(file, QByteArray(name) + ' ' + QByteArray::number(qint64(ns)) + '\n');
 }
 
-} // namespace
+void SelectResultRow(TQuorinQEForm& form, int row, int selected) {
+    form.resultsviews->SelectRow(row);
+    // Selecting the row goes to its message; a row that was selected already fires nothing, so go there.
+    if (row == selected) form.ResultsListViewSelectItem(row);
+}
 
-struct ValidationState {
-    // The level last chosen from the Validate submenu, per document (its check mark).
-    QHash<uint32_t, int> validationlevels;
-    int lastvalidateresult = 0;
-};
+} // namespace
 
 ValidationState& TQuorinQEForm::Validation() {
     if (!validationstate) validationstate = std::make_shared<ValidationState>();
@@ -441,7 +442,7 @@ int TQuorinQEForm::GoToNextMessage(QObject* sender, int flags) {
         return r ? r->type : 0;
     });
     if (target < 0) return 0;
-    SelectResultRow(target, selected);
+    SelectResultRow(*this, target, selected);
     if (!(flags & nextflag::NoFocus)) SafeSetFocus(activeview.data());
     return 0;
 }
@@ -467,14 +468,8 @@ void TQuorinQEForm::ViewPreviousMessageClick(QObject* sender) {
         return;
     }
     const int selected = resultsviews->SelectedRow();
-    SelectResultRow(PreviousMessageRow(rows, selected), selected);
+    SelectResultRow(*this, PreviousMessageRow(rows, selected), selected);
     SafeSetFocus(activeview.data());
-}
-
-void TQuorinQEForm::SelectResultRow(int row, int selected) {
-    resultsviews->SelectRow(row);
-    // Selecting the row goes to its message; a row that was selected already fires nothing, so go there.
-    if (row == selected) ResultsListViewSelectItem(row);
 }
 
 void TQuorinQEForm::ResultsListViewSelectItem(int row) {
@@ -601,10 +596,10 @@ void TQuorinQEForm::ResultsPopupMenuPopup() {
 
 void TQuorinQEForm::ApplyLineColours() {
     // The line-highlight flag follows the "mark message lines" option while the program runs.
-    linehighlight = !ProgramGone() &&
-                    (theprogram->prgconfig->configflags40 & linemarkflag::MarkLines);
+    bool& linehighlight = Validation().linehighlight;
+    linehighlight = !ProgramGone() && (theprogram->prgconfig->configflags40 & linemarkflag::MarkLines);
     for (platform::EditView* view : {LMDEdit1, LMDEdit2})
-        ApplyMessageLineColors(view, linehighlight != 0);
+        ApplyMessageLineColors(view, linehighlight);
 }
 
 void TQuorinQEForm::LineHighlightButtonClick() {

@@ -2,6 +2,7 @@
 // the caption.
 #include "QuorinQEForm.h"
 #include "StatusBar.h"
+#include "StatusBarState.h"
 #include "ProgramState.h"
 
 #include "KvexTDInfo.h"
@@ -62,6 +63,13 @@ void Separator(QStatusBar* bar) {
 }
 
 } // namespace
+
+StatusBarState& TQuorinQEForm::StatusBarRecord() const {
+    if (!statusbarstate) statusbarstate = std::make_shared<StatusBarState>();
+    return *statusbarstate;
+}
+
+NoticeHold& TQuorinQEForm::Notices() { return StatusBarRecord().noticehold; }
 
 bool NoticeHold::Admit(int flags, int64_t nowMs) {
     if (!mayreplace) {
@@ -165,8 +173,9 @@ void TQuorinQEForm::ShowStatusMessage(const QString& text, int flags) {
 
 int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
     const int64_t now = platform::monotonicMs();
+    StatusBarState& bar = StatusBarRecord();
     // 1.
-    if (!noticehold.Admit(flags, now)) return kNoticeHeld;
+    if (!bar.noticehold.Admit(flags, now)) return kNoticeHeld;
     // 2.
     if (flags & noticeflag::Clear) {
         StatusTextStatusBarLabel->clear();
@@ -214,11 +223,11 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
         QApplication::beep();
     // 9.
     if ((flags & noticeflag::Popup) && !ProgramGone()) {
-        if (!popupnotifier) popupnotifier = new NoticePopup(this);
-        popupnotifier->ShowMessage(full, kPopupMinMs, kPopupMaxMs);
+        if (!bar.popupnotifier) bar.popupnotifier = new NoticePopup(this);
+        bar.popupnotifier->ShowMessage(full, kPopupMinMs, kPopupMaxMs);
     }
     // 10.
-    noticehold.Shown(flags, now);
+    bar.noticehold.Shown(flags, now);
     return kNoticeShown;
 }
 
@@ -228,10 +237,11 @@ void TQuorinQEForm::SetStatusText(const QString& text) {
 
 int TQuorinQEForm::UpdateStatusBar(int flags, bool unchanged, bool readonly) {
     if (ProgramGone() || !StartupComplete()) return 1;
-    auto modified = [this](int bit, const char* text) {
-        if (statusbartag != bit) {
+    int& shown = StatusBarRecord().statusbartag;
+    auto modified = [this, &shown](int bit, const char* text) {
+        if (shown != bit) {
             DocModifiedStatusBarLabel->setText(QString::fromLatin1(text));
-            statusbartag = bit;
+            shown = bit;
         }
     };
     if (flags & statusflag::Changed) modified(statustag::Changed, "CHANGED");
@@ -265,7 +275,7 @@ int TQuorinQEForm::UpdateStatusBar(int flags, bool unchanged, bool readonly) {
     }
     if (flags & statusflag::NoDocument) {
         DocModifiedStatusBarLabel->clear();
-        statusbartag = 0;
+        shown = 0;
     }
     return 0;
 }
@@ -336,5 +346,5 @@ int TQuorinQEForm::UpdateCaption(QTabBar* tabcontrol, fileinfoclass* document) {
 }
 
 NoticePopup* TQuorinQEForm::PopupNotifier() const {
-    return popupnotifier.data();
+    return StatusBarRecord().popupnotifier.data();
 }

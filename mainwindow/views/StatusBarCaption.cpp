@@ -1,6 +1,7 @@
 // The window caption: the product, the shown document's full name, its modified and read-only marks.
 #include "QuorinQEForm.h"
 #include "StatusBar.h"
+#include "StatusBarState.h"
 #include "ProgramState.h"
 
 #include "Options.h"
@@ -19,18 +20,19 @@ const char16_t* TQuorinQEForm::BuildCaption(QTabBar* tabcontrol, fileinfoclass* 
     const int index = tabs ? tabs->currentIndex() : -1;
     fileinfoclass* shown = index >= 0 ? GetTabDocument(tabs, index) : nullptr;
     if (document && document != shown) return nullptr;
+    StrStoreW& caption = StatusBarRecord().captiontext;
     if (index < 0) {
-        captiontext = StrStoreW(ComposeCaption(nullptr, false, false));
+        caption = StrStoreW(ComposeCaption(nullptr, false, false));
     } else if (shown) {
         // The document's full name: its path, "[Untitled]", or the web address it came from.
         const QString name = shown->DocumentName(docname::NameOrAddress | docname::NoModifiedMark);
         platform::EditDocument* edit = shown->editdocument.get();
-        captiontext = StrStoreW(ComposeCaption(&name, edit && edit->isModified(), !shown->IsWritable()));
+        caption = StrStoreW(ComposeCaption(&name, edit && edit->isModified(), !shown->IsWritable()));
     } else {
         const QString name = TabDocumentName(tabs, index);
         platform::EditDocument* edit = TabEditDocument(tabs, index);
-        captiontext =
+        caption =
             StrStoreW(ComposeCaption(&name, edit && edit->isModified(), edit && edit->isReadOnly()));
     }
-    return captiontext.getString();
+    return caption.getString();
 }

@@ -2,6 +2,7 @@
 // a read-only document refusing, Undo with nothing to undo asking nothing, Tab with a selection in the
 // first view, the hidden line commands, keep blanks on Enter, the clipboard's retries, the pop-up menus'
 // enabling, and the keys of the action table.
+#include "ClipboardState.h"
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
@@ -227,8 +228,8 @@ private slots:
         View()->setSelectionOffsets(0, 3);
         int tries = 0;
         bool done = false;
-        form->clipboardretrywait = 0;
-        form->clipboardoperation = [&](int, QWidget*) {
+        form->Clipboard().clipboardretrywait = 0;
+        form->Clipboard().clipboardoperation = [&](int, QWidget*) {
             if (++tries <= failures) throw std::runtime_error("clipboard locked");
             done = true;
         };

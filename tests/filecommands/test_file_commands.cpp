@@ -15,6 +15,7 @@
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "fileinfoextraclass.h"
+#include "StatusBarState.h"
 #include "tabinfoclass.h"
 #include "../support/ShippedWindow.h"
 #include "../support/TestFiles.h"
@@ -138,9 +139,9 @@ private slots:
 
         fileinfoclass* doc = Open(fixture("utf-8.html"));
         QVERIFY(doc);
-        QVERIFY(!(form->statusbartag & statustag::Changed));
+        QVERIFY(!(form->StatusBarRecord().statusbartag & statustag::Changed));
         Type(doc, QStringLiteral("typed"));
-        QVERIFY(form->statusbartag & statustag::Changed);
+        QVERIFY(form->StatusBarRecord().statusbartag & statustag::Changed);
     }
 
     void typedPlaceholderStays() {

@@ -3,12 +3,14 @@
 // from a later start, "-Quit" with and without unsaved changes, the guards of the close, notices with their
 // hold, the message box's flag word, the caption, the status bar, the mouse X buttons, and a validation
 // that puts the caret on the first message.
+#include "CommandQueue.h"
 #include "Htmlquick.h"
 #include "IdleDispatcher.h"
 #include "KvexTDInfo.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
 #include "StatusBar.h"
+#include "StatusBarState.h"
 #include "ValidationFlags.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
@@ -1259,7 +1261,7 @@ private slots:
         for (const Case& c : cases) {
             QCOMPARE(form.UpdateStatusBar(c.flags, c.unchanged, c.readonly), 0);
             QCOMPARE(form.DocModifiedStatusBarLabel->text(), QString::fromLatin1(c.text));
-            QCOMPARE(form.statusbartag, c.tag);
+            QCOMPARE(form.StatusBarRecord().statusbartag, c.tag);
         }
         form.OpenDocumentInNewTab(StrStoreW(page), 0, 0);
         form.LMDEdit1->setCaretOffset(5);  // "cd": line 2, after "c"

@@ -15,6 +15,7 @@
 #include "SpellCheckDialog.h"
 #include "SpellChecker.h"
 #include "SpellOptionsForm.h"
+#include "StatusBarState.h"
 #include "WindowFlags.h"
 #include "fileinfoclass.h"
 #include "../support/OpenInTab.h"

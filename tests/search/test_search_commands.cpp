@@ -17,6 +17,7 @@
 #include "SearchEngine.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
+#include "StatusBarState.h"
 #include "tabinfoclass.h"
 #include "../support/ShippedWindow.h"
 

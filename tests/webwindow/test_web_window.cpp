@@ -4,6 +4,7 @@
 // the command line opens the same way; a web document reloads while the window waits; the update check's
 // commands with their busy count, time-out and About box. Also the dialog's lists, defaults and upgrade.
 #include "AccessControlW.h"
+#include "CommandQueue.h"
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "Htmlquick.h"

@@ -1,0 +1,34 @@
+// What the status bar and the caption keep between two notices: the hold of coloured notices, the pop-up
+// note, which modified-state text is shown and the caption last built. Only the status bar's own files
+// (and their tests) include it, so a change here rebuilds them alone.
+#pragma once
+
+#include "StrStoreW.h"
+
+#include <QPointer>
+
+#include <cstdint>
+
+class NoticePopup;
+
+// The notice hold: a coloured notice stays at least two seconds before an uncoloured one may replace it
+// (a green or navy one may replace anything but red at once). Times are monotonic milliseconds.
+class NoticeHold {
+public:
+    // Whether a notice may be shown now: false when it must be dropped.
+    bool Admit(int flags, int64_t nowMs);
+    // A notice whose text was shown (its colour starts a new hold).
+    void Shown(int flags, int64_t nowMs);
+
+    bool mayreplace = true;
+    int64_t lastcoloured = 0;
+    int lastflags = 0;
+};
+
+struct StatusBarState {
+    NoticeHold noticehold;
+    QPointer<NoticePopup> popupnotifier;
+    // Which modified-state text is shown (statustag bits).
+    int statusbartag = 0;
+    StrStoreW captiontext;
+};
