@@ -422,6 +422,30 @@ QByteArrayView EditDocument::utf8Text() const
     return QByteArrayView(p, len);
 }
 
+bool EditDocument::readUtf8Slices(qsizetype sliceBytes, const std::function<bool(QByteArrayView slice)> &take) const
+{
+    QsciScintillaBase *s = sci();
+    const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
+    const auto byteAt = [s](intptr_t at) { return static_cast<uchar>(s->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(at)) & 0xFF); };
+    sliceBytes = std::max<qsizetype>(sliceBytes, 8);
+    for (intptr_t at = 0; at < len;) {
+        intptr_t end = std::min<intptr_t>(len, at + sliceBytes);
+        // A character's continuation bytes go with it (at most three; bytes that are no UTF-8 may run on,
+        // and are cut anywhere after that).
+        for (int more = 0; end < len && more < 3 && (byteAt(end) & 0xC0) == 0x80; ++more)
+            ++end;
+        if (end < len && byteAt(end - 1) == '\r' && byteAt(end) == '\n')
+            ++end;
+        // The range pointer moves the buffer's gap out of this range only, at most the slice itself.
+        const char *p = reinterpret_cast<const char *>(
+            s->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), static_cast<long>(end - at)));
+        if (!take(QByteArrayView(p, end - at)))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
 void EditDocument::putText(const QByteArray &utf8, bool undoable)
 {
     QsciScintillaBase *s = sci();
@@ -977,60 +1001,121 @@ void EditDocument::acceptUnreadableBytes()
     unreadableLine_ = 0;
 }
 
-bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
-                     std::optional<LineBreak> lineBreak, QString *error)
+namespace {
+
+// Line breaks of any kind in a slice made `eol` (a slice never ends between a CR and its LF).
+void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out)
 {
-    const QByteArrayView all = document.utf8Text();
+    out.clear();
+    out.reserve(slice.size() + slice.size() / 16 + 16);
+    const char *p = slice.data(), *const stop = p + slice.size();
+    while (p < stop) {
+        const char *run = p;
+        while (p < stop && *p != '\r' && *p != '\n')
+            ++p;
+        out.append(run, p - run);
+        if (p == stop)
+            break;
+        out.append(eol);
+        p += (*p == '\r' && p + 1 < stop && p[1] == '\n') ? 2 : 1;
+    }
+}
+
+// Line breaks (CR LF, LF and lone CR each one) in UTF-16 units [0, end).
+int64_t lineBreaksIn(QStringView text)
+{
+    int64_t n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes)
+{
+    const int cp = resolveCodePage(codePage);
+    if (!isCodePageSupported(cp)) {
+        if (error)
+            *error = QStringLiteral("code page %1 is not supported").arg(cp);
+        return false;
+    }
+    const bool utf8 = cp == codepage::Utf8;
     const QByteArrayView eol = !lineBreak                      ? QByteArrayView()
                                : *lineBreak == LineBreak::CrLf ? QByteArrayView("\r\n")
                                : *lineBreak == LineBreak::Lf   ? QByteArrayView("\n")
                                                                : QByteArrayView("\r");
     return WriteFileSafelyFrom(
         path,
-        [&](const FileByteSink &put, QString *) {
+        [&](const FileByteSink &put, QString *why) {
             if (!prefix.isEmpty() && !put(prefix))
                 return false;
-            // Slices of a megabyte: the pieces made on the way stay small whatever the size of the text.
-            constexpr qsizetype kSlice = 1 << 20;
-            QByteArray piece, mended;
-            const qsizetype n = all.size();
-            for (qsizetype at = 0; at < n;) {
-                qsizetype end = std::min(n, at + kSlice);
-                while (end < n && (static_cast<uchar>(all[end]) & 0xC0) == 0x80)
-                    ++end;  // never inside a character
-                if (end < n && all[end - 1] == '\r' && all[end] == '\n')
-                    ++end;  // nor inside a CR LF
-                QByteArrayView slice = all.sliced(at, end - at);
-                at = end;
-                if (!slice.isValidUtf8()) {
+            // One conversion for the whole text, fed a slice at a time (a page that keeps state between
+            // characters carries it over the slices' borders); the pieces made on the way stay the size of
+            // a slice whatever the size of the text.
+            std::unique_ptr<PieceEncoder> encoder;
+            if (!utf8)
+                encoder = std::make_unique<PieceEncoder>(cp);
+            QByteArray mended, converted;
+            QString wide;
+            std::string bytes;
+            int64_t linesBefore = 0, unitsBefore = 0;
+            // The first character the code page cannot hold, and its line; the rest are only counted.
+            char32_t refused = 0;
+            int64_t refusedLine = 0;
+            const bool read = document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
+                if (firstInvalidUtf8(slice.data(), size_t(slice.size())) >= 0) {
                     // Bytes that are no UTF-8 go out as the replacement characters the text shows.
                     mended = QString::fromUtf8(slice).toUtf8();
                     slice = mended;
                 }
-                if (!lineBreak) {
-                    if (!put(slice))
-                        return false;
-                    continue;
+                if (lineBreak) {
+                    convertLineBreaks(slice, eol, converted);
+                    slice = converted;
                 }
-                piece.clear();
-                piece.reserve(slice.size() + slice.size() / 16 + 16);
-                const char *p = slice.data(), *const stop = p + slice.size();
-                while (p < stop) {
-                    const char *run = p;
-                    while (p < stop && *p != '\r' && *p != '\n')
-                        ++p;
-                    piece.append(run, p - run);
-                    if (p == stop)
-                        break;
-                    piece.append(eol);
-                    p += (*p == '\r' && p + 1 < stop && p[1] == '\n') ? 2 : 1;
+                if (utf8)
+                    return put(slice);
+                wide = QString::fromUtf8(slice);
+                const int64_t lostBefore = encoder->report().substituted;
+                if (!encoder->encode(reinterpret_cast<const char16_t *>(wide.utf16()), size_t(wide.size()), bytes, false))
+                    return false;
+                if (lostBefore == 0 && encoder->report().substituted > 0) {
+                    const qsizetype at = qsizetype(std::max<int64_t>(0, encoder->report().firstIndex - unitsBefore));
+                    refusedLine = linesBefore + lineBreaksIn(QStringView(wide).first(std::min(at, wide.size()))) + 1;
+                    refused = at < wide.size() ? QStringView(wide).mid(at).toUcs4().value(0) : 0;
                 }
-                if (!put(piece))
+                linesBefore += lineBreaksIn(wide);
+                unitsBefore += wide.size();
+                // Once a character is refused the file is not kept: the rest is only counted.
+                return encoder->report().substituted > 0 || put(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            });
+            if (!read)
+                return false;
+            if (!utf8) {
+                if (!encoder->encode(nullptr, 0, bytes, true))
+                    return false;
+                if (encoder->report().substituted > 0) {
+                    *why = QStringLiteral("%1 character(s) cannot be written in code page %2; the first is U+%3 on line %4")
+                               .arg(encoder->report().substituted)
+                               .arg(cp)
+                               .arg(QString::number(static_cast<uint>(refused), 16).toUpper().rightJustified(4, u'0'))
+                               .arg(refusedLine);
+                    return false;
+                }
+                if (!bytes.empty() && !put(QByteArrayView(bytes.data(), qsizetype(bytes.size()))))
                     return false;
             }
             return true;
         },
         error);
+}
+
+bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, QString *error)
+{
+    return writeTextToFile(document, path, codepage::Utf8, prefix, lineBreak, error);
 }
 
 bool EditDocument::saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
@@ -1054,24 +1139,10 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
                          .arg(codePage_);
         return false;
     }
+    // Written from the editor's buffer in slices, the line breaks and the code page converted on the way.
     QString why;
-    if (resolveCodePage(codePage) == codepage::Utf8) {
-        // The editor holds UTF-8 already: written from its buffer, the line breaks converted on the way.
-        const std::string_view mark = signature ? byteOrderMark(codepage::Utf8) : std::string_view();
-        if (!writeUtf8ToFile(*this, path, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak, &why)) {
-            if (error)
-                *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
-            return false;
-        }
-        return true;
-    }
-    QByteArray bytes;
-    if (!encodeText(normaliseLineBreaks(text(), lineBreak), codePage, signature, bytes, &why)) {
-        if (error)
-            *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
-        return false;
-    }
-    if (!WriteFileSafely(path, bytes, &why)) {
+    const std::string_view mark = signature ? byteOrderMark(resolveCodePage(codePage)) : std::string_view();
+    if (!writeTextToFile(*this, path, codePage, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak, &why)) {
         if (error)
             *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
         return false;
