@@ -1033,16 +1033,16 @@ int64_t lineBreaksIn(QStringView text)
 
 }  // namespace
 
-bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
-                     std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes)
+namespace {
+
+// The one save loop: the text read in slices from the editor's buffer, bytes that are no UTF-8 mended
+// into the replacement characters the text shows, the line breaks converted, then either written as
+// they are (UTF-8, no encoder) or handed to an encoder as UTF-16 pieces of whole characters. Each try
+// of the writer (it may have to start again through a named file) gets an encoder of its own.
+bool writeSlices(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                 std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
+                 QString *error, qsizetype sliceBytes)
 {
-    const int cp = resolveCodePage(codePage);
-    if (!isCodePageSupported(cp)) {
-        if (error)
-            *error = QStringLiteral("code page %1 is not supported").arg(cp);
-        return false;
-    }
-    const bool utf8 = cp == codepage::Utf8;
     const QByteArrayView eol = !lineBreak                      ? QByteArrayView()
                                : *lineBreak == LineBreak::CrLf ? QByteArrayView("\r\n")
                                : *lineBreak == LineBreak::Lf   ? QByteArrayView("\n")
@@ -1052,22 +1052,13 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
         [&](const FileByteSink &put, QString *why) {
             if (!prefix.isEmpty() && !put(prefix))
                 return false;
-            // One conversion for the whole text, fed a slice at a time (a page that keeps state between
-            // characters carries it over the slices' borders); the pieces made on the way stay the size of
-            // a slice whatever the size of the text.
-            std::unique_ptr<PieceEncoder> encoder;
-            if (!utf8)
-                encoder = std::make_unique<PieceEncoder>(cp);
-            QByteArray mended, converted;
+            const TextPieceEncoder encode = makeEncoder ? makeEncoder() : TextPieceEncoder();
+            // The pieces made on the way stay the size of a slice whatever the size of the text.
+            QByteArray mended, converted, bytes;
             QString wide;
-            std::string bytes;
-            int64_t linesBefore = 0, unitsBefore = 0;
-            // The first character the code page cannot hold, and its line; the rest are only counted.
-            char32_t refused = 0;
-            int64_t refusedLine = 0;
+            bool refused = false;
             const bool read = document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
                 if (firstInvalidUtf8(slice.data(), size_t(slice.size())) >= 0) {
-                    // Bytes that are no UTF-8 go out as the replacement characters the text shows.
                     mended = QString::fromUtf8(slice).toUtf8();
                     slice = mended;
                 }
@@ -1075,41 +1066,104 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
                     convertLineBreaks(slice, eol, converted);
                     slice = converted;
                 }
-                if (utf8)
+                if (!encode)
                     return put(slice);
                 wide = QString::fromUtf8(slice);
-                const int64_t lostBefore = encoder->report().substituted;
-                if (!encoder->encode(reinterpret_cast<const char16_t *>(wide.utf16()), size_t(wide.size()), bytes, false))
+                bytes.clear();
+                if (!encode(wide, false, bytes, why)) {
+                    refused = true;
                     return false;
-                if (lostBefore == 0 && encoder->report().substituted > 0) {
-                    const qsizetype at = qsizetype(std::max<int64_t>(0, encoder->report().firstIndex - unitsBefore));
-                    refusedLine = linesBefore + lineBreaksIn(QStringView(wide).first(std::min(at, wide.size()))) + 1;
-                    refused = at < wide.size() ? QStringView(wide).mid(at).toUcs4().value(0) : 0;
                 }
-                linesBefore += lineBreaksIn(wide);
-                unitsBefore += wide.size();
-                // Once a character is refused the file is not kept: the rest is only counted.
-                return encoder->report().substituted > 0 || put(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+                return bytes.isEmpty() || put(bytes);
             });
-            if (!read)
+            if (!read || refused)
                 return false;
-            if (!utf8) {
-                if (!encoder->encode(nullptr, 0, bytes, true))
+            if (encode) {
+                bytes.clear();
+                if (!encode(QStringView(), true, bytes, why))
                     return false;
-                if (encoder->report().substituted > 0) {
-                    *why = QStringLiteral("%1 character(s) cannot be written in code page %2; the first is U+%3 on line %4")
-                               .arg(encoder->report().substituted)
-                               .arg(cp)
-                               .arg(QString::number(static_cast<uint>(refused), 16).toUpper().rightJustified(4, u'0'))
-                               .arg(refusedLine);
-                    return false;
-                }
-                if (!bytes.empty() && !put(QByteArrayView(bytes.data(), qsizetype(bytes.size()))))
+                if (!bytes.isEmpty() && !put(bytes))
                     return false;
             }
             return true;
         },
         error);
+}
+
+}  // namespace
+
+bool writeTextToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
+                     QString *error, qsizetype sliceBytes)
+{
+    return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
+}
+
+bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
+                    const std::function<bool(QStringView piece)> &take)
+{
+    QString wide;
+    return document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
+        wide = QString::fromUtf8(slice);
+        return take(wide);
+    });
+}
+
+bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes)
+{
+    const int cp = resolveCodePage(codePage);
+    if (!isCodePageSupported(cp)) {
+        if (error)
+            *error = QStringLiteral("code page %1 is not supported").arg(cp);
+        return false;
+    }
+    if (cp == codepage::Utf8)
+        return writeSlices(document, path, prefix, lineBreak, {}, error, sliceBytes);
+    const auto makeEncoder = [cp]() -> TextPieceEncoder {
+        // One conversion for the whole text, fed a piece at a time: a page that keeps state between
+        // characters carries it over the pieces' borders.
+        struct State {
+            PieceEncoder encoder;
+            std::string bytes;
+            int64_t linesBefore = 0, unitsBefore = 0;
+            // The first character the code page cannot hold, and its line; the rest are only counted.
+            char32_t refused = 0;
+            int64_t refusedLine = 0;
+            explicit State(int cp) : encoder(cp) {}
+        };
+        auto state = std::make_shared<State>(cp);
+        return [state, cp](QStringView piece, bool last, QByteArray &out, QString *why) {
+            State &st = *state;
+            const int64_t lostBefore = st.encoder.report().substituted;
+            if (!st.encoder.encode(reinterpret_cast<const char16_t *>(piece.utf16()), size_t(piece.size()), st.bytes,
+                                   last))
+                return false;
+            if (lostBefore == 0 && st.encoder.report().substituted > 0) {
+                const qsizetype at = qsizetype(std::max<int64_t>(0, st.encoder.report().firstIndex - st.unitsBefore));
+                st.refusedLine = st.linesBefore + lineBreaksIn(piece.first(std::min(at, piece.size()))) + 1;
+                st.refused = at < piece.size() ? piece.mid(at).toUcs4().value(0) : 0;
+            }
+            st.linesBefore += lineBreaksIn(piece);
+            st.unitsBefore += piece.size();
+            const ConversionReport &report = st.encoder.report();
+            if (last && report.substituted > 0) {
+                if (why)
+                    *why = QStringLiteral("%1 character(s) cannot be written in code page %2; the first is U+%3 on "
+                                          "line %4")
+                               .arg(report.substituted)
+                               .arg(cp)
+                               .arg(QString::number(static_cast<uint>(st.refused), 16).toUpper().rightJustified(4, u'0'))
+                               .arg(st.refusedLine);
+                return false;
+            }
+            // Once a character is refused the file is not kept: the rest is only counted.
+            if (report.substituted == 0)
+                out.append(st.bytes.data(), qsizetype(st.bytes.size()));
+            return true;
+        };
+    };
+    return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
 }
 
 bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,

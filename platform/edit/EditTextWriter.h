@@ -7,6 +7,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <QStringView>
+
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -26,5 +29,19 @@ inline constexpr qsizetype kSaveSliceBytes = qsizetype(1) << 20;
 bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
                      std::optional<LineBreak> lineBreak, QString *error = nullptr,
                      qsizetype sliceBytes = kSaveSliceBytes);
+
+// Turns a text into a file's bytes a piece at a time, for code pages of a program's own: `piece` holds
+// whole characters with their line breaks converted already, and `bytes` takes what to write for it.
+// Called once more at the end with `last` set and no piece. False refuses the save (the old file stays
+// whole); `why` then says why.
+using TextPieceEncoder = std::function<bool(QStringView piece, bool last, QByteArray &bytes, QString *why)>;
+// The same save with such an encoder; `makeEncoder` gives a fresh one for each try of the writer.
+bool writeTextToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
+                     QString *error = nullptr, qsizetype sliceBytes = kSaveSliceBytes);
+// Hands the text to `take` as UTF-16 pieces of whole characters, read from the editor's buffer in
+// slices as a save reads it (a question to ask before saving, without a copy of the whole text).
+bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
+                    const std::function<bool(QStringView piece)> &take);
 
 }  // namespace platform
