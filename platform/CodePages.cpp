@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cctype>
 #include <climits>
@@ -533,7 +534,10 @@ bool encodeWith(const CodePageInfo& info, UConverter* conv, const char16_t* text
     ucnv_setFallback(conv, false);
     const UChar* source = reinterpret_cast<const UChar*>(text);
     const UChar* sourceLimit = source + count;
-    size_t chunk = count * size_t(ucnv_getMaxCharSize(conv)) + 16;
+    // Room for two bytes a unit, which holds UTF-16 and most pages whole; more is made as the
+    // conversion asks for it (the converter goes on where it stopped). Room for the most a unit can
+    // take (four bytes) would be twice the text again, zeroed, for every conversion.
+    size_t chunk = count * size_t(std::min<int>(ucnv_getMaxCharSize(conv), 2)) + 16;
     out.resize(chunk);
     size_t used = 0;
     for (;;) {
@@ -654,10 +658,15 @@ int64_t firstInvalidUtf8(const char* bytes, size_t count, bool* multiByte) {
         if (count - i >= 8) {
             uint64_t word;
             std::memcpy(&word, p + i, 8);
-            if (!(word & 0x8080808080808080ull)) {
+            const uint64_t high = word & 0x8080808080808080ull;
+            if (!high) {
                 i += 8;
                 continue;
             }
+            // The ASCII bytes before the first that is not go at once (text with a letter every few
+            // bytes otherwise went a byte at a time, each time loading the same eight again).
+            if constexpr (std::endian::native == std::endian::little)
+                i += size_t(std::countr_zero(high)) / 8;
         }
         const unsigned char c = p[i];
         if (c < 0x80) {

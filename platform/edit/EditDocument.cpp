@@ -1069,7 +1069,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
                 if (!encode)
                     return put(slice);
                 wide = QString::fromUtf8(slice);
-                bytes.clear();
+                bytes.resize(0);  // keeps its room for the next slice
                 if (!encode(wide, false, bytes, why)) {
                     refused = true;
                     return false;
@@ -1079,7 +1079,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             if (!read || refused)
                 return false;
             if (encode) {
-                bytes.clear();
+                bytes.resize(0);
                 if (!encode(QStringView(), true, bytes, why))
                     return false;
                 if (!bytes.isEmpty() && !put(bytes))
@@ -1120,6 +1120,9 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
     }
     if (cp == codepage::Utf8)
         return writeSlices(document, path, prefix, lineBreak, {}, error, sliceBytes);
+    // A converted slice makes three buffers of its own (its UTF-16, the page's bytes, the bytes written),
+    // each as big as it or twice: smaller slices keep them a small part of a big page.
+    sliceBytes = std::min(sliceBytes, kEncodedSliceBytes);
     const auto makeEncoder = [cp]() -> TextPieceEncoder {
         // One conversion for the whole text, fed a piece at a time: a page that keeps state between
         // characters carries it over the pieces' borders.
