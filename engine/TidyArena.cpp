@@ -291,7 +291,8 @@ void* TidyArena::grow(void* block, size_t bytes)
         // no old chunk left behind. The lexer's buffer doubles up to the size of the page's text, and
         // each old chunk it left, its pages touched, stayed in memory beside the new one.
         char* data = static_cast<char*>(block) - kBigOffset;
-        const auto it = std::find_if(bigChunks_.begin(), bigChunks_.end(), [&](const Chunk& c) { return c.data == data; });
+        const auto it = std::find_if(bigChunks_.begin(), bigChunks_.end(),
+                                     [&](const Chunk& c) { return c.data == data; });
         if (it != bigChunks_.end()) {
             const size_t size = wanted + kBigOffset;
             void* moved = mremap(it->data, it->size, size, MREMAP_MAYMOVE);

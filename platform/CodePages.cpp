@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -507,8 +507,8 @@ namespace {
 // The one encoding loop of the whole-text and the piece-by-piece conversion. `offset` is how many units
 // came before this text (for the report's first index); without `flush` a converter that keeps state
 // keeps it for the next piece.
-bool encodeWith(const CodePageInfo& info, UConverter* conv, const char16_t* text, size_t count, std::string& out,
-                ConversionReport* report, char defaultChar, bool flush, int64_t offset) {
+bool encodeWith(const CodePageInfo& info, UConverter* conv, const char16_t* text, size_t count,
+                std::string& out, ConversionReport* report, char defaultChar, bool flush, int64_t offset) {
     out.clear();
     if (const SingleByteTable* t = singleByteTable(info)) {
         out.reserve(count);
@@ -526,7 +526,8 @@ bool encodeWith(const CodePageInfo& info, UConverter* conv, const char16_t* text
         return true;
     }
     if (!conv) return false;
-    // The callback counts from unitBase: placed `offset` units before this text, it counts from the first piece.
+    // The callback counts from unitBase: placed `offset` units before this text, it counts from the first
+    // piece.
     CallbackContext ctx{report, nullptr, reinterpret_cast<const UChar*>(text) - offset, defaultChar,
                         isUnicodePage(info.codePage)};
     UErrorCode err = U_ZERO_ERROR;
@@ -578,11 +579,12 @@ bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::
 
 struct PieceEncoder::State {
     const CodePageInfo* info = nullptr;
-    ConverterPtr converter;  // none for a page of the single-byte tables
+    ConverterPtr converter; // none for a page of the single-byte tables
     bool ok = false;
 };
 
-PieceEncoder::PieceEncoder(int32_t codePage, char defaultChar) : state_(std::make_unique<State>()), defaultChar_(defaultChar) {
+PieceEncoder::PieceEncoder(int32_t codePage, char defaultChar)
+    : state_(std::make_unique<State>()), defaultChar_(defaultChar) {
     state_->info = findCodePage(codePage);
     if (!state_->info) return;
     if (!singleByteTable(*state_->info)) {
@@ -596,15 +598,17 @@ PieceEncoder::PieceEncoder(int32_t codePage, char defaultChar) : state_(std::mak
 
 PieceEncoder::~PieceEncoder() = default;
 
-bool PieceEncoder::valid() const { return state_->ok; }
+bool PieceEncoder::valid() const {
+    return state_->ok;
+}
 
 bool PieceEncoder::encode(const char16_t* text, size_t count, std::string& out, bool last) {
     out.clear();
     if (!state_->ok) return false;
     if ((!text || count == 0) && (!last || !state_->converter)) return true;
     static const char16_t none = 0;
-    const bool done = encodeWith(*state_->info, state_->converter.get(), text ? text : &none, text ? count : 0, out,
-                                 &report_, defaultChar_, last, consumed_);
+    const bool done = encodeWith(*state_->info, state_->converter.get(), text ? text : &none,
+                                 text ? count : 0, out, &report_, defaultChar_, last, consumed_);
     consumed_ += int64_t(count);
     return done;
 }
@@ -665,8 +669,7 @@ int64_t firstInvalidUtf8(const char* bytes, size_t count, bool* multiByte) {
             }
             // The ASCII bytes before the first that is not go at once (text with a letter every few
             // bytes otherwise went a byte at a time, each time loading the same eight again).
-            if constexpr (std::endian::native == std::endian::little)
-                i += size_t(std::countr_zero(high)) / 8;
+            if constexpr (std::endian::native == std::endian::little) i += size_t(std::countr_zero(high)) / 8;
         }
         const unsigned char c = p[i];
         if (c < 0x80) {

@@ -128,9 +128,10 @@ int main(int argc, char** argv)
         if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size())
             return 1;
     }
-    const QStringList cases = {QStringLiteral("floor_write"), QStringLiteral("floor_cp"), QStringLiteral("quorin_crlf"),
-                               QStringLiteral("quorin_lf"), QStringLiteral("quorin_utf16"), QStringLiteral("mirex2"), QStringLiteral("quorin_whole"),
-                               QStringLiteral("mirex2_whole")};
+    const QStringList cases = {QStringLiteral("floor_write"),  QStringLiteral("floor_cp"),
+                               QStringLiteral("quorin_crlf"),  QStringLiteral("quorin_lf"),
+                               QStringLiteral("quorin_utf16"), QStringLiteral("mirex2"),
+                               QStringLiteral("quorin_whole"), QStringLiteral("mirex2_whole")};
     std::map<QString, std::vector<double>> times, peaks;
     const int rounds = 7;
     for (int round = 0; round < rounds; ++round)

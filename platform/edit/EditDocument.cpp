@@ -422,11 +422,14 @@ QByteArrayView EditDocument::utf8Text() const
     return QByteArrayView(p, len);
 }
 
-bool EditDocument::readUtf8Slices(qsizetype sliceBytes, const std::function<bool(QByteArrayView slice)> &take) const
+bool EditDocument::readUtf8Slices(qsizetype sliceBytes,
+                                  const std::function<bool(QByteArrayView slice)> &take) const
 {
     QsciScintillaBase *s = sci();
     const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
-    const auto byteAt = [s](intptr_t at) { return static_cast<uchar>(s->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(at)) & 0xFF); };
+    const auto byteAt = [s](intptr_t at) {
+        return static_cast<uchar>(s->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(at)) & 0xFF);
+    };
     sliceBytes = std::max<qsizetype>(sliceBytes, 8);
     for (intptr_t at = 0; at < len;) {
         intptr_t end = std::min<intptr_t>(len, at + sliceBytes);
@@ -1021,7 +1024,7 @@ void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out
     }
 }
 
-// Line breaks (CR LF, LF and lone CR each one) in UTF-16 units [0, end).
+// Line breaks in a text (CR LF, LF and a lone CR each count one).
 int64_t lineBreaksIn(QStringView text)
 {
     int64_t n = 0;
@@ -1030,10 +1033,6 @@ int64_t lineBreaksIn(QStringView text)
             ++n;
     return n;
 }
-
-}  // namespace
-
-namespace {
 
 // The one save loop: the text read in slices from the editor's buffer, bytes that are no UTF-8 mended
 // into the replacement characters the text shows, the line breaks converted, then either written as
@@ -1156,7 +1155,9 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
                                           "line %4")
                                .arg(report.substituted)
                                .arg(cp)
-                               .arg(QString::number(static_cast<uint>(st.refused), 16).toUpper().rightJustified(4, u'0'))
+                               .arg(QString::number(static_cast<uint>(st.refused), 16)
+                                        .toUpper()
+                                        .rightJustified(4, u'0'))
                                .arg(st.refusedLine);
                 return false;
             }
@@ -1199,7 +1200,8 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
     // Written from the editor's buffer in slices, the line breaks and the code page converted on the way.
     QString why;
     const std::string_view mark = signature ? byteOrderMark(resolveCodePage(codePage)) : std::string_view();
-    if (!writeTextToFile(*this, path, codePage, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak, &why)) {
+    if (!writeTextToFile(*this, path, codePage, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak,
+                         &why)) {
         if (error)
             *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
         return false;
