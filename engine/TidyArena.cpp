@@ -14,7 +14,12 @@ namespace qengine {
 
 namespace {
 
-constexpr size_t kHeader = 16;                // each block's capacity, kept in front of it
+// Each block's capacity stands in the 8 bytes in front of it, and blocks are 16-byte aligned, as malloc's
+// are: a block and its capacity together take what malloc's block of that size takes (a header of 16 bytes
+// added up to 16 bytes to each of libtidy's millions of small blocks, a tenth of the memory on a big page).
+constexpr size_t kHeader = 8;
+constexpr size_t kAlign = 16;
+constexpr size_t kBigOffset = 16;             // a block with a chunk of its own starts this far into it
 constexpr size_t kChunk = 4u << 20;           // the chunks small blocks are carved from
 constexpr size_t kOwnChunk = 256u << 10;      // blocks above this get a chunk of their own
 constexpr size_t kBigRound = 1u << 20;        // own chunks come in whole megabytes
@@ -24,23 +29,25 @@ constexpr size_t kHugePage = 2u << 20;        // chunks are aligned to it
 
 size_t& headerOf(void* block) { return *reinterpret_cast<size_t*>(static_cast<char*>(block) - kHeader); }
 
-// Small blocks round up to 16 bytes, middle ones to a power of two, so blocks of one class can stand in
-// for each other on the free lists.
+// A block and its header take a multiple of 16 bytes: small ones round up by 16, middle ones to a power of
+// two, so blocks of one class can stand in for each other on the free lists. Own chunks come in whole
+// megabytes.
 size_t capacityFor(size_t bytes)
 {
     bytes = std::max<size_t>(bytes, 1);
-    if (bytes <= 1024)
-        return (bytes + 15) & ~size_t(15);
-    if (bytes <= kOwnChunk)
-        return std::bit_ceil(bytes);
-    return (bytes + kHeader + kBigRound - 1) / kBigRound * kBigRound - kHeader;
+    if (bytes + kHeader <= 1024)
+        return std::max<size_t>(32, (bytes + kHeader + kAlign - 1) & ~(kAlign - 1)) - kHeader;
+    if (bytes + kHeader <= kOwnChunk)
+        return std::bit_ceil(bytes + kHeader) - kHeader;
+    return (bytes + kBigOffset + kBigRound - 1) / kBigRound * kBigRound - kBigOffset;
 }
 
 size_t classOf(size_t capacity)
 {
-    if (capacity <= 1024)
-        return capacity / 16 - 1;
-    return 64 + static_cast<size_t>(std::bit_width(capacity - 1)) - 11;
+    const size_t total = capacity + kHeader;
+    if (total <= 1024)
+        return total / kAlign - 2;
+    return 64 + static_cast<size_t>(std::bit_width(total - 1)) - 11;
 }
 
 // Chunks between checks. Taken best fit. What is over what the pool keeps goes back to the system
@@ -216,7 +223,7 @@ void TidyArena::newChunk(size_t atLeast)
     size_t got = 0;
     char* data = pool().take(std::max(kChunk, atLeast), got);
     chunks_.push_back({data, got});
-    top_ = data;
+    top_ = data + kAlign - kHeader;  // the first block on a 16-byte boundary, its header before it
     end_ = data + got;
     last_ = nullptr;
 }
@@ -226,10 +233,10 @@ void* TidyArena::alloc(size_t bytes)
     const size_t capacity = capacityFor(bytes);
     if (capacity > kOwnChunk) {
         size_t got = 0;
-        char* data = pool().take(capacity + kHeader, got);
+        char* data = pool().take(capacity + kBigOffset, got);
         bigChunks_.push_back({data, got});
-        void* block = data + kHeader;
-        headerOf(block) = got - kHeader;
+        void* block = data + kBigOffset;
+        headerOf(block) = got - kBigOffset;
         return block;
     }
     const size_t cls = classOf(capacity);
@@ -252,7 +259,7 @@ void TidyArena::release(void* block)
         return;
     const size_t capacity = headerOf(block);
     if (capacity > kOwnChunk) {
-        char* data = static_cast<char*>(block) - kHeader;
+        char* data = static_cast<char*>(block) - kBigOffset;
         auto it = std::find_if(bigChunks_.begin(), bigChunks_.end(), [&](const Chunk& c) { return c.data == data; });
         if (it != bigChunks_.end()) {
             pool().give({{it->data, it->size}}, false);
@@ -279,6 +286,25 @@ void* TidyArena::grow(void* block, size_t bytes)
     if (bytes <= capacity)
         return block;
     const size_t wanted = capacityFor(bytes);
+    if (capacity > kOwnChunk) {
+        // A block with a chunk of its own grows where it lies, or moves by the page tables: no copy, and
+        // no old chunk left behind. The lexer's buffer doubles up to the size of the page's text, and
+        // each old chunk it left, its pages touched, stayed in memory beside the new one.
+        char* data = static_cast<char*>(block) - kBigOffset;
+        const auto it = std::find_if(bigChunks_.begin(), bigChunks_.end(),
+                                     [&](const Chunk& c) { return c.data == data; });
+        if (it != bigChunks_.end()) {
+            const size_t size = wanted + kBigOffset;
+            void* moved = mremap(it->data, it->size, size, MREMAP_MAYMOVE);
+            if (moved != MAP_FAILED) {
+                it->data = static_cast<char*>(moved);
+                it->size = size;
+                void* grown = it->data + kBigOffset;
+                headerOf(grown) = wanted;
+                return grown;
+            }
+        }
+    }
     if (block == last_ && wanted <= kOwnChunk && static_cast<size_t>(end_ - last_) >= wanted) {
         headerOf(block) = wanted;
         top_ = last_ + wanted;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -501,15 +502,15 @@ bool decodeToUtf16(int32_t codePage, const char* bytes, size_t count, std::u16st
     return true;
 }
 
-bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::string& out,
-                     ConversionReport* report, char defaultChar) {
-    out.clear();
-    const CodePageInfo* info = findCodePage(codePage);
-    if (!info) return false;
-    if (report) *report = {};
-    if (!text || count == 0) return true;
+namespace {
 
-    if (const SingleByteTable* t = singleByteTable(*info)) {
+// The one encoding loop of the whole-text and the piece-by-piece conversion. `offset` is how many units
+// came before this text (for the report's first index); without `flush` a converter that keeps state
+// keeps it for the next piece.
+bool encodeWith(const CodePageInfo& info, UConverter* conv, const char16_t* text, size_t count,
+                std::string& out, ConversionReport* report, char defaultChar, bool flush, int64_t offset) {
+    out.clear();
+    if (const SingleByteTable* t = singleByteTable(info)) {
         out.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             char16_t c = text[i];
@@ -517,31 +518,34 @@ bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::
                 out.push_back(char(t->fromUnicode[c]));
                 continue;
             }
-            noteSubstitution(report, int64_t(i));
+            noteSubstitution(report, offset + int64_t(i));
             out.push_back(defaultChar);
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
                 ++i;
         }
         return true;
     }
-
-    UConverter* conv = converterFor(*info);
     if (!conv) return false;
-    CallbackContext ctx{report, nullptr, reinterpret_cast<const UChar*>(text), defaultChar,
-                        isUnicodePage(info->codePage)};
+    // The callback counts from unitBase: placed `offset` units before this text, it counts from the first
+    // piece.
+    CallbackContext ctx{report, nullptr, reinterpret_cast<const UChar*>(text) - offset, defaultChar,
+                        isUnicodePage(info.codePage)};
     UErrorCode err = U_ZERO_ERROR;
     ucnv_setFromUCallBack(conv, fromUnicodeCallback, &ctx, nullptr, nullptr, &err);
     ucnv_setFallback(conv, false);
     const UChar* source = reinterpret_cast<const UChar*>(text);
     const UChar* sourceLimit = source + count;
-    size_t chunk = count * size_t(ucnv_getMaxCharSize(conv)) + 16;
+    // Room for two bytes a unit, which holds UTF-16 and most pages whole; more is made as the
+    // conversion asks for it (the converter goes on where it stopped). Room for the most a unit can
+    // take (four bytes) would be twice the text again, zeroed, for every conversion.
+    size_t chunk = count * size_t(std::min<int>(ucnv_getMaxCharSize(conv), 2)) + 16;
     out.resize(chunk);
     size_t used = 0;
     for (;;) {
         char* target = out.data() + used;
         char* targetLimit = out.data() + out.size();
         err = U_ZERO_ERROR;
-        ucnv_fromUnicode(conv, &target, targetLimit, &source, sourceLimit, nullptr, true, &err);
+        ucnv_fromUnicode(conv, &target, targetLimit, &source, sourceLimit, nullptr, flush, &err);
         used = size_t(target - out.data());
         if (err == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(out.size() * 2);
@@ -554,7 +558,59 @@ bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::
         break;
     }
     out.resize(used);
+    // The callback's context lives on this stack: it must not be called after this returns.
+    ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     return true;
+}
+
+} // namespace
+
+bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::string& out,
+                     ConversionReport* report, char defaultChar) {
+    out.clear();
+    const CodePageInfo* info = findCodePage(codePage);
+    if (!info) return false;
+    if (report) *report = {};
+    if (!text || count == 0) return true;
+    UConverter* conv = singleByteTable(*info) ? nullptr : converterFor(*info);
+    if (!conv && !singleByteTable(*info)) return false;
+    return encodeWith(*info, conv, text, count, out, report, defaultChar, true, 0);
+}
+
+struct PieceEncoder::State {
+    const CodePageInfo* info = nullptr;
+    ConverterPtr converter; // none for a page of the single-byte tables
+    bool ok = false;
+};
+
+PieceEncoder::PieceEncoder(int32_t codePage, char defaultChar)
+    : state_(std::make_unique<State>()), defaultChar_(defaultChar) {
+    state_->info = findCodePage(codePage);
+    if (!state_->info) return;
+    if (!singleByteTable(*state_->info)) {
+        // A converter of its own: the shared one of this thread is reset by every other conversion.
+        UErrorCode err = U_ZERO_ERROR;
+        state_->converter.reset(ucnv_open(state_->info->icuName, &err));
+        if (U_FAILURE(err) || !state_->converter) return;
+    }
+    state_->ok = true;
+}
+
+PieceEncoder::~PieceEncoder() = default;
+
+bool PieceEncoder::valid() const {
+    return state_->ok;
+}
+
+bool PieceEncoder::encode(const char16_t* text, size_t count, std::string& out, bool last) {
+    out.clear();
+    if (!state_->ok) return false;
+    if ((!text || count == 0) && (!last || !state_->converter)) return true;
+    static const char16_t none = 0;
+    const bool done = encodeWith(*state_->info, state_->converter.get(), text ? text : &none,
+                                 text ? count : 0, out, &report_, defaultChar_, last, consumed_);
+    consumed_ += int64_t(count);
+    return done;
 }
 
 bool canEncode(int32_t codePage, const char16_t* text, size_t count) {
@@ -606,10 +662,14 @@ int64_t firstInvalidUtf8(const char* bytes, size_t count, bool* multiByte) {
         if (count - i >= 8) {
             uint64_t word;
             std::memcpy(&word, p + i, 8);
-            if (!(word & 0x8080808080808080ull)) {
+            const uint64_t high = word & 0x8080808080808080ull;
+            if (!high) {
                 i += 8;
                 continue;
             }
+            // The ASCII bytes before the first that is not go at once (text with a letter every few
+            // bytes otherwise went a byte at a time, each time loading the same eight again).
+            if constexpr (std::endian::native == std::endian::little) i += size_t(std::countr_zero(high)) / 8;
         }
         const unsigned char c = p[i];
         if (c < 0x80) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,30 @@ int64_t decodeInto(int32_t codePage, const char* bytes, size_t count, char16_t* 
 // is false only for an unknown code page.
 bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::string& out,
                      ConversionReport* report = nullptr, char defaultChar = '?');
+// The same conversion for a text that comes in pieces: a converter that keeps state between characters
+// (escape sequences, base64 runs) carries it from one piece to the next, so the bytes are those of the
+// whole text encoded at once. The report counts over all pieces, its firstIndex in units from the start
+// of the first. A piece must not end between the two halves of a surrogate pair.
+class PieceEncoder {
+public:
+    explicit PieceEncoder(int32_t codePage, char defaultChar = '?');
+    ~PieceEncoder();
+    PieceEncoder(const PieceEncoder&) = delete;
+    PieceEncoder& operator=(const PieceEncoder&) = delete;
+    // False for an unknown code page.
+    bool valid() const;
+    // The bytes of the next piece into `out` (emptied first); `last` ends the text (a stateful page
+    // closes its last run). False when the conversion failed.
+    bool encode(const char16_t* text, size_t count, std::string& out, bool last);
+    const ConversionReport& report() const { return report_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    ConversionReport report_;
+    int64_t consumed_ = 0;
+    char defaultChar_;
+};
 // Whether every character of the text has a mapping in the code page.
 bool canEncode(int32_t codePage, const char16_t* text, size_t count);
 

@@ -3,6 +3,7 @@
 // back to what the process holds (clear_refs), and the save is timed; its figure beside the time is how
 // far the peak rose above what the process held before (the extra memory the save needed).
 //  - quorin: EditDocument::saveToFile, UTF-8, CR LF (the text's own breaks) and LF (each converted).
+//  - quorin in UTF-16 (with its signature): the same slices through the code-page conversion.
 //  - mirex2: its UTF-8 save, the buffer written with its breaks kept.
 //  - the whole-text way both used before: the text copied out, converted and encoded whole, then written.
 //  - the floors: a bare write of the same bytes from memory through the same temporary file, flush and
@@ -80,6 +81,8 @@ int child(const QString& which, const QString& folder)
         ok = doc.saveToFile(target, 65001, false, platform::LineBreak::CrLf, &error);
     else if (which == QLatin1String("quorin_lf"))
         ok = doc.saveToFile(target, 65001, false, platform::LineBreak::Lf, &error);
+    else if (which == QLatin1String("quorin_utf16"))
+        ok = doc.saveToFile(target, 1200, true, platform::LineBreak::CrLf, &error);
     else if (which == QLatin1String("mirex2"))
         ok = platform::writeUtf8ToFile(doc, target, {}, std::nullopt, &error);
     else if (which == QLatin1String("quorin_whole")) {
@@ -125,9 +128,10 @@ int main(int argc, char** argv)
         if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size())
             return 1;
     }
-    const QStringList cases = {QStringLiteral("floor_write"), QStringLiteral("floor_cp"), QStringLiteral("quorin_crlf"),
-                               QStringLiteral("quorin_lf"), QStringLiteral("mirex2"), QStringLiteral("quorin_whole"),
-                               QStringLiteral("mirex2_whole")};
+    const QStringList cases = {QStringLiteral("floor_write"),  QStringLiteral("floor_cp"),
+                               QStringLiteral("quorin_crlf"),  QStringLiteral("quorin_lf"),
+                               QStringLiteral("quorin_utf16"), QStringLiteral("mirex2"),
+                               QStringLiteral("quorin_whole"), QStringLiteral("mirex2_whole")};
     std::map<QString, std::vector<double>> times, peaks;
     const int rounds = 7;
     for (int round = 0; round < rounds; ++round)

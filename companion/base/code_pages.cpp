@@ -80,7 +80,7 @@ QString decodeWith(const std::array<char16_t, 128>& high, const QByteArray& byte
     return out;
 }
 
-QByteArray encodeWith(const Reverse& rev, const QString& text, int* lost) {
+QByteArray encodeWith(const Reverse& rev, QStringView text, int* lost) {
     QByteArray out;
     out.reserve(text.size());
     int missing = 0;
@@ -139,8 +139,8 @@ char16_t iso88592Char(uint8_t byte) { return byte < 0x80 ? char16_t(byte) : Iso8
 
 QString decodeWin1250(const QByteArray& bytes) { return decodeWith(Win1250High, bytes); }
 QString decodeIso88592(const QByteArray& bytes) { return decodeWith(Iso88592High, bytes); }
-QByteArray encodeWin1250(const QString& text, int* lost) { return encodeWith(win1250Reverse(), text, lost); }
-QByteArray encodeIso88592(const QString& text, int* lost) { return encodeWith(iso88592Reverse(), text, lost); }
+QByteArray encodeWin1250(QStringView text, int* lost) { return encodeWith(win1250Reverse(), text, lost); }
+QByteArray encodeIso88592(QStringView text, int* lost) { return encodeWith(iso88592Reverse(), text, lost); }
 
 QByteArray IsoToWin1250(const QByteArray& bytes) { return mapPairs(bytes, true); }
 QByteArray Win1250ToIso(const QByteArray& bytes) { return mapPairs(bytes, false); }

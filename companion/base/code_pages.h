@@ -4,6 +4,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <cstdint>
 
@@ -29,8 +30,8 @@ enum class Signature : uint8_t { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE 
 QString decodeWin1250(const QByteArray& bytes);
 QString decodeIso88592(const QByteArray& bytes);
 // Encodes; characters the code page cannot hold become "?" and are counted in `lost` when given.
-QByteArray encodeWin1250(const QString& text, int* lost = nullptr);
-QByteArray encodeIso88592(const QString& text, int* lost = nullptr);
+QByteArray encodeWin1250(QStringView text, int* lost = nullptr);
+QByteArray encodeIso88592(QStringView text, int* lost = nullptr);
 char16_t win1250Char(uint8_t byte);
 char16_t iso88592Char(uint8_t byte);
 

@@ -136,27 +136,45 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
     return out;
 }
 
-QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature signature, bool useBom, int* lost) {
+namespace {
+// The Unicode form a UTF-16 document is written in: the one it was read in (UTF-16 little-endian by
+// default).
+Signature Utf16Form(Signature signature) {
+    return (signature == Signature::Utf16BE || signature == Signature::Utf32LE || signature == Signature::Utf32BE)
+               ? signature
+               : Signature::Utf16LE;
+}
+} // namespace
+
+QByteArray DocumentSignatureBytes(uint8_t codePage, Signature signature, bool useBom) {
+    switch (codePage) {
+    case cpUtf8: return (useBom || signature == Signature::Utf8) ? signatureBytes(Signature::Utf8) : QByteArray();
+    case cpUtf16: return signatureBytes(Utf16Form(signature));
+    default: return QByteArray();
+    }
+}
+
+QByteArray EncodeDocumentPiece(QStringView text, uint8_t codePage, Signature signature, int* lost) {
     if (lost)
         *lost = 0;
     switch (codePage) {
     case cpIso88592: return encodeIso88592(text, lost);
-    case cpUtf8: {
-        QByteArray out = (useBom || signature == Signature::Utf8) ? signatureBytes(Signature::Utf8) : QByteArray();
-        return out + text.toUtf8();
-    }
+    case cpUtf8: return text.toUtf8();
     case cpUtf16: {
-        const Signature s = (signature == Signature::Utf16BE || signature == Signature::Utf32LE ||
-                             signature == Signature::Utf32BE) ? signature : Signature::Utf16LE;
+        const Signature s = Utf16Form(signature);
         const auto enc = s == Signature::Utf16BE   ? QStringEncoder::Utf16BE
                        : s == Signature::Utf32LE   ? QStringEncoder::Utf32LE
                        : s == Signature::Utf32BE   ? QStringEncoder::Utf32BE
                                                    : QStringEncoder::Utf16LE;
         QStringEncoder e(enc, QStringEncoder::Flag::Stateless);
-        return signatureBytes(s) + QByteArray(e.encode(text));
+        return QByteArray(e.encode(text));
     }
     default: return encodeWin1250(text, lost);
     }
+}
+
+QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature signature, bool useBom, int* lost) {
+    return DocumentSignatureBytes(codePage, signature, useBom) + EncodeDocumentPiece(text, codePage, signature, lost);
 }
 
 QStringList ReadProjectFile(const QString& projectPath) {
@@ -459,36 +477,51 @@ bool SaveDocument(TDocumentHost& form, const QString& path, int tab) {
         AskAboutChangedFile(form, tab))
         return false;
     form.SyncActiveDocument();
-    QString error;
-    if (doc->CodePage == cpUtf8) {
-        // The editor holds UTF-8 already: written from its buffer as it stands, its line breaks kept.
-        const QByteArray mark = (s.UseBOM || doc->FileSignature == Signature::Utf8) ? signatureBytes(Signature::Utf8)
-                                                                                    : QByteArray();
-        if (!platform::writeUtf8ToFile(doc->Doc, target, mark, std::nullopt, &error)) {
-            MessageBox(form.DocumentWindow(), QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, error),
-                       QStringLiteral("Błąd zapisu"), MsgIcon::Error);
-            return false;
+    // Every code page is written from the editor's buffer a slice at a time (UTF-8 as the buffer holds
+    // it), the line breaks kept: no whole copy of the text is made.
+    const uint8_t cp = doc->CodePage;
+    const Signature signature = doc->FileSignature;
+    if (cp != cpUtf8 && cp != cpUtf16) {
+        // Counted before anything is written, so that the user decides first.
+        int lost = 0;
+        platform::readTextPieces(doc->Doc, platform::kSaveSliceBytes, [&](QStringView piece) {
+            int n = 0;
+            EncodeDocumentPiece(piece, cp, signature, &n);
+            lost += n;
+            return true;
+        });
+        if (lost > 0) {
+            const QString cpName = cp < CodePageNames().size() ? CodePageNames()[cp] : CodePageNames()[0];
+            const int answer = MessageBox(
+                form.DocumentWindow(),
+                QStringLiteral("Dokument zawiera znaki (%1), których nie można zapisać w stronie kodowej %2.\n"
+                               "W pliku zostaną zastąpione znakiem \"?\".\n\nCzy chcesz mimo to zapisać plik?")
+                    .arg(lost)
+                    .arg(cpName),
+                QStringLiteral("Zapis pliku"), MsgIcon::Warning, MsgButtons::YesNo, platform::IDNO);
+            if (answer != platform::IDYES)
+                return false;
         }
-        return FinishSave(form, *doc, target, tab);
     }
-    int lost = 0;
-    const QByteArray bytes =
-        EncodeDocumentText(form.DocumentText(tab), doc->CodePage, doc->FileSignature, s.UseBOM, &lost);
-    if (lost > 0) {
-        const QString cpName = doc->CodePage < CodePageNames().size() ? CodePageNames()[doc->CodePage]
-                                                                      : CodePageNames()[0];
-        const int answer = MessageBox(
-            form.DocumentWindow(),
-            QStringLiteral("Dokument zawiera znaki (%1), których nie można zapisać w stronie kodowej %2.\n"
-                           "W pliku zostaną zastąpione znakiem \"?\".\n\nCzy chcesz mimo to zapisać plik?")
-                .arg(lost)
-                .arg(cpName),
-            QStringLiteral("Zapis pliku"), MsgIcon::Warning, MsgButtons::YesNo, platform::IDNO);
-        if (answer != platform::IDYES)
-            return false;
+    const QByteArray mark = DocumentSignatureBytes(cp, signature, s.UseBOM);
+    QString error;
+    bool written = false;
+    if (cp == cpUtf8) {
+        written = platform::writeUtf8ToFile(doc->Doc, target, mark, std::nullopt, &error);
+    } else {
+        written = platform::writeTextToFile(
+            doc->Doc, target, mark, std::nullopt,
+            [cp, signature]() -> platform::TextPieceEncoder {
+                return [cp, signature](QStringView piece, bool, QByteArray& bytes, QString*) {
+                    bytes = EncodeDocumentPiece(piece, cp, signature);
+                    return true;
+                };
+            },
+            &error);
     }
-    if (!platform::WriteFileSafely(target, bytes, &error)) {
-        MessageBox(form.DocumentWindow(), QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
+    if (!written) {
+        MessageBox(form.DocumentWindow(),
+                   QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
     }

@@ -58,6 +58,10 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
 // are counted in `lost`.
 QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature signature, bool useBom,
                               int* lost = nullptr);
+// The two halves of it, for a text written a piece at a time: the signature that begins the file, and
+// the bytes of a piece of whole characters.
+QByteArray DocumentSignatureBytes(uint8_t codePage, Signature signature, bool useBom);
+QByteArray EncodeDocumentPiece(QStringView text, uint8_t codePage, Signature signature, int* lost = nullptr);
 
 // The entries of a project file as absolute paths (relative to its folder; "\" accepted), in order.
 QStringList ReadProjectFile(const QString& projectPath);

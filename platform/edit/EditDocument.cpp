@@ -422,6 +422,33 @@ QByteArrayView EditDocument::utf8Text() const
     return QByteArrayView(p, len);
 }
 
+bool EditDocument::readUtf8Slices(qsizetype sliceBytes,
+                                  const std::function<bool(QByteArrayView slice)> &take) const
+{
+    QsciScintillaBase *s = sci();
+    const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
+    const auto byteAt = [s](intptr_t at) {
+        return static_cast<uchar>(s->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(at)) & 0xFF);
+    };
+    sliceBytes = std::max<qsizetype>(sliceBytes, 8);
+    for (intptr_t at = 0; at < len;) {
+        intptr_t end = std::min<intptr_t>(len, at + sliceBytes);
+        // A character's continuation bytes go with it (at most three; bytes that are no UTF-8 may run on,
+        // and are cut anywhere after that).
+        for (int more = 0; end < len && more < 3 && (byteAt(end) & 0xC0) == 0x80; ++more)
+            ++end;
+        if (end < len && byteAt(end - 1) == '\r' && byteAt(end) == '\n')
+            ++end;
+        // The range pointer moves the buffer's gap out of this range only, at most the slice itself.
+        const char *p = reinterpret_cast<const char *>(
+            s->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), static_cast<long>(end - at)));
+        if (!take(QByteArrayView(p, end - at)))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
 void EditDocument::putText(const QByteArray &utf8, bool undoable)
 {
     QsciScintillaBase *s = sci();
@@ -977,60 +1004,176 @@ void EditDocument::acceptUnreadableBytes()
     unreadableLine_ = 0;
 }
 
-bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
-                     std::optional<LineBreak> lineBreak, QString *error)
+namespace {
+
+// Line breaks of any kind in a slice made `eol` (a slice never ends between a CR and its LF).
+void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out)
 {
-    const QByteArrayView all = document.utf8Text();
+    out.clear();
+    out.reserve(slice.size() + slice.size() / 16 + 16);
+    const char *p = slice.data(), *const stop = p + slice.size();
+    while (p < stop) {
+        const char *run = p;
+        while (p < stop && *p != '\r' && *p != '\n')
+            ++p;
+        out.append(run, p - run);
+        if (p == stop)
+            break;
+        out.append(eol);
+        p += (*p == '\r' && p + 1 < stop && p[1] == '\n') ? 2 : 1;
+    }
+}
+
+// Line breaks in a text (CR LF, LF and a lone CR each count one).
+int64_t lineBreaksIn(QStringView text)
+{
+    int64_t n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++n;
+    return n;
+}
+
+// The one save loop: the text read in slices from the editor's buffer, bytes that are no UTF-8 mended
+// into the replacement characters the text shows, the line breaks converted, then either written as
+// they are (UTF-8, no encoder) or handed to an encoder as UTF-16 pieces of whole characters. Each try
+// of the writer (it may have to start again through a named file) gets an encoder of its own.
+bool writeSlices(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                 std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
+                 QString *error, qsizetype sliceBytes)
+{
     const QByteArrayView eol = !lineBreak                      ? QByteArrayView()
                                : *lineBreak == LineBreak::CrLf ? QByteArrayView("\r\n")
                                : *lineBreak == LineBreak::Lf   ? QByteArrayView("\n")
                                                                : QByteArrayView("\r");
     return WriteFileSafelyFrom(
         path,
-        [&](const FileByteSink &put, QString *) {
+        [&](const FileByteSink &put, QString *why) {
             if (!prefix.isEmpty() && !put(prefix))
                 return false;
-            // Slices of a megabyte: the pieces made on the way stay small whatever the size of the text.
-            constexpr qsizetype kSlice = 1 << 20;
-            QByteArray piece, mended;
-            const qsizetype n = all.size();
-            for (qsizetype at = 0; at < n;) {
-                qsizetype end = std::min(n, at + kSlice);
-                while (end < n && (static_cast<uchar>(all[end]) & 0xC0) == 0x80)
-                    ++end;  // never inside a character
-                if (end < n && all[end - 1] == '\r' && all[end] == '\n')
-                    ++end;  // nor inside a CR LF
-                QByteArrayView slice = all.sliced(at, end - at);
-                at = end;
-                if (!slice.isValidUtf8()) {
-                    // Bytes that are no UTF-8 go out as the replacement characters the text shows.
+            const TextPieceEncoder encode = makeEncoder ? makeEncoder() : TextPieceEncoder();
+            // The pieces made on the way stay the size of a slice whatever the size of the text.
+            QByteArray mended, converted, bytes;
+            QString wide;
+            bool refused = false;
+            const bool read = document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
+                if (firstInvalidUtf8(slice.data(), size_t(slice.size())) >= 0) {
                     mended = QString::fromUtf8(slice).toUtf8();
                     slice = mended;
                 }
-                if (!lineBreak) {
-                    if (!put(slice))
-                        return false;
-                    continue;
+                if (lineBreak) {
+                    convertLineBreaks(slice, eol, converted);
+                    slice = converted;
                 }
-                piece.clear();
-                piece.reserve(slice.size() + slice.size() / 16 + 16);
-                const char *p = slice.data(), *const stop = p + slice.size();
-                while (p < stop) {
-                    const char *run = p;
-                    while (p < stop && *p != '\r' && *p != '\n')
-                        ++p;
-                    piece.append(run, p - run);
-                    if (p == stop)
-                        break;
-                    piece.append(eol);
-                    p += (*p == '\r' && p + 1 < stop && p[1] == '\n') ? 2 : 1;
+                if (!encode)
+                    return put(slice);
+                wide = QString::fromUtf8(slice);
+                bytes.resize(0);  // keeps its room for the next slice
+                if (!encode(wide, false, bytes, why)) {
+                    refused = true;
+                    return false;
                 }
-                if (!put(piece))
+                return bytes.isEmpty() || put(bytes);
+            });
+            if (!read || refused)
+                return false;
+            if (encode) {
+                bytes.resize(0);
+                if (!encode(QStringView(), true, bytes, why))
+                    return false;
+                if (!bytes.isEmpty() && !put(bytes))
                     return false;
             }
             return true;
         },
         error);
+}
+
+}  // namespace
+
+bool writeTextToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
+                     QString *error, qsizetype sliceBytes)
+{
+    return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
+}
+
+bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
+                    const std::function<bool(QStringView piece)> &take)
+{
+    QString wide;
+    return document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
+        wide = QString::fromUtf8(slice);
+        return take(wide);
+    });
+}
+
+bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes)
+{
+    const int cp = resolveCodePage(codePage);
+    if (!isCodePageSupported(cp)) {
+        if (error)
+            *error = QStringLiteral("code page %1 is not supported").arg(cp);
+        return false;
+    }
+    if (cp == codepage::Utf8)
+        return writeSlices(document, path, prefix, lineBreak, {}, error, sliceBytes);
+    // A converted slice makes three buffers of its own (its UTF-16, the page's bytes, the bytes written),
+    // each as big as it or twice: smaller slices keep them a small part of a big page.
+    sliceBytes = std::min(sliceBytes, kEncodedSliceBytes);
+    const auto makeEncoder = [cp]() -> TextPieceEncoder {
+        // One conversion for the whole text, fed a piece at a time: a page that keeps state between
+        // characters carries it over the pieces' borders.
+        struct State {
+            PieceEncoder encoder;
+            std::string bytes;
+            int64_t linesBefore = 0, unitsBefore = 0;
+            // The first character the code page cannot hold, and its line; the rest are only counted.
+            char32_t refused = 0;
+            int64_t refusedLine = 0;
+            explicit State(int cp) : encoder(cp) {}
+        };
+        auto state = std::make_shared<State>(cp);
+        return [state, cp](QStringView piece, bool last, QByteArray &out, QString *why) {
+            State &st = *state;
+            const int64_t lostBefore = st.encoder.report().substituted;
+            if (!st.encoder.encode(reinterpret_cast<const char16_t *>(piece.utf16()), size_t(piece.size()), st.bytes,
+                                   last))
+                return false;
+            if (lostBefore == 0 && st.encoder.report().substituted > 0) {
+                const qsizetype at = qsizetype(std::max<int64_t>(0, st.encoder.report().firstIndex - st.unitsBefore));
+                st.refusedLine = st.linesBefore + lineBreaksIn(piece.first(std::min(at, piece.size()))) + 1;
+                st.refused = at < piece.size() ? piece.mid(at).toUcs4().value(0) : 0;
+            }
+            st.linesBefore += lineBreaksIn(piece);
+            st.unitsBefore += piece.size();
+            const ConversionReport &report = st.encoder.report();
+            if (last && report.substituted > 0) {
+                if (why)
+                    *why = QStringLiteral("%1 character(s) cannot be written in code page %2; the first is U+%3 on "
+                                          "line %4")
+                               .arg(report.substituted)
+                               .arg(cp)
+                               .arg(QString::number(static_cast<uint>(st.refused), 16)
+                                        .toUpper()
+                                        .rightJustified(4, u'0'))
+                               .arg(st.refusedLine);
+                return false;
+            }
+            // Once a character is refused the file is not kept: the rest is only counted.
+            if (report.substituted == 0)
+                out.append(st.bytes.data(), qsizetype(st.bytes.size()));
+            return true;
+        };
+    };
+    return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
+}
+
+bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, QString *error)
+{
+    return writeTextToFile(document, path, codepage::Utf8, prefix, lineBreak, error);
 }
 
 bool EditDocument::saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
@@ -1054,24 +1197,11 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
                          .arg(codePage_);
         return false;
     }
+    // Written from the editor's buffer in slices, the line breaks and the code page converted on the way.
     QString why;
-    if (resolveCodePage(codePage) == codepage::Utf8) {
-        // The editor holds UTF-8 already: written from its buffer, the line breaks converted on the way.
-        const std::string_view mark = signature ? byteOrderMark(codepage::Utf8) : std::string_view();
-        if (!writeUtf8ToFile(*this, path, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak, &why)) {
-            if (error)
-                *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
-            return false;
-        }
-        return true;
-    }
-    QByteArray bytes;
-    if (!encodeText(normaliseLineBreaks(text(), lineBreak), codePage, signature, bytes, &why)) {
-        if (error)
-            *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
-        return false;
-    }
-    if (!WriteFileSafely(path, bytes, &why)) {
+    const std::string_view mark = signature ? byteOrderMark(resolveCodePage(codePage)) : std::string_view();
+    if (!writeTextToFile(*this, path, codePage, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak,
+                         &why)) {
         if (error)
             *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
         return false;

@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <memory>
@@ -78,6 +79,11 @@ public:
     // The text as the editor holds it, UTF-8 (byte positions are the editor's), without a copy: valid
     // until the text next changes.
     QByteArrayView utf8Text() const;
+    // Hands the text to `take` in slices of about `sliceBytes` (never ending inside a UTF-8 character
+    // nor between the CR and the LF of a line break), straight from the editor's buffer: no slice moves
+    // more of the buffer than itself, where utf8Text() first moves everything after the last edit. A
+    // slice is valid only inside its call. False when `take` stopped the reading by answering false.
+    bool readUtf8Slices(qsizetype sliceBytes, const std::function<bool(QByteArrayView slice)> &take) const;
     // Replaces the text as a fresh start (line breaks held by the policy): the undo history is emptied and the
     // document is unmodified afterwards (loading, reloading).
     void setText(const QString &text);

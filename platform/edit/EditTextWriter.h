@@ -7,6 +7,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <QStringView>
+
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -16,5 +19,31 @@ namespace platform {
 // gets the writer's reason otherwise.
 bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
                      std::optional<LineBreak> lineBreak, QString *error = nullptr);
+
+// How much of the text one step of a save reads, converts and writes.
+inline constexpr qsizetype kSaveSliceBytes = qsizetype(1) << 20;
+// And of a text converted to another code page on the way.
+inline constexpr qsizetype kEncodedSliceBytes = qsizetype(1) << 16;
+
+// The same in any code page of the shared table, through one conversion fed a slice at a time. A
+// character the code page cannot hold refuses the save (the old file stays whole); `error` then says how
+// many there are and names the first with its line.
+bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, QString *error = nullptr,
+                     qsizetype sliceBytes = kSaveSliceBytes);
+
+// Turns a text into a file's bytes a piece at a time, for code pages of a program's own: `piece` holds
+// whole characters with their line breaks converted already, and `bytes` takes what to write for it.
+// Called once more at the end with `last` set and no piece. False refuses the save (the old file stays
+// whole); `why` then says why.
+using TextPieceEncoder = std::function<bool(QStringView piece, bool last, QByteArray &bytes, QString *why)>;
+// The same save with such an encoder; `makeEncoder` gives a fresh one for each try of the writer.
+bool writeTextToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
+                     std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
+                     QString *error = nullptr, qsizetype sliceBytes = kSaveSliceBytes);
+// Hands the text to `take` as UTF-16 pieces of whole characters, read from the editor's buffer in
+// slices as a save reads it (a question to ask before saving, without a copy of the whole text).
+bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
+                    const std::function<bool(QStringView piece)> &take);
 
 }  // namespace platform

@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include "EditTextWriter.h"
+
+#include <QStringEncoder>
 #include <QtTest>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -944,6 +947,61 @@ private slots:
         }
         QCOMPARE(readAll(path), QByteArray("<meta charset=iso-8859-2></head>\xb1?"));
         QVERIFY(!form->ActiveDocument()->Modified);
+    }
+
+    // Pages of several megabytes in each code page, their letters and mixed line breaks falling on the
+    // borders of the slices a save writes: saved after an edit in the middle, the file is the old bytes with
+    // the edit in them; characters the page cannot hold, typed in a later slice, are counted in the question.
+    void bigFilesSaveBackInEveryCodePage() {
+        struct Case {
+            const char* name;
+            QByteArray head, line;
+            uint8_t codePage;
+            QByteArray typed;  // "ż" in the file's code page
+        };
+        const QByteArray utf8Line = "<p>Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 g\xc4\x99\xc5\x9bl\xc4\x85 \xe6\x97\xa5</p>\r\n<i>x</i>\n";
+        const QByteArray winLine = "<p>Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1</p>\r\n<i>x</i>\n";
+        const QByteArray isoLine = "<p>Za\xbf\xf3\xb3\xe6 g\xea\xb6l\xb1 ja\xbc\xf1</p>\r\n<i>x</i>\n";
+        QStringEncoder toUtf16(QStringEncoder::Utf16LE);
+        const QByteArray utf16Line = toUtf16.encode(QString::fromUtf8(utf8Line));
+        const Case cases[] = {
+            {"utf-8", "<meta charset=utf-8></head>\n", utf8Line, cpUtf8, "\xc5\xbc"},
+            {"windows-1250", "", winLine, cpWin1250, "\xbf"},
+            {"iso-8859-2", "<meta charset=iso-8859-2></head>\r\n", isoLine, cpIso88592, "\xbf"},
+            {"utf-16", QByteArray("\xff\xfe", 2) + toUtf16.encode(QStringLiteral("<p>\r\n")), utf16Line, cpUtf16,
+             QByteArray("\x7c\x01", 2)},
+        };
+        for (const Case& c : cases) {
+            QByteArray bytes = c.head;
+            while (bytes.size() < 3 * platform::kSaveSliceBytes)
+                bytes += c.line;
+            const QString path = file(QStringLiteral("big-%1.html").arg(QLatin1String(c.name)));
+            writeFile(path, bytes);
+            auto form = makeForm();
+            OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+            QCOMPARE(int(form->ActiveDocument()->CodePage), int(c.codePage));
+            platform::EditDocument& doc = form->ActiveDocument()->Doc;
+            QVERIFY2(SaveDocument(*form, path, 0), c.name);
+            QVERIFY2(readAll(path) == bytes, c.name);
+            // Typed in the middle (the editor's gap then stands in a slice) and at the start.
+            doc.insertText(doc.positions().length() / 2, QStringLiteral("ż\r\n"));
+            doc.insertText(0, QStringLiteral("ż"));
+            QVERIFY2(SaveDocument(*form, path, 0), c.name);
+            const TMirexDocument* d = form->ActiveDocument();
+            const QByteArray expected = EncodeDocumentText(doc.text(), d->CodePage, d->FileSignature, false);
+            QVERIFY2(readAll(path) == expected, c.name);
+            QVERIFY2(expected.size() == bytes.size() + 2 * c.typed.size() + (c.codePage == cpUtf16 ? 4 : 2), c.name);
+            if (c.codePage == cpUtf8 || c.codePage == cpUtf16)
+                continue;
+            // Two characters beyond the page, far apart: counted over the whole text before anything is written.
+            doc.insertText(1, QStringLiteral("☃"));
+            doc.insertText(doc.positions().length() - 3, QStringLiteral("日"));
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("Dokument zawiera znaki (2)"), IDNO);
+            QVERIFY(!SaveDocument(*form, path, 0));
+            QVERIFY2(script.allUsed(), c.name);
+            QVERIFY2(readAll(path) == expected, c.name);
+        }
     }
 
     // Closing all stops at the first refusal; the documents before it are closed.

@@ -36,6 +36,9 @@ private slots:
     void missingFileKeepsText();
     void cutSaveKeepsOldFileAndLink();
     void bigTextWrittenInSlicesAsInOnePiece();
+    void editedTextWrittenInSlices();
+    void codePageTextWrittenInSlices_data();
+    void codePageTextWrittenInSlices();
 
 private:
     QTemporaryDir dir_;
@@ -187,6 +190,17 @@ void FilesTest::unwritableCharacterKeepsOldFile()
     QVERIFY(!doc.saveToFile(path, 1250, false, LineBreak::CrLf, &error));
     QVERIFY2(error.contains(QStringLiteral("U+65E5")) && error.contains(QStringLiteral("line 2")), qPrintable(error));
     QCOMPARE(readAll(path), QByteArray("OLD"));
+    // Refused slices after the start: counted over the whole text, the first named with its line, as a
+    // conversion of the whole text names them.
+    doc.setText(QStringLiteral("a\r\nb\rc\n").repeated(40) + QStringLiteral("日 x 本\r\nż\r\n語"));
+    QByteArray unused;
+    QString whole;
+    QVERIFY(!encodeText(doc.text(), 1250, false, unused, &whole));
+    QVERIFY2(whole.startsWith(QStringLiteral("3 character(s)")) && whole.contains(QStringLiteral("line 121")),
+             qPrintable(whole));
+    QVERIFY(!writeTextToFile(doc, path, 1250, {}, std::nullopt, &error, 16));
+    QCOMPARE(error, whole);
+    QCOMPARE(readAll(path), QByteArray("OLD"));
     // A folder that cannot be written leaves nothing behind and says so.
     QVERIFY(!doc.saveToFile(dir_.filePath(QStringLiteral("no/such/folder/x.txt")), 65001, false, LineBreak::Lf, &error));
     QVERIFY(!error.isEmpty());
@@ -329,6 +343,79 @@ void FilesTest::bigTextWrittenInSlicesAsInOnePiece()
             }
             QVERIFY2(doc.saveToFile(out, codepage::Utf8, true, LineBreak::Lf, &error), qPrintable(error));
             QVERIFY(readAll(out) == mark + normaliseLineBreaks(doc.text(), LineBreak::Lf).toUtf8());
+        }
+}
+
+// The buffer's gap where the user last typed, in the middle of the page: the slices on both sides of it,
+// and the one across it, give the page's bytes; so does the text read back after the save.
+void FilesTest::editedTextWrittenInSlices()
+{
+    const QByteArray line = "<li>\xC5\xBC\xC3\xB3\xC5\x82w \xE6\x97\xA5 \xF0\x9F\x98\x80</li>\r\n";
+    QByteArray bytes;
+    while (bytes.size() < 3 * kSaveSliceBytes + 12345)
+        bytes += line;
+    EditDocument doc;
+    doc.setLineBreakPolicy(LineBreakPolicy::KeepAsGiven);
+    doc.setText(QString::fromUtf8(bytes));
+    // Typed in the second slice, and at the start: the gap stays at the last of them.
+    const int64_t middle = doc.text().size() / 2;
+    doc.insertText(middle, QStringLiteral("ą\r\n"));
+    doc.insertText(0, QStringLiteral("x"));
+    const QString text = doc.text();
+    const QString out = dir_.filePath(QStringLiteral("edited.html"));
+    QString error;
+    QVERIFY2(writeUtf8ToFile(doc, out, {}, std::nullopt, &error), qPrintable(error));
+    QVERIFY(readAll(out) == text.toUtf8());
+    QVERIFY2(doc.saveToFile(out, codepage::Utf8, false, LineBreak::Lf, &error), qPrintable(error));
+    QVERIFY(readAll(out) == normaliseLineBreaks(text, LineBreak::Lf).toUtf8());
+    QCOMPARE(doc.text(), text);
+}
+
+// Slices of a few bytes, so that borders fall inside characters of every length, inside CR LF, and inside
+// the runs of pages that keep state between characters: the file holds what encoding the whole text at
+// once gives, with each line break setting.
+void FilesTest::codePageTextWrittenInSlices_data()
+{
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QString>("text");
+    const QString polish = QStringLiteral("Zażółć\r\ngęślą\rjaźń\n\r\n");
+    QTest::addRow("windows-1250") << 1250 << polish;
+    QTest::addRow("iso-8859-2") << 28592 << polish;
+    QTest::addRow("shift-jis") << 932 << QStringLiteral("日本語のテキスト\r\nabc\r\n漢字かな\r\n");
+    QTest::addRow("gb18030") << 54936 << QStringLiteral("中文\U0001F600字\r\n\r\nx汉\r\n");
+    QTest::addRow("iso-2022-jp") << 50220 << QStringLiteral("ab日本\r\nc語d\r\nカナ\r\n");
+    QTest::addRow("utf-7") << 65000 << QStringLiteral("a+b żółw\r\n日本\U0001F600\r\nend");
+    QTest::addRow("utf-16 le") << 1200 << QStringLiteral("aż\U0001F600\r\n日\r\n");
+    QTest::addRow("utf-32 be") << 12001 << QStringLiteral("aż\U0001F600\r\n日\r\n");
+}
+
+void FilesTest::codePageTextWrittenInSlices()
+{
+    QFETCH(int, codePage);
+    QFETCH(QString, text);
+    QString body;
+    while (body.size() < 400)
+        body += text;
+    EditDocument doc;
+    doc.setLineBreakPolicy(LineBreakPolicy::KeepAsGiven);
+    doc.setText(body);
+    doc.insertText(body.size() / 3, QStringLiteral("\r\n"));
+    const QString held = doc.text();
+    const QString out = dir_.filePath(QStringLiteral("cp-sliced.txt"));
+    const std::string_view mark = byteOrderMark(codePage);
+    for (const qsizetype slice : {qsizetype(8), qsizetype(13), qsizetype(64), kSaveSliceBytes})
+        for (const std::optional<LineBreak> lb :
+             {std::optional<LineBreak>(), std::optional(LineBreak::CrLf), std::optional(LineBreak::Lf),
+              std::optional(LineBreak::Cr)}) {
+            QByteArray whole;
+            QString why;
+            QVERIFY2(encodeText(lb ? normaliseLineBreaks(held, *lb) : held, codePage, !mark.empty(), whole, &why),
+                     qPrintable(why));
+            QString error;
+            QVERIFY2(writeTextToFile(doc, out, codePage, QByteArrayView(mark.data(), qsizetype(mark.size())), lb,
+                                     &error, slice),
+                     qPrintable(error));
+            QVERIFY2(readAll(out) == whole, qPrintable(QStringLiteral("slice %1").arg(slice)));
         }
 }
 

@@ -730,6 +730,43 @@ TEST(TidyArena, BlocksAndThePool)
     EXPECT_LE(TidyArena::pooledBytes(), size_t(16) << 20);
 }
 
+// Blocks cost what malloc's cost: a small block and its header take the request rounded up to 16 bytes
+// with 8 to spare (24 bytes in 32, 40 in 48), still on 16-byte boundaries; and a buffer that keeps
+// doubling, as the lexer's does up to the size of the page, grows without leaving its old chunks behind
+// in memory, its bytes kept.
+TEST(TidyArena, BlocksTakeWhatMallocsTake)
+{
+    TidyArena arena;
+    TidyAllocator* a = arena.allocator();
+    for (const size_t bytes : {size_t(1), size_t(24), size_t(40), size_t(72), size_t(120), size_t(1000)}) {
+        SCOPED_TRACE(bytes);
+        auto* first = static_cast<char*>(a->vtbl->alloc(a, bytes));
+        auto* second = static_cast<char*>(a->vtbl->alloc(a, bytes));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
+        EXPECT_EQ(static_cast<size_t>(second - first), std::max<size_t>(32, (bytes + 8 + 15) / 16 * 16));
+    }
+    size_t size = 1u << 20;
+    auto* buffer = static_cast<unsigned char*>(a->vtbl->alloc(a, size));
+    const size_t pooled = TidyArena::pooledBytes();
+    for (size_t i = 0; i < size; ++i)
+        buffer[i] = static_cast<unsigned char>(i * 7);
+    for (int step = 0; step < 6; ++step) {
+        const size_t grown = size * 2;
+        buffer = static_cast<unsigned char*>(a->vtbl->realloc(a, buffer, grown));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(buffer) % 16, 0u);
+        for (size_t i = size; i < grown; ++i)
+            buffer[i] = static_cast<unsigned char>(i * 7);
+        size = grown;
+        EXPECT_EQ(TidyArena::pooledBytes(), pooled) << "an old chunk left behind at " << size;
+    }
+    bool intact = true;
+    for (size_t i = 0; i < size && intact; ++i)
+        intact = buffer[i] == static_cast<unsigned char>(i * 7);
+    EXPECT_TRUE(intact);
+    a->vtbl->free(a, buffer);
+    arena.reset();
+}
+
 // What the pool hands back to the system when a small document follows a big one serves the next big
 // document as well: its blocks keep what is written into them, on a fresh arena and on one reused.
 TEST(TidyArena, MemoryHandedBackServesLaterDocuments)
