@@ -76,6 +76,7 @@ protected:
 
 private:
     void buildDisplayTable();
+    void fitCaretBlink();
     void showWhatWasAskedFor();
 
     QPointer<QTimer> parkedIdle_;
@@ -85,6 +86,7 @@ private:
     long rowMoveX_ = 0;
 
     EditView *owner_;
+    long blinkPeriod_ = 0;  // the widget's own caret period, for carets on lines of ordinary length
     QTimer displayTableTimer_;
     QMetaObject::Connection textChangedConnection_;
 };
