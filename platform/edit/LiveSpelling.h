@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -46,6 +47,9 @@ private:
     void schedule();
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool known(const QString &word);
+    // Marks the misspelt words of a byte range of the text; the part of a long line the screen shows.
+    void checkRange(intptr_t from, intptr_t to);
+    bool shownPart(intptr_t lineStart, intptr_t lineEnd, intptr_t &from, intptr_t &to) const;
 
     QPointer<EditView> view_;
     const SpellChecker *checker_ = nullptr;

@@ -45,7 +45,7 @@ def idle_with_caret_on_the_line(s, proc, title):
     _, _, width, height = s.geometry(win)
     s.click(width // 2, height // 2, win=win)
     # A program that never settles is measured all the same, and fails below.
-    settled = settle(s, proc, 240 * SLOWDOWN)
+    settled = settle(s, proc, 60 * SLOWDOWN)
     assert proc.poll() is None, "the program ended:\n" + s.log(proc)
     used = s.idle_cpu(proc, 5.0)
     assert used < LIMIT, "%s used %.2f s of CPU in 5 idle seconds with the caret on a 30 MB line (settled: %s)" % (

@@ -8,6 +8,7 @@
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
+#include "EditWidget.h"
 #include "LiveSpelling.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
@@ -370,6 +371,50 @@ private slots:
         const int64_t zzq = text.indexOf(QStringLiteral("zzq")), yyq = text.indexOf(QStringLiteral("yyq"));
         QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, yyq));
         QVERIFY(!platform::LiveSpelling::isMarked(*view, zzq));
+    }
+
+    // A long line is checked where the screen shows it, not whole after every change: its words on the
+    // screen are marked exactly (a word cut by the screen's right edge too), a misspelt word far along
+    // it only once it is scrolled to, and a tag that starts before the shown part keeps its attribute
+    // values out.
+    void liveSpellingChecksTheShownPartOfALongLine()
+    {
+        // (Positions below are offsets in the text as given: it is all ASCII, one byte a character.)
+        const QString filler = QStringLiteral("hello world ").repeated(4000);
+        const QString text = QStringLiteral("hello zzq world ") + QStringLiteral("hello ").repeated(40) + QStringLiteral("qqzq ") +
+                             filler + QStringLiteral("<p class=\"") + QStringLiteral("world ").repeated(200) + QStringLiteral("qzqz\">yyq</p>") +
+                             filler + QStringLiteral("xxq world\r\nhello\r\n");
+        QVERIFY(Open(text));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        platform::EditView* view = View();
+        QVERIFY(view);
+        view->setWrap(platform::EditWrap::None);
+        theprogram->interfaceinfo->flags3 |= 0x80;
+        form->UpdateInterface(uiflag::LiveSpelling);
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, 7));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, 1));
+        const int64_t qqzq = text.indexOf(QStringLiteral("qqzq")), yyq = text.indexOf(QStringLiteral("yyq")),
+                      xxq = text.indexOf(QStringLiteral("xxq")), attribute = text.indexOf(QStringLiteral("qzqz"));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, xxq));  // far along the line: not checked
+        // Scrolled along the line until a misspelt word stands at the right edge: all of it is marked.
+        QsciScintilla* sci = platform::scintillaOf(*view);
+        const long qqzqX = sci->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul, long(qqzq + 2));
+        const int edge = sci->viewport()->width();
+        const long offset = sci->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
+        sci->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, static_cast<unsigned long>(offset + qqzqX - edge));
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, qqzq));
+        QVERIFY(platform::LiveSpelling::isMarked(*view, qqzq + 3));
+        // Shown from inside a tag that starts before the screen: its text is checked, its attribute not.
+        view->setCaretOffset(yyq);
+        view->ensureCaretVisible();
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, yyq));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, attribute));
+        // The end of the line, once shown.
+        view->setCaretOffset(xxq);
+        view->ensureCaretVisible();
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, xxq));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, xxq + 4));  // world
     }
 
     // The spelling options carry live spelling in and out, and removing a word of the user's list
