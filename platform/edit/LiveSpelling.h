@@ -1,7 +1,8 @@
 // Live spelling of an edit view: misspelt words in the lines the view shows get a wavy underline, a short
 // pause after the text changes, scrolls or another document is shown. Only the shown lines are checked
-// (never the whole document per keystroke), and answers are cached per word until the checker's
-// dictionary changes. The marks belong to the document, so every view of it shows them.
+// (never the whole document per keystroke; of a long line only the part on the screen), and answers are
+// cached per word until the checker's dictionary changes. The marks belong to the document, so every
+// view of it shows them.
 #pragma once
 
 #include <QHash>

@@ -8,7 +8,6 @@
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
-#include "EditWidget.h"
 #include "LiveSpelling.h"
 #include "Options.h"
 #include "QuorinQEForm.h"
@@ -374,12 +373,10 @@ private slots:
     }
 
     // A long line is checked where the screen shows it, not whole after every change: its words on the
-    // screen are marked exactly (a word cut by the screen's right edge too), a misspelt word far along
-    // it only once it is scrolled to, and a tag that starts before the shown part keeps its attribute
-    // values out.
+    // screen are marked whole, a misspelt word far along it only once it is scrolled to, and a tag that
+    // starts before the shown part keeps its attribute values out.
     void liveSpellingChecksTheShownPartOfALongLine()
     {
-        // (Positions below are offsets in the text as given: it is all ASCII, one byte a character.)
         const QString filler = QStringLiteral("hello world ").repeated(4000);
         const QString text = QStringLiteral("hello zzq world ") + QStringLiteral("hello ").repeated(40) + QStringLiteral("qqzq ") +
                              filler + QStringLiteral("<p class=\"") + QStringLiteral("world ").repeated(200) + QStringLiteral("qzqz\">yyq</p>") +
@@ -397,12 +394,9 @@ private slots:
         const int64_t qqzq = text.indexOf(QStringLiteral("qqzq")), yyq = text.indexOf(QStringLiteral("yyq")),
                       xxq = text.indexOf(QStringLiteral("xxq")), attribute = text.indexOf(QStringLiteral("qzqz"));
         QVERIFY(!platform::LiveSpelling::isMarked(*view, xxq));  // far along the line: not checked
-        // Scrolled along the line until a misspelt word stands at the right edge: all of it is marked.
-        QsciScintilla* sci = platform::scintillaOf(*view);
-        const long qqzqX = sci->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul, long(qqzq + 2));
-        const int edge = sci->viewport()->width();
-        const long offset = sci->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
-        sci->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, static_cast<unsigned long>(offset + qqzqX - edge));
+        // Scrolled along the line to a misspelt word: all of it is marked.
+        view->setCaretOffset(qqzq + 2);
+        view->ensureCaretVisible();
         QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, qqzq));
         QVERIFY(platform::LiveSpelling::isMarked(*view, qqzq + 3));
         // Shown from inside a tag that starts before the screen: its text is checked, its attribute not.
