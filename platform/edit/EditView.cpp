@@ -1389,8 +1389,6 @@ void EditView::setWhitespaceVisible(bool visible)
     sci_->setWhitespaceVisibility(visible ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
 }
 
-namespace {
-// Where the text starts in the editor's text area: after its margins and the blank left of the text.
 long textAreaLeft(QsciScintilla *sci)
 {
     long left = sci->SendScintilla(SB::SCI_GETMARGINLEFT);
@@ -1398,7 +1396,6 @@ long textAreaLeft(QsciScintilla *sci)
         left += sci->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
     return left;
 }
-}  // namespace
 
 void EditView::setLineBreaksVisible(bool visible)
 {

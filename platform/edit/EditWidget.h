@@ -93,6 +93,8 @@ private:
 
 // The widget inside a view, for the edit layer and its own tests.
 QsciScintilla *scintillaOf(const EditView &view);
+// Where the text starts in the widget's text area: after its margins and the blank left of the text.
+long textAreaLeft(QsciScintilla *sci);
 
 // Sends the document's textChanged still owed for a change learnt just before it happened (the change is
 // done by now). Edit layer only.

@@ -165,10 +165,8 @@ bool LiveSpelling::shownPart(intptr_t lineStart, intptr_t lineEnd, intptr_t &fro
                                  long(sci->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, static_cast<long>(lineEnd))) + rowHeight - 1);
     if (bottom < top)
         return false;
-    long left = 0;
-    for (int m = 0; m < 5; ++m)
-        left += sci->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
-    from = sci->SendScintilla(SB::SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(std::max(0L, left)), top);
+    const long left = std::max(0L, textAreaLeft(sci));
+    from = sci->SendScintilla(SB::SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(left), top);
     to = sci->SendScintilla(SB::SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(std::max(0, area->width() - 1)), bottom);
     from = std::clamp(from, lineStart, lineEnd);
     to = std::clamp(to, lineStart, lineEnd);
