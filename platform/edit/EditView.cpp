@@ -251,6 +251,29 @@ EditWidget::EditWidget(EditView *owner, QWidget *parent) : QsciScintilla((follow
     IdleGate::instance().learnIdleTimerOf(this);
     displayTableTimer_.setSingleShot(true);
     connect(&displayTableTimer_, &QTimer::timeout, this, &EditWidget::buildDisplayTable);
+    blinkPeriod_ = SendScintilla(SCI_GETCARETPERIOD);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { fitCaretBlink(); });
+}
+
+// A caret on a line of this many bytes or more does not blink. Every paint of a line, however small the
+// part of it that shows, costs the widget a walk over the whole line (about 25 ns a byte here), and each
+// blink is such a paint: on a line of 30 MB one paint took longer than the blink period, so a window
+// left alone with the caret on that line kept a core busy for good. At this length a blink costs a few
+// milliseconds.
+constexpr long kSteadyCaretLineBytes = 256 * 1024;
+
+void EditWidget::fitCaretBlink()
+{
+    bool longLine = false;
+    const long carets = SendScintilla(SCI_GETSELECTIONS);
+    for (long i = 0; i < carets && !longLine; ++i) {
+        const long caret = SendScintilla(SCI_GETSELECTIONNCARET, static_cast<unsigned long>(i));
+        const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+        longLine = SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line)) >= kSteadyCaretLineBytes;
+    }
+    const long period = longLine ? 0 : blinkPeriod_;
+    if (SendScintilla(SCI_GETCARETPERIOD) != period)
+        SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
 }
 
 // Lazy wrapping. With word wrap on, the widget lays out every line of the document to know its height
@@ -1366,8 +1389,6 @@ void EditView::setWhitespaceVisible(bool visible)
     sci_->setWhitespaceVisibility(visible ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
 }
 
-namespace {
-// Where the text starts in the editor's text area: after its margins and the blank left of the text.
 long textAreaLeft(QsciScintilla *sci)
 {
     long left = sci->SendScintilla(SB::SCI_GETMARGINLEFT);
@@ -1375,7 +1396,6 @@ long textAreaLeft(QsciScintilla *sci)
         left += sci->SendScintilla(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m));
     return left;
 }
-}  // namespace
 
 void EditView::setLineBreaksVisible(bool visible)
 {

@@ -76,6 +76,7 @@ protected:
 
 private:
     void buildDisplayTable();
+    void fitCaretBlink();
     void showWhatWasAskedFor();
 
     QPointer<QTimer> parkedIdle_;
@@ -85,12 +86,15 @@ private:
     long rowMoveX_ = 0;
 
     EditView *owner_;
+    long blinkPeriod_ = 0;  // the widget's own caret period, for carets on lines of ordinary length
     QTimer displayTableTimer_;
     QMetaObject::Connection textChangedConnection_;
 };
 
 // The widget inside a view, for the edit layer and its own tests.
 QsciScintilla *scintillaOf(const EditView &view);
+// Where the text starts in the widget's text area: after its margins and the blank left of the text.
+long textAreaLeft(QsciScintilla *sci);
 
 // Sends the document's textChanged still owed for a change learnt just before it happened (the change is
 // done by now). Edit layer only.

@@ -2,6 +2,7 @@
 #include "LiveSpelling.h"
 
 #include "EditDocument.h"
+#include "EditPositions.h"
 #include "EditView.h"
 #include "EditWidget.h"
 #include "EmbeddedCss.h"
@@ -9,6 +10,8 @@
 
 #include <QEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -22,6 +25,12 @@ constexpr int kDefaultDelay = 350;
 constexpr intptr_t kTagLookBack = 4096;
 // A cache that grows past this is forgotten (a document of many distinct words).
 constexpr int kCacheLimit = 100000;
+// Lines of this many bytes or more are checked where the screen shows them, not whole.
+constexpr intptr_t kWholeLineBytes = 16 * 1024;
+// Beyond the screen's edges, the bytes also checked of such a line, and how far past them a word cut
+// by the edge is followed to its end.
+constexpr intptr_t kShownMargin = 64;
+constexpr intptr_t kWordReach = 1024;
 }  // namespace
 
 LiveSpelling::LiveSpelling(EditView *view, const SpellChecker *checker, QObject *parent)
@@ -38,6 +47,11 @@ LiveSpelling::LiveSpelling(EditView *view, const SpellChecker *checker, QObject 
     connect(view, &EditView::textChanged, this, &LiveSpelling::schedule);
     connect(view, &EditView::documentShown, this, &LiveSpelling::schedule);
     connect(sci->verticalScrollBar(), &QScrollBar::valueChanged, this, &LiveSpelling::schedule);
+    // A long line is checked where it shows, so scrolling along it checks again.
+    connect(sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SB::SC_UPDATE_H_SCROLL)
+            schedule();
+    });
     sci->viewport()->installEventFilter(this);
 }
 
@@ -113,11 +127,71 @@ void LiveSpelling::checkNow()
         return;
     firstChecked_ = first;
     lastChecked_ = last;
-    const intptr_t from = sci->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
-    const intptr_t to = sci->SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
+    // Runs of lines of ordinary length are checked whole; of a long line only the part on the screen
+    // (a minified page of megabytes on one line would otherwise be read and checked after every key).
+    intptr_t runFrom = -1;
+    for (int line = first; line <= last; ++line) {
+        const intptr_t lineStart = sci->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const intptr_t lineEnd = sci->SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        if (lineEnd - lineStart < kWholeLineBytes) {
+            if (runFrom < 0)
+                runFrom = lineStart;
+            continue;
+        }
+        if (runFrom >= 0)
+            checkRange(runFrom, lineStart);
+        runFrom = -1;
+        intptr_t from = 0, to = 0;
+        if (shownPart(lineStart, lineEnd, from, to))
+            checkRange(from, to);
+    }
+    if (runFrom >= 0)
+        checkRange(runFrom, sci->SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last)));
+}
 
-    // When the first line starts inside a tag, the parser starts at the tag, so its attributes are not
-    // taken for words.
+bool LiveSpelling::shownPart(intptr_t lineStart, intptr_t lineEnd, intptr_t &from, intptr_t &to) const
+{
+    QsciScintilla *sci = scintillaOf(*view_);
+    const QWidget *area = sci->viewport();
+    // A view that is not on the screen shows none of it (the document's other view checks what it shows).
+    if (!area->isVisible() || area->width() <= 0 || area->height() <= 0)
+        return false;
+    // The rows of the line that lie on the screen (one row unless it wraps), and the characters at the
+    // corners of the text area in them.
+    const long line = sci->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(lineStart));
+    const long rowHeight = std::max(1L, long(sci->SendScintilla(SB::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))));
+    const long top = std::max(0L, long(sci->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, static_cast<long>(lineStart))));
+    const long bottom = std::min(long(area->height()) - 1,
+                                 long(sci->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, static_cast<long>(lineEnd))) + rowHeight - 1);
+    if (bottom < top)
+        return false;
+    const long left = std::max(0L, textAreaLeft(sci));
+    from = sci->SendScintilla(SB::SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(left), top);
+    to = sci->SendScintilla(SB::SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(std::max(0, area->width() - 1)), bottom);
+    from = std::clamp(from, lineStart, lineEnd);
+    to = std::clamp(to, lineStart, lineEnd);
+    if (to < from)
+        std::swap(from, to);
+    // A little more on each side, out to the blanks, so that a word cut by the edge is checked whole.
+    const auto blank = [sci](intptr_t at) {
+        const int c = int(sci->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(at)));
+        return c == ' ' || c == '\t';
+    };
+    from = std::max(lineStart, from - kShownMargin);
+    for (const intptr_t stop = std::max(lineStart, from - kWordReach); from > stop && !blank(from - 1);)
+        --from;
+    to = std::min(lineEnd, to + kShownMargin);
+    for (const intptr_t stop = std::min(lineEnd, to + kWordReach); to < stop && !blank(to);)
+        ++to;
+    return true;
+}
+
+void LiveSpelling::checkRange(intptr_t from, intptr_t to)
+{
+    EditDocument &document = *view_->editDocument();
+    QsciScintilla *sci = scintillaOf(*view_);
+    // When the range starts inside a tag, the parser starts at the tag, so its attributes are not taken
+    // for words.
     intptr_t start = from;
     if (from > 0) {
         const intptr_t back = std::max<intptr_t>(0, from - kTagLookBack);
@@ -127,8 +201,21 @@ void LiveSpelling::checkNow()
             start = back + before.left(open).toUtf8().size();
     }
     const QString text = document.textRange(start, to);
-    const EditPositions &positions = document.positions();
-    const int64_t base = positions.offsetFromPosition(start);
+    // The words' places in the text become byte positions by a walk over the same bytes, word after
+    // word, as the widget counts them.
+    const auto *bytes = reinterpret_cast<const unsigned char *>(
+        sci->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(to - start)));
+    const unsigned char *const end = bytes + (to - start);
+    intptr_t walked = 0;
+    int64_t units = 0;
+    const auto positionOf = [&](int64_t offset) {
+        while (units < offset && bytes + walked < end) {
+            int n = 0;
+            walked += utf8count::characterBytes(bytes + walked, end, n);
+            units += n;
+        }
+        return start + walked;
+    };
 
     sci->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kSpellingIndicator));
     sci->SendScintilla(SB::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
@@ -139,8 +226,8 @@ void LiveSpelling::checkNow()
     while (parser.next(word, &at)) {
         if (known(word))
             continue;
-        const intptr_t a = positions.positionFromOffset(base + at);
-        const intptr_t b = positions.positionFromOffset(base + at + word.size());
+        const intptr_t a = positionOf(at);
+        const intptr_t b = positionOf(int64_t(at) + word.size());
         if (b <= from)
             continue;
         sci->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(a), static_cast<long>(b - a));

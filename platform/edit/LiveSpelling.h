@@ -1,7 +1,8 @@
 // Live spelling of an edit view: misspelt words in the lines the view shows get a wavy underline, a short
 // pause after the text changes, scrolls or another document is shown. Only the shown lines are checked
-// (never the whole document per keystroke), and answers are cached per word until the checker's
-// dictionary changes. The marks belong to the document, so every view of it shows them.
+// (never the whole document per keystroke; of a long line only the part on the screen), and answers are
+// cached per word until the checker's dictionary changes. The marks belong to the document, so every
+// view of it shows them.
 #pragma once
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -46,6 +48,9 @@ private:
     void schedule();
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool known(const QString &word);
+    // Marks the misspelt words of a byte range of the text; the part of a long line the screen shows.
+    void checkRange(intptr_t from, intptr_t to);
+    bool shownPart(intptr_t lineStart, intptr_t lineEnd, intptr_t &from, intptr_t &to) const;
 
     QPointer<EditView> view_;
     const SpellChecker *checker_ = nullptr;

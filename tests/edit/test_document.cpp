@@ -62,6 +62,7 @@ private slots:
     void editsReachDocumentAndViews();
     void modifiedFlag();
     void layoutsKeptFollowTheLineCount();
+    void caretOnALongLineDoesNotBlink();
     void bigDocumentsStyleAsShown_data();
     void bigDocumentsStyleAsShown();
     void readOnlyHoldsInEveryView();
@@ -819,6 +820,42 @@ void DocumentTest::layoutsKeptFollowTheLineCount()
         step.act();
         view.repaintText();
         QTRY_VERIFY2_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE) == step.level, step.what, 5000);
+    }
+}
+
+// Each blink of the caret repaints its line, and the widget walks the whole line for every paint of it:
+// on a line of megabytes the blinks alone kept a core busy. A caret on such a line stays on, and blinks
+// again on an ordinary line, on the caret's move or on an edit that makes or breaks the long line.
+void DocumentTest::caretOnALongLineDoesNotBlink()
+{
+    EditDocument doc;
+    const QString longLine = QStringLiteral("abc def ghi ").repeated(30000);  // 360,000 bytes
+    doc.setText(QStringLiteral("short\n") + longLine + QStringLiteral("\nend\n"));
+    EditView view;
+    view.resize(300, 200);
+    view.setEditDocument(&doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintillaBase *sci = scintillaOf(view);
+    const long blink = sci->SendScintilla(SB::SCI_GETCARETPERIOD);
+    QVERIFY(blink > 0);
+    const EditPositions &at = doc.positions();
+    const int64_t onLong = at.lineStartOffset(1) + 100, longEnd = at.lineStartOffset(1) + at.lineLength(1);
+    const int64_t endLine = at.lineStartOffset(2), onEnd = endLine + 2;
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        bool steady;
+    } steps[] = {
+        {"caret on the short line", [&] { view.setCaretOffset(2); }, false},
+        {"caret moved onto the long line", [&] { view.setCaretOffset(onLong); }, true},
+        {"caret moved off it", [&] { view.setCaretOffset(onEnd); }, false},
+        {"the long line joined to the caret's", [&] { doc.removeText(longEnd, endLine - longEnd); }, true},
+        {"and cut short", [&] { doc.removeText(at.lineStartOffset(1), longLine.size() - 10); }, false},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        QTRY_VERIFY2_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETCARETPERIOD) == (step.steady ? 0L : blink), step.what, 5000);
     }
 }
 

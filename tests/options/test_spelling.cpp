@@ -373,6 +373,45 @@ private slots:
         QVERIFY(!platform::LiveSpelling::isMarked(*view, zzq));
     }
 
+    // A long line is checked where the screen shows it, not whole after every change: its words on the
+    // screen are marked whole, a misspelt word far along it only once it is scrolled to, and a tag that
+    // starts before the shown part keeps its attribute values out.
+    void liveSpellingChecksTheShownPartOfALongLine()
+    {
+        const QString filler = QStringLiteral("hello world ").repeated(4000);
+        const QString text = QStringLiteral("hello zzq world ") + QStringLiteral("hello ").repeated(40) + QStringLiteral("qqzq ") +
+                             filler + QStringLiteral("<p class=\"") + QStringLiteral("world ").repeated(200) + QStringLiteral("qzqz\">yyq</p>") +
+                             filler + QStringLiteral("xxq world\r\nhello\r\n");
+        QVERIFY(Open(text));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        platform::EditView* view = View();
+        QVERIFY(view);
+        view->setWrap(platform::EditWrap::None);
+        theprogram->interfaceinfo->flags3 |= 0x80;
+        form->UpdateInterface(uiflag::LiveSpelling);
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, 7));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, 1));
+        const int64_t qqzq = text.indexOf(QStringLiteral("qqzq")), yyq = text.indexOf(QStringLiteral("yyq")),
+                      xxq = text.indexOf(QStringLiteral("xxq")), attribute = text.indexOf(QStringLiteral("qzqz"));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, xxq));  // far along the line: not checked
+        // Scrolled along the line to a misspelt word: all of it is marked.
+        view->setCaretOffset(qqzq + 2);
+        view->ensureCaretVisible();
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, qqzq));
+        QVERIFY(platform::LiveSpelling::isMarked(*view, qqzq + 3));
+        // Shown from inside a tag that starts before the screen: its text is checked, its attribute not.
+        view->setCaretOffset(yyq);
+        view->ensureCaretVisible();
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, yyq));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, attribute));
+        // The end of the line, once shown.
+        view->setCaretOffset(xxq);
+        view->ensureCaretVisible();
+        QTRY_VERIFY(platform::LiveSpelling::isMarked(*view, xxq));
+        QVERIFY(!platform::LiveSpelling::isMarked(*view, xxq + 4));  // world
+    }
+
     // The spelling options carry live spelling in and out, and removing a word of the user's list
     // keeps it out after the checker reloads.
     void spellingOptions()
