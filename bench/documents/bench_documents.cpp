@@ -116,7 +116,7 @@ void Run(const QString& folder, int lines, bool print = true)
     ResultsListModel model;
     QTableView view;
     view.setModel(&model);
-    document->resultslist = &view;
+    document->resultslist = &model;
     document->FillMessageList(0);
     phases.push_back(watch.stop("fill list"));
     document->SetMessageBookmarks();

@@ -36,7 +36,7 @@ std::vector<Tool> tools()
         {"lowercase", toLowercase},
         {"uppercase", toUppercase},
         {"entities", encodeEntities},
-        {"references", encodeAllReferences},
+        {"references", [](const QString& t) { return encodeAllReferences(t); }},
         {"enclose-li", [](const QString& t) { return encloseLines(t, QStringLiteral("li"), 0, false); }},
         {"end-br", [](const QString& t) { return encloseLines(t, QStringLiteral("br"), EncloseEndInEmptyElement, true); }},
         {"remove-tags", removeTags},
