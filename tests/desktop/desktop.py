@@ -269,16 +269,24 @@ class DesktopSession:
         while time.time() < deadline:
             tips = self.windows(r"^Tip")
             if tips:
+                # Enter only while the tip is the active window: on a loaded machine the tip can close
+                # late, and an Enter sent after it has gone lands in the editor (a changed document
+                # then asks to be saved when the test closes the program).
                 for attempt in range(3):
-                    self.activate(tips[-1])
+                    tips = self.windows(r"^Tip")
+                    if not tips:
+                        break
+                    if not self.activate(tips[-1]):
+                        continue
                     self.key("Return")
                     try:
-                        self.wait_no_window(r"^Tip", timeout=3)
+                        self.wait_no_window(r"^Tip", timeout=3 * SLOWDOWN)
                         break
                     except DesktopError:
-                        tips = self.windows(r"^Tip") or tips
+                        pass
                 else:
-                    raise DesktopError("the tip window does not close: %s" % self.all_titles())
+                    if self.windows(r"^Tip"):
+                        raise DesktopError("the tip window does not close: %s" % self.all_titles())
                 time.sleep(0.3)
                 return True
             time.sleep(0.1)
