@@ -551,15 +551,17 @@ bool encodeWith(const CodePageInfo& info, UConverter* conv, const char16_t* text
             out.resize(out.size() * 2);
             continue;
         }
-        if (U_FAILURE(err)) {
-            out.clear();
-            return false;
-        }
         break;
     }
-    out.resize(used);
-    // The callback's context lives on this stack: it must not be called after this returns.
+    const bool converted = U_SUCCESS(err);
+    // The callback's context lives on this stack: it must not be called after this returns, either way.
+    err = U_ZERO_ERROR;
     ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    if (!converted) {
+        out.clear();
+        return false;
+    }
+    out.resize(used);
     return true;
 }
 
