@@ -25,7 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 # shows is named here: HTML Tidy's program (mirex2 starts it), Qt's platform plugins and the SVG icon
 # plugin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tidy, qt6-qpa-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tidy, qt6-qpa-plugins, libqt6svg6, libuchardet0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us, qt6-translations-l10n, xdg-utils")
 include(CPack)
 

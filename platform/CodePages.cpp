@@ -3,6 +3,8 @@
 // makes loading them cheap); every other page goes through an ICU converter, kept per thread because
 // converters hold state.
 #include "CodePages.h"
+#include "CharsetProber.h"
+#include "TextUnicodeTest.h"
 #include <QRegularExpression>
 
 #include <unicode/ucnv.h>
@@ -46,7 +48,7 @@ const std::vector<CodePageInfo> kTable = {
     {874, "windows-874-2000", "Thai (Windows)", "windows-874"},
     {932, "ibm-943_P15A-2003", "Japanese (Shift-JIS)", "shift_jis shift-jis"},
     {936, "windows-936-2000", "Chinese Simplified (GB2312)"},
-    {949, "windows-949-2000", "Korean"},
+    {949, "windows-949-2000", "Korean", "uhc"}, // the charset prober names the page so
     {950, "windows-950-2000", "Chinese Traditional (Big5)"},
     {1047, "ibm-1047", "IBM Latin-1"},
     {1200, "UTF-16LE", "Unicode", "utf-16le"},
@@ -732,6 +734,32 @@ bool isUnicodeWidePage(int32_t cp) {
 }
 } // namespace
 
+int32_t detectUnmarkedUtf16(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    if (size < 2 || size % 2 != 0) return 0;
+    const int found = textunicode::TestTextUnicode(data, size, textunicode::kAscii16 | textunicode::kNullBytes);
+    if (found & textunicode::kAscii16) return codepage::Utf16LE;
+    const size_t n = std::min(size, textunicode::kWindowBytes) & ~size_t(1);
+    // The same zero-extended ASCII with the zero byte first.
+    bool asciiBigEndian = n >= 2;
+    for (size_t i = 0; i < n && asciiBigEndian; i += 2)
+        asciiBigEndian = data[i] == 0 && data[i + 1] < 0x80;
+    if (asciiBigEndian) return codepage::Utf16BE;
+    if (!(found & textunicode::kNullBytes)) return 0;
+    size_t even = 0, odd = 0;
+    for (size_t i = 0; i < n; i += 2) {
+        even += data[i] == 0;
+        odd += data[i + 1] == 0;
+    }
+    if ((even + odd) * 16 < n / 2) return 0;
+    const int32_t cp = odd >= even ? codepage::Utf16LE : codepage::Utf16BE;
+    ConversionReport report;
+    std::u16string text;
+    if (!decodeToUtf16(cp, bytes.constData(), size, text, &report) || report.substituted != 0) return 0;
+    return cp;
+}
+
 bool isRefusedDeclaredCodePage(int32_t codePage) {
     return codePage == codepage::Utf7 || codePage == 52936;
 }
@@ -743,6 +771,10 @@ DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
         found.codePage = bom.codePage;
         found.signature = true;
         found.signatureLength = bom.length;
+        return found;
+    }
+    if (const int32_t utf16 = detectUnmarkedUtf16(bytes)) {
+        found.codePage = utf16;
         return found;
     }
     bool multiByte = false;
@@ -773,6 +805,15 @@ DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
                 found.codePage = cp;
                 return found;
             }
+        }
+    }
+    // Undeclared bytes that are not UTF-8: a page of another script the prober recognises, rather than
+    // the ANSI page that would show its letters as Latin ones.
+    if (!found.validUtf8 && declared.isEmpty()) {
+        if (const int32_t probed = probeCodePage(bytes)) {
+            found.codePage = probed;
+            found.probed = true;
+            return found;
         }
     }
     found.codePage = found.validUtf8 && multiByte ? codepage::Utf8 : ansiCodePage();

@@ -154,11 +154,13 @@ QByteArray encodeFromQString(int32_t codePage, const QString& text, ConversionRe
 // read in the code page: where a conversion report's firstIndex is, for telling the user.
 int lineOfByte(int32_t codePage, const QByteArray& bytes, int64_t index);
 
-// Detection of a file's code page where none is given. The order: a signature (byte-order mark); else a
-// charset named by an XML declaration or a <meta> element in the first 4 KB, when the table knows it and the
-// bytes agree with it (valid UTF-8 for UTF-8, no replacement for multi-byte pages; a single-byte page always
-// agrees); else UTF-8 when the bytes are valid UTF-8 with at least one multi-byte sequence; else the ANSI
-// code page. The result is always a concrete code page.
+// Detection of a file's code page where none is given. The order: a signature (byte-order mark); else
+// UTF-16 without a signature (detectUnmarkedUtf16); else a charset named by an XML declaration or a <meta>
+// element in the first 4 KB, when the table knows it and the bytes agree with it (valid UTF-8 for UTF-8, no
+// replacement for multi-byte pages; a single-byte page always agrees); else UTF-8 when the bytes are valid
+// UTF-8 with at least one multi-byte sequence; else, for undeclared bytes that are not UTF-8, the charset
+// prober's answer when it takes it (CharsetProber.h: a page of a non-Latin script that reads the bytes);
+// else the ANSI code page. The result is always a concrete code page.
 struct DetectedCodePage {
     int32_t codePage = 0;
     bool signature = false;      // the bytes begin with the code page's byte-order mark
@@ -167,10 +169,18 @@ struct DetectedCodePage {
     // The bytes look like UTF-8 (a declaration names it, or valid multi-byte sequences come first) but are
     // not, so another page was taken: the index of the first byte that is not valid UTF-8; -1 otherwise.
     int64_t invalidUtf8At = -1;
+    bool probed = false; // the code page is the charset prober's answer
 };
 DetectedCodePage detectFileCodePage(const QByteArray& bytes);
 // The same, for callers that want only the code page and whether a signature was found.
 int32_t detectCodePage(const QByteArray& bytes, bool* signature = nullptr);
+
+// UTF-16 without a signature: the text loader's test (TextUnicodeTest.h) over the first bytes of an even
+// number of bytes, zero-extended ASCII (either byte order) or zero bytes; the byte order is the side most
+// zero bytes fall on. Zero bytes alone count only when at least one unit in sixteen holds one and the whole
+// decodes without a replacement, so a stray zero byte in an 8-bit text does not turn it into UTF-16.
+// 1200 or 1201, 0 when the bytes are not UTF-16.
+int32_t detectUnmarkedUtf16(const QByteArray& bytes);
 
 // How far into a file a charset declaration is looked for.
 inline constexpr qsizetype kDeclarationWindow = 4096;

@@ -467,6 +467,9 @@ void TMainCommands::ConvertDocumentCodePage(uint8_t source, uint8_t target, bool
             doc->Doc.replaceText(rewritten);
     }
     doc->CodePage = target;
+    // The file's own form (a signature kept before bytes that were not UTF-8, UTF-16 without one) was
+    // for its old code page; the new one is written as a new file would be.
+    doc->FileSignature = Signature::None;
     doc->Modified = true;
 }
 

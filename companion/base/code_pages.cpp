@@ -249,6 +249,12 @@ uint8_t DetectCodePage(const QByteArray& text, bool lettersOnly) {
 uint8_t GuessCodePageByLetters(const QByteArray& text) {
     if (detectSignature(text) == Signature::Utf8)
         return cpUtf8;
+    // Valid UTF-8 with a multi-byte sequence is UTF-8 whatever letters it holds: the letter sets below
+    // take single bytes, and B6 is also the second byte of UTF-8 "ö" (a Windows-1250 or ISO-8859-2 text
+    // that is also valid multi-byte UTF-8 is vanishingly rare).
+    bool multiByte = false;
+    if (platform::isValidUtf8(text.constData(), size_t(text.size()), &multiByte) && multiByte)
+        return cpUtf8;
     // The UTF-8 forms of Ą ą Ć ć Ę ę Ł ł Ń ń Ņ Ó ó Ś ś Ź ź Ż ż.
     static const char* const utf8Letters[] = {
         "\xC4\x84", "\xC4\x85", "\xC4\x86", "\xC4\x87", "\xC4\x98", "\xC4\x99", "\xC5\x81",

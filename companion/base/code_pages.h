@@ -20,8 +20,9 @@ constexpr uint8_t cpUnknown = 255; // not determined: read and written like Wind
 // Names searched for in declarations and shown in the code-page lists; index = code page number.
 const QStringList& CodePageNames();
 
-// How a Unicode file began, so that saving writes the same form back.
-enum class Signature : uint8_t { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+// How a Unicode file began, so that saving writes the same form back. The two NoMark forms are UTF-16
+// read without a signature, written back without one.
+enum class Signature : uint8_t { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Utf16LENoMark, Utf16BENoMark };
 
 // Windows-1250 and ISO-8859-2 as 256-entry tables. Both are one-to-one over all byte values (bytes with
 // no character become the control character of the same number), so any file round-trips exactly.

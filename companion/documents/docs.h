@@ -49,6 +49,9 @@ public:
     QDateTime FileTime;        // the file's last write as seen when opened, saved or last compared
     FileStamp Stamp;           // the file as seen then (not followed through a link)
     Signature FileSignature = Signature::None; // how a Unicode file began, written back the same way
+    // Bytes of the file its code page could not read (each U+FFFD in the text): a save asks first, and
+    // once the user agreed, or the document was read again, this is 0.
+    int64_t Unreadable = 0;
 
     // Text, undo history and save point. It keeps the line breaks of the file it was read from, and
     // Enter types the file's first line break (LF in a new document).

@@ -76,22 +76,50 @@ QString suffixWithDot(const QString& path) {
 
 // ---------------------------------------------------------------- pure parts
 
+namespace {
+
+// The shared table's page of a Unicode form.
+int32_t UnicodePage(Signature s) {
+    switch (s) {
+    case Signature::Utf16BE:
+    case Signature::Utf16BENoMark: return platform::codepage::Utf16BE;
+    case Signature::Utf32LE: return platform::codepage::Utf32LE;
+    case Signature::Utf32BE: return platform::codepage::Utf32BE;
+    default: return platform::codepage::Utf16LE;
+    }
+}
+
+// A Unicode file's text: the whole body (a U+0000 inside is a character like any other, not the end of
+// the text), with what the form could not read counted.
+void DecodeUnicode(TLoadedText& out, const QByteArray& body, Signature form) {
+    const int32_t page = UnicodePage(form);
+    platform::ConversionReport report;
+    out.Text = platform::decodeToQString(page, body, &report);
+    out.CodePage = cpUtf16;
+    out.FileSignature = form;
+    out.Unreadable = report.substituted;
+    if (report.substituted > 0)
+        out.UnreadableLine = platform::lineOfByte(page, body, report.firstIndex);
+}
+
+} // namespace
+
 TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, const TSettings& settings, bool keepUtf8) {
     TLoadedText out;
     int sigLength = 0;
     const Signature sig = detectSignature(bytes, &sigLength);
     if (sig == Signature::Utf16LE || sig == Signature::Utf16BE || sig == Signature::Utf32LE ||
         sig == Signature::Utf32BE) {
-        // The whole file: a U+0000 inside is a character like any other, not the end of the text.
-        const auto enc = sig == Signature::Utf16LE   ? QStringDecoder::Utf16LE
-                       : sig == Signature::Utf16BE   ? QStringDecoder::Utf16BE
-                       : sig == Signature::Utf32LE   ? QStringDecoder::Utf32LE
-                                                     : QStringDecoder::Utf32BE;
-        QStringDecoder dec(enc, QStringDecoder::Flag::Stateless);
-        out.Text = dec.decode(QByteArrayView(bytes).sliced(sigLength));
-        out.CodePage = cpUtf16;
-        out.FileSignature = sig;
+        DecodeUnicode(out, bytes.mid(sigLength), sig);
         return out;
+    }
+    // UTF-16 without a signature, by the test the shared code-page layer gives every program.
+    if (sig == Signature::None) {
+        if (const int32_t unmarked = platform::detectUnmarkedUtf16(bytes)) {
+            DecodeUnicode(out, bytes,
+                          unmarked == platform::codepage::Utf16BE ? Signature::Utf16BENoMark : Signature::Utf16LENoMark);
+            return out;
+        }
     }
 
     uint8_t cp;
@@ -101,7 +129,11 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
         const bool lettersOnly =
             !settings.AlwaysCheckCharset && !isHtmlOrXmlExtension(suffixWithDot(path).toLower());
         cp = DetectCodePage(bytes, lettersOnly);
-        if (cp == cpUnknown && settings.AutoCodePage)
+        // A declaration of UTF-16 in bytes that are not UTF-16 (they could not hold it readably): the
+        // file is read as the letters say, and written back so, not rewritten whole as UTF-16.
+        if (cp == cpUtf16)
+            cp = GuessCodePageByLetters(bytes);
+        if (cp == cpUnknown && settings.AutoCodePage && settings.DefaultCodePage != cpUtf16)
             cp = uint8_t(settings.DefaultCodePage);
     }
     out.CodePage = cp;
@@ -120,18 +152,20 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
             }
             out.FileSignature = sig;
         } else {
-            // Shown as bytes, and saved as the same bytes: the document becomes Windows-1250.
+            // Shown as bytes, and saved as the same bytes: the document becomes Windows-1250. A UTF-8
+            // signature before them is no text: it is kept aside and written back in front.
             out.InvalidUtf8 = true;
             const QByteArray copy = body.toByteArray();
             platform::ConversionReport report;
             platform::decodeToQString(platform::codepage::Utf8, copy, &report);
             out.InvalidUtf8Line = platform::lineOfByte(platform::codepage::Utf8, copy, report.firstIndex);
             out.CodePage = cpWin1250;
-            out.Text = decodeWin1250(bytes);
+            out.FileSignature = sig;
+            out.Text = decodeWin1250(copy);
         }
         break;
     }
-    default: out.Text = decodeWin1250(bytes); break; // 0, 255, and 3 without a signature
+    default: out.Text = decodeWin1250(bytes); break; // 0 and 255
     }
     return out;
 }
@@ -140,7 +174,8 @@ namespace {
 // The Unicode form a UTF-16 document is written in: the one it was read in (UTF-16 little-endian by
 // default).
 Signature Utf16Form(Signature signature) {
-    return (signature == Signature::Utf16BE || signature == Signature::Utf32LE || signature == Signature::Utf32BE)
+    return (signature == Signature::Utf16BE || signature == Signature::Utf32LE || signature == Signature::Utf32BE ||
+            signature == Signature::Utf16LENoMark || signature == Signature::Utf16BENoMark)
                ? signature
                : Signature::Utf16LE;
 }
@@ -149,8 +184,10 @@ Signature Utf16Form(Signature signature) {
 QByteArray DocumentSignatureBytes(uint8_t codePage, Signature signature, bool useBom) {
     switch (codePage) {
     case cpUtf8: return (useBom || signature == Signature::Utf8) ? signatureBytes(Signature::Utf8) : QByteArray();
-    case cpUtf16: return signatureBytes(Utf16Form(signature));
-    default: return QByteArray();
+    case cpUtf16: return signatureBytes(Utf16Form(signature)); // none for the NoMark forms
+    case cpIso88592: return QByteArray();
+    // A UTF-8 signature read before bytes that were not UTF-8 goes back where it was.
+    default: return signature == Signature::Utf8 ? signatureBytes(Signature::Utf8) : QByteArray();
     }
 }
 
@@ -162,7 +199,7 @@ QByteArray EncodeDocumentPiece(QStringView text, uint8_t codePage, Signature sig
     case cpUtf8: return text.toUtf8();
     case cpUtf16: {
         const Signature s = Utf16Form(signature);
-        const auto enc = s == Signature::Utf16BE   ? QStringEncoder::Utf16BE
+        const auto enc = s == Signature::Utf16BE || s == Signature::Utf16BENoMark ? QStringEncoder::Utf16BE
                        : s == Signature::Utf32LE   ? QStringEncoder::Utf32LE
                        : s == Signature::Utf32BE   ? QStringEncoder::Utf32BE
                                                    : QStringEncoder::Utf16LE;
@@ -311,6 +348,7 @@ int LoadDocumentFile(TDocumentHost& form, const QString& path) {
         doc->Doc.setTypedLineBreak(detectLineBreak(loaded.Text));
     }
     doc->FileSignature = loaded.FileSignature;
+    doc->Unreadable = loaded.Unreadable;
     loaded.Text = QString();
     loaded.Utf8 = QByteArray();
     if (loaded.InvalidUtf8)
@@ -318,6 +356,15 @@ int LoadDocumentFile(TDocumentHost& form, const QString& path) {
                    QStringLiteral("Plik zawiera błędnie zakodowane znaki UTF-8!\n\nPierwszy z nich jest w wierszu %1.")
                        .arg(loaded.InvalidUtf8Line),
                    QStringLiteral("Konwersja z UTF-8"), MsgIcon::Warning);
+    if (loaded.Unreadable > 0)
+        MessageBox(form.DocumentWindow(),
+                   QStringLiteral("Plik zawiera bajty, których nie można odczytać jako tekstu Unicode (%1), "
+                                  "pierwsze w wierszu %2. Zastąpiono je znakiem zastępczym.\n\nPlik na dysku "
+                                  "pozostaje bez zmian; zapis zapyta najpierw, bo zapisałby znaki zastępcze "
+                                  "w miejsce tych bajtów.")
+                       .arg(loaded.Unreadable)
+                       .arg(loaded.UnreadableLine),
+                   QStringLiteral("Nieczytelne bajty"), MsgIcon::Warning);
     doc->Doc.setReadOnly(IsReadOnlyFile(path));
     return loaded.CodePage;
 }
@@ -393,6 +440,7 @@ void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QS
         cp = s.DefaultCodePage;
         doc->FileName.clear();
         doc->ReadOnly = false;
+        doc->Unreadable = 0;
     } else if (isFile) {
         cp = LoadDocumentFile(form, filePath);
         if (cp < 0) {
@@ -422,6 +470,7 @@ void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QS
         doc->FileName.clear();
         doc->ReadOnly = false;
         doc->FileSignature = Signature::None;
+        doc->Unreadable = 0;
     }
 
     doc->CodePage = uint8_t(cp);
@@ -479,6 +528,20 @@ bool SaveDocument(TDocumentHost& form, const QString& path, int tab) {
     form.SyncActiveDocument();
     // Every code page is written from the editor's buffer a slice at a time (UTF-8 as the buffer holds
     // it), the line breaks kept: no whole copy of the text is made.
+    // Bytes the load could not read would be written as replacement characters: only with the user's word.
+    if (doc->Unreadable > 0) {
+        const int answer = MessageBox(
+            form.DocumentWindow(),
+            QStringLiteral("Plik %1\nzawierał bajty (%2), których nie udało się odczytać; są pokazane jako znaki "
+                           "zastępcze.\n\nZapis zapisze znaki zastępcze w ich miejsce, a pierwotne bajty "
+                           "zostaną utracone. Czy mimo to zapisać plik?")
+                .arg(doc->FileName.isEmpty() ? UntitledName : doc->FileName)
+                .arg(doc->Unreadable),
+            QStringLiteral("Zastąpić nieczytelne bajty?"), MsgIcon::Warning, MsgButtons::YesNo, platform::IDNO);
+        if (answer != platform::IDYES)
+            return false;
+        doc->Unreadable = 0;
+    }
     const uint8_t cp = doc->CodePage;
     const Signature signature = doc->FileSignature;
     if (cp != cpUtf8 && cp != cpUtf16) {

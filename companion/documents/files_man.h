@@ -46,6 +46,10 @@ struct TLoadedText {
     Signature FileSignature = Signature::None;
     bool InvalidUtf8 = false; // declared or guessed UTF-8 that does not decode: kept as Windows-1250 bytes
     int InvalidUtf8Line = 0;  // the line (from 1) of the first byte that is not UTF-8, 0 when none
+    // Bytes of a Unicode file that its form cannot read (a cut last byte, 8-bit text behind a UTF-32
+    // signature): each became U+FFFD, so a save would not give them back. The line of the first.
+    int64_t Unreadable = 0;
+    int UnreadableLine = 0;
     // With keepUtf8: a valid UTF-8 file's text as its bytes (without the signature) in Utf8, Text empty.
     bool AsUtf8 = false;
     QByteArray Utf8;

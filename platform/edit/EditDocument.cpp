@@ -20,6 +20,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <algorithm>
+#include <bit>
 #include <QFile>
 #include <QFileInfo>
 
@@ -460,6 +461,9 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
     else
         s->SendScintilla(SB::SCI_BEGINUNDOACTION);
     s->SendScintilla(SB::SCI_CLEARALL);
+    // The lines are gone, and with them their own line breaks: a new text has none of a file's.
+    for (int k = 0; k < kLineBreakMarkerCount; ++k)
+        s->SendScintilla(SB::SCI_MARKERDELETEALL, kLineBreakMarkerFirst + k);
     if (!utf8.isEmpty()) {
         // Room to type in: a buffer of exactly the text's size would be copied whole (text and styles) by
         // the first key, a pause of a fraction of a second on a big page.
@@ -869,7 +873,7 @@ void EditDocument::takePendingText()
         if (!read) {
             why = file.errorString().isEmpty() ? QStringLiteral("read error") : file.errorString();
         } else if (decodeFileBytesForEditor(bytes, pendingCodePage_, decoded, utf8, &why) &&
-                   intptr_t(utf8.size()) != pendingLength_) {
+                   (pendingLineBreaks_ = std::move(decoded.otherLineBreaks), intptr_t(utf8.size()) != pendingLength_)) {
             // Only a file written over in place since the load gives other bytes; what is said of the
             // text then follows what it holds now.
             signature_ = decoded.signature;
@@ -887,6 +891,8 @@ void EditDocument::takePendingText()
     }
     putText(utf8, false);
     utf8 = QByteArray();
+    markLineBreaks(pendingLineBreaks_);
+    pendingLineBreaks_.clear();
     if (!rereadError_.isEmpty())
         setReadOnly(true);
     clearLineMarks();
@@ -981,13 +987,16 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
         } else {
             pendingText_ = std::move(utf8);
         }
+        pendingLineBreaks_ = std::move(decoded.otherLineBreaks);
         textPending_ = true;
         forcedModified_ = false;
         onSavePoint(true);
     } else {
         textPending_ = false;
         pendingText_ = QByteArray();
+        pendingLineBreaks_.clear();
         putText(utf8, false);
+        markLineBreaks(decoded.otherLineBreaks);
         setModified(false);
     }
     codePage_ = decoded.codePage;
@@ -998,6 +1007,34 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     return true;
 }
 
+void EditDocument::markLineBreaks(const std::vector<std::pair<int, int>> &lines)
+{
+    if (lines.empty())
+        return;
+    QsciScintillaBase *s = sci();
+    for (const auto &[line, kind] : lines)
+        s->SendScintilla(SB::SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(kLineBreakMarkerFirst + kind));
+}
+
+std::vector<std::pair<int, LineBreak>> EditDocument::ownLineBreaks() const
+{
+    std::vector<std::pair<int, LineBreak>> out;
+    if (textPending_) {
+        for (const auto &[line, kind] : pendingLineBreaks_)
+            out.emplace_back(line, LineBreak(kind));
+        return out;
+    }
+    QsciScintillaBase *s = sci();
+    constexpr unsigned mask = ((1u << kLineBreakMarkerCount) - 1) << kLineBreakMarkerFirst;
+    for (long line = s->SendScintilla(SB::SCI_MARKERNEXT, 0, mask); line >= 0;
+         line = s->SendScintilla(SB::SCI_MARKERNEXT, line + 1, mask)) {
+        // Lines joined by an edit carry the markers of both: the first kind stands.
+        const unsigned held = (unsigned(s->SendScintilla(SB::SCI_MARKERGET, line)) & mask) >> kLineBreakMarkerFirst;
+        out.emplace_back(int(line), LineBreak(std::countr_zero(held)));
+    }
+    return out;
+}
+
 void EditDocument::acceptUnreadableBytes()
 {
     unreadable_ = 0;
@@ -1006,8 +1043,33 @@ void EditDocument::acceptUnreadableBytes()
 
 namespace {
 
-// Line breaks of any kind in a slice made `eol` (a slice never ends between a CR and its LF).
-void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out)
+QByteArrayView lineBreakBytes(LineBreak lineBreak)
+{
+    return lineBreak == LineBreak::CrLf ? QByteArrayView("\r\n")
+           : lineBreak == LineBreak::Lf ? QByteArrayView("\n")
+                                        : QByteArrayView("\r");
+}
+
+// Where the breaks of a save stand: the lines that keep a break of their own, and the line the next
+// break ends.
+struct LineBreakPlan {
+    std::vector<std::pair<int, LineBreak>> own;
+    size_t next = 0;
+    int64_t line = 0;
+    QByteArrayView breakOf(QByteArrayView eol)
+    {
+        while (next < own.size() && own[next].first < line)
+            ++next;
+        const QByteArrayView bytes =
+            next < own.size() && own[next].first == line ? lineBreakBytes(own[next].second) : eol;
+        ++line;
+        return bytes;
+    }
+};
+
+// Line breaks of any kind in a slice made `eol`, or a line's own break where the plan keeps one (a
+// slice never ends between a CR and its LF).
+void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out, LineBreakPlan &plan)
 {
     out.clear();
     out.reserve(slice.size() + slice.size() / 16 + 16);
@@ -1019,7 +1081,7 @@ void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out
         out.append(run, p - run);
         if (p == stop)
             break;
-        out.append(eol);
+        out.append(plan.own.empty() ? eol : plan.breakOf(eol));
         p += (*p == '\r' && p + 1 < stop && p[1] == '\n') ? 2 : 1;
     }
 }
@@ -1042,10 +1104,12 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
                  std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
                  QString *error, qsizetype sliceBytes)
 {
-    const QByteArrayView eol = !lineBreak                      ? QByteArrayView()
-                               : *lineBreak == LineBreak::CrLf ? QByteArrayView("\r\n")
-                               : *lineBreak == LineBreak::Lf   ? QByteArrayView("\n")
-                                                               : QByteArrayView("\r");
+    const QByteArrayView eol = lineBreak ? lineBreakBytes(*lineBreak) : QByteArrayView();
+    // Saved with its own (first) break, a file of mixed breaks keeps each line's: only the lines it did
+    // not have take `lineBreak`. Another break is a conversion, and every line takes it.
+    const std::vector<std::pair<int, LineBreak>> own = lineBreak && document.fileLineBreak() == lineBreak
+                                                           ? document.ownLineBreaks()
+                                                           : std::vector<std::pair<int, LineBreak>>();
     return WriteFileSafelyFrom(
         path,
         [&](const FileByteSink &put, QString *why) {
@@ -1056,13 +1120,14 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             QByteArray mended, converted, bytes;
             QString wide;
             bool refused = false;
+            LineBreakPlan plan{own};
             const bool read = document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
                 if (firstInvalidUtf8(slice.data(), size_t(slice.size())) >= 0) {
                     mended = QString::fromUtf8(slice).toUtf8();
                     slice = mended;
                 }
                 if (lineBreak) {
-                    convertLineBreaks(slice, eol, converted);
+                    convertLineBreaks(slice, eol, converted, plan);
                     slice = converted;
                 }
                 if (!encode)

@@ -38,6 +38,10 @@ constexpr int kBookmarkCount = 10;
 constexpr int kLineMarkerFirst = 10;      // message line kind k (1-3) uses marker 9 + k
 constexpr int kLineMarkKinds = 3;
 constexpr int kLineTextIndicatorFirst = 8;  // text colour of message line kind k: indicator 7 + k
+// A loaded file's line break on a line whose break is not the file's first one (mixed line breaks):
+// marker 18 + the LineBreak (CR LF, LF, CR). Never drawn; markers follow their lines through edits.
+constexpr int kLineBreakMarkerFirst = 18;
+constexpr int kLineBreakMarkerCount = 3;
 // The flashed line belongs to one view: each view flashes with a marker and text indicator of its own
 // slot, which only it draws (split views of one document do not flash each other's lines).
 constexpr int kFlashSlots = 4;
@@ -226,6 +230,10 @@ public:
     // The line break of the file last loaded (its first one), none when it had none or no file was
     // loaded: a save writes a file back with its own line breaks.
     std::optional<LineBreak> fileLineBreak() const { return fileLineBreak_; }
+    // A file of mixed line breaks: the lines (from 0) whose own break is not fileLineBreak(), as they
+    // stand after any edits, in line order; a save writes each of them with its own break. Empty for a
+    // file of one kind of break, and after the text was replaced (a tool, a conversion).
+    std::vector<std::pair<int, LineBreak>> ownLineBreaks() const;
     void setCodePage(int codePage, bool signature);
     // Bytes of the last load that its code page could not read (a page forced on a file it does not fit):
     // each is U+FFFD in the text, so saving would not give the file back. The line (from 1) of the first,
@@ -275,6 +283,8 @@ private:
     QString held(const QString &text) const;
     QsciDocument &qsciDocument() { return *qdoc_; }
     void takePendingText();
+    // Puts the line-break markers of a loaded file's mixed breaks on their lines.
+    void markLineBreaks(const std::vector<std::pair<int, int>> &lines);
 
     std::unique_ptr<QsciDocument> qdoc_;
     LineBreakPolicy lineBreakPolicy_ = LineBreakPolicy::HoldCrLf;
@@ -290,6 +300,7 @@ private:
     QByteArray pendingText_;
     std::unique_ptr<QFile> pendingFile_;
     int pendingCodePage_ = 0;
+    std::vector<std::pair<int, int>> pendingLineBreaks_;
     intptr_t pendingLength_ = 0;
     bool textPending_ = false;
     // The text could not be read again when it went in: the document holds none of it, so it is made

@@ -114,6 +114,28 @@ template <class Char> int firstLineBreak(const Char *d, qsizetype n)
     return -1;
 }
 
+// The lines whose break differs from the first break (0 CR LF, 1 LF, 2 CR).
+template <class Char> std::vector<std::pair<int, int>> otherLineBreaks(const Char *d, qsizetype n, int first)
+{
+    std::vector<std::pair<int, int>> out;
+    if (first < 0)
+        return out;
+    int line = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        int kind;
+        if (d[i] == Char('\n'))
+            kind = 1;
+        else if (d[i] == Char('\r'))
+            kind = i + 1 < n && d[i + 1] == Char('\n') ? (++i, 0) : 2;
+        else
+            continue;
+        if (kind != first)
+            out.emplace_back(line, kind);
+        ++line;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText &out, QByteArray &utf8,
@@ -133,6 +155,7 @@ bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText
         const QByteArray body = hasMark ? bytes.mid(mark.length) : bytes;
         if ((knownValid && !hasMark) || isValidUtf8(body.constData(), size_t(body.size()))) {
             out.lineBreak = firstLineBreak(body.constData(), body.size());
+            out.otherLineBreaks = otherLineBreaks(body.constData(), body.size(), out.lineBreak);
             utf8 = crlfLineBreaks(body);
             out.text.clear();
             out.codePage = cp;
@@ -145,6 +168,7 @@ bool decodeFileBytesForEditor(const QByteArray &bytes, int codePage, DecodedText
     if (!decodeFileBytes(bytes, cp, out, error))
         return false;
     out.lineBreak = firstLineBreak(out.text.constData(), out.text.size());
+    out.otherLineBreaks = otherLineBreaks(out.text.constData(), out.text.size(), out.lineBreak);
     utf8 = crlfLineBreaks(out.text.toUtf8());
     out.text.clear();
     return true;

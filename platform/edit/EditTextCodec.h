@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +22,9 @@ struct DecodedText {
     int unreadableLine = 0;
     // The file's own line break (its first one: 0 CR LF, 1 LF, 2 CR, as LineBreak), -1 when it has none.
     int lineBreak = -1;
+    // A file of mixed line breaks: the lines (from 0) whose break is not the first one, with their break
+    // (as lineBreak), in line order. Empty when every break is like the first.
+    std::vector<std::pair<int, int>> otherLineBreaks;
 };
 
 // Detection where no code page is given is the code-page table's: platform::detectCodePage and

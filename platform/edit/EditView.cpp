@@ -680,6 +680,10 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
         sci_->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kFlashTextIndicatorFirst + slot),
                       static_cast<long>(own ? SB::INDIC_TEXTFORE : SB::INDIC_HIDDEN));
     }
+    // A file's own line breaks are kept on markers that no margin shows.
+    for (int k = 0; k < kLineBreakMarkerCount; ++k)
+        sci_->SendScintilla(SB::SCI_MARKERDEFINE, static_cast<unsigned long>(kLineBreakMarkerFirst + k),
+                            static_cast<long>(SB::SC_MARK_EMPTY));
     setLineMarkColors(kLineMarkError, QColor(0xFF, 0xD0, 0xD0), Qt::black);
     setLineMarkColors(kLineMarkWarning, QColor(0xFF, 0xF0, 0xB0), Qt::black);
     setLineMarkColors(kLineMarkComment, QColor(0xD8, 0xF0, 0xD8), Qt::black);

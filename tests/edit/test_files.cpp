@@ -25,6 +25,8 @@ private slots:
     void lineBreaksRoundTrip_data();
     void lineBreaksRoundTrip();
     void mixedLineBreaksSaveUniform();
+    void mixedLineBreaksKeptLineByLine();
+    void encodingFixtures();
     void crlfPassAgreesWithPlainOne();
     void codePagesRoundTrip_data();
     void codePagesRoundTrip();
@@ -117,6 +119,84 @@ void FilesTest::mixedLineBreaksSaveUniform()
     QCOMPARE(doc.lineCount(), 4);
     QVERIFY(doc.saveToFile(out, doc.codePage(), false, LineBreak::Lf));
     QCOMPARE(readAll(out), QByteArray("a\nb\nc\nd"));
+}
+
+// Saved with the file's own break, each line keeps the break it had, also after edits elsewhere; lines
+// typed in take the file's first break.
+void FilesTest::mixedLineBreaksKeptLineByLine()
+{
+    const QString in = dir_.filePath(QStringLiteral("mixed-kept.txt"));
+    const QString out = dir_.filePath(QStringLiteral("mixed-kept-out.txt"));
+    QVERIFY(writeAll(in, "a\r\nb\nc\n"));
+    EditDocument doc;
+    QVERIFY(doc.loadFromFile(in, 0));
+    QCOMPARE(doc.fileLineBreak(), std::optional<LineBreak>(LineBreak::CrLf));
+    QVERIFY(doc.saveToFile(out, doc.codePage(), false, *doc.fileLineBreak()));
+    QCOMPARE(readAll(out), QByteArray("a\r\nb\nc\n"));
+
+    // A line typed in before "b" (its break is the file's first one); "b" and "c" keep LF.
+    doc.insertText(3, QStringLiteral("new\r\n"));
+    QVERIFY(doc.saveToFile(out, doc.codePage(), false, *doc.fileLineBreak()));
+    QCOMPARE(readAll(out), QByteArray("a\r\nnew\r\nb\nc\n"));
+
+    // A fresh text (a tool's output) has no breaks of the file's any more.
+    doc.replaceText(QStringLiteral("x\r\ny\r\n"));
+    QVERIFY(doc.saveToFile(out, doc.codePage(), false, *doc.fileLineBreak()));
+    QCOMPARE(readAll(out), QByteArray("x\r\ny\r\n"));
+
+    // The same when the text waits for a view.
+    EditDocument later;
+    QVERIFY(later.loadFromFile(in, 0, nullptr, EditDocument::HandOver::WhenShown));
+    QVERIFY(later.saveToFile(out, later.codePage(), false, *later.fileLineBreak()));
+    QCOMPARE(readAll(out), QByteArray("a\r\nb\nc\n"));
+    later.handOverText();
+    QVERIFY(later.saveToFile(out, later.codePage(), false, *later.fileLineBreak()));
+    QCOMPARE(readAll(out), QByteArray("a\r\nb\nc\n"));
+}
+
+// The table of small files in tests/fixtures/encodings (cases.txt says what each holds): the code page
+// detection picks, the text shown, and an unchanged save that gives the same bytes back, or that refuses
+// (the file kept) where the code page could not read every byte.
+void FilesTest::encodingFixtures()
+{
+    const QString folder = QStringLiteral(ENCODING_FIXTURES);
+    QFile table(folder + QStringLiteral("/cases.txt"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QVERIFY(setAnsiCodePageOverride(1252));
+    int rows = 0;
+    for (const QByteArray &raw : table.readAll().split('\n')) {
+        if (raw.isEmpty() || raw.startsWith('#'))
+            continue;
+        const QStringList f = QString::fromUtf8(raw).split(u'\t');
+        QCOMPARE(f.size(), 6);
+        ++rows;
+        const QString name = f[0];
+        QString expected = f[5];
+        expected.replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        const QString in = folder + u'/' + name;
+        EditDocument doc;
+        QString error;
+        QVERIFY2(doc.loadFromFile(in, 0, &error), qPrintable(error));
+        QVERIFY2(doc.codePage() == f[1].toInt(),
+                 qPrintable(QStringLiteral("%1: code page %2, not %3").arg(name).arg(doc.codePage()).arg(f[1])));
+        if (f[2] == QLatin1String("1"))
+            QVERIFY2(doc.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) ==
+                         QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                     qPrintable(name + QStringLiteral(": ") + doc.text()));
+        const QString out = dir_.filePath(QStringLiteral("fixture-out"));
+        QVERIFY(writeAll(out, "old"));
+        const bool saved = doc.saveToFile(out, doc.codePage(), doc.hasSignature(),
+                                          doc.fileLineBreak().value_or(LineBreak::CrLf), &error);
+        if (doc.unreadableLine() > 0) {
+            QVERIFY2(!saved, qPrintable(name));
+            QCOMPARE(readAll(out), QByteArray("old"));
+        } else {
+            QVERIFY2(saved, qPrintable(name + QStringLiteral(": ") + error));
+            QVERIFY2(readAll(out) == readAll(in), qPrintable(name));
+        }
+    }
+    setAnsiCodePageOverride(0);
+    QVERIFY(rows > 20);
 }
 
 void FilesTest::codePagesRoundTrip_data()
@@ -218,7 +298,7 @@ void FilesTest::unreadableBytesKeepTheFile_data()
     QTest::addRow("latin-1 byte as utf-8") << QByteArray("caf\xE9") << 65001 << 1 << 1
                                           << QByteArray("caf\xEF\xBF\xBD");
     QTest::addRow("third line, every break kind") << QByteArray("a\r\nb\rc\xE9 \xFF\n") << 65001 << 3 << 2
-                                                  << QByteArray("a\r\nb\r\nc\xEF\xBF\xBD \xEF\xBF\xBD\r\n");
+                                                  << QByteArray("a\r\nb\rc\xEF\xBF\xBD \xEF\xBF\xBD\n"); // each line's own break
     QTest::addRow("cut sequence at the end") << QByteArray("ok\n\xC5") << 65001 << 2 << 1
                                              << QByteArray("ok\r\n\xEF\xBF\xBD");
     QTest::addRow("shift_jis lead byte without trail") << QByteArray("x\r\n\x82\xFF") << 932 << 2 << 1 << QByteArray();
