@@ -752,7 +752,10 @@ int32_t detectUnmarkedUtf16(const QByteArray& bytes) {
         even += data[i] == 0;
         odd += data[i + 1] == 0;
     }
-    if ((even + odd) * 16 < n / 2) return 0;
+    // A UTF-16 text that holds ASCII shows zero bytes often and nearly all on one side of its units; the
+    // odd zero byte of an 8-bit text is rare and falls anywhere.
+    const size_t zeros = even + odd, side = std::max(even, odd);
+    if (zeros < 4 || zeros * 16 < n / 2 || side * 4 < zeros * 3) return 0;
     const int32_t cp = odd >= even ? codepage::Utf16LE : codepage::Utf16BE;
     ConversionReport report;
     std::u16string text;

@@ -177,8 +177,9 @@ int32_t detectCodePage(const QByteArray& bytes, bool* signature = nullptr);
 
 // UTF-16 without a signature: the text loader's test (TextUnicodeTest.h) over the first bytes of an even
 // number of bytes, zero-extended ASCII (either byte order) or zero bytes; the byte order is the side most
-// zero bytes fall on. Zero bytes alone count only when at least one unit in sixteen holds one and the whole
-// decodes without a replacement, so a stray zero byte in an 8-bit text does not turn it into UTF-16.
+// zero bytes fall on. Zero bytes alone count only when there are at least four, one unit in sixteen holds
+// one, three in four fall on the same side and the whole decodes without a replacement, so the odd zero
+// byte of an 8-bit text does not turn it into UTF-16.
 // 1200 or 1201, 0 when the bytes are not UTF-16.
 int32_t detectUnmarkedUtf16(const QByteArray& bytes);
 

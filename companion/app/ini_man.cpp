@@ -124,6 +124,10 @@ IniFile ValuesToWrite(TfrmMain& form, const TSettings& s, bool toolbars) {
     WriteSettings(values, s);
     values.DeleteKey(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"));
     WriteShortCuts(form, values);
+    // The tool bars go by the same rule: a bar this run did not show or hide keeps what another
+    // instance wrote for it.
+    if (toolbars)
+        WriteToolbarSections(form, values);
     return values;
 }
 
@@ -420,8 +424,6 @@ bool WriteConfiguration(TfrmMain& form) {
     const IniFile mine =
         ValuesToWrite(form, s, ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true));
     WriteChangedValues(ini, mine);
-    if (ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true))
-        WriteToolbarSections(form, ini);
 
     QString error;
     errno = 0;

@@ -297,7 +297,9 @@ QByteArray IniFile::toBytes() const {
         if (i + 1 < m_lines.size() || m_finalEol)
             text += m_eol;
     }
-    return text.toUtf8();
+    // A file read as Windows-1250 goes back in it: the bytes of every value nobody changed stay as
+    // they were (that table is one-to-one over all bytes), where UTF-8 would turn them into other text.
+    return m_legacy ? encodeWin1250(text) : text.toUtf8();
 }
 
 bool IniFile::UpdateFile(QString* error, const QString& path) {
@@ -305,7 +307,6 @@ bool IniFile::UpdateFile(QString* error, const QString& path) {
     if (!platform::WriteFileSafely(target, toBytes(), error))
         return false;
     m_existed = true;
-    m_legacy = false;
     return true;
 }
 

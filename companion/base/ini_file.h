@@ -2,7 +2,8 @@
 // Sections and keys match without case and the first occurrence wins; a present key with an empty value
 // reads as empty (not as the default); comments, order, blank lines and unknown keys survive a save.
 // Files are read as UTF-8, or as Windows-1250 when they are not valid UTF-8 (files made on Windows),
-// and written as UTF-8 with the file's own line breaks, through a temporary file and a rename.
+// and written back in the encoding they were read in (a new file as UTF-8) with the file's own line
+// breaks, through a temporary file and a rename.
 #pragma once
 #include <QHash>
 #include <QString>

@@ -288,3 +288,41 @@ TEST(Files, AtomicWriteAndSmallHelpers) {
     QFile::setPermissions(path, QFile::ReadOwner);
     EXPECT_TRUE(IsReadOnlyFile(path));
 }
+
+// The table of small files in tests/fixtures/encodings (cases.txt says what each holds): the code page
+// mirex2 picks, the text it shows, and what an unchanged save writes: the same bytes, unless bytes the
+// file's form could not read were replaced (the save then asks first, see the window tests).
+TEST(DocumentFiles, EncodingFixtureTable) {
+    const QString folder = QStringLiteral(ENCODING_FIXTURES);
+    QFile table(folder + QStringLiteral("/cases.txt"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const TSettings settings;
+    int rows = 0;
+    for (const QByteArray& raw : table.readAll().split('\n')) {
+        if (raw.isEmpty() || raw.startsWith('#'))
+            continue;
+        const QStringList f = QString::fromUtf8(raw).split(u'\t');
+        ASSERT_EQ(f.size(), 6);
+        ++rows;
+        const QString name = f[0];
+        QString expected = f[5];
+        expected.replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        const TLoadedText loaded = DecodeDocumentBytes(bytes, name, settings);
+        if (f[3] != QLatin1String("-"))
+            EXPECT_EQ(loaded.CodePage, f[3].toInt()) << name.toStdString();
+        if (f[4] == QLatin1String("1"))
+            EXPECT_EQ(loaded.Text, expected) << name.toStdString();
+        int lost = 0;
+        const QByteArray saved =
+            EncodeDocumentText(loaded.Text, loaded.CodePage, loaded.FileSignature, settings.UseBOM, &lost);
+        EXPECT_EQ(lost, 0) << name.toStdString();
+        if (loaded.Unreadable == 0)
+            EXPECT_EQ(saved, bytes) << name.toStdString();
+        else
+            EXPECT_NE(saved, bytes) << name.toStdString() << ": the unreadable bytes are told, and a save asks";
+    }
+    EXPECT_GT(rows, 20);
+}

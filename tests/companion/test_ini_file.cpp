@@ -3,9 +3,11 @@
 #include "doc_commands.h"
 #include "docs.h"
 #include "ext_programs.h"
+#include "code_pages.h"
 #include "ini_file.h"
 #include "ini_man.h"
 #include "main_form.h"
+#include "SafeFileWriter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -117,16 +119,36 @@ TEST(IniFile, WindowsMadeFile) {
     EXPECT_EQ(ini.ReadString("Main", "DefaultLanguage", "HTML"), "");
     EXPECT_EQ(ini.ReadString("PATHS", "workpath", ""), QStringLiteral("C:\\Moje dokumenty\\strony\\"));
 
-    // Saved as UTF-8 with its own line breaks; comments, order and unknown keys stay.
+    // Saved in Windows-1250, as it was read, with its own line breaks; comments, order and unknown keys
+    // stay.
     ini.WriteString("Main", "TabWidth", "2");
     ASSERT_TRUE(ini.UpdateFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray saved = f.readAll();
     f.close();
-    EXPECT_TRUE(saved.startsWith("; konfiguracja zapisana w Windows\r\n[Main]\r\nSrcCharacters=ąćęłńóśźż\r\n TabWidth =2\r\n"));
+    EXPECT_TRUE(saved.startsWith(encodeWin1250(
+        u"; konfiguracja zapisana w Windows\r\n[Main]\r\nSrcCharacters=ąćęłńóśźż\r\n TabWidth =2\r\n")));
     EXPECT_TRUE(saved.contains("Unknown=zostaje\r\n"));
     EXPECT_TRUE(saved.endsWith("[Main]\r\nWidth=1000\r\nTabWidth=7\r\n"));
-    EXPECT_FALSE(IniFile(path).wasWindows1250());
+    EXPECT_TRUE(IniFile(path).wasWindows1250());
+    EXPECT_EQ(IniFile(path).ReadString("Main", "SrcCharacters", ""), QStringLiteral("ąćęłńóśźż"));
+}
+
+// A UTF-8 file with one byte that is no UTF-8 is read as Windows-1250; a save of another key leaves the
+// bytes of every other value as they were (it once wrote them as UTF-8 of their Windows-1250 reading, and
+// "zażółć" came back as "zaĹĽĂłĹ‚Ä‡").
+TEST(IniFile, FileReadThroughTheFallbackKeepsItsBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/f.ini";
+    const QByteArray bytes = QByteArray("[Main]\nNote=za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\nBad=\xFF\nTabWidth=2\n");
+    ASSERT_TRUE(platform::WriteFileSafely(path, bytes));
+    IniFile ini(path);
+    EXPECT_TRUE(ini.wasWindows1250());
+    ini.WriteInteger("Main", "TabWidth", 4);
+    ASSERT_TRUE(ini.UpdateFile());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Main]\nNote=za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\nBad=\xFF\nTabWidth=4\n"));
 }
 
 // Every plain key is read from the file, and exactly the keys meant to be written come back.

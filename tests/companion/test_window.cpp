@@ -328,6 +328,56 @@ private slots:
         QCOMPARE(readAll(path), bytes);
     }
 
+    // Bytes a Unicode file's form cannot read (a UTF-16 file cut by a byte, 8-bit text behind a UTF-32
+    // signature) are told once at the load; a save asks first, No keeps the file as it was, Yes writes.
+    // A UTF-8 signature before bytes that are no UTF-8 is told once as well and kept by the save.
+    void unreadableBytesAreAskedAboutBeforeTheSave() {
+        const QByteArray cut("\xff\xfe<\0p\0>\0x", 9);
+        const QByteArray wide = QByteArray("\xff\xfe\0\0", 4) + QByteArray("za\xbf\xf3\xb3\xe6");
+        for (const QByteArray& bytes : {cut, wide}) {
+            const QString path = file(QStringLiteral("damaged.html"));
+            writeFile(path, bytes);
+            auto form = makeForm();
+            {
+                ScriptedDialogs script;
+                script.answerIf(QStringLiteral("nie można odczytać"), IDOK);
+                OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+                QVERIFY(script.allUsed());
+            }
+            {
+                ScriptedDialogs script;
+                script.answerIf(QStringLiteral("pierwotne bajty"), IDNO);
+                QVERIFY(!SaveDocument(*form, path, 0));
+                QVERIFY(script.allUsed());
+            }
+            QCOMPARE(readAll(path), bytes);
+            {
+                ScriptedDialogs script;
+                script.answerIf(QStringLiteral("pierwotne bajty"), IDYES);
+                QVERIFY(SaveDocument(*form, path, 0));
+                QVERIFY(script.allUsed());
+            }
+            QVERIFY(readAll(path) != bytes);
+            // Asked once: the next save writes without a question.
+            ScriptedDialogs none;
+            QVERIFY(SaveDocument(*form, path, 0));
+        }
+        const QByteArray marked = QByteArray("\xef\xbb\xbfza\xbf\xf3\xb3\xe6");
+        const QString path = file(QStringLiteral("marked.html"));
+        writeFile(path, marked);
+        auto form = makeForm();
+        {
+            ScriptedDialogs script;
+            script.answerIf(QStringLiteral("UTF-8"), IDOK);
+            OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+            QVERIFY(script.allUsed());
+        }
+        QCOMPARE(form->DocumentText(0), QStringLiteral("zażółć"));
+        ScriptedDialogs none;
+        QVERIFY(SaveDocument(*form, path, 0));
+        QCOMPARE(readAll(path), marked);
+    }
+
     void readOnlyFileIsNeverOverwritten() {
         const QString path = file(QStringLiteral("ro.html"));
         writeFile(path, "keep");
@@ -428,6 +478,36 @@ private slots:
         QCOMPARE(ini.ReadBool("Search", "CaseSensitive", false), true);
         // Values the file lacked are written whole as before.
         QVERIFY(ini.ValueExists("Main", "EnableAutoHints"));
+    }
+
+    // The tool bars follow the same rule, in both orders of exit: a bar one instance hid stays hidden
+    // when the other, which left it alone, exits after it; a bar this instance hid is written hidden.
+    void secondInstanceToolBarsSurviveOurExit() {
+        writeFile(iniPath(), "[Main]\nConfigureToolbars=1\n[ToolbarEdit]\nVisible=1\n[ToolbarFormat]\nVisible=1\n");
+        auto form = makeForm();
+        auto* edit = form->findChild<QToolBar*>(QStringLiteral("ToolbarEdit"));
+        auto* format = form->findChild<QToolBar*>(QStringLiteral("ToolbarFormat"));
+        QVERIFY(edit && format);
+        QVERIFY(!edit->isHidden() && !format->isHidden());
+        {
+            // The other instance hid the edit bar and exited first.
+            IniFile other(iniPath());
+            other.WriteBool(QStringLiteral("ToolbarEdit"), QStringLiteral("Visible"), false);
+            QVERIFY(other.UpdateFile());
+        }
+        format->hide();
+        QVERIFY(WriteConfiguration(*form));
+        QCOMPARE(IniFile(iniPath()).ReadBool("ToolbarEdit", "Visible", true), false);
+        QCOMPARE(IniFile(iniPath()).ReadBool("ToolbarFormat", "Visible", true), false);
+        {
+            // Now the other shows it again and exits last: our earlier write does not come back.
+            IniFile other(iniPath());
+            other.WriteBool(QStringLiteral("ToolbarFormat"), QStringLiteral("Visible"), true);
+            QVERIFY(other.UpdateFile());
+        }
+        QVERIFY(WriteConfiguration(*form));
+        QCOMPARE(IniFile(iniPath()).ReadBool("ToolbarFormat", "Visible", false), true);
+        QCOMPARE(IniFile(iniPath()).ReadBool("ToolbarEdit", "Visible", true), false);
     }
 
     // A damaged configuration file (NUL and other control bytes, lines that are no ini lines) is copied
