@@ -872,8 +872,11 @@ void EditDocument::takePendingText()
         QString why;
         if (!read) {
             why = file.errorString().isEmpty() ? QStringLiteral("read error") : file.errorString();
-        } else if (decodeFileBytesForEditor(bytes, pendingCodePage_, decoded, utf8, &why) &&
-                   (pendingLineBreaks_ = std::move(decoded.otherLineBreaks), intptr_t(utf8.size()) != pendingLength_)) {
+        } else if (decodeFileBytesForEditor(bytes, pendingCodePage_, decoded, utf8, &why)) {
+            // The lines of their own break, as the bytes read now hold them.
+            pendingLineBreaks_ = std::move(decoded.otherLineBreaks);
+        }
+        if (read && why.isEmpty() && intptr_t(utf8.size()) != pendingLength_) {
             // Only a file written over in place since the load gives other bytes; what is said of the
             // text then follows what it holds now.
             signature_ = decoded.signature;
