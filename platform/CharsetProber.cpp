@@ -12,8 +12,12 @@ namespace platform {
 
 namespace {
 
-// Of the letters outside ASCII, more belong to another script than to Latin: the page shows the text
-// of a script the ANSI page cannot.
+constexpr int64_t kMinLetters = 4;
+
+// Of the letters outside ASCII, more belong to another script than to Latin, and the text holds no
+// control character (a C1 control is what an ISO page makes of the punctuation bytes 80-9F of a Windows
+// text), nor a character the page leaves undefined: the page shows the text of a script the ANSI page
+// cannot, and not a Western text read wrongly.
 bool showsAnotherScript(const QString& text) {
     int64_t latin = 0, other = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -21,6 +25,11 @@ bool showsAnotherScript(const QString& text) {
                                ? QChar::surrogateToUcs4(text[i], text[i + 1])
                                : text[i].unicode();
         if (c > 0xFFFF) ++i;
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f') || (c >= 0x7F && c < 0xA0))
+            return false;
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_PrivateUse || category == QChar::Other_NotAssigned)
+            return false;
         if (c < 0x80 || !QChar::isLetter(c)) continue;
         const QChar::Script script = QChar::script(c);
         if (script == QChar::Script_Latin)
@@ -28,7 +37,8 @@ bool showsAnotherScript(const QString& text) {
         else if (script != QChar::Script_Common && script != QChar::Script_Inherited)
             ++other;
     }
-    return other > latin;
+    // A handful of letters at least: on a few high bytes among ASCII the prober's statistics say little.
+    return other >= kMinLetters && other > latin;
 }
 
 } // namespace

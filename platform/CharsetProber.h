@@ -1,8 +1,9 @@
 // A guess at the code page of text that names none and is not UTF-8, from a statistical charset prober
 // (uchardet). Only answers that change what the user sees for the better are taken: a page of a script
 // other than Latin (Cyrillic, Greek, Hebrew, Arabic, Thai, Chinese, Japanese, Korean) that the code-page
-// table can read and write and that reads the bytes without a replacement. Latin answers are dropped, so a
-// Western or Central European text keeps the ANSI page it has always opened in.
+// table can read and write, that reads the bytes without a replacement, a control character or a
+// character it leaves undefined, and that gives a few letters of that script at least. Latin answers are
+// dropped, so a Western or Central European text keeps the ANSI page it has always opened in.
 #pragma once
 #include <QByteArray>
 #include <cstdint>

@@ -58,6 +58,21 @@ QString EncodingName(int32_t codepage) {
 // only when the user agrees, and characters the code page cannot hold stop the save with a box.
 bool ConfirmEncodable(QWidget* owner, fileinfoclass* document, int32_t codepage, bool signature) {
     if (!document->editdocument) return true;
+    if (document->editdocument->lineBreaksJoined()) {
+        // The file's lines had breaks of more than one kind, and a tool's text of other lines took their
+        // place: this save makes them one kind. Said once, before it happens.
+        const platform::LineBreak kind = document->SavedLineBreak();
+        const QString name = kind == platform::LineBreak::CrLf ? QStringLiteral("CR LF")
+                             : kind == platform::LineBreak::Lf ? QStringLiteral("LF")
+                                                               : QStringLiteral("CR");
+        const QString text =
+            QStringLiteral("%1 had line breaks of more than one kind. A tool replaced its text with one of "
+                           "other lines, so this save writes every line break as %2, the file's first kind.")
+                .arg(DescribeDocument(document, kDescribeQuoted).toQString(), name);
+        TaskMessageBox(owner, StrStoreW(text), u"Tagsmith: Line Breaks",
+                       platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION, u"Line breaks become one kind.");
+        document->editdocument->clearLineBreaksJoined();
+    }
     if (const int line = document->editdocument->unreadableLine(); line > 0) {
         // The load could not read some bytes of the file: saving writes replacement characters where they
         // were, so the file changes only when the user says so.

@@ -519,6 +519,7 @@ void EditDocument::setBuiltInLexer(BuiltInLexer lexer)
 void EditDocument::setText(const QString &text)
 {
     marks_.clear();
+    lineBreaksJoined_ = false;
     acceptUnreadableBytes();
     putText(held(text).toUtf8(), false);
     setModified(false);
@@ -538,7 +539,22 @@ void EditDocument::setUtf8Text(const QByteArray &utf8)
 
 void EditDocument::replaceText(const QString &text)
 {
+    // A tool's text of as many lines keeps each line's own break by its number; another number of
+    // lines cannot, and the save that follows says so.
+    const std::vector<std::pair<int, LineBreak>> own = ownLineBreaks();
+    const int lines = own.empty() ? 0 : lineCount();
     putText(held(text).toUtf8(), true);
+    if (own.empty())
+        return;
+    if (lineCount() != lines) {
+        lineBreaksJoined_ = true;
+        return;
+    }
+    std::vector<std::pair<int, int>> kept;
+    kept.reserve(own.size());
+    for (const auto &[line, kind] : own)
+        kept.emplace_back(line, int(kind));
+    markLineBreaks(kept);
 }
 
 void EditDocument::appendLine(const QString &line)
@@ -1007,6 +1023,7 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     unreadable_ = decoded.unreadable;
     unreadableLine_ = decoded.unreadableLine;
     fileLineBreak_ = decoded.lineBreak < 0 ? std::nullopt : std::optional<LineBreak>(LineBreak(decoded.lineBreak));
+    lineBreaksJoined_ = false;
     return true;
 }
 

@@ -234,6 +234,11 @@ public:
     // stand after any edits, in line order; a save writes each of them with its own break. Empty for a
     // file of one kind of break, and after the text was replaced (a tool, a conversion).
     std::vector<std::pair<int, LineBreak>> ownLineBreaks() const;
+    // The text was replaced (a tool's output) by one of another number of lines while lines kept breaks
+    // of their own: those are gone, and a save writes every line with fileLineBreak(). Until a load, a
+    // fresh text, or clearLineBreaksJoined (the user has been told).
+    bool lineBreaksJoined() const { return lineBreaksJoined_; }
+    void clearLineBreaksJoined() { lineBreaksJoined_ = false; }
     void setCodePage(int codePage, bool signature);
     // Bytes of the last load that its code page could not read (a page forced on a file it does not fit):
     // each is U+FFFD in the text, so saving would not give the file back. The line (from 1) of the first,
@@ -301,6 +306,7 @@ private:
     std::unique_ptr<QFile> pendingFile_;
     int pendingCodePage_ = 0;
     std::vector<std::pair<int, int>> pendingLineBreaks_;
+    bool lineBreaksJoined_ = false;
     intptr_t pendingLength_ = 0;
     bool textPending_ = false;
     // The text could not be read again when it went in: the document holds none of it, so it is made

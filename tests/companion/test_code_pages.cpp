@@ -5,6 +5,8 @@
 #include "files_man.h"
 #include "SafeFileWriter.h"
 
+#include "../support/EncodingFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -293,36 +295,23 @@ TEST(Files, AtomicWriteAndSmallHelpers) {
 // mirex2 picks, the text it shows, and what an unchanged save writes: the same bytes, unless bytes the
 // file's form could not read were replaced (the save then asks first, see the window tests).
 TEST(DocumentFiles, EncodingFixtureTable) {
-    const QString folder = QStringLiteral(ENCODING_FIXTURES);
-    QFile table(folder + QStringLiteral("/cases.txt"));
-    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const std::vector<testsupport::EncodingCase> cases = testsupport::EncodingCases();
+    EXPECT_GT(cases.size(), 20u);
     const TSettings settings;
-    int rows = 0;
-    for (const QByteArray& raw : table.readAll().split('\n')) {
-        if (raw.isEmpty() || raw.startsWith('#'))
-            continue;
-        const QStringList f = QString::fromUtf8(raw).split(u'\t');
-        ASSERT_EQ(f.size(), 6);
-        ++rows;
-        const QString name = f[0];
-        QString expected = f[5];
-        expected.replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        QFile file(folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-        const QByteArray bytes = file.readAll();
-        const TLoadedText loaded = DecodeDocumentBytes(bytes, name, settings);
-        if (f[3] != QLatin1String("-"))
-            EXPECT_EQ(loaded.CodePage, f[3].toInt()) << name.toStdString();
-        if (f[4] == QLatin1String("1"))
-            EXPECT_EQ(loaded.Text, expected) << name.toStdString();
+    for (const testsupport::EncodingCase& c : cases) {
+        const std::string name = c.name.toStdString();
+        const TLoadedText loaded = DecodeDocumentBytes(c.bytes, c.name, settings);
+        if (c.mirexCodePage >= 0)
+            EXPECT_EQ(loaded.CodePage, c.mirexCodePage) << name;
+        if (c.mirexShowsText)
+            EXPECT_EQ(loaded.Text, c.text) << name;
         int lost = 0;
         const QByteArray saved =
             EncodeDocumentText(loaded.Text, loaded.CodePage, loaded.FileSignature, settings.UseBOM, &lost);
-        EXPECT_EQ(lost, 0) << name.toStdString();
+        EXPECT_EQ(lost, 0) << name;
         if (loaded.Unreadable == 0)
-            EXPECT_EQ(saved, bytes) << name.toStdString();
+            EXPECT_EQ(saved, c.bytes) << name;
         else
-            EXPECT_NE(saved, bytes) << name.toStdString() << ": the unreadable bytes are told, and a save asks";
+            EXPECT_NE(saved, c.bytes) << name << ": the unreadable bytes are told, and a save asks";
     }
-    EXPECT_GT(rows, 20);
 }

@@ -10,6 +10,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from test_file_flows import start_with as start_quorin  # noqa: E402
 
 FIXTURES = os.path.join(os.environ.get("QUORIN_FIXTURES", ""), "encodings")
 MIREX = r"^Mirex "
@@ -32,16 +33,6 @@ def saved(s, path, timeout=20):
             return open(path, "rb").read()
         time.sleep(0.1)
     raise DesktopError("%s was not saved; windows: %s" % (path, s.all_titles()))
-
-
-def start_quorin(s, path):
-    p = s.start_quorin(path)
-    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
-    s.dismiss_startup_windows()
-    win = s.wait_window(r"^Tagsmith Lite", timeout=20, proc=p)
-    s.activate(win)
-    s.wait_active(r"^Tagsmith")
-    return p, win
 
 
 def start_mirex2(s, path, box=None):
@@ -82,29 +73,20 @@ def test_quorin_cyrillic_page_and_mixed_breaks():
 
 
 def test_mirex2_utf8_and_unmarked_utf16():
-    with DesktopSession() as s:
-        path, before = fixture(s, "de-utf8.html")
-        p, win = start_mirex2(s, path)
-        s.click(600, 400, win=win)
-        s.key("ctrl+End")
-        s.type_text("ß")
-        s.key("ctrl+s", delay=1.0)
-        got = saved(s, path)
-        # Read as ISO-8859-2 (its letter guess), the letter would have been saved as the byte DF.
-        assert got == before + "ß".encode("utf-8"), got[-20:]
-        s.key("alt+F4")
-        s.wait_exit(p, timeout=30)
-
-        path, before = fixture(s, "ru-utf16le.html")
-        p, win = start_mirex2(s, path)
-        s.click(600, 400, win=win)
-        s.key("ctrl+End")
-        s.type_text("ж")
-        s.key("ctrl+s", delay=1.0)
-        got = saved(s, path)
-        assert got == before + "ж".encode("utf-16-le"), got[-20:]
-        s.key("alt+F4")
-        s.wait_exit(p, timeout=30)
+    # Read as ISO-8859-2 (its letter guess) the "ß" would be saved as the byte DF, read as Windows-1250
+    # the "ж" could not be saved at all.
+    for name, typed, encoding in (("de-utf8.html", "ß", "utf-8"), ("ru-utf16le.html", "ж", "utf-16-le")):
+        with DesktopSession() as s:
+            path, before = fixture(s, name)
+            p, win = start_mirex2(s, path)
+            s.click(600, 400, win=win)
+            s.key("ctrl+End")
+            s.type_text(typed)
+            s.key("ctrl+s", delay=1.0)
+            got = saved(s, path)
+            assert got == before + typed.encode(encoding), (name, got[-20:])
+            s.key("alt+F4")
+            s.wait_exit(p, timeout=30)
 
 
 def test_mirex2_asks_before_writing_over_unreadable_bytes():

@@ -5,6 +5,7 @@
 #include "EditTextWriter.h"
 
 #include "../support/ChildProcess.h"
+#include "../support/EncodingFixtures.h"
 #include "../support/TestFiles.h"
 
 #include <QFileInfo>
@@ -139,10 +140,19 @@ void FilesTest::mixedLineBreaksKeptLineByLine()
     QVERIFY(doc.saveToFile(out, doc.codePage(), false, *doc.fileLineBreak()));
     QCOMPARE(readAll(out), QByteArray("a\r\nnew\r\nb\nc\n"));
 
-    // A fresh text (a tool's output) has no breaks of the file's any more.
+    // A tool's text of other lines has no breaks of the file's any more, and the document says so.
+    QVERIFY(!doc.lineBreaksJoined());
     doc.replaceText(QStringLiteral("x\r\ny\r\n"));
+    QVERIFY(doc.lineBreaksJoined());
     QVERIFY(doc.saveToFile(out, doc.codePage(), false, *doc.fileLineBreak()));
     QCOMPARE(readAll(out), QByteArray("x\r\ny\r\n"));
+    // One of as many lines keeps each line's break by its number.
+    QVERIFY(doc.loadFromFile(in, 0));
+    QVERIFY(!doc.lineBreaksJoined());
+    doc.replaceText(QStringLiteral("A\r\nB\r\nC\r\n"));
+    QVERIFY(!doc.lineBreaksJoined());
+    QVERIFY(doc.saveToFile(out, doc.codePage(), false, *doc.fileLineBreak()));
+    QCOMPARE(readAll(out), QByteArray("A\r\nB\nC\n"));
 
     // The same when the text waits for a view.
     EditDocument later;
@@ -159,44 +169,32 @@ void FilesTest::mixedLineBreaksKeptLineByLine()
 // (the file kept) where the code page could not read every byte.
 void FilesTest::encodingFixtures()
 {
-    const QString folder = QStringLiteral(ENCODING_FIXTURES);
-    QFile table(folder + QStringLiteral("/cases.txt"));
-    QVERIFY(table.open(QIODevice::ReadOnly));
+    const std::vector<testsupport::EncodingCase> cases = testsupport::EncodingCases();
+    QVERIFY(cases.size() > 20);
     QVERIFY(setAnsiCodePageOverride(1252));
-    int rows = 0;
-    for (const QByteArray &raw : table.readAll().split('\n')) {
-        if (raw.isEmpty() || raw.startsWith('#'))
-            continue;
-        const QStringList f = QString::fromUtf8(raw).split(u'\t');
-        QCOMPARE(f.size(), 6);
-        ++rows;
-        const QString name = f[0];
-        QString expected = f[5];
-        expected.replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        const QString in = folder + u'/' + name;
+    for (const testsupport::EncodingCase &c : cases) {
         EditDocument doc;
         QString error;
-        QVERIFY2(doc.loadFromFile(in, 0, &error), qPrintable(error));
-        QVERIFY2(doc.codePage() == f[1].toInt(),
-                 qPrintable(QStringLiteral("%1: code page %2, not %3").arg(name).arg(doc.codePage()).arg(f[1])));
-        if (f[2] == QLatin1String("1"))
+        QVERIFY2(doc.loadFromFile(c.path, 0, &error), qPrintable(error));
+        QVERIFY2(doc.codePage() == c.quorinCodePage,
+                 qPrintable(QStringLiteral("%1: code page %2, not %3").arg(c.name).arg(doc.codePage()).arg(c.quorinCodePage)));
+        if (c.quorinShowsText)
             QVERIFY2(doc.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) ==
-                         QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                     qPrintable(name + QStringLiteral(": ") + doc.text()));
+                         QString(c.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                     qPrintable(c.name + QStringLiteral(": ") + doc.text()));
         const QString out = dir_.filePath(QStringLiteral("fixture-out"));
         QVERIFY(writeAll(out, "old"));
         const bool saved = doc.saveToFile(out, doc.codePage(), doc.hasSignature(),
                                           doc.fileLineBreak().value_or(LineBreak::CrLf), &error);
         if (doc.unreadableLine() > 0) {
-            QVERIFY2(!saved, qPrintable(name));
+            QVERIFY2(!saved, qPrintable(c.name));
             QCOMPARE(readAll(out), QByteArray("old"));
         } else {
-            QVERIFY2(saved, qPrintable(name + QStringLiteral(": ") + error));
-            QVERIFY2(readAll(out) == readAll(in), qPrintable(name));
+            QVERIFY2(saved, qPrintable(c.name + QStringLiteral(": ") + error));
+            QVERIFY2(readAll(out) == c.bytes, qPrintable(c.name));
         }
     }
     setAnsiCodePageOverride(0);
-    QVERIFY(rows > 20);
 }
 
 void FilesTest::codePagesRoundTrip_data()

@@ -467,6 +467,29 @@ private slots:
     }
 
     // Characters the code page cannot hold: the user is told before anything is written.
+    // A file of mixed line breaks saves each line's own back, by Ctrl+S as by any save; when a tool's text
+    // of other lines took the place of the file's, the save that makes the breaks one kind says so once.
+    void mixedLineBreaksAreKeptOrToldOnce() {
+        Write(at("mixed.txt"), "a\r\nb\nc\n");
+        fileinfoclass* doc = Open(at("mixed.txt"));
+        QVERIFY(doc);
+        {
+            ScriptedDialogs none(Fail);
+            QCOMPARE(form->SaveFileTab(nullptr, doc, 0, nullptr), 0);
+        }
+        QCOMPARE(ReadAll(at("mixed.txt")), QByteArray("a\r\nb\nc\n"));
+        doc->editdocument->replaceText(QStringLiteral("one line\r\n"));
+        {
+            ScriptedDialogs script(Fail);
+            script.answerIf(QStringLiteral("line breaks of more than one kind"), platform::IDOK);
+            QCOMPARE(form->SaveFileTab(nullptr, doc, 0, nullptr), 0);
+            QVERIFY(script.allUsed());
+        }
+        QCOMPARE(ReadAll(at("mixed.txt")), QByteArray("one line\r\n"));
+        ScriptedDialogs none(Fail);
+        QCOMPARE(form->SaveFileTab(nullptr, doc, 0, nullptr), 0);
+    }
+
     void unencodableCharactersAreToldFirst() {
         Write(at("latin.html"), "<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n");
         fileinfoclass* doc = Open(at("latin.html"));

@@ -327,6 +327,11 @@ TEST(CodePages, DetectionOrder) {
         {"utf-16 be without a signature", QByteArray("\0<\0p\0>", 6), 1201, false},
         {"utf-16 le, not all ascii", QByteArray("<\0p\0>\0\x1F\x04 \0\x1F\x04<\0/\0", 18), 1200, false},
         {"a stray zero byte in 8-bit text", QByteArray("ab\0cd\xb1\r\nlast", 12), 1250, false},
+        // The prober takes this for Greek; its punctuation bytes would be C1 controls there.
+        {"western bytes the prober misreads", QByteArray("Bytes without a declared charset: \x81\x8d\x8f\x90\x9d "
+                                                         "\xe9\xe8\xa3\r\nsecond line\r\n"), 1250, false},
+        {"undeclared cyrillic", QByteArray("<p>\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0! \xdd\xf2\xee "
+                                           "\xef\xf0\xe8\xec\xe5\xf0 \xf2\xe5\xea\xf1\xf2\xe0.</p>"), 1251, false},
         {"empty file", QByteArray(), 1250, false},
         {"utf-8 multi-byte", QByteArray("\xE2\x82\xAC 5"), 65001, false},
         {"overlong utf-8 is none", QByteArray("\xC0\xAF"), 1250, false},
