@@ -358,7 +358,7 @@ int LoadDocumentFile(TDocumentHost& form, const QString& path) {
                    QStringLiteral("Konwersja z UTF-8"), MsgIcon::Warning);
     if (loaded.Unreadable > 0)
         MessageBox(form.DocumentWindow(),
-                   QStringLiteral("Plik zawiera bajty, których nie można odczytać jako tekstu Unicode (%1), "
+                   QStringLiteral("Plik zawiera bajty, których nie można odczytać jako tekst Unicode (%1), "
                                   "pierwsze w wierszu %2. Zastąpiono je znakiem zastępczym.\n\nPlik na dysku "
                                   "pozostaje bez zmian; zapis zapyta najpierw, bo zapisałby znaki zastępcze "
                                   "w miejsce tych bajtów.")
