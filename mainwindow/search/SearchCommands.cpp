@@ -193,15 +193,51 @@ int AskReplace(TQuorinQEForm* form, const QString& found)
     return answer == platform::IDYES ? 1 : answer == platform::IDNO ? 0 : -1;
 }
 
+// A plain search steps to its next match in the editor's own bytes: no UTF-16 copy of a big page is made
+// for one step. Offsets in and out are UTF-16 units, as the text's search gives them.
+searchengine::Match FindInBytes(TQuorinQEForm* form, const searchengine::Pattern& pattern, const Target& t,
+                                const Span& span, bool forward)
+{
+    const platform::EditPositions& at = t.document->positions();
+    const QByteArrayView bytes = t.document->utf8Text();
+    const intptr_t rangeStart = at.positionFromOffset(span.rangeStart), rangeEnd = at.positionFromOffset(span.rangeEnd);
+    const auto found = [&](intptr_t start) {
+        searchengine::Match m;
+        m.start = at.offsetFromPosition(start);
+        m.length = at.offsetFromPosition(start + pattern.bytes.size()) - m.start;
+        return m;
+    };
+    intptr_t start = searchengine::findBytes(pattern, bytes, at.positionFromOffset(span.from), forward, rangeStart, rangeEnd);
+    if (start < 0 && !span.whole && (pattern.options & searchengine::WrapAround)) {
+        start = searchengine::findBytes(pattern, bytes, forward ? rangeStart : rangeEnd, forward, rangeStart, rangeEnd);
+        if (start >= 0)
+            form->ShowStatusMessage(forward ? QStringLiteral("Search went on from the top of the document.")
+                                            : QStringLiteral("Search went on from the bottom of the document."),
+                                    noticeflag::Navy);
+    }
+    return start < 0 ? searchengine::Match() : found(start);
+}
+
 Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const LastSearch& s, bool repeat)
 {
     const searchengine::Pattern pattern = searchengine::compile(s.text, s.options[searchbyte::Options]);
     if (!UsablePattern(form, pattern))
         return Outcome::Stopped;
     WindowControl busy(WindowControl::GuardScreenCursor, form);
+    const bool forward = s.options[searchbyte::Direction] == 0;
+    if (!pattern.bytes.isEmpty()) {
+        const Span span = SpanOf(t, s.options, t.document->positions().length(), repeat, false);
+        const searchengine::Match m = FindInBytes(form, pattern, t, span, forward);
+        if (!m.found())
+            return Outcome::NotFound;
+        if (forward)
+            SelectMatch(t.view, m.start, m.end());
+        else
+            SelectMatch(t.view, m.end(), m.start);
+        return Outcome::Done;
+    }
     const searchengine::Subject& searched = SearchedText(state, t.document);
     const QString& text = searched.text;
-    const bool forward = s.options[searchbyte::Direction] == 0;
     const Span span = SpanOf(t, s.options, text.size(), repeat, false);
     const searchengine::Match m = FindFrom(form, pattern, searched, span, forward);
     if (!m.found())

@@ -153,4 +153,55 @@ size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart,
     return count;
 }
 
+intptr_t findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
+                 intptr_t rangeEnd)
+{
+    const intptr_t m = needle.bytes.size();
+    if (m == 0)
+        return -1;
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+    const intptr_t size = utf8.size();
+    rangeEnd = std::clamp<intptr_t>(rangeEnd, 0, size);
+    rangeStart = std::clamp<intptr_t>(rangeStart, 0, rangeEnd);
+    from = std::clamp<intptr_t>(from, rangeStart, rangeEnd);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(needle.bytes.constData());
+    const bool fold = needle.foldsAscii;
+    const auto matchesAt = [&](intptr_t at) {
+        for (intptr_t i = 0; i < m; ++i)
+            if ((fold ? asciiLower(text[at + i]) : text[at + i]) != bytes[i])
+                return false;
+        return !needle.wholeWords || wholeWordAt(text, size, at, at + m, rangeStart, rangeEnd, needle.words);
+    };
+    if (!forward) {
+        for (intptr_t at = from - m; at >= rangeStart; --at)
+            if ((fold ? asciiLower(text[at]) : text[at]) == bytes[0] && matchesAt(at))
+                return at;
+        return -1;
+    }
+    intptr_t pos = from;
+#ifdef __SSE2__
+    const auto caseBit = [fold](unsigned char c) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi8(char(bytes[0]));
+    const __m128i lastByte = _mm_set1_epi8(char(bytes[m - 1]));
+    const __m128i firstBit = _mm_set1_epi8(caseBit(bytes[0]));
+    const __m128i lastBit = _mm_set1_epi8(caseBit(bytes[m - 1]));
+    for (; pos + 15 + m <= rangeEnd; pos += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos)), firstBit);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + m - 1)), lastBit);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
+        while (mask) {
+            const intptr_t at = pos + std::countr_zero(mask);
+            if (matchesAt(at))
+                return at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; pos + m <= rangeEnd; ++pos)
+        if (matchesAt(pos))
+            return pos;
+    return -1;
+}
+
 }  // namespace platform::bytesearch
