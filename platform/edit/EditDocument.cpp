@@ -1026,6 +1026,24 @@ void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out
     }
 }
 
+// Whether every line break of a slice is `eol` already, so that it can be written as it is (a slice never
+// ends between a CR and its LF): a page held with the breaks it is saved with is not copied line by line.
+bool breaksAlready(QByteArrayView slice, QByteArrayView eol)
+{
+    const char *p = slice.data(), *const stop = p + slice.size();
+    if (eol == QByteArrayView("\n"))
+        return !std::memchr(p, '\r', size_t(slice.size()));
+    if (eol == QByteArrayView("\r"))
+        return !std::memchr(p, '\n', size_t(slice.size()));
+    qsizetype feeds = 0;
+    for (const char *q = p; q < stop && (q = static_cast<const char *>(std::memchr(q, '\n', size_t(stop - q)))); ++q) {
+        if (q == p || q[-1] != '\r')
+            return false;
+        ++feeds;
+    }
+    return std::count(p, stop, '\r') == feeds;
+}
+
 // Line breaks in a text (CR LF, LF and a lone CR each count one).
 int64_t lineBreaksIn(QStringView text)
 {
@@ -1075,7 +1093,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
                     mended = QString::fromUtf8(slice).toUtf8();
                     slice = mended;
                 }
-                if (lineBreak) {
+                if (lineBreak && !breaksAlready(slice, eol)) {
                     convertLineBreaks(slice, eol, converted);
                     slice = converted;
                 }

@@ -391,6 +391,9 @@ void FilesTest::codePageTextWrittenInSlices_data()
     QTest::addRow("utf-16 le") << 1200 << QStringLiteral("aż\U0001F600\r\n日\r\n");
     QTest::addRow("utf-16 be") << 1201 << QStringLiteral("aż\U0001F600\r\n日\r\n");
     QTest::addRow("windows-1250") << 1250 << QStringLiteral("Zażółć gęślą\r\njaźń\r\n");
+    // Slices whose breaks are all the ones written, and slices that mix them.
+    QTest::addRow("utf-8 crlf") << 65001 << QStringLiteral("ż line\r\n\r\nnext\r\n");
+    QTest::addRow("utf-8 mixed") << 65001 << QStringLiteral("ż\r\nb\rc\nd\r\n\n\r");
     QTest::addRow("utf-32 be") << 12001 << QStringLiteral("aż\U0001F600\r\n日\r\n");
 }
 
