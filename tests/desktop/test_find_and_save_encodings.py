@@ -1,7 +1,8 @@
 """quorin through its window: Find from the top and Find/Replace Next (F3) step to each match in turn on
 a page whose lines hold letters of two, three and four bytes before the matches, so each typed key replaces
 the right one; Ctrl+S then writes every other byte as it was. Pages loaded in UTF-16 and in Windows-1250
-are saved back in them, the typed key in front."""
+are saved back in them, the typed key in front. A long search (an expression that reads the rest of each
+line at every place) shows its notice, Escape cancels it, and the window goes on as before."""
 import os
 import sys
 
@@ -84,5 +85,34 @@ def test_pages_saved_back_in_their_encodings():
             assert p.poll() is None
 
 
+def test_escape_cancels_a_long_search():
+    with DesktopSession() as s:
+        path = s.path("home", "slowfind.html")
+        line = "<p>" + "ab " * 3000 + "</p>"
+        body = "<!DOCTYPE html>\r\n<html><body>\r\n" + "\r\n".join([line] * 3000) + "\r\n</body></html>\r\n"
+        with open(path, "wb") as f:
+            f.write(body.encode())
+        p, win = open_page(s, path, r"slowfind\.html")
+        s.key("ctrl+Home")
+        s.key("ctrl+f")
+        dialog = s.wait_window(r"^Find Text", timeout=20, proc=p)
+        s.type_text("(?=[^<]*[yz]{3})ab")
+        s.key("alt+x", "space")  # to "Regular expressions" and on
+        s.key("Return")
+        s.wait_no_window(r"^Find Text", timeout=20)
+        s.wait_window(r"^Tagsmith: Searching", timeout=60, proc=p)
+        s.key("Escape", delay=0)
+        s.wait_no_window(r"^Tagsmith: Searching", timeout=20)
+        # The window goes on: a key goes into the text, nothing selected by the cancelled search.
+        s.activate(win)
+        s.key("ctrl+Home")
+        s.type_text("Q")
+        s.key("ctrl+s", delay=0.5)
+        data = s.wait_file(path, lambda d: d.startswith(b"Q"), timeout=60)
+        assert data == b"Q" + body.encode()
+        assert p.poll() is None, "the program ended:\n" + s.log(p)
+
+
 if __name__ == "__main__":
-    run([test_find_next_steps_to_each_match, test_pages_saved_back_in_their_encodings])
+    run([test_find_next_steps_to_each_match, test_pages_saved_back_in_their_encodings,
+         test_escape_cancels_a_long_search])
