@@ -69,7 +69,7 @@ struct Program {
 
 struct Run {
     double openMs = -1, openWaitMs = -1;
-    double saveMs = -1, saveWaitMs = -1, saveExtraMb = -1;
+    double saveMs = -1, saveWaitMs = -1, saveExtraMb = -1, idleMbPerS = -1;
     double findMs = -1, findWaitMs = -1, nextMs = -1, nextWaitMs = -1;
     double keyMedianMs = -1, keyP90Ms = -1, typingWaitMs = -1;
 };
@@ -228,7 +228,16 @@ private:
     {
         if (!program.modified(windowTitle(x_, window_)))
             return;  // the key did not reach the text
-        const long before = statusKb(pid, "VmRSS:");
+        // What the program's own idle work (a wrapped page's layout, made in idle time) adds meanwhile is
+        // not the save's: it is measured over the second before and printed beside.
+        long before = statusKb(pid, "VmRSS:");
+        resetPeak(pid);
+        QThread::msleep(1000);
+        ask();
+        const long idle = statusKb(pid, "VmHWM:");
+        if (before > 0 && idle > 0)
+            run.idleMbPerS = std::max(0L, idle - before) / 1024.0;
+        before = statusKb(pid, "VmRSS:");
         resetPeak(pid);
         longest_ = 0;
         QElapsedTimer t;
@@ -462,6 +471,7 @@ int main(int argc, char** argv)
                 v["save"].push_back(r.saveMs);
                 v["savewait"].push_back(r.saveWaitMs);
                 v["saveextra"].push_back(r.saveExtraMb);
+                v["idle"].push_back(r.idleMbPerS);
                 v["find"].push_back(r.findMs);
                 v["findwait"].push_back(r.findWaitMs);
                 v["next"].push_back(r.nextMs);
@@ -484,8 +494,9 @@ int main(int argc, char** argv)
             std::printf("  %s\n", qPrintable(programs[p].name));
             std::printf("    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms\n", m["open"],
                         ratio("open"), m["openwait"]);
-            std::printf("    save until the mark goes          %8.0f ms (%5.2fx)  longest silence %6.0f ms  extra peak %6.1f MB\n",
-                        m["save"], ratio("save"), m["savewait"], m["saveextra"]);
+            std::printf("    save until the mark goes          %8.0f ms (%5.2fx)  longest silence %6.0f ms  extra peak %6.1f MB"
+                        " (idle growth before: %.1f MB/s)\n",
+                        m["save"], ratio("save"), m["savewait"], m["saveextra"], m["idle"]);
             if (pages[c].quorinOnly && plainSave[p] > 0)
                 std::printf("    the same beside its plain save of the page in UTF-8: %5.2fx\n", m["save"] / plainSave[p]);
             if (m["next"] >= 0) {

@@ -95,8 +95,9 @@ bool ConfirmEncodable(QWidget* owner, fileinfoclass* document, int32_t codepage,
     return false;
 }
 
-// While a save runs past a second, the status bar shows how far it got and the window goes on answering
-// (repaints, timers, the window manager's questions); keys and clicks wait until the save is done, so
+// While a save runs past a second, the status bar shows how far it got, and from a fifth of a second on the
+// window goes on answering (repaints, timers, the window manager's questions) while the text is written
+// (not while the disk takes the written file at the end); keys and clicks wait until the save is done, so
 // nothing changes the text while it is being written. A close asked for meanwhile is asked again after it.
 class SaveProgressNotice : public QObject {
 public:
@@ -123,13 +124,14 @@ protected:
 
 private:
     void Progress(qint64 done, qint64 total) {
-        if (clock_.elapsed() < 1000 || (pumped_.isValid() && pumped_.elapsed() < 50)) return;
+        // The window answers from a fifth of a second on; the notice comes once the save has taken a second.
+        if (clock_.elapsed() < 200 || (pumped_.isValid() && pumped_.elapsed() < 50)) return;
         if (!watching_) {
             qApp->installEventFilter(this);
             watching_ = true;
         }
         const int percent = total > 0 ? int(done * 100 / total) : 0;
-        if (percent != shown_) {
+        if (clock_.elapsed() >= 1000 && percent != shown_) {
             form_->ShowStatusMessage(QStringLiteral("Saving %1... %2%").arg(name_).arg(percent), 0);
             shown_ = percent;
         }

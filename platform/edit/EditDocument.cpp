@@ -1085,10 +1085,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             const qint64 total = qint64(document.sci()->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
             qint64 done = 0;
             const SaveProgress progress = saveProgress();
-            const bool read = document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
-                if (progress && done > 0)
-                    progress(done, total);
-                done += slice.size();
+            const auto writeSlice = [&](QByteArrayView slice) {
                 if (firstInvalidUtf8(slice.data(), size_t(slice.size())) >= 0) {
                     mended = QString::fromUtf8(slice).toUtf8();
                     slice = mended;
@@ -1106,6 +1103,14 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
                     return false;
                 }
                 return bytes.isEmpty() || put(bytes);
+            };
+            const bool read = document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
+                const bool written = writeSlice(slice);
+                // Told once the slice is done with: whatever runs meanwhile may move the editor's buffer.
+                done += slice.size();
+                if (written && progress && done < total)
+                    progress(done, total);
+                return written;
             });
             if (!read || refused)
                 return false;
