@@ -20,24 +20,21 @@
 namespace benchsupport {
 
 // The first visible window whose title holds `title` (0: none yet).
-inline Window windowNamed(const QString& display, const QString& title)
-{
+inline Window windowNamed(const QString& display, const QString& title) {
     QProcess search;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     search.setProcessEnvironment(env);
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), title});
     search.waitForFinished(5000);
-    if (search.exitCode() != 0)
-        return 0;
+    if (search.exitCode() != 0) return 0;
     const QList<QByteArray> ids = search.readAllStandardOutput().trimmed().split('\n');
     return ids.isEmpty() ? 0 : Window(ids.first().trimmed().toULong());
 }
 
 // The window's title (_NET_WM_NAME, else WM_NAME).
-inline QString windowTitle(Display* x, Window window)
-{
+inline QString windowTitle(Display* x, Window window) {
     const Atom name = XInternAtom(x, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
     Atom type = 0;
@@ -45,7 +42,8 @@ inline QString windowTitle(Display* x, Window window)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     QString out;
-    if (XGetWindowProperty(x, window, name, 0, 4096, False, utf8, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(x, window, name, 0, 4096, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
         data && type == utf8) {
         out = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
     } else {
@@ -55,8 +53,7 @@ inline QString windowTitle(Display* x, Window window)
             XFree(plain);
         }
     }
-    if (data)
-        XFree(data);
+    if (data) XFree(data);
     return out;
 }
 
@@ -64,8 +61,7 @@ inline QString windowTitle(Display* x, Window window)
 // from its event loop. The answer goes to the client that manages the root window's children, so the
 // bench takes that part for the wait, passing on every window the program maps or moves meanwhile
 // (the display has no window manager). False when no answer came in time.
-inline bool answersPing(Display* x, Window window, int limitMs)
-{
+inline bool answersPing(Display* x, Window window, int limitMs) {
     const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
     const Window root = DefaultRootWindow(x);
@@ -98,8 +94,8 @@ inline bool answersPing(Display* x, Window window, int limitMs)
                 changes.border_width = e.xconfigurerequest.border_width;
                 changes.sibling = e.xconfigurerequest.above;
                 changes.stack_mode = e.xconfigurerequest.detail;
-                XConfigureWindow(x, e.xconfigurerequest.window, static_cast<unsigned>(e.xconfigurerequest.value_mask),
-                                 &changes);
+                XConfigureWindow(x, e.xconfigurerequest.window,
+                                 static_cast<unsigned>(e.xconfigurerequest.value_mask), &changes);
             } else if (e.type == CirculateRequest) {
                 if (e.xcirculaterequest.place == PlaceOnTop)
                     XRaiseWindow(x, e.xcirculaterequest.window);
@@ -110,8 +106,7 @@ inline bool answersPing(Display* x, Window window, int limitMs)
                 answered = true;
             }
         }
-        if (!answered)
-            QThread::usleep(200);
+        if (!answered) QThread::usleep(200);
     }
     XSelectInput(x, root, NoEventMask);
     XFlush(x);
@@ -121,17 +116,14 @@ inline bool answersPing(Display* x, Window window, int limitMs)
 // Real key events through the XTest extension, as a keyboard gives them to the focused window.
 class XKeys {
 public:
-    explicit XKeys(Display* x) : x_(x)
-    {
+    explicit XKeys(Display* x) : x_(x) {
         if (void* lib = dlopen("libXtst.so.6", RTLD_NOW))
             fake_ = reinterpret_cast<FakeKey>(dlsym(lib, "XTestFakeKeyEvent"));
     }
     bool usable() const { return fake_ != nullptr; }
     // A key with modifiers, as xdotool names them: "ctrl+End", "F3", "a", "shift+F3", "Return".
-    bool press(const QString& chord)
-    {
-        if (!fake_)
-            return false;
+    bool press(const QString& chord) {
+        if (!fake_) return false;
         std::vector<KeyCode> codes;
         for (const QString& part : chord.split(QLatin1Char('+'))) {
             const QString name = part == QLatin1String("ctrl")    ? QStringLiteral("Control_L")
@@ -140,8 +132,7 @@ public:
                                                                   : part;
             const KeySym sym = XStringToKeysym(name.toLatin1().constData());
             const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(x_, sym);
-            if (!code)
-                return false;
+            if (!code) return false;
             codes.push_back(code);
         }
         for (KeyCode c : codes)
@@ -158,4 +149,4 @@ private:
     FakeKey fake_ = nullptr;
 };
 
-}  // namespace benchsupport
+} // namespace benchsupport

@@ -60,11 +60,11 @@ const char* const kNeedle = "quorinbenchneedle";
 struct Program {
     QString name;
     QString path;
-    QStringList before;                            // arguments ahead of the file
-    std::function<bool(const QString&)> modified;  // the title shows unsaved changes
-    bool findDialog = true;                        // Ctrl+F opens a find dialog that takes the text
-    bool closeDialog = false;                      // ... and stays open until Escape
-    bool tip = false;                              // a start-up tip window comes up beside the window
+    QStringList before;                           // arguments ahead of the file
+    std::function<bool(const QString&)> modified; // the title shows unsaved changes
+    bool findDialog = true;                       // Ctrl+F opens a find dialog that takes the text
+    bool closeDialog = false;                     // ... and stays open until Escape
+    bool tip = false;                             // a start-up tip window comes up beside the window
 };
 
 struct Run {
@@ -74,20 +74,16 @@ struct Run {
     double keyMedianMs = -1, keyP90Ms = -1, typingWaitMs = -1;
 };
 
-double median(std::vector<double> v, double share = 0.5)
-{
+double median(std::vector<double> v, double share = 0.5) {
     v.erase(std::remove_if(v.begin(), v.end(), [](double d) { return d < 0; }), v.end());
-    if (v.empty())
-        return -1;
+    if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
 }
 
-long statusKb(qint64 pid, const char* field)
-{
+long statusKb(qint64 pid, const char* field) {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
@@ -95,15 +91,12 @@ long statusKb(qint64 pid, const char* field)
 }
 
 // The high-water mark starts again from the resident memory now (Linux 4.0 on).
-void resetPeak(qint64 pid)
-{
+void resetPeak(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-void copyTree(const QString& from, const QString& to)
-{
+void copyTree(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -122,8 +115,8 @@ public:
     bool usable() const { return keys_.usable(); }
 
     // Launches and drives one run; `steps` picks what is measured after the open.
-    Run runOnce(const Program& program, const QString& file, const QString& home, bool saveOnly, int keyCount)
-    {
+    Run runOnce(const Program& program, const QString& file, const QString& home, bool saveOnly,
+                int keyCount) {
         Run run;
         QProcess p;
         QProcessEnvironment env = benchsupport::privateHome(home);
@@ -146,8 +139,7 @@ public:
         window_ = 0;
         while (clock.elapsed() < kLimitMs && p.state() == QProcess::Running && !window_) {
             window_ = windowNamed(display_, name);
-            if (!window_)
-                p.waitForFinished(5);
+            if (!window_) p.waitForFinished(5);
         }
         if (window_) {
             longest_ = 0;
@@ -156,7 +148,8 @@ public:
             const double tipMs = program.tip ? dismissTip() : 0;
             QElapsedTimer key;
             key.start();
-            if (answered && focus() && press(QStringLiteral("ctrl+End")) && press(QStringLiteral("x")) && ask() && ask()) {
+            if (answered && focus() && press(QStringLiteral("ctrl+End")) && press(QStringLiteral("x")) &&
+                ask() && ask()) {
                 // The tip's time is a person's, not the program's: it is left out.
                 run.openMs = answeredMs + key.nsecsElapsed() / 1e6;
                 run.openWaitMs = longest_;
@@ -181,24 +174,21 @@ public:
 
 private:
     // One question; its wait counts towards the longest.
-    bool ask()
-    {
+    bool ask() {
         QElapsedTimer t;
         t.start();
         const bool answered = answersPing(x_, window_, kLimitMs);
         longest_ = std::max(longest_, t.nsecsElapsed() / 1e6);
         return answered;
     }
-    bool focus()
-    {
+    bool focus() {
         XSetInputFocus(x_, window_, RevertToParent, CurrentTime);
         XSync(x_, False);
         return true;
     }
     bool press(const QString& chord) { return keys_.press(chord); }
     // The start-up tip, when it comes within two seconds, closed with its default button.
-    double dismissTip()
-    {
+    double dismissTip() {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 2000) {
@@ -215,19 +205,15 @@ private:
         return t.nsecsElapsed() / 1e6;
     }
     // Presses a key, then asks until the window has answered twice: the time of the whole.
-    double timedKey(const QString& chord)
-    {
+    double timedKey(const QString& chord) {
         QElapsedTimer t;
         t.start();
-        if (!press(chord) || !ask() || !ask())
-            return -1;
+        if (!press(chord) || !ask() || !ask()) return -1;
         return t.nsecsElapsed() / 1e6;
     }
 
-    void measureSave(qint64 pid, const Program& program, Run& run)
-    {
-        if (!program.modified(windowTitle(x_, window_)))
-            return;  // the key did not reach the text
+    void measureSave(qint64 pid, const Program& program, Run& run) {
+        if (!program.modified(windowTitle(x_, window_))) return; // the key did not reach the text
         // What the program's own idle work (a wrapped page's layout, made in idle time) adds meanwhile is
         // not the save's: it is measured over the second before and printed beside.
         long before = statusKb(pid, "VmRSS:");
@@ -235,8 +221,7 @@ private:
         QThread::msleep(1000);
         ask();
         const long idle = statusKb(pid, "VmHWM:");
-        if (before > 0 && idle > 0)
-            run.idleMbPerS = std::max(0L, idle - before) / 1024.0;
+        if (before > 0 && idle > 0) run.idleMbPerS = std::max(0L, idle - before) / 1024.0;
         before = statusKb(pid, "VmRSS:");
         resetPeak(pid);
         longest_ = 0;
@@ -244,22 +229,17 @@ private:
         t.start();
         press(QStringLiteral("ctrl+s"));
         while (t.elapsed() < kLimitMs) {
-            if (!ask())
-                return;
-            if (!program.modified(windowTitle(x_, window_)))
-                break;
+            if (!ask()) return;
+            if (!program.modified(windowTitle(x_, window_))) break;
         }
         run.saveMs = t.nsecsElapsed() / 1e6;
         run.saveWaitMs = longest_;
         const long peak = statusKb(pid, "VmHWM:");
-        if (before > 0 && peak > 0)
-            run.saveExtraMb = std::max(0L, peak - before) / 1024.0;
+        if (before > 0 && peak > 0) run.saveExtraMb = std::max(0L, peak - before) / 1024.0;
     }
 
-    void measureFind(const Program& program, Run& run)
-    {
-        if (timedKey(QStringLiteral("ctrl+Home")) < 0)
-            return;
+    void measureFind(const Program& program, Run& run) {
+        if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
         if (program.findDialog) {
             press(QStringLiteral("ctrl+f"));
             // The dialog is up once the window answers; the text goes into its field.
@@ -277,25 +257,21 @@ private:
                 QThread::msleep(100);
                 focus();
             }
-            if (timedKey(QStringLiteral("ctrl+Home")) < 0)
-                return;
+            if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
         }
         longest_ = 0;
         run.nextMs = timedKey(QStringLiteral("F3"));
         run.nextWaitMs = longest_;
     }
 
-    void measureTyping(int keyCount, Run& run)
-    {
+    void measureTyping(int keyCount, Run& run) {
         focus();
-        if (timedKey(QStringLiteral("ctrl+End")) < 0)
-            return;
+        if (timedKey(QStringLiteral("ctrl+End")) < 0) return;
         std::vector<double> each;
         longest_ = 0;
         for (int i = 0; i < keyCount; ++i) {
             const double ms = timedKey(QString(QLatin1Char(char('a' + i % 26))));
-            if (ms < 0)
-                return;
+            if (ms < 0) return;
             each.push_back(ms);
         }
         run.keyMedianMs = median(each);
@@ -310,38 +286,36 @@ private:
     double longest_ = 0;
 };
 
-QByteArray withNeedle(QByteArray page)
-{
+QByteArray withNeedle(QByteArray page) {
     const qsizetype at = page.lastIndexOf("</body>");
     page.insert(at, QByteArray("<p>") + kNeedle + "</p>\r\n");
     return page;
 }
 
 // The page in Windows-1250, declared so: its Polish letters in their single bytes, its CJK text in ASCII.
-QByteArray windows1250(QByteArray page)
-{
+QByteArray windows1250(QByteArray page) {
     const std::pair<const char*, const char*> letters[] = {
-        {"\xC5\xBC", "\xBF"}, {"\xC3\xB3", "\xF3"}, {"\xC5\x82", "\xB3"}, {"\xC4\x87", "\xE6"}, {"\xC4\x99", "\xEA"},
-        {"\xC5\x9B", "\x9C"}, {"\xC4\x85", "\xB9"}, {"\xC5\xBA", "\x9F"}, {"\xC5\x84", "\xF1"},
-        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "nihongo"}};
+        {"\xC5\xBC", "\xBF"}, {"\xC3\xB3", "\xF3"},
+        {"\xC5\x82", "\xB3"}, {"\xC4\x87", "\xE6"},
+        {"\xC4\x99", "\xEA"}, {"\xC5\x9B", "\x9C"},
+        {"\xC4\x85", "\xB9"}, {"\xC5\xBA", "\x9F"},
+        {"\xC5\x84", "\xF1"}, {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "nihongo"}};
     for (const auto& [from, to] : letters)
         page.replace(from, to);
     page.replace("<head>", "<head><meta charset=\"windows-1250\">");
     return page;
 }
 
-QByteArray utf16(const QByteArray& page)
-{
+QByteArray utf16(const QByteArray& page) {
     const QString text = QString::fromUtf8(page);
     QByteArray out("\xFF\xFE", 2);
     out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     return out;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
@@ -352,9 +326,25 @@ int main(int argc, char** argv)
         return [mark](const QString& title) { return title.endsWith(QLatin1String(mark)); };
     };
     std::vector<Program> programs{
-        {QStringLiteral("bare QScintilla (floor)"), QStringLiteral(FLOOR_PROGRAM), {}, endsWith("*"), false, false},
-        {QStringLiteral("quorin"), QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"), {}, endsWith("**"), true, false, true},
-        {QStringLiteral("mirex2"), QStringLiteral(MIREX2_PROGRAM_DIR "/mirex2"), {}, endsWith(" *"), true, true},
+        {QStringLiteral("bare QScintilla (floor)"),
+         QStringLiteral(FLOOR_PROGRAM),
+         {},
+         endsWith("*"),
+         false,
+         false},
+        {QStringLiteral("quorin"),
+         QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"),
+         {},
+         endsWith("**"),
+         true,
+         false,
+         true},
+        {QStringLiteral("mirex2"),
+         QStringLiteral(MIREX2_PROGRAM_DIR "/mirex2"),
+         {},
+         endsWith(" *"),
+         true,
+         true},
     };
     for (const Program& p : programs)
         if (!QFile::exists(p.path)) {
@@ -363,16 +353,32 @@ int main(int argc, char** argv)
         }
     // --before DIR: another build's quorin/quorin and mirex2/mirex2 (their program folders copied whole)
     // run in the same rounds, for a before-and-after table from one run.
-    if (const int at = int(app.arguments().indexOf(QStringLiteral("--before"))); at > 0 && at + 1 < app.arguments().size()) {
+    if (const int at = int(app.arguments().indexOf(QStringLiteral("--before")));
+        at > 0 && at + 1 < app.arguments().size()) {
         const QString dir = app.arguments().at(at + 1);
-        programs.push_back({QStringLiteral("quorin before"), dir + QStringLiteral("/quorin/quorin"), {}, endsWith("**"), true, false, true});
-        programs.push_back({QStringLiteral("mirex2 before"), dir + QStringLiteral("/mirex2/mirex2"), {}, endsWith(" *"), true, true});
+        programs.push_back({QStringLiteral("quorin before"),
+                            dir + QStringLiteral("/quorin/quorin"),
+                            {},
+                            endsWith("**"),
+                            true,
+                            false,
+                            true});
+        programs.push_back({QStringLiteral("mirex2 before"),
+                            dir + QStringLiteral("/mirex2/mirex2"),
+                            {},
+                            endsWith(" *"),
+                            true,
+                            true});
     }
     const QString geany = QStandardPaths::findExecutable(QStringLiteral("geany"));
     if (!geany.isEmpty())
-        programs.push_back({QStringLiteral("Geany"), geany,
-                            {QStringLiteral("--new-instance"), QStringLiteral("--no-session"), QStringLiteral("--no-msgwin")},
-                            [](const QString& title) { return title.startsWith(QLatin1Char('*')); }, true, true});
+        programs.push_back({QStringLiteral("Geany"),
+                            geany,
+                            {QStringLiteral("--new-instance"), QStringLiteral("--no-session"),
+                             QStringLiteral("--no-msgwin")},
+                            [](const QString& title) { return title.startsWith(QLatin1Char('*')); },
+                            true,
+                            true});
     else
         std::printf("Geany is not installed: its figures are left out\n");
 
@@ -387,12 +393,13 @@ int main(int argc, char** argv)
 
     int number = 0;
     for (int n = 270; n < 360 && !number; ++n)
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             number = n;
     const QString display = QStringLiteral(":%1").arg(number);
     QProcess server;
-    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++i)
         QThread::msleep(50);
     Display* x = nullptr;
@@ -419,15 +426,16 @@ int main(int argc, char** argv)
     std::vector<Page> pages{{huge ? QStringLiteral("200 MB page") : QStringLiteral("20 MB page"),
                              work.filePath(QStringLiteral("bench-window.html")), false}};
     if (!huge) {
-        pages.push_back({QStringLiteral("the page in UTF-16"), work.filePath(QStringLiteral("bench-window-utf16.html")), true});
-        pages.push_back({QStringLiteral("the page in Windows-1250"), work.filePath(QStringLiteral("bench-window-1250.html")), true});
+        pages.push_back({QStringLiteral("the page in UTF-16"),
+                         work.filePath(QStringLiteral("bench-window-utf16.html")), true});
+        pages.push_back({QStringLiteral("the page in Windows-1250"),
+                         work.filePath(QStringLiteral("bench-window-1250.html")), true});
     }
-    const std::vector<QByteArray> bytes = huge ? std::vector<QByteArray>{page}
-                                               : std::vector<QByteArray>{page, utf16(page), windows1250(page)};
+    const std::vector<QByteArray> bytes =
+        huge ? std::vector<QByteArray>{page} : std::vector<QByteArray>{page, utf16(page), windows1250(page)};
     for (size_t i = 0; i < pages.size(); ++i) {
         QFile f(pages[i].path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes[i]) != bytes[i].size())
-            return 1;
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes[i]) != bytes[i].size()) return 1;
         std::printf("%s: %.1f MB\n", qPrintable(pages[i].label), bytes[i].size() / 1048576.0);
     }
 
@@ -442,28 +450,28 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round)
         for (size_t c = 0; c < pages.size(); ++c)
             for (size_t p = 0; p < programs.size(); ++p) {
-                if (pages[c].quorinOnly && !programs[p].name.startsWith(QLatin1String("quorin")))
-                    continue;
+                if (pages[c].quorinOnly && !programs[p].name.startsWith(QLatin1String("quorin"))) continue;
                 const QString home = work.filePath(QStringLiteral("run%1").arg(fresh++));
                 copyTree(templates[p], home);
                 // The page is written again: a save must not leave the next run another file.
                 QFile f(pages[c].path);
-                if (f.open(QIODevice::WriteOnly))
-                    f.write(bytes[c]);
+                if (f.open(QIODevice::WriteOnly)) f.write(bytes[c]);
                 f.close();
-                runs[{c, p}].push_back(driver.runOnce(programs[p], pages[c].path, home, huge || pages[c].quorinOnly, keyCount));
+                runs[{c, p}].push_back(
+                    driver.runOnce(programs[p], pages[c].path, home, huge || pages[c].quorinOnly, keyCount));
                 QDir(home).removeRecursively();
             }
 
-    std::printf("medians of %d interleaved rounds, a fresh home each run; ratios to the floor of the same run\n", rounds);
+    std::printf(
+        "medians of %d interleaved rounds, a fresh home each run; ratios to the floor of the same run\n",
+        rounds);
     std::printf("(the longest silence: the longest one question to the window waited for its answer)\n");
     for (size_t c = 0; c < pages.size(); ++c) {
         std::printf("%s\n", qPrintable(pages[c].label));
         std::map<QString, double> floor;
-        static std::map<size_t, double> plainSave;  // each program's save of the first page
+        static std::map<size_t, double> plainSave; // each program's save of the first page
         for (size_t p = 0; p < programs.size(); ++p) {
-            if (!runs.count({c, p}))
-                continue;
+            if (!runs.count({c, p})) continue;
             std::map<QString, std::vector<double>> v;
             for (const Run& r : runs[{c, p}]) {
                 v["open"].push_back(r.openMs);
@@ -483,31 +491,34 @@ int main(int argc, char** argv)
             std::map<QString, double> m;
             for (const auto& [k, list] : v)
                 m[k] = median(list);
-            if (p == 0 && !pages[c].quorinOnly)
-                floor = m;
-            if (c == 0)
-                plainSave[p] = m["save"];
+            if (p == 0 && !pages[c].quorinOnly) floor = m;
+            if (c == 0) plainSave[p] = m["save"];
             const auto ratio = [&](const char* k) {
                 const double f = floor.count(k) ? floor[k] : -1;
                 return f > 0 && m[k] >= 0 ? m[k] / f : 0.0;
             };
             std::printf("  %s\n", qPrintable(programs[p].name));
-            std::printf("    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms\n", m["open"],
-                        ratio("open"), m["openwait"]);
-            std::printf("    save until the mark goes          %8.0f ms (%5.2fx)  longest silence %6.0f ms  extra peak %6.1f MB"
+            std::printf("    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms\n",
+                        m["open"], ratio("open"), m["openwait"]);
+            std::printf("    save until the mark goes          %8.0f ms (%5.2fx)  longest silence %6.0f ms  "
+                        "extra peak %6.1f MB"
                         " (idle growth before: %.1f MB/s)\n",
                         m["save"], ratio("save"), m["savewait"], m["saveextra"], m["idle"]);
             if (pages[c].quorinOnly && plainSave[p] > 0)
-                std::printf("    the same beside its plain save of the page in UTF-8: %5.2fx\n", m["save"] / plainSave[p]);
+                std::printf("    the same beside its plain save of the page in UTF-8: %5.2fx\n",
+                            m["save"] / plainSave[p]);
             if (m["next"] >= 0) {
                 if (m["find"] >= 0)
-                    std::printf("    find from the top (the dialog)    %8.0f ms           longest silence %6.0f ms\n",
-                                m["find"], m["findwait"]);
-                std::printf("    find next (F3) to the last lines  %8.0f ms (%5.2fx)  longest silence %6.0f ms\n", m["next"],
-                            ratio("next"), m["nextwait"]);
+                    std::printf(
+                        "    find from the top (the dialog)    %8.0f ms           longest silence %6.0f ms\n",
+                        m["find"], m["findwait"]);
+                std::printf(
+                    "    find next (F3) to the last lines  %8.0f ms (%5.2fx)  longest silence %6.0f ms\n",
+                    m["next"], ratio("next"), m["nextwait"]);
             }
             if (m["key"] >= 0)
-                std::printf("    a key at the end, median / 90%%    %8.2f / %.2f ms (%5.2fx / %5.2fx)  longest silence %6.0f ms\n",
+                std::printf("    a key at the end, median / 90%%    %8.2f / %.2f ms (%5.2fx / %5.2fx)  "
+                            "longest silence %6.0f ms\n",
                             m["key"], m["key90"], ratio("key"), ratio("key90"), m["typewait"]);
         }
     }
