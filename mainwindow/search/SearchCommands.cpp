@@ -169,6 +169,14 @@ bool UsablePattern(TQuorinQEForm* form, const searchengine::Pattern& pattern)
     return false;
 }
 
+// The notice of a search that went on from the other end of the document.
+void ShowWrapNotice(TQuorinQEForm* form, bool forward)
+{
+    form->ShowStatusMessage(forward ? QStringLiteral("Search went on from the top of the document.")
+                                    : QStringLiteral("Search went on from the bottom of the document."),
+                            noticeflag::Navy);
+}
+
 // The next match of a search from the span, wrapping around once when the option asks for it.
 searchengine::Match FindFrom(TQuorinQEForm* form, const searchengine::Pattern& pattern, const searchengine::Subject& text,
                              const Span& span, bool forward)
@@ -178,9 +186,7 @@ searchengine::Match FindFrom(TQuorinQEForm* form, const searchengine::Pattern& p
         m = searchengine::find(pattern, text, forward ? span.rangeStart : span.rangeEnd, forward, span.rangeStart,
                                span.rangeEnd);
         if (m.found())
-            form->ShowStatusMessage(forward ? QStringLiteral("Search went on from the top of the document.")
-                                            : QStringLiteral("Search went on from the bottom of the document."),
-                                    noticeflag::Navy);
+            ShowWrapNotice(form, forward);
     }
     return m;
 }
@@ -219,9 +225,7 @@ searchengine::Match FindInBytes(TQuorinQEForm* form, const searchengine::Pattern
     if (start < 0 && !span.whole && (pattern.options & searchengine::WrapAround)) {
         start = searchengine::findBytes(pattern, bytes, forward ? rangeStart : rangeEnd, forward, rangeStart, rangeEnd);
         if (start >= 0)
-            form->ShowStatusMessage(forward ? QStringLiteral("Search went on from the top of the document.")
-                                            : QStringLiteral("Search went on from the bottom of the document."),
-                                    noticeflag::Navy);
+            ShowWrapNotice(form, forward);
     }
     return start < 0 ? searchengine::Match() : found(start);
 }
@@ -333,9 +337,7 @@ Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const L
     }
     const searchengine::Match& m = found->match;
     if (found->wrapped)
-        form->ShowStatusMessage(forward ? QStringLiteral("Search went on from the top of the document.")
-                                        : QStringLiteral("Search went on from the bottom of the document."),
-                                noticeflag::Navy);
+        ShowWrapNotice(form, forward);
     if (!m.found())
         return Outcome::NotFound;
     if (forward)
