@@ -196,6 +196,8 @@ QUORIN_ENGINE_API int32_t QuorinGetIntegerEZ(int32_t handle, int32_t id)
     case quorinid::kListCount: return static_cast<int32_t>(r->messages.size());
     case quorinid::kMessageCount: return r->notes;
     case quorinid::kCommentCount: return r->comments;
+    case quorinid::kShownMessageCount: return r->shownMessages;
+    case quorinid::kFoundMessageCount: return r->foundMessages;
     default: return -1;
     }
 }

@@ -39,6 +39,8 @@ struct EngineResults {
     bool toolFailed = false;
     int32_t quotedCount = 0;
     std::vector<std::u16string> toolOutput;
+    // When the message cap cut the list: how many it shows and how many were found; -1 otherwise.
+    int32_t shownMessages = -1, foundMessages = -1;
 
     void recount();
 };

@@ -54,6 +54,7 @@ int32_t typeForTidyLevel(TidyReportLevel level);
 struct TidySink {
     std::vector<RawTidyMessage> messages;
     size_t keep = 0;                     // enough to fill the list; later ones are not copied
+    size_t dropped = 0;                  // wanted ones past `keep`: counted, so the list can say what it cut
     std::function<bool(int32_t)> wanted;  // the level's filter
 };
 
@@ -62,11 +63,15 @@ Bool TIDY_CALL collectTidyMessage(TidyMessage message)
     auto* sink = static_cast<TidySink*>(tidyGetAppData(tidyGetMessageDoc(message)));
     const TidyReportLevel level = tidyGetMessageLevel(message);
     const int32_t type = typeForTidyLevel(level);
-    if (type == 0 || sink->messages.size() >= sink->keep || !sink->wanted(type))
+    if (type == 0 || !sink->wanted(type))
         return no;
     const int line = tidyGetMessageLine(message);
     if (line <= 0 && level == TidyInfo)
         return no;  // "content looks like HTML5" and such: not about the text
+    if (sink->messages.size() >= sink->keep) {
+        ++sink->dropped;
+        return no;
+    }
     const char* text = tidyGetMessage(message);
     QString s = QString::fromUtf8(text ? text : "").trimmed();
     sink->messages.push_back({level, line, tidyGetMessageColumn(message), s.toStdU16String()});
@@ -222,6 +227,7 @@ Bool TIDY_CALL timedEof(void* p)
 struct TidyPass {
     bool asXml = false;  // well-formedness of an XHTML page, as libtidy checks XML
     std::vector<RawTidyMessage> raw;
+    size_t dropped = 0;  // messages of the pass past what it kept
     bool stopped = false;
     size_t stoppedAtUnit = 0;
     TidySink sink;
@@ -261,6 +267,7 @@ struct TidyPass {
             tidyRunDiagnostics(doc);
         }
         raw = std::move(sink.messages);
+        dropped = sink.dropped;
         stopped = source.stopped;
         stoppedAtUnit = source.unit;
         release();
@@ -479,6 +486,10 @@ public:
                                             .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())));
         }
     }
+
+    // Messages the HTML pass found past the room it kept (the well-formedness pass's extra ones mostly
+    // repeat them, and are not counted).
+    size_t dropped() const { return html_.dropped; }
 
     ~TidyRun() { wait(); }
 
@@ -699,6 +710,7 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
     const std::u16string_view joined = in.lines ? std::u16string_view(joinedLines) : in.text;
 
     EngineResults results;
+    size_t tidyDropped = 0;  // messages libtidy found past the room kept for the list
     std::vector<EngineMessage> stops;  // why the markup was not checked in full: never cut from the list
     const LineIndex index(joined);
     const int32_t level = in.level >= 0 ? in.level : settings.defaultLevel;
@@ -751,6 +763,7 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
             tidy.start(joined, index, nesting.result(), xhtml.xhtml, settings,
                        [kind = in.kind, level](int32_t type) { return keepForLevel(kind, level, type); }, stops);
         tidy.finish(joined, index, results.messages, stops);
+        tidyDropped = tidy.dropped();
         results.messages.insert(results.messages.end(), std::make_move_iterator(scanned.begin()),
                                 std::make_move_iterator(scanned.end()));
     }
@@ -761,9 +774,14 @@ EngineResults validateDocument(const ValidationInput& in, const EngineSettings& 
     };
     std::stable_sort(results.messages.begin(), results.messages.end(), byPosition);
     const size_t limit = static_cast<size_t>(std::max(1, settings.maxMessages));
-    const bool cut = results.messages.size() > limit;
-    if (cut)
-        results.messages.resize(limit);
+    const size_t found = results.messages.size() + tidyDropped;
+    const bool cut = found > limit;
+    if (cut) {
+        if (results.messages.size() > limit)
+            results.messages.resize(limit);
+        results.shownMessages = static_cast<int32_t>(results.messages.size());
+        results.foundMessages = static_cast<int32_t>(std::min<size_t>(found, INT32_MAX));
+    }
     if (!stops.empty()) {
         results.messages.insert(results.messages.end(), stops.begin(), stops.end());
         std::stable_sort(results.messages.begin(), results.messages.end(), byPosition);

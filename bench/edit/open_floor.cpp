@@ -2,11 +2,18 @@
 // QScintilla editor. Given a file, it reads its bytes, hands them to the editor in one piece and names the
 // file in its title. With QUORIN_BENCH_TIMES set it writes "firstidle <ns>" (steady clock) to that file
 // when its event loop first falls idle, as quorin does; with "-Quit" it ends there.
+// For the window benchmarks it is also the floor of a save and a find: the title ends in "*" while the
+// text is modified; Ctrl+S writes the editor's bytes as they are through QSaveFile (a bare safe write);
+// F3 finds the text of QUORIN_BENCH_FIND from the caret on and selects it.
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QShortcut>
 #include <QTimer>
 
 #include <chrono>
@@ -14,6 +21,15 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // With QUORIN_BENCH_PLAIN_ACCESSIBLE set the editor gets a plain widget's accessibility interface, as
+    // the programs' editors have while nothing listens: Qt's own for it counts the characters up to the
+    // caret at every key, a quarter of a second at the end of a big page, which no user's editor pays.
+    if (qEnvironmentVariableIsSet("QUORIN_BENCH_PLAIN_ACCESSIBLE"))
+        QAccessible::installFactory([](const QString& name, QObject* object) -> QAccessibleInterface* {
+            if (name == QLatin1String("QsciScintilla") && object && object->isWidgetType())
+                return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+            return nullptr;
+        });
     QStringList args = app.arguments();
     args.removeFirst();
     const bool quit = args.removeAll(QStringLiteral("-Quit")) > 0;
@@ -28,9 +44,41 @@ int main(int argc, char** argv)
         const QByteArray bytes = file.readAll();
         editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
                              bytes.constData());
+        // Loaded, not typed: unmodified, nothing to undo.
+        editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
         title = QFileInfo(args.first()).fileName();
     }
     editor.setWindowTitle(title);
+    const QString path = args.isEmpty() ? QString() : args.first();
+    QObject::connect(&editor, &QsciScintilla::modificationChanged, &editor,
+                     [&](bool modified) { editor.setWindowTitle(modified ? title + QLatin1Char('*') : title); });
+    QShortcut save(QKeySequence(QStringLiteral("Ctrl+S")), &editor);
+    QObject::connect(&save, &QShortcut::activated, &editor, [&] {
+        if (path.isEmpty())
+            return;
+        const auto length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        const char* bytes = reinterpret_cast<const char*>(editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        QSaveFile out(path);
+        if (out.open(QIODevice::WriteOnly) && out.write(bytes, qint64(length)) == qint64(length) && out.commit())
+            editor.setModified(false);
+    });
+    const QByteArray needle = qgetenv("QUORIN_BENCH_FIND");
+    QShortcut findNext(QKeySequence(QStringLiteral("F3")), &editor);
+    QObject::connect(&findNext, &QShortcut::activated, &editor, [&] {
+        if (needle.isEmpty())
+            return;
+        const auto caret = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, caret,
+                             editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, 0);
+        const auto at = editor.SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()),
+                                             needle.constData());
+        if (at >= 0) {
+            editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, at, at + needle.size());
+            editor.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+        }
+    });
     editor.show();
     QTimer::singleShot(0, &app, [&] {
         const QString times = qEnvironmentVariable("QUORIN_BENCH_TIMES");

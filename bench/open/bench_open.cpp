@@ -29,8 +29,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+// X11 last: its macros would clash with the Qt headers.
+#include "../support/XDriver.h"
 
 #include <csignal>
 #include <unistd.h>
@@ -78,77 +78,8 @@ QProcessEnvironment environmentFor(const QString& root, const QString& display)
     return env;
 }
 
-// The first window whose title holds `title` (0: none yet).
-Window windowNamed(const QString& display, const QString& title)
-{
-    QProcess search;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    search.setProcessEnvironment(env);
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
-    search.waitForFinished(5000);
-    if (search.exitCode() != 0)
-        return 0;
-    const QList<QByteArray> ids = search.readAllStandardOutput().trimmed().split('\n');
-    return ids.isEmpty() ? 0 : Window(ids.first().trimmed().toULong());
-}
-
-// Asks a window whether it is alive and waits for the answer, which its program sends to the root window
-// from its event loop. The answer goes to the client that manages the root window's children, so the
-// bench takes that part for the wait, passing on every window the program maps or moves meanwhile
-// (the display has no window manager). False when no answer came in time.
-bool answersPing(Display* x, Window window, int limitMs)
-{
-    const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
-    const Window root = DefaultRootWindow(x);
-    XSelectInput(x, root, SubstructureNotifyMask | SubstructureRedirectMask);
-    XEvent question{};
-    question.xclient.type = ClientMessage;
-    question.xclient.window = window;
-    question.xclient.message_type = protocols;
-    question.xclient.format = 32;
-    question.xclient.data.l[0] = long(ping);
-    question.xclient.data.l[1] = CurrentTime;
-    question.xclient.data.l[2] = long(window);
-    XSendEvent(x, window, False, NoEventMask, &question);
-    XFlush(x);
-    QElapsedTimer clock;
-    clock.start();
-    bool answered = false;
-    while (!answered && clock.elapsed() < limitMs) {
-        while (!answered && XPending(x) > 0) {
-            XEvent e;
-            XNextEvent(x, &e);
-            if (e.type == MapRequest) {
-                XMapWindow(x, e.xmaprequest.window);
-            } else if (e.type == ConfigureRequest) {
-                XWindowChanges changes{};
-                changes.x = e.xconfigurerequest.x;
-                changes.y = e.xconfigurerequest.y;
-                changes.width = e.xconfigurerequest.width;
-                changes.height = e.xconfigurerequest.height;
-                changes.border_width = e.xconfigurerequest.border_width;
-                changes.sibling = e.xconfigurerequest.above;
-                changes.stack_mode = e.xconfigurerequest.detail;
-                XConfigureWindow(x, e.xconfigurerequest.window, static_cast<unsigned>(e.xconfigurerequest.value_mask), &changes);
-            } else if (e.type == CirculateRequest) {
-                if (e.xcirculaterequest.place == PlaceOnTop)
-                    XRaiseWindow(x, e.xcirculaterequest.window);
-                else
-                    XLowerWindow(x, e.xcirculaterequest.window);
-            } else if (e.type == ClientMessage && e.xclient.message_type == protocols &&
-                       Atom(e.xclient.data.l[0]) == ping && Window(e.xclient.data.l[2]) == window) {
-                answered = true;
-            }
-        }
-        if (!answered)
-            QThread::msleep(1);
-    }
-    XSelectInput(x, root, NoEventMask);
-    XFlush(x);
-    return answered;
-}
+using benchsupport::answersPing;
+using benchsupport::windowNamed;
 
 // User and system processor time of a process so far, in milliseconds (-1: unknown).
 double cpuMs(qint64 pid)

@@ -605,11 +605,31 @@ bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options,
     const TMirexDocument* doc = form_.ActiveDocument();
     if (!doc)
         return false;
-    const QString all = doc->Doc.text();
     int64_t anchor = 0, caret = 0;
     form_.SciEditor->selectionOffsets(anchor, caret);
-    const TSearchMatch m = backwards ? pattern.findPrevious(all, std::min(anchor, caret))
-                                     : pattern.findNext(all, std::max(anchor, caret));
+    const int64_t from = backwards ? std::min(anchor, caret) : std::max(anchor, caret);
+    const platform::EditDocument& document = doc->Doc;
+    TSearchMatch m;
+    if (const searchengine::Pattern& core = pattern.core(); !core.bytes.isEmpty()) {
+        // Plain text steps to its next match in the editor's own bytes, with no copy of the text.
+        const platform::EditPositions& at = document.positions();
+        const QByteArrayView bytes = document.utf8Text();
+        const intptr_t start =
+            searchengine::findBytes(core, bytes, at.positionFromOffset(from), !backwards, 0, bytes.size());
+        if (start >= 0) {
+            m.Start = qsizetype(at.offsetFromPosition(start));
+            m.Length = qsizetype(at.offsetFromPosition(start + core.bytes.size())) - m.Start;
+        }
+    } else {
+        if (searched_ != &document || searchedVersion_ != document.textVersion()) {
+            // The old copy goes first, so two copies of a big text never live at once.
+            searchedText_ = searchengine::Subject();
+            searchedText_ = searchengine::Subject(document.text());
+            searched_ = &document;
+            searchedVersion_ = document.textVersion();
+        }
+        m = backwards ? pattern.findPrevious(searchedText_, qsizetype(from)) : pattern.findNext(searchedText_, qsizetype(from));
+    }
     if (!m.found()) {
         notFound();
         return false;

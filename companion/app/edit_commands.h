@@ -7,6 +7,7 @@
 
 #include "call_tips.h"
 #include "text_search.h"
+#include "EditDocument.h"
 
 #include <QDialog>
 #include <QObject>
@@ -113,6 +114,11 @@ private:
     TCallTips tips_;
     QPointer<TfrmFindReplace> find_;
     QString lastText_;
+    // The text of the document searched last, kept while it is unchanged: Find Next on a big page would
+    // otherwise read and check all of it again at every step.
+    QPointer<const platform::EditDocument> searched_;
+    uint64_t searchedVersion_ = 0;
+    searchengine::Subject searchedText_;
     QString lastReplacement_;
     bool showWhiteSpace_ = false;
     // Offset of the opening character of the pair typed last (-1: none), for Backspace right after it.

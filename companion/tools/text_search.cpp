@@ -30,7 +30,14 @@ TSearchMatch TSearchPattern::findNext(const QString& text, qsizetype from) const
 {
     if (!isValid() || from > text.size())
         return {};
-    const searchengine::Subject subject(text);
+    return findNext(searchengine::Subject(text), from);
+}
+
+TSearchMatch TSearchPattern::findNext(const searchengine::Subject& subject, qsizetype from) const
+{
+    const QString& text = subject.text;
+    if (!isValid() || from > text.size())
+        return {};
     // A match of no length finds nothing to show or replace; look on.
     for (qsizetype at = std::max<qsizetype>(0, from); at <= text.size();) {
         const searchengine::Match m = searchengine::find(pattern_, subject, at, true, 0, text.size());
@@ -47,8 +54,15 @@ TSearchMatch TSearchPattern::findPrevious(const QString& text, qsizetype before)
 {
     if (!isValid())
         return {};
+    return findPrevious(searchengine::Subject(text), before);
+}
+
+TSearchMatch TSearchPattern::findPrevious(const searchengine::Subject& subject, qsizetype before) const
+{
+    const QString& text = subject.text;
+    if (!isValid())
+        return {};
     before = std::clamp<qsizetype>(before, 0, text.size());
-    const searchengine::Subject subject(text);
     for (qsizetype end = before; end >= 0;) {
         const searchengine::Match m = searchengine::find(pattern_, subject, end, false, 0, text.size());
         if (!m.found())

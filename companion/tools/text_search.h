@@ -45,6 +45,9 @@ public:
     TSearchMatch findNext(const QString& text, qsizetype from) const;
     // The last match ending at or before `before` (starting before it).
     TSearchMatch findPrevious(const QString& text, qsizetype before) const;
+    // The same on a text checked once for the search core, kept over several steps.
+    TSearchMatch findNext(const searchengine::Subject& subject, qsizetype from) const;
+    TSearchMatch findPrevious(const searchengine::Subject& subject, qsizetype before) const;
     // Every match, in order, none overlapping.
     std::vector<TSearchMatch> findAll(const QString& text) const;
     // The replacement of one match: for a regular expression "\1" ... "\9" and "$1" ... "$9" stand for

@@ -94,6 +94,9 @@ inline constexpr int32_t kToolOutputLineCount = 6002;
 inline constexpr int32_t kListCount = 6003;
 inline constexpr int32_t kMessageCount = 6007;
 inline constexpr int32_t kCommentCount = 6008;
+// when the message cap cut the list: the messages it shows and those found; -1 when nothing was cut
+inline constexpr int32_t kShownMessageCount = 6009;
+inline constexpr int32_t kFoundMessageCount = 6010;
 // per message (QuorinGetInteger2EZ / QuorinSetInteger2)
 inline constexpr int32_t kMsgType = 15000;
 inline constexpr int32_t kMsgLine = 15001;

@@ -10,6 +10,7 @@
 #include "CodePages.h"
 #include "EditDocument.h"
 #include "EditTextCodec.h"
+#include "EditTextWriter.h"
 #include "EncodingDialog.h"
 #include "Exception.h"
 #include "FileCommandsInternal.h"
@@ -20,7 +21,11 @@
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -89,6 +94,9 @@ bool ConfirmEncodable(QWidget* owner, fileinfoclass* document, int32_t codepage,
         document->editdocument->acceptUnreadableBytes();
     }
     const int32_t cp = codepage < 0 ? platform::systemAnsiCodePage() : codepage;
+    // Asked of the editor's buffer a slice at a time: a big page is not copied to be saved. Only a text
+    // that does not fit is read whole, to name the first character that does not.
+    if (platform::textFitsCodePage(*document->editdocument, cp)) return true;
     QByteArray bytes;
     QString why;
     if (platform::encodeText(document->editdocument->text(), cp, signature, bytes, &why)) return true;
@@ -101,6 +109,58 @@ bool ConfirmEncodable(QWidget* owner, fileinfoclass* document, int32_t codepage,
                    u"Can't save in this encoding.");
     return false;
 }
+
+// While a save runs past a second, the status bar shows how far it got, and from a fifth of a second on the
+// window goes on answering (repaints, timers, the window manager's questions) while the text is written
+// (not while the disk takes the written file at the end); keys and clicks wait until the save is done, so
+// nothing changes the text while it is being written. A close asked for meanwhile is asked again after it.
+class SaveProgressNotice : public QObject {
+public:
+    SaveProgressNotice(TQuorinQEForm* form, const QString& name)
+        : form_(form), name_(name), scope_([this](qint64 done, qint64 total) { Progress(done, total); }) {
+        clock_.start();
+    }
+    ~SaveProgressNotice() override {
+        if (watching_) qApp->removeEventFilter(this);
+        if (closeasked_) QMetaObject::invokeMethod(form_, [form = QPointer<QWidget>(form_)] {
+            if (form) form->close();
+        }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == form_ && event->type() == QEvent::Close) {
+            closeasked_ = true;
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void Progress(qint64 done, qint64 total) {
+        // The window answers from a fifth of a second on; the notice comes once the save has taken a second.
+        if (clock_.elapsed() < 200 || (pumped_.isValid() && pumped_.elapsed() < 50)) return;
+        if (!watching_) {
+            qApp->installEventFilter(this);
+            watching_ = true;
+        }
+        const int percent = total > 0 ? int(done * 100 / total) : 0;
+        if (clock_.elapsed() >= 1000 && percent != shown_) {
+            form_->ShowStatusMessage(QStringLiteral("Saving %1... %2%").arg(name_).arg(percent), 0);
+            shown_ = percent;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        pumped_.start();
+    }
+
+    TQuorinQEForm* form_;
+    QString name_;
+    platform::SaveProgressScope scope_;
+    QElapsedTimer clock_, pumped_;
+    bool watching_ = false, closeasked_ = false;
+    int shown_ = -1;
+};
 
 } // namespace
 
@@ -169,8 +229,11 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
         const auto pair =
             document->copyencoding.value_or(std::pair{document->loadcodepage, document->loadbom != 0});
         if (!ConfirmEncodable(this, document, pair.first, pair.second)) return -6;
-        if (document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, kSaveToFileCopy) ==
-            0) {
+        const int written = [&] {
+            SaveProgressNotice progress(this, QStringLiteral("\"%1\"").arg(document->copyfilename.toQString()));
+            return document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, kSaveToFileCopy);
+        }();
+        if (written == 0) {
             StrStoreW notice(QStringLiteral("Saved copy to \"%1\"").arg(document->copyfilename.toQString()));
             document->GetEncodingName(notice,
                                       encname::Bracketed | encname::Append | encname::SavePage | encname::FullStop);
@@ -188,7 +251,10 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
         if (!ConfirmEncodable(this, document, document->loadcodepage, document->loadbom)) {
             SetFileChanged(document);
             result = -6;
-        } else if (document->Save() == 0) {
+        } else if ([&] {
+                       SaveProgressNotice progress(this, DescribeDocument(document, kDescribeQuoted).toQString());
+                       return document->Save();
+                   }() == 0) {
             SetFileSaved(document);
             document->stateflags &= ~docstate::Placeholder;
             StrStoreW notice(QStringLiteral("Saved \"%1\"").arg(document->filename.toQString()));
@@ -231,7 +297,12 @@ bool MatchDeclaredEncoding(fileinfoclass* document, int32_t codepage) {
     const int32_t target = platform::resolveCodePage(codepage);
     const QString wanted = CharsetNameOf(target);
     if (wanted.isEmpty()) return false;
-    const QString head = text->text().left(platform::kDeclarationWindow);
+    // Only the head is read, not a copy of the whole page.
+    QString head;
+    text->readUtf8Slices(4 * platform::kDeclarationWindow, [&](QByteArrayView slice) {
+        head = QString::fromUtf8(slice).left(platform::kDeclarationWindow);
+        return false;
+    });
     static const QRegularExpression xml(
         QStringLiteral("^\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"),
         QRegularExpression::CaseInsensitiveOption);

@@ -25,6 +25,12 @@
 #include "fileinfoclass.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
@@ -32,6 +38,8 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -161,6 +169,14 @@ bool UsablePattern(TQuorinQEForm* form, const searchengine::Pattern& pattern)
     return false;
 }
 
+// The notice of a search that went on from the other end of the document.
+void ShowWrapNotice(TQuorinQEForm* form, bool forward)
+{
+    form->ShowStatusMessage(forward ? QStringLiteral("Search went on from the top of the document.")
+                                    : QStringLiteral("Search went on from the bottom of the document."),
+                            noticeflag::Navy);
+}
+
 // The next match of a search from the span, wrapping around once when the option asks for it.
 searchengine::Match FindFrom(TQuorinQEForm* form, const searchengine::Pattern& pattern, const searchengine::Subject& text,
                              const Span& span, bool forward)
@@ -170,9 +186,7 @@ searchengine::Match FindFrom(TQuorinQEForm* form, const searchengine::Pattern& p
         m = searchengine::find(pattern, text, forward ? span.rangeStart : span.rangeEnd, forward, span.rangeStart,
                                span.rangeEnd);
         if (m.found())
-            form->ShowStatusMessage(forward ? QStringLiteral("Search went on from the top of the document.")
-                                            : QStringLiteral("Search went on from the bottom of the document."),
-                                    noticeflag::Navy);
+            ShowWrapNotice(form, forward);
     }
     return m;
 }
@@ -193,17 +207,137 @@ int AskReplace(TQuorinQEForm* form, const QString& found)
     return answer == platform::IDYES ? 1 : answer == platform::IDNO ? 0 : -1;
 }
 
+// A plain search steps to its next match in the editor's own bytes: no UTF-16 copy of a big page is made
+// for one step. Offsets in and out are UTF-16 units, as the text's search gives them.
+searchengine::Match FindInBytes(TQuorinQEForm* form, const searchengine::Pattern& pattern, const Target& t,
+                                const Span& span, bool forward)
+{
+    const platform::EditPositions& at = t.document->positions();
+    const QByteArrayView bytes = t.document->utf8Text();
+    const intptr_t rangeStart = at.positionFromOffset(span.rangeStart), rangeEnd = at.positionFromOffset(span.rangeEnd);
+    const auto found = [&](intptr_t start) {
+        searchengine::Match m;
+        m.start = at.offsetFromPosition(start);
+        m.length = at.offsetFromPosition(start + pattern.bytes.size()) - m.start;
+        return m;
+    };
+    intptr_t start = searchengine::findBytes(pattern, bytes, at.positionFromOffset(span.from), forward, rangeStart, rangeEnd);
+    if (start < 0 && !span.whole && (pattern.options & searchengine::WrapAround)) {
+        start = searchengine::findBytes(pattern, bytes, forward ? rangeStart : rangeEnd, forward, rangeStart, rangeEnd);
+        if (start >= 0)
+            ShowWrapNotice(form, forward);
+    }
+    return start < 0 ? searchengine::Match() : found(start);
+}
+
+// A find over the text (an expression, or letters whose other case lies beyond ASCII) runs on a thread
+// of its own, on its own shared copy of the text, and the window goes on answering while it runs; past
+// a moment a notice shows with Cancel (Escape from the window does the same), and a cancelled or
+// outdated search (the text changed meanwhile) selects nothing. A cancelled search ends in the background
+// (the expression engine cannot be stopped inside a match), its result dropped. Quick ones never let the
+// window's events run.
+struct AnsweringFind {
+    searchengine::Match match;
+    bool wrapped = false;
+};
+
+std::optional<AnsweringFind> FindAnswering(TQuorinQEForm* form, const searchengine::Pattern& pattern,
+                                           const searchengine::Subject& text, const Span& span, bool forward)
+{
+    struct Job {
+        searchengine::Pattern pattern;
+        searchengine::Subject text;
+        Span span;
+        bool forward;
+        AnsweringFind result;
+    };
+    auto job = std::make_shared<Job>(Job{pattern, text, span, forward, {}});
+    QThread* worker = QThread::create([job] {
+        Job& j = *job;
+        j.result.match = searchengine::find(j.pattern, j.text, j.span.from, j.forward, j.span.rangeStart, j.span.rangeEnd);
+        if (!j.result.match.found() && !j.span.whole && (j.pattern.options & searchengine::WrapAround)) {
+            j.result.match = searchengine::find(j.pattern, j.text, j.forward ? j.span.rangeStart : j.span.rangeEnd,
+                                                j.forward, j.span.rangeStart, j.span.rangeEnd);
+            j.result.wrapped = j.result.match.found();
+        }
+    });
+    // The thread goes once it has ended; one still running when the program ends is not waited for (a
+    // cancelled expression may run long): it owns its copies and touches nothing else.
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    if (worker->wait(100))
+        return job->result;
+
+    bool cancelled = false;
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    std::unique_ptr<QProgressDialog> notice;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &loop, [&] {
+        notice = std::make_unique<QProgressDialog>(QStringLiteral("Searching..."), QStringLiteral("Cancel"), 0, 0, form);
+        notice->setObjectName(QStringLiteral("SearchBusyNotice"));
+        notice->setWindowTitle(QStringLiteral("Tagsmith: Searching"));
+        notice->setWindowModality(Qt::NonModal);
+        notice->setMinimumDuration(0);
+        notice->setAutoClose(false);
+        notice->setAutoReset(false);
+        QObject::connect(notice.get(), &QProgressDialog::canceled, &loop, [&] { cancelled = true; loop.quit(); });
+        QObject::connect(notice.get(), &QDialog::rejected, &loop, [&] { cancelled = true; loop.quit(); });
+        notice->show();
+    });
+    later.start(600);
+    QShortcut escape(QKeySequence(Qt::Key_Escape), form);
+    escape.setContext(Qt::WindowShortcut);
+    QObject::connect(&escape, &QShortcut::activated, &loop, [&] { cancelled = true; loop.quit(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, [&] { cancelled = true; loop.quit(); });
+    loop.exec();
+    later.stop();
+    notice.reset();
+    if (cancelled) {
+        form->ShowStatusMessage(QStringLiteral("Search cancelled."), noticeflag::Green);
+        return std::nullopt;
+    }
+    return job->result;
+}
+
 Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const LastSearch& s, bool repeat)
 {
     const searchengine::Pattern pattern = searchengine::compile(s.text, s.options[searchbyte::Options]);
     if (!UsablePattern(form, pattern))
         return Outcome::Stopped;
     WindowControl busy(WindowControl::GuardScreenCursor, form);
-    const searchengine::Subject& searched = SearchedText(state, t.document);
-    const QString& text = searched.text;
     const bool forward = s.options[searchbyte::Direction] == 0;
+    if (!pattern.bytes.isEmpty()) {
+        const Span span = SpanOf(t, s.options, t.document->positions().length(), repeat, false);
+        const searchengine::Match m = FindInBytes(form, pattern, t, span, forward);
+        if (!m.found())
+            return Outcome::NotFound;
+        if (forward)
+            SelectMatch(t.view, m.start, m.end());
+        else
+            SelectMatch(t.view, m.end(), m.start);
+        return Outcome::Done;
+    }
+    // A copy: the window's events may run during the find, and an edit then changes the kept text.
+    const searchengine::Subject searched = SearchedText(state, t.document);
+    const QString& text = searched.text;
     const Span span = SpanOf(t, s.options, text.size(), repeat, false);
-    const searchengine::Match m = FindFrom(form, pattern, searched, span, forward);
+    const QPointer<platform::EditView> view(t.view);
+    const QPointer<platform::EditDocument> document(t.document);
+    const uint64_t version = t.document->textVersion();
+    const std::optional<AnsweringFind> found = FindAnswering(form, pattern, searched, span, forward);
+    if (!found)
+        return Outcome::Stopped;
+    // The text changed, or its view went, while the search ran: its place would be wrong.
+    if (!view || !document || view->editDocument() != document || document->textVersion() != version) {
+        form->ShowStatusMessage(QStringLiteral("The search was stopped: the text changed while it ran."),
+                                noticeflag::Red);
+        return Outcome::Stopped;
+    }
+    const searchengine::Match& m = found->match;
+    if (found->wrapped)
+        ShowWrapNotice(form, forward);
     if (!m.found())
         return Outcome::NotFound;
     if (forward)

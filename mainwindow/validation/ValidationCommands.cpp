@@ -396,7 +396,9 @@ int TQuorinQEForm::ShowResultsSummaryNow(int) {
     ShowStatusMessage(ResultsSummaryText(engine::QuorinGetIntegerEZ(results, quorinid::kErrorCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kWarningCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kMessageCount),
-                                         engine::QuorinGetIntegerEZ(results, quorinid::kCommentCount)),
+                                         engine::QuorinGetIntegerEZ(results, quorinid::kCommentCount)) +
+                          MessageCapText(engine::QuorinGetIntegerEZ(results, quorinid::kShownMessageCount),
+                                         engine::QuorinGetIntegerEZ(results, quorinid::kFoundMessageCount)),
                       noticeflag::Green);
     return 0;
 }

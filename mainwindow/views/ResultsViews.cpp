@@ -30,6 +30,11 @@ QString ResultsSummaryText(int32_t errors, int32_t warnings, int32_t messages, i
         .arg(MakePluralText(u"comment", comments));
 }
 
+QString MessageCapText(int32_t shown, int32_t found) {
+    if (shown < 0 || found <= shown) return QString();
+    return QStringLiteral(" %1 of %2 messages shown.").arg(shown).arg(found);
+}
+
 QString ValidateAllResultsText(const ValidateAllCounts& c) {
     const auto line = [](int32_t n, const QString& ending) {
         return QString::number(n) + MakePluralText(u" document", n) + ending;

@@ -32,6 +32,9 @@ inline constexpr const char* kValidateFirstText =
 
 // "1 error, 0 warnings, 2 messages, 1 comment." (singular only for a count of 1).
 QString ResultsSummaryText(int32_t errors, int32_t warnings, int32_t messages, int32_t comments);
+// What follows the summary when the engine's message cap cut the list (" 1000 of 1921 messages shown.");
+// empty when nothing was cut (shown -1).
+QString MessageCapText(int32_t shown, int32_t found);
 
 // What a validate-all pass counted.
 struct ValidateAllCounts {

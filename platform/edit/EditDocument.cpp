@@ -21,8 +21,10 @@
 #include <QApplication>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <unordered_map>
 
@@ -1106,6 +1108,24 @@ void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out
     }
 }
 
+// Whether every line break of a slice is `eol` already, so that it can be written as it is (a slice never
+// ends between a CR and its LF): a page held with the breaks it is saved with is not copied line by line.
+bool breaksAlready(QByteArrayView slice, QByteArrayView eol)
+{
+    const char *p = slice.data(), *const stop = p + slice.size();
+    if (eol == QByteArrayView("\n"))
+        return !std::memchr(p, '\r', size_t(slice.size()));
+    if (eol == QByteArrayView("\r"))
+        return !std::memchr(p, '\n', size_t(slice.size()));
+    qsizetype feeds = 0;
+    for (const char *q = p; q < stop && (q = static_cast<const char *>(std::memchr(q, '\n', size_t(stop - q)))); ++q) {
+        if (q == p || q[-1] != '\r')
+            return false;
+        ++feeds;
+    }
+    return std::count(p, stop, '\r') == feeds;
+}
+
 // Line breaks in a text (CR LF, LF and a lone CR each count one).
 int64_t lineBreaksIn(QStringView text)
 {
@@ -1114,6 +1134,12 @@ int64_t lineBreaksIn(QStringView text)
         if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
             ++n;
     return n;
+}
+
+SaveProgress &saveProgress()
+{
+    static SaveProgress progress;
+    return progress;
 }
 
 // The one save loop: the text read in slices from the editor's buffer, bytes that are no UTF-8 mended
@@ -1141,12 +1167,17 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             QString wide;
             bool refused = false;
             LineBreakPlan plan{own};
-            const bool read = document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
+            const qint64 total = qint64(document.sci()->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+            qint64 done = 0;
+            const SaveProgress progress = saveProgress();
+            const auto writeSlice = [&](QByteArrayView slice) {
                 if (firstInvalidUtf8(slice.data(), size_t(slice.size())) >= 0) {
                     mended = QString::fromUtf8(slice).toUtf8();
                     slice = mended;
                 }
-                if (lineBreak) {
+                // Lines that keep a break of their own are counted through the plan, so only a page of
+                // one kind of break may pass a slice through unconverted.
+                if (lineBreak && (!plan.own.empty() || !breaksAlready(slice, eol))) {
                     convertLineBreaks(slice, eol, converted, plan);
                     slice = converted;
                 }
@@ -1159,6 +1190,14 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
                     return false;
                 }
                 return bytes.isEmpty() || put(bytes);
+            };
+            const bool read = document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
+                const bool written = writeSlice(slice);
+                // Told once the slice is done with: whatever runs meanwhile may move the editor's buffer.
+                done += slice.size();
+                if (written && progress && done < total)
+                    progress(done, total);
+                return written;
             });
             if (!read || refused)
                 return false;
@@ -1175,6 +1214,16 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
 }
 
 }  // namespace
+
+SaveProgressScope::SaveProgressScope(SaveProgress progress) : previous_(std::move(saveProgress()))
+{
+    saveProgress() = std::move(progress);
+}
+
+SaveProgressScope::~SaveProgressScope()
+{
+    saveProgress() = std::move(previous_);
+}
 
 bool writeTextToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
                      std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
@@ -1193,6 +1242,57 @@ bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
     });
 }
 
+bool textFitsCodePage(const EditDocument &document, int codePage)
+{
+    const int cp = resolveCodePage(codePage);
+    if (!isCodePageSupported(cp))
+        return false;
+    // The editor's text is Unicode (bytes it could not read are U+FFFD): a Unicode page holds it all.
+    if (cp == codepage::Utf8 || cp == codepage::Utf16LE || cp == codepage::Utf16BE || cp == codepage::Utf32LE ||
+        cp == codepage::Utf32BE || cp == codepage::Utf7)
+        return true;
+    // Whether a character fits does not hang on the ones around it, so a page that holds ASCII needs only
+    // the others tried: the runs of bytes from 0x80 up are whole characters (a slice never ends inside
+    // one), gathered with a blank between runs and converted once a slice.
+    char16_t ascii[127];
+    for (char16_t c = 1; c < 128; ++c)
+        ascii[c - 1] = c;
+    const bool holdsAscii = canEncode(cp, ascii, std::size(ascii));
+    QByteArray others;
+    QString wide;
+    return document.readUtf8Slices(kSaveSliceBytes, [&](QByteArrayView slice) {
+        if (!holdsAscii) {
+            wide = QString::fromUtf8(slice);
+            return canEncode(cp, reinterpret_cast<const char16_t *>(wide.utf16()), size_t(wide.size()));
+        }
+        others.clear();
+        const char *p = slice.data(), *const stop = p + slice.size();
+        while (p < stop) {
+            // Eight ASCII bytes at a time.
+            while (stop - p >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                p += 8;
+            }
+            while (p < stop && static_cast<unsigned char>(*p) < 0x80)
+                ++p;
+            const char *run = p;
+            while (p < stop && static_cast<unsigned char>(*p) >= 0x80)
+                ++p;
+            if (p > run) {
+                others.append(run, p - run);
+                others.append(' ');
+            }
+        }
+        if (others.isEmpty())
+            return true;
+        wide = QString::fromUtf8(others);
+        return canEncode(cp, reinterpret_cast<const char16_t *>(wide.utf16()), size_t(wide.size()));
+    });
+}
+
 bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
                      std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes)
 {
@@ -1204,6 +1304,23 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
     }
     if (cp == codepage::Utf8)
         return writeSlices(document, path, prefix, lineBreak, {}, error, sliceBytes);
+    // UTF-16 is the pieces' own form: their units are written as they are (swapped for big-endian), with
+    // no converter between; it holds every character, so nothing is refused.
+    if (cp == codepage::Utf16LE || cp == codepage::Utf16BE) {
+        const bool big = cp == codepage::Utf16BE;
+        const auto makeEncoder = [big]() -> TextPieceEncoder {
+            return [big](QStringView piece, bool, QByteArray &out, QString *) {
+                const qsizetype at = out.size();
+                out.append(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);
+                const bool littleHost = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+                if (big == littleHost)
+                    for (qsizetype i = at; i + 1 < out.size(); i += 2)
+                        std::swap(out[i], out[i + 1]);
+                return true;
+            };
+        };
+        return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
+    }
     // A converted slice makes three buffers of its own (its UTF-16, the page's bytes, the bytes written),
     // each as big as it or twice: smaller slices keep them a small part of a big page.
     sliceBytes = std::min(sliceBytes, kEncodedSliceBytes);

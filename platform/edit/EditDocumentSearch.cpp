@@ -93,6 +93,40 @@ QByteArray searchableBytes(const QString& text, bool caseSensitive)
     return bytes;
 }
 
+// The places from `pos` on where a needle of `m` bytes may start inside [.., rangeEnd), in order, handed
+// to `take` until it answers false. Sixteen places at a time: only those where the first and the last
+// byte fit are handed over (an ASCII letter of a caseless search is matched with its case bit set); the
+// last few places are all handed over. `take` compares the rest.
+template <class Take>
+void eachCandidate(const unsigned char* text, intptr_t pos, intptr_t rangeEnd, const unsigned char* bytes, intptr_t m,
+                   bool fold, Take take)
+{
+#ifdef __SSE2__
+    const auto caseBit = [fold](unsigned char c) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi8(char(bytes[0]));
+    const __m128i lastByte = _mm_set1_epi8(char(bytes[m - 1]));
+    const __m128i firstBit = _mm_set1_epi8(caseBit(bytes[0]));
+    const __m128i lastBit = _mm_set1_epi8(caseBit(bytes[m - 1]));
+    for (; pos + 15 + m <= rangeEnd; pos += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos)), firstBit);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + m - 1)), lastBit);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
+        while (mask) {
+            if (!take(pos + std::countr_zero(mask)))
+                return;
+            mask &= mask - 1;
+        }
+    }
+#else
+    (void)bytes;
+    (void)fold;
+#endif
+    for (; pos + m <= rangeEnd; ++pos)
+        if (!take(pos))
+            return;
+}
+
 size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart, intptr_t rangeEnd,
                  const std::function<void(intptr_t start, intptr_t length)>& found)
 {
@@ -128,29 +162,46 @@ size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart,
             found(at, m);
         nextFree = at + m;
     };
-    intptr_t pos = rangeStart;
-#ifdef __SSE2__
-    // Sixteen places at a time: only those where the first and the last byte fit are compared whole (an
-    // ASCII letter of a caseless search is matched with its case bit set).
-    const auto caseBit = [fold](unsigned char c) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
-    const __m128i first = _mm_set1_epi8(char(bytes[0]));
-    const __m128i lastByte = _mm_set1_epi8(char(bytes[m - 1]));
-    const __m128i firstBit = _mm_set1_epi8(caseBit(bytes[0]));
-    const __m128i lastBit = _mm_set1_epi8(caseBit(bytes[m - 1]));
-    for (; pos + 15 + m <= rangeEnd; pos += 16) {
-        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos)), firstBit);
-        const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + m - 1)), lastBit);
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
-        while (mask) {
-            candidate(pos + std::countr_zero(mask));
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; pos + m <= rangeEnd; ++pos)
-        candidate(pos);
+    eachCandidate(text, rangeStart, rangeEnd, bytes, m, fold, [&](intptr_t at) {
+        candidate(at);
+        return true;
+    });
     return count;
+}
+
+intptr_t findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
+                 intptr_t rangeEnd)
+{
+    const intptr_t m = needle.bytes.size();
+    if (m == 0)
+        return -1;
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+    const intptr_t size = utf8.size();
+    rangeEnd = std::clamp<intptr_t>(rangeEnd, 0, size);
+    rangeStart = std::clamp<intptr_t>(rangeStart, 0, rangeEnd);
+    from = std::clamp<intptr_t>(from, rangeStart, rangeEnd);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(needle.bytes.constData());
+    const bool fold = needle.foldsAscii;
+    const auto matchesAt = [&](intptr_t at) {
+        for (intptr_t i = 0; i < m; ++i)
+            if ((fold ? asciiLower(text[at + i]) : text[at + i]) != bytes[i])
+                return false;
+        return !needle.wholeWords || wholeWordAt(text, size, at, at + m, rangeStart, rangeEnd, needle.words);
+    };
+    if (!forward) {
+        for (intptr_t at = from - m; at >= rangeStart; --at)
+            if ((fold ? asciiLower(text[at]) : text[at]) == bytes[0] && matchesAt(at))
+                return at;
+        return -1;
+    }
+    intptr_t found = -1;
+    eachCandidate(text, from, rangeEnd, bytes, m, fold, [&](intptr_t at) {
+        if (!matchesAt(at))
+            return true;
+        found = at;
+        return false;
+    });
+    return found;
 }
 
 }  // namespace platform::bytesearch

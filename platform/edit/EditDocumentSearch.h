@@ -44,4 +44,11 @@ QByteArray searchableBytes(const QString& text, bool caseSensitive);
 size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart, intptr_t rangeEnd,
                  const std::function<void(intptr_t start, intptr_t length)>& found);
 
+// One match, as a find steps from one to the next: forward the first that starts at or after `from`,
+// backward the last that ends at or before it (matches may overlap others here, as every place is tried),
+// inside [rangeStart, rangeEnd); whole words need a non-word character (or the range's edge) on both
+// sides. The match's first byte, -1 when there is none (the length is the needle's).
+intptr_t findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
+                 intptr_t rangeEnd);
+
 }  // namespace platform::bytesearch

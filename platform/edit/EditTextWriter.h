@@ -46,4 +46,24 @@ bool writeTextToFile(const EditDocument &document, const QString &path, QByteArr
 bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
                     const std::function<bool(QStringView piece)> &take);
 
+// Told after each slice a save has read: the bytes of the text read so far, of all of them. A window
+// installs one for the time of a save (a scope) to show its progress and go on answering; the save itself
+// never waits for it. One at a time: a scope ends the one before it for its own time.
+using SaveProgress = std::function<void(qint64 done, qint64 total)>;
+class SaveProgressScope {
+public:
+    explicit SaveProgressScope(SaveProgress progress);
+    ~SaveProgressScope();
+    SaveProgressScope(const SaveProgressScope &) = delete;
+    SaveProgressScope &operator=(const SaveProgressScope &) = delete;
+
+private:
+    SaveProgress previous_;
+};
+
+// Whether a save in the code page would hold every character of the text, asked before saving without a
+// copy of the text: a Unicode page holds all of it; otherwise the text is read in slices and only its
+// characters beyond ASCII are converted to be tried (all of them for a page that cannot hold ASCII).
+bool textFitsCodePage(const EditDocument &document, int codePage);
+
 }  // namespace platform

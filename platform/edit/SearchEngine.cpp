@@ -254,6 +254,18 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const Subject& searc
     return out;
 }
 
+intptr_t findBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
+                   intptr_t rangeEnd)
+{
+    if (!pattern.valid || pattern.bytes.isEmpty())
+        return -1;
+    platform::bytesearch::Needle needle;
+    needle.bytes = pattern.bytes;
+    needle.foldsAscii = pattern.foldsAscii;
+    needle.wholeWords = pattern.options & WholeWords;
+    return platform::bytesearch::findOne(needle, utf8, from, forward, rangeStart, rangeEnd);
+}
+
 size_t eachByteMatch(const Pattern& pattern, QByteArrayView utf8, intptr_t rangeStart, intptr_t rangeEnd,
                      const std::function<void(intptr_t start, intptr_t length)>& found)
 {

@@ -317,6 +317,45 @@ private slots:
         find->close();
     }
 
+    void findNextStepsThroughTheMatches() {
+        // Letters of two, three and four bytes before the matches: where the search finds them in the
+        // editor's bytes must be where they stand in the text. Plain text and expressions alike, both ways,
+        // and again after an edit moved them.
+        const QString t = QStringLiteral("\u017C kot \u65E5\u672C kot \U0001F600 Kot kotek");
+        for (const bool regex : {false, true}) {
+            TSearchOptions o;
+            o.RegularExpression = regex;
+            for (const QString& prefix : {QString(), QStringLiteral("kot \u0105 ")}) {
+                setText(prefix + t);
+                const QString all = text();
+                QList<qsizetype> want;
+                for (qsizetype at = all.indexOf(QStringLiteral("kot"), 0, Qt::CaseInsensitive); at >= 0;
+                     at = all.indexOf(QStringLiteral("kot"), at + 3, Qt::CaseInsensitive))
+                    want << at;
+                for (const bool backwards : {false, true}) {
+                    editor()->setCaretOffset(backwards ? all.size() : 0);
+                    QList<qsizetype> got;
+                    for (qsizetype i = 0; i < want.size(); ++i) {
+                        QVERIFY(commands().FindNext(QStringLiteral("kot"), o, backwards));
+                        int64_t anchor = 0, caret = 0;
+                        editor()->selectionOffsets(anchor, caret);
+                        QCOMPARE(std::max(anchor, caret) - std::min(anchor, caret), int64_t(3));
+                        got << qsizetype(std::min(anchor, caret));
+                        if (backwards)
+                            editor()->setCaretOffset(std::min(anchor, caret));
+                    }
+                    if (backwards)
+                        std::reverse(got.begin(), got.end());
+                    QCOMPARE(got, want);
+                    ScriptedDialogs end;
+                    end.answerIf(QStringLiteral("Zako\u0144czono przeszukiwanie dokumentu."), IDOK);
+                    QVERIFY(!commands().FindNext(QStringLiteral("kot"), o, backwards));
+                    QVERIFY(end.allUsed());
+                }
+            }
+        }
+    }
+
     void foundLinesGoToTheResultsWhileCollecting() {
         setText(QStringLiteral("x\ny kot\nz"));
         editor()->setCaretOffset(0);

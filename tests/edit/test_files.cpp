@@ -42,6 +42,9 @@ private slots:
     void editedTextWrittenInSlices();
     void codePageTextWrittenInSlices_data();
     void codePageTextWrittenInSlices();
+    void fitsCodePageAsTheWholeTextDoes_data();
+    void fitsCodePageAsTheWholeTextDoes();
+    void saveTellsItsProgress();
 
 private:
     QTemporaryDir dir_;
@@ -464,6 +467,11 @@ void FilesTest::codePageTextWrittenInSlices_data()
     QTest::addRow("iso-2022-jp") << 50220 << QStringLiteral("ab日本\r\nc語d\r\nカナ\r\n");
     QTest::addRow("utf-7") << 65000 << QStringLiteral("a+b żółw\r\n日本\U0001F600\r\nend");
     QTest::addRow("utf-16 le") << 1200 << QStringLiteral("aż\U0001F600\r\n日\r\n");
+    QTest::addRow("utf-16 be") << 1201 << QStringLiteral("aż\U0001F600\r\n日\r\n");
+    QTest::addRow("windows-1250") << 1250 << QStringLiteral("Zażółć gęślą\r\njaźń\r\n");
+    // Slices whose breaks are all the ones written, and slices that mix them.
+    QTest::addRow("utf-8 crlf") << 65001 << QStringLiteral("ż line\r\n\r\nnext\r\n");
+    QTest::addRow("utf-8 mixed") << 65001 << QStringLiteral("ż\r\nb\rc\nd\r\n\n\r");
     QTest::addRow("utf-32 be") << 12001 << QStringLiteral("aż\U0001F600\r\n日\r\n");
 }
 
@@ -495,6 +503,62 @@ void FilesTest::codePageTextWrittenInSlices()
                      qPrintable(error));
             QVERIFY2(readAll(out) == whole, qPrintable(QStringLiteral("slice %1").arg(slice)));
         }
+}
+
+// The question asked before a save, read a slice at a time: the same answer as converting the whole text.
+void FilesTest::fitsCodePageAsTheWholeTextDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("codePage");
+    const QString ascii = QStringLiteral("<p class=\"x\">plain &amp; text</p>\r\n").repeated(40000);  // over a slice
+    QTest::addRow("ascii in 1250") << ascii << 1250;
+    QTest::addRow("polish in 1250") << ascii + QStringLiteral("Zażółć gęślą jaźń") << 1250;
+    QTest::addRow("cjk at the end in 1250") << ascii + QStringLiteral("ż 日") << 1250;
+    QTest::addRow("cjk in the first slice in 1252") << QStringLiteral("é 本 ") + ascii << 1252;
+    QTest::addRow("cyrillic in 1251") << QStringLiteral("Привет, мир") << 1251;
+    QTest::addRow("cyrillic in latin-1") << QStringLiteral("a Привет") << 28591;
+    QTest::addRow("emoji in shift-jis") << QStringLiteral("日本 \U0001F600") << 932;
+    QTest::addRow("japanese in shift-jis") << QStringLiteral("日本語 kana カナ") << 932;
+    QTest::addRow("anything in utf-16") << QStringLiteral("日本 \U0001F600 ż") << 1200;
+    QTest::addRow("anything in utf-8") << QStringLiteral("日本 \U0001F600 ż") << 65001;
+    QTest::addRow("ebcdic") << QStringLiteral("EBCDIC text é") << 37;
+}
+
+void FilesTest::fitsCodePageAsTheWholeTextDoes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, codePage);
+    EditDocument doc;
+    doc.setText(text);
+    QByteArray whole;
+    QString why;
+    QCOMPARE(textFitsCodePage(doc, codePage), encodeText(doc.text(), codePage, false, whole, &why));
+}
+
+// A save of a text of several slices tells how far it got after each slice but the last, the file ends
+// the same as without anyone told, and the scope ends the telling.
+void FilesTest::saveTellsItsProgress()
+{
+    EditDocument doc;
+    doc.setText(QStringLiteral("<p>żółw 日本</p>\r\n").repeated(200000));
+    const QString plain = dir_.filePath(QStringLiteral("plain.html")), told = dir_.filePath(QStringLiteral("told.html"));
+    QVERIFY(doc.saveToFile(plain, 65001, false, LineBreak::CrLf));
+    std::vector<std::pair<qint64, qint64>> calls;
+    {
+        SaveProgressScope scope([&](qint64 done, qint64 total) { calls.emplace_back(done, total); });
+        QVERIFY(doc.saveToFile(told, 65001, false, LineBreak::CrLf));
+    }
+    QCOMPARE(readAll(told), readAll(plain));
+    const qint64 length = doc.utf8Text().size();
+    QVERIFY(calls.size() >= 2);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        QCOMPARE(calls[i].second, length);
+        QVERIFY(calls[i].first > (i ? calls[i - 1].first : 0));
+        QVERIFY(calls[i].first < length);
+    }
+    const size_t before = calls.size();
+    QVERIFY(doc.saveToFile(told, 1200, true, LineBreak::CrLf));
+    QCOMPARE(calls.size(), before);
 }
 
 QTEST_MAIN(FilesTest)

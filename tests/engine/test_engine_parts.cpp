@@ -272,6 +272,14 @@ TEST(Validation, TooManyMessagesAreCutAndSaidSo)
     ASSERT_EQ(r.messages.size(), 6u);
     EXPECT_EQ(r.messages.back().type, 4);
     EXPECT_EQ(r.comments, 1);
+    // The results say how many the list shows of how many were found: all those an uncut run lists,
+    // also those past the room kept while checking.
+    const EngineResults uncut = validateDocument(in, EngineSettings{});
+    EXPECT_EQ(uncut.shownMessages, -1);
+    EXPECT_EQ(uncut.foundMessages, -1);
+    ASSERT_GT(uncut.messages.size(), 11u);
+    EXPECT_EQ(r.shownMessages, 5);
+    EXPECT_EQ(r.foundMessages, int32_t(uncut.messages.size()));
 }
 
 TEST(HelpTopics, PathsOutsideTheHelpFolderAreRefused)

@@ -210,6 +210,18 @@ TEST(SearchEngine, BytesFindWhatTheTextFinds)
                     EXPECT_EQ(OffsetOf(utf8, got[m].start), expected[m].start);
                     EXPECT_EQ(OffsetOf(utf8, got[m].start + got[m].length), expected[m].start + expected[m].length);
                 }
+                // One step of a find each way: inside the range from its edge, and in the whole text from
+                // a place inside it (the characters before the place count for whole words).
+                const auto offset = [&](intptr_t b) { return b < 0 ? int64_t(-1) : OffsetOf(utf8, b); };
+                for (const bool forward : {true, false}) {
+                    const intptr_t at = forward ? from : to;
+                    EXPECT_EQ(offset(findBytes(p, utf8, at, forward, from, to)),
+                              find(p, text, OffsetOf(utf8, at), forward, OffsetOf(utf8, from), OffsetOf(utf8, to)).start)
+                        << "range " << from << "-" << to << (forward ? " forward" : " backward");
+                    EXPECT_EQ(offset(findBytes(p, utf8, at, forward, 0, utf8.size())),
+                              find(p, text, OffsetOf(utf8, at), forward, 0, text.size()).start)
+                        << "from " << at << (forward ? " forward" : " backward");
+                }
             }
     }
 }

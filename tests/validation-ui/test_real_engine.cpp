@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class RealEngineTest : public QObject {
@@ -141,6 +143,40 @@ private slots:
 
         // The Validate submenu is built from the engine's levels each time it opens; a level validates.
         CheckValidateSubmenu(form);
+    }
+
+    void messageCapIsSaidInTheSummary() {
+        // More faults than the engine lists by default (1000): the summary says how many of how many show.
+        platform::ScriptedDialogs dialogs;
+        window = std::make_unique<TQuorinQEForm>();
+        TQuorinQEForm& form = *window;
+        form.resize(1100, 760);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        theprogram->volatileinfo->startupcomplete = 1;
+        QTemporaryDir dir;
+        QFile page(dir.filePath(QStringLiteral("many.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n");
+        for (int i = 0; i < 1500; ++i)
+            page.write("<zork>x</zork>\n");
+        page.write("</body></html>\n");
+        page.close();
+        QVERIFY(form.OpenDocumentInNewTab(StrStoreW(page.fileName()), 0, 0) >= 0);
+        fileinfoclass* doc = form.GetCurrentDocument();
+        QVERIFY(doc);
+        QCOMPARE(form.ValidateIt(nullptr, nullptr, 1, -1), 0);
+        const QRegularExpression cap(QStringLiteral(" 1000 of (\\d+) messages shown\\.$"));
+        const QRegularExpressionMatch m = cap.match(form.StatusTextStatusBarLabel->text());
+        QVERIFY2(m.hasMatch(), qPrintable(form.StatusTextStatusBarLabel->text()));
+        QVERIFY(m.captured(1).toInt() >= 1500);
+
+        // A page within the cap says nothing of it.
+        const QString fixture =
+            qEnvironmentVariable("QUORIN_FIXTURES") + QStringLiteral("/validation-ui/sample.html");
+        QVERIFY(form.OpenDocumentInNewTab(StrStoreW(fixture), 0, 0) >= 0);
+        QCOMPARE(form.ValidateIt(nullptr, nullptr, 1, -1), 0);
+        QVERIFY(!form.StatusTextStatusBarLabel->text().contains(QStringLiteral("shown")));
     }
 };
 

@@ -1,0 +1,529 @@
+// What a user waits for in the real windows, each program driven as a user drives it: started on a private
+// X display (Xvfb) with the page on its command line, in a fresh home for every run (a copy of the home
+// its first, uncounted start left, so no run meets first-run work), keys pressed through XTest, and the
+// window asked all the while whether it is alive (the _NET_WM_PING question a window manager asks,
+// answered from the program's event loop). In each run, in this order:
+//   open    from launch until the window names the file, answers, and, after Ctrl+End and a letter,
+//           has answered twice (the key handled and painted);
+//   save    Ctrl+S until the title's modified mark goes; the peak memory it adds (the process's high-water
+//           mark, reset just before, against its resident memory then);
+//   find    the one match in the last lines with the caret at the top: the find dialog (Ctrl+F, the text,
+//           Enter) until the window has answered twice, then Ctrl+Home and F3 (find next) likewise;
+//   typing  keys at the end of the page, each until the window has answered twice: median and 90th
+//           percentile a key;
+// and for every step the longest time one question waited for its answer (how long the window was
+// silent). The floor is a bare QScintilla window (bench/edit/open_floor: its Ctrl+S writes the bytes as
+// they are through QSaveFile, its F3 is Scintilla's own search, and it is given the plain accessibility
+// interface the programs' editors have); Geany runs beside when it is installed.
+// Rounds are interleaved (each program once a round) and the figures are medians, each printed beside the
+// floor of the same run: on a shared machine the figures move from run to run, the ratios less.
+// --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
+// --before DIR runs another build's programs in the same rounds.
+// Saves in UTF-16 and Windows-1250 are quorin's plain saves of pages loaded in them (Save with Encoding
+// writes through the same path once the dialog has chosen). Prints figures and never fails a build.
+#include "../support/BenchPage.h"
+#include "../support/PeakMemory.h"
+#include "../support/PrivateHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+// X11 last: its macros would clash with the Qt headers.
+#include "../support/XDriver.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+using benchsupport::answersPing;
+using benchsupport::windowNamed;
+using benchsupport::windowTitle;
+
+constexpr int kLimitMs = 120000;
+const char* const kNeedle = "quorinbenchneedle";
+
+struct Program {
+    QString name;
+    QString path;
+    QStringList before;                           // arguments ahead of the file
+    std::function<bool(const QString&)> modified; // the title shows unsaved changes
+    bool findDialog = true;                       // Ctrl+F opens a find dialog that takes the text
+    bool closeDialog = false;                     // ... and stays open until Escape
+    bool tip = false;                             // a start-up tip window comes up beside the window
+};
+
+struct Run {
+    double openMs = -1, openWaitMs = -1;
+    double saveMs = -1, saveWaitMs = -1, saveExtraMb = -1, idleMbPerS = -1;
+    double findMs = -1, findWaitMs = -1, nextMs = -1, nextWaitMs = -1;
+    double keyMedianMs = -1, keyP90Ms = -1, typingWaitMs = -1;
+};
+
+double median(std::vector<double> v, double share = 0.5) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double d) { return d < 0; }), v.end());
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
+}
+
+long statusKb(qint64 pid, const char* field) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The high-water mark starts again from the resident memory now (Linux 4.0 on).
+void resetPeak(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else if (!it.fileInfo().isSymLink())
+            QFile::copy(path, target);
+    }
+}
+
+class Driver {
+public:
+    Driver(Display* x, QString display) : x_(x), keys_(x), display_(std::move(display)) {}
+    bool usable() const { return keys_.usable(); }
+
+    // Launches and drives one run; `steps` picks what is measured after the open.
+    Run runOnce(const Program& program, const QString& file, const QString& home, bool saveOnly,
+                int keyCount) {
+        Run run;
+        QProcess p;
+        QProcessEnvironment env = benchsupport::privateHome(home);
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QUORIN_TEST_ROOT"), home + QStringLiteral("/home"));
+        env.insert(QStringLiteral("QUORIN_BENCH_FIND"), QLatin1String(kNeedle));
+        env.insert(QStringLiteral("QUORIN_BENCH_PLAIN_ACCESSIBLE"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QT_ACCESSIBILITY"));
+        p.setProcessEnvironment(env);
+        p.setProgram(program.path);
+        p.setArguments(program.before + QStringList{file});
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        p.start();
+        p.waitForStarted();
+        const QString name = QFileInfo(file).fileName();
+        window_ = 0;
+        while (clock.elapsed() < kLimitMs && p.state() == QProcess::Running && !window_) {
+            window_ = windowNamed(display_, name);
+            if (!window_) p.waitForFinished(5);
+        }
+        if (window_) {
+            longest_ = 0;
+            const bool answered = ask();
+            const double answeredMs = clock.nsecsElapsed() / 1e6;
+            const double tipMs = program.tip ? dismissTip() : 0;
+            QElapsedTimer key;
+            key.start();
+            if (answered && focus() && press(QStringLiteral("ctrl+End")) && press(QStringLiteral("x")) &&
+                ask() && ask()) {
+                // The tip's time is a person's, not the program's: it is left out.
+                run.openMs = answeredMs + key.nsecsElapsed() / 1e6;
+                run.openWaitMs = longest_;
+                (void)tipMs;
+                measureSave(p.processId(), program, run);
+                if (!saveOnly) {
+                    measureFind(program, run);
+                    measureTyping(keyCount, run);
+                }
+            }
+        }
+        // The first start of a home ends as a user ends it, so the program keeps its settings for the
+        // runs that start from a copy; the others are only stopped.
+        if (keyCount == 0 && saveOnly) {
+            p.terminate();
+            p.waitForFinished(10000);
+        }
+        p.kill();
+        p.waitForFinished(10000);
+        return run;
+    }
+
+private:
+    // One question; its wait counts towards the longest.
+    bool ask() {
+        QElapsedTimer t;
+        t.start();
+        const bool answered = answersPing(x_, window_, kLimitMs);
+        longest_ = std::max(longest_, t.nsecsElapsed() / 1e6);
+        return answered;
+    }
+    bool focus() {
+        XSetInputFocus(x_, window_, RevertToParent, CurrentTime);
+        XSync(x_, False);
+        return true;
+    }
+    bool press(const QString& chord) { return keys_.press(chord); }
+    // The start-up tip, when it comes within two seconds, closed with its default button.
+    double dismissTip() {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000) {
+            if (const Window tip = windowNamed(display_, QStringLiteral("^Tip"))) {
+                XSetInputFocus(x_, tip, RevertToParent, CurrentTime);
+                XSync(x_, False);
+                press(QStringLiteral("Return"));
+                for (int i = 0; i < 100 && windowNamed(display_, QStringLiteral("^Tip")); ++i)
+                    QThread::msleep(20);
+                break;
+            }
+            QThread::msleep(20);
+        }
+        return t.nsecsElapsed() / 1e6;
+    }
+    // Presses a key, then asks until the window has answered twice: the time of the whole.
+    double timedKey(const QString& chord) {
+        QElapsedTimer t;
+        t.start();
+        if (!press(chord) || !ask() || !ask()) return -1;
+        return t.nsecsElapsed() / 1e6;
+    }
+
+    void measureSave(qint64 pid, const Program& program, Run& run) {
+        if (!program.modified(windowTitle(x_, window_))) return; // the key did not reach the text
+        // What the program's own idle work (a wrapped page's layout, made in idle time) adds meanwhile is
+        // not the save's: it is measured over the second before and printed beside.
+        long before = statusKb(pid, "VmRSS:");
+        resetPeak(pid);
+        QThread::msleep(1000);
+        ask();
+        const long idle = statusKb(pid, "VmHWM:");
+        if (before > 0 && idle > 0) run.idleMbPerS = std::max(0L, idle - before) / 1024.0;
+        before = statusKb(pid, "VmRSS:");
+        resetPeak(pid);
+        longest_ = 0;
+        QElapsedTimer t;
+        t.start();
+        press(QStringLiteral("ctrl+s"));
+        while (t.elapsed() < kLimitMs) {
+            if (!ask()) return;
+            if (!program.modified(windowTitle(x_, window_))) break;
+        }
+        run.saveMs = t.nsecsElapsed() / 1e6;
+        run.saveWaitMs = longest_;
+        const long peak = statusKb(pid, "VmHWM:");
+        if (before > 0 && peak > 0) run.saveExtraMb = std::max(0L, peak - before) / 1024.0;
+    }
+
+    void measureFind(const Program& program, Run& run) {
+        if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
+        if (program.findDialog) {
+            press(QStringLiteral("ctrl+f"));
+            // The dialog is up once the window answers; the text goes into its field.
+            ask();
+            ask();
+            QThread::msleep(300);
+            for (const char* c = kNeedle; *c; ++c)
+                press(QString(QLatin1Char(*c)));
+            QThread::msleep(100);
+            longest_ = 0;
+            run.findMs = timedKey(QStringLiteral("Return"));
+            run.findWaitMs = longest_;
+            if (program.closeDialog) {
+                press(QStringLiteral("Escape"));
+                QThread::msleep(100);
+                focus();
+            }
+            if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
+        }
+        longest_ = 0;
+        run.nextMs = timedKey(QStringLiteral("F3"));
+        run.nextWaitMs = longest_;
+    }
+
+    void measureTyping(int keyCount, Run& run) {
+        focus();
+        if (timedKey(QStringLiteral("ctrl+End")) < 0) return;
+        std::vector<double> each;
+        longest_ = 0;
+        for (int i = 0; i < keyCount; ++i) {
+            const double ms = timedKey(QString(QLatin1Char(char('a' + i % 26))));
+            if (ms < 0) return;
+            each.push_back(ms);
+        }
+        run.keyMedianMs = median(each);
+        run.keyP90Ms = median(each, 0.9);
+        run.typingWaitMs = longest_;
+    }
+
+    Display* x_;
+    benchsupport::XKeys keys_;
+    QString display_;
+    Window window_ = 0;
+    double longest_ = 0;
+};
+
+QByteArray withNeedle(QByteArray page) {
+    const qsizetype at = page.lastIndexOf("</body>");
+    page.insert(at, QByteArray("<p>") + kNeedle + "</p>\r\n");
+    return page;
+}
+
+// The page in Windows-1250, declared so: its Polish letters in their single bytes, its CJK text in ASCII.
+QByteArray windows1250(QByteArray page) {
+    const std::pair<const char*, const char*> letters[] = {
+        {"\xC5\xBC", "\xBF"}, {"\xC3\xB3", "\xF3"},
+        {"\xC5\x82", "\xB3"}, {"\xC4\x87", "\xE6"},
+        {"\xC4\x99", "\xEA"}, {"\xC5\x9B", "\x9C"},
+        {"\xC4\x85", "\xB9"}, {"\xC5\xBA", "\x9F"},
+        {"\xC5\x84", "\xF1"}, {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "nihongo"}};
+    for (const auto& [from, to] : letters)
+        page.replace(from, to);
+    page.replace("<head>", "<head><meta charset=\"windows-1250\">");
+    return page;
+}
+
+QByteArray utf16(const QByteArray& page) {
+    const QString text = QString::fromUtf8(page);
+    QByteArray out("\xFF\xFE", 2);
+    out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::printf("bench_window needs Xvfb and xdotool (scripts/install-deps)\n");
+        return 0;
+    }
+    const auto endsWith = [](const char* mark) {
+        return [mark](const QString& title) { return title.endsWith(QLatin1String(mark)); };
+    };
+    std::vector<Program> programs{
+        {QStringLiteral("bare QScintilla (floor)"),
+         QStringLiteral(FLOOR_PROGRAM),
+         {},
+         endsWith("*"),
+         false,
+         false},
+        {QStringLiteral("quorin"),
+         QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"),
+         {},
+         endsWith("**"),
+         true,
+         false,
+         true},
+        {QStringLiteral("mirex2"),
+         QStringLiteral(MIREX2_PROGRAM_DIR "/mirex2"),
+         {},
+         endsWith(" *"),
+         true,
+         true},
+    };
+    for (const Program& p : programs)
+        if (!QFile::exists(p.path)) {
+            std::printf("%s is not built (%s)\n", qPrintable(p.name), qPrintable(p.path));
+            return 0;
+        }
+    // --before DIR: another build's quorin/quorin and mirex2/mirex2 (their program folders copied whole)
+    // run in the same rounds, for a before-and-after table from one run.
+    if (const int at = int(app.arguments().indexOf(QStringLiteral("--before")));
+        at > 0 && at + 1 < app.arguments().size()) {
+        const QString dir = app.arguments().at(at + 1);
+        programs.push_back({QStringLiteral("quorin before"),
+                            dir + QStringLiteral("/quorin/quorin"),
+                            {},
+                            endsWith("**"),
+                            true,
+                            false,
+                            true});
+        programs.push_back({QStringLiteral("mirex2 before"),
+                            dir + QStringLiteral("/mirex2/mirex2"),
+                            {},
+                            endsWith(" *"),
+                            true,
+                            true});
+    }
+    const QString geany = QStandardPaths::findExecutable(QStringLiteral("geany"));
+    if (!geany.isEmpty())
+        programs.push_back({QStringLiteral("Geany"),
+                            geany,
+                            {QStringLiteral("--new-instance"), QStringLiteral("--no-session"),
+                             QStringLiteral("--no-msgwin")},
+                            [](const QString& title) { return title.startsWith(QLatin1Char('*')); },
+                            true,
+                            true});
+    else
+        std::printf("Geany is not installed: its figures are left out\n");
+
+    const QStringList args = app.arguments();
+    const bool huge = args.contains(QStringLiteral("--200mb"));
+    int rounds = huge ? 3 : 5;
+    if (const int at = int(args.indexOf(QStringLiteral("--rounds"))); at > 0 && at + 1 < args.size())
+        rounds = std::max(1, args.at(at + 1).toInt());
+    int keyCount = 100;
+    if (const int at = int(args.indexOf(QStringLiteral("--keys"))); at > 0 && at + 1 < args.size())
+        keyCount = std::max(1, args.at(at + 1).toInt());
+
+    int number = 0;
+    for (int n = 270; n < 360 && !number; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            number = n;
+    const QString display = QStringLiteral(":%1").arg(number);
+    QProcess server;
+    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++i)
+        QThread::msleep(50);
+    Display* x = nullptr;
+    for (int i = 0; i < 100 && !(x = XOpenDisplay(display.toLocal8Bit().constData())); ++i)
+        QThread::msleep(50);
+    if (!x) {
+        std::printf("cannot reach the display %s\n", qPrintable(display));
+        return 0;
+    }
+    // A window that went away (a program that ended) is no reason to end the bench.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Driver driver(x, display);
+    if (!driver.usable()) {
+        std::printf("bench_window needs the XTest library (libXtst.so.6)\n");
+        return 0;
+    }
+
+    QTemporaryDir work;
+    const QByteArray page = withNeedle(benchpage::makeDocument(huge ? 4000000 : 400000));
+    struct Page {
+        QString label, path;
+        bool quorinOnly;
+    };
+    std::vector<Page> pages{{huge ? QStringLiteral("200 MB page") : QStringLiteral("20 MB page"),
+                             work.filePath(QStringLiteral("bench-window.html")), false}};
+    if (!huge) {
+        pages.push_back({QStringLiteral("the page in UTF-16"),
+                         work.filePath(QStringLiteral("bench-window-utf16.html")), true});
+        pages.push_back({QStringLiteral("the page in Windows-1250"),
+                         work.filePath(QStringLiteral("bench-window-1250.html")), true});
+    }
+    const std::vector<QByteArray> bytes =
+        huge ? std::vector<QByteArray>{page} : std::vector<QByteArray>{page, utf16(page), windows1250(page)};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        QFile f(pages[i].path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes[i]) != bytes[i].size()) return 1;
+        std::printf("%s: %.1f MB\n", qPrintable(pages[i].label), bytes[i].size() / 1048576.0);
+    }
+
+    // Each program's first start makes its home; every run starts in a fresh copy of it.
+    std::vector<QString> templates;
+    for (size_t p = 0; p < programs.size(); ++p) {
+        templates.push_back(work.filePath(QStringLiteral("template%1").arg(p)));
+        driver.runOnce(programs[p], pages[0].path, templates.back(), true, 0);
+    }
+    std::map<std::pair<size_t, size_t>, std::vector<Run>> runs;
+    int fresh = 0;
+    for (int round = 0; round < rounds; ++round)
+        for (size_t c = 0; c < pages.size(); ++c)
+            for (size_t p = 0; p < programs.size(); ++p) {
+                if (pages[c].quorinOnly && !programs[p].name.startsWith(QLatin1String("quorin"))) continue;
+                const QString home = work.filePath(QStringLiteral("run%1").arg(fresh++));
+                copyTree(templates[p], home);
+                // The page is written again: a save must not leave the next run another file.
+                QFile f(pages[c].path);
+                if (f.open(QIODevice::WriteOnly)) f.write(bytes[c]);
+                f.close();
+                runs[{c, p}].push_back(
+                    driver.runOnce(programs[p], pages[c].path, home, huge || pages[c].quorinOnly, keyCount));
+                QDir(home).removeRecursively();
+            }
+
+    std::printf(
+        "medians of %d interleaved rounds, a fresh home each run; ratios to the floor of the same run\n",
+        rounds);
+    std::printf("(the longest silence: the longest one question to the window waited for its answer)\n");
+    for (size_t c = 0; c < pages.size(); ++c) {
+        std::printf("%s\n", qPrintable(pages[c].label));
+        std::map<QString, double> floor;
+        static std::map<size_t, double> plainSave; // each program's save of the first page
+        for (size_t p = 0; p < programs.size(); ++p) {
+            if (!runs.count({c, p})) continue;
+            std::map<QString, std::vector<double>> v;
+            for (const Run& r : runs[{c, p}]) {
+                v["open"].push_back(r.openMs);
+                v["openwait"].push_back(r.openWaitMs);
+                v["save"].push_back(r.saveMs);
+                v["savewait"].push_back(r.saveWaitMs);
+                v["saveextra"].push_back(r.saveExtraMb);
+                v["idle"].push_back(r.idleMbPerS);
+                v["find"].push_back(r.findMs);
+                v["findwait"].push_back(r.findWaitMs);
+                v["next"].push_back(r.nextMs);
+                v["nextwait"].push_back(r.nextWaitMs);
+                v["key"].push_back(r.keyMedianMs);
+                v["key90"].push_back(r.keyP90Ms);
+                v["typewait"].push_back(r.typingWaitMs);
+            }
+            std::map<QString, double> m;
+            for (const auto& [k, list] : v)
+                m[k] = median(list);
+            if (p == 0 && !pages[c].quorinOnly) floor = m;
+            if (c == 0) plainSave[p] = m["save"];
+            const auto ratio = [&](const char* k) {
+                const double f = floor.count(k) ? floor[k] : -1;
+                return f > 0 && m[k] >= 0 ? m[k] / f : 0.0;
+            };
+            std::printf("  %s\n", qPrintable(programs[p].name));
+            std::printf("    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms\n",
+                        m["open"], ratio("open"), m["openwait"]);
+            std::printf("    save until the mark goes          %8.0f ms (%5.2fx)  longest silence %6.0f ms  "
+                        "extra peak %6.1f MB"
+                        " (idle growth before: %.1f MB/s)\n",
+                        m["save"], ratio("save"), m["savewait"], m["saveextra"], m["idle"]);
+            if (pages[c].quorinOnly && plainSave[p] > 0)
+                std::printf("    the same beside its plain save of the page in UTF-8: %5.2fx\n",
+                            m["save"] / plainSave[p]);
+            if (m["next"] >= 0) {
+                if (m["find"] >= 0)
+                    std::printf(
+                        "    find from the top (the dialog)    %8.0f ms           longest silence %6.0f ms\n",
+                        m["find"], m["findwait"]);
+                std::printf(
+                    "    find next (F3) to the last lines  %8.0f ms (%5.2fx)  longest silence %6.0f ms\n",
+                    m["next"], ratio("next"), m["nextwait"]);
+            }
+            if (m["key"] >= 0)
+                std::printf("    a key at the end, median / 90%%    %8.2f / %.2f ms (%5.2fx / %5.2fx)  "
+                            "longest silence %6.0f ms\n",
+                            m["key"], m["key90"], ratio("key"), ratio("key90"), m["typewait"]);
+        }
+    }
+    XCloseDisplay(x);
+    server.terminate();
+    server.waitForFinished(5000);
+    return 0;
+}
