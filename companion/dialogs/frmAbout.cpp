@@ -178,6 +178,7 @@ TfrmNote::TfrmNote(QWidget* parent) : QDialog(parent) {
     memNote = new QPlainTextEdit(this);
     memNote->setObjectName(QStringLiteral("memNote"));
     memNote->setFont(formFont(12));
+    memNote->setTabChangesFocus(true);  // Tab goes on to the buttons, as in every small dialog
     memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnNoteEdit"));
