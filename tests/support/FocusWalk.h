@@ -42,7 +42,7 @@ inline bool IsControl(const QWidget* w) {
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
            qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
-           qobject_cast<const QTabBar*>(w) || w->inherits("QsciScintilla");
+           qobject_cast<const QTabBar*>(w);
 }
 
 inline QString NameOf(const QWidget* w) {
