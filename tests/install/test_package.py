@@ -57,7 +57,7 @@ def test_package():
 
         # Debian's own checker finds no error and no warning (its notes and hints are not counted).
         assert shutil.which("lintian"), "lintian is missing (scripts/install-deps installs it)"
-        r = subprocess.run(["lintian", "--no-tag-display-limit", deb], stdout=subprocess.PIPE,
+        r = subprocess.run(["lintian", "--tag-display-limit", "0", deb], stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, text=True)
         print("lintian:\n" + (r.stdout.strip() or "(no tags)"))
         bad = [line for line in r.stdout.splitlines() if line.startswith(("E:", "W:"))]
