@@ -23,8 +23,7 @@ double contrastRatio(const QColor& a, const QColor& b) {
 }
 
 QColor readableOn(const QColor& wanted, const QColor& background, double ratio) {
-    if (contrastRatio(wanted, background) >= ratio)
-        return wanted;
+    if (contrastRatio(wanted, background) >= ratio) return wanted;
     // Towards white on a dark background, towards black on a light one, in small steps of lightness,
     // keeping the hue: a red notice stays red.
     const bool dark = relativeLuminance(background) < 0.18;

@@ -65,7 +65,9 @@ private slots:
 
     void dialogOfCommand() {
         QFETCH(QString, action);
-        QVERIFY(testsupport::WriteBytes(file("strona.html"), "<html>\n<head><title>T</title></head>\n<body>\n<p>a</p>\n</body>\n</html>\n"));
+        QVERIFY(testsupport::WriteBytes(
+            file("strona.html"),
+            "<html>\n<head><title>T</title></head>\n<body>\n<p>a</p>\n</body>\n</html>\n"));
         TfrmMain form({QStringLiteral("-INI:") + file(QStringLiteral("conf/")), file("strona.html")});
         form.resize(900, 650);
         form.show();
@@ -86,7 +88,8 @@ private slots:
         QAction* a = form.Action(action);
         QVERIFY2(a && a->isEnabled(), qPrintable(action));
         a->trigger();
-        QVERIFY2(!seen.isEmpty(), qPrintable(QStringLiteral("no dialog came; ") + faults.join(QLatin1Char('\n'))));
+        QVERIFY2(!seen.isEmpty(),
+                 qPrintable(QStringLiteral("no dialog came; ") + faults.join(QLatin1Char('\n'))));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

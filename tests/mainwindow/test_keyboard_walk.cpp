@@ -46,15 +46,17 @@ private slots:
         QVERIFY(form);
         form->resize(1000, 700);
         form->show();
-        QVERIFY(Open(QStringLiteral("page.html"), "<html>\r\n<head><title>T</title></head>\r\n<body>\r\n<p>text</p>\r\n</body>\r\n</html>\r\n"));
+        QVERIFY(Open(
+            QStringLiteral("page.html"),
+            "<html>\r\n<head><title>T</title></head>\r\n<body>\r\n<p>text</p>\r\n</body>\r\n</html>\r\n"));
     }
     void cleanup() { testsupport::CloseShippedWindow(form); }
 
     void dialogOfCommand_data() {
         QTest::addColumn<QString>("action");
-        for (const char* a : {"EditGoToLine", "SearchFind", "SearchReplace", "SearchReplaceAllOpen",
-                              "FileOpenFromTheWeb", "FileSaveWithEncoding", "OptionsEditorOptions",
-                              "OptionsSpellChecker", "DragDropOptions"})
+        for (const char* a :
+             {"EditGoToLine", "SearchFind", "SearchReplace", "SearchReplaceAllOpen", "FileOpenFromTheWeb",
+              "FileSaveWithEncoding", "OptionsEditorOptions", "OptionsSpellChecker", "DragDropOptions"})
             QTest::newRow(a) << QString::fromLatin1(a);
     }
 
@@ -64,8 +66,7 @@ private slots:
         QFETCH(QString, action);
         QStringList faults, seen;
         ScriptedDialogs boxes([&](const QString& why) {
-            if (!why.contains(QLatin1String("never used")))
-                faults << why;
+            if (!why.contains(QLatin1String("never used"))) faults << why;
         });
         const auto walk = [&](DialogRequest& r) {
             if (auto* d = qobject_cast<QDialog*>(r.dialog.data())) {
@@ -84,9 +85,10 @@ private slots:
         boxes.drive(walk).drive(walk).drive(walk);
         QAction* a = form->actions->action(action);
         QVERIFY2(a, qPrintable(action));
-        a->setEnabled(true);  // the idle handler's state does not matter here
+        a->setEnabled(true); // the idle handler's state does not matter here
         a->trigger();
-        QVERIFY2(!seen.isEmpty(), qPrintable(QStringLiteral("no dialog came; ") + faults.join(QLatin1Char('\n'))));
+        QVERIFY2(!seen.isEmpty(),
+                 qPrintable(QStringLiteral("no dialog came; ") + faults.join(QLatin1Char('\n'))));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
