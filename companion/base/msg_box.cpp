@@ -20,12 +20,13 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
                : icon == MsgIcon::Warning     ? MB_ICONWARNING
                : icon == MsgIcon::Information ? MB_ICONINFORMATION
                                               : 0;
+    // Each answer has its letter (Alt+T, Alt+N, Alt+A), as every other button of the program has.
     switch (buttons) {
     case MsgButtons::Ok: box.buttons = {{IDOK, QStringLiteral("OK")}}; break;
-    case MsgButtons::OkCancel: box.buttons = {{IDOK, QStringLiteral("OK")}, {IDCANCEL, QStringLiteral("Anuluj")}}; break;
-    case MsgButtons::YesNo: box.buttons = {{IDYES, QStringLiteral("Tak")}, {IDNO, QStringLiteral("Nie")}}; break;
+    case MsgButtons::OkCancel: box.buttons = {{IDOK, QStringLiteral("OK")}, {IDCANCEL, QStringLiteral("&Anuluj")}}; break;
+    case MsgButtons::YesNo: box.buttons = {{IDYES, QStringLiteral("&Tak")}, {IDNO, QStringLiteral("&Nie")}}; break;
     case MsgButtons::YesNoCancel:
-        box.buttons = {{IDYES, QStringLiteral("Tak")}, {IDNO, QStringLiteral("Nie")}, {IDCANCEL, QStringLiteral("Anuluj")}};
+        box.buttons = {{IDYES, QStringLiteral("&Tak")}, {IDNO, QStringLiteral("&Nie")}, {IDCANCEL, QStringLiteral("&Anuluj")}};
         break;
     }
     box.defaultButton = defaultButton < 0 ? box.buttons.front().first : defaultButton;

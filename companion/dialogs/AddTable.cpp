@@ -338,6 +338,8 @@ TImportTableForm::TImportTableForm(QWidget* parent) : QDialog(parent) {
         a->setObjectName(QLatin1String(name));
         a->setToolTip(hint);
         connect(a, &QAction::triggered, this, slot);
+        // A tool bar's buttons take no keyboard focus by default; in a dialog Tab must reach them.
+        toolbar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
     };
     tool("actImport", QStringLiteral("Importuj dane do projektu tabeli"), QStyle::SP_ArrowDown,
          &TImportTableForm::ImportData);
@@ -468,7 +470,9 @@ TImportTableForm::TImportTableForm(QWidget* parent) : QDialog(parent) {
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setTabChangesFocus(false);
+    // Tab goes on to the next control, so the keyboard is never held here; pasted tab-separated data
+    // keeps its tabs.
+    Memo1->setTabChangesFocus(true);
 
     auto* dataButtons = new QHBoxLayout;
     for (QPushButton* b : std::initializer_list<QPushButton*>{clear, btnPaste, load, save})

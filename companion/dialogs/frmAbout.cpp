@@ -4,6 +4,7 @@
 #include "settings.h"
 
 #include "ProcessLauncher.h"
+#include "ReadableColor.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ QLabel* linkLabel(const QString& text, QWidget* parent) {
     f.setUnderline(true);
     l->setFont(f);
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
+    p.setColor(QPalette::WindowText, platform::readableOn(Qt::blue, p.color(QPalette::Window)));
     l->setPalette(p);
     l->setCursor(Qt::PointingHandCursor);
     return l;
@@ -177,6 +178,7 @@ TfrmNote::TfrmNote(QWidget* parent) : QDialog(parent) {
     memNote = new QPlainTextEdit(this);
     memNote->setObjectName(QStringLiteral("memNote"));
     memNote->setFont(formFont(12));
+    memNote->setTabChangesFocus(true);  // Tab goes on to the buttons, as in every small dialog
     memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnNoteEdit"));

@@ -5,6 +5,7 @@
 #include "settings.h"
 
 #include "DialogSeam.h"
+#include "ReadableColor.h"
 #include "StandardDialogs.h"
 
 #include <QCheckBox>
@@ -525,7 +526,9 @@ TfrmMeta::TfrmMeta(QWidget* parent) : QDialog(parent) {
                                            "z dokumentu przy ponownym otwarciu okna."),
                             this);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: red"));
+    // Red that reads on the dialog's own background, light or dark.
+    note->setStyleSheet(QStringLiteral("color: %1")
+                            .arg(platform::readableOn(Qt::red, palette().color(QPalette::Window)).name()));
     cbRel = new QComboBox(this);
     cbRel->addItems(MetaLinkTypes());
     edHref = line();

@@ -20,6 +20,7 @@
 #include "DialogSeam.h"
 #include "EditView.h"
 #include "ProcessLauncher.h"
+#include "ReadableColor.h"
 #include "StandardDialogs.h"
 
 #include <QAction>
@@ -298,7 +299,8 @@ public:
     {
         QStyledItemDelegate::initStyleOption(o, index);
         if (index.parent().isValid() && !index.parent().parent().isValid())
-            o->palette.setColor(QPalette::Text, o->palette.color(QPalette::Dark).darker(150));
+            o->palette.setColor(QPalette::Text, platform::readableOn(o->palette.color(QPalette::Dark).darker(150),
+                                                                     o->palette.color(QPalette::Base)));
     }
 };
 

@@ -148,7 +148,8 @@ TfrmSearchEx::TfrmSearchEx(QWidget* parent) : QDialog(parent) {
     memRepText = new QPlainTextEdit(this);
     for (QPlainTextEdit* m : {memSrchText, memRepText}) {
         m->setFont(fixed);
-        m->setTabChangesFocus(false);
+        // Tab goes on to the next control (a Tab typed in would keep the keyboard here for good).
+        m->setTabChangesFocus(true);
         m->setMaximumHeight(90);
     }
     chbReplace = new QCheckBox(QStringLiteral(" Zastąp"), this);

@@ -159,6 +159,9 @@ TfrmSwap::TfrmSwap(QWidget* parent) : QDialog(parent) {
     // The two columns share the grid's width, whatever the dialog's size.
     sgSwaps->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     sgSwaps->verticalHeader()->hide();
+    // Tab leaves the list for the next control (Qt's grid would go round its cells for good); the arrow
+    // keys move from cell to cell.
+    sgSwaps->setTabKeyNavigation(false);
     chbCase = new QCheckBox(QStringLiteral("Ignoruj wielkość znaków"), this);
     chbCase->setObjectName(QStringLiteral("chbCase"));
 

@@ -70,7 +70,7 @@ TFindReplaceDialog::TFindReplaceDialog(QWidget* owner, const QString& title, boo
     CaseCheck = Named(new QCheckBox(QStringLiteral("&Case sensitive"), options), "CaseCheck");
     WholeWordsCheck = Named(new QCheckBox(QStringLiteral("W&hole words only"), options), "WholeWordsCheck");
     RegexCheck = Named(new QCheckBox(QStringLiteral("Regular e&xpressions"), options), "RegexCheck");
-    WrapCheck = Named(new QCheckBox(QStringLiteral("Wra&p around"), options), "WrapCheck");
+    WrapCheck = Named(new QCheckBox(QStringLiteral("Wrap ar&ound"), options), "WrapCheck");
     for (QCheckBox* c : {CaseCheck, WholeWordsCheck, RegexCheck, WrapCheck})
         optionsLayout->addWidget(c);
     if (replace) {

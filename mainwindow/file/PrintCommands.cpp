@@ -1,6 +1,7 @@
-// The main window's printing: print and print preview of the focused edit view with the print options
-// of the editor configuration, the print options submenu, page setup and the choice of printer. With no
-// printer installed, printing goes to a PDF file named after the document, in its folder.
+// The main window's printing: print and print preview of the focused edit view (else of the current
+// document) with the print options of the editor configuration, the print options submenu, page setup
+// and the choice of printer. With no printer installed, printing goes to a PDF file named after the
+// document, in its folder.
 #include "QuorinQEForm.h"
 #include "ProgramState.h"
 
@@ -75,6 +76,15 @@ QString DefaultPdfName(fileinfoclass* document) {
     return QDir::homePath() + u'/' + base + QStringLiteral(".pdf");
 }
 
+// True when the view has text to print; else the status bar says why not.
+bool CanPrint(TQuorinQEForm& form, platform::EditView* view) {
+    if (view && view->editDocument() && !view->editDocument()->isEmpty()) return true;
+    form.ShowStatusMessage(view ? QStringLiteral("Nothing to print: the document is empty.")
+                                : QStringLiteral("Nothing to print: no document is open."),
+                           noticeflag::Red);
+    return false;
+}
+
 } // namespace
 
 void TQuorinQEForm::ConnectPrintCommands() {
@@ -90,11 +100,17 @@ void TQuorinQEForm::ConnectPrintCommands() {
     FilePrintOptionsSubmenuPopup();
 }
 
+// The focused edit view prints what it shows (the results message view its message); wherever else the
+// keyboard is (the results list, the tabs, an empty message view), Print means the current document, as
+// the menu item says, not a silent nothing.
 platform::EditView* TQuorinQEForm::PrintableView() {
     platform::EditView* view = GetFocusedEditView();
-    if (!view || (view != LMDEdit1 && view != LMDEdit2 && view != LMDResultsMessageEdit)) return nullptr;
-    return view;
+    const bool known = view && (view == LMDEdit1 || view == LMDEdit2 || view == LMDResultsMessageEdit);
+    if (known && view->editDocument() && !view->editDocument()->isEmpty()) return view;
+    if (activeview && activeview->editDocument()) return activeview.data();
+    return known ? view : nullptr;
 }
+
 
 QString TQuorinQEForm::PrintTitle(platform::EditView* view) {
     QString title;
@@ -128,7 +144,7 @@ platform::EditPrinter& TQuorinQEForm::SetUpPrintTask(platform::EditView* view) {
 void TQuorinQEForm::FilePrintClick() {
     if (!StartupComplete()) return;
     platform::EditView* view = PrintableView();
-    if (!view || !view->editDocument() || view->editDocument()->isEmpty()) return;
+    if (!CanPrint(*this, view)) return;
     platform::EditPrinter& task = SetUpPrintTask(view);
     int pages = 0;
     {
@@ -154,7 +170,7 @@ void TQuorinQEForm::FilePrintClick() {
 void TQuorinQEForm::FilePrintPreviewClick() {
     if (!StartupComplete()) return;
     platform::EditView* view = PrintableView();
-    if (!view || !view->editDocument()) return;
+    if (!CanPrint(*this, view)) return;
     platform::EditPrinter& task = SetUpPrintTask(view);
     QPrintPreviewDialog preview(&task.printer(), this);
     preview.setObjectName(QStringLiteral("PrintPreviewDialog"));

@@ -660,7 +660,8 @@ public:
 
     // --- printing ---
     void ConnectPrintCommands();
-    // The focused edit view when it is one that prints (the two edit views, the results message view).
+    // What Print and Preview print: the focused edit view when it is one that prints (the two edit views,
+    // the results message view) and shows text, else the current document's view.
     platform::EditView* PrintableView();
     // "<document> - Tagsmith Lite", "Message from <document> - Tagsmith Lite" or "Tagsmith Lite"; an
     // address without its user name and password.

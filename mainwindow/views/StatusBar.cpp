@@ -10,6 +10,7 @@
 #include "StatusBarPopup.h"
 
 #include <Clock.h>
+#include <ReadableColor.h>
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
 
@@ -202,15 +203,19 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
     // 6.
     QFont font = StatusTextStatusBarLabel->font();
     if (flags & noticeflag::Colours) {
-        const char* colour = (flags & noticeflag::Red)     ? "red"
-                             : (flags & noticeflag::Green) ? "green"
-                                                           : "navy";
+        const char* meaning = (flags & noticeflag::Red)     ? "red"
+                              : (flags & noticeflag::Green) ? "green"
+                                                            : "navy";
+        // The meaning's colour made readable on the status bar as the desktop's palette paints it (navy
+        // on a dark bar would all but vanish).
+        const QString colour = platform::readableOn(QColor(QLatin1String(meaning)),
+                                                    StatusTextStatusBarLabel->palette().color(QPalette::Window))
+                                   .name();
         // A style sheet set again makes the label re-style itself: a run of notices in one colour (each
         // document reopened says it was opened) sets it once.
-        if (StatusTextStatusBarLabel->property("noticecolour").toString() != QLatin1String(colour)) {
-            StatusTextStatusBarLabel->setStyleSheet(
-                QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(colour)));
-            StatusTextStatusBarLabel->setProperty("noticecolour", QString::fromLatin1(colour));
+        if (StatusTextStatusBarLabel->property("noticecolour").toString() != colour) {
+            StatusTextStatusBarLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+            StatusTextStatusBarLabel->setProperty("noticecolour", colour);
         }
     } else if (!StatusTextStatusBarLabel->property("noticecolour").toString().isEmpty()) {
         StatusTextStatusBarLabel->setStyleSheet(QString());

@@ -795,6 +795,14 @@ void EditView::applyAppearance()
         // is set, so the font goes to the lexer itself.
         lexer->setDefaultFont(baseFont_);
         lexer->setFont(baseFont_, -1);
+        // Paper and plain text from the view's own colours, as the scheme lexers have them: a built-in
+        // lexer takes its paper from the desktop palette but gives its text fixed colours, which under a
+        // dark desktop theme is black on dark grey. Its syntax colours stay; style 0 is every built-in
+        // lexer's plain text.
+        lexer->setDefaultColor(baseText_);
+        lexer->setDefaultPaper(baseBackground_);
+        lexer->setPaper(baseBackground_, -1);
+        lexer->setColor(baseText_, 0);
         sci_->setLexer(lexer);
         setFontOfEveryStyle(sci_, baseFont_);
     } else {

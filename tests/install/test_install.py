@@ -208,6 +208,36 @@ def test_metadata_validates():
             assert r.returncode == 0, "%s: %s" % (meta, r.stdout)
         else:
             print("note: appstreamcli is not installed, the metadata is not validated")
+        # Both are text editors in the menu's sense; every file named is opened, not the first only.
+        fields = entry_fields(program_of(ident))
+        assert "TextEditor" in fields["Categories"].split(";"), "%s: no TextEditor category" % entry
+        assert fields["Exec"].split()[1:] == ["%F"], "%s: Exec does not take every file: %s" % (entry, fields["Exec"])
+
+
+def entry_fields(program):
+    """The keys of the [Desktop Entry] group of the program's installed desktop entry."""
+    fields, current = {}, None
+    with open(Installed.path("share", "applications", IDS[program] + ".desktop"), encoding="utf-8") as f:
+        for raw in f:
+            raw = raw.strip()
+            if raw.startswith("["):
+                current = raw[1:-1]
+            elif current == "Desktop Entry" and "=" in raw:
+                key, value = raw.split("=", 1)
+                fields[key] = value
+    return fields
+
+
+def program_of(ident):
+    return next(p for p, i in IDS.items() if i == ident)
+
+
+def release_version(program):
+    """The version of the program's (one) AppStream release."""
+    with open(Installed.path("share", "metainfo", IDS[program] + ".metainfo.xml"), encoding="utf-8") as f:
+        versions = re.findall(r'<release version="([^"]+)"', f.read())
+    assert len(versions) == 1, "%s's metadata holds %d releases" % (program, len(versions))
+    return versions[0]
 
 
 def run_quorin_offscreen(argv, ready, setup=None, answers=""):
@@ -290,7 +320,7 @@ def test_registration_names_installed_program():
     assert re.search(r"^text/html=.*orvane-quorin\.desktop", apps, re.M), "no row for HTML pages:\n" + apps
 
 
-def edit_save_close(program, title, save_keys, editor_point=None):
+def edit_save_close(program, title, save_keys, editor_point=None, version_in_title=None):
     with DesktopSession() as s:
         s.env = clean_env(s.root, "xcb")
         s.env["DISPLAY"] = s.display
@@ -310,6 +340,10 @@ def edit_save_close(program, title, save_keys, editor_point=None):
             s.activate(others[-1])
             s.key("Escape", delay=0.5)
         win = s.wait_window(title, timeout=10, proc=p)  # the main window, not a splash that had the title
+        if version_in_title:  # the version the window shows is the one the package's metadata gives
+            shown = re.search(version_in_title, s.window_name(win) or "")
+            assert shown and shown.group(1) == release_version(program), \
+                "%s shows %r, its metadata says %s" % (program, s.window_name(win), release_version(program))
         s.activate(win)
         if editor_point:  # a click into the text gives the editor the focus, as a user would
             s.click(*editor_point, win=win)
@@ -333,7 +367,7 @@ def test_quorin_from_desktop_entry():
 
 
 def test_mirex2_from_desktop_entry():
-    edit_save_close("mirex2", r"mirex2|Mirex", ["ctrl+s"])
+    edit_save_close("mirex2", r"mirex2|Mirex", ["ctrl+s"], version_in_title=r"^Mirex (\S+) - ")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The Debian package (what `make package` makes, here from this build folder): its Depends name the
 libraries the programs link (computed by dpkg-shlibdeps) and what they start, and it holds the installed
-layout: both program folders, the commands, the desktop entries, icons and metadata."""
+layout: both program folders, the commands, the desktop entries, icons and metadata, the copyright file,
+the changelog and the manual pages; lintian finds no error and no warning in it."""
 import os
 import shutil
 import subprocess
@@ -50,6 +51,17 @@ def test_package():
                      "/usr/share/icons/hicolor/48x48/apps/org.orvane.quorin.png"):
             assert path in names, "the package lacks " + path
         assert "/usr/bin/quorin -> ../lib/quorin/quorin" in listing, "bin/quorin is no link into its folder"
+        for path in ("/usr/share/doc/quorin/copyright", "/usr/share/doc/quorin/changelog.gz",
+                     "/usr/share/man/man1/quorin.1.gz", "/usr/share/man/man1/mirex2.1.gz"):
+            assert path in names, "the package lacks " + path
+
+        # Debian's own checker finds no error and no warning (its notes and hints are not counted).
+        assert shutil.which("lintian"), "lintian is missing (scripts/install-deps installs it)"
+        r = subprocess.run(["lintian", "--tag-display-limit", "0", deb], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True)
+        print("lintian:\n" + (r.stdout.strip() or "(no tags)"))
+        bad = [line for line in r.stdout.splitlines() if line.startswith(("E:", "W:"))]
+        assert not bad, "lintian reports:\n" + "\n".join(bad)
     finally:
         shutil.rmtree(out, ignore_errors=True)
 

@@ -55,6 +55,18 @@
 
 namespace {
 
+// Whether a notice's style sheet gives it a red text: a red hue, whatever lightness the palette's
+// background asked for.
+bool ShowsRed(const QString& sheet)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("color: *([#0-9a-zA-Z]+)")).match(sheet);
+    if (!m.hasMatch())
+        return false;
+    const QColor c(m.captured(1));
+    const int hue = c.toHsl().hslHue();
+    return c.isValid() && c.toHsl().hslSaturation() > 100 && (hue <= 10 || hue >= 350);
+}
+
 const char16_t* const kLastOpenFilesKey = u"Software\\Orvane\\Tagsmith Lite v6\\Editor\\LastOpenFiles";
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
@@ -1057,7 +1069,7 @@ private slots:
         TQuorinQEForm form;
         form.ShowStatusMessage(u"first\n\n\nsecond\r\nthird", noticeflag::Red);
         QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("first second third"));
-        QVERIFY(form.StatusTextStatusBarLabel->styleSheet().contains("red"));
+        QVERIFY(ShowsRed(form.StatusTextStatusBarLabel->styleSheet()));
         QVERIFY(form.StatusTextStatusBarLabel->styleSheet().contains("bold"));
         clock.advanceMs(2001);
         QCOMPARE(form.ShowStatusMessage(u"plain", 0), kNoticeShown);
@@ -1191,7 +1203,7 @@ private slots:
         QVERIFY(dialogs.allUsed());
         const QString text = form.StatusTextStatusBarLabel->text();
         QCOMPARE(text == QLatin1String("The text."), echo != QLatin1String("none"));
-        QCOMPARE(form.StatusTextStatusBarLabel->styleSheet().contains("red"), echo == QLatin1String("red"));
+        QCOMPARE(ShowsRed(form.StatusTextStatusBarLabel->styleSheet()), echo == QLatin1String("red"));
     }
 
     void caption_data()

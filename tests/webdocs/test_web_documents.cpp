@@ -424,7 +424,8 @@ private slots:
     }
 
     // The title: a document's name; an address without its user name and password; the results message
-    // view says whose message it is. Print and Preview do nothing outside an edit view.
+    // view says whose message it is. With the keyboard outside every edit view, or in the empty message
+    // view, Print and Preview print the current document; with nothing to print they say so.
     void printTitle() {
         fileinfoclass* document = Open(QStringLiteral("t.html"), "<p>t</p>");
         QVERIFY(document);
@@ -437,11 +438,35 @@ private slots:
         document->webdata->url = StrStoreW(u"http://someone:secret@127.0.0.1:8080/page.html");
         QCOMPARE(form->PrintTitle(form->LMDEdit1), QStringLiteral("http://127.0.0.1:8080/page.html - Tagsmith Lite"));
 
-        // The keyboard outside every edit view (opening the page put it in the text).
-        if (QWidget* focused = form->focusWidget()) focused->clearFocus();
+        // The keyboard outside every edit view (opening the page put it in the text), then in the empty
+        // message view: each time the print dialog and the preview come for the page.
+        const QString pageTitle = QStringLiteral("http://127.0.0.1:8080/page.html - Tagsmith Lite");
+        for (QWidget* place : {static_cast<QWidget*>(form->ResultsPageControl),
+                               static_cast<QWidget*>(form->LMDResultsMessageEdit)}) {
+            if (QWidget* focused = form->focusWidget()) focused->clearFocus();
+            place->setFocus();
+            QStringList offered;
+            const auto note = [&](DialogRequest& r) {
+                if (auto* dialog = qobject_cast<QPrintDialog*>(r.dialog.data()))
+                    offered << QStringLiteral("print ") + dialog->printer()->docName();
+                if (auto* preview = qobject_cast<QPrintPreviewDialog*>(r.dialog.data()))
+                    offered << QStringLiteral("preview ") + preview->windowTitle();
+                return DialogAnswer{platform::IDCANCEL};
+            };
+            ScriptedDialogs script(Fail);
+            script.drive(note).drive(note);
+            form->FilePrintClick();
+            form->FilePrintPreviewClick();
+            QCOMPARE(offered, (QStringList{QStringLiteral("print ") + pageTitle,
+                                           QStringLiteral("preview Print Preview - ") + pageTitle}));
+        }
+
+        // An empty document: no dialog, a notice that says why.
+        document->editdocument->setText(QString());
         form->ResultsPageControl->setFocus();
         ScriptedDialogs script(Fail);  // no dialog may come
         form->FilePrintClick();
+        QCOMPARE(form->StatusTextStatusBarLabel->text(), QStringLiteral("Nothing to print: the document is empty."));
         form->FilePrintPreviewClick();
     }
 
