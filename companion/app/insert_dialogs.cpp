@@ -16,8 +16,12 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace mirex {
 
@@ -46,6 +50,8 @@ TInsertDialogs::TInsertDialogs(TfrmMain& form) : QObject(&form), form_(form) {
         // docked.
         connect(dock, &QDockWidget::visibilityChanged, this, [this, dock] {
             const bool shown = !dock->isHidden();
+            if (shown && dock->isFloating())
+                PlaceFloatingWindow(dock);
             (dock == palette_ ? Settings().ShowPalette : Settings().ShowEntities) = shown;
             UpdateToolActions();
         });
@@ -151,6 +157,36 @@ void TInsertDialogs::ShowToolWindow(QDockWidget* dock) {
     dock->show();
     // A docked window shares its place with the other one: bring it to the front.
     if (!dock->isFloating()) dock->raise();
+}
+
+void TInsertDialogs::PlaceFloatingWindow(QDockWidget* dock) {
+    QScreen* screen = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const bool placed = dock->property("mi_placed").toBool();
+    if (placed && area.intersects(dock->frameGeometry()))
+        return;
+    // The editing area on the screen: the page control's, once the window has laid itself out.
+    const QWidget* editor = form_.pcMain;
+    const QRect anchor = form_.isVisible() && editor && editor->isVisible()
+                             ? QRect(editor->mapToGlobal(QPoint(0, 0)), editor->size())
+                             : form_.geometry();
+    const QSize size = dock->size().expandedTo(dock->minimumSizeHint());
+    const int margin = 8;
+    QPoint at(anchor.right() - size.width() - margin, anchor.top() + margin);
+    // The other tool window, floating and shown, keeps its place: this one goes to its left.
+    QDockWidget* other = dock == palette_ ? static_cast<QDockWidget*>(entities_) : static_cast<QDockWidget*>(palette_);
+    if (other && other->isFloating() && !other->isHidden() && other->property("mi_placed").toBool() &&
+        other->frameGeometry().intersects(QRect(at, size)))
+        at.setX(other->frameGeometry().left() - size.width() - margin);
+    // The whole window on the main window's screen, its title bar (the window manager's, above the
+    // client area) too.
+    const int titleRoom = std::max(0, dock->geometry().top() - dock->frameGeometry().top());
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), area.top() + titleRoom, std::max(area.top() + titleRoom, area.bottom() + 1 - size.height())));
+    dock->setGeometry(QRect(at, size));
+    dock->setProperty("mi_placed", true);
 }
 
 void TInsertDialogs::TogglePalette() {

@@ -48,6 +48,9 @@ private:
     bool EditorTakesText() const;
     void ShowToolWindow(QDockWidget* dock);
     void UpdateToolActions();
+    // A floating tool window shown for the first time (or found outside the main window's screen) is put
+    // beside the editor, at the top right of the editing area, inside that screen.
+    void PlaceFloatingWindow(QDockWidget* dock);
 
     TfrmMain& form_;
     QPointer<TAddLinkForm> link_;

@@ -650,8 +650,13 @@ void TSidePanel::ApplyConfiguration(bool reloadTree)
             cbFilters->addItem(m.trimmed());
     cbFilters->setEditText(s.LastMask);
     t.SetMask(s.LastMask);
-    if (reloadTree || t.topLevelItemCount() == 0)
+    if (reloadTree || t.topLevelItemCount() == 0) {
         t.SetRootPath(s.AsExplorer ? QString() : s.SitePath);
+        const QString path = StartPath.isEmpty() ? s.WorkPath : StartPath;
+        if (!s.DontSetShellPath && !path.isEmpty())
+            t.SelectPath(path);
+    }
+    StartPath.clear();
     panelWidth_ = s.ShellWidth > 0 ? s.ShellWidth : 200;
     pnLefter->setVisible(s.ShellVisible);
     pnSidebar->setText(s.ShellVisible ? QStringLiteral("<") : QStringLiteral(">"));

@@ -86,7 +86,10 @@ public:
     void SaveNotes();
     bool WriteNotes(QString* error = nullptr);
     // Applies the [Shell] settings (after the configuration was read) and stores the panel's state.
+    // A tree rooted again selects the working folder unless DontSetShellPath is on: at start, the folder
+    // the configuration gave (StartPath, set when it was read), later the working folder of the moment.
     void ApplyConfiguration(bool reloadTree = true);
+    QString StartPath;
     // At start with AutoShowToDo: the panel shown on its notes page.
     void ShowNotesPage();
     void StoreState();
