@@ -15,6 +15,7 @@
 #include "EditView.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace mirex {
 
@@ -49,6 +51,8 @@ TInsertDialogs::TInsertDialogs(TfrmMain& form) : QObject(&form), form_(form) {
         // What the configuration keeps: shown (hidden by the user, not by the window closing) and
         // docked.
         connect(dock, &QDockWidget::visibilityChanged, this, [this, dock] {
+            if (waitingForWindow_.contains(dock))
+                return;
             const bool shown = !dock->isHidden();
             if (shown && dock->isFloating())
                 PlaceFloatingWindow(dock);
@@ -210,14 +214,38 @@ void TInsertDialogs::ApplyConfiguration() {
     const bool showPalette = s.ShowPalette, showEntities = s.ShowEntities;
     palette_->setFloating(!s.DockPalette);
     entities_->setFloating(!s.DockEntities);
-    if (showPalette) {
+    if (showPalette)
         palette_->LoadPaletteList();
-        palette_->show();
-    } else {
-        palette_->hide();
+    waitingForWindow_.clear();
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(palette_), static_cast<QDockWidget*>(entities_)}) {
+        const bool shown = dock == palette_ ? showPalette : showEntities;
+        if (shown && dock->isFloating() && !form_.isVisible()) {
+            waitingForWindow_ << dock;
+            continue;
+        }
+        dock->setVisible(shown);
     }
-    entities_->setVisible(showEntities);
+    if (!waitingForWindow_.isEmpty())
+        form_.installEventFilter(this);
     UpdateToolActions();
+}
+
+bool TInsertDialogs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &form_ && event->type() == QEvent::Show && !waitingForWindow_.isEmpty()) {
+        form_.removeEventFilter(this);
+        // Once the window is on the screen (the show event comes before the window manager maps it).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QList<QPointer<QDockWidget>> docks = std::exchange(waitingForWindow_, {});
+                for (const QPointer<QDockWidget>& dock : docks)
+                    if (dock)
+                        dock->show();
+                UpdateToolActions();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void InstallInsertDialogs(TfrmMain& form) {

@@ -22,6 +22,8 @@
 #include "ProcessLauncher.h"
 #include "StandardDialogs.h"
 
+#include <QEvent>
+#include <QStyle>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -316,6 +318,8 @@ QPushButton* ActionButton(QWidget* parent, QAction* action, const QString& capti
     QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     b->setEnabled(action->isEnabled());
+    // Two of them share a row of the panel: they give way when the panel is narrow.
+    b->setMinimumWidth(32);
     return b;
 }
 
@@ -384,6 +388,7 @@ void TSidePanel::CreatePages()
     splShell->setStretchFactor(0, 0);
     splShell->setStretchFactor(1, 1);
     hbox->addWidget(splShell);
+    splShell->installEventFilter(this);
     window().setCentralWidget(central);
 
     auto page = [this](const char* name, const QString& caption) {
@@ -464,6 +469,12 @@ void TSidePanel::CreatePages()
     lbToDo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbToDo->setContextMenuPolicy(Qt::CustomContextMenu);
     tsToDo->layout()->addWidget(lbToDo);
+
+    // The lists' long items ("Znaczniki i atrybuty XHTML") do not set how narrow the panel may be.
+    for (QComboBox* box : {cbFilters, cbElements, cbMarksMode}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(6);
+    }
 
     // Outline.
     tsOutline = page("tsOutline", QStringLiteral(" Drzewo dokumentu"));
@@ -559,8 +570,12 @@ void TSidePanel::ConnectActions()
     popup(tvOutline, "pmOutline");
 
     // Elements page.
+    // A picture, not the command's caption: the button stands beside the kind list in a narrow panel.
     auto* refresh = new QToolButton(tsInfos);
+    if (Act(f, "usRefreshElements")->icon().isNull())
+        Act(f, "usRefreshElements")->setIcon(refresh->style()->standardIcon(QStyle::SP_BrowserReload));
     refresh->setDefaultAction(Act(f, "usRefreshElements"));
+    refresh->setToolButtonStyle(Qt::ToolButtonIconOnly);
     qobject_cast<QHBoxLayout*>(qobject_cast<QVBoxLayout*>(tsInfos->layout())->itemAt(0)->layout())->addWidget(refresh);
     connect(cbElements, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int kind) {
         Settings().ShellElement = kind;
@@ -660,13 +675,28 @@ void TSidePanel::ApplyConfiguration(bool reloadTree)
     panelWidth_ = s.ShellWidth > 0 ? s.ShellWidth : 200;
     pnLefter->setVisible(s.ShellVisible);
     pnSidebar->setText(s.ShellVisible ? QStringLiteral("<") : QStringLiteral(">"));
-    splShell->setSizes({panelWidth_, std::max(window().width() - panelWidth_, 200)});
+    if (splShell->isVisible() && splShell->width() > 0)
+        splShell->setSizes({panelWidth_, std::max(splShell->width() - panelWidth_, 200)});
+    else
+        widthPending_ = true;
     pcShell->setTabPosition(s.VerticalTabs ? QTabWidget::West : QTabWidget::North);
     if (s.ShellTab >= 0 && s.ShellTab < pcShell->count())
         pcShell->setCurrentIndex(s.ShellTab);
     if (s.ShellElement >= 0 && s.ShellElement < cbElements->count())
         cbElements->setCurrentIndex(s.ShellElement);
     UpdateActions();
+}
+
+bool TSidePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the splitter's own handling of its first size, which would spread it again.
+    if (watched == splShell && event->type() == QEvent::Resize && widthPending_ && splShell->width() > 0) {
+        widthPending_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { splShell->setSizes({panelWidth_, std::max(splShell->width() - panelWidth_, 200)}); },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TSidePanel::ShowNotesPage()
@@ -682,6 +712,7 @@ void TSidePanel::StoreState()
     s.ShellVisible = !pnLefter->isHidden() || hiddenForPreview_;
     if (!pnLefter->isHidden())
         s.ShellWidth = pnLefter->width();
+
     s.ShellTab = pcShell->currentIndex();
     s.ShellElement = cbElements->currentIndex();
     s.LastMask = cbFilters->currentText();

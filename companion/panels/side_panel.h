@@ -128,6 +128,9 @@ public:
     // empty when neither is an existing file.
     QString ElementFile(const QString& item) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void WatchOutline();
     void CreatePages();
@@ -140,6 +143,9 @@ private:
     TSidePanelHost& host_;
     std::unique_ptr<TfrmNote> frmNote_;
     int panelWidth_ = 200;
+    // The panel's width waits for the splitter's first real size: one given to a splitter that has not
+    // been laid out yet is scaled with it.
+    bool widthPending_ = false;
     bool hiddenForPreview_ = false;
     QList<QWidget*> barsHiddenForPreview_;
 };
