@@ -721,7 +721,7 @@ private slots:
         const QStringList commands = ImageListActions();
         QCOMPARE(commands.value(0), QStringLiteral("edtUndo"));
         QVERIFY(commands.contains(QStringLiteral("actNewFile")));
-        QCOMPARE(commands.removeDuplicates(), 0);
+        QCOMPARE(QStringList(commands).removeDuplicates(), qsizetype(0));
         // Two rows of three: the second row follows the first.
         QImage strip(48, 32, QImage::Format_RGB32);
         strip.fill(qRgb(255, 0, 255));
