@@ -138,6 +138,16 @@ def test_window_opens_where_it_was_closed():
             tops.append(ini_value(s, "Main", "Top"))
         assert tops == ["30", "30", "30"], tops
         assert ini_value(s, "Shell", "ShellWidth") == "200", ini_value(s, "Shell", "ShellWidth")
+        # Moved by the user: it opens there again, start after start.
+        p, win = started(s)
+        s.xdotool("windowmove", win, 120, 140)
+        time.sleep(1.0)
+        moved = s.origin(win)
+        close_main(s, p)
+        for _ in range(2):
+            p, win = started(s)
+            assert s.origin(win) == moved, "the window moved from %s to %s" % (moved, s.origin(win))
+            close_main(s, p)
 
 
 def test_palette_and_entities_open_beside_the_editor():
