@@ -18,8 +18,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -51,11 +51,9 @@ TInsertDialogs::TInsertDialogs(TfrmMain& form) : QObject(&form), form_(form) {
         // What the configuration keeps: shown (hidden by the user, not by the window closing) and
         // docked.
         connect(dock, &QDockWidget::visibilityChanged, this, [this, dock] {
-            if (waitingForWindow_.contains(dock))
-                return;
+            if (waitingForWindow_.contains(dock)) return;
             const bool shown = !dock->isHidden();
-            if (shown && dock->isFloating())
-                PlaceFloatingWindow(dock);
+            if (shown && dock->isFloating()) PlaceFloatingWindow(dock);
             (dock == palette_ ? Settings().ShowPalette : Settings().ShowEntities) = shown;
             UpdateToolActions();
         });
@@ -165,12 +163,10 @@ void TInsertDialogs::ShowToolWindow(QDockWidget* dock) {
 
 void TInsertDialogs::PlaceFloatingWindow(QDockWidget* dock) {
     QScreen* screen = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     const QRect area = screen->availableGeometry();
     const bool placed = dock->property("mi_placed").toBool();
-    if (placed && area.intersects(dock->frameGeometry()))
-        return;
+    if (placed && area.intersects(dock->frameGeometry())) return;
     // The editing area on the screen: the page control's, once the window has laid itself out.
     const QWidget* editor = form_.pcMain;
     const QRect anchor = form_.isVisible() && editor && editor->isVisible()
@@ -180,7 +176,8 @@ void TInsertDialogs::PlaceFloatingWindow(QDockWidget* dock) {
     const int margin = 8;
     QPoint at(anchor.right() - size.width() - margin, anchor.top() + margin);
     // The other tool window, floating and shown, keeps its place: this one goes to its left.
-    QDockWidget* other = dock == palette_ ? static_cast<QDockWidget*>(entities_) : static_cast<QDockWidget*>(palette_);
+    QDockWidget* other =
+        dock == palette_ ? static_cast<QDockWidget*>(entities_) : static_cast<QDockWidget*>(palette_);
     if (other && other->isFloating() && !other->isHidden() && other->property("mi_placed").toBool() &&
         other->frameGeometry().intersects(QRect(at, size)))
         at.setX(other->frameGeometry().left() - size.width() - margin);
@@ -188,7 +185,8 @@ void TInsertDialogs::PlaceFloatingWindow(QDockWidget* dock) {
     // client area) too.
     const int titleRoom = std::max(0, dock->geometry().top() - dock->frameGeometry().top());
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), area.top() + titleRoom, std::max(area.top() + titleRoom, area.bottom() + 1 - size.height())));
+    at.setY(std::clamp(at.y(), area.top() + titleRoom,
+                       std::max(area.top() + titleRoom, area.bottom() + 1 - size.height())));
     dock->setGeometry(QRect(at, size));
     dock->setProperty("mi_placed", true);
 }
@@ -214,8 +212,7 @@ void TInsertDialogs::ApplyConfiguration() {
     const bool showPalette = s.ShowPalette, showEntities = s.ShowEntities;
     palette_->setFloating(!s.DockPalette);
     entities_->setFloating(!s.DockEntities);
-    if (showPalette)
-        palette_->LoadPaletteList();
+    if (showPalette) palette_->LoadPaletteList();
     waitingForWindow_.clear();
     for (QDockWidget* dock : {static_cast<QDockWidget*>(palette_), static_cast<QDockWidget*>(entities_)}) {
         const bool shown = dock == palette_ ? showPalette : showEntities;
@@ -225,8 +222,7 @@ void TInsertDialogs::ApplyConfiguration() {
         }
         dock->setVisible(shown);
     }
-    if (!waitingForWindow_.isEmpty())
-        form_.installEventFilter(this);
+    if (!waitingForWindow_.isEmpty()) form_.installEventFilter(this);
     UpdateToolActions();
 }
 
@@ -239,8 +235,7 @@ bool TInsertDialogs::eventFilter(QObject* watched, QEvent* event) {
             [this] {
                 const QList<QPointer<QDockWidget>> docks = std::exchange(waitingForWindow_, {});
                 for (const QPointer<QDockWidget>& dock : docks)
-                    if (dock)
-                        dock->show();
+                    if (dock) dock->show();
                 UpdateToolActions();
             },
             Qt::QueuedConnection);

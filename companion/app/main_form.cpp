@@ -1,9 +1,9 @@
 // The main window of mirex2: components, the action list and menus, tab switching over one editor,
 // and the life cycle from creation to close.
 #include "main_form.h"
-#include "status_panel.h"
 #include "drawn_interface.h"
 #include "insert_dialogs.h"
+#include "status_panel.h"
 
 #include "main_commands.h"
 #include "edit_commands.h"

@@ -22,11 +22,10 @@
 #include "ProcessLauncher.h"
 #include "StandardDialogs.h"
 
-#include <QEvent>
-#include <QStyle>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
@@ -46,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -712,7 +712,6 @@ void TSidePanel::StoreState()
     s.ShellVisible = !pnLefter->isHidden() || hiddenForPreview_;
     if (!pnLefter->isHidden())
         s.ShellWidth = pnLefter->width();
-
     s.ShellTab = pcShell->currentIndex();
     s.ShellElement = cbElements->currentIndex();
     s.LastMask = cbFilters->currentText();
