@@ -106,6 +106,7 @@ def test_status_panels_whole_at_the_first_start_and_shared_when_narrower():
             s.type_text("abcdefghij")  # "K: 11, W: 1" and "Rozmiar: 10 B (0,01 KB)"
             s.xdotool("mousemove", 0, 0)
             time.sleep(0.5)
+            win = s.wait_window(MAIN, timeout=20, proc=p)  # still there (the program's end is reported)
             _, _, w, h = s.geometry(win)
             if width is None:
                 assert w == 740, "the first start's window is %d pixels wide" % w
