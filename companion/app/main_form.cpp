@@ -188,6 +188,8 @@ void TfrmMain::CreatePopupMenus() {
 
 void TfrmMain::ApplyConfiguration(bool reloadTree) {
     MultiDoc->setSingleLine(Settings().TabsInSingleLine);
+    // New documents take the default language's extension from now on.
+    MultiDoc->DefaultExt = DefaultExtForLanguage(Settings().DefaultLanguage);
     ApplyDrawnInterface(*this);
     m_commands->ApplyConfiguration();
     m_editCommands->ApplyConfiguration();

@@ -223,6 +223,28 @@ private slots:
         QCOMPARE(Settings().TidyPath, tidyBefore);
     }
 
+    // "Zamknij" applies every option to the window as "Wczytaj" does: the tabs' single line, the
+    // default extension of new documents.
+    void closingAppliesToTheWindow() {
+        auto form = MakeForm();
+        QVERIFY(!form->MultiDoc->isSingleLine());
+        ScriptedDialogs boxes;
+        boxes.drive([](DialogRequest& r) {
+            auto* dialog = qobject_cast<TfrmConfig*>(r.dialog.data());
+            if (!dialog || r.source != QLatin1String("TfrmConfig"))
+                return DialogAnswer{IDCANCEL, {}, {}};
+            qobject_cast<QCheckBox*>(dialog->Control(QStringLiteral("chbSingleLine")))->setChecked(true);
+            auto* lang = qobject_cast<QComboBox*>(dialog->Control(QStringLiteral("cbLang")));
+            lang->setCurrentIndex(lang->findText(QStringLiteral("CSS")));
+            dialog->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+            return DialogAnswer{IDOK, {}, {}};
+        });
+        form->Action(QStringLiteral("sciActions"))->trigger();
+        QVERIFY(boxes.allUsed());
+        QVERIFY(form->MultiDoc->isSingleLine());
+        QCOMPARE(form->NewDocumentExt(), QStringLiteral(".css"));
+    }
+
     void restoreGivesTheDefaults_data() {
         QTest::addColumn<int>("answer");
         QTest::newRow("yes") << IDYES;
