@@ -62,28 +62,12 @@ def editor_left(s, shot, x_from, y):
 
 def test_click_a_tab_in_the_second_row_and_type():
     with DesktopSession() as s:
-        # A window of known size without the side panel.
-        conf = os.path.join(s.env["XDG_CONFIG_HOME"], "mirex2")
-        os.makedirs(conf, exist_ok=True)
-        with open(os.path.join(conf, "mirex2_%s.ini" % pwd.getpwuid(os.geteuid()).pw_name), "w") as f:
-            f.write("[Main]\nLeft=40\nTop=40\nWidth=900\nHeight=640\n[Shell]\nShellVisible=0\n")
-        paths = []
-        for i in range(COUNT):
-            paths.append(os.path.join(s.env["HOME"], "dokument_%d.html" % i))
-            with open(paths[-1], "w") as f:
-                f.write("")
-        p = s.start_mirex2(*paths)
-        win = s.wait_window(MAIN + r".*dokument_%d\.html" % (COUNT - 1), timeout=40, proc=p)
-        s.activate(win)
-        s.wait_active(MAIN)
-        time.sleep(1.5)  # the deferred loader's first steps
-        x, y, w, h = s.geometry(win)
-        shot = s.screenshot(os.path.join(s.root, "rows.png"))
+        p, win, paths = start_with_documents(s, COUNT)
+        x, y, w, h, shot, top = window_and_editor(s, win, "rows.png")
         if os.environ.get("DESKTOP_SHOTS"):
             s.screenshot(os.path.join(os.environ["DESKTOP_SHOTS"], "mirex2-tab-rows.png"))
         # The tabs end where the editor's text begins, their last row right above it, and start at the
         # editor's left edge (the line-number margin's).
-        top = editor_top(s, shot, x + w // 2, y + h // 2, y)
         left = editor_left(s, shot, x + w // 2, top + 2)
         s.click(left + 40, top - 10)
         time.sleep(0.8)
@@ -130,6 +114,13 @@ def start_with_documents(s, count, width=900):
     return p, win, paths
 
 
+def window_and_editor(s, win, shot_name):
+    """The window's geometry, a screenshot and the first row of the editor's text area."""
+    x, y, w, h = s.geometry(win)
+    shot = s.screenshot(os.path.join(s.root, shot_name))
+    return x, y, w, h, shot, editor_top(s, shot, x + w // 2, y + h // 2, y)
+
+
 def text_bands(s, shot, left, right, y_from, y_to):
     """The bands of rows holding dark (text) pixels between y_from and y_to, each as [top, bottom, count
     of dark pixels]; a row of tabs gives one band."""
@@ -150,9 +141,7 @@ def text_bands(s, shot, left, right, y_from, y_to):
 def test_a_chosen_tab_of_any_row_leaves_the_other_rows_drawn():
     with DesktopSession() as s:
         p, win, paths = start_with_documents(s, 11)
-        x, y, w, h = s.geometry(win)
-        shot = s.screenshot(os.path.join(s.root, "last.png"))
-        top = editor_top(s, shot, x + w // 2, y + h // 2, y)
+        x, y, w, h, shot, top = window_and_editor(s, win, "last.png")
         left = editor_left(s, shot, x + w // 2, top + 2)
         right = x + w - 4
         # The captions of the three rows, with the last document's tab (in the last row) chosen.
@@ -181,9 +170,7 @@ def test_a_chosen_tab_of_any_row_leaves_the_other_rows_drawn():
 def test_single_line_tabs_take_effect_when_the_options_close():
     with DesktopSession() as s:
         p, win, paths = start_with_documents(s, 11)
-        x, y, w, h = s.geometry(win)
-        shot = s.screenshot(os.path.join(s.root, "rows.png"))
-        rows_top = editor_top(s, shot, x + w // 2, y + h // 2, y)
+        x, y, w, h, shot, rows_top = window_and_editor(s, win, "rows.png")
         # Opcje > Ustawienia programu... from the keyboard.
         s.key("alt+o", delay=0.5)
         s.key("Down", "Down", "Return", delay=0.8)
