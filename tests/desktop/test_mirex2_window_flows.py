@@ -151,22 +151,34 @@ def test_window_opens_where_it_was_closed():
             close_main(s, p)
 
 
+def assert_beside_the_editor(s, win, title):
+    x, y = s.origin(win)
+    _, _, w, h = s.geometry(win)
+    tool = s.wait_window(title, timeout=15)
+    tx, ty = s.origin(tool)
+    _, _, tw, th = s.geometry(tool)
+    # Inside the main window and below its menu bar and tool bars, within the screen.
+    assert x <= tx and tx + tw <= x + w, (title, (tx, tw), (x, w))
+    assert y + 60 <= ty and ty + th <= y + h, (title, (ty, th), (y, h))
+    assert tx + tw <= s.width and ty + th <= s.height
+
+
 def test_palette_and_entities_open_beside_the_editor():
     with DesktopSession() as s:
+        # Shown at start by the configuration.
         write_ini(s, "[Main]\nShowPalette=1\nShowEntities=1\n")
         p, win = started(s)
-        x, y = s.origin(win)
-        _, _, w, h = s.geometry(win)
         for title in (r"^Paleta kolorów$", r"^Encje$"):
-            tool = s.wait_window(title, timeout=15)
-            tx, ty = s.origin(tool)
-            _, _, tw, th = s.geometry(tool)
-            # Inside the main window and below its menu bar and tool bars, within the screen.
-            assert x <= tx and tx + tw <= x + w, (title, (tx, tw), (x, w))
-            assert y + 60 <= ty and ty + th <= y + h, (title, (ty, th), (y, h))
-            assert tx + tw <= s.width and ty + th <= s.height
+            assert_beside_the_editor(s, win, title)
         if os.environ.get("DESKTOP_SHOTS"):
             s.screenshot(os.path.join(os.environ["DESKTOP_SHOTS"], "mirex2-tool-windows.png"))
+        close_main(s, p)
+    with DesktopSession() as s:
+        # Opened from the menu: XHTML > "Paleta kolorów..." (the last but one entry).
+        p, win = started(s)
+        s.key("alt+x", delay=0.6)
+        s.key("Up", "Up", "Return", delay=1.0)
+        assert_beside_the_editor(s, win, r"^Paleta kolorów$")
         close_main(s, p)
 
 
