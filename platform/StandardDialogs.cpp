@@ -4,6 +4,7 @@
 
 #include "TaskDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -375,12 +376,45 @@ int messageBox(QWidget* parent, const MessageBoxSetup& setup) {
     return runTaskDialog(m, parent, setup.source, uint32_t(setup.icon)).button;
 }
 
+namespace {
+// The first control of a dialog that the Tab key reaches: a field before any button.
+QWidget* firstField(QDialog* dialog) {
+    QWidget* firstAny = nullptr;
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
+        if (w->window() != dialog || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(dialog) || w->focusProxy())
+            continue;
+        if (!qobject_cast<QAbstractButton*>(w))
+            return w;
+        if (!firstAny)
+            firstAny = w;
+    }
+    return firstAny;
+}
+
+constexpr const char* kFocusAtClose = "platform_focusAtClose";
+
+// A dialog kept between uses opens with the keyboard in its first field, as a new one does: the button
+// that closed it last time does not keep the keyboard, unless the caller gave it to a control since.
+void focusFirstFieldAgain(QDialog* dialog) {
+    const QVariant left = dialog->property(kFocusAtClose);
+    if (!left.isValid() || left.value<quintptr>() != quintptr(dialog->focusWidget()))
+        return;
+    if (QWidget* first = firstField(dialog))
+        first->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+
 bool runModalDialog(QDialog* dialog, const QString& source) {
     fitWidthToTitle(dialog);
     DialogRequest request = requestFor(source, dialog->windowTitle(), dialog);
     if (std::optional<DialogAnswer> answer = DialogSeam::intercept(request))
         return answer->button == IDOK;
-    return execAboveProgram(dialog) == QDialog::Accepted;
+    focusFirstFieldAgain(dialog);
+    const bool accepted = execAboveProgram(dialog) == QDialog::Accepted;
+    // Only compared with at the next opening, never used to reach the control.
+    dialog->setProperty(kFocusAtClose, QVariant::fromValue(quintptr(dialog->focusWidget())));
+    return accepted;
 }
 
 } // namespace platform

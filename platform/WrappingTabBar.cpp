@@ -370,7 +370,16 @@ void WrappingTabBar::paintEvent(QPaintEvent*) {
         const QRect textRect = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
         if (fm.size(Qt::TextShowMnemonic, option.text).width() > textRect.width())
             option.text = plainCaption(fm.elidedText(m_tabs[size_t(i)].text, Qt::ElideRight, textRect.width()));
+        // A style draws the chosen tab beyond its rectangle, down to join the page under the bar: only
+        // the last row touches the page, so a tab of a row above stays inside its own row and never
+        // covers the tabs below it.
+        p.save();
+        const bool lastRow = tabRow(i) == rowCount() - 1;
+        p.setClipRect(QRect(r.left() - r.height(), r.top(), r.width() + 2 * r.height(),
+                            lastRow ? height() - r.top() : r.height()),
+                      Qt::IntersectClip);
         style()->drawControl(QStyle::CE_TabBarTab, &option, &p, this);
+        p.restore();
         QStyleOption close;
         close.initFrom(this);
         close.rect = closeButtonRect(i);

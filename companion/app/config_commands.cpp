@@ -20,9 +20,9 @@ void InstallConfigCommands(TfrmMain& form) {
     QObject::connect(form.Action(QStringLiteral("sciActions")), &QAction::triggered, window, [window] {
         TfrmConfig dialog(*window);
         dialog.Execute();
-        // The tree's options, the vertical tabs and the masks take effect now.
-        if (window->SidePanel())
-            window->SidePanel()->ApplyConfiguration(dialog.ReloadTree);
+        // Closing applies what the dialog shows: every setting takes effect now, as after "Wczytaj"
+        // (the tabs' single line, the tree's options, the vertical tabs, the masks ...).
+        window->ApplyConfiguration(dialog.ReloadTree);
     });
     QObject::connect(form.Action(QStringLiteral("sciOptions")), &QAction::triggered, window, [window] {
         // From the options dialog too: the dialog that is active owns it.

@@ -166,11 +166,9 @@ TEditCommands::TEditCommands(TfrmMain& form) : form_(form) {
             tips_.Load(language);
     };
 
-    // Status bar: hints, INS, CAPS, NUM, size, caret.
-    static const int widths[6] = {360, 36, 36, 36, 160, 50};
+    // Status bar: hints, INS, CAPS, NUM, size, caret (their widths are the panels' own).
     for (int i = 0; i < 6; ++i) {
         QLabel* panel = form_.StatusPanels[i];
-        panel->setMinimumWidth(widths[i]);
         if (i >= 1 && i <= 3) {
             panel->setAlignment(Qt::AlignCenter);
             panel->setText(i == 1 ? QStringLiteral("INS") : i == 2 ? QStringLiteral("CAPS") : QStringLiteral("NUM"));
@@ -484,12 +482,42 @@ void TEditCommands::ShowCallTip() {
     const int64_t from = std::max<int64_t>(0, caret - 256);
     const QString before = doc->Doc.text().mid(from, caret - from);
     const QString word = tips_.WordBefore(before, before.size());
+    showCallTips(word, caret - word.size());
+}
+
+void TEditCommands::showCallTips(const QString& word, int64_t at) {
     QStringList tips = tips_.TipsFor(word);
     // Long tips (a start tag with every attribute) are wrapped so they stay inside the window.
     for (QString& tip : tips)
         tip = WrapLines(tip, 90).replace(QStringLiteral("\r\n"), QStringLiteral("\n    "));
     if (!tips.isEmpty())
-        platform::showCallTip(*e, caret - word.size(), tips.join(u'\n'));
+        platform::showCallTip(*form_.SciEditor, at, tips.join(u'\n'));
+}
+
+void TEditCommands::offerCallTipWhileTyping(QChar typed) {
+    if (!Settings().EnableAutoHints || tips_.ParametersStart.isEmpty() || typed != tips_.ParametersStart[0])
+        return;
+    platform::EditView* e = form_.SciEditor;
+    const TMirexDocument* doc = form_.ActiveDocument();
+    if (!doc || e->hasSelectedText())
+        return;
+    // Only the end of the text before the caret: typing never copies the whole document.
+    const int64_t caret = e->caretOffset();
+    const intptr_t to = doc->Doc.positions().positionFromOffset(caret);
+    const QString before = doc->Doc.textRange(std::max<intptr_t>(0, to - 1024), to);
+    const QString word = tips_.WordBefore(before, before.size());
+    if (tips_.TipsFor(word).isEmpty())
+        return;
+    // The key is the editor's to insert (or the pair closer's): the tip follows once it is in.
+    const QPointer<platform::EditView> view(e);
+    const int64_t at = caret - word.size();
+    QMetaObject::invokeMethod(
+        this,
+        [this, view, word, at] {
+            if (view && view == form_.SciEditor && view->caretOffset() > at)
+                showCallTips(word, at);
+        },
+        Qt::QueuedConnection);
 }
 
 void TEditCommands::ToggleComment() {
@@ -710,6 +738,7 @@ bool TEditCommands::handleKeyPress(QKeyEvent* e) {
         return autoClosePair(e, QChar());
     if (typed.size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
+    offerCallTipWhileTyping(typed[0]);
     if (autoClosePair(e, typed[0]))
         return true;
     const TSettings& s = Settings();

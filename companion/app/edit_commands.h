@@ -105,6 +105,10 @@ private:
     bool editable() const;
     bool readOnly() const;
     bool handleKeyPress(QKeyEvent* e);
+    // With call tips on: the parameter opener typed right after a word that has tips shows them once the
+    // character is in.
+    void offerCallTipWhileTyping(QChar typed);
+    void showCallTips(const QString& word, int64_t at);
     // Closes ( [ { " ' as they are typed; false when the key is left to the editor.
     bool autoClosePair(QKeyEvent* e, QChar typed);
     void addResultLine();

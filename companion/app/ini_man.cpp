@@ -362,8 +362,12 @@ void ReadConfiguration(TfrmMain& form) {
 
     // Window placement.
     form.setWindowState(Qt::WindowNoState);
-    if (s.Width > 0 && s.Height > 0)
-        form.setGeometry(s.Left, s.Top, s.Width, s.Height);
+    // Left and Top are where the window's frame stands (its title bar's top left), as they are written:
+    // placing the client area there would put the window a title bar lower at every start.
+    if (s.Width > 0 && s.Height > 0) {
+        form.resize(s.Width, s.Height);
+        form.move(s.Left, s.Top);
+    }
     if (s.Maximized)
         form.setWindowState(Qt::WindowMaximized);
 
@@ -399,10 +403,12 @@ void ReadConfiguration(TfrmMain& form) {
 void StoreWindowPlacement(const TfrmMain& form) {
     TSettings& s = Settings();
     const QRect normal = form.normalGeometry().isValid() ? form.normalGeometry() : form.geometry();
-    s.Left = normal.left();
+    // The frame's position (what placing the window with it gives back); the size is the client area's.
+    const QPoint frameOffset = form.geometry().topLeft() - form.frameGeometry().topLeft();
+    s.Left = normal.left() - frameOffset.x();
     s.Width = normal.width();
     s.Height = normal.height();
-    s.Top = form.geometry().top();
+    s.Top = form.frameGeometry().top();
     s.Maximized = form.isMaximized();
 }
 

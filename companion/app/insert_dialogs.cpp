@@ -15,9 +15,15 @@
 #include "EditView.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace mirex {
 
@@ -45,7 +51,9 @@ TInsertDialogs::TInsertDialogs(TfrmMain& form) : QObject(&form), form_(form) {
         // What the configuration keeps: shown (hidden by the user, not by the window closing) and
         // docked.
         connect(dock, &QDockWidget::visibilityChanged, this, [this, dock] {
+            if (waitingForWindow_.contains(dock)) return;
             const bool shown = !dock->isHidden();
+            if (shown && dock->isFloating()) PlaceFloatingWindow(dock);
             (dock == palette_ ? Settings().ShowPalette : Settings().ShowEntities) = shown;
             UpdateToolActions();
         });
@@ -153,6 +161,36 @@ void TInsertDialogs::ShowToolWindow(QDockWidget* dock) {
     if (!dock->isFloating()) dock->raise();
 }
 
+void TInsertDialogs::PlaceFloatingWindow(QDockWidget* dock) {
+    QScreen* screen = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const bool placed = dock->property("mi_placed").toBool();
+    if (placed && area.intersects(dock->frameGeometry())) return;
+    // The editing area on the screen: the page control's, once the window has laid itself out.
+    const QWidget* editor = form_.pcMain;
+    const QRect anchor = form_.isVisible() && editor && editor->isVisible()
+                             ? QRect(editor->mapToGlobal(QPoint(0, 0)), editor->size())
+                             : form_.geometry();
+    const QSize size = dock->size().expandedTo(dock->minimumSizeHint());
+    const int margin = 8;
+    QPoint at(anchor.right() - size.width() - margin, anchor.top() + margin);
+    // The other tool window, floating and shown, keeps its place: this one goes to its left.
+    QDockWidget* other =
+        dock == palette_ ? static_cast<QDockWidget*>(entities_) : static_cast<QDockWidget*>(palette_);
+    if (other && other->isFloating() && !other->isHidden() && other->property("mi_placed").toBool() &&
+        other->frameGeometry().intersects(QRect(at, size)))
+        at.setX(other->frameGeometry().left() - size.width() - margin);
+    // The whole window on the main window's screen, its title bar (the window manager's, above the
+    // client area) too.
+    const int titleRoom = std::max(0, dock->geometry().top() - dock->frameGeometry().top());
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), area.top() + titleRoom,
+                       std::max(area.top() + titleRoom, area.bottom() + 1 - size.height())));
+    dock->setGeometry(QRect(at, size));
+    dock->setProperty("mi_placed", true);
+}
+
 void TInsertDialogs::TogglePalette() {
     ShowToolWindow(palette_);
     UpdateToolActions();
@@ -174,14 +212,35 @@ void TInsertDialogs::ApplyConfiguration() {
     const bool showPalette = s.ShowPalette, showEntities = s.ShowEntities;
     palette_->setFloating(!s.DockPalette);
     entities_->setFloating(!s.DockEntities);
-    if (showPalette) {
-        palette_->LoadPaletteList();
-        palette_->show();
-    } else {
-        palette_->hide();
+    if (showPalette) palette_->LoadPaletteList();
+    waitingForWindow_.clear();
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(palette_), static_cast<QDockWidget*>(entities_)}) {
+        const bool shown = dock == palette_ ? showPalette : showEntities;
+        if (shown && dock->isFloating() && !form_.isVisible()) {
+            waitingForWindow_ << dock;
+            continue;
+        }
+        dock->setVisible(shown);
     }
-    entities_->setVisible(showEntities);
+    if (!waitingForWindow_.isEmpty()) form_.installEventFilter(this);
     UpdateToolActions();
+}
+
+bool TInsertDialogs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &form_ && event->type() == QEvent::Show && !waitingForWindow_.isEmpty()) {
+        form_.removeEventFilter(this);
+        // Once the window is on the screen (the show event comes before the window manager maps it).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QList<QPointer<QDockWidget>> docks = std::exchange(waitingForWindow_, {});
+                for (const QPointer<QDockWidget>& dock : docks)
+                    if (dock) dock->show();
+                UpdateToolActions();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void InstallInsertDialogs(TfrmMain& form) {

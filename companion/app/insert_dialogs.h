@@ -3,6 +3,7 @@
 // or floating as the configuration says, shown and hidden by their actions.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -44,10 +45,16 @@ public:
     void TogglePalette();
     void ToggleEntities();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool EditorTakesText() const;
     void ShowToolWindow(QDockWidget* dock);
     void UpdateToolActions();
+    // A floating tool window shown for the first time (or found outside the main window's screen) is put
+    // beside the editor, at the top right of the editing area, inside that screen.
+    void PlaceFloatingWindow(QDockWidget* dock);
 
     TfrmMain& form_;
     QPointer<TAddLinkForm> link_;
@@ -55,6 +62,9 @@ private:
     QPointer<TImportTableForm> table_;
     TfrmPallette* palette_ = nullptr;
     TfrmEntities* entities_ = nullptr;
+    // Floating tool windows the configuration shows, waiting for the main window to show first (they
+    // are placed beside its editor, and a window manager keeps a tool window with its owner).
+    QList<QPointer<QDockWidget>> waitingForWindow_;
 };
 
 // Makes the window's TInsertDialogs (a child of the window) with its actions.

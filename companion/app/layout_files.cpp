@@ -5,6 +5,7 @@
 #include "main_form.h"
 #include "msg_box.h"
 #include "settings.h"
+#include "tool_bars.h"
 
 #include "SafeFileWriter.h"
 
@@ -159,6 +160,8 @@ void LoadProgramIcons(TfrmMain& form) {
         if (!LoadUserIcons(list, strip, &error))
             MessageBox(&form, error + QStringLiteral("\n\nMirex użyje swoich ikon."), QStringLiteral("Ikony"),
                        MsgIcon::Warning);
+        else if (list.Tag > 0)
+            ApplyImageListIcons(form, list.Icons); // the tool bars' and menus' pictures from the strip
     }
     list.Tag = list.Count();
     if (!Settings().CacheIcons) {

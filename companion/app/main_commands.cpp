@@ -66,6 +66,17 @@ void OpenWithDesktopOrSay(QWidget *owner, const QString &target, const QString &
                caption, MsgIcon::Error);
 }
 
+// The program's help file: its own path with ".html" (the pages a browser shows) or ".chm"; empty
+// when there is none.
+QString HelpFile()
+{
+    const QString exe = QCoreApplication::applicationFilePath();
+    for (const QString &ext : {QStringLiteral(".html"), QStringLiteral(".chm")})
+        if (QFileInfo(exe + ext).isFile())
+            return exe + ext;
+    return {};
+}
+
 // A private folder for files that have no document folder to go beside (the results file before any
 // capture).
 QString PrivateTempFolder()
@@ -193,11 +204,11 @@ void TMainCommands::CreateActions()
     // Help.
     connect(action("hlpMainHelp"), &QAction::triggered, this, [this] {
         const QString exe = QCoreApplication::applicationFilePath();
-        for (const QString &ext : {QStringLiteral(".html"), QStringLiteral(".chm")})
-            if (QFileInfo::exists(exe + ext)) {
-                OpenWithDesktopOrSay(&form_, exe + ext, QStringLiteral("pliku pomocy"), QStringLiteral("Pomoc"));
-                return;
-            }
+        if (const QString help = HelpFile(); !help.isEmpty()) {
+            OpenWithDesktopOrSay(&form_, help, QStringLiteral("pliku pomocy"), QStringLiteral("Pomoc"));
+            return;
+        }
+        // The file went after the command was enabled.
         MessageBox(&form_,
                    QStringLiteral("Nie znaleziono pliku pomocy programu:\n%1.html").arg(exe),
                    QStringLiteral("Pomoc"), MsgIcon::Information);
@@ -304,8 +315,6 @@ void TMainCommands::UpdateCommandStates()
     enable("actSetCodePage", doc && !doc->ReadOnly);
     enable("actValidate", hasFile && tidyFound_);
     enable("actSaveResults", pnValidator_ && !pnValidator_->IsEmpty());
-    // Help stays enabled: without a help file it says so.
-    enable("hlpMainHelp", true);
     if (QAction *server = form_.Action(QStringLiteral("usLocalServer")))
         server->setChecked(Settings().UseServerPath);
     if (QAction *show = form_.Action(QStringLiteral("actShowResults"))) {
@@ -319,6 +328,9 @@ void TMainCommands::UpdateCommandStates()
 void TMainCommands::UpdateFileStates()
 {
     tidyFound_ = QFileInfo(Settings().TidyPath).isFile();
+    // The help command is there only when its file is.
+    if (QAction *help = form_.Action(QStringLiteral("hlpMainHelp")))
+        help->setEnabled(!HelpFile().isEmpty());
     const TMirexDocument *doc = form_.ActiveDocument();
     if (QAction *a = form_.Action(QStringLiteral("actValidate")))
         a->setEnabled(doc && doc->hasFile() && tidyFound_);

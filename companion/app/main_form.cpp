@@ -3,6 +3,7 @@
 #include "main_form.h"
 #include "drawn_interface.h"
 #include "insert_dialogs.h"
+#include "status_panel.h"
 
 #include "main_commands.h"
 #include "edit_commands.h"
@@ -187,6 +188,8 @@ void TfrmMain::CreatePopupMenus() {
 
 void TfrmMain::ApplyConfiguration(bool reloadTree) {
     MultiDoc->setSingleLine(Settings().TabsInSingleLine);
+    // New documents take the default language's extension from now on.
+    MultiDoc->DefaultExt = DefaultExtForLanguage(Settings().DefaultLanguage);
     ApplyDrawnInterface(*this);
     m_commands->ApplyConfiguration();
     m_editCommands->ApplyConfiguration();
@@ -313,10 +316,11 @@ void TfrmMain::CreateComponents() {
     pcMain->addTab(tsPreview, QStringLiteral("Podgląd"));
     setCentralWidget(pcMain);
 
+    // Hints, INS, CAPS, NUM, document size, caret position: the hints take what the others leave.
+    static const int widths[6] = {360, 36, 36, 36, 160, 50};
     for (int i = 0; i < 6; ++i) {
-        StatusPanels[i] = new QLabel(this);
-        StatusPanels[i]->setTextFormat(Qt::PlainText);
-        statusBar()->addWidget(StatusPanels[i], i == 5 ? 1 : 0);
+        StatusPanels[i] = new TStatusPanel(i == 0 ? 0 : widths[i], i == 0, this);
+        statusBar()->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
     }
 
     m_docs.push_back(std::make_unique<TMirexDocument>());
@@ -623,6 +627,8 @@ void TfrmMain::FormCreate() {
 
     ReadConfiguration(*this);
     ApplyTraySetting();
+    // The tree selects the working folder the configuration gave, before documents change it.
+    m_sidePanel->StartPath = s.WorkPath;
 
     SciEditor->hide();
     for (const QString& arg : m_arguments)

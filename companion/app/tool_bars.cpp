@@ -187,6 +187,27 @@ void showBar(TfrmMain& form, QToolBar* bar, bool shown) {
 
 std::span<const TToolButtonRow> ToolButtonTable() { return kButtons; }
 
+QStringList ImageListActions() {
+    QStringList out;
+    for (const TToolButtonRow& row : kButtons)
+        if (row.Action && !out.contains(S(row.Action)))
+            out << S(row.Action);
+    return out;
+}
+
+void ApplyImageListIcons(TfrmMain& form, const std::vector<QIcon>& icons) {
+    const QStringList names = ImageListActions();
+    for (qsizetype i = 0; i < names.size() && size_t(i) < icons.size(); ++i) {
+        QAction* action = form.Action(names[i]);
+        if (!action || icons[size_t(i)].isNull())
+            continue;
+        action->setIcon(icons[size_t(i)]);
+        for (QToolButton* button : form.findChildren<QToolButton*>())
+            if (button->defaultAction() == action && qobject_cast<QToolBar*>(button->parentWidget()))
+                button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
 QString ToolButtonName(const QString& actionName, const QStringList& takenOnBar) {
     qsizetype i = 0;
     while (i < actionName.size() && actionName[i].isLower())

@@ -5,10 +5,12 @@
 // (layout_files), not this unit's.
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
 #include <span>
+#include <vector>
 
 class QToolBar;
 
@@ -35,6 +37,14 @@ std::span<const TToolButtonRow> ToolButtonTable();
 // "tbnNewFile"); a name that an earlier button of the same bar has takes the action's whole name
 // ("entCopy" beside "edtCopy" -> "tbnEntCopy").
 QString ToolButtonName(const QString& actionName, const QStringList& takenOnBar);
+
+// The commands that take their pictures from the window's image list, in the list's order: each command
+// of the tool bars once, in the order of the table above. The user's icon strip gives its n-th icon to
+// the n-th of them, on its buttons and in the menus alike.
+QStringList ImageListActions();
+// Gives each of those commands the icon of the list at its place (a command past the list's end keeps
+// its own); their buttons then show the picture instead of the short text.
+void ApplyImageListIcons(TfrmMain& form, const std::vector<QIcon>& icons);
 
 // Builds the six bars and their buttons and connects the visibility commands and the lock. Runs once
 // every unit has made its actions; a button whose action does not exist is left out.

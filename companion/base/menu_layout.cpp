@@ -167,11 +167,12 @@ bool SaveMenuLayout(QMainWindow& window, const QString& path, int which, QWidget
         for (const TMenuNode& n : MainMenuNodes(window, 3)) {
             const QString section = n.Level == 0 ? n.Name : MenuItemName(n.TopLevel);
             const QString key = n.Level == 0 ? QStringLiteral("VisibleMenu") : n.Name.mid(2);
-            // A shown entry loses its key: the default shows it, and the file keeps only what is hidden.
-            if (MenuEntryShown(n.Menu, n.Entry))
-                ini.DeleteKey(section, key);
-            else
+            // The file grows only by hidden entries and keeps every key it has: an entry shown again keeps
+            // its key, which then says it is shown, so the next start shows it too.
+            if (!MenuEntryShown(n.Menu, n.Entry))
                 ini.WriteInteger(section, key, 0);
+            else if (ini.ValueExists(section, key))
+                ini.WriteInteger(section, key, 1);
         }
     }
     if (which != kLayoutMenu) {

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
@@ -45,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -318,6 +320,8 @@ QPushButton* ActionButton(QWidget* parent, QAction* action, const QString& capti
     QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     b->setEnabled(action->isEnabled());
+    // Two of them share a row of the panel: they give way when the panel is narrow.
+    b->setMinimumWidth(32);
     return b;
 }
 
@@ -386,6 +390,7 @@ void TSidePanel::CreatePages()
     splShell->setStretchFactor(0, 0);
     splShell->setStretchFactor(1, 1);
     hbox->addWidget(splShell);
+    splShell->installEventFilter(this);
     window().setCentralWidget(central);
 
     auto page = [this](const char* name, const QString& caption) {
@@ -466,6 +471,12 @@ void TSidePanel::CreatePages()
     lbToDo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbToDo->setContextMenuPolicy(Qt::CustomContextMenu);
     tsToDo->layout()->addWidget(lbToDo);
+
+    // The lists' long items ("Znaczniki i atrybuty XHTML") do not set how narrow the panel may be.
+    for (QComboBox* box : {cbFilters, cbElements, cbMarksMode}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(6);
+    }
 
     // Outline.
     tsOutline = page("tsOutline", QStringLiteral(" Drzewo dokumentu"));
@@ -561,8 +572,12 @@ void TSidePanel::ConnectActions()
     popup(tvOutline, "pmOutline");
 
     // Elements page.
+    // A picture, not the command's caption: the button stands beside the kind list in a narrow panel.
     auto* refresh = new QToolButton(tsInfos);
+    if (Act(f, "usRefreshElements")->icon().isNull())
+        Act(f, "usRefreshElements")->setIcon(refresh->style()->standardIcon(QStyle::SP_BrowserReload));
     refresh->setDefaultAction(Act(f, "usRefreshElements"));
+    refresh->setToolButtonStyle(Qt::ToolButtonIconOnly);
     qobject_cast<QHBoxLayout*>(qobject_cast<QVBoxLayout*>(tsInfos->layout())->itemAt(0)->layout())->addWidget(refresh);
     connect(cbElements, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int kind) {
         Settings().ShellElement = kind;
@@ -652,18 +667,38 @@ void TSidePanel::ApplyConfiguration(bool reloadTree)
             cbFilters->addItem(m.trimmed());
     cbFilters->setEditText(s.LastMask);
     t.SetMask(s.LastMask);
-    if (reloadTree || t.topLevelItemCount() == 0)
+    if (reloadTree || t.topLevelItemCount() == 0) {
         t.SetRootPath(s.AsExplorer ? QString() : s.SitePath);
+        const QString path = StartPath.isEmpty() ? s.WorkPath : StartPath;
+        if (!s.DontSetShellPath && !path.isEmpty())
+            t.SelectPath(path);
+    }
+    StartPath.clear();
     panelWidth_ = s.ShellWidth > 0 ? s.ShellWidth : 200;
     pnLefter->setVisible(s.ShellVisible);
     pnSidebar->setText(s.ShellVisible ? QStringLiteral("<") : QStringLiteral(">"));
-    splShell->setSizes({panelWidth_, std::max(window().width() - panelWidth_, 200)});
+    if (splShell->isVisible() && splShell->width() > 0)
+        splShell->setSizes({panelWidth_, std::max(splShell->width() - panelWidth_, 200)});
+    else
+        widthPending_ = true;
     pcShell->setTabPosition(s.VerticalTabs ? QTabWidget::West : QTabWidget::North);
     if (s.ShellTab >= 0 && s.ShellTab < pcShell->count())
         pcShell->setCurrentIndex(s.ShellTab);
     if (s.ShellElement >= 0 && s.ShellElement < cbElements->count())
         cbElements->setCurrentIndex(s.ShellElement);
     UpdateActions();
+}
+
+bool TSidePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the splitter's own handling of its first size, which would spread it again.
+    if (watched == splShell && event->type() == QEvent::Resize && widthPending_ && splShell->width() > 0) {
+        widthPending_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { splShell->setSizes({panelWidth_, std::max(splShell->width() - panelWidth_, 200)}); },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TSidePanel::ShowNotesPage()

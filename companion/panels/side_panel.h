@@ -86,7 +86,10 @@ public:
     void SaveNotes();
     bool WriteNotes(QString* error = nullptr);
     // Applies the [Shell] settings (after the configuration was read) and stores the panel's state.
+    // A tree rooted again selects the working folder unless DontSetShellPath is on: at start, the folder
+    // the configuration gave (StartPath, set when it was read), later the working folder of the moment.
     void ApplyConfiguration(bool reloadTree = true);
+    QString StartPath;
     // At start with AutoShowToDo: the panel shown on its notes page.
     void ShowNotesPage();
     void StoreState();
@@ -125,6 +128,9 @@ public:
     // empty when neither is an existing file.
     QString ElementFile(const QString& item) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void WatchOutline();
     void CreatePages();
@@ -137,6 +143,9 @@ private:
     TSidePanelHost& host_;
     std::unique_ptr<TfrmNote> frmNote_;
     int panelWidth_ = 200;
+    // The panel's width waits for the splitter's first real size: one given to a splitter that has not
+    // been laid out yet is scaled with it.
+    bool widthPending_ = false;
     bool hiddenForPreview_ = false;
     QList<QWidget*> barsHiddenForPreview_;
 };

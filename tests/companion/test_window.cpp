@@ -192,6 +192,15 @@ private slots:
         QCOMPARE(form->Document(0)->FileName, QString());
         form->ReceiveInstanceMessage(QFile::encodeName(file(QStringLiteral("x.html"))));
         QCOMPARE(fileNames(*form), QStringList({"x.html"}));
+        // A path longer than the 254 characters a fixed buffer would hold comes over whole and opens.
+        const QString deep = dir() + QLatin1Char('/') + QString(120, u'a') + QLatin1Char('/') + QString(120, u'b');
+        QVERIFY(QDir().mkpath(deep));
+        const QString longPath = deep + QStringLiteral("/dlugi.html");
+        QVERIFY(longPath.size() > 254);
+        writeFile(longPath, "long");
+        form->ReceiveInstanceMessage(QFile::encodeName(longPath));
+        QCOMPARE(form->ActiveDocument()->FileName, longPath);
+        QCOMPARE(form->DocumentText(form->ActiveTab()), QStringLiteral("long"));
     }
 
     void droppedFilesOpenAndTheFirstIsShown() {
@@ -637,13 +646,22 @@ private slots:
         QCOMPARE(form->DocumentText(0), QStringLiteral("disk 2"));
     }
 
-    // Help and the links say in a box what they cannot do, instead of nothing happening.
+    // The help command is there only with its file beside the program; the links say in a box what
+    // they cannot do, instead of nothing happening.
     void helpAndLinksSayWhenNothingOpensThem() {
         auto form = makeForm();
         QAction* help = form->Action(QStringLiteral("hlpMainHelp"));
+        const QString helpFile = QCoreApplication::applicationFilePath() + QStringLiteral(".html");
+        QFile::remove(helpFile);
         form->Commands()->UpdateActions();
-        QVERIFY(help->isEnabled());
+        QVERIFY(!help->isEnabled());
+        writeFile(helpFile, "<p>Pomoc</p>");
+        form->Commands()->UpdateActions();
+        const bool enabledWithFile = help->isEnabled();
+        QFile::remove(helpFile);
+        QVERIFY(enabledWithFile);
         {
+            // Gone after the command was enabled: a box says so.
             ScriptedDialogs script;
             script.answerIf(QStringLiteral("Nie znaleziono pliku pomocy"), IDOK);
             help->trigger();

@@ -16,6 +16,7 @@
 #include "main_form.h"
 #include "results_panel.h"
 #include "side_panel.h"
+#include "tool_bars.h"
 
 #include "DialogSeam.h"
 #include "EditView.h"
@@ -220,6 +221,28 @@ private slots:
         QVERIFY(boxes.allUsed());
         QCOMPARE(Settings().AutoSaveINI, !autoSaveBefore);
         QCOMPARE(Settings().TidyPath, tidyBefore);
+    }
+
+    // "Zamknij" applies every option to the window as "Wczytaj" does: the tabs' single line, the
+    // default extension of new documents.
+    void closingAppliesToTheWindow() {
+        auto form = MakeForm();
+        QVERIFY(!form->MultiDoc->isSingleLine());
+        ScriptedDialogs boxes;
+        boxes.drive([](DialogRequest& r) {
+            auto* dialog = qobject_cast<TfrmConfig*>(r.dialog.data());
+            if (!dialog || r.source != QLatin1String("TfrmConfig"))
+                return DialogAnswer{IDCANCEL, {}, {}};
+            qobject_cast<QCheckBox*>(dialog->Control(QStringLiteral("chbSingleLine")))->setChecked(true);
+            auto* lang = qobject_cast<QComboBox*>(dialog->Control(QStringLiteral("cbLang")));
+            lang->setCurrentIndex(lang->findText(QStringLiteral("CSS")));
+            dialog->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+            return DialogAnswer{IDOK, {}, {}};
+        });
+        form->Action(QStringLiteral("sciActions"))->trigger();
+        QVERIFY(boxes.allUsed());
+        QVERIFY(form->MultiDoc->isSingleLine());
+        QCOMPARE(form->NewDocumentExt(), QStringLiteral(".css"));
     }
 
     void restoreGivesTheDefaults_data() {
@@ -494,9 +517,15 @@ private slots:
         auto second = MakeForm(); // reads the layout file as it starts
         QVERIFY(!second->mnFile->actions().contains(second->Action(QStringLiteral("actSaveAllFiles"))));
 
-        // Shown again and saved: the next start shows it.
+        // Shown again and saved: the file keeps the entry's key (it never loses one), which now says it
+        // is shown, so the next start shows it.
         SetMenuEntryShown(fileMenu, saveAll, true);
         QVERIFY(SaveMenuLayout(*form, kLayoutMenu));
+        IniFile again(MenuPath(*form));
+        QVERIFY(again.ValueExists(QStringLiteral("mnFile"), QStringLiteral("SaveAllFiles")));
+        QCOMPARE(again.ReadString(QStringLiteral("mnFile"), QStringLiteral("SaveAllFiles"), QString()), QStringLiteral("1"));
+        // An entry never hidden writes nothing.
+        QVERIFY(!again.ValueExists(QStringLiteral("mnFile"), QStringLiteral("SaveFile")));
         const QList<QAction*> entries = fileMenu->actions();
         const qsizetype at = entries.indexOf(saveAll);
         QVERIFY(at > 0);
@@ -705,6 +734,51 @@ private slots:
         QString error;
         QVERIFY(!LoadProgramIconCache(list, cache, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The strip beside the configuration gives the tool bars' commands their pictures, in the bars'
+    // order, on the buttons and in the menus; its icons come before the programs' (Tag).
+    void iconStripChangesToolbarAndMenuPictures() {
+        auto form = MakeForm();
+        const QStringList commands = ImageListActions();
+        QCOMPARE(commands.value(0), QStringLiteral("edtUndo"));
+        QVERIFY(commands.contains(QStringLiteral("actNewFile")));
+        QCOMPARE(QStringList(commands).removeDuplicates(), qsizetype(0));
+        // Two rows of three: the second row follows the first.
+        QImage strip(48, 32, QImage::Format_RGB32);
+        strip.fill(qRgb(255, 0, 255));
+        for (int k = 0; k < 6; ++k)
+            for (int y = 2; y < 14; ++y)
+                for (int x = 2; x < 14; ++x)
+                    strip.setPixel((k % 3) * 16 + x, (k / 3) * 16 + y, qRgb(40 * k, 200, 10));
+        QVERIFY(strip.save(CompanionFile(QStringLiteral(".bmp")), "BMP"));
+        Settings().CacheIcons = false;
+        QAction* undo = form->Action(commands[0]);
+        QAction* sixth = form->Action(commands[5]);
+        QAction* seventh = form->Action(commands[6]);
+        const qint64 seventhBefore = seventh->icon().cacheKey();
+        auto buttonOf = [&](QAction* a) -> QToolButton* {
+            for (QToolButton* b : form->findChildren<QToolButton*>())
+                if (b->defaultAction() == a && qobject_cast<QToolBar*>(b->parentWidget()))
+                    return b;
+            return nullptr;
+        };
+        QVERIFY(buttonOf(undo));
+        QCOMPARE(buttonOf(undo)->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        LoadProgramIcons(*form);
+        QCOMPARE(IconList(*form).Tag, 6);
+        for (int k : {0, 5}) {
+            QAction* a = form->Action(commands[k]);
+            const QImage shown = a->icon().pixmap(16, 16).toImage();
+            QCOMPARE(QColor(shown.pixel(8, 8)).red(), 40 * k);
+            QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+            QCOMPARE(buttonOf(a)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        }
+        QCOMPARE(QColor(sixth->icon().pixmap(16, 16).toImage().pixel(8, 8)).red(), 200);
+        QCOMPARE(seventh->icon().cacheKey(), seventhBefore); // past the strip's end: its own
+        // The menus show the action's picture: the entry of the file menu is the action itself.
+        QVERIFY(form->mnEdit->actions().contains(undo));
+        QVERIFY(!undo->icon().isNull());
     }
 
     void damagedIconFilesAtStartAreReported() {

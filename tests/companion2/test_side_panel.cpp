@@ -891,6 +891,42 @@ private slots:
         QCOMPARE(panel.pcShell->currentWidget(), autoShow ? panel.tsToDo : panel.pcShell->widget(1));
     }
 
+    // "Ustawiaj ścieżkę przy starcie": with DontSetShellPath off the tree selects the working folder
+    // the configuration gives, before documents opened at start change it; on (the default) it selects
+    // nothing. The panel starts 200 pixels wide.
+    void startSelectsTheWorkingFolder_data()
+    {
+        QTest::addColumn<bool>("setPath");
+        QTest::addRow("DontSetShellPath=0") << true;
+        QTest::addRow("DontSetShellPath=1") << false;
+    }
+    void startSelectsTheWorkingFolder()
+    {
+        QFETCH(bool, setPath);
+        const QString site = MakeSite();
+        QFile ini(file(QStringLiteral("conf/mirex2_") + ConfigUserName() + QStringLiteral(".ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Shell]\r\nAsExplorer=0\r\nSitePath=" + site.toUtf8() + "/\r\nDontSetShellPath=" +
+                  (setPath ? "0" : "1") + "\r\n[Paths]\r\nWorkPath=" + site.toUtf8() + "/sub/\r\n");
+        ini.close();
+        const QString other = file(QStringLiteral("other.html"));
+        Touch(other);
+        auto form = std::make_unique<TfrmMain>(
+            QStringList{QStringLiteral("-INI:") + file(QStringLiteral("conf/")), other});
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TShellTree& tree = *form->SidePanel()->ShellTree;
+        if (setPath) {
+            QTRY_VERIFY(tree.currentItem() && tree.NodePath(tree.currentItem()) == site + QStringLiteral("/sub/"));
+        } else {
+            QTRY_VERIFY(!tree.IsReading());
+            QCOMPARE(tree.currentItem() ? tree.NodePath(tree.currentItem()) : QString(), QString());
+        }
+        QTRY_COMPARE(form->SidePanel()->pnLefter->width(), 200);
+        QCOMPARE(Settings().ShellWidth, 200);
+    }
+
     // The window hands the panel its moments: the notes file when it is made, the lists once it has
     // painted, a document opened from outside, the editor's search, and the preview page, which takes
     // the room of the panel and the tool bars. A switch to the preview that the window refuses (a

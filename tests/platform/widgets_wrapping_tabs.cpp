@@ -21,6 +21,30 @@ void clickAt(WrappingTabBar& bar, QPoint at) { QTest::mouseClick(&bar, Qt::LeftB
 class WrappingTabsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The chosen tab of a row above the last one stays in its row: the rows below look the same as when
+    // the chosen tab is elsewhere (a style draws the chosen tab down to the page under the bar).
+    void chosenTabStaysInItsRow() {
+        WrappingTabBar bar;
+        fill(bar, 12);
+        bar.resize(420, bar.heightForWidth(420));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(bar.rowCount() >= 3);
+        const int last = bar.count() - 1;
+        const int middleRow = 1;
+        QVERIFY(bar.tabRow(last) > middleRow);
+        bar.setCurrentIndex(last);
+        const QImage reference = bar.grab().toImage();
+        const int rowHeight = bar.tabRect(0).height();
+        const QRect middle(0, middleRow * rowHeight, bar.width(), rowHeight);
+        for (int chosen = 0; chosen < bar.count() && bar.tabRow(chosen) == 0; ++chosen) {
+            bar.setCurrentIndex(chosen);
+            const QImage now = bar.grab().toImage();
+            QVERIFY2(now.copy(middle) == reference.copy(middle),
+                     qPrintable(QStringLiteral("tab %1 chosen covers the row below").arg(chosen)));
+        }
+    }
+
     // Every tab whole, inside the bar, in order row by row, no two overlapping; the bar as tall as its rows.
     void tabsWrapIntoRows_data() {
         QTest::addColumn<int>("width");
