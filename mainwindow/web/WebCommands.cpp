@@ -67,6 +67,9 @@ void TQuorinQEForm::ConnectWebCommands() {
     actions->Connect(QStringLiteral("FileOpenFromTheWeb"), [this] { FileOpenFromTheWebClick(); });
     actions->Connect(QStringLiteral("HelpCheckVersion"),
                      [this] { HelpCheckVersionClick(actions->action(QStringLiteral("HelpCheckVersion"))); });
+    // The Help button's own item: a check from it is not one from the Help menu.
+    actions->Connect(QStringLiteral("HelpBtnCheckVersion"),
+                     [this] { HelpCheckVersionClick(actions->action(QStringLiteral("HelpBtnCheckVersion"))); });
     actions->Connect(QStringLiteral("HelpAboutQuorin"),
                      [this] { HelpAboutQuorinClick(actions->action(QStringLiteral("HelpAboutQuorin"))); });
 
