@@ -364,7 +364,8 @@ constexpr ActionRow kTable[] = {
     {ActionKind::Separator, nullptr, "DragAndDropMenu", nullptr, nullptr, nullptr, nullptr},
     {ActionKind::Check, "DragDropUseTool", "DragAndDropMenu", "Use Selected &Tool on Dropped Files", "Ctrl+F1", nullptr, nullptr},
     {ActionKind::Check, "DragDropUseValidator", "DragAndDropMenu", "Use &Validator on Dropped Files", "Ctrl+F2", nullptr, nullptr},
-    {ActionKind::Item, "DragDropRevalidate", "DragAndDropMenu", "&Revalidate Last Document", nullptr, "RevalidateLastDocument1", nullptr},
+    // F12 belongs to Tools > Revalidate Last Document (a second key would make it ambiguous): only shown here.
+    {ActionKind::Item, "DragDropRevalidate", "DragAndDropMenu", "&Revalidate Last Document\tF12", nullptr, "RevalidateLastDocument1", nullptr},
     {ActionKind::Separator, nullptr, "DragAndDropMenu", nullptr, nullptr, nullptr, nullptr},
     {ActionKind::Item, "DragDropOptions", "DragAndDropMenu", "&Drag and Drop Options...", "Ctrl+F3", nullptr, nullptr},
     {ActionKind::Menu, "HelpMenu", "EditorMainMenuSPX", "&Help", nullptr, nullptr, nullptr},
