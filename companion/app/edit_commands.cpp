@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -865,6 +866,9 @@ TfrmFindReplace::TfrmFindReplace(TEditCommands& commands, QWidget* parent)
     cbFind->setEditable(true);
     cbFind->setMinimumWidth(280);
     cbFind->setInsertPolicy(QComboBox::InsertAtTop);
+    // History entries complete only in the typed letter case: Qt's case-blind completer turned a typed
+    // "LINE" into a remembered "line" (and Enter chose it), whatever "Uwzględniaj wielkość liter" said.
+    cbFind->completer()->setCaseSensitivity(Qt::CaseSensitive);
     grid->addWidget(cbFind, 0, 1);
     replaceRow_ = new QWidget;
     auto* rr = new QHBoxLayout(replaceRow_);

@@ -229,8 +229,11 @@ public:
     // Flag 1 loads (with loadcodepage); 0 or -1 with the reason in lasterror.
     int LoadFromFile(const StrStoreW& name, int32_t flags);
     int Save();
-    // Flag 2 saves a copy (the document's state does not change; a failure shows its own box).
-    int SaveToFile(const StrStoreW& name, int32_t codepage, uint8_t bom, int32_t flags);
+    // Flag 2 saves a copy (the document's state does not change; a failure shows its own box). A copy
+    // may be written from another text (the document's own with its charset declaration brought in line
+    // with the copy's encoding); the document's line break still holds.
+    int SaveToFile(const StrStoreW& name, int32_t codepage, uint8_t bom, int32_t flags,
+                   const platform::EditDocument* copytext = nullptr);
     // The line break a save writes: the file's own for a file read from disk, else the setting's.
     platform::LineBreak SavedLineBreak() const;
     // The load code page becomes the document's code page when it has none.

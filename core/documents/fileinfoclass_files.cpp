@@ -203,7 +203,8 @@ platform::LineBreak fileinfoclass::SavedLineBreak() const
     return own.value_or(configuredLineBreak());
 }
 
-int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signature, int32_t flags)
+int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signature, int32_t flags,
+                              const platform::EditDocument* copytext)
 {
     if (!editdocument)
         return -2;
@@ -214,7 +215,8 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
     // The edit layer writes beside the target and renames over it; a failure leaves the old file whole.
     auto write = [&] {
         try {
-            return editdocument->saveToFile(name.toQString(), cp, signature != 0, linebreak, &why);
+            const platform::EditDocument& text = (flags & 2) && copytext ? *copytext : *editdocument;
+            return text.saveToFile(name.toQString(), cp, signature != 0, linebreak, &why);
         } catch (const std::exception& e) {
             why = QString::fromUtf8(e.what());
             return false;

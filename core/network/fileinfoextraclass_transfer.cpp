@@ -165,7 +165,10 @@ int32_t fileinfoextraclass::OpenFromWeb() {
     if (theprogram && theprogram->volatileinfo && theprogram->volatileinfo->enginehandle >= 0 &&
         engine::QuorinGetIntegerEZ)
         LoadNetworkConfig(&config, netconfigflag::BrowserAgent);
-    config.useragent = useragent;
+    // Qt's HTTP stack never sends a request without a User-Agent (it puts in its own "Mozilla/5.0"): a
+    // request that names no agent goes out under the program's own, not under a browser's name.
+    config.useragent =
+        useragent.isEmpty() ? NetworkConfigClassW::GetUserAgent(NetworkConfigClassW::AgentName) : useragent;
     platform::HttpRequestOptions options;
     const bool proxyusable = ApplyToHttpClient(config, options);
     // 9.

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,6 +25,10 @@ QComboBox* NewTextCombo(QWidget* parent, const char* name)
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // The history completes only entries of the typed letter case: a case-blind completer (Qt's default)
+    // turned a typed "LINE" into a remembered "line", and Return picked that entry, so a case-sensitive
+    // search or a replacement text was not what the user typed.
+    combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     combo->setMaxVisibleItems(20);
     combo->setMinimumContentsLength(32);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -280,7 +280,11 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget* owner) : QDialog(owner)
     FileTypesListView->setAlternatingRowColors(true);
     FileTypesListView->setColumnWidth(0, 150);
     FileTypesListView->setColumnWidth(2, 400);
-    FileTypesListView->setStyleSheet(QStringLiteral("QTreeWidget::item { border-bottom: 1px solid palette(mid); }"));
+    // A style sheet for the items' lines takes the selected row's colours with it: they are given too, or
+    // the chosen row showed as an empty box (its text in the background's colour).
+    FileTypesListView->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item { border-bottom: 1px solid palette(mid); }"
+        "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     pages[FileTypes]->addWidget(FileTypesListView, 1);
     EditRowBtn = new QPushButton(QStringLiteral("&Edit Selected Row"));
     EditRowBtn->setObjectName(QStringLiteral("EditRowBtn"));

@@ -141,9 +141,9 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
     if (!(flags & spellcheck::NoEndMessage) && !ProgramGone()) {
         const QString count = QLocale().toString(result.words) + MakePluralText(u" word", result.words) +
                               QStringLiteral(" checked.");
+        // Echoed to the status bar, where "Beginning smart spell check..." would otherwise stay.
         ShowMessageBox(SpellCheckEndMessage(result.cancelled) + QStringLiteral("\n\n") + count,
-                       QStringLiteral("Tagsmith: Spell Check"), boxflag::Information | boxflag::NoStatusEcho, QString(),
-                       QString());
+                       QStringLiteral("Tagsmith: Spell Check"), boxflag::Information, QString(), QString());
     }
     if (view && !ProgramGone())
         view->setFocus();

@@ -29,6 +29,9 @@
 #include <QLineEdit>
 #include <QTabBar>
 
+#include <memory>
+#include <optional>
+
 using namespace filecommands;
 
 namespace {
@@ -41,6 +44,8 @@ constexpr int kSaveSkipReadOnly = 0x8;
 constexpr int kSaveCopy = 0x10;
 constexpr int kSaveWriteCopy = 0x20;
 constexpr int kSaveWithEncoding = 0x40;
+
+std::unique_ptr<platform::EditDocument> CopyTextWithTrueDeclaration(fileinfoclass* document, int32_t codepage);
 
 // The text of a save-error box for a document.
 QString SaveErrorText(fileinfoclass* document, KvexTDInfo* info) {
@@ -229,9 +234,11 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
         const auto pair =
             document->copyencoding.value_or(std::pair{document->loadcodepage, document->loadbom != 0});
         if (!ConfirmEncodable(this, document, pair.first, pair.second)) return -6;
+        const std::unique_ptr<platform::EditDocument> copytext = CopyTextWithTrueDeclaration(document, pair.first);
         const int written = [&] {
             SaveProgressNotice progress(this, QStringLiteral("\"%1\"").arg(document->copyfilename.toQString()));
-            return document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, kSaveToFileCopy);
+            return document->SaveToFile(document->copyfilename, pair.first, pair.second ? 1 : 0, kSaveToFileCopy,
+                                        copytext.get());
         }();
         if (written == 0) {
             StrStoreW notice(QStringLiteral("Saved copy to \"%1\"").arg(document->copyfilename.toQString()));
@@ -289,17 +296,16 @@ QString CharsetNameOf(int32_t codepage) {
 }
 
 // When the XML declaration or the <meta> charset near the top names another encoding than the one the
-// document is about to be written in, the name is replaced (one undoable edit): a page
-// whose declaration contradicts its bytes opens garbled everywhere.
-bool MatchDeclaredEncoding(fileinfoclass* document, int32_t codepage) {
-    platform::EditDocument* text = document ? document->editdocument.get() : nullptr;
-    if (!text || text->isReadOnly()) return false;
+// text is about to be written in, the edit that puts the right name in its place: a page whose
+// declaration contradicts its bytes opens garbled everywhere.
+std::optional<platform::EditDocument::Replacement> DeclarationFix(const platform::EditDocument& text,
+                                                                  int32_t codepage) {
     const int32_t target = platform::resolveCodePage(codepage);
     const QString wanted = CharsetNameOf(target);
-    if (wanted.isEmpty()) return false;
+    if (wanted.isEmpty()) return std::nullopt;
     // Only the head is read, not a copy of the whole page.
     QString head;
-    text->readUtf8Slices(4 * platform::kDeclarationWindow, [&](QByteArrayView slice) {
+    text.readUtf8Slices(4 * platform::kDeclarationWindow, [&](QByteArrayView slice) {
         head = QString::fromUtf8(slice).left(platform::kDeclarationWindow);
         return false;
     });
@@ -310,13 +316,36 @@ bool MatchDeclaredEncoding(fileinfoclass* document, int32_t codepage) {
                                          QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch m = xml.match(head);
     if (!m.hasMatch()) m = meta.match(head);
-    if (!m.hasMatch()) return false;
-    const QString declared = m.captured(1);
-    const QByteArray latin = declared.toLatin1();
+    if (!m.hasMatch()) return std::nullopt;
+    const QByteArray latin = m.captured(1).toLatin1();
     if (platform::codePageForCharset(std::string_view(latin.constData(), size_t(latin.size()))) == target)
-        return false;
-    text->replaceRanges({{m.capturedStart(1), m.capturedLength(1), wanted}});
+        return std::nullopt;
+    return platform::EditDocument::Replacement{m.capturedStart(1), m.capturedLength(1), wanted};
+}
+
+// Saving the document itself in another encoding: its declaration follows, as one undoable edit.
+bool MatchDeclaredEncoding(fileinfoclass* document, int32_t codepage) {
+    platform::EditDocument* text = document ? document->editdocument.get() : nullptr;
+    if (!text || text->isReadOnly()) return false;
+    const auto fix = DeclarationFix(*text, codepage);
+    if (!fix) return false;
+    text->replaceRanges({*fix});
     return true;
+}
+
+// A copy or backup in another encoding says that encoding too, while the document keeps its own
+// declaration: the copy is written from a private text with the name replaced. None when nothing is to
+// change, or when the document holds bytes its load could not read (its own save refuses those).
+std::unique_ptr<platform::EditDocument> CopyTextWithTrueDeclaration(fileinfoclass* document, int32_t codepage) {
+    const platform::EditDocument* text = document ? document->editdocument.get() : nullptr;
+    if (!text || text->unreadableLine() > 0) return nullptr;
+    const auto fix = DeclarationFix(*text, codepage);
+    if (!fix) return nullptr;
+    auto copy = std::make_unique<platform::EditDocument>();
+    copy->setLineBreakPolicy(text->lineBreakPolicy());
+    copy->setText(text->text());
+    copy->replaceRanges({*fix});
+    return copy;
 }
 
 } // namespace
@@ -400,7 +429,8 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
             document->copyfilename.setQString(name);
             document->copyencoding = std::pair{codepage, signature};
             const int result = SaveFileTab(tabcontrol, document,
-                                           (flags & ~(kSaveWithEncoding | kSaveCopy | kSaveAs)) |
+                                           (flags & ~(kSaveWithEncoding | kSaveCopy | kSaveAs | kSaveSkipUnmodified |
+                                                      kSaveSkipReadOnly)) |
                                                kSaveNoDiskCheck | kSaveWriteCopy,
                                            nullptr);
             if (result != 0) {
@@ -425,8 +455,13 @@ int TQuorinQEForm::SaveFileAs(QTabBar* tabcontrol, fileinfoclass* document, int 
         document->hasfilename = 1;
         document->loadcodepage = codepage;
         document->loadbom = signature ? 1 : 0;
-        const int result = SaveFileTab(tabcontrol, document,
-                                       (flags & ~(kSaveWithEncoding | kSaveAs)) | kSaveNoDiskCheck, nullptr);
+        // The name was asked for to be written: Save All's skips (an unchanged document with a name) no
+        // longer hold, else an untouched new document took the name, wrote nothing and still entered
+        // the recent list.
+        const int result = SaveFileTab(
+            tabcontrol, document,
+            (flags & ~(kSaveWithEncoding | kSaveAs | kSaveSkipUnmodified | kSaveSkipReadOnly)) | kSaveNoDiskCheck,
+            nullptr);
         if (result != 0) {
             document->filename = oldname;
             document->hasfilename = oldhasfilename;

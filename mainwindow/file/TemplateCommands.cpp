@@ -142,6 +142,9 @@ void TQuorinQEForm::OpenDroppedFiles(const QStringList& dropped) {
     for (int i = 0; i < files.size(); ++i) {
         const QString& name = files[i];
         SetStatusText(QStringLiteral("[%1<>%2] %3").arg(i + 1).arg(files.size()).arg(QFileInfo(name).fileName()));
+        // The files open one after the other without a turn of the event loop between them: painted now,
+        // or the progress would show only once it is over.
+        if (StatusTextStatusBarLabel) StatusTextStatusBarLabel->repaint();
         AddNewFileTabParmClass parms;
         const std::u16string file = name.toStdU16String();
         parms.filename = file.c_str();

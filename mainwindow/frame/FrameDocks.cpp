@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -128,6 +129,7 @@ void TQuorinQEForm::LoadToolbarLayout(int flags)
     }
     // The menu bar is not part of the layout; whatever was put back, it stays.
     menuBar()->show();
+    KeepFloatingToolbarsAbove(false);
     if (!(flags & layoutflag::KeepDocksUnlocked))
         UpdateInterface(uiflag::Docks);
 }
@@ -140,6 +142,26 @@ void TQuorinQEForm::SaveToolbarLayout(int flags)
     WriteRegistryText(kToolbarLayoutValue, wide.c_str(), platform::HKEY_CURRENT_USER, kInterfaceKey);
     if (!(flags & layoutflag::KeepDocksUnlocked))
         UpdateInterface(uiflag::Docks);
+}
+
+void TQuorinQEForm::KeepFloatingToolbarsAbove(bool mapagain)
+{
+    // A floating toolbar put back by the layout before the main window was on the screen was mapped tied
+    // to no window of it (the tie names a window only once that window exists), and the window manager
+    // put the main window over it. Tied and mapped again once the main window is there, it stays above.
+    QWindow* own = windowHandle();
+    if (!own || !isVisible())
+        return;
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->isFloating() || bar->isHidden())
+            continue;
+        QWindow* floating = bar->windowHandle();
+        if (!floating || (floating->transientParent() == own && !mapagain))
+            continue;
+        floating->setTransientParent(own);
+        bar->hide();
+        bar->show();
+    }
 }
 
 void TQuorinQEForm::SetMenuBarDragging(bool allowed)

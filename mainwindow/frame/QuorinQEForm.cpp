@@ -552,6 +552,8 @@ void TQuorinQEForm::showEvent(QShowEvent* event)
     if (!shown) {
         shown = true;
         FormShow();
+        // Once the window is on the screen: the bars floating in the stored layout were made before it.
+        QTimer::singleShot(0, this, [this] { KeepFloatingToolbarsAbove(true); });
     }
 }
 

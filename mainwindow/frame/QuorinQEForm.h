@@ -186,6 +186,9 @@ public:
     int OpenHelpAddress(const QString& address);
     // The dock-popup's switch of the menu bar's dragging.
     void SetMenuBarDragging(bool allowed);
+    // Toolbars floating in windows of their own are tied to the main window, so they stay above it;
+    // `mapagain` maps each again (the tie reaches the window manager when a window is mapped).
+    void KeepFloatingToolbarsAbove(bool mapagain);
     // What the New from Template items run (the templates' commands set them).
     std::function<void(const QString& path, int usertemplate)> newfromtemplate;
     std::function<void()> refreshtemplates;

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 
 #include <QScreen>
+#include <QTabBar>
 
 #include "CrashReport.h"
 #include "EditDocument.h"
@@ -331,7 +332,11 @@ void TQuorinQEForm::UpdateDragDropWindow()
                 int x = frame.right() + 1;
                 if (x + wanted.width() > room.right() + 1)
                     x = std::max(room.left(), frame.right() - wanted.width() - 8);
-                const int y = x > frame.right() ? frame.top() : bars.bottom() + 1;
+                // Inside, it goes below the document tabs too: their scroll arrows end their row on the right.
+                int below = bars.bottom() + 1;
+                if (LMDTabControl1 && LMDTabControl1->isVisible())
+                    below = std::max(below, LMDTabControl1->mapToGlobal(QPoint(0, LMDTabControl1->height())).y() + 1);
+                const int y = x > frame.right() ? frame.top() : below;
                 DragDropForm->move(x, y);
             }
         }

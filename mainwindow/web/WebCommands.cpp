@@ -2,6 +2,7 @@
 // hand-over of a finished download into a tab, the reload of a web document, the update check with its
 // busy count and time-out, and the About box.
 #include "QuorinQEForm.h"
+#include "StatusBarPopup.h"
 #include "UpdateCheckState.h"
 #include "ProgramState.h"
 
@@ -67,6 +68,9 @@ void TQuorinQEForm::ConnectWebCommands() {
     actions->Connect(QStringLiteral("FileOpenFromTheWeb"), [this] { FileOpenFromTheWebClick(); });
     actions->Connect(QStringLiteral("HelpCheckVersion"),
                      [this] { HelpCheckVersionClick(actions->action(QStringLiteral("HelpCheckVersion"))); });
+    // The Help button's own item: a check from it is not one from the Help menu.
+    actions->Connect(QStringLiteral("HelpBtnCheckVersion"),
+                     [this] { HelpCheckVersionClick(actions->action(QStringLiteral("HelpBtnCheckVersion"))); });
     actions->Connect(QStringLiteral("HelpAboutQuorin"),
                      [this] { HelpAboutQuorinClick(actions->action(QStringLiteral("HelpAboutQuorin"))); });
 
@@ -187,6 +191,18 @@ int TQuorinQEForm::FetchFromWeb(fileinfoextraclass& record) {
     return result == 0 && record.result == 0 ? 0 : (record.result < 0 ? record.result : -1);
 }
 
+namespace {
+
+constexpr const char* kCheckingForUpdates = "Checking for updates...";
+
+// The pop-up note of a check that has ended goes with it: it would go on saying "Checking for
+// updates..." over the status bar that says the check is over.
+void RetireCheckingNote(NoticePopup* note) {
+    if (note && note->isVisible() && note->Text() == QLatin1String(kCheckingForUpdates)) note->hide();
+}
+
+} // namespace
+
 void TQuorinQEForm::CheckForUpdates(int flags) {
     CheckForUpdates(nullptr, flags);
 }
@@ -199,7 +215,7 @@ void TQuorinQEForm::CheckForUpdates(QObject* sender, int flags) {
         return;
     }
     // 2.
-    ShowStatusMessage(QStringLiteral("Checking for updates..."), noticeflag::Green | noticeflag::Popup);
+    ShowStatusMessage(QString::fromLatin1(kCheckingForUpdates), noticeflag::Green | noticeflag::Popup);
     // 3.
     volatileclass& v = *theprogram->volatileinfo;
     AccessControlW& access = *theprogram->accesscontrol;
@@ -248,6 +264,7 @@ void TQuorinQEForm::UpdateCheckFinished(QObject* sender) {
             UpdateCheck().updatechecktimer->deleteLater();
             UpdateCheck().updatechecktimer = nullptr;
         }
+        RetireCheckingNote(PopupNotifier());
         ShowStatusMessage(QStringLiteral("Update check complete."), noticeflag::Green);
         QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
         theprogram->accesscontrol->ReadUpdateCheckReply(owner, client, 0);
@@ -264,6 +281,7 @@ void TQuorinQEForm::UpdateCheckTimedOut(QObject* sender) {
     timer->stop();
     if (UpdateCheck().updatecheckclient) AccessControlW::FreeUpdateCheckClient(*UpdateCheck().updatecheckclient);
     UpdateCheck().updatecheckcount = 0;
+    RetireCheckingNote(PopupNotifier());
     ShowMessageBox(QStringLiteral("Make sure Tagsmith has Internet access (check your firewall).\n\nIt is also "
                                   "possible that the update check server may be down."),
                    QStringLiteral("Tagsmith: Update Check Failed"), boxflag::Error,

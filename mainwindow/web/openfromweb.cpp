@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -164,6 +165,9 @@ TOpenFromWebForm::TOpenFromWebForm(QWidget* owner, int formmode) : QDialog(owner
         c->setObjectName(QLatin1String(name));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
+        // An address's path, an agent and a user name are what the user typed, letter case included:
+        // the history completes only entries of that case.
+        c->completer()->setCaseSensitivity(Qt::CaseSensitive);
         c->setMaxVisibleItems(20);
         c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return c;

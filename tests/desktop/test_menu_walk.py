@@ -131,6 +131,12 @@ def test_drag_and_drop_window_opens_clear_of_the_menus():
         bars_bottom = my + 140
         overlaps = tx < mx + mw and tx + tw > mx and ty < bars_bottom and ty + th > my
         assert not overlaps, "tool window at %s over the main window's bars at %s" % ((tx, ty, tw, th), (mx, my, mw))
+        # Nor the document tabs' row below them, whose scroll arrows end it on the right: the row ends about 190
+        # pixels below the top of the main window's inside.
+        _, inside_top = s.origin(win)
+        tool_x, tool_y = s.origin(tool)
+        assert tool_y >= inside_top + 188 or tool_x >= mx + mw, \
+            "tool window at %s over the document tabs (main window's inside from y=%d)" % ((tool_x, tool_y), inside_top)
 
 
 def test_help_without_a_browser_says_so():

@@ -355,6 +355,17 @@ private slots:
         QCOMPARE(a->shortcut(), QKeySequence(key));
     }
 
+    // The Drag and Drop menu's Revalidate item shows the key of the command it repeats (the key itself
+    // stays the command's alone) and runs that command.
+    void dragAndDropMenuShowsTheRevalidateKey() {
+        QAction* item = form->actions->action(QStringLiteral("DragDropRevalidate"));
+        QAction* command = form->actions->action(QStringLiteral("RevalidateLastDocument1"));
+        QVERIFY(item && command);
+        QCOMPARE(item->text().section(u'\t', 1), command->shortcut().toString(QKeySequence::NativeText));
+        QVERIFY(item->shortcut().isEmpty());
+        QCOMPARE(form->actions->row(QStringLiteral("DragDropRevalidate"))->same, "RevalidateLastDocument1");
+    }
+
     // No two commands share a key.
     void actionTableKeysAreUnique() {
         QHash<QKeySequence, QString> seen;

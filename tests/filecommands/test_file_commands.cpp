@@ -887,9 +887,11 @@ private slots:
             });
             QCOMPARE(form->SaveFileTab(nullptr, doc, 0x10 | 0x40, nullptr), 0);
         }
-        const QByteArray utf8 = "\xef\xbb\xbf<meta charset=\"windows-1252\"><p>caf\xc3\xa9</p>\r\n";
+        // The copy declares its own encoding; the document keeps its declaration and its code page.
+        const QByteArray utf8 = "\xef\xbb\xbf<meta charset=\"utf-8\"><p>caf\xc3\xa9</p>\r\n";
         QCOMPARE(ReadAll(at("versioned-copy.html")), utf8);
         QCOMPARE(doc->loadcodepage, 1252);
+        QVERIFY(doc->editdocument->text().startsWith(QStringLiteral("<meta charset=\"windows-1252\">")));
 
         // A tool's new version takes the document's place in its tab, as the text tools do it.
         auto version = std::make_unique<fileinfoclass>(doc->filearray);

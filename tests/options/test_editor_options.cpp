@@ -294,6 +294,28 @@ private slots:
         QVERIFY(selected != QStringLiteral("Unrecognized"));
         QCOMPARE(c.noextensionfiletype.toQString(), QString());
         QCOMPARE(c.defaultfileextension.toQString(), QStringLiteral("txt"));
+        // A row edited and confirmed shows its file type again, with what was changed.
+        Run([](TEditorOptionsForm& d) {
+            d.EditorOptionsPageControl->setCurrentIndex(optionstab::FileTypes);
+            QTreeWidgetItem* css = d.FileTypesListView->findItems(QStringLiteral("CSS"), Qt::MatchExactly, 0).value(0);
+            QVERIFY(css);
+            d.FileTypesListView->setCurrentItem(css);
+            ScriptedDialogs inner;
+            inner.drive([](DialogRequest& r) {
+                if (auto* extensions = r.dialog ? r.dialog->findChild<QLineEdit*>(QStringLiteral("FileExtEdit")) : nullptr)
+                    extensions->setText(QStringLiteral("CSS,CSS3"));
+                if (auto* ok = r.dialog ? r.dialog->findChild<QPushButton*>(QStringLiteral("OKBtn")) : nullptr)
+                    ok->click();
+                return Button(platform::IDOK);
+            });
+            d.EditRowBtn->click();
+            QTreeWidgetItem* row = d.FileTypesListView->findItems(QStringLiteral("CSS"), Qt::MatchExactly, 0).value(0);
+            QVERIFY(row);
+            QCOMPARE(row->text(2), QStringLiteral("CSS,CSS3"));
+            QVERIFY(!d.FileTypesListView->isPersistentEditorOpen(row, 0));
+            for (QLineEdit* edit : d.FileTypesListView->findChildren<QLineEdit*>())
+                QVERIFY2(!edit->isVisible(), "an edit box is open in the list");
+        });
         // The row editor without a selected row says so.
         Run([](TEditorOptionsForm& d) {
             d.EditorOptionsPageControl->setCurrentIndex(optionstab::FileTypes);

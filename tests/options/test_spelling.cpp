@@ -79,6 +79,7 @@ class SpellingTest : public QObject {
 
     // One scripted step per dialog: the action is "Change:new", "ChangeAll:new", "Ignore", "IgnoreAll",
     // "Add" or "Cancel"; the word shown (and selected in the view) goes to `seen`.
+    QString statusduringcheck; // the status bar's text when the spell check dialog last came up
     void Expect(ScriptedDialogs& script, const QStringList& actions, QStringList& seen)
     {
         for (const QString& step : actions) {
@@ -89,6 +90,7 @@ class SpellingTest : public QObject {
                     return Button(platform::IDCANCEL);
                 }
                 seen << d->word();
+                statusduringcheck = form->StatusTextStatusBarLabel->text();
                 if (View()->selectedText() != d->word())
                     seen << QStringLiteral("<not selected>");
                 const QString action = step.section(QLatin1Char(':'), 0, 0);
@@ -171,6 +173,7 @@ private slots:
         QFETCH(QString, end);
         QVERIFY(Open(text));
         View()->setCaretOffset(caret);
+        form->Notices() = NoticeHold(); // as after the opening notice's time has passed
         QStringList got;
         QString message;
         {
@@ -185,6 +188,9 @@ private slots:
         QCOMPARE(got, seen);
         QCOMPARE(Text(), after);
         QVERIFY2(message.startsWith(end), qPrintable(message));
+        // The status bar tells the end too: "Beginning smart spell check..." does not stay after it.
+        QVERIFY2(form->StatusTextStatusBarLabel->text().startsWith(end),
+                 qPrintable(form->StatusTextStatusBarLabel->text()));
         if (QTest::currentDataTag() == QLatin1String("add word")) {
             QCOMPARE(ReadFile(userwords), QStringLiteral("zzq\n"));
             QVERIFY(form->AddictSpell->check(QStringLiteral("zzq")));
@@ -213,7 +219,10 @@ private slots:
             Trigger("EditorPopupSpellCheck");
         }
         QCOMPARE(got, QStringList{"bbq"});
-        QCOMPARE(form->StatusTextStatusBarLabel->text(), QStringLiteral("Beginning spell check for selected text only..."));
+        QCOMPARE(statusduringcheck, QStringLiteral("Beginning spell check for selected text only..."));
+        // Once over, the status bar no longer says it is beginning.
+        QVERIFY2(form->StatusTextStatusBarLabel->text().startsWith(QStringLiteral("The spell check is complete.")),
+                 qPrintable(form->StatusTextStatusBarLabel->text()));
     }
 
     void refusesEmptyAndReadOnly_data()

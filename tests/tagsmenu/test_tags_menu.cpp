@@ -499,6 +499,42 @@ private slots:
         QCOMPARE(Shown(), QStringLiteral("<p><strong>[text]</strong></p>"));
     }
 
+    // With upper-case tags on, the shipped Tag Inserter writes lower case into an XHTML document, as the
+    // Tags menu does there: Text > <br> and <hr> go in as "<br />" and "<hr />", and no item that inserts
+    // a tag leaves its case to the option in XHTML.
+    void shippedInserterKeepsXhtmlCase() {
+        theprogram->prgconfig->configflags40 |= kUpperCase;
+        theprogram->interfaceinfo->textinserterflags = inserterkind::Tag;
+        SetInserterFileNames(theprogram->volatileinfo->inserters.get(), kInserterUpdateToolbars);
+        inserterclass* tag = Inserter(inserterkind::Tag);
+        QVERIFY(tag->toolbar && tag->items);
+        QStringList uppercased;
+        for (int32_t i = 0; i < int32_t(tag->items->slotsInUse()); ++i) {
+            const ticlass* item = tag->items->item<ticlass>(i);
+            if (!item || !item->inserttext.toQString().startsWith(u'<')) continue;
+            if (!(BuildInserterInsertion(item->inserttext.toQString(), item->flags, true).flags & tagflag::KeepCase))
+                uppercased << item->caption.toQString();
+        }
+        QVERIFY2(uppercased.isEmpty(), qPrintable(uppercased.join(u',')));
+
+        Open(QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n<p>[]</p>"));
+        QMenu* text = nullptr;
+        for (QAction* a : tag->toolbar->actions())
+            if (a->menu() && a->text() == QLatin1String("&Text")) text = a->menu();
+        QVERIFY(text);
+        QVERIFY(Opened(tag->toolbar, int(tag->toolbar->actions().indexOf(text->menuAction()))));
+        for (const char* caption : {"<&br>", "<h&r>"}) {
+            QAction* item = nullptr;
+            for (QAction* a : text->actions())
+                if (a->text() == QLatin1String(caption)) item = a;
+            QVERIFY2(item, caption);
+            item->trigger();
+        }
+        QVERIFY2(Text()->text().endsWith(QStringLiteral("<p><br /><hr /></p>")), qPrintable(Text()->text()));
+        theprogram->prgconfig->configflags40 &= ~kUpperCase;
+    }
+
     // The inserter toolbars' places are kept with the window's toolbar layout and come back with it.
     void inserterLayoutKept() {
         inserterclass* tag = Inserter(inserterkind::Tag);

@@ -1,0 +1,148 @@
+"""Find and replace keep the letter case the user typed: a remembered entry of another case is never put in
+place of the typed text, in quorin's Find and Replace dialogs (also in Replace in All Open Documents) and in
+mirex2's find window."""
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import DesktopError, DesktopSession, run  # noqa: E402
+
+MAIN = r"^Tagsmith Lite"
+
+
+def start_quorin(s, *files):
+    p = s.start_quorin(*files)
+    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    s.dismiss_startup_windows()
+    win = s.wait_window(MAIN, timeout=20, proc=p)
+    s.activate(win)
+    s.wait_active(MAIN)
+    x, y, w, h = s.geometry(win)
+    s.click(x + w // 2, y + h // 2)  # the keyboard in the editor
+    s.key("ctrl+Home")
+    return p, win
+
+
+def answer_boxes(s, titles, quiet=2.5, timeout=40):
+    """Presses Return on each box whose title matches, until none has come for `quiet` seconds."""
+    deadline = time.time() + timeout
+    last = time.time()
+    while time.time() < deadline and time.time() - last < quiet:
+        found = s.windows(titles)
+        if found:
+            s.activate(found[-1])
+            s.key("Return", delay=0.6)
+            last = time.time()
+        time.sleep(0.2)
+
+
+def test_quorin_find_keeps_the_typed_case():
+    with DesktopSession() as s:
+        page = s.write_file("f.html", "line one\nLINE two\n")
+        p, win = start_quorin(s, page)
+        s.key("ctrl+f")
+        s.wait_active(r"^Find Text$")
+        s.key("ctrl+a")
+        s.type_text("line")
+        s.key("Return", delay=0.8)
+        s.wait_active(MAIN)
+        # Now the other case, with Case sensitive ticked: "line" is in the history.
+        s.key("ctrl+Home")
+        s.key("ctrl+f")
+        s.wait_active(r"^Find Text$")
+        s.key("ctrl+a")
+        s.type_text("LINE")
+        s.key("alt+c")
+        s.key("Return", delay=0.8)
+        if s.windows(r"Not Found"):
+            raise DesktopError("the search found nothing: %s" % s.all_titles())
+        s.wait_active(MAIN)
+        s.type_text("X")  # over the found text
+        s.key("ctrl+s")
+        got = s.wait_file(page, lambda d: b"X" in d)
+        assert got == b"line one\nX two\n", got
+        assert p.poll() is None, s.log(p)
+
+
+def test_quorin_replace_in_all_open_keeps_the_typed_case():
+    with DesktopSession() as s:
+        a = s.write_file("a.html", "web WEB\n")
+        b = s.write_file("b.html", "web WEB\n")
+        p, win = start_quorin(s, a, b)
+        current = "a.html" if "a.html" in s.window_name(win) else "b.html"
+        # First a replace in the current document: "web" by "WEB", case sensitive, Replace All; both
+        # texts go to the histories.
+        s.key("ctrl+r")
+        s.wait_active(r"^Replace Text$")
+        s.key("ctrl+a")
+        s.type_text("web")
+        s.key("alt+w")
+        s.key("ctrl+a")
+        s.type_text("WEB")
+        s.key("alt+c")
+        s.key("alt+a", delay=0.8)
+        answer_boxes(s, r"^Tagsmith: Replace Results$")
+        s.wait_active(MAIN)
+        # Then "WEB" by "Web" in all open documents (case sensitive kept from the last run), ended with
+        # Return in the replacement field.
+        s.key("alt+s", delay=0.5)
+        s.key("a", delay=0.8)
+        s.wait_active(r"^Replace Text$")
+        s.key("ctrl+a")
+        s.type_text("WEB")
+        s.key("alt+w")
+        s.key("ctrl+a")
+        s.type_text("Web")
+        s.key("Return", delay=0.8)
+        answer_boxes(s, r"^Tagsmith: (Continue to Next Document\?|Last Document Replace Results|Replace Results)$")
+        s.wait_active(MAIN)
+        s.key("ctrl+shift+s", delay=1.0)
+        # The first tab had the dialog's Replace (its first match); the other tab Replace All.
+        want_a = b"Web WEB\n" if current == "a.html" else b"web Web\n"
+        want_b = b"Web Web\n" if current == "b.html" else b"web Web\n"
+        got_a = s.wait_file(a, lambda d: d == want_a, timeout=20)
+        got_b = s.wait_file(b, lambda d: d == want_b, timeout=20)
+        assert (got_a, got_b) == (want_a, want_b), (got_a, got_b)
+        assert p.poll() is None, s.log(p)
+
+
+def test_mirex2_find_keeps_the_typed_case():
+    with DesktopSession() as s:
+        path = s.write_file("m.html", "line one LINE two")
+        p = s.start_mirex2(path)
+        win = s.wait_window(r"^Mirex ", timeout=40, proc=p)
+        s.activate(win)
+        s.wait_active(r"^Mirex ")
+        time.sleep(1.0)
+        s.click(400, 300, win=win)
+        s.key("ctrl+Home")
+        s.key("ctrl+f", delay=0.8)
+        s.wait_window(r"^Znajdź$", timeout=10)
+        s.key("ctrl+a")
+        s.type_text("line")
+        s.key("Return", delay=0.5)
+        s.key("Escape", delay=0.8)
+        s.wait_no_window(r"^Znajdź$")
+        s.wait_active(r"^Mirex ")
+        s.key("ctrl+Home")
+        s.key("ctrl+f", delay=0.8)
+        s.wait_window(r"^Znajdź$", timeout=10)
+        s.key("ctrl+a")
+        s.type_text("LINE")
+        s.key("alt+u")  # "Uwzględniaj wielkość liter"
+        s.key("Return", delay=0.5)
+        s.key("Escape", delay=0.8)
+        s.wait_no_window(r"^Znajdź$")
+        s.wait_active(r"^Mirex ")
+        s.type_text("X")
+        s.key("ctrl+s", delay=0.8)
+        got = s.wait_file(path, lambda d: b"X" in d)
+        assert got == b"line one X two", got
+        assert p.poll() is None, s.log(p)
+
+
+if __name__ == "__main__":
+    run([test_quorin_find_keeps_the_typed_case, test_quorin_replace_in_all_open_keeps_the_typed_case,
+         test_mirex2_find_keeps_the_typed_case])

@@ -1,0 +1,89 @@
+"""Saving as a user meets it: Save All writes the file it asks a name for (also for an untouched new
+document), and a copy saved in another encoding declares that encoding, while the document keeps its own."""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import DesktopError, DesktopSession, run  # noqa: E402
+
+MAIN = r"^Tagsmith Lite"
+
+
+def start_quorin(s, *files):
+    p = s.start_quorin(*files)
+    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    s.dismiss_startup_windows()
+    win = s.wait_window(MAIN, timeout=20, proc=p)
+    s.activate(win)
+    s.wait_active(MAIN)
+    x, y, w, h = s.geometry(win)
+    s.click(x + w // 2, y + h // 2)  # the keyboard in the editor
+    return p, win
+
+
+def test_save_all_writes_an_untouched_new_document():
+    with DesktopSession() as s:
+        page = s.write_file("a.html", "<p>a</p>\n")
+        p, win = start_quorin(s, page)
+        s.key("ctrl+End")
+        s.type_text("B")
+        s.key("ctrl+n", delay=1.0)  # a new document, left as it is
+        s.key("ctrl+shift+s", delay=0.8)
+        s.wait_active(r"^Save As$", timeout=15)
+        target = s.path("home", "new.html")
+        s.type_text(target)
+        s.key("Return", delay=1.0)
+        s.wait_file(page, lambda d: d == b"<p>a</p>\nB")
+        deadline = time.time() + 15
+        while not os.path.exists(target) and time.time() < deadline:
+            time.sleep(0.2)
+        if not os.path.exists(target):
+            raise DesktopError("Save All named the new document new.html but wrote no file; windows: %s"
+                               % s.all_titles())
+        s.wait_window(r"new\.html", timeout=15)
+        assert p.poll() is None, s.log(p)
+
+
+PAGE_1250 = (b'<html><head><meta http-equiv="Content-Type" content="text/html; charset=windows-1250">'
+             b'<title>t</title></head>\n<body>\xb9</body></html>\n')
+
+
+def test_save_copy_with_encoding_declares_the_copy_encoding():
+    with DesktopSession() as s:
+        page = s.write_file("p.html", PAGE_1250)
+        p, win = start_quorin(s, page)
+        s.key("alt+f", delay=0.6)
+        # Shift held over "Save Copy/Backup..." asks for the encoding too.
+        s.xdotool("keydown", "shift")
+        time.sleep(0.3)
+        s.xdotool("key", "y")
+        time.sleep(0.3)
+        s.xdotool("keyup", "shift")
+        s.wait_active(r"^Save Copy/Backup with Encoding$", timeout=15)
+        copy = s.path("home", "copy.html")
+        s.key("alt+f")
+        s.key("ctrl+a")
+        s.type_text(copy)
+        s.key("alt+e")
+        # The blank opens the list on the entry typed so far; Return takes it, a second Return is OK.
+        s.type_text("Unicode (UTF-8", delay=0.6)
+        s.key("Return", delay=0.6)
+        s.key("Return", delay=1.0)
+        got = s.wait_file(copy, lambda d: b"</html>" in d)
+        assert b"charset=utf-8" in got and b"\xc4\x85" in got and b"windows-1250" not in got, got
+        s.wait_active(MAIN)
+        # The document itself still says and is Windows-1250: saved again, it writes the same bytes.
+        before = os.stat(page).st_mtime_ns
+        time.sleep(0.05)
+        s.key("ctrl+s", delay=1.0)
+        deadline = time.time() + 15
+        while os.stat(page).st_mtime_ns == before and time.time() < deadline:
+            time.sleep(0.2)
+        with open(page, "rb") as f:
+            assert f.read() == PAGE_1250
+        assert p.poll() is None, s.log(p)
+
+
+if __name__ == "__main__":
+    run([test_save_all_writes_an_untouched_new_document, test_save_copy_with_encoding_declares_the_copy_encoding])

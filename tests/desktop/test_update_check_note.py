@@ -1,0 +1,66 @@
+"""Help > Check for Updates against a local update server: once the check is complete, the pop-up note that
+said "Checking for updates..." is gone from above the status bar (it stayed, contradicting it)."""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import DesktopError, DesktopSession, run  # noqa: E402
+
+MAIN = r"^Tagsmith Lite"
+INTERFACE_KEY = "Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface"
+
+
+def note_area(s, win):
+    """Where the pop-up note shows: above the right end of the status bar."""
+    x, y = s.origin(win)
+    _, _, w, h = s.geometry(win)
+    return x + w - 100, y + h - 58, 85, 30
+
+
+def grab(s, area):
+    x, y, w, h = area
+    return subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8", "ppm:-"],
+                          env=s.env, check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+
+
+def test_checking_note_goes_when_the_check_is_complete():
+    with DesktopSession() as s:
+        asked = []
+
+        def answer(request):
+            asked.append(request.path)
+            return 200, b"\n"
+
+        s.set_registry_string(INTERFACE_KEY, "UpdateServerAddress", s.serve(answer))
+        p = s.start_quorin()
+        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+        s.dismiss_startup_windows()
+        win = s.wait_window(MAIN, timeout=20, proc=p)
+        s.activate(win)
+        s.wait_active(MAIN)
+        time.sleep(1.0)
+        area = note_area(s, win)
+        before = grab(s, area)
+        s.key("alt+h", delay=0.5)
+        s.key("u", delay=1.0)  # "Check for &Updates"
+        deadline = time.time() + 20
+        while not any("updatechecklite" in a for a in asked) and time.time() < deadline:
+            tip = s.windows(r"^Tip$")  # the first check's note about the connection
+            if tip:
+                s.activate(tip[-1])
+                s.key("Return", delay=0.5)
+            time.sleep(0.2)
+        if not any("updatechecklite" in a for a in asked):
+            raise DesktopError("no update check reached the server (asked %s)" % asked)
+        time.sleep(2.0)  # the reply read, "Update check complete." shown
+        s.activate(win)
+        time.sleep(0.5)
+        after = grab(s, area)
+        assert after == before, "a note still covers the status bar after the update check"
+        assert p.poll() is None, s.log(p)
+
+
+if __name__ == "__main__":
+    run([test_checking_note_goes_when_the_check_is_complete])
