@@ -10,6 +10,7 @@
 #include "CodePages.h"
 #include "EditTextWriter.h"
 #include "DialogSeam.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 
 #include <cerrno>
@@ -178,8 +179,9 @@ QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature s
 }
 
 QStringList ReadProjectFile(const QString& projectPath) {
-    QFile f(projectPath);
-    if (!f.open(QIODevice::ReadOnly))
+    // A list of names: a device or pipe in its place, or a file past any list's size, names nothing.
+    QFile f;
+    if (!platform::openRegularFile(f, projectPath).ok || f.size() > kMaxDocumentFileBytes)
         return {};
     const QByteArray bytes = f.readAll();
     // Lists made on Windows may be in its ANSI code page.
@@ -287,14 +289,38 @@ QString BackslashesToSlashes(const QString& text) {
 
 // ---------------------------------------------------------------- with the main window
 
+bool OpenDocumentFileForReading(QWidget* owner, QFile& file, const QString& path) {
+    const platform::RegularFileOpen opened = platform::openRegularFile(file, path);
+    QString why;
+    if (!opened.ok) {
+        why = opened.why.isEmpty() && opened.kind != platform::FileKind::Missing
+                  ? QStringLiteral("To nie jest zwykły plik, lecz folder, urządzenie lub potok.")
+                  : opened.why;
+        if (why.isEmpty())
+            why = QStringLiteral("Plik nie istnieje.");
+    } else if (file.size() > kMaxDocumentFileBytes) {
+        why = QStringLiteral("Plik ma %1 MB, a pliki większe niż %2 MB nie są otwierane.")
+                  .arg(file.size() / (1024 * 1024))
+                  .arg(kMaxDocumentFileBytes / (1024 * 1024));
+        file.close();
+    } else {
+        return true;
+    }
+    MessageBox(owner, QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, why),
+               QStringLiteral("Błąd odczytu"), MsgIcon::Error);
+    return false;
+}
+
 int LoadDocumentFile(TDocumentHost& form, const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!OpenDocumentFileForReading(form.DocumentWindow(), f, path))
+        return -1;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
         MessageBox(form.DocumentWindow(), QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, f.errorString()),
                    QStringLiteral("Błąd odczytu"), MsgIcon::Error);
         return -1;
     }
-    QByteArray bytes = f.readAll();
     f.close();
     // A UTF-8 file's bytes go to the editor as they are: the editor holds UTF-8 itself, so a decoded copy
     // and its conversion back would only double the memory of a big file for a moment.
@@ -346,6 +372,12 @@ void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QS
     form.ShowCodePage();
     const QFileInfo fi(path);
     const bool isFile = !path.isEmpty() && fi.isFile();
+    // A path that is no template name but names a folder, device or pipe: refused as reading it would be.
+    if (!isFile && fi.isAbsolute() && platform::fileKind(path) != platform::FileKind::Missing) {
+        QFile refused;
+        OpenDocumentFileForReading(form.DocumentWindow(), refused, path);
+        return;
+    }
     if (isFile && fi.suffix().toUpper() == QLatin1String("MIREX")) {
         OpenProjectFile(form, path);
         return;
