@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QFileDevice;
+
 #include <functional>
 
 namespace platform {
