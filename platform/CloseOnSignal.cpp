@@ -75,6 +75,8 @@ void closeOnTerminationSignals(std::function<void()> close)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A hang-up (the terminal that started the program closing) leaves the program running.
+    ::signal(SIGHUP, SIG_IGN);
 }
 
 }  // namespace platform
