@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -47,6 +48,11 @@ static void initMirexResources() { Q_INIT_RESOURCE(mirex2); }
 namespace mirex {
 
 namespace {
+
+// Start-up documents opened before the window shows; the rest open after it, a slice of this many
+// milliseconds at a time, with the window's events between the slices.
+constexpr qsizetype kDocumentsOpenedBeforeWindow = 32;
+constexpr qint64 kOpeningSliceMs = 100;
 
 QStringList localFiles(const QMimeData* data) {
     QStringList out;
@@ -624,15 +630,25 @@ void TfrmMain::FormCreate() {
     ReadConfiguration(*this);
     ApplyTraySetting();
 
-    SciEditor->hide();
+    // The documents of the command line, then those of the last run. A few open before the window
+    // shows; beyond them the window comes first and the rest open in steps between its events.
+    QStringList toOpen;
     for (const QString& arg : m_arguments)
         if (QFileInfo(arg).isFile())
-            OpenDocument(*this, arg, false, QStringLiteral(".html"), -1);
+            toOpen << arg;
     const QString lastDocuments = CompanionFile(QStringLiteral(".mirex"));
     if (QFileInfo::exists(lastDocuments))
-        OpenDocument(*this, lastDocuments, false, QStringLiteral(".html"), -1);
+        toOpen << lastDocuments;
+    const qsizetype now = std::min<qsizetype>(toOpen.size(), kDocumentsOpenedBeforeWindow);
+    SciEditor->hide();
+    for (qsizetype i = 0; i < now; ++i)
+        OpenDocument(*this, toOpen[i], false, QStringLiteral(".html"), -1);
     SciEditor->show();
     SyncPanelsWithDocument();
+    m_pendingOpens = toOpen.mid(now);
+    m_pendingTotal = int(toOpen.size());
+    if (!m_pendingOpens.isEmpty())
+        QTimer::singleShot(0, this, &TfrmMain::OpenPendingDocuments);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -644,6 +660,36 @@ void TfrmMain::FormCreate() {
     if (QFileInfo::exists(CompanionFile(QStringLiteral(".menu"))))
         LoadMenuLayout();
     RepaintTabs();
+}
+
+void TfrmMain::OpenPendingDocuments() {
+    if (m_closing || m_pendingOpens.isEmpty()) {
+        m_pendingOpens.clear();
+        return;
+    }
+    // A box or dialog is up (a question of an earlier document, the close question): its answer first.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &TfrmMain::OpenPendingDocuments);
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    SciEditor->setUpdatesEnabled(false);
+    while (!m_pendingOpens.isEmpty() && slice.elapsed() < kOpeningSliceMs && !QApplication::activeModalWidget()) {
+        const QString path = m_pendingOpens.takeFirst();
+        if (QFileInfo(path).isFile())
+            OpenDocument(*this, path, false, QStringLiteral(".html"), -1);
+    }
+    SciEditor->setUpdatesEnabled(true);
+    if (!m_pendingOpens.isEmpty()) {
+        statusBar()->showMessage(QStringLiteral("Otwieranie dokumentów: %1 z %2...")
+                                     .arg(m_pendingTotal - m_pendingOpens.size())
+                                     .arg(m_pendingTotal));
+        QTimer::singleShot(0, this, &TfrmMain::OpenPendingDocuments);
+        return;
+    }
+    statusBar()->clearMessage();
+    SyncPanelsWithDocument();
 }
 
 void TfrmMain::AppActivate() {

@@ -391,9 +391,20 @@ void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QS
         if (only && !only->hasFile() && !only->Modified && form.DocumentText(0).isEmpty()) {
             tab = 0;
         } else {
-            for (int i = 0; i < form.DocumentCount(); ++i)
-                if (isFile && samePath(form.Document(i)->FileName, filePath))
+            // The file on disk is asked for once; a document whose file is another one (device and
+            // inode) is passed over without resolving its name, which with thousands of tabs open
+            // would cost more than the opening itself.
+            struct stat wanted {};
+            const bool known = isFile && ::stat(QFile::encodeName(filePath).constData(), &wanted) == 0;
+            for (int i = 0; isFile && i < form.DocumentCount(); ++i) {
+                const QString& name = form.Document(i)->FileName;
+                struct stat other {};
+                if (known && !name.isEmpty() && ::stat(QFile::encodeName(name).constData(), &other) == 0 &&
+                    (other.st_dev != wanted.st_dev || other.st_ino != wanted.st_ino))
+                    continue;
+                if (samePath(name, filePath))
                     tab = i;
+            }
             if (tab >= 0 && form.Document(tab)->Modified && !asNew) {
                 // Opening a file again would drop its unsaved edits: only with the user's word.
                 form.ActivateTab(tab);
