@@ -823,7 +823,9 @@ void TfrmMain::changeEvent(QEvent* e) {
 bool TfrmMain::FormCloseQuery() {
     TSettings& s = Settings();
     const QString lastDocuments = CompanionFile(QStringLiteral(".mirex"));
-    if (QFileInfo::exists(lastDocuments)) {
+    // While start-up documents still wait to open, the last run's list may not be read in yet: written
+    // now, it would lose its documents. It stays as it is then.
+    if (QFileInfo::exists(lastDocuments) && m_pendingOpens.isEmpty()) {
         const QString workPath = s.WorkPath;
         SaveProjectFile(*this, lastDocuments);
         s.WorkPath = workPath;
