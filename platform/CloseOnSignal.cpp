@@ -18,8 +18,7 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-extern "C" void onTerminationSignal(int)
-{
+extern "C" void onTerminationSignal(int) {
     const int saved = errno;
     const char byte = 1;
     // A full pipe already holds a request: nothing is lost by dropping this one.
@@ -30,8 +29,7 @@ extern "C" void onTerminationSignal(int)
 class SignalCloser : public QObject {
 public:
     SignalCloser(std::function<void()> close, QObject* parent)
-        : QObject(parent), close_(std::move(close)), notifier_(signalPipe[0], QSocketNotifier::Read, this)
-    {
+        : QObject(parent), close_(std::move(close)), notifier_(signalPipe[0], QSocketNotifier::Read, this) {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] {
             char bytes[64];
             while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
@@ -43,16 +41,14 @@ public:
     }
 
 private:
-    void request()
-    {
+    void request() {
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
             // Asked again when the dialog is gone; one request stands for any number of signals.
             retry_.start();
             return;
         }
         retry_.stop();
-        if (close_)
-            close_();
+        if (close_) close_();
     }
 
     std::function<void()> close_;
@@ -60,14 +56,11 @@ private:
     QTimer retry_;
 };
 
-}  // namespace
+} // namespace
 
-void closeOnTerminationSignals(std::function<void()> close)
-{
-    if (signalPipe[0] >= 0 || !qApp)
-        return;
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+void closeOnTerminationSignals(std::function<void()> close) {
+    if (signalPipe[0] >= 0 || !qApp) return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     new SignalCloser(std::move(close), qApp);
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -79,4 +72,4 @@ void closeOnTerminationSignals(std::function<void()> close)
     ::signal(SIGHUP, SIG_IGN);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -12,4 +12,4 @@ namespace platform {
 // Installs the handlers; `close` is what the window's close button does. Once per program.
 void closeOnTerminationSignals(std::function<void()> close);
 
-}  // namespace platform
+} // namespace platform

@@ -13,30 +13,23 @@ namespace platform {
 
 namespace {
 
-FileKind kindOfMode(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return FileKind::Regular;
-    if (S_ISDIR(mode))
-        return FileKind::Folder;
+FileKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Folder;
     return FileKind::Other;
 }
 
-}  // namespace
+} // namespace
 
-FileKind fileKind(const QString& path)
-{
+FileKind fileKind(const QString& path) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return FileKind::Missing;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return FileKind::Missing;
     return kindOfMode(st.st_mode);
 }
 
-int openRegularFileDescriptor(const QString& path, RegularFileOpen& result)
-{
+int openRegularFileDescriptor(const QString& path, RegularFileOpen& result) {
     result = RegularFileOpen();
-    if (path.isEmpty())
-        return -1;
+    if (path.isEmpty()) return -1;
     // Non-blocking, so that a pipe nobody writes to answers at once; no controlling terminal from a tty.
     int fd;
     do {
@@ -63,18 +56,15 @@ int openRegularFileDescriptor(const QString& path, RegularFileOpen& result)
     }
     // A regular file: reads block as usual from here on.
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     result.ok = true;
     return fd;
 }
 
-RegularFileOpen openRegularFile(QFile& file, const QString& path)
-{
+RegularFileOpen openRegularFile(QFile& file, const QString& path) {
     RegularFileOpen result;
     const int fd = openRegularFileDescriptor(path, result);
-    if (fd < 0)
-        return result;
+    if (fd < 0) return result;
     file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -84,4 +74,4 @@ RegularFileOpen openRegularFile(QFile& file, const QString& path)
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -11,10 +11,10 @@ class QFile;
 namespace platform {
 
 enum class FileKind {
-    Missing,  // nothing at the name (or a link to nothing)
+    Missing, // nothing at the name (or a link to nothing)
     Regular,
     Folder,
-    Other,    // a device, pipe or socket
+    Other, // a device, pipe or socket
 };
 
 // What stands at `path`, links followed.
@@ -23,7 +23,7 @@ FileKind fileKind(const QString& path);
 struct RegularFileOpen {
     bool ok = false;
     FileKind kind = FileKind::Missing;
-    QString why;  // the system's reason when the open itself failed; empty for a wrong kind
+    QString why; // the system's reason when the open itself failed; empty for a wrong kind
 };
 
 // Opens `path` read-only into `file` (which keeps the name) when it is a regular file.
@@ -32,4 +32,4 @@ RegularFileOpen openRegularFile(QFile& file, const QString& path);
 // The same for a plain descriptor (close it with ::close); -1 when nothing was opened.
 int openRegularFileDescriptor(const QString& path, RegularFileOpen& result);
 
-}  // namespace platform
+} // namespace platform

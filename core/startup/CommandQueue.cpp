@@ -232,7 +232,7 @@ bool CommandQueueHasWork() {
 
 int ProcessCommandQueue(StringArrayStoreW& queue, WindowServices& host) {
     if (!theprogram) return 0;
-    if (queue.getCount() == 0 || draining) return 1;
+    if ((queue.getCount() == 0 && continuation.getStringLength() == 0) || draining) return 1;
     std::unique_lock<std::recursive_mutex> lock;
     if (theprogram->queuelock) lock = std::unique_lock<std::recursive_mutex>(*theprogram->queuelock);
     DrainGuard guard;
