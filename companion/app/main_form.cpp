@@ -567,6 +567,12 @@ void TfrmMain::SetDocumentLanguage(int tab, const QString& language) {
 }
 
 void TfrmMain::RepaintTabs() {
+    // While start-up documents open in a slice, the captions are brought up to date once at its end:
+    // every tab again for each of thousands of documents would cost more than opening them.
+    if (m_tabsRepaintDeferred) {
+        m_tabsRepaintWanted = true;
+        return;
+    }
     for (int i = 0; i < DocumentCount(); ++i) {
         const TMirexDocument* d = Document(i);
         MultiDoc->setTabText(i, DisplayCaption(d->Caption));
@@ -675,11 +681,16 @@ void TfrmMain::OpenPendingDocuments() {
     QElapsedTimer slice;
     slice.start();
     SciEditor->setUpdatesEnabled(false);
+    m_tabsRepaintDeferred = true;
+    m_tabsRepaintWanted = false;
     while (!m_pendingOpens.isEmpty() && slice.elapsed() < kOpeningSliceMs && !QApplication::activeModalWidget()) {
         const QString path = m_pendingOpens.takeFirst();
         if (QFileInfo(path).isFile())
             OpenDocument(*this, path, false, QStringLiteral(".html"), -1);
     }
+    m_tabsRepaintDeferred = false;
+    if (m_tabsRepaintWanted)
+        RepaintTabs();
     SciEditor->setUpdatesEnabled(true);
     if (!m_pendingOpens.isEmpty()) {
         statusBar()->showMessage(QStringLiteral("Otwieranie dokumentów: %1 z %2...")

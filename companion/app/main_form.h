@@ -253,6 +253,8 @@ private:
     bool m_switching = false;
     QStringList m_pendingOpens;  // start-up documents not opened yet, in order
     int m_pendingTotal = 0;
+    bool m_tabsRepaintDeferred = false;  // inside a slice of start-up documents
+    bool m_tabsRepaintWanted = false;
 };
 
 } // namespace mirex
