@@ -2,6 +2,7 @@
 #include "FileStoreW.h"
 
 #include "CodePages.h"
+#include "RegularFile.h"
 #include "TextConversions.h"
 #include "TextUnicodeTest.h"
 #include "WideText.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,10 +133,13 @@ int32_t FileStoreW::lineCount() const
 int32_t FileStoreW::loadFileEx(const char16_t *name, const char *mode, int32_t forcedCodePage, int flags)
 {
     const QString path = platform::toQString(name ? name : u"", qsizetype(platform::wideLength(name)));
-    // The Windows open refuses a folder; so do we, instead of reading it as an odd file.
+    // The Windows open refuses a folder; so do we, and a device or pipe too, which would block the open
+    // or never end. Every mode of ours reads.
     FILE *file = nullptr;
-    if (!path.isEmpty() && !QFileInfo(path).isDir())
-        file = std::fopen(QFile::encodeName(path).constData(), mode ? mode : "rb");
+    platform::RegularFileOpen opened;
+    const int fd = platform::openRegularFileDescriptor(path, opened);
+    if (fd >= 0 && !(file = ::fdopen(fd, mode ? mode : "rb")))
+        ::close(fd);
     if (!file) {
         error.setError(kErrCannotOpen, u"loadFileEx() can't open file");
         fileName.setString(name);

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -314,16 +316,28 @@ public:
             code = writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
         }
         if (code == ERROR_BADDB || code == ERROR_CANTOPEN || code == ERROR_CANTWRITE || code == ERROR_CANTREAD) {
-            const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString why = sqliteWhy(rc);
             noteError(describe(code, why));
         }
         if (code == ERROR_BADDB) {
             dropValues();
             m_state = State::Broken;
             m_error = code;
-            m_errorText = describe(code, QString::fromUtf8(sqlite3_errstr(rc)));
+            m_errorText = describe(code, sqliteWhy(rc));
         }
         return code;
+    }
+
+    // SQLite's text for a failure, with the system's cause where there is one: a full disk would show
+    // only as "disk I/O error", which sends the user looking for a broken disk.
+    QString sqliteWhy(int rc) const {
+        const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int system = m_db ? sqlite3_system_errno(m_db) : 0;
+        if ((rc & 0xFF) == SQLITE_FULL || system == ENOSPC || system == EDQUOT)
+            return QStringLiteral("no space is left on the disk that holds it; %1").arg(why);
+        if (system != 0 && ((rc & 0xFF) == SQLITE_IOERR || (rc & 0xFF) == SQLITE_CANTOPEN))
+            return QStringLiteral("%1: %2").arg(why, QString::fromLocal8Bit(std::strerror(system)));
+        return why;
     }
 
     QString describe(RegResult code, const QString& why) const {
@@ -911,7 +925,7 @@ private:
         int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
         int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
-            const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString why = sqliteWhy(rc);
             return broken((rc & 0xFF) == SQLITE_NOTADB ? ERROR_BADDB : ERROR_CANTOPEN, why);
         }
         m_readOnly = !writable;
@@ -931,7 +945,7 @@ private:
             if (rc != SQLITE_OK)
                 return broken(((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT) ? ERROR_BADDB
                                                                                                 : ERROR_CANTOPEN,
-                              QString::fromUtf8(sqlite3_errmsg(m_db)));
+                              sqliteWhy(rc));
             // Durable against a crash of the program; only a power loss can take the last commits.
             exec("PRAGMA synchronous=NORMAL");
         }
@@ -981,7 +995,7 @@ private:
         if (rc != SQLITE_OK) {
             const int p = rc & 0xFF;
             return broken((p == SQLITE_NOTADB || p == SQLITE_CORRUPT) ? ERROR_BADDB : ERROR_CANTOPEN,
-                          QString::fromUtf8(sqlite3_errmsg(m_db)));
+                          sqliteWhy(rc));
         }
         m_state = State::Open;
         if (forWrite && m_readOnly)

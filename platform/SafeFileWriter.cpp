@@ -5,6 +5,7 @@
 #include "SafeFileWriter.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QtGlobal>
 #include <QRandomGenerator>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -339,6 +341,18 @@ bool AppendToFileSafely(const QString &path, const QByteArray &bytes, QString *e
     if (::close(fd) != 0)
         return fail(errorText, QStringLiteral("cannot finish writing \"%1\"").arg(shown));
     return true;
+}
+
+QString FileWriteFailure(const QFileDevice &file)
+{
+    struct statvfs vfs {};
+    const int handle = file.handle();
+    if (handle >= 0 && ::fstatvfs(handle, &vfs) == 0 && vfs.f_bavail == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QString why = file.errorString();
+    if (why.isEmpty() || why == QLatin1String("Unknown error"))
+        why = QStringLiteral("the disk took only part of the bytes");
+    return why;
 }
 
 } // namespace platform

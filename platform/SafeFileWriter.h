@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QFileDevice;
+
 #include <functional>
 
 namespace platform {
@@ -36,5 +38,9 @@ bool WriteFileSafelyFrom(const QString &path, const FileContentProducer &produce
 // A write that stops part-way is cut back, so the file holds either all the new bytes or none of them.
 // Meant for logs, which grow a line at a time and are never rewritten.
 bool AppendToFileSafely(const QString &path, const QByteArray &bytes, QString *errorText = nullptr);
+
+// Why a write to an open file failed, in the system's words. Qt's own text is "Unknown error" after a
+// short write, which is how a full disk first shows: the file's file system is asked instead.
+QString FileWriteFailure(const QFileDevice &file);
 
 } // namespace platform

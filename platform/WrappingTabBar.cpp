@@ -106,6 +106,7 @@ void WrappingTabBar::setTabText(int index, const QString& text) {
     if (!validIndex(index) || m_tabs[size_t(index)].text == text)
         return;
     m_tabs[size_t(index)].text = text;
+    m_tabs[size_t(index)].size = QSize();
     relayout();
 }
 
@@ -125,8 +126,10 @@ void WrappingTabBar::setTabIcon(int index, const QIcon& icon) {
         return;
     const bool hadIcon = !m_tabs[size_t(index)].icon.isNull();
     m_tabs[size_t(index)].icon = icon;
-    if (hadIcon != !icon.isNull())
+    if (hadIcon != !icon.isNull()) {
+        m_tabs[size_t(index)].size = QSize();
         relayout();
+    }
     else
         update(tabRect(index));
 }
@@ -187,6 +190,8 @@ void WrappingTabBar::initStyleOption(QStyleOptionTab* option, int index) const {
 }
 
 QSize WrappingTabBar::tabSize(int index) const {
+    if (validIndex(index) && m_tabs[size_t(index)].size.isValid())
+        return m_tabs[size_t(index)].size;
     QStyleOptionTab option;
     initStyleOption(&option, index);
     const int hframe = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
@@ -195,7 +200,10 @@ QSize WrappingTabBar::tabSize(int index) const {
     const int iconWidth = option.icon.isNull() ? 0 : option.iconSize.width() + 4;
     const QSize contents(fm.size(Qt::TextShowMnemonic, option.text).width() + iconWidth + hframe + kCloseArea + 4,
                          std::max(fm.height(), option.iconSize.height()) + vframe);
-    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+    const QSize size = style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+    if (validIndex(index))
+        m_tabs[size_t(index)].size = size;
+    return size;
 }
 
 int WrappingTabBar::rowHeight() const {
@@ -457,8 +465,11 @@ void WrappingTabBar::wheelEvent(QWheelEvent* e) {
 
 void WrappingTabBar::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        for (const Tab& tab : m_tabs)
+            tab.size = QSize();
         relayout();
+    }
 }
 
 } // namespace platform

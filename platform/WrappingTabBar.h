@@ -70,6 +70,10 @@ private:
         QString text;
         QString toolTip;
         QIcon icon;
+        // The measured size, kept until the text, the icon, the font or the style changes: measuring
+        // shapes the text, and a layout of thousands of tabs measured anew at every change would cost
+        // seconds per opened document.
+        mutable QSize size;
     };
     struct Layout {
         std::vector<QRect> rects; // one per tab; empty for a tab outside the visible strip

@@ -441,12 +441,9 @@ void TEditCommands::InsertFile() {
                                                   DialogFilterForQt(Settings().DialogFilter));
     if (name.isEmpty())
         return;
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MessageBox(&form_, QStringLiteral("Nie można odczytać pliku %1: %2").arg(name, f.errorString()),
-                   QStringLiteral("Błąd"), MsgIcon::Error);
+    QFile f;
+    if (!OpenDocumentFileForReading(&form_, f, name))
         return;
-    }
     form_.SciEditor->replaceSelection(DecodeDocumentBytes(f.readAll(), name, Settings()).Text);
 }
 

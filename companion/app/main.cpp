@@ -5,6 +5,7 @@
 #include "msg_box.h"
 #include "preview.h"
 
+#include "CloseOnSignal.h"
 #include "HeapReserve.h"
 #include "SingleInstance.h"
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &platform::SingleInstance::messageReceived, &form,
                      [&form](const QByteArray& m) { form.ReceiveInstanceMessage(m); });
     form.show();
+    // A termination signal asks as the close button does: unsaved work is never dropped unasked.
+    platform::closeOnTerminationSignals([&form] { form.close(); });
     if (splash) {
         splash->finish(&form);
         splash.reset();

@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -48,6 +49,11 @@ static void initMirexResources() { Q_INIT_RESOURCE(mirex2); }
 namespace mirex {
 
 namespace {
+
+// Start-up documents opened before the window shows; the rest open after it, a slice of this many
+// milliseconds at a time, with the window's events between the slices.
+constexpr qsizetype kDocumentsOpenedBeforeWindow = 32;
+constexpr qint64 kOpeningSliceMs = 100;
 
 QStringList localFiles(const QMimeData* data) {
     QStringList out;
@@ -565,6 +571,12 @@ void TfrmMain::SetDocumentLanguage(int tab, const QString& language) {
 }
 
 void TfrmMain::RepaintTabs() {
+    // While start-up documents open in a slice, the captions are brought up to date once at its end:
+    // every tab again for each of thousands of documents would cost more than opening them.
+    if (m_tabsRepaintDeferred) {
+        m_tabsRepaintWanted = true;
+        return;
+    }
     for (int i = 0; i < DocumentCount(); ++i) {
         const TMirexDocument* d = Document(i);
         MultiDoc->setTabText(i, DisplayCaption(d->Caption));
@@ -630,15 +642,25 @@ void TfrmMain::FormCreate() {
     // The tree selects the working folder the configuration gave, before documents change it.
     m_sidePanel->StartPath = s.WorkPath;
 
-    SciEditor->hide();
+    // The documents of the command line, then those of the last run. A few open before the window
+    // shows; beyond them the window comes first and the rest open in steps between its events.
+    QStringList toOpen;
     for (const QString& arg : m_arguments)
         if (QFileInfo(arg).isFile())
-            OpenDocument(*this, arg, false, QStringLiteral(".html"), -1);
+            toOpen << arg;
     const QString lastDocuments = CompanionFile(QStringLiteral(".mirex"));
     if (QFileInfo::exists(lastDocuments))
-        OpenDocument(*this, lastDocuments, false, QStringLiteral(".html"), -1);
+        toOpen << lastDocuments;
+    const qsizetype now = std::min<qsizetype>(toOpen.size(), kDocumentsOpenedBeforeWindow);
+    SciEditor->hide();
+    for (qsizetype i = 0; i < now; ++i)
+        OpenDocument(*this, toOpen[i], false, QStringLiteral(".html"), -1);
     SciEditor->show();
     SyncPanelsWithDocument();
+    m_pendingOpens = toOpen.mid(now);
+    m_pendingTotal = int(toOpen.size());
+    if (!m_pendingOpens.isEmpty())
+        QTimer::singleShot(0, this, &TfrmMain::OpenPendingDocuments);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -650,6 +672,41 @@ void TfrmMain::FormCreate() {
     if (QFileInfo::exists(CompanionFile(QStringLiteral(".menu"))))
         LoadMenuLayout();
     RepaintTabs();
+}
+
+void TfrmMain::OpenPendingDocuments() {
+    if (m_closing || m_pendingOpens.isEmpty()) {
+        m_pendingOpens.clear();
+        return;
+    }
+    // A box or dialog is up (a question of an earlier document, the close question): its answer first.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &TfrmMain::OpenPendingDocuments);
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    SciEditor->setUpdatesEnabled(false);
+    m_tabsRepaintDeferred = true;
+    m_tabsRepaintWanted = false;
+    while (!m_pendingOpens.isEmpty() && slice.elapsed() < kOpeningSliceMs && !QApplication::activeModalWidget()) {
+        const QString path = m_pendingOpens.takeFirst();
+        if (QFileInfo(path).isFile())
+            OpenDocument(*this, path, false, QStringLiteral(".html"), -1);
+    }
+    m_tabsRepaintDeferred = false;
+    if (m_tabsRepaintWanted)
+        RepaintTabs();
+    SciEditor->setUpdatesEnabled(true);
+    if (!m_pendingOpens.isEmpty()) {
+        statusBar()->showMessage(QStringLiteral("Otwieranie dokumentów: %1 z %2...")
+                                     .arg(m_pendingTotal - m_pendingOpens.size())
+                                     .arg(m_pendingTotal));
+        QTimer::singleShot(0, this, &TfrmMain::OpenPendingDocuments);
+        return;
+    }
+    statusBar()->clearMessage();
+    SyncPanelsWithDocument();
 }
 
 void TfrmMain::AppActivate() {
@@ -783,7 +840,9 @@ void TfrmMain::changeEvent(QEvent* e) {
 bool TfrmMain::FormCloseQuery() {
     TSettings& s = Settings();
     const QString lastDocuments = CompanionFile(QStringLiteral(".mirex"));
-    if (QFileInfo::exists(lastDocuments)) {
+    // While start-up documents still wait to open, the last run's list may not be read in yet: written
+    // now, it would lose its documents. It stays as it is then.
+    if (QFileInfo::exists(lastDocuments) && m_pendingOpens.isEmpty()) {
         const QString workPath = s.WorkPath;
         SaveProjectFile(*this, lastDocuments);
         s.WorkPath = workPath;

@@ -228,6 +228,9 @@ private:
     void onEditorModified(bool modified);
     void onTabChanged(int index);
     void AppActivate();
+    // Opens the next documents of the start-up queue for a slice of time, says how far it is, and
+    // goes on after the events that came meanwhile.
+    void OpenPendingDocuments();
 
     std::vector<std::function<void()>> m_commandUpdaters;
     std::vector<std::function<void()>> m_fileStateUpdaters;
@@ -248,6 +251,10 @@ private:
     bool m_loaderStarted = false;
     bool m_closing = false;
     bool m_switching = false;
+    QStringList m_pendingOpens;  // start-up documents not opened yet, in order
+    int m_pendingTotal = 0;
+    bool m_tabsRepaintDeferred = false;  // inside a slice of start-up documents
+    bool m_tabsRepaintWanted = false;
 };
 
 } // namespace mirex

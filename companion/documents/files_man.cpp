@@ -10,6 +10,7 @@
 #include "CodePages.h"
 #include "EditTextWriter.h"
 #include "DialogSeam.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 
 #include <cerrno>
@@ -215,8 +216,9 @@ QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature s
 }
 
 QStringList ReadProjectFile(const QString& projectPath) {
-    QFile f(projectPath);
-    if (!f.open(QIODevice::ReadOnly))
+    // A list of names: a device or pipe in its place, or a file past any list's size, names nothing.
+    QFile f;
+    if (!platform::openRegularFile(f, projectPath).ok || f.size() > kMaxDocumentFileBytes)
         return {};
     const QByteArray bytes = f.readAll();
     // Lists made on Windows may be in its ANSI code page.
@@ -324,14 +326,38 @@ QString BackslashesToSlashes(const QString& text) {
 
 // ---------------------------------------------------------------- with the main window
 
+bool OpenDocumentFileForReading(QWidget* owner, QFile& file, const QString& path) {
+    const platform::RegularFileOpen opened = platform::openRegularFile(file, path);
+    QString why;
+    if (!opened.ok) {
+        why = opened.why.isEmpty() && opened.kind != platform::FileKind::Missing
+                  ? QStringLiteral("To nie jest zwykły plik, lecz folder, urządzenie lub potok.")
+                  : opened.why;
+        if (why.isEmpty())
+            why = QStringLiteral("Plik nie istnieje.");
+    } else if (file.size() > kMaxDocumentFileBytes) {
+        why = QStringLiteral("Plik ma %1 MB, a pliki większe niż %2 MB nie są otwierane.")
+                  .arg(file.size() / (1024 * 1024))
+                  .arg(kMaxDocumentFileBytes / (1024 * 1024));
+        file.close();
+    } else {
+        return true;
+    }
+    MessageBox(owner, QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, why),
+               QStringLiteral("Błąd odczytu"), MsgIcon::Error);
+    return false;
+}
+
 int LoadDocumentFile(TDocumentHost& form, const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!OpenDocumentFileForReading(form.DocumentWindow(), f, path))
+        return -1;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
         MessageBox(form.DocumentWindow(), QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, f.errorString()),
                    QStringLiteral("Błąd odczytu"), MsgIcon::Error);
         return -1;
     }
-    QByteArray bytes = f.readAll();
     f.close();
     // A UTF-8 file's bytes go to the editor as they are: the editor holds UTF-8 itself, so a decoded copy
     // and its conversion back would only double the memory of a big file for a moment.
@@ -393,6 +419,12 @@ void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QS
     form.ShowCodePage();
     const QFileInfo fi(path);
     const bool isFile = !path.isEmpty() && fi.isFile();
+    // A path that is no template name but names a folder, device or pipe: refused as reading it would be.
+    if (!isFile && fi.isAbsolute() && platform::fileKind(path) != platform::FileKind::Missing) {
+        QFile refused;
+        OpenDocumentFileForReading(form.DocumentWindow(), refused, path);
+        return;
+    }
     if (isFile && fi.suffix().toUpper() == QLatin1String("MIREX")) {
         OpenProjectFile(form, path);
         return;
@@ -406,9 +438,20 @@ void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QS
         if (only && !only->hasFile() && !only->Modified && form.DocumentText(0).isEmpty()) {
             tab = 0;
         } else {
-            for (int i = 0; i < form.DocumentCount(); ++i)
-                if (isFile && samePath(form.Document(i)->FileName, filePath))
+            // The file on disk is asked for once; a document whose file is another one (device and
+            // inode) is passed over without resolving its name, which with thousands of tabs open
+            // would cost more than the opening itself.
+            struct stat wanted {};
+            const bool known = isFile && ::stat(QFile::encodeName(filePath).constData(), &wanted) == 0;
+            for (int i = 0; isFile && i < form.DocumentCount(); ++i) {
+                const QString& name = form.Document(i)->FileName;
+                struct stat other {};
+                if (known && !name.isEmpty() && ::stat(QFile::encodeName(name).constData(), &other) == 0 &&
+                    (other.st_dev != wanted.st_dev || other.st_ino != wanted.st_ino))
+                    continue;
+                if (samePath(name, filePath))
                     tab = i;
+            }
             if (tab >= 0 && form.Document(tab)->Modified && !asNew) {
                 // Opening a file again would drop its unsaved edits: only with the user's word.
                 form.ActivateTab(tab);

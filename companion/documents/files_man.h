@@ -7,6 +7,7 @@
 #include "settings.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 
 namespace mirex {
@@ -20,6 +21,13 @@ class TDocumentHost;
 void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QString& defaultExt, int tab);
 // Opens every existing document listed in a project file.
 void OpenProjectFile(TDocumentHost& form, const QString& path);
+// The largest document file the companion opens. The editor holds a file's text about four times over
+// while it takes it in, and keeps two bytes (text and colouring) for each of its bytes afterwards, so a
+// file past this would cost gigabytes before the window showed it.
+inline constexpr qint64 kMaxDocumentFileBytes = 256LL * 1024 * 1024;
+// Opens a document file (or one to insert) for reading. A folder, device or pipe, a file that cannot be
+// read and one over kMaxDocumentFileBytes are refused with a box that says why, before anything is read.
+bool OpenDocumentFileForReading(QWidget* owner, QFile& file, const QString& path);
 // Loads a file into the active tab's editor; returns the code page (or -1 when it could not be read).
 int LoadDocumentFile(TDocumentHost& form, const QString& path);
 // Loads a built-in template into the active tab's editor; returns the code page.

@@ -12,6 +12,7 @@
 #include "FileStoreW.h"
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
+#include "RegularFile.h"
 #include "WindowServices.h"
 #include "Options.h"
 #include "WindowHelpers.h"
@@ -94,8 +95,8 @@ int invalidUtf8Line(const StrStoreW& name, const platform::EditDocument& documen
     if (document.codePage() == platform::codepage::Utf8 || document.hasSignature() ||
         !platform::isSingleByteCodePage(document.codePage()))
         return 0;
-    QFile file(name.toQString());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openRegularFile(file, name.toQString()).ok)
         return 0;
     const QByteArray bytes = file.readAll();
     const platform::DetectedCodePage found = platform::detectFileCodePage(bytes);

@@ -14,6 +14,7 @@
 
 #include <Http.h>
 #include <HttpCodings.h>
+#include <SafeFileWriter.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -270,7 +271,7 @@ QString fileinfoextraclass::FailureText(const platform::HttpTransfer& client, bo
     }
     case HttpTransfer::SinkFailure: {
         *networkhint = false;
-        QString why = client.errorString();
+        QString why = receivefile ? platform::FileWriteFailure(*receivefile) : client.errorString();
         if (why.endsWith(u'.')) why.chop(1);
         return QStringLiteral("Failed: the page could not be written to \"%1\" (%2). The download was stopped "
                               "and its file deleted.")
@@ -305,7 +306,7 @@ void fileinfoextraclass::HttpRequestDone() {
     // The last bytes may still wait in the file's buffer: a disk that fills up there fails the page too.
     QString writefailure;
     if (receivefile && client->error() == platform::HttpTransfer::NoError && !receivefile->flush())
-        writefailure = receivefile->errorString();
+        writefailure = platform::FileWriteFailure(*receivefile);
     // 3.
     Log(QString());
     Log(QStringLiteral("StatusCode   = ") + QString::number(status));
@@ -329,6 +330,13 @@ void fileinfoextraclass::HttpRequestDone() {
         if (text.isEmpty())
             text = QStringLiteral("Failed: ") + QString::number(status) + u' ' +
                    (reason.isEmpty() ? QStringLiteral("[no reason given]") : reason);
+        // The partial file goes before the box that says it was deleted, not when the box is closed.
+        if (receivefile) {
+            receivefile->close();
+            FilesInUse().remove(receivefile->fileName());
+            receivefile->remove();
+            receivefile.reset();
+        }
         if (networkhint) {
             // The hint goes on the same sentence: a reason that ends its own ("Cancelled.") gives up its stop.
             if (text.endsWith(u'.')) text.chop(1);

@@ -11,6 +11,8 @@
 #include "QuickUpdateCheck.h"
 #include "TextConversions.h"
 #include "WideText.h"
+#include "WindowFlags.h"
+#include "WindowServices.h"
 
 #include <QStringDecoder>
 
@@ -135,20 +137,39 @@ void AccessControlW::ProcessUpdateCheckReply(QWidget* owner, const QStringList& 
         const std::u16string wide = text.toStdU16String();
         return TaskMessageBox(nullptr, wide.c_str(), caption, type, instruction, info.get());
     };
+    // One reply may ask only so much of the user: a few boxes of each kind and one page. A server (or
+    // whoever answers in its name) could otherwise hold the program in one modal box after another.
+    int shown[3] = {0, 0, 0};  // information, error, question
+    int pagesopened = 0;
+    int ignored = 0;
+    auto mayshow = [&](int kind) {
+        if (shown[kind] >= kUpdateReplyBoxesPerKind) {
+            ++ignored;
+            return false;
+        }
+        ++shown[kind];
+        return true;
+    };
     // 3.
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         auto starts = [&](const char* key) { return line.startsWith(QLatin1String(key), Qt::CaseInsensitive); };
         auto value = [&](const char* key) { return line.mid(qsizetype(qstrlen(key))); };
         if (starts("DISPLAYINFOMESSAGE=")) {
-            box(value("DISPLAYINFOMESSAGE="), u"Tagsmith: Update Check Information Message", u"Information...",
-                platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION);
+            if (mayshow(0))
+                box(value("DISPLAYINFOMESSAGE="), u"Tagsmith: Update Check Information Message", u"Information...",
+                    platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION);
         } else if (starts("DISPLAYERRORMESSAGE=")) {
-            box(value("DISPLAYERRORMESSAGE="), u"Tagsmith: Update Check Error Message", u"Error!",
-                platform::MB_SETFOREGROUND | platform::MB_ICONERROR);
+            if (mayshow(1))
+                box(value("DISPLAYERRORMESSAGE="), u"Tagsmith: Update Check Error Message", u"Error!",
+                    platform::MB_SETFOREGROUND | platform::MB_ICONERROR);
         } else if (starts("DISPLAYQUESTIONMESSAGE=")) {
-            const int answer = box(value("DISPLAYQUESTIONMESSAGE="), u"Tagsmith: Update Check Question",
-                                   u"Question...", platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION | platform::MB_YESNO);
+            // A question not asked has no Yes: what depends on it is skipped, as after No.
+            const int answer = mayshow(2) ? box(value("DISPLAYQUESTIONMESSAGE="), u"Tagsmith: Update Check Question",
+                                                u"Question...",
+                                                platform::MB_SETFOREGROUND | platform::MB_ICONQUESTION |
+                                                    platform::MB_YESNO)
+                                          : platform::IDNO;
             if (answer == platform::IDNO) ++i;
         } else if (starts("GOTOURL=")) {
             // A page to open comes from the network: only a real web address is opened, never a local file,
@@ -156,8 +177,14 @@ void AccessControlW::ProcessUpdateCheckReply(QWidget* owner, const QStringList& 
             const QUrl address(value("GOTOURL=").trimmed(), QUrl::StrictMode);
             const QString scheme = address.scheme().toLower();
             if (address.isValid() && !address.host().isEmpty() &&
-                (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && openaddress)
-                openaddress(owner, address.toString(QUrl::FullyEncoded));
+                (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && openaddress) {
+                if (pagesopened < kUpdateReplyPages) {
+                    ++pagesopened;
+                    openaddress(owner, address.toString(QUrl::FullyEncoded));
+                } else {
+                    ++ignored;
+                }
+            }
         } else if (starts("KVEXTDINFORESET=TRUE")) {
             info = std::make_unique<KvexTDInfo>();
         } else if (starts("KVEXTDINFOSETDISPFLAGS=")) {
@@ -179,6 +206,14 @@ void AccessControlW::ProcessUpdateCheckReply(QWidget* owner, const QStringList& 
             info->SetExpandedText(platform::wideData(WithLineBreaks(value("KVEXTDINFOSETEXPANDEDTEXTONCE="))), 1);
         }
     }
+    if (ignored > 0)
+        windowServices().ShowStatusMessage(
+            QStringLiteral("The update server's reply asked for %1 more message%2 or page%2 than one check shows; "
+                           "%3 ignored.")
+                .arg(ignored)
+                .arg(ignored == 1 ? QString() : QStringLiteral("s"))
+                .arg(ignored == 1 ? QStringLiteral("it was") : QStringLiteral("they were")),
+            noticeflag::Red);
 }
 
 void AccessControlW::FreeUpdateCheckClient(UpdateCheckClientHolder& holder) {

@@ -38,6 +38,11 @@ inline constexpr int Command = 0x1000;
 // server address is unusable (see UpdateServerAddress).
 QUrl UpdateCheckAddress(const QString& server, const StrStoreW& configversion, int flags);
 
+// What one update-check reply may ask of the user: this many boxes of each kind (information, error,
+// question) and this many pages opened. Lines beyond are ignored, and the status bar says how many.
+inline constexpr int kUpdateReplyBoxesPerKind = 2;
+inline constexpr int kUpdateReplyPages = 1;
+
 class AccessControlW {
 public:
     // `today`: the day number the last check starts at when none is stored.

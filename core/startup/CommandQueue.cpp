@@ -11,6 +11,9 @@
 #include <DialogSeam.h>
 
 
+#include <QApplication>
+#include <QElapsedTimer>
+
 #include <mutex>
 
 namespace {
@@ -164,8 +167,32 @@ bool RunCommand(const StrStoreW& token, WindowServices& host, QWidget* foregroun
 // As the command line is joined (BuildCommandLine): a quoted name may hold any white space.
 constexpr int32_t kTokenFlags = kCommandLineTokenFlags;
 
-void OpenDocuments(StrStoreW first, StrStoreW& rest, WindowServices& host) {
-    host.BringToFront();
+// Documents of one queued line still to open, with the counts for the progress notice: a long list
+// opens a slice of time at a time, the window's events between the slices.
+StrStoreW continuation;
+int continuationdone = 0;
+int continuationtotal = 0;
+
+int CountTokens(StrStoreW rest) {
+    int count = 0;
+    while (rest.getStringLength() > 0) {
+        StrStoreW token;
+        token.takeFirstToken(rest, kTokenFlags);
+        if (token.getStringLength() > 0) ++count;
+    }
+    return count;
+}
+
+// Opens `first` and the documents of `rest`; when the slice of time is over with documents left, they
+// wait in the continuation for the next idle time.
+void OpenDocuments(StrStoreW first, StrStoreW& rest, WindowServices& host, bool continued = false) {
+    if (!continued) {
+        host.BringToFront();
+        continuationdone = 0;
+        continuationtotal = (first.getStringLength() > 0 ? 1 : 0) + CountTokens(rest);
+    }
+    QElapsedTimer slice;
+    slice.start();
     StrStoreW token = std::move(first);
     for (;;) {
         if (token.getStringLength() > 0) {
@@ -173,12 +200,24 @@ void OpenDocuments(StrStoreW first, StrStoreW& rest, WindowServices& host) {
                     .startsWith(QLatin1String("file:/"), Qt::CaseInsensitive))
                 token.FileUrlToNativePath();
             host.OpenDocument(token, kQueuedOpenFlags);
+            ++continuationdone;
         }
         if (rest.getStringLength() == 0) break;
+        if (slice.elapsed() >= kOpeningSliceMs || QApplication::activeModalWidget()) {
+            continuation = std::move(rest);
+            rest = StrStoreW();
+            host.ShowStatusMessage(QStringLiteral("Opening documents: %1 of %2...")
+                                       .arg(continuationdone)
+                                       .arg(std::max(continuationtotal, continuationdone)),
+                                   noticeflag::Navy);
+            return;
+        }
         token = StrStoreW();
         token.takeFirstToken(rest, kTokenFlags);
         if (token.getStringLength() == 0 && rest.getStringLength() == 0) break;
     }
+    if (continued && continuationtotal > 1)
+        host.ShowStatusMessage(QStringLiteral("Opened %1 documents.").arg(continuationdone), noticeflag::Green);
 }
 
 } // namespace
@@ -187,15 +226,27 @@ bool CommandQueueDraining() {
     return draining;
 }
 
+bool CommandQueueHasWork() {
+    return continuation.getStringLength() > 0 || (theprogram && theprogram->volatileinfo->commandqueue.getCount() > 0);
+}
+
 int ProcessCommandQueue(StringArrayStoreW& queue, WindowServices& host) {
     if (!theprogram) return 0;
-    if (queue.getCount() == 0 || draining) return 1;
+    if ((queue.getCount() == 0 && continuation.getStringLength() == 0) || draining) return 1;
     std::unique_lock<std::recursive_mutex> lock;
     if (theprogram->queuelock) lock = std::unique_lock<std::recursive_mutex>(*theprogram->queuelock);
     DrainGuard guard;
+    // A long list of documents goes on where the last slice stopped, before anything queued later.
+    if (continuation.getStringLength() > 0) {
+        if (QApplication::activeModalWidget()) return 0;
+        StrStoreW rest = std::move(continuation);
+        continuation = StrStoreW();
+        OpenDocuments(StrStoreW(), rest, host, true);
+        if (continuation.getStringLength() > 0) return 0;
+    }
     QWidget* foreground = host.ForegroundWindow();
     bool quit = false;
-    while (queue.getCount() > 0 && !quit && theprogram) {
+    while (queue.getCount() > 0 && !quit && theprogram && continuation.getStringLength() == 0) {
         StrStoreW entry(queue.getText(0));
         queue.removeAt(0, true);
         StrStoreW token;

@@ -48,6 +48,12 @@ int ProcessCommandQueue(StringArrayStoreW& queue, WindowServices& host);
 
 // Adds a line to the program's queue: at the front (the program's own command line), or at the end,
 // dropping an equal entry first when removeEqual is set.
+// Documents of a queued line still wait to be opened, or lines wait in the queue: the idle time that
+// drains it is wanted again.
+bool CommandQueueHasWork();
+// How long one idle time opens queued documents before the window's events come again.
+inline constexpr qint64 kOpeningSliceMs = 250;
+
 void QueueCommandLine(const QString& line, bool atFront, bool removeEqual = false);
 
 // True while a drain runs (tests).

@@ -58,6 +58,8 @@ void TQuorinQEForm::ApplicationEvents1Idle() {
     // 3.
     ProcessCommandQueue(theprogram->volatileinfo->commandqueue, *this);
     if (ProgramGone() || closeaccepted) return;
+    // A long list of documents opens over several idle times.
+    if (CommandQueueHasWork()) QueueChanged();
     // The put-off work counts its moment from here: opening a big document from the command line must
     // not leave it due at once, in front of the window's first paint.
     if (first && putoffwork && putoffwork->isActive()) putoffwork->start();

@@ -19,6 +19,7 @@
 #include "WindowHelpers.h"
 #include "splashform.h"
 
+#include <CloseOnSignal.h>
 #include <CrashReport.h>
 #include <DialogSeam.h>
 #include <HeapReserve.h>
@@ -221,6 +222,10 @@ int main(int argc, char** argv)
             FinishStartup(*theprogram, form);
             windowServices().SetSplashStatus(QStringLiteral("Running..."));
             form->show();
+            // A termination signal asks as the close button does: unsaved work is never dropped unasked.
+            platform::closeOnTerminationSignals([window = QPointer<TQuorinQEForm>(form)] {
+                if (window) window->close();
+            });
             // The splash goes once the main window is up.
             if (splashwindow)
                 splashwindow->close();

@@ -3,6 +3,7 @@
 #include "EditLock.h"
 #include "EditTextWriter.h"
 
+#include "RegularFile.h"
 #include "TextFileLimit.h"
 
 #include "EditTextCodec.h"
@@ -941,10 +942,15 @@ void EditDocument::handOverText()
 
 bool EditDocument::loadFromFile(const QString &path, int codePage, QString *error, HandOver handOver)
 {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>();
+    const RegularFileOpen opened = openRegularFile(*file, path);
+    if (!opened.ok) {
         if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file->errorString());
+            *error = opened.why.isEmpty() && opened.kind != FileKind::Missing
+                         ? QStringLiteral("Cannot open \"%1\": it is a folder, a device or a pipe, not a file.")
+                               .arg(path)
+                         : QStringLiteral("Cannot open \"%1\": %2")
+                               .arg(path, opened.why.isEmpty() ? QStringLiteral("No such file") : opened.why);
         return false;
     }
     if (file->size() > kMaxTextFileBytes) {

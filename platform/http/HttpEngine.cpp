@@ -92,6 +92,10 @@ private:
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         if (options_.inactivityTimeoutMs > 0) request.setTransferTimeout(options_.inactivityTimeoutMs);
+        // A packed body is measured unpacked, against the caller's cap (ReadBody counts what the reply
+        // hands over): the library's own guess at a packing bomb would end it halfway with a page cut
+        // short. Without a cap the library's guard stays.
+        if (options_.sizeCap >= 0) request.setDecompressedSafetyCheckThreshold(-1);
         if (!options_.userAgent.isEmpty()) request.setHeader(QNetworkRequest::UserAgentHeader, options_.userAgent);
         if (!options_.acceptLanguage.isEmpty())
             request.setRawHeader("Accept-Language", options_.acceptLanguage.toUtf8());
@@ -236,6 +240,11 @@ private:
             } else {
                 Fail(HttpTransfer::NetworkFailure, reply->errorString());
             }
+            return;
+        }
+        // A reply whose status says success but whose body broke off or could not be unpacked is no page.
+        if (error != QNetworkReply::NoError && state_.status >= 200 && state_.status < 300) {
+            Fail(HttpTransfer::NetworkFailure, QStringLiteral("The page arrived broken: ") + reply->errorString());
             return;
         }
         if (IsFollowedRedirect()) {

@@ -184,10 +184,44 @@ private slots:
         QVERIFY(!CommandQueueDraining());
     }
 
+    // A long list of documents opens a slice of time at a time: the drain returns with the rest waiting,
+    // says how far it is, and the next drains go on in order (before later entries) to the end.
+    void longListOpensInSlices()
+    {
+        QString line;
+        for (int i = 0; i < 40; ++i)
+            line += QStringLiteral("d%1.html ").arg(i);
+        for (const bool later : {true, false}) {
+            QueueCommandLine(line.trimmed(), false);
+            if (later) QueueCommandLine(QStringLiteral("-ShowStartupTips"), false);
+            struct SlowHost : RecordingHost {
+                QStringList notices;
+                void ShowStatusMessage(const QString& text, int) override { notices << text; }
+            } host;
+            host.onOpen = [] { QTest::qSleep(int(kOpeningSliceMs / 4)); };
+            int drains = 0;
+            while (CommandQueueHasWork() && drains < 100) {
+                ProcessCommandQueue(theprogram->volatileinfo->commandqueue, host);
+                ++drains;
+            }
+            QVERIFY2(drains > 2, qPrintable(QString::number(drains)));
+            QStringList opened;
+            for (const QString& c : host.calls)
+                if (c.startsWith(QLatin1String("open "))) opened << c.section(u' ', 1, 1);
+            QCOMPARE(opened.size(), 40);
+            QCOMPARE(opened.first(), QStringLiteral("d0.html"));
+            QCOMPARE(opened.last(), QStringLiteral("d39.html"));
+            QCOMPARE(host.calls.count(QStringLiteral("front")), 1);
+            if (later) QVERIFY(host.calls.last().startsWith(QLatin1String("startuptips")));
+            QVERIFY(host.notices.first().startsWith(QLatin1String("Opening documents: ")));
+            QVERIFY(host.notices.first().endsWith(QLatin1String(" of 40...")));
+            QCOMPARE(host.notices.last(), QStringLiteral("Opened 40 documents."));
+        }
+    }
+
     // The command line goes in front of what is queued already; the program's own tokens can replace an
     // equal entry.
-    void queueingOrder()
-    {
+    void queueingOrder() {
         QueueCommandLine(QStringLiteral("-ShowStartupTips"), false, true);
         QueueCommandLine(QStringLiteral("x.html"), true);
         QueueCommandLine(QStringLiteral("-ShowStartupTips"), false, true);

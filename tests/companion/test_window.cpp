@@ -34,12 +34,16 @@
 
 #include <QStringEncoder>
 #include <QtTest>
+
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 
 #include "EditView.h"
 #include "ProcessLauncher.h"
+
+#include <sys/stat.h>
 
 using namespace mirex;
 using platform::IDCANCEL;
@@ -141,6 +145,46 @@ private slots:
         }
         QCOMPARE(form->DocumentText(0), QStringLiteral("one"));
         QVERIFY(!form->Document(0)->Modified);
+    }
+
+    // Only regular files are read, and only up to the bound, checked before a byte is read: a link to
+    // /dev/zero, a pipe and a sparse file past the bound are refused with the box that says why, and the
+    // tab keeps what it had. Inserting such a file is refused the same way.
+    void devicesPipesAndHugeFilesAreRefused() {
+        const QString zero = file(QStringLiteral("zero.html"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        const QString pipe = file(QStringLiteral("pipe.html"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString huge = file(QStringLiteral("huge.html"));
+        {
+            QFile f(huge);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(kMaxDocumentFileBytes + 1));  // sparse: no disk space taken
+        }
+        auto form = makeForm();
+        const struct {
+            QString path;
+            QString says;
+        } cases[] = {
+            {zero, QStringLiteral("folder, urządzenie lub potok")},
+            {pipe, QStringLiteral("folder, urządzenie lub potok")},
+            {dir(), QStringLiteral("folder, urządzenie lub potok")},
+            {huge, QStringLiteral("Plik ma %1 MB, a pliki większe niż %1 MB nie są otwierane.")
+                       .arg(kMaxDocumentFileBytes / (1024 * 1024))},
+        };
+        for (const auto& c : cases) {
+            ScriptedDialogs script;
+            script.answerIf(c.says, IDOK);
+            OpenDocument(*form, c.path, false, QStringLiteral(".html"), -1);
+            QCOMPARE(int(script.seen().size()), 1);
+            QCOMPARE(form->DocumentCount(), 1);
+            QCOMPARE(form->Document(0)->FileName, QString());
+        }
+        QFile opened;
+        ScriptedDialogs script;
+        script.answerIf(QStringLiteral("urządzenie"), IDOK);
+        QVERIFY(!OpenDocumentFileForReading(form.get(), opened, zero));
+        QVERIFY(!opened.isOpen());
     }
 
     // A NUL inside a file is a character: nothing after it is lost through the editor.

@@ -126,6 +126,34 @@ private slots:
         QCOMPARE(script.seen().front().icon, 0x20);
     }
 
+    // A reply of hundreds of commands asks the user for a few boxes of each kind and one page; the
+    // rest is ignored, the status bar says how much, and a question not asked counts as No.
+    void replyIsBounded() {
+        struct Notices : WindowServices {
+            QStringList texts;
+            void ShowStatusMessage(const QString& text, int) override { texts << text; }
+        } notices;
+        SetWindowServices(&notices);
+        QStringList lines;
+        for (int i = 0; i < 300; ++i) {
+            lines << QStringLiteral("DISPLAYQUESTIONMESSAGE=q%1").arg(i)
+                  << QStringLiteral("GOTOURL=http://updates.example/%1").arg(i)
+                  << QStringLiteral("DISPLAYINFOMESSAGE=i%1").arg(i) << QStringLiteral("DISPLAYERRORMESSAGE=e%1").arg(i);
+        }
+        ScriptedDialogs script([](const QString& why) { QFAIL(qPrintable(why)); });
+        for (int i = 0; i < kUpdateReplyBoxesPerKind; ++i) script.answer(platform::IDYES);
+        for (int i = 0; i < 2 * kUpdateReplyBoxesPerKind; ++i) script.answer(platform::IDOK);
+        Access().ProcessUpdateCheckReply(nullptr, lines, 0);
+        SetWindowServices(nullptr);
+        QCOMPARE(int(script.seen().size()), 3 * kUpdateReplyBoxesPerKind);
+        QCOMPARE(opened, QStringList{QStringLiteral("http://updates.example/0")});
+        QCOMPARE(notices.texts.size(), 1);
+        // 300 of each kind asked for; the skipped questions take their pages with them.
+        const int ignored = 3 * (300 - kUpdateReplyBoxesPerKind) + (kUpdateReplyBoxesPerKind - kUpdateReplyPages);
+        QVERIFY2(notices.texts.front().contains(QString::number(ignored)), qPrintable(notices.texts.front()));
+        QVERIFY(notices.texts.front().contains(QLatin1String("ignored")));
+    }
+
     void lastCheckOnlyWithLines() {
         Access().lastupdatecheck = GetDayNumber() - 20;
         Access().ProcessUpdateCheckReply(nullptr, {}, 0);

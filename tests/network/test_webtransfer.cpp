@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using testsupport::LocalHttpServer;
 
@@ -69,6 +71,23 @@ public:
 QString LogOf(fileinfoextraclass& record) {
     TUpdateCheckForm* form = record.ProgressForm();
     return form ? form->LogText() : QString();
+}
+
+// A gzip stream of `data` (what a server sends as "Content-Encoding: gzip").
+QByteArray Gzip(const QByteArray& data) {
+    const QByteArray zlib = qCompress(data, 9).mid(4);  // a zlib stream after qCompress's length
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    out += zlib.mid(2, zlib.size() - 6);  // the raw deflate data between the zlib head and its checksum
+    const uint32_t size = uint32_t(data.size());
+    for (const uint32_t word : {crc, size})
+        for (int b = 0; b < 4; ++b) out += char((word >> (8 * b)) & 0xFF);
+    return out;
 }
 
 } // namespace
@@ -302,6 +321,29 @@ private slots:
             if (platform::IsDecodedCoding(coding)) QVERIFY2(asked.contains(QLatin1String(coding)), coding);
     }
 
+    // A packed page is measured unpacked: one that unpacks past the limit is refused with the box that
+    // names the limit, never opened as its packed bytes, and its file is gone before the box shows.
+    void packedPageUnpacksPastTheLimit() {
+        LocalHttpServer server;
+        // 64 MB of one letter packs into some 64 KB; the limit is 1 MB.
+        server.on("/bomb", LocalHttpServer::Reply{LocalHttpServer::Answer(
+                               200, "OK", Gzip(QByteArray(64 << 20, 'a')),
+                               "Content-Encoding: gzip\r\nContent-Type: text/html\r\n")});
+        fileinfoextraclass* record = Record(server.url("/bomb"));
+        record->downloadlimit = 1 << 20;
+        bool filegone = false;
+        window->onBox = [&] { filegone = !QFile::exists(record->localfile.toQString()); };
+        QCOMPARE(record->OpenFromWeb(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->fetched.size(), size_t(1), 20000);
+        QCOMPARE(record->result, -1);
+        QCOMPARE(window->boxes.size(), 1);
+        QCOMPARE(window->boxes.first().text,
+                 QStringLiteral("Failed: the page is larger than 1 MB, and files over 1 MB are not opened. The "
+                                "download was stopped and its file deleted."));
+        QVERIFY(filegone);
+        QCOMPARE(window->bodies.last(), QByteArray("<no file>"));
+    }
+
     // A disk that refuses the download's bytes (full, or over the user's file-size limit) stops the
     // transfer with a box that says so; the partial file goes.
     void fullDisk() {
@@ -319,6 +361,8 @@ private slots:
         struct rlimit small = before;
         small.rlim_cur = 256 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool filegone = false;
+        window->onBox = [&] { filegone = !QFile::exists(record->localfile.toQString()); };
         const int32_t started = record->OpenFromWeb();
         const bool arrived = QTest::qWaitFor([&] { return window->fetched.size() == 1; }, 20000);
         setrlimit(RLIMIT_FSIZE, &before);
@@ -333,6 +377,37 @@ private slots:
                  qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("). The download was stopped and its file deleted.")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("network")));
+        // The system's reason, not a shrug.
+        QVERIFY2(text.contains(QLatin1String("File too large")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("Unknown error")));
+        QVERIFY(filegone);
+        QVERIFY(!QFile::exists(record->localfile.toQString()));
+    }
+
+    // A file system that is really full (a small one mounted for the test, where the test may mount):
+    // the box says the disk is full, not "Unknown error".
+    void reallyFullDisk() {
+        const QString mountpoint = dir.filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(mountpoint));
+        const QByteArray native = QFile::encodeName(mountpoint);
+        if (geteuid() != 0 || QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                          QStringLiteral("-o"), QStringLiteral("size=256k"),
+                                                                          QStringLiteral("tmpfs"), mountpoint}) != 0)
+            QSKIP("cannot mount a small file system here");
+        auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountpoint}); });
+        LocalHttpServer server;
+        LocalHttpServer::Reply big;
+        big.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4194304\r\n\r\n";
+        big.streamBytes = 4 << 20;
+        server.on("/big", big);
+        fileinfoextraclass* record = Record(server.url("/big"));
+        record->localfile = StrStoreW(mountpoint + QStringLiteral("/QuorinOpenFromWeb.txt"));
+        QCOMPARE(record->OpenFromWeb(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->fetched.size(), size_t(1), 20000);
+        QCOMPARE(record->result, -1);
+        QCOMPARE(window->boxes.size(), 1);
+        const QString text = window->boxes.first().text;
+        QVERIFY2(text.contains(QLatin1String("No space left on device")), qPrintable(text));
         QVERIFY(!QFile::exists(record->localfile.toQString()));
     }
 

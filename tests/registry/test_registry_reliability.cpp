@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -573,4 +574,34 @@ TEST_F(RegistryReliability, DamagedOrUnreadableDatabaseIsReportedAndKept) {
         EXPECT_FALSE(QFileInfo(base + "-wal").size() > 0);
     }
     QDir(base).removeRecursively();
+}
+
+// A settings database that cannot be made because its disk is full says so, not "disk I/O error" (a small
+// file system mounted and filled for the test, where the test may mount one).
+TEST_F(RegistryReliability, FullDiskIsNamed) {
+    const QString mountpoint = QFileInfo(userDb).absolutePath() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(mountpoint));
+    if (geteuid() != 0 || QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                      QStringLiteral("-o"), QStringLiteral("size=64k"),
+                                                                      QStringLiteral("tmpfs"), mountpoint}) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {at}); }
+    } unmount{mountpoint};
+    {
+        QFile fill(mountpoint + QStringLiteral("/fill"));
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+    }
+    const QString db = mountpoint + QStringLiteral("/registry.db");
+    qputenv(platform::Registry::UserDbVariable, QFile::encodeName(db));
+    Registry::reset();
+    QString message;
+    EXPECT_NE(Registry::checkDatabases(&message), ERROR_SUCCESS);
+    EXPECT_TRUE(message.contains(QLatin1String("no space is left on the disk"))) << qPrintable(message);
+    qputenv(platform::Registry::UserDbVariable, QFile::encodeName(userDb));
+    Registry::reset();
 }

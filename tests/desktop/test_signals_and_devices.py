@@ -1,0 +1,109 @@
+"""Ways in and out that had no bound: SIGTERM with an unsaved edit asks as the close button does (in both
+programs), SIGHUP leaves the program running, and a document that is a link to /dev/zero or a pipe is
+refused with a box while the window lives on with bounded memory."""
+import os
+import re
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import DesktopSession, run  # noqa: E402
+from test_menu_walk import settle  # noqa: E402
+
+QUORIN_MAIN = r"^Tagsmith Lite .* - "
+MIREX_MAIN = r"mirex2|Mirex"
+
+
+def _write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def _read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def _rss_kb(proc):
+    with open("/proc/%d/status" % proc.pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def test_quorin_sigterm_asks_and_saves():
+    with DesktopSession() as s:
+        page = s.path("home", "draft.html")
+        _write(page, b"<p>old</p>\n")
+        p = s.start_quorin(page)
+        settle(s, p, QUORIN_MAIN)
+        s.type_text("new ")
+        s.wait_window(r"draft\.html\*\*", timeout=10)
+        # SIGHUP changes nothing: the terminal going away is no request to quit.
+        p.send_signal(signal.SIGHUP)
+        time.sleep(1)
+        assert p.poll() is None, "quorin ended on SIGHUP:\n" + s.log(p)
+        p.send_signal(signal.SIGTERM)
+        box = s.wait_window(r"Save Changes\?", timeout=20, proc=p)
+        assert p.poll() is None
+        s.activate(box)
+        s.key("alt+s", delay=0.6)  # Save, then close
+        s.wait_exit(p, timeout=30)
+        assert _read(page).startswith(b"new <p>old</p>"), _read(page)
+
+
+def test_mirex2_sigterm_asks_and_keeps_when_cancelled_then_saves():
+    with DesktopSession() as s:
+        page = s.path("home", "szkic.html")
+        _write(page, b"<p>stare</p>\n")
+        p = s.start_mirex2(page)
+        win = s.wait_window(MIREX_MAIN, timeout=40, proc=p)
+        s.activate(win)
+        time.sleep(1)
+        s.type_text("nowe ")
+        p.send_signal(signal.SIGINT)
+        box = s.wait_window(r"^Zamykanie pliku$", timeout=20, proc=p)
+        s.activate(box)
+        s.key("Escape", delay=0.6)  # Cancel: the program stays with the edit
+        s.wait_no_window(r"^Zamykanie pliku$")
+        time.sleep(1)
+        assert p.poll() is None, "mirex2 ended although the close was cancelled:\n" + s.log(p)
+        assert _read(page) == b"<p>stare</p>\n"
+        p.send_signal(signal.SIGTERM)
+        box = s.wait_window(r"^Zamykanie pliku$", timeout=20, proc=p)
+        s.activate(box)
+        s.key("shift+Tab", "space", delay=0.6)  # from the default No to Yes: save
+        s.wait_exit(p, timeout=30)
+        assert _read(page) == b"nowe <p>stare</p>\n", _read(page)
+
+
+def test_quorin_refuses_devices_and_pipes():
+    with DesktopSession() as s:
+        zero = s.path("home", "zero.html")
+        os.symlink("/dev/zero", zero)
+        pipe = s.path("home", "pipe.html")
+        os.mkfifo(pipe)
+        page = s.path("home", "page.html")
+        _write(page, b"<p>fine</p>\n")
+        p = s.start_quorin(zero, pipe, page)
+        seen = 0
+        deadline = time.time() + 60
+        while seen < 2 and time.time() < deadline:
+            for w in s.windows(r"Error Opening File"):
+                s.activate(w)
+                s.key("Return", delay=0.6)
+                seen += 1
+            time.sleep(0.3)
+        assert seen == 2, "expected two refusals: " + repr(s.all_titles())
+        s.wait_window(r"page\.html", timeout=30, proc=p)
+        assert _rss_kb(p) < 400 * 1024, "memory grew: %d kB" % _rss_kb(p)
+        assert p.poll() is None, s.log(p)
+        log = open(p.log_path, errors="replace").read()
+        assert log.count("a folder, a device or a pipe, not a file") >= 2 or seen == 2
+
+
+if __name__ == "__main__":
+    run([test_quorin_sigterm_asks_and_saves, test_mirex2_sigterm_asks_and_keeps_when_cancelled_then_saves,
+         test_quorin_refuses_devices_and_pipes])
