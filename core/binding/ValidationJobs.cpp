@@ -19,12 +19,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressDialog>
-#include <QShortcut>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -84,6 +87,38 @@ bool PassJobFile(int32_t job, const StrStoreW& jobfile)
 
 bool ResultFlag(int32_t results, int32_t group, int32_t mask) { return GetFlag(results, group, mask) > 0; }
 
+// Takes an Escape (no modifiers) pressed anywhere in the main window or the busy notice while a check
+// runs, and asks the engine to stop; the key goes nowhere else.
+class EscapeStopsValidation : public QObject {
+public:
+    EscapeStopsValidation(QWidget* owner, std::function<QWidget*()> notice)
+        : owner_(owner ? owner->window() : nullptr), notice_(std::move(notice))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+            !watched->isWidgetType())
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window != owner_ && (!notice_ || window != notice_()))
+            return false;
+        key->accept();
+        if (event->type() == QEvent::KeyPress)
+            StopRunningValidation();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> owner_;
+    std::function<QWidget*()> notice_;
+};
+
 bool validationRunning = false;
 bool validationStopAsked = false;
 std::vector<DocumentWatch*> watches;
@@ -116,6 +151,14 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
         notice->setObjectName(QStringLiteral("ValidationBusyNotice"));
         notice->setWindowTitle(QStringLiteral("Tagsmith: Validating"));
         notice->setWindowModality(Qt::NonModal);
+        // The notice never takes the keyboard from the text: typed keys stay with the view that has them
+        // (where edits are refused while the check runs), and no Return presses its Cancel by chance.
+        notice->setAttribute(Qt::WA_ShowWithoutActivating);
+        notice->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        cancel->setFocusPolicy(Qt::NoFocus);
+        cancel->setAutoDefault(false);
+        notice->setCancelButton(cancel);
         notice->setMinimumDuration(0);
         notice->setAutoClose(false);
         notice->setAutoReset(false);
@@ -123,13 +166,10 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
         QObject::connect(notice.get(), &QDialog::rejected, [] { StopRunningValidation(); });
         notice->show();
     });
-    // Escape cancels from the window too, where the focus stays while the notice is up.
-    std::unique_ptr<QShortcut> escape;
-    if (owner) {
-        escape = std::make_unique<QShortcut>(QKeySequence(Qt::Key_Escape), owner);
-        escape->setContext(Qt::WindowShortcut);
-        QObject::connect(escape.get(), &QShortcut::activated, [] { StopRunningValidation(); });
-    }
+    // Escape cancels from the window too, where the focus stays, from the first moment (also before the
+    // notice shows, and also in the text, whose editor would otherwise take the key for itself).
+    EscapeStopsValidation escape(owner, [&notice] { return notice.get(); });
+    qApp->installEventFilter(&escape);
     const QMetaObject::Connection quitting =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { StopRunningValidation(); });
     worker->start();
@@ -137,7 +177,7 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
     loop.exec();
     noticeTimer.stop();
     notice.reset();
-    escape.reset();
+    qApp->removeEventFilter(&escape);
     if (!worker->isFinished())
         StopRunningValidation();  // the loop ended for the program's quit
     worker->wait();
@@ -294,7 +334,10 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
         FreeHandle(results, 0);
     FreeHandle(job.handle, 0);
     job.handle = -1;
-    if (!(flags & (validateflag::Quiet | validateflag::NoSummary)))
+    // The summary speaks of the document shown; one validated while another is shown keeps its results
+    // without a word about them under that other one.
+    if (!(flags & (validateflag::Quiet | validateflag::NoSummary)) &&
+        (fileMode || document == windowServices().GetCurrentDocument()))
         windowServices().ShowResultsSummary(0);
     // Taking the new results already applied the file type (and coloured the message lines); a second
     // pass would change nothing and only cost time on a big document.

@@ -138,6 +138,8 @@ void TQuorinQEForm::ApplyEditViewSettingsOf(platform::EditView* view)
         view->setWrapRulerVisible(f40 & view40::WrapRuler);
         view->setWrapRulerColumn(rightmargin);
         view->setIndentationsUseTabs(f40 & view40::UseTabs);
+        // With tabs on, Tab types a tab character (the indent width is for the indent commands).
+        view->setTabIndents(!(f40 & view40::UseTabs));
         view->setCaretLineVisible(ui.flags4 & view4::HighlightLine);
         view->setAutoIndent(f40 & view40::AutoIndent);
         view->setCursorBoundToCharacters(f40 & view40::CursorBoundToChars);

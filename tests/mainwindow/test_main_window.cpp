@@ -1051,6 +1051,42 @@ private slots:
         QTEST(form.StatusTextStatusBarLabel->text(), "shown");
     }
 
+    // A notice the hold drops is shown when the hold is over (unless another came first): a red refusal
+    // typed during a validation never stays over the results summary, nor a "Validating" over its clear.
+    void heldNoticeShowsWhenTheHoldEnds()
+    {
+        platform::ScopedMonotonicClock clock(1000000);
+        TQuorinQEForm form;
+        QLabel* label = form.StatusTextStatusBarLabel;
+        form.ShowStatusMessage(u"The document cannot be changed while it is being validated.", noticeflag::Red);
+        clock.advanceMs(1000);
+        QCOMPARE(form.ShowStatusMessage(u"1 error.", noticeflag::Green), kNoticeHeld);
+        QCOMPARE(label->text(), QStringLiteral("The document cannot be changed while it is being validated."));
+        clock.advanceMs(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("1 error."), 10000);
+
+        clock.advanceMs(2500);
+        form.ShowStatusMessage(u"Validating t3.html...", noticeflag::Green);
+        clock.advanceMs(100);
+        QCOMPARE(form.ShowStatusMessage(nullptr, noticeflag::Clear), kNoticeHeld);
+        clock.advanceMs(2500);
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().isEmpty(), 10000);
+
+        // A red notice only puts the held one off; a notice shown meanwhile takes its place.
+        clock.advanceMs(2500);
+        form.ShowStatusMessage(u"red one", noticeflag::Red);
+        QCOMPARE(form.ShowStatusMessage(u"summary", noticeflag::Green), kNoticeHeld);
+        form.ShowStatusMessage(u"red two", noticeflag::Red);
+        clock.advanceMs(2500);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("summary"), 10000);
+        form.ShowStatusMessage(u"red three", noticeflag::Red);
+        QCOMPARE(form.ShowStatusMessage(u"dropped", noticeflag::Green), kNoticeHeld);
+        clock.advanceMs(2500);
+        QCOMPARE(form.ShowStatusMessage(u"newer", 0), kNoticeShown);
+        QTest::qWait(3000);
+        QCOMPARE(label->text(), QStringLiteral("newer"));
+    }
+
     void noticeLooks()
     {
         platform::ScopedMonotonicClock clock(0);
