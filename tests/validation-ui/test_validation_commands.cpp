@@ -70,6 +70,10 @@ class ValidationCommandsTest : public QObject {
         if (theprogram) theprogram->volatileinfo->enginehandle = validator.handle;
     }
     QString Calls() { return validator.calls(); }
+    // How many jobs were given this validation level.
+    int Level(int level) {
+        return int(Calls().count(QRegularExpression(QStringLiteral("QuorinSetInteger \\d+ 5004 %1\\b").arg(level))));
+    }
     QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
         QFile f(path);
@@ -279,15 +283,15 @@ private slots:
         QVERIFY(doc);
         ScriptedDialogs dialogs;  // no box
         QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, 2), 0);
-        QCOMPARE(Calls().count(QStringLiteral("QuorinSetInteger 5004 2")), 1);
+        QCOMPARE(Level(2), 1);
         QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 0);  // F6
-        QCOMPARE(Calls().count(QStringLiteral("QuorinSetInteger 5004 2")), 2);
+        QCOMPARE(Level(2), 2);
         form->ValidateAll(nullptr, 1);  // 1: without its results box
-        QCOMPARE(Calls().count(QStringLiteral("QuorinSetInteger 5004 2")), 3);
+        QCOMPARE(Level(2), 3);
         // "All" again: level 0 from then on.
         QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, 0), 0);
         QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 0);
-        QCOMPARE(Calls().count(QStringLiteral("QuorinSetInteger 5004 0")), 2);
+        QCOMPARE(Level(0), 2);
     }
 
     // Next and Previous walk the rows with wrap; before any validation Next validates.
