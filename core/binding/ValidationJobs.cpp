@@ -121,6 +121,8 @@ private:
 
 bool validationRunning = false;
 bool validationStopAsked = false;
+// The busy notice of the job that runs, while there is one.
+std::function<QWidget*()> validationNotice;
 std::vector<DocumentWatch*> watches;
 
 // Runs the engine's job on a thread of its own and lets the window's events run until it is done, so a
@@ -131,8 +133,8 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
 {
     std::atomic<int32_t> result{-3};
     const intptr_t engineOwner = EngineOwner(owner);
-    engine::QuorinSetInteger3(quorinid::kStopRunningValidation, 0);
-    validationStopAsked = false;
+    // An Escape taken while the job was being prepared stops it as soon as it runs.
+    engine::QuorinSetInteger3(quorinid::kStopRunningValidation, validationStopAsked ? 1 : 0);
     std::unique_ptr<QThread> worker(QThread::create([&result, engineOwner, session, job] {
         result = engine::QuorinRunJob(engineOwner, session, job, 0);
     }));
@@ -166,10 +168,7 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
         QObject::connect(notice.get(), &QDialog::rejected, [] { StopRunningValidation(); });
         notice->show();
     });
-    // Escape cancels from the window too, where the focus stays, from the first moment (also before the
-    // notice shows, and also in the text, whose editor would otherwise take the key for itself).
-    EscapeStopsValidation escape(owner, [&notice] { return notice.get(); });
-    qApp->installEventFilter(&escape);
+    validationNotice = [&notice]() -> QWidget* { return notice.get(); };
     const QMetaObject::Connection quitting =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { StopRunningValidation(); });
     worker->start();
@@ -177,7 +176,7 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
     loop.exec();
     noticeTimer.stop();
     notice.reset();
-    qApp->removeEventFilter(&escape);
+    validationNotice = nullptr;
     if (!worker->isFinished())
         StopRunningValidation();  // the loop ended for the program's quit
     worker->wait();
@@ -238,9 +237,22 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     if (RefuseWhileValidating(quiet))
         return -8;
     validationRunning = true;
+    validationStopAsked = false;
+    if (engine::QuorinSetInteger3)
+        engine::QuorinSetInteger3(quorinid::kStopRunningValidation, 0);  // no stop left from an earlier run
     struct Running {
         ~Running() { validationRunning = false; }
     } running;
+    // Escape cancels from the window too, where the focus stays, from the first moment: while the job is
+    // prepared (a long page takes a while), before the notice shows, and in the text, whose editor would
+    // otherwise take the key for itself.
+    EscapeStopsValidation escape(windowServices().MainWindow(),
+                                 [] { return validationNotice ? validationNotice() : nullptr; });
+    qApp->installEventFilter(&escape);
+    struct RemoveFilter {
+        EscapeStopsValidation& filter;
+        ~RemoveFilter() { qApp->removeEventFilter(&filter); }
+    } removefilter{escape};
     volatileclass& state = *theprogram->volatileinfo;
     const QString shown =
         fileMode ? state.jobfile.toQString() : NameOf(document, docname::WebAddress | docname::FullName);
