@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
+#include <QLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -239,6 +240,13 @@ void TQuorinQEForm::ApplySplitView()
             LMDEditsSplitter->setOrientation(orientation);
             LMDEdit2Panel->show();
             ApplySplitRatio();
+        }
+        // The lower view has its tab row as when the window starts in split view. Its tabs were added
+        // while it was hidden, and its layout still holds the empty bar's height: asked again now.
+        if (first && LMDTabControl2) {
+            if (StartupComplete() && LMDTabControl2->count() == 0) UpdateTabControls();
+            LMDTabControl2->updateGeometry();
+            if (QLayout* layout = LMDEdit2Panel->layout()) layout->invalidate();
         }
         return;
     }
