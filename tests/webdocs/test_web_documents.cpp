@@ -573,11 +573,10 @@ private slots:
         form->LMDEdit1->insertAtCaret(QStringLiteral("x"));
         QTRY_COMPARE(form->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
         ScriptedDialogs script(Fail);
-        const StrStoreW name(server.url(QStringLiteral("/page.html")));
-        AddNewFileTabParmClass parms;
-        parms.filename = name.getString();
-        parms.flags = openflag::DownloadHttp;
-        QCOMPARE(form->AddNewFileTab(&parms), 0);
+        // As Open from the Web hands its request on.
+        auto* request = new fileinfoextraclass();
+        request->url = StrStoreW(server.url(QStringLiteral("/page.html")));
+        QCOMPARE(form->StartWebOpen(request, QStringLiteral("QuorinOpenFromWeb.txt"), 0), 0);
         QTRY_VERIFY_WITH_TIMEOUT(form->GetCurrentDocument() && form->GetCurrentDocument()->webdata, 20000);
         QCOMPARE(form->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
     }
