@@ -534,7 +534,8 @@ private slots:
     }
 
     // Without documents to reopen: the first idle time completes start-up once, runs the queue and
-    // leaves no tab; with reopening on and an empty list the notice still appears.
+    // leaves no tab; with reopening on and an empty list the notice still appears,
+    // and goes when nothing was reopened.
     void firstIdleWithoutDocuments()
     {
         theprogram->prgconfig->configflags40 |= 0x400000;
@@ -552,6 +553,8 @@ private slots:
         QCOMPARE(form.LMDTabControl1->count(), 1);
         QVERIFY(form.GetTabDocument(form.LMDTabControl1, 0)->stateflags & docstate::Placeholder);
         QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Reopening last opened documents..."));
+        // Nothing was reopened: the notice goes once its hold is over, it does not stay for minutes.
+        QTRY_VERIFY_WITH_TIMEOUT(form.StatusTextStatusBarLabel->text().isEmpty(), 10000);
         QCOMPARE(form.actions->action("TagsMediaBGSOUND")->statusTip(),
                  QStringLiteral("Play music or sound (Internet Explorer specific)."));
         QCOMPARE(form.actions->action("ValidateBtn")->statusTip(), form.actions->action("ToolsValidate")->statusTip());
