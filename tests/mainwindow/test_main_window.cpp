@@ -1090,6 +1090,21 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("newer"));
     }
 
+    // Closing an untitled document names it as its tab does, never as "".
+    void closingAnUntitledDocumentNamesIt()
+    {
+        TQuorinQEForm form;
+        theprogram->volatileinfo->startupcomplete = 1;
+        form.UpdateTabControls();
+        fileinfoclass* placeholder = form.GetTabDocument(form.LMDTabControl1, 0);
+        QVERIFY(placeholder);
+        QVERIFY(placeholder->filename.isEmpty());
+        platform::ScriptedDialogs quiet;
+        form.CloseFileTab(form.LMDTabControl1, placeholder, 0);
+        QVERIFY2(!form.StatusTextStatusBarLabel->text().contains(QStringLiteral("\"\"")),
+                 qPrintable(form.StatusTextStatusBarLabel->text()));
+    }
+
     void noticeLooks()
     {
         platform::ScopedMonotonicClock clock(0);
