@@ -2,6 +2,7 @@
 // loading of the module that makes the transfers (HttpModule.h).
 #include "Http.h"
 #include "HttpModule.h"
+#include "LibraryFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,12 @@ httpmodule::Factory ModuleFactory(QString* failure) {
         for (const QString& folder : folders) {
             const QString path = QDir(folder).absoluteFilePath(QLatin1String(httpmodule::kFileName));
             if (folder.isEmpty() || !QFileInfo(path).isFile()) continue;
+            // Mapping a file cut short would end the program; such a module is as good as missing.
+            QString damaged;
+            if (!LibraryFileIsWhole(path, &damaged)) {
+                reason = QStringLiteral("%1 is damaged: %2.").arg(path, damaged);
+                continue;
+            }
             auto* library = new QLibrary(path);  // never unloaded: transfers may outlive any owner
             if (!library->load()) {
                 reason = library->errorString();

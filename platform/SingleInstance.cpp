@@ -139,6 +139,7 @@ SingleInstance::Role SingleInstance::start() {
             return m_role;
         }
         m_client = std::move(connection);
+        m_clientAge.start();
         m_role = Role::Secondary;
         return m_role;
     }
@@ -207,6 +208,19 @@ bool SingleInstance::sendMessage(const QByteArray& message, int timeoutMs) {
     if (message.size() > MaxMessageBytes) {
         m_error = QStringLiteral("message too large");
         return false;
+    }
+    // A connection older than the running instance keeps an idle one is made again first: the running
+    // instance may have closed it already, and the message would go nowhere.
+    if (m_clientAge.isValid() && m_clientAge.elapsed() > ConnectionLifetimeMs - 2 * ConnectWaitMs) {
+        auto connection = LocalConnection::connectTo(m_socketPath, ConnectWaitMs, &m_error);
+        if (!connection)
+            return false;
+        if (connection->peerUserId() != long(::geteuid())) {
+            m_error = QStringLiteral("the instance socket %1 belongs to another user").arg(m_socketPath);
+            return false;
+        }
+        m_client = std::move(connection);
+        m_clientAge.start();
     }
     QDeadlineTimer deadline(timeoutMs);
     if (!m_client->writeAll(framing::frame(message), int(deadline.remainingTime()))) {

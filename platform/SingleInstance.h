@@ -5,6 +5,7 @@
 #include "LocalSocket.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -67,6 +68,9 @@ private:
     bool m_started = false;
     std::unique_ptr<LocalListener> m_server;
     std::unique_ptr<LocalConnection> m_client;
+    // Since when m_client is connected: the running instance drops a connection that carried nothing
+    // for a while, and a message sent on it later (after a question the user took time over) is lost.
+    QElapsedTimer m_clientAge;
 };
 
 } // namespace platform

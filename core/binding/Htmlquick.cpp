@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <LibraryFile.h>
+
 #include <dlfcn.h>
 
 #include <future>
@@ -94,6 +96,9 @@ void MapValidatorLibraryAhead(const QString& folder, const QString& firstname, c
     try {
         aheadSlot() = std::async(std::launch::async, [paths]() -> void* {
             for (const QByteArray& path : paths) {
+                // A file cut short would fault the whole process when mapped: it is no library to take.
+                if (!platform::LibraryFileIsWhole(QFile::decodeName(path)))
+                    continue;
                 if (void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL))
                     return handle;
             }
@@ -172,6 +177,9 @@ int LoadValidatorEngine(const EngineRuntime& rt, QWidget* owner, int flags)
         for (const QString& name : {rt.firstname, rt.secondname}) {
             const QString path = QDir(rt.folder).absoluteFilePath(name);
             if (rt.folder.isEmpty() || !QFileInfo(path).isFile())
+                continue;
+            // A damaged file counts as missing: mapping a part the file does not hold would end the program.
+            if (!platform::LibraryFileIsWhole(path))
                 continue;
             auto library = std::make_unique<QLibrary>(path);
             library->setLoadHints(QLibrary::ResolveAllSymbolsHint);

@@ -19,12 +19,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressDialog>
-#include <QShortcut>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -84,8 +87,42 @@ bool PassJobFile(int32_t job, const StrStoreW& jobfile)
 
 bool ResultFlag(int32_t results, int32_t group, int32_t mask) { return GetFlag(results, group, mask) > 0; }
 
+// Takes an Escape (no modifiers) pressed anywhere in the main window or the busy notice while a check
+// runs, and asks the engine to stop; the key goes nowhere else.
+class EscapeStopsValidation : public QObject {
+public:
+    EscapeStopsValidation(QWidget* owner, std::function<QWidget*()> notice)
+        : owner_(owner ? owner->window() : nullptr), notice_(std::move(notice))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+            !watched->isWidgetType())
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window != owner_ && (!notice_ || window != notice_()))
+            return false;
+        key->accept();
+        if (event->type() == QEvent::KeyPress)
+            StopRunningValidation();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> owner_;
+    std::function<QWidget*()> notice_;
+};
+
 bool validationRunning = false;
 bool validationStopAsked = false;
+// The busy notice of the job that runs, while there is one.
+std::function<QWidget*()> validationNotice;
 std::vector<DocumentWatch*> watches;
 
 // Runs the engine's job on a thread of its own and lets the window's events run until it is done, so a
@@ -96,8 +133,8 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
 {
     std::atomic<int32_t> result{-3};
     const intptr_t engineOwner = EngineOwner(owner);
-    engine::QuorinSetInteger3(quorinid::kStopRunningValidation, 0);
-    validationStopAsked = false;
+    // An Escape taken while the job was being prepared stops it as soon as it runs.
+    engine::QuorinSetInteger3(quorinid::kStopRunningValidation, validationStopAsked ? 1 : 0);
     std::unique_ptr<QThread> worker(QThread::create([&result, engineOwner, session, job] {
         result = engine::QuorinRunJob(engineOwner, session, job, 0);
     }));
@@ -116,6 +153,14 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
         notice->setObjectName(QStringLiteral("ValidationBusyNotice"));
         notice->setWindowTitle(QStringLiteral("Tagsmith: Validating"));
         notice->setWindowModality(Qt::NonModal);
+        // The notice never takes the keyboard from the text: typed keys stay with the view that has them
+        // (where edits are refused while the check runs), and no Return presses its Cancel by chance.
+        notice->setAttribute(Qt::WA_ShowWithoutActivating);
+        notice->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        cancel->setFocusPolicy(Qt::NoFocus);
+        cancel->setAutoDefault(false);
+        notice->setCancelButton(cancel);
         notice->setMinimumDuration(0);
         notice->setAutoClose(false);
         notice->setAutoReset(false);
@@ -123,13 +168,7 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
         QObject::connect(notice.get(), &QDialog::rejected, [] { StopRunningValidation(); });
         notice->show();
     });
-    // Escape cancels from the window too, where the focus stays while the notice is up.
-    std::unique_ptr<QShortcut> escape;
-    if (owner) {
-        escape = std::make_unique<QShortcut>(QKeySequence(Qt::Key_Escape), owner);
-        escape->setContext(Qt::WindowShortcut);
-        QObject::connect(escape.get(), &QShortcut::activated, [] { StopRunningValidation(); });
-    }
+    validationNotice = [&notice]() -> QWidget* { return notice.get(); };
     const QMetaObject::Connection quitting =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { StopRunningValidation(); });
     worker->start();
@@ -137,7 +176,7 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
     loop.exec();
     noticeTimer.stop();
     notice.reset();
-    escape.reset();
+    validationNotice = nullptr;
     if (!worker->isFinished())
         StopRunningValidation();  // the loop ended for the program's quit
     worker->wait();
@@ -198,9 +237,22 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     if (RefuseWhileValidating(quiet))
         return -8;
     validationRunning = true;
+    validationStopAsked = false;
+    if (engine::QuorinSetInteger3)
+        engine::QuorinSetInteger3(quorinid::kStopRunningValidation, 0);  // no stop left from an earlier run
     struct Running {
         ~Running() { validationRunning = false; }
     } running;
+    // Escape cancels from the window too, where the focus stays, from the first moment: while the job is
+    // prepared (a long page takes a while), before the notice shows, and in the text, whose editor would
+    // otherwise take the key for itself.
+    EscapeStopsValidation escape(windowServices().MainWindow(),
+                                 [] { return validationNotice ? validationNotice() : nullptr; });
+    qApp->installEventFilter(&escape);
+    struct RemoveFilter {
+        EscapeStopsValidation& filter;
+        ~RemoveFilter() { qApp->removeEventFilter(&filter); }
+    } removefilter{escape};
     volatileclass& state = *theprogram->volatileinfo;
     const QString shown =
         fileMode ? state.jobfile.toQString() : NameOf(document, docname::WebAddress | docname::FullName);
@@ -294,7 +346,10 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
         FreeHandle(results, 0);
     FreeHandle(job.handle, 0);
     job.handle = -1;
-    if (!(flags & (validateflag::Quiet | validateflag::NoSummary)))
+    // The summary speaks of the document shown; one validated while another is shown keeps its results
+    // without a word about them under that other one.
+    if (!(flags & (validateflag::Quiet | validateflag::NoSummary)) &&
+        (fileMode || document == windowServices().GetCurrentDocument()))
         windowServices().ShowResultsSummary(0);
     // Taking the new results already applied the file type (and coloured the message lines); a second
     // pass would change nothing and only cost time on a big document.

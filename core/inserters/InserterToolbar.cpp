@@ -307,8 +307,9 @@ int inserterclass::BuildToolbar(int flags) {
     bar->setFloatable(true);
     bar->setMovable(true);
     bar->setProperty(kInserterProperty, QVariant::fromValue(static_cast<void*>(this)));
-    // The inserters share a row of their own below the window's toolbars.
-    if (!rowstarted) window->addToolBarBreak(Qt::TopToolBarArea);
+    // Each inserter has a row of its own below the window's toolbars: its menus all show, none behind a
+    // row's extension arrow, however many inserters are shown at once.
+    window->addToolBarBreak(Qt::TopToolBarArea);
     window->addToolBar(Qt::TopToolBarArea, bar);
     toolbar = bar;
     // 4. The drop-down menus' items are placed when each menu first opens.
@@ -324,22 +325,6 @@ int inserterclass::BuildToolbar(int flags) {
     });
     QObject::connect(bar->toggleViewAction(), &QAction::triggered, bar,
                      [bar] { windowServices().InserterToolbarClose(bar); });
-    // The inserter rows wrap: a bar that would not fit beside the others of the last row starts the next
-    // one, so none of their buttons hides behind a row's extension arrow.
-    if (rowstarted) {
-        int used = 0;
-        for (QToolBar* t : window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
-            if (t == bar || !InserterOfToolbar(t) || window->toolBarArea(t) != Qt::TopToolBarArea || t->isHidden())
-                continue;
-            if (window->toolBarBreak(t)) used = 0;
-            used += t->sizeHint().width();
-        }
-        const QScreen* screen = window->screen();
-        const int room = window->width() > 400 ? window->width()
-                         : screen              ? screen->availableGeometry().width()
-                                               : 1280;
-        if (used > 0 && used + bar->sizeHint().width() > room) window->insertToolBarBreak(bar);
-    }
     // 5. - 6.
     if (!(flags & toolbarflag::NoLayoutReload)) windowServices().LoadToolbarLayout(0);
     window->setUpdatesEnabled(true);

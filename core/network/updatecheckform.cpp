@@ -1,6 +1,7 @@
 // The transfer progress window: running (Cancel, moving bar), done (Close, " DONE", full bar), closed
 // (hidden, queued for freeing).
 #include "updatecheckform.h"
+#include "IntStoreW.h"
 
 #include "Options.h"
 #include "PointerArrayManagerW.h"
@@ -22,7 +23,12 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,8 +155,7 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget* owner) : QDialog(owner) {
     connect(KeepOnTopCheckBox, &QCheckBox::clicked, this, &TUpdateCheckForm::KeepOnTopCheckBoxClick);
 
     if (interfaceclass* ui = Interface()) {
-        if (!ui->openfromwebprogressformposition.isEmpty())
-            RestoreFormPlacement(ui->openfromwebprogressformposition, this);
+        if (!ui->openfromwebprogressformposition.isEmpty()) RestorePlacement();
         keepontop = (ui->flags4 & kProgressKeepOnTop) ? 1 : 0;
     }
 }
@@ -216,8 +221,51 @@ void TUpdateCheckForm::LoadAutoCloseOption() {
 }
 
 void TUpdateCheckForm::SavePlacement() {
-    if (!isVisible()) return;
-    if (interfaceclass* ui = Interface()) SaveFormPlacement(ui->openfromwebprogressformposition, this);
+    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    interfaceclass* ui = Interface();
+    if (!ui) return;
+    IntStoreW values;
+    if (ui->openfromwebprogressformposition.readIntegerList(values) < 0) values.clearItems();
+    if (values.getCount() < 5) values.resize(5, 0);
+    const QRect area = geometry();
+    values[0] = area.x();
+    values[1] = area.y();
+    values[2] = area.width();
+    values[3] = area.height();
+    values[4] = 0;
+    ui->openfromwebprogressformposition.writeIntegerList(values);
+}
+
+void TUpdateCheckForm::RestorePlacement() {
+    interfaceclass* ui = Interface();
+    IntStoreW values;
+    if (!ui || ui->openfromwebprogressformposition.readIntegerList(values) < 4) return;
+    if (values[2] <= 0 || values[3] <= 0) return;
+    setGeometry(values[0], values[1], values[2], values[3]);
+    KeepWholeOnScreen();
+}
+
+void TUpdateCheckForm::KeepWholeOnScreen() {
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown) return;
+    const QRect work = shown->availableGeometry();
+    QRect area = geometry();
+    // Before the window manager has framed the window its frame is not known: a title bar and a border
+    // of the usual size are assumed.
+    QMargins frame(frameGeometry().left() < area.left() ? area.left() - frameGeometry().left() : 8,
+                   frameGeometry().top() < area.top() ? area.top() - frameGeometry().top() : 30,
+                   frameGeometry().right() > area.right() ? frameGeometry().right() - area.right() : 8,
+                   frameGeometry().bottom() > area.bottom() ? frameGeometry().bottom() - area.bottom() : 8);
+    const QRect inner = work.marginsRemoved(frame);
+    if (inner.width() <= 0 || inner.height() <= 0) return;
+    area.setWidth(std::min(area.width(), inner.width()));
+    area.setHeight(std::min(area.height(), inner.height()));
+    if (area.right() > inner.right()) area.moveRight(inner.right());
+    if (area.bottom() > inner.bottom()) area.moveBottom(inner.bottom());
+    if (area.left() < inner.left()) area.moveLeft(inner.left());
+    if (area.top() < inner.top()) area.moveTop(inner.top());
+    if (area != geometry()) setGeometry(area);
 }
 
 void TUpdateCheckForm::FormShow() {
@@ -286,7 +334,14 @@ void TUpdateCheckForm::KeepOnTopCheckBoxClick() {
 
 void TUpdateCheckForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) {
+        FormShow();
+        KeepWholeOnScreen();
+        // Once framed, the frame's real size is known: checked again then.
+        QTimer::singleShot(250, this, [this] {
+            if (isVisible()) KeepWholeOnScreen();
+        });
+    }
 }
 
 void TUpdateCheckForm::changeEvent(QEvent* event) {

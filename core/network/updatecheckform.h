@@ -81,5 +81,10 @@ protected:
 
 private:
     bool Synchronous() const;
+    // The window's text area is what is kept and put back: its frame's position is known only once the
+    // window manager has framed it, and one mixed with the other moves the window on each open.
+    void RestorePlacement();
+    // Moves the window so that its frame lies whole on the screen's work area.
+    void KeepWholeOnScreen();
     bool handedover = false;
 };

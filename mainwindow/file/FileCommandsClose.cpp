@@ -131,7 +131,10 @@ int TQuorinQEForm::CloseFileTab(QTabBar* tabcontrol, fileinfoclass* document, in
         }
     }
 
-    const QString notice = QStringLiteral("Closed \"%1\".").arg(document->filename.toQString());
+    // An untitled document is named as its tab names it ("[Untitled]", or its address), never as "".
+    const QString notice = QStringLiteral("Closed \"%1\".").arg(
+        document->filename.isEmpty() ? document->DocumentName(docname::NameOrAddress | docname::NoModifiedMark)
+                                     : document->filename.toQString());
     if ((flags & closeflag::Remember) && !document->filename.isEmpty() && document->hasfilename) {
         StringArrayStoreW& open = theprogram->volatileinfo->lastopenfiles;
         int32_t at = -1;

@@ -32,8 +32,11 @@ using namespace filecommands;
 
 namespace {
 
+// A web address goes to the web transfer, which refuses an https one with the message the Open from the
+// Web dialog gives, rather than being looked for as a file.
 bool StartsWithHttp(const QString& name) {
-    return name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+    return name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 // The file type a document fetched from the web is forced to: the one its address names, else HTML.

@@ -77,6 +77,8 @@ void SetupEditView(platform::EditView* view, int32_t kind)
             view->setAutoIndent(ui.interfaceflags40 & editviewbit::AutoIndent);
             view->setBackspaceUnindents(ui.interfaceflags40 & editviewbit::BackspaceUnindents);
             view->setIndentationsUseTabs(ui.interfaceflags40 & editviewbit::UseTabs);
+            // With tabs on, Tab types a tab character (the indent width is for the indent commands).
+            view->setTabIndents(!(ui.interfaceflags40 & editviewbit::UseTabs));
         }
     }
     if (!HaveSettings())

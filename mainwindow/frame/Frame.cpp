@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
+#include <QLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,8 @@ void TQuorinQEForm::ApplyEditViewSettingsOf(platform::EditView* view)
         view->setWrapRulerVisible(f40 & view40::WrapRuler);
         view->setWrapRulerColumn(rightmargin);
         view->setIndentationsUseTabs(f40 & view40::UseTabs);
+        // With tabs on, Tab types a tab character (the indent width is for the indent commands).
+        view->setTabIndents(!(f40 & view40::UseTabs));
         view->setCaretLineVisible(ui.flags4 & view4::HighlightLine);
         view->setAutoIndent(f40 & view40::AutoIndent);
         view->setCursorBoundToCharacters(f40 & view40::CursorBoundToChars);
@@ -237,6 +240,13 @@ void TQuorinQEForm::ApplySplitView()
             LMDEditsSplitter->setOrientation(orientation);
             LMDEdit2Panel->show();
             ApplySplitRatio();
+        }
+        // The lower view has its tab row as when the window starts in split view. Its tabs were added
+        // while it was hidden, and its layout still holds the empty bar's height: asked again now.
+        if (first && LMDTabControl2) {
+            if (StartupComplete() && LMDTabControl2->count() == 0) UpdateTabControls();
+            LMDTabControl2->updateGeometry();
+            if (QLayout* layout = LMDEdit2Panel->layout()) layout->invalidate();
         }
         return;
     }

@@ -82,6 +82,7 @@ void TQuorinQEForm::CompleteStartup() {
     // 4.
     if (theprogram->prgconfig->configflags40 & configflag::ReopenLastFiles) {
         ShowStatusMessage(u"Reopening last opened documents...", noticeflag::Green);
+        const uint32_t before = v.documents ? v.documents->getCount() : 0;
         StringArrayStoreW list(-1);
         list.loadStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored);
         for (uint32_t i = 0; i < list.getCount(); ++i) {
@@ -101,6 +102,9 @@ void TQuorinQEForm::CompleteStartup() {
                 info && info->tabcontrol && info->tabcontrol->count() > 0)
                 SelectTabWithIndex(info->tabcontrol, 0, selectflag::Batch);
         UpdateInterface(uiflag::FontsAndColours | uiflag::ResetFonts);
+        // Nothing reopened (none listed, or none there any more): the notice has nothing to go on about.
+        if (theprogram && (v.documents ? v.documents->getCount() : 0) == before)
+            ShowStatusMessage(nullptr, noticeflag::Clear);
     }
     // 5.
     UpdateTabControls();

@@ -138,6 +138,8 @@ public:
     int ShowStatusMessage(const char16_t* text, int flags);
     void ShowStatusMessage(const QString& text, int flags) override;
     void SetStatusText(const QString& text);
+    // A notice the hold dropped, shown once the hold is over unless another notice came first.
+    void HoldNotice(const char16_t* text, int flags, int64_t nowMs);
     int UpdateStatusBar(int flags, bool unchanged, bool readonly);
     int ShowMessageBox(const StrStoreW& text, const StrStoreW& caption, KvexTDInfo* extras,
                        const char16_t* instruction, int flags);

@@ -284,10 +284,20 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
         AttachResultsViews(current);
         SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels);
         DocumentWatch watch(current);
+        // Level -1 is the document's own: the one last chosen for it in the Validate button's menu, so
+        // F6, the menu and Validate All check it alike.
+        if (level < 0) level = Validation().validationlevels.value(current->documentnumber, -1);
         Validation().lastvalidateresult = ValidateDocument(current, level, jobflags);
         // The document, or the whole program, may have been closed while the engine worked.
         if (!watch.alive() || ProgramGone() || CloseAccepted()) return 1;
         if (level >= 0) Validation().validationlevels.insert(current->documentnumber, level);
+        if (current != GetCurrentDocument()) {
+            // The user went to another document meanwhile: the results stay with the one validated (its
+            // tab shows them when chosen again); the shown document keeps its own list and caret.
+            if (fileinfoclass* shown = GetCurrentDocument()) shown->UpdateResultsView(4);
+            ApplyLineColours();
+            return 0;
+        }
         if (Validation().lastvalidateresult < 0) {
             // The placeholder says so, in place of results the document may still hold from before.
             SetResultsPlaceholderCaption(nullptr, placeholderflag::AllPanels | placeholderflag::Problem);
@@ -312,6 +322,7 @@ int TQuorinQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int flag
                                   : validateitflag::Current,
                               -1);
         AttachResultsViews(document);
+        if (level < 0) level = Validation().validationlevels.value(document->documentnumber, -1);
         Validation().lastvalidateresult = ValidateDocument(document, level, jobflags | validateflag::NoSummary);
     }
     return 0;
@@ -348,7 +359,8 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
         } else {
             AttachResultsViews(document);
             Validation().lastvalidateresult =
-                ValidateDocument(document, -1, validateflag::NoSummary | validateflag::Clear40000);
+                ValidateDocument(document, Validation().validationlevels.value(document->documentnumber, -1),
+                                 validateflag::NoSummary | validateflag::Clear40000);
         }
         if (ProgramGone() || CloseAccepted()) return;
         if (!watches[k]->alive()) continue;
@@ -723,7 +735,8 @@ void TQuorinQEForm::OptionsLoggingViewClick() {
     ::ShowTipOnce(QString::fromLatin1(kLoggingTipText), Ui().tipflags, kLoggingTip, 0);
     const QString path = LogFilePath();
     if (CheckLogFileExists(path) != 1) return;
-    OpenDocumentInNewTab(StrStoreW(path), 0, 0);
+    // The program's own log: no question whether a ".log" file may be opened in the editor.
+    OpenDocumentInNewTab(StrStoreW(path), 0, openflag::NoTypeQuestion);
 }
 
 void TQuorinQEForm::OptionsLoggingDeleteClick() {

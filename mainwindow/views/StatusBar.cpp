@@ -176,7 +176,12 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
     const int64_t now = platform::monotonicMs();
     StatusBarState& bar = StatusBarRecord();
     // 1.
-    if (!bar.noticehold.Admit(flags, now)) return kNoticeHeld;
+    if (!bar.noticehold.Admit(flags, now)) {
+        HoldNotice(text, flags, now);
+        return kNoticeHeld;
+    }
+    // A red notice only puts the held one off; any other takes its place.
+    if (!(flags & noticeflag::Red)) bar.held = false;
     // 2.
     if (flags & noticeflag::Clear) {
         StatusTextStatusBarLabel->clear();
@@ -234,6 +239,28 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
     // 10.
     bar.noticehold.Shown(flags, now);
     return kNoticeShown;
+}
+
+void TQuorinQEForm::HoldNotice(const char16_t* text, int flags, int64_t nowMs) {
+    StatusBarState& bar = StatusBarRecord();
+    bar.held = true;
+    bar.heldtext = text ? QString::fromUtf16(text) : QString();
+    // Shown later, it neither beeps nor asks again.
+    bar.heldflags = flags & ~(noticeflag::Beep | noticeflag::UpdateBox);
+    if (!bar.heldtimer) {
+        bar.heldtimer = new QTimer(this);
+        bar.heldtimer->setSingleShot(true);
+        connect(bar.heldtimer, &QTimer::timeout, this, [this] {
+            StatusBarState& b = StatusBarRecord();
+            if (!b.held || ProgramGone()) return;
+            b.held = false;
+            const std::u16string wide = b.heldtext.toStdU16String();
+            // Still held (a newer red came meanwhile): this notice waits on, as the latest dropped one.
+            ShowStatusMessage(wide.c_str(), b.heldflags);
+        });
+    }
+    const int64_t left = std::max<int64_t>(1, kHoldMs - (nowMs - bar.noticehold.lastcoloured) + 1);
+    bar.heldtimer->start(int(std::min<int64_t>(left, kHoldMs + 1)));
 }
 
 void TQuorinQEForm::SetStatusText(const QString& text) {

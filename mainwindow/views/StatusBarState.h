@@ -6,6 +6,8 @@
 #include "StrStoreW.h"
 
 #include <QPointer>
+#include <QString>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -31,4 +33,10 @@ struct StatusBarState {
     // Which modified-state text is shown (statustag bits).
     int statusbartag = 0;
     StrStoreW captiontext;
+    // The last notice the hold dropped: shown when the hold ends unless another notice came first, so
+    // a red notice never stays for good over the one that followed it (a results summary, a clear).
+    bool held = false;
+    QString heldtext;
+    int heldflags = 0;
+    QPointer<QTimer> heldtimer;
 };

@@ -2,6 +2,7 @@
 // hand-over of a finished download into a tab, the reload of a web document, the update check with its
 // busy count and time-out, and the About box.
 #include "QuorinQEForm.h"
+#include "StatusBar.h"
 #include "StatusBarPopup.h"
 #include "UpdateCheckState.h"
 #include "ProgramState.h"
@@ -178,6 +179,9 @@ int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
         }
         QFile::remove(file);
     }
+    // The page's tab is shown without the focus going to it: the status bar follows the shown document
+    // now, not at the next click into the text.
+    UpdateStatusBar(statusflag::CurrentDocument | statusflag::Position | statusflag::InsertMode, false, false);
     // A request that no document took (an error while opening) is kept for the clean-up.
     if (v.pendingwebdata.get() == request) KeepUnused(request);
     else if (!(requestflags & (webrequest::OpenAsDocument | webrequest::OpenThroughTab)))

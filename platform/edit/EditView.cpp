@@ -750,6 +750,8 @@ void EditView::setEditDocument(EditDocument *document)
         sci_->setIndentationWidth(indentationWidth_);
     if (useTabs_ >= 0)
         sci_->setIndentationsUseTabs(useTabs_ == 1);
+    if (tabIndents_ >= 0)
+        sci_->setTabIndents(tabIndents_ == 1);
     // The worker never paints: the document's lexer stays as the showing views set it.
     if (!worker_) {
         applyAppearance();
@@ -1385,7 +1387,11 @@ void EditView::setIndentationWidth(int width)
 }
 int EditView::indentationWidth() const { return sci_->indentationWidth(); }
 void EditView::setAutoIndent(bool on) { sci_->setAutoIndent(on); }
-void EditView::setTabIndents(bool on) { sci_->setTabIndents(on); }
+void EditView::setTabIndents(bool on)
+{
+    tabIndents_ = on ? 1 : 0;  // the editor keeps it with the document: a document shown later gets it too
+    sci_->setTabIndents(on);
+}
 void EditView::setBackspaceUnindents(bool on) { sci_->setBackspaceUnindents(on); }
 bool EditView::backspaceUnindents() const { return sci_->backspaceUnindents(); }
 void EditView::setIndentationGuides(bool on) { sci_->setIndentationGuides(on); }

@@ -318,6 +318,7 @@ private:
     int tabWidth_ = 0;          // 0: never set, the editor's own
     int indentationWidth_ = -1; // -1: never set
     int useTabs_ = -1;          // -1: never set, else 0 or 1
+    int tabIndents_ = -1;       // the same
     QMetaObject::Connection appearanceConnection_;
     bool worker_ = false;
     bool readOnly_ = false;

@@ -437,6 +437,13 @@ class DesktopSession:
     def set_registry_string(self, key, name, value):
         """Writes a string value into the user's settings before a program starts (HKEY_CURRENT_USER, key
         given as a "\\"-separated path), in the form the programs' registry layer keeps."""
+        self._set_registry_value(key, name, 1, (value + "\0").encode("utf-16-le"))
+
+    def set_registry_dword(self, key, name, value):
+        """Writes a 32-bit number (REG_DWORD) into the user's settings, as set_registry_string does a text."""
+        self._set_registry_value(key, name, 4, int(value).to_bytes(4, "little"))
+
+    def _set_registry_value(self, key, name, kind, data):
         folder = os.path.join(self.env["XDG_CONFIG_HOME"], "Orvane")
         os.makedirs(folder, mode=0o700, exist_ok=True)
         db = sqlite3.connect(os.path.join(folder, "registry.db"))
@@ -460,10 +467,9 @@ class DesktopSession:
                 else:
                     parent = db.execute("INSERT INTO keys(parent,name,fold) VALUES(?,?,?)",
                                         (parent, part, part.casefold())).lastrowid
-            data = (value + "\0").encode("utf-16-le")
-            db.execute("INSERT INTO vals(key,name,fold,type,data) VALUES(?,?,?,1,?) "
+            db.execute("INSERT INTO vals(key,name,fold,type,data) VALUES(?,?,?,?,?) "
                        "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type, data=excluded.data",
-                       (parent, name, name.casefold(), data))
+                       (parent, name, name.casefold(), kind, data))
             db.commit()
         finally:
             db.close()

@@ -74,6 +74,21 @@ class EntryTest : public QObject {
             }
             QString name = QStringLiteral("quorinvalidatorliteV90.so");
             QString which = QString::fromLatin1(variant ? variant : "");
+            // "cut:" and "cut+second:": the first library cut to half its length (a copy that stopped
+            // short), alone or with a whole second library beside it.
+            if (which.startsWith("cut:") || which.startsWith("cut+second:")) {
+                const bool second = which.startsWith("cut+second:");
+                which = which.mid(which.indexOf(u':') + 1);
+                const QString cut = dir.filePath(name);
+                if (!testsupport::TestEngine::copyFake(which, cut))
+                    return false;
+                QFile f(cut);
+                if (!f.resize(f.size() / 2))
+                    return false;
+                if (!second)
+                    variant = nullptr;
+                name = QStringLiteral("quorinvalidator.so");
+            }
             if (which.startsWith("second:")) {
                 which = which.mid(7);
                 name = QStringLiteral("quorinvalidator.so");
@@ -272,6 +287,10 @@ private slots:
                                            << "Cannot load validator DLL";
         QTest::addRow("only the second library file") << "second:full" << QByteArray() << QStringList{"-Quit"} << 0
                                                       << "";
+        QTest::addRow("first library cut short: the second is used") << "cut+second:full" << QByteArray()
+                                                                    << QStringList{"-Quit"} << 0 << "";
+        QTest::addRow("only library cut short: as missing") << "cut:full" << QByteArray() << QStringList{"-Quit"}
+                                                            << 8 << "Cannot load validator DLL";
         QTest::addRow("export missing") << "no-QuorinSpellCheck2W" << QByteArray() << QStringList{"-Quit"} << 9
                                         << "Cannot initialize DLL pointers";
         QTest::addRow("called export missing") << "no-QuorinGetNewHandle" << QByteArray() << QStringList{"-Quit"} << 9

@@ -598,6 +598,9 @@ private slots:
         QCOMPARE(second->editDocument(), form.LMDEdit1->editDocument());
         QCOMPARE(second->editDocument()->text(), QStringLiteral("<p>one</p>\r\n<p>two</p>\r\n"));
         QCOMPARE(ViewLook(second), ViewLook(form.LMDEdit1));
+        // Its tab row shows as the first view's does (its tabs were added while it was hidden).
+        QTRY_COMPARE(form.LMDTabControl2->height(), form.LMDTabControl1->height());
+        QVERIFY(form.LMDTabControl2->height() > 0);
         // It paints like the first (it was made while the window held its painting).
         QVERIFY(second->updatesEnabled());
         const auto background = [](platform::EditView* v) {

@@ -546,7 +546,8 @@ private slots:
     }
 
     // Without documents to reopen: the first idle time completes start-up once, runs the queue and
-    // leaves no tab; with reopening on and an empty list the notice still appears.
+    // leaves no tab; with reopening on and an empty list the notice still appears,
+    // and goes when nothing was reopened.
     void firstIdleWithoutDocuments()
     {
         theprogram->prgconfig->configflags40 |= 0x400000;
@@ -564,6 +565,8 @@ private slots:
         QCOMPARE(form.LMDTabControl1->count(), 1);
         QVERIFY(form.GetTabDocument(form.LMDTabControl1, 0)->stateflags & docstate::Placeholder);
         QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Reopening last opened documents..."));
+        // Nothing was reopened: the notice goes once its hold is over, it does not stay for minutes.
+        QTRY_VERIFY_WITH_TIMEOUT(form.StatusTextStatusBarLabel->text().isEmpty(), 10000);
         QCOMPARE(form.actions->action("TagsMediaBGSOUND")->statusTip(),
                  QStringLiteral("Play music or sound (Internet Explorer specific)."));
         QCOMPARE(form.actions->action("ValidateBtn")->statusTip(), form.actions->action("ToolsValidate")->statusTip());
@@ -1061,6 +1064,57 @@ private slots:
             QCOMPARE(form.ShowStatusMessage(text.c_str(), flags[i]), results[i]);
         }
         QTEST(form.StatusTextStatusBarLabel->text(), "shown");
+    }
+
+    // A notice the hold drops is shown when the hold is over (unless another came first): a red refusal
+    // typed during a validation never stays over the results summary, nor a "Validating" over its clear.
+    void heldNoticeShowsWhenTheHoldEnds()
+    {
+        platform::ScopedMonotonicClock clock(1000000);
+        TQuorinQEForm form;
+        QLabel* label = form.StatusTextStatusBarLabel;
+        form.ShowStatusMessage(u"The document cannot be changed while it is being validated.", noticeflag::Red);
+        clock.advanceMs(1000);
+        QCOMPARE(form.ShowStatusMessage(u"1 error.", noticeflag::Green), kNoticeHeld);
+        QCOMPARE(label->text(), QStringLiteral("The document cannot be changed while it is being validated."));
+        clock.advanceMs(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("1 error."), 10000);
+
+        clock.advanceMs(2500);
+        form.ShowStatusMessage(u"Validating t3.html...", noticeflag::Green);
+        clock.advanceMs(100);
+        QCOMPARE(form.ShowStatusMessage(nullptr, noticeflag::Clear), kNoticeHeld);
+        clock.advanceMs(2500);
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().isEmpty(), 10000);
+
+        // A red notice only puts the held one off; a notice shown meanwhile takes its place.
+        clock.advanceMs(2500);
+        form.ShowStatusMessage(u"red one", noticeflag::Red);
+        QCOMPARE(form.ShowStatusMessage(u"summary", noticeflag::Green), kNoticeHeld);
+        form.ShowStatusMessage(u"red two", noticeflag::Red);
+        clock.advanceMs(2500);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("summary"), 10000);
+        form.ShowStatusMessage(u"red three", noticeflag::Red);
+        QCOMPARE(form.ShowStatusMessage(u"dropped", noticeflag::Green), kNoticeHeld);
+        clock.advanceMs(2500);
+        QCOMPARE(form.ShowStatusMessage(u"newer", 0), kNoticeShown);
+        QTest::qWait(3000);
+        QCOMPARE(label->text(), QStringLiteral("newer"));
+    }
+
+    // Closing an untitled document names it as its tab does, never as "".
+    void closingAnUntitledDocumentNamesIt()
+    {
+        TQuorinQEForm form;
+        theprogram->volatileinfo->startupcomplete = 1;
+        form.UpdateTabControls();
+        fileinfoclass* placeholder = form.GetTabDocument(form.LMDTabControl1, 0);
+        QVERIFY(placeholder);
+        QVERIFY(placeholder->filename.isEmpty());
+        platform::ScriptedDialogs quiet;
+        form.CloseFileTab(form.LMDTabControl1, placeholder, 0);
+        QVERIFY2(!form.StatusTextStatusBarLabel->text().contains(QStringLiteral("\"\"")),
+                 qPrintable(form.StatusTextStatusBarLabel->text()));
     }
 
     void noticeLooks()

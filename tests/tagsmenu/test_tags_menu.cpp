@@ -416,6 +416,15 @@ private slots:
         QCOMPARE(bits & 0x7003u, 0x7003u);
         for (int32_t kind : {inserterkind::Tag, inserterkind::CSS, inserterkind::PHP, inserterkind::User, inserterkind::JavaScript})
             QVERIFY(Inserter(kind)->toolbar && Inserter(kind)->toolbar->isVisible());
+        // Each on a row of its own, every menu of it in view (none behind a row's extension button).
+        QSet<int> rows;
+        for (int32_t kind : {inserterkind::Tag, inserterkind::CSS, inserterkind::PHP, inserterkind::User, inserterkind::JavaScript}) {
+            QToolBar* bar = Inserter(kind)->toolbar;
+            QVERIFY(form->toolBarBreak(bar));
+            QTRY_VERIFY(bar->width() >= bar->sizeHint().width());
+            rows.insert(bar->y());
+        }
+        QCOMPARE(rows.size(), 5);
         Trigger(QStringLiteral("ViewInsertersNone"));
         QCOMPARE(bits & 0x7003u, 0u);
         for (int32_t kind : {inserterkind::Tag, inserterkind::CSS, inserterkind::PHP, inserterkind::User, inserterkind::JavaScript})

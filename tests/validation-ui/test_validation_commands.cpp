@@ -70,6 +70,10 @@ class ValidationCommandsTest : public QObject {
         if (theprogram) theprogram->volatileinfo->enginehandle = validator.handle;
     }
     QString Calls() { return validator.calls(); }
+    // How many jobs were given this validation level.
+    int Level(int level) {
+        return int(Calls().count(QRegularExpression(QStringLiteral("QuorinSetInteger \\d+ 5004 %1\\b").arg(level))));
+    }
     QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
         QFile f(path);
@@ -246,6 +250,50 @@ private slots:
         QCOMPARE(Calls().count(QStringLiteral("QuorinRunJob")), 1);
     }
 
+    // The user goes to another document while one is validated: the results stay with the validated
+    // one (listed when its tab is chosen again), the shown one keeps its own list and is not validated.
+    void resultsStayWithTheValidatedDocument() {
+        fileinfoclass* other = Open(Write(QStringLiteral("other.html"), kPage));
+        fileinfoclass* doc = Open(Write(QStringLiteral("page.html"), kPage));
+        QVERIFY(other && doc && other != doc);
+        const QString gate = files.filePath(QStringLiteral("engine-may-finish"));
+        Configure(QByteArray(kFourMessages) + "runjobgate=" + gate.toUtf8() + "\n");
+        ScriptedDialogs dialogs;
+        QTimer::singleShot(0, form.get(), [&] {
+            form->SelectTab(nullptr, other, 0);
+            QFile(gate).open(QIODevice::WriteOnly);
+        });
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 0);
+        QCOMPARE(form->GetCurrentDocument(), other);
+        QCOMPARE(Calls().count(QStringLiteral("QuorinRunJob")), 1);  // the shown one was not validated
+        QVERIFY(doc->resulthandle >= 0);
+        QVERIFY(other->resulthandle < 0);
+        QVERIFY(form->resultsmodel->shownDocument() != doc);
+        QCOMPARE(form->resultsviews->RowCount(), 0);
+        QVERIFY(!Status().contains(QStringLiteral("1 error")));
+        form->SelectTab(nullptr, doc, 0);
+        QCOMPARE(form->GetCurrentDocument(), doc);
+        doc->UpdateResultsView(4);
+        QCOMPARE(form->resultsviews->RowCount(), 4);
+    }
+
+    // A level chosen in the Validate button's menu stays the document's: F6 and Validate All use it too.
+    void chosenLevelHoldsForF6AndValidateAll() {
+        fileinfoclass* doc = Open(Write(QStringLiteral("page.html"), kPage));
+        QVERIFY(doc);
+        ScriptedDialogs dialogs;  // no box
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, 2), 0);
+        QCOMPARE(Level(2), 1);
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 0);  // F6
+        QCOMPARE(Level(2), 2);
+        form->ValidateAll(nullptr, 1);  // 1: without its results box
+        QCOMPARE(Level(2), 3);
+        // "All" again: level 0 from then on.
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, 0), 0);
+        QCOMPARE(form->ValidateIt(nullptr, nullptr, 1, -1), 0);
+        QCOMPARE(Level(0), 2);
+    }
+
     // Next and Previous walk the rows with wrap; before any validation Next validates.
     void nextAndPreviousMessage() {
         QVERIFY(Open(Write(QStringLiteral("page.html"), kPage)));
@@ -403,8 +451,7 @@ private slots:
                     return r.text.startsWith(QLatin1String("To enable or disable logging"));
                 },
                 DialogAnswer{platform::IDOK, true, {}}, QStringLiteral("the logging tip"));
-            // A ".log" file is no known file type: opening it asks first.
-            dialogs.answerIf(QStringLiteral("does not have a recognizable file type"), platform::IDYES);
+            // A ".log" file is no known file type, but the program's own log opens without that question.
             form->OptionsLoggingViewClick();
         }
         QVERIFY(!(theprogram->interfaceinfo->tipflags & 0x80));

@@ -583,6 +583,29 @@ private slots:
         QCOMPARE(server.paths.size(), 2);
     }
 
+    // The fetched page's tab is shown without the focus: the status bar speaks of it at once, not of
+    // the changed document shown before.
+    void fetchedPageSetsTheStatusBar() {
+        testsupport::LocalHttpServer server;
+        QVERIFY(server.isListening());
+        server.on("/page.html", testsupport::LocalHttpServer::Ok("<p>fetched</p>"));
+        theprogram->interfaceinfo->flags4 |= kProgressAutoClose;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        fileinfoclass* local = Open(QStringLiteral("local.html"), "<p>local</p>");
+        QVERIFY(local);
+        form->LMDEdit1->setFocus();
+        form->LMDEdit1->insertAtCaret(QStringLiteral("x"));
+        QTRY_COMPARE(form->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
+        ScriptedDialogs script(Fail);
+        // As Open from the Web hands its request on.
+        auto* request = new fileinfoextraclass();
+        request->url = StrStoreW(server.url(QStringLiteral("/page.html")));
+        QCOMPARE(form->StartWebOpen(request, QStringLiteral("QuorinOpenFromWeb.txt"), 0), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(form->GetCurrentDocument() && form->GetCurrentDocument()->webdata, 20000);
+        QCOMPARE(form->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
+    }
+
     // A finished download that no document takes is neither left in the hand-over slot (where the next
     // document opened would take it) nor lost: it waits in the finished list, or goes with the document
     // that failed to load it.
