@@ -4,7 +4,6 @@ import os
 import pwd
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, need, run  # noqa: E402
@@ -74,7 +73,8 @@ def test_click_a_tab_in_the_second_row_and_type():
         win = s.wait_window(MAIN + r".*dokument_%d\.html" % (COUNT - 1), timeout=40, proc=p)
         s.activate(win)
         s.wait_active(MAIN)
-        time.sleep(1.5)  # the deferred loader's first steps
+        # The deferred loader's steps and the first paint of every tab row end before the picture.
+        s.wait_still(win, "mirex2 to finish loading and painting its tabs")
         x, y, w, h = s.geometry(win)
         shot = s.screenshot(os.path.join(s.root, "rows.png"))
         if os.environ.get("DESKTOP_SHOTS"):
@@ -83,9 +83,9 @@ def test_click_a_tab_in_the_second_row_and_type():
         # editor's left edge (the line-number margin's).
         top = editor_top(s, shot, x + w // 2, y + h // 2, y)
         left = editor_left(s, shot, x + w // 2, top + 2)
+        shown = s.window_name(win)
         s.click(left + 40, top - 10)
-        time.sleep(0.8)
-        title = s.window_name(win)
+        title = s.wait_title(win, lambda t: t != shown, "another document after the click on a tab of the last row")
         clicked = [i for i in range(COUNT) if ("dokument_%d.html" % i) in title]
         assert clicked, title
         index = clicked[0]
@@ -93,7 +93,7 @@ def test_click_a_tab_in_the_second_row_and_type():
         # one shown before the click: there is more than one row.
         assert 0 < index < COUNT - 1, "tab %d at the start of the last row (%s)" % (index, title)
         s.type_text("Rzad")
-        s.key("ctrl+s", delay=0.8)
+        s.key("ctrl+s")
         got = s.wait_file(paths[index], lambda d: b"Rzad" in d)
         assert got == b"Rzad", got
         for i, path in enumerate(paths):
@@ -104,10 +104,12 @@ def test_click_a_tab_in_the_second_row_and_type():
         first = None
         for dy in range(4, 64, 4):
             s.click(left + 40, top - 10 - dy)
-            time.sleep(0.3)
-            if "dokument_0.html" in s.window_name(win):
-                first = dy
-                break
+            try:
+                s.wait_title(win, lambda t: "dokument_0.html" in t, "dokument_0.html", timeout=1)
+            except DesktopError:
+                continue
+            first = dy
+            break
         assert first is not None, "no row of tabs with dokument_0.html above the clicked one"
         s.key("alt+F4")
         s.wait_exit(p, timeout=20)
