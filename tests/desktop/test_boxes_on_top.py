@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
 from test_keyboard_focus import VALID  # noqa: E402
 
 
@@ -120,7 +120,7 @@ def answer_error_boxes(s):
             assert_box_on_top(s, box, w, "progress window")
         met.append((s.window_name(box), len(progress)))
         s.key("Return", delay=0.5)
-        deadline = time.time() + 10
+        deadline = time.time() + 10 * SLOWDOWN
         while box in s.windows(ERROR_BOX):
             if time.time() > deadline:
                 raise AssertionError("the box %r did not take Enter" % (met[-1],))

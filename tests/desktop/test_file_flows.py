@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, DesktopError, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopSession, DesktopError, run  # noqa: E402
 
 
 def start_with(s, *files):
@@ -53,7 +53,7 @@ def test_open_a_new_name_offers_to_create_it():
         s.wait_active(r"Can't Open File")
         s.key("Return", delay=1.0)
         made = glob.glob(target + "*")
-        deadline = time.time() + 10
+        deadline = time.time() + 10 * SLOWDOWN
         while not made and time.time() < deadline:
             time.sleep(0.2)
             made = glob.glob(target + "*")

@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
 
 PAGE = "<html>\n<head><title>Focus</title></head>\n<body>\n<p>text <b>bold</i></p>\n</body>\n</html>\n"
 
@@ -125,7 +125,7 @@ def test_mirex2_command_line_page():
 def results_rows(s, win):
     """After a validation: the first message row of the results list (selected, so drawn in the selection
     colour) and the row under it, as screen y coordinates of their middles."""
-    deadline = time.time() + 10
+    deadline = time.time() + 10 * SLOWDOWN
     while time.time() < deadline:
         bands = [b for b in s.highlight_bands(win) if 8 <= b[1] - b[0] <= 40]
         if bands:

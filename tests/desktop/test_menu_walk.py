@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
 
 MAIN = r"^Tagsmith Lite .* - "
 
@@ -22,7 +22,7 @@ def settle(s, proc, main=MAIN, timeout=40):
     """Waits for the main window and closes what a first start shows over it (the tip of the day, a
     question) with Escape, until for two seconds nothing else shows and the main window is active."""
     win = s.wait_window(main, timeout=timeout, proc=proc)
-    deadline = time.time() + 30
+    deadline = time.time() + 30 * SLOWDOWN
     quiet_since = time.time()
     while time.time() < deadline:
         others = [w for w in s.windows(r".") if w != win and s.window_name(w) and
