@@ -7,7 +7,7 @@ test prints one line saying so and exits with 77, which CTest reports as skipped
 
     with DesktopSession() as s:
         p = s.start_quorin(page)
-        win = s.wait_window(r"Tagsmith")
+        win = s.wait_window(QUORIN_MAIN)
         s.dismiss_startup_windows()
         s.type_text("hello")
         s.key("ctrl+s")
@@ -32,6 +32,10 @@ def need(*programs):
     if missing:
         print("SKIP: desktop tests need " + ", ".join(missing) + " (scripts/install-deps installs them)")
         sys.exit(SKIP)
+
+
+# quorin's main window by its caption; the splash screen before it is titled "Tagsmith Lite ..." too.
+QUORIN_MAIN = r"^Tagsmith Lite .* - "
 
 
 class DesktopError(AssertionError):

@@ -3,7 +3,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, DesktopSession, run  # noqa: E402
 
 # A page with a few faults, so that the results list has rows and the text has message lines.
 PAGE = """<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">
@@ -37,7 +37,7 @@ def assert_idle(s, p, after):
 def validated_session(s):
     page = s.write_file("page.html", PAGE)
     p = s.start_quorin(page)
-    win = s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    win = s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
     s.dismiss_startup_windows()
     s.activate(win)
     s.key("F6")
@@ -55,7 +55,7 @@ def test_idle_after_validation():
 def test_idle_after_clicking_a_results_row():
     with DesktopSession() as s:
         p, win = validated_session(s)
-        x, y, w, h = s.geometry(s.wait_window(r"^Tagsmith"))
+        x, y, w, h = s.geometry(s.wait_window(QUORIN_MAIN))
         # The results list lies above the Message Window dock along the bottom of the window: a click on
         # its second row shows that message's text in the dock.
         s.click(x + w // 4, y + h - 219)

@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, DesktopSession, run  # noqa: E402
 
 
 def close_and_wait(s, p, win):
@@ -20,11 +20,13 @@ def close_and_wait(s, p, win):
 def test_quorin_starts_and_closes():
     with DesktopSession() as s:
         p = s.start_quorin()
-        win = s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+        # The main window by its caption (the splash screen is titled too).
+        main = QUORIN_MAIN
+        s.wait_window(main, timeout=40, proc=p)
         # The tip of the day comes with the put-off start-up work, the last step of the start.
         assert s.dismiss_startup_windows(timeout=30), "no tip window; windows: %s" % s.all_titles()
         s.wait_idle(p, 60)
-        close_and_wait(s, p, win)
+        close_and_wait(s, p, s.wait_window(main, proc=p))
 
 
 def test_mirex2_starts_and_closes():
