@@ -106,7 +106,7 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime
 class DesktopSession:
     """A private X display with a window manager and a fresh home for the programs it starts."""
 
-    def __init__(self, width=1280, height=900, wm=True):
+    def __init__(self, width=1280, height=900, wm=True, first_run=False):
         need("Xvfb", "xdotool", "openbox")
         self.width, self.height, self.with_wm = width, height, wm
         self.procs = []
@@ -129,6 +129,11 @@ class DesktopSession:
             "QTWEBENGINE_CHROMIUM_FLAGS": "--no-sandbox",
         })
         self._stand_ins()
+        if not first_run:
+            # quorin asks once, two minutes into its first run, whether to show the Getting Started page;
+            # a test that runs that long on a busy machine would have its keys go to that question. The
+            # session is a later run unless the test is about the first one.
+            self.set_registry_string("Software\\Orvane\\Tagsmith Lite v6", "FirstTimeAfterInstallEditorV90", "0")
         # The programs answer every box themselves under the offscreen tests' switch; here a person does.
         self.env.pop("QUORIN_SCRIPTED_DIALOGS", None)
         self.env.pop("QT_QPA_PLATFORMTHEME", None)

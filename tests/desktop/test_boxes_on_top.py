@@ -43,7 +43,7 @@ def assert_box_on_top(s, box, other, what):
 
 
 def test_update_notice_and_getting_started_above_the_tip_window():
-    with DesktopSession() as s:
+    with DesktopSession(first_run=True) as s:
         asked = []
 
         def answer(request):
