@@ -40,6 +40,9 @@ def whole_check(s, p, win):
 
 
 def start_check(s, p, win):
+    # What the last check left (its results, the cancelled work ending on its thread) is done first: a
+    # key pressed meanwhile would find the program still busy with it.
+    s.wait_idle(p, 60)
     assert s.activate(win), "the main window could not be made active: " + s.active_title()
     s.key("F6")
     s.wait_window(NOTICE, timeout=20, proc=p)
