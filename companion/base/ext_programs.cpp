@@ -53,14 +53,15 @@ int RunConsoleProgram(const QString &Program, const QStringList &Arguments, cons
     // gets a way out; until then a run simply blocks, as a short check should.
     std::unique_ptr<QProgressDialog> stillRunning;
     auto progress = [&](qint64 elapsed, bool passedFirstLimit) {
+        // Painting and the window manager's questions go on; keys and clicks wait for the end. They are
+        // seen to before the busy window, even when that is already due at the first look (a machine
+        // so busy that the program's start took longer than the notice's delay).
+        if (limits.keepAnswering && !stillRunning)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         const bool noticeDue =
             limits.owner && (passedFirstLimit || (limits.keepAnswering && elapsed >= limits.noticeDelayMs));
-        if (!noticeDue) {
-            // Painting and the window manager's questions go on; keys and clicks wait for the end.
-            if (limits.keepAnswering)
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        if (!noticeDue)
             return true;
-        }
         if (!stillRunning) {
             stillRunning = std::make_unique<QProgressDialog>(
                 QStringLiteral("Program %1 nadal działa...").arg(QFileInfo(Program).fileName()),

@@ -122,7 +122,10 @@ constexpr const char* kPendingProperty = "inserterpending";
 bool PathIsTop(const ticlass* item) {
     const QString separator = (item->flags & tiflag::LongPathSeparator) ? QStringLiteral("-->>")
                                                                         : QStringLiteral("->");
-    QStringView rest(item->submenu.toQString());
+    // The view needs a string that outlives it: a view straight into toQString()'s result would read
+    // freed memory once that temporary is gone at the end of the statement.
+    const QString path = item->submenu.toQString();
+    QStringView rest(path);
     while (rest.startsWith(separator, Qt::CaseInsensitive)) rest = rest.mid(separator.size());
     return rest.isEmpty();
 }

@@ -202,47 +202,64 @@ void TestCompanion2::stillRunningWindowCancelsTheRun()
 void TestCompanion2::checkKeepsTheWindowAnswering()
 {
     // A run that keeps the window answering (the HTML Tidy check): the window's own events go on while
-    // the program works, the busy window shows after a moment (well before the script delay), and its
-    // cancel ends the program.
+    // the program works, and before the busy window shows (which comes after a moment, well before the
+    // script delay); its cancel ends the program. What is checked is the order of these events, which a
+    // busy machine does not change: a timer due from the start fires before the busy window shows, also
+    // when the busy window is due at the first look (no delay: as on a machine so busy that starting the
+    // program took longer than the delay).
     QTemporaryDir dir;
     const QString slow = WriteScript(dir, "slow", "echo started; exec sleep 30");
-    QWidget owner;
-    owner.show();
-    TConsoleLimits limits;
-    limits.scriptDelayMs = 60000;
-    limits.lastLimitMs = 60000;
-    limits.owner = &owner;
-    limits.keepAnswering = true;
-    limits.noticeDelayMs = 300;
-    int ticksBeforeNotice = 0;
-    bool noticeShown = false;
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!noticeShown)
-            ++ticksBeforeNotice;
-    });
-    QElapsedTimer clock;
-    qint64 noticeAt = -1;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = owner.findChild<QProgressDialog *>();
-        if (dialog && dialog->isVisible() && !noticeShown) {
-            noticeShown = true;
-            noticeAt = clock.elapsed();
-            dialog->cancel();
-        }
-    });
-    tick.start();
-    poll.start();
-    clock.start();
-    QString out;
-    QCOMPARE(RunConsoleProgram(slow, {}, dir.path(), out, limits), kNotStarted);
-    QVERIFY(noticeShown);
-    QVERIFY(noticeAt >= limits.noticeDelayMs);
-    QVERIFY2(ticksBeforeNotice >= 3, qPrintable(QString::number(ticksBeforeNotice)));
-    QVERIFY(out.contains(QStringLiteral("Przerwano działanie programu.")));
+    for (const int delay : {300, 0}) {
+        QWidget owner;
+        owner.show();
+        TConsoleLimits limits;
+        limits.scriptDelayMs = 60000;
+        limits.lastLimitMs = 60000;
+        limits.owner = &owner;
+        limits.keepAnswering = true;
+        limits.noticeDelayMs = delay;
+        QStringList events;
+        QTimer answered;
+        answered.setSingleShot(true);
+        answered.setInterval(0);
+        QObject::connect(&answered, &QTimer::timeout, [&] { events << QStringLiteral("answered"); });
+        QElapsedTimer clock;
+        qint64 noticeAt = -1;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = owner.findChild<QProgressDialog *>();
+            if (dialog && dialog->isVisible() && !events.contains(QStringLiteral("notice"))) {
+                events << QStringLiteral("notice");
+                noticeAt = clock.elapsed();
+                dialog->cancel();
+            }
+        });
+        // The busy window is seen the moment it shows (its show event), not at the next look of the poll.
+        struct ShowWatch : QObject {
+            QStringList &events;
+            explicit ShowWatch(QStringList &e) : events(e) {}
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
+                    events << QStringLiteral("shown");
+                return false;
+            }
+        } watch(events);
+        qApp->installEventFilter(&watch);
+        answered.start();
+        poll.start();
+        clock.start();
+        QString out;
+        QCOMPARE(RunConsoleProgram(slow, {}, dir.path(), out, limits), kNotStarted);
+        qApp->removeEventFilter(&watch);
+        QVERIFY2(events.contains(QStringLiteral("notice")), qPrintable(QString::number(delay) + u':' + events.join(u',')));
+        QVERIFY(noticeAt >= limits.noticeDelayMs); // never sooner than its delay
+        QCOMPARE(events.first(), QStringLiteral("answered"));
+        QVERIFY2(events.indexOf(QStringLiteral("answered")) < events.indexOf(QStringLiteral("shown")),
+                 qPrintable(QString::number(delay) + u':' + events.join(u',')));
+        QVERIFY(out.contains(QStringLiteral("Przerwano działanie programu.")));
+    }
 }
 
 void TestCompanion2::consoleRunLargeOutputAndOddBytes()

@@ -7,7 +7,7 @@ test prints one line saying so and exits with 77, which CTest reports as skipped
 
     with DesktopSession() as s:
         p = s.start_quorin(page)
-        win = s.wait_window(r"Tagsmith")
+        win = s.wait_window(QUORIN_MAIN)
         s.dismiss_startup_windows()
         s.type_text("hello")
         s.key("ctrl+s")
@@ -34,12 +34,70 @@ def need(*programs):
         sys.exit(SKIP)
 
 
+# quorin's main window by its caption; the splash screen before it is titled "Tagsmith Lite ..." too.
+QUORIN_MAIN = r"^Tagsmith Lite .* - "
+
+
 class DesktopError(AssertionError):
     pass
 
 
-# Programs built with the sanitizers run a few times slower: the waits for a program to end are longer.
-SLOWDOWN = 3 if "ASAN_OPTIONS" in os.environ else 1
+def _slowdown():
+    """How many times longer than on a quiet machine every wait of the tests may take: the factor in
+    $QUORIN_TEST_SLOWDOWN (1 when unset), three times that for programs built with the sanitizers, and
+    up to four times that again while the machine runs more work than it has processors for (the load
+    average over the processors this test may use). Waits end as soon as what they wait for happens, so
+    a generous limit costs nothing when the test passes."""
+    try:
+        factor = max(1.0, float(os.environ.get("QUORIN_TEST_SLOWDOWN", "1")))
+    except ValueError:
+        factor = 1.0
+    if "ASAN_OPTIONS" in os.environ or os.environ.get("QUORIN_SANITIZE") == "1":
+        factor *= 3
+    try:
+        cpus = len(os.sched_getaffinity(0))
+        factor *= min(4.0, max(1.0, os.getloadavg()[0] / max(1, cpus)))
+    except (AttributeError, OSError):
+        pass
+    # Bounded, so that a test that waits in vain still says what for before CTest's limit ends it.
+    return min(factor, 8.0)
+
+
+SLOWDOWN = _slowdown()
+
+# Where a desktop test would otherwise reach the programs of the machine it runs on: the desktop's
+# opener, its browser and mail client, editors. Each session puts a recording stand-in for each of them
+# first on the programs' PATH, so that a help page or a link never starts whatever the machine has
+# installed (a window of another program would take the keyboard), and a test can see what was opened.
+STAND_INS = ("xdg-open", "xdg-email", "gio", "gvfs-open", "gnome-open", "kde-open", "kde-open5", "kfmclient",
+             "exo-open", "x-www-browser", "www-browser", "sensible-browser", "firefox", "firefox-esr",
+             "chromium", "chromium-browser", "google-chrome", "epiphany", "konqueror", "thunderbird",
+             "icedove", "evolution", "x-terminal-emulator", "sensible-editor", "editor", "gedit", "kate",
+             "kwrite", "mousepad", "pluma", "xed", "geany", "bluefish", "emacs", "gvim", "code")
+
+# What the stand-ins do: write one line to the session's launch log (the name it was started as and
+# its arguments, tab-separated) and end at once, as an opener does once it has handed the address on.
+# xdg-mime answers "query default" from the session's own default, so that a program that asks
+# whether the desktop can open a page gets the same answer on every machine.
+_STAND_IN = """#!/bin/sh
+log="$DESKTOP_STANDIN_LOG"
+name=$(basename "$0")
+if [ "$name" = xdg-mime ]; then
+    if [ "$1" = query ] && [ "$2" = default ]; then
+        [ -f "$DESKTOP_STANDIN_DIR/default-app" ] && cat "$DESKTOP_STANDIN_DIR/default-app"
+    fi
+    exit 0
+fi
+{ printf '%s' "$name"; for a in "$@"; do printf '\t%s' "$a"; done; printf '\n'; } >> "$log"
+exit 0
+"""
+
+_STAND_IN_DESKTOP_ENTRY = """[Desktop Entry]
+Type=Application
+Name=Test browser
+Exec=x-www-browser %u
+MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;
+"""
 
 # What AddressSanitizer and UndefinedBehaviorSanitizer write when they find something in a program we start.
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: ")
@@ -48,14 +106,15 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime
 class DesktopSession:
     """A private X display with a window manager and a fresh home for the programs it starts."""
 
-    def __init__(self, width=1280, height=900, wm=True):
+    def __init__(self, width=1280, height=900, wm=True, first_run=False):
         need("Xvfb", "xdotool", "openbox")
         self.width, self.height, self.with_wm = width, height, wm
         self.procs = []
         self.servers = []
         self.root = tempfile.mkdtemp(prefix="quorin-desktop.")
         self.env = dict(os.environ)
-        for sub in ("home", "config", "data", "cache", "runtime", "tmp", "etc-xdg"):
+        for sub in ("home", "config", "data", "cache", "runtime", "tmp", "etc-xdg", "stand-ins",
+                    "share/applications"):
             os.makedirs(os.path.join(self.root, sub), exist_ok=True)
         os.chmod(os.path.join(self.root, "runtime"), 0o700)
         self.env.update({
@@ -69,10 +128,74 @@ class DesktopSession:
             "QT_QPA_PLATFORM": "xcb",
             "QTWEBENGINE_CHROMIUM_FLAGS": "--no-sandbox",
         })
+        self._stand_ins()
+        if not first_run:
+            # quorin asks once, two minutes into its first run, whether to show the Getting Started page;
+            # a test that runs that long on a busy machine would have its keys go to that question. The
+            # session is a later run unless the test is about the first one.
+            self.set_registry_string("Software\\Orvane\\Tagsmith Lite v6", "FirstTimeAfterInstallEditorV90", "0")
         # The programs answer every box themselves under the offscreen tests' switch; here a person does.
         self.env.pop("QUORIN_SCRIPTED_DIALOGS", None)
         self.env.pop("QT_QPA_PLATFORMTHEME", None)
         self.display = None
+
+    def _stand_ins(self):
+        """The recording stand-ins (see STAND_INS) first on PATH; the desktop's data folders hold only
+        the stand-in browser's entry, made the default for web pages, links and mail; no desktop
+        environment is named, so Qt hands addresses to xdg-open (the stand-in) and to nothing else."""
+        folder = self.path("stand-ins")
+        for name in STAND_INS + ("xdg-mime",):
+            path = os.path.join(folder, name)
+            with open(path, "w") as f:
+                f.write(_STAND_IN)
+            os.chmod(path, 0o755)
+        self.launch_log = self.path("launched.log")
+        open(self.launch_log, "w").close()
+        with open(self.path("share", "applications", "test-browser.desktop"), "w") as f:
+            f.write(_STAND_IN_DESKTOP_ENTRY)
+        defaults = "[Default Applications]\n" + "".join(
+            "%s=test-browser.desktop\n" % t for t in ("text/html", "x-scheme-handler/http",
+                                                       "x-scheme-handler/https", "x-scheme-handler/mailto"))
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write(defaults)
+        self.set_default_opener("test-browser.desktop")
+        for var in ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                    "GNOME_DESKTOP_SESSION_ID", "DEFAULT_BROWSER"):
+            self.env.pop(var, None)
+        # The system's data folder stays after the session's own (icons, fonts, mime types), but the
+        # stand-in's entry comes first and is the default the mimeapps list names.
+        self.env["XDG_DATA_DIRS"] = self.path("share") + ":/usr/local/share:/usr/share"
+        self.env["PATH"] = folder + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
+        self.env["BROWSER"] = os.path.join(folder, "x-www-browser")
+        self.env["EDITOR"] = self.env["VISUAL"] = os.path.join(folder, "editor")
+        self.env["DESKTOP_STANDIN_DIR"] = folder
+        self.env["DESKTOP_STANDIN_LOG"] = self.launch_log
+
+    def set_default_opener(self, entry):
+        """What the stand-in xdg-mime names as the default program for every type (an entry name), or
+        None for a desktop where nothing is set up to open pages."""
+        path = os.path.join(self.path("stand-ins"), "default-app")
+        if entry:
+            with open(path, "w") as f:
+                f.write(entry + "\n")
+        elif os.path.exists(path):
+            os.remove(path)
+
+    def launched(self):
+        """What the programs handed to the desktop so far: [(name, [arguments])], in order."""
+        with open(self.launch_log) as f:
+            return [(l.split("\t")[0], l.rstrip("\n").split("\t")[1:]) for l in f if l.strip()]
+
+    def wait_launched(self, predicate, what, timeout=15):
+        """The first launch record (name, arguments) that predicate accepts, once one is made."""
+        deadline = time.time() + timeout * SLOWDOWN
+        while time.time() < deadline:
+            for record in self.launched():
+                if predicate(*record):
+                    return record
+            time.sleep(0.1)
+        raise DesktopError("no stand-in was started for %s within %.0fs; started: %s"
+                           % (what, timeout * SLOWDOWN, self.launched()))
 
     # ---------------------------------------------------------------- session
     def __enter__(self):
@@ -169,17 +292,40 @@ class DesktopSession:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
-    def idle_cpu(self, proc, seconds=5.0):
-        """CPU seconds the process uses while nobody touches it for the given time."""
-        before = self.cpu_seconds(proc)
-        time.sleep(seconds)
-        return self.cpu_seconds(proc) - before
+    def idle_share(self, proc, seconds=5.0):
+        """The CPU seconds the process uses while nobody touches it for the given time, beside those a
+        reference process that never stops working gets in the same seconds on this machine:
+        (used, reference). A program that sleeps uses a small share of the reference's; one that keeps
+        working gets about as much as the reference, however busy the machine is, so the test compares
+        the two instead of holding the program to a figure that a busy machine would break."""
+        ref = subprocess.Popen([sys.executable, "-c", "while True: pass"])
+        try:
+            time.sleep(0.2)
+            ref_before, before = self.cpu_seconds(ref), self.cpu_seconds(proc)
+            time.sleep(seconds)
+            return self.cpu_seconds(proc) - before, self.cpu_seconds(ref) - ref_before
+        finally:
+            ref.kill()
+            ref.wait()
+
+    def wait_idle(self, proc, timeout, share=0.1):
+        """Waits until the process spends a second using less than share of what the reference process
+        gets in it (see idle_share): its work is done. True when it did within the limit."""
+        deadline = time.time() + timeout * SLOWDOWN
+        while time.time() < deadline:
+            if proc.poll() is not None:
+                return False
+            used, reference = self.idle_share(proc, 1.0)
+            if used < share * reference:
+                return True
+        return False
 
     def wait_exit(self, proc, timeout=20):
         try:
             return proc.wait(timeout * SLOWDOWN)
         except subprocess.TimeoutExpired:
-            raise DesktopError("the program did not end within %ss" % timeout)
+            raise DesktopError("the program %s did not end within %.0fs; windows: %s\n%s" % (
+                os.path.basename(str(proc.args[0])), timeout * SLOWDOWN, self.all_titles(), self.log(proc)))
 
     # ---------------------------------------------------------------- windows
     def xdotool(self, *args, check=True):
@@ -198,7 +344,7 @@ class DesktopSession:
 
     def wait_window(self, title_regex, timeout=30, proc=None):
         """The first visible window whose title matches, once it is mapped."""
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * SLOWDOWN
         while time.time() < deadline:
             if proc is not None and proc.poll() is not None:
                 raise DesktopError("the program ended (exit %s) before a window %r showed:\n%s"
@@ -207,15 +353,29 @@ class DesktopSession:
             if found:
                 return found[-1]
             time.sleep(0.1)
-        raise DesktopError("no window %r within %ss; windows: %s" % (title_regex, timeout, self.all_titles()))
+        raise DesktopError("no window %r within %.0fs; windows: %s" % (title_regex, timeout * SLOWDOWN,
+                                                                        self.all_titles()))
 
     def wait_no_window(self, title_regex, timeout=15):
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * SLOWDOWN
         while time.time() < deadline:
             if not self.windows(title_regex):
                 return
             time.sleep(0.1)
-        raise DesktopError("window %r still shown after %ss" % (title_regex, timeout))
+        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, timeout * SLOWDOWN,
+                                                                                 self.all_titles()))
+
+    def wait_title(self, win, predicate, what, timeout=15):
+        """The window's title once predicate accepts it (what says what the test waits for)."""
+        deadline = time.time() + timeout * SLOWDOWN
+        title = self.window_name(win)
+        while time.time() < deadline:
+            title = self.window_name(win)
+            if predicate(title):
+                return title
+            time.sleep(0.1)
+        raise DesktopError("the window's title never showed %s within %.0fs; last title: %r"
+                           % (what, timeout * SLOWDOWN, title))
 
     def all_titles(self):
         out = self.xdotool("search", "--onlyvisible", "--name", ".", check=False)
@@ -230,12 +390,13 @@ class DesktopSession:
         return self.window_name(w) if w else ""
 
     def wait_active(self, title_regex, timeout=15):
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * SLOWDOWN
         while time.time() < deadline:
             if re.search(title_regex, self.active_title() or ""):
                 return self.active_window()
             time.sleep(0.1)
-        raise DesktopError("window %r never became active; active: %r" % (title_regex, self.active_title()))
+        raise DesktopError("window %r never became active within %.0fs; active: %r; windows: %s" % (
+            title_regex, timeout * SLOWDOWN, self.active_title(), self.all_titles()))
 
     def activate(self, win, timeout=5):
         """Makes win the active window and waits until the window manager says it is: a window that maps
@@ -265,7 +426,7 @@ class DesktopSession:
     def dismiss_startup_windows(self, timeout=10):
         """Closes the start-up tip window (the first window a fresh home shows) with its OK button (the
         default button: Enter), if it comes; True when one was closed."""
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * SLOWDOWN
         while time.time() < deadline:
             tips = self.windows(r"^Tip")
             if tips:
@@ -280,7 +441,7 @@ class DesktopSession:
                         continue
                     self.key("Return")
                     try:
-                        self.wait_no_window(r"^Tip", timeout=3 * SLOWDOWN)
+                        self.wait_no_window(r"^Tip", timeout=3)
                         break
                     except DesktopError:
                         pass
@@ -301,11 +462,11 @@ class DesktopSession:
     def key(self, *keys, delay=0.15):
         """Real key presses (xdotool key names: ctrl+s, Return, Escape, alt+f ...) to the focused window."""
         self.xdotool("key", "--clearmodifiers", "--delay", "40", *keys)
-        time.sleep(delay)
+        time.sleep(delay * SLOWDOWN)
 
     def type_text(self, text, delay=0.2):
         self.xdotool("type", "--clearmodifiers", "--delay", "30", text)
-        time.sleep(delay)
+        time.sleep(delay * SLOWDOWN)
 
     def click(self, x, y, button=1, win=None):
         if win is not None:
@@ -401,6 +562,21 @@ class DesktopSession:
             if found:
                 runs[y] = found
         return runs
+
+    def wait_still(self, win, what="the window to stop changing", timeout=30, interval=0.5):
+        """Waits until two pictures of the window taken interval seconds apart show no change but a
+        blinking caret's (see changed_runs): what it shows is painted and the program's work on it done.
+        The last picture."""
+        deadline = time.time() + timeout * SLOWDOWN
+        before = self.pixels(win)
+        while True:
+            time.sleep(interval)
+            after = self.pixels(win)
+            if (after.width, after.height) == (before.width, before.height) and not self.changed_runs(before, after):
+                return after
+            if time.time() >= deadline:
+                raise DesktopError("waited %.0fs for %s; it still changes" % (timeout * SLOWDOWN, what))
+            before = after
 
     def drop_files(self, paths, x, y):
         """Drops files at a screen point as another program does: a small helper client starts a real drag
@@ -511,7 +687,7 @@ class DesktopSession:
             return ""
 
     def wait_file(self, path, predicate=lambda data: True, timeout=15):
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * SLOWDOWN
         last = None
         while time.time() < deadline:
             try:
@@ -522,7 +698,8 @@ class DesktopSession:
             except OSError:
                 pass
             time.sleep(0.1)
-        raise DesktopError("file %s never became as expected; last read: %r" % (path, last[:300] if last else last))
+        raise DesktopError("file %s never became as expected within %.0fs; last read: %r"
+                           % (path, timeout * SLOWDOWN, last[:300] if last else last))
 
     def write_file(self, name, data):
         """A file in the session's home (text is written as UTF-8); its full path."""

@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, SLOWDOWN, DesktopSession, run  # noqa: E402
 from test_keyboard_focus import VALID  # noqa: E402
 
 
@@ -15,7 +15,7 @@ def test_box_above_the_tip_window_takes_the_keyboard():
     with DesktopSession() as s:
         page = s.write_file("valid.html", VALID)
         p = s.start_quorin(page)
-        main = s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+        main = s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
         tip = s.wait_window(r"^Tip", timeout=20)
         # The tip window stays open; the user goes on in the main window.
         s.activate(main)
@@ -43,7 +43,7 @@ def assert_box_on_top(s, box, other, what):
 
 
 def test_update_notice_and_getting_started_above_the_tip_window():
-    with DesktopSession() as s:
+    with DesktopSession(first_run=True) as s:
         asked = []
 
         def answer(request):
@@ -56,7 +56,7 @@ def test_update_notice_and_getting_started_above_the_tip_window():
         page = s.write_file("valid.html", VALID)
         started = time.time()
         p = s.start_quorin(page)
-        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+        s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
         tip = s.wait_window(r"^Tip", timeout=20)
         box = s.wait_window(r"New Update Notification", timeout=30)
         assert s.windows(r"^Tip"), "the tip window went away by itself"
@@ -90,7 +90,7 @@ def web_page_then(s, later):
 
     base = s.serve(answer)
     p = s.start_quorin(base + "/page.html")
-    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
     s.dismiss_startup_windows()
     win = s.wait_window(r"page\.html", timeout=30, proc=p)
     s.activate(win)
@@ -120,7 +120,7 @@ def answer_error_boxes(s):
             assert_box_on_top(s, box, w, "progress window")
         met.append((s.window_name(box), len(progress)))
         s.key("Return", delay=0.5)
-        deadline = time.time() + 10
+        deadline = time.time() + 10 * SLOWDOWN
         while box in s.windows(ERROR_BOX):
             if time.time() > deadline:
                 raise AssertionError("the box %r did not take Enter" % (met[-1],))

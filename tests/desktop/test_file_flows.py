@@ -6,12 +6,12 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, DesktopError, run  # noqa: E402
+from desktop import QUORIN_MAIN, SLOWDOWN, DesktopSession, DesktopError, run  # noqa: E402
 
 
 def start_with(s, *files):
     p = s.start_quorin(*files)
-    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
     s.dismiss_startup_windows()
     # The main window (the splash, also titled so, may have come first and gone).
     win = s.wait_window(r"^Tagsmith Lite", timeout=20, proc=p)
@@ -53,7 +53,7 @@ def test_open_a_new_name_offers_to_create_it():
         s.wait_active(r"Can't Open File")
         s.key("Return", delay=1.0)
         made = glob.glob(target + "*")
-        deadline = time.time() + 10
+        deadline = time.time() + 10 * SLOWDOWN
         while not made and time.time() < deadline:
             time.sleep(0.2)
             made = glob.glob(target + "*")

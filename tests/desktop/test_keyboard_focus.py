@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
 
 PAGE = "<html>\n<head><title>Focus</title></head>\n<body>\n<p>text <b>bold</i></p>\n</body>\n</html>\n"
 
@@ -15,7 +15,7 @@ def started(s, *names):
     """quorin started on the given pages of the session's home, its tip window closed."""
     pages = [s.write_file(n, PAGE) for n in names]
     p = s.start_quorin(*pages)
-    win = s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+    win = s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
     s.dismiss_startup_windows()
     s.wait_active(r"^Tagsmith")
     return p, win, pages
@@ -101,7 +101,7 @@ def test_after_the_no_messages_box():
     with DesktopSession() as s:
         page = s.write_file("valid.html", VALID)
         p = s.start_quorin(page)
-        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+        s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
         s.dismiss_startup_windows()
         s.wait_active(r"^Tagsmith")
         s.key("F6", delay=4.0)
@@ -125,7 +125,7 @@ def test_mirex2_command_line_page():
 def results_rows(s, win):
     """After a validation: the first message row of the results list (selected, so drawn in the selection
     colour) and the row under it, as screen y coordinates of their middles."""
-    deadline = time.time() + 10
+    deadline = time.time() + 10 * SLOWDOWN
     while time.time() < deadline:
         bands = [b for b in s.highlight_bands(win) if 8 <= b[1] - b[0] <= 40]
         if bands:

@@ -3,14 +3,15 @@ the program uses no processor while nobody touches it (a blinking caret there re
 one paint of it took longer than the blink). quorin wraps the line, and a blink repaints one row of it."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, run  # noqa: E402
 
 LINE_BYTES = 30 * 1024 * 1024
-# CPU seconds allowed over five idle seconds: a sleeping program uses a few hundredths; a spinning one five.
-LIMIT = 0.5
+# The share of a never-sleeping reference process's CPU that the idle program may use in the same
+# seconds: a sleeping program uses a few hundredths of a second in five, one that keeps repainting gets
+# about as much as the reference (the figures themselves are in bench/README.md).
+SHARE = 0.25
 
 
 def write_page(s, name):
@@ -22,34 +23,22 @@ def write_page(s, name):
     return path
 
 
-def settle(s, proc, seconds):
-    """Waits until the program spends a whole second without using the processor (the open, the first
-    layout of the line), for at most the given time; True when it did."""
-    deadline = time.time() + seconds
-    last = s.cpu_seconds(proc)
-    while time.time() < deadline:
-        time.sleep(1.0)
-        now = s.cpu_seconds(proc)
-        if now - last < 0.1:
-            return True
-        last = now
-    return False
-
-
 def idle_with_caret_on_the_line(s, proc, title):
-    win = s.wait_window(title, timeout=120 * SLOWDOWN, proc=proc)
+    win = s.wait_window(title, timeout=90, proc=proc)
     # The first layout of the line takes tens of seconds on a loaded machine (more under the sanitizers),
     # and the window answers nothing meanwhile.
-    settle(s, proc, 240 * SLOWDOWN)
+    s.wait_idle(proc, 120)
     s.activate(win)
     _, _, width, height = s.geometry(win)
     s.click(width // 2, height // 2, win=win)
     # A program that never settles is measured all the same, and fails below.
-    settled = settle(s, proc, 60 * SLOWDOWN)
+    settled = s.wait_idle(proc, 30)
     assert proc.poll() is None, "the program ended:\n" + s.log(proc)
-    used = s.idle_cpu(proc, 5.0)
-    assert used < LIMIT, "%s used %.2f s of CPU in 5 idle seconds with the caret on a 30 MB line (settled: %s)" % (
-        title, used, settled)
+    used, reference = s.idle_share(proc, 5.0)
+    print("%s: %.2f s of CPU in 5 idle seconds; the reference process got %.2f s" % (title, used, reference))
+    assert used < SHARE * reference, (
+        "%s used %.2f s of CPU in 5 idle seconds with the caret on a 30 MB line, against the %.2f s a "
+        "never-sleeping process got in them (settled: %s)" % (title, used, reference, settled))
 
 
 def test_mirex2_idles_on_a_long_line():

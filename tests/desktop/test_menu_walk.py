@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
 
 MAIN = r"^Tagsmith Lite .* - "
 
@@ -22,7 +22,7 @@ def settle(s, proc, main=MAIN, timeout=40):
     """Waits for the main window and closes what a first start shows over it (the tip of the day, a
     question) with Escape, until for two seconds nothing else shows and the main window is active."""
     win = s.wait_window(main, timeout=timeout, proc=proc)
-    deadline = time.time() + 30
+    deadline = time.time() + 30 * SLOWDOWN
     quiet_since = time.time()
     while time.time() < deadline:
         others = [w for w in s.windows(r".") if w != win and s.window_name(w) and
@@ -141,14 +141,31 @@ def test_drag_and_drop_window_opens_clear_of_the_menus():
 
 def test_help_without_a_browser_says_so():
     with DesktopSession() as s:
+        # This session's desktop has no program set up for web pages.
+        s.set_default_opener(None)
         p = s.start_quorin(extra_env={"BROWSER": ""})
         win = settle(s, p)
-        # This session has no web browser: Help > Help Contents (F1) tells the user instead of doing nothing.
+        # Help > Help Contents (F1) tells the user instead of doing nothing.
         s.key("F1", delay=1.0)
         box = s.wait_window(r"^Tagsmith: Help$", timeout=15)
         s.activate(box)
         s.key("Escape", delay=0.5)
         s.wait_no_window(r"^Tagsmith: Help$")
+        assert p.poll() is None
+        assert s.launched() == [], "with no browser set up something was started: %s" % s.launched()
+
+
+def test_help_goes_to_the_desktops_opener():
+    with DesktopSession() as s:
+        p = s.start_quorin()
+        settle(s, p)
+        # F1 hands the help page's own file to the desktop's opener, which starts the browser; the
+        # session's stand-in records it (a program of the machine would take the keyboard).
+        s.key("F1")
+        name, args = s.wait_launched(lambda name, args: name == "xdg-open", "the help page")
+        assert len(args) == 1 and args[0].startswith("file://") and args[0].endswith(".htm"), args
+        assert os.path.exists(args[0][len("file://"):]), args
+        assert not s.windows(r"^Tagsmith: Help$"), s.all_titles()
         assert p.poll() is None
 
 
@@ -193,4 +210,5 @@ if __name__ == "__main__":
          test_status_bar_items_answer_clicks,
          test_drag_and_drop_window_opens_clear_of_the_menus,
          test_help_without_a_browser_says_so,
+         test_help_goes_to_the_desktops_opener,
          test_wrap_at_the_margin_line_wraps_at_its_column])

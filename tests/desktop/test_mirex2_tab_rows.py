@@ -6,7 +6,6 @@ import os
 import pwd
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, need, run  # noqa: E402
@@ -69,9 +68,9 @@ def test_click_a_tab_in_the_second_row_and_type():
         # The tabs end where the editor's text begins, their last row right above it, and start at the
         # editor's left edge (the line-number margin's).
         left = editor_left(s, shot, x + w // 2, top + 2)
+        shown = s.window_name(win)
         s.click(left + 40, top - 10)
-        time.sleep(0.8)
-        title = s.window_name(win)
+        title = s.wait_title(win, lambda t: t != shown, "another document after the click on a tab of the last row")
         clicked = [i for i in range(COUNT) if ("dokument_%d.html" % i) in title]
         assert clicked, title
         index = clicked[0]
@@ -79,7 +78,7 @@ def test_click_a_tab_in_the_second_row_and_type():
         # one shown before the click: there is more than one row.
         assert 0 < index < COUNT - 1, "tab %d at the start of the last row (%s)" % (index, title)
         s.type_text("Rzad")
-        s.key("ctrl+s", delay=0.8)
+        s.key("ctrl+s")
         got = s.wait_file(paths[index], lambda d: b"Rzad" in d)
         assert got == b"Rzad", got
         for i, path in enumerate(paths):
@@ -90,10 +89,12 @@ def test_click_a_tab_in_the_second_row_and_type():
         first = None
         for dy in range(4, 64, 4):
             s.click(left + 40, top - 10 - dy)
-            time.sleep(0.3)
-            if "dokument_0.html" in s.window_name(win):
-                first = dy
-                break
+            try:
+                s.wait_title(win, lambda t: "dokument_0.html" in t, "dokument_0.html", timeout=1)
+            except DesktopError:
+                continue
+            first = dy
+            break
         assert first is not None, "no row of tabs with dokument_0.html above the clicked one"
         s.key("alt+F4")
         s.wait_exit(p, timeout=20)
@@ -110,7 +111,8 @@ def start_with_documents(s, count, width=900):
     win = s.wait_window(MAIN + r".*dokument_%d\.html" % (count - 1), timeout=40, proc=p)
     s.activate(win)
     s.wait_active(MAIN)
-    time.sleep(1.5)  # the deferred loader's first steps
+    # The deferred loader's steps and the first paint of every tab row end before any picture.
+    s.wait_still(win, "mirex2 to finish loading and painting its tabs")
     return p, win, paths
 
 
@@ -150,7 +152,7 @@ def test_a_chosen_tab_of_any_row_leaves_the_other_rows_drawn():
         for row, band in enumerate(reference):
             # The first tab of each row in turn; its row and every other keep their captions.
             s.click(left + 40, (band[0] + band[1]) // 2)
-            time.sleep(0.8)
+            s.wait_still(win, "mirex2 to draw the tabs after the click on row %d" % row)
             title = s.window_name(win)
             assert "dokument_10.html" not in title or row == 2, title
             shot = s.screenshot(os.path.join(s.root, "row%d.png" % row))
@@ -182,7 +184,7 @@ def test_single_line_tabs_take_effect_when_the_options_close():
         s.key("Escape", delay=0.8)  # the dialog's close ("Zamknij", also Esc) applies what it shows
         s.wait_no_window(r"^Ustawienia programu$")
         s.wait_active(MAIN)
-        time.sleep(0.8)
+        s.wait_still(win, "mirex2 to lay its tabs out again after the options closed")
         shot = s.screenshot(os.path.join(s.root, "single.png"))
         if os.environ.get("DESKTOP_SHOTS"):
             s.screenshot(os.path.join(os.environ["DESKTOP_SHOTS"], "mirex2-tabs-single-line.png"))

@@ -9,7 +9,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, DesktopSession, run  # noqa: E402
 
 NO_KEYRING = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent-bus"}
 
@@ -52,7 +52,7 @@ def test_password_box_above_the_progress_window():
         with DesktopSession() as s:
             # A first run writes the settings; the option is switched off between the runs.
             p = s.start_quorin(extra_env=NO_KEYRING)
-            main = s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+            main = s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
             s.dismiss_startup_windows()
             s.activate(main)
             s.key("alt+F4")
@@ -60,7 +60,7 @@ def test_password_box_above_the_progress_window():
             keep_passwords(s.path("config", "Orvane", "registry.db"))
 
             p = s.start_quorin(extra_env=NO_KEYRING)
-            main = s.wait_window(r"^Tagsmith", timeout=40, proc=p)
+            main = s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
             s.dismiss_startup_windows()
             s.activate(main)
             s.key("ctrl+shift+o", delay=1.0)

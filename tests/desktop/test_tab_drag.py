@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, DesktopError, DesktopSession, run  # noqa: E402
 from test_keyboard_focus import started, typed_and_saved  # noqa: E402
 
 
@@ -81,7 +81,7 @@ def test_reopened_in_the_dragged_order():
         s.wait_exit(p, timeout=30)
         # A start without names reopens the documents of the last exit, in their tabs' order.
         q = s.start_quorin()
-        s.wait_window(r"^Tagsmith", timeout=40, proc=q)
+        s.wait_window(QUORIN_MAIN, timeout=40, proc=q)
         s.dismiss_startup_windows(timeout=5)
         win = s.wait_window(r"(one|two|three)\.html", timeout=30, proc=q)
         s.activate(win)

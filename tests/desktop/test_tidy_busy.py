@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
 
 
 def test_tidy_check_can_be_cancelled():
@@ -35,7 +35,7 @@ def test_tidy_check_can_be_cancelled():
         s.wait_no_window(r"^Uruchomiony program", timeout=3)
         with open(started) as f:
             pid = int(f.read().strip())
-        deadline = time.time() + 3
+        deadline = time.time() + 3 * SLOWDOWN
         while time.time() < deadline and os.path.exists("/proc/%d" % pid):
             time.sleep(0.1)
         if os.path.exists("/proc/%d" % pid):

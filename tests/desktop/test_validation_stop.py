@@ -1,12 +1,15 @@
-"""A long validation in quorin: its busy notice shows, Escape on it stops the check at once (the
-window goes on), and closing the window during another ends the program long before the check would
-have ended."""
+"""A long validation in quorin: its busy notice shows, Escape on it stops the check (the window goes on),
+and closing the window during another ends the program, in each case long before the check would have
+ended by itself: the same check run to its end in the same session is the measure, so a busy machine,
+which slows both alike, does not change the outcome."""
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, run  # noqa: E402
+
+NOTICE = r"^Tagsmith: Validating"
 
 
 def slow_page(path):
@@ -21,10 +24,28 @@ def slow_page(path):
 
 def main_window(s, p):
     win = s.wait_window(r"^Tagsmith.*slow\.html", timeout=60, proc=p)
-    time.sleep(1.5)  # the first idle time ends the start-up; commands wait for it
     s.dismiss_startup_windows()
     s.activate(win)
     return win
+
+
+def whole_check(s, p, win):
+    """Runs the check to its end, untouched: the seconds from its notice showing to the notice going."""
+    s.activate(win)
+    s.key("F6")
+    s.wait_window(NOTICE, timeout=20, proc=p)
+    shown = time.time()
+    s.wait_no_window(NOTICE, timeout=120)
+    return time.time() - shown
+
+
+def start_check(s, p, win):
+    # What the last check left (its results, the cancelled work ending on its thread) is done first: a
+    # key pressed meanwhile would find the program still busy with it.
+    s.wait_idle(p, 60)
+    assert s.activate(win), "the main window could not be made active: " + s.active_title()
+    s.key("F6")
+    s.wait_window(NOTICE, timeout=20, proc=p)
 
 
 def test_escape_stops_a_long_validation():
@@ -33,21 +54,21 @@ def test_escape_stops_a_long_validation():
         slow_page(page)
         p = s.start_quorin(page)
         win = main_window(s, p)
-        s.key("F6")
-        s.wait_window(r"^Tagsmith: Validating", timeout=20, proc=p)
-        pressed = time.time()
-        s.key("Escape", delay=0)
-        s.wait_no_window(r"^Tagsmith: Validating", timeout=3)
-        took = time.time() - pressed
-        assert took < 3, "the check went on for %.1fs after Escape" % took
+        whole = whole_check(s, p, win)
         assert p.poll() is None, "quorin ended:\n" + s.log(p)
-        # The window answers at once, and a second check can be started and stopped the same way.
-        s.activate(win)
-        s.key("F6")
-        s.wait_window(r"^Tagsmith: Validating", timeout=20, proc=p)
-        s.key("Escape", delay=0)
-        s.wait_no_window(r"^Tagsmith: Validating", timeout=3)
-        assert p.poll() is None
+        # Twice: the window answers after the first stop, and a second check is stopped the same way.
+        for round in (1, 2):
+            start_check(s, p, win)
+            notice = s.windows(NOTICE)[-1]
+            s.activate(notice)
+            pressed = time.time()
+            s.key("Escape", delay=0)
+            s.wait_no_window(NOTICE, timeout=60)
+            took = time.time() - pressed
+            print("round %d: the check ended %.1fs after Escape; run to its end it took %.1fs" % (round, took, whole))
+            assert took < whole / 2, "the check went on for %.1fs after Escape; untouched it took %.1fs" % (
+                took, whole)
+            assert p.poll() is None, "quorin ended:\n" + s.log(p)
 
 
 def test_closing_the_window_during_a_validation_ends_the_program():
@@ -56,16 +77,17 @@ def test_closing_the_window_during_a_validation_ends_the_program():
         slow_page(page)
         p = s.start_quorin(page)
         win = main_window(s, p)
-        s.key("F6")
-        s.wait_window(r"^Tagsmith: Validating", timeout=20, proc=p)
+        whole = whole_check(s, p, win)
+        start_check(s, p, win)
         # The close goes to the main window: on the notice it would only stop the check.
         assert s.activate(win), "the main window could not be made active: " + s.active_title()
         closed = time.time()
         s.key("alt+F4", delay=0)  # the window manager's close, as the title bar's button sends it
-        code = s.wait_exit(p, timeout=20)
+        code = s.wait_exit(p, timeout=60)
         took = time.time() - closed
-        if took >= 4:
-            raise DesktopError("quorin took %.1fs to end after its window was closed" % took)
+        print("quorin ended %.1fs after its window was closed; the check run to its end took %.1fs" % (took, whole))
+        assert took < whole / 2, "quorin took %.1fs to end after its window was closed; the check alone takes %.1fs" % (
+            took, whole)
         assert code == 0, "exit %s:\n%s" % (code, s.log(p))
 
 

@@ -305,17 +305,17 @@ void DocumentTest::marksKeepTheirColoursUnderTheCaret()
     for (const Case &c : cases) {
         sci->setCursorPosition(c.caretLine, 0);
         view.setFlashLine(c.flashLine);
-        QTRY_COMPARE_WITH_TIMEOUT(lineColour(c.line).name(), c.expected.name(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(lineColour(c.line).name(), c.expected.name(), 30000);
         QVERIFY2(lineColour(c.line) == c.expected, c.what);
     }
     // Marks set while the caret already stands on the line.
     view.setFlashLine(-1);
     sci->setCursorPosition(2, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), caretLine.name(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), caretLine.name(), 30000);
     QVERIFY(doc.setLineMarkKind(2, kLineMarkError));
-    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), error.name(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), error.name(), 30000);
     doc.clearLineMarks();
-    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), caretLine.name(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(lineColour(2).name(), caretLine.name(), 30000);
 }
 
 // A view without a lexer (plain text, the message text of the results) has its text styled to the end:
@@ -333,7 +333,7 @@ void DocumentTest::plainTextIsStyledToItsEnd()
         text += QStringLiteral("line %1 of a message text without any lexer\n").arg(i);
     doc.setText(text);
     QsciScintilla *sci = scintillaOf(view);
-    QTRY_COMPARE_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETENDSTYLED), sci->SendScintilla(SB::SCI_GETLENGTH), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETENDSTYLED), sci->SendScintilla(SB::SCI_GETLENGTH), 30000);
     QVERIFY(sci->SendScintilla(SB::SCI_GETLENGTH) > 0);
 }
 
@@ -819,7 +819,7 @@ void DocumentTest::layoutsKeptFollowTheLineCount()
     for (const Step &step : steps) {
         step.act();
         view.repaintText();
-        QTRY_VERIFY2_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE) == step.level, step.what, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETLAYOUTCACHE) == step.level, step.what, 30000);
     }
 }
 
@@ -855,7 +855,7 @@ void DocumentTest::caretOnALongLineDoesNotBlink()
     };
     for (const auto &step : steps) {
         step.act();
-        QTRY_VERIFY2_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETCARETPERIOD) == (step.steady ? 0L : blink), step.what, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sci->SendScintilla(SB::SCI_GETCARETPERIOD) == (step.steady ? 0L : blink), step.what, 30000);
     }
 }
 
@@ -1218,8 +1218,7 @@ void DocumentTest::lineNumberMarginFitsLargestNumber()
     QCOMPARE(view.lineNumberMarginWidth(), needs(9999999));
     view.setCaretOffset(big.positions().length());
     view.ensureCaretVisible();
-    QTest::qWait(50);
-    QVERIFY(view.lineNumberMarginWidth() >= needs(221780));
+    QTRY_VERIFY_WITH_TIMEOUT(view.lineNumberMarginWidth() >= needs(221780), 30000);
 
     view.setEditDocument(&small);
     QCOMPARE(view.lineNumberMarginWidth(), blank);

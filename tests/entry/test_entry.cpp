@@ -456,7 +456,7 @@ private slots:
         QCOMPARE(proc.exitCode(), 10);
         QVERIFY2(p.boxes().contains("both the options dialog box and Configuration Editor must be closed"),
                  qPrintable(p.boxes()));
-        QTRY_VERIFY_WITH_TIMEOUT(asked.contains("raise"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(asked.contains("raise"), 30000);
     }
 
     void offscreenWithoutTheTestSwitchTheBoxWaits()

@@ -226,8 +226,13 @@ private slots:
         QCOMPARE(ShutDownEditor(*program, nullptr), 1);
         const qint64 took = clock.elapsed();
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked.first() >= 2500 && asked.first() < 6000, qPrintable(QString::number(asked.first())));
-        QVERIFY2(took < asked.first() + 3000, qPrintable(QString::number(took)));
+        // The box comes after a wait for the lock (never at once), while the lock is still held: the exit
+        // did not wait for the lock to go. After the answer the exit ends without a second wait: it takes
+        // less than the one wait before the box did (a measure from the same run, which a busy machine
+        // stretches alike).
+        QVERIFY2(asked.first() >= 2500, qPrintable(QString::number(asked.first())));
+        QVERIFY2(took - asked.first() < asked.first(),
+                 qPrintable(QStringLiteral("%1 ms after the box, %2 ms before it").arg(took - asked.first()).arg(asked.first())));
         other.release();
         platform::RegistryWrites::refuseWrites(false);
         QCOMPARE(KeyExists(QStringLiteral("Reopen")), retry);

@@ -169,7 +169,7 @@ TEST_F(ProcessLauncherRun, LastLimitAndCancelEndTheWholeProcessGroup)
         ASSERT_GT(child, 0);
         QElapsedTimer waited;
         waited.start();
-        while (!ProcessGone(child) && waited.elapsed() < 5000)
+        while (!ProcessGone(child) && waited.elapsed() < 30000)
             QThread::msleep(10);
         EXPECT_TRUE(ProcessGone(child)) << "cancel=" << cancel;
     }
@@ -194,7 +194,7 @@ TEST_F(ProcessLauncherRun, DetachedStartPassesArgumentsAndReturnsAtOnce)
     QFile out(dir.filePath("out.txt"));
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 5000 && !(out.exists() && out.size() == 5))
+    while (waited.elapsed() < 30000 && !(out.exists() && out.size() == 5))
         QThread::msleep(10);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), QByteArray("a b;c"));

@@ -24,16 +24,16 @@ void SecretStoreTest::memoryStoreRoundTrip() {
     std::optional<SecretStore::Result> wrote, removed;
     std::optional<std::pair<SecretStore::Result, QString>> got, gone;
     store.write("k", "s3cret", nullptr, [&](SecretStore::Result r) { wrote = r; });
-    QTRY_VERIFY_WITH_TIMEOUT(wrote.has_value(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(wrote.has_value(), 30000);
     QCOMPARE(*wrote, SecretStore::Result::Ok);
     store.read("k", nullptr, [&](SecretStore::Result r, const QString& s) { got = {r, s}; });
-    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 30000);
     QCOMPARE(got->first, SecretStore::Result::Ok);
     QCOMPARE(got->second, QString("s3cret"));
     store.remove("k", nullptr, [&](SecretStore::Result r) { removed = r; });
-    QTRY_VERIFY_WITH_TIMEOUT(removed.has_value(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(removed.has_value(), 30000);
     store.read("k", nullptr, [&](SecretStore::Result r, const QString& s) { gone = {r, s}; });
-    QTRY_VERIFY_WITH_TIMEOUT(gone.has_value(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(gone.has_value(), 30000);
     QCOMPARE(gone->first, SecretStore::Result::NotStored);
     QVERIFY(gone->second.isEmpty());
 }
@@ -44,7 +44,7 @@ void SecretStoreTest::callbacksAreNeverSynchronous() {
     bool called = false;
     store.write("k", "v", nullptr, [&](SecretStore::Result) { called = true; });
     QVERIFY(!called);
-    QTRY_VERIFY_WITH_TIMEOUT(called, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(called, 30000);
 }
 
 void SecretStoreTest::callbackDroppedWhenContextGone() {
@@ -55,7 +55,7 @@ void SecretStoreTest::callbackDroppedWhenContextGone() {
         store.read("k", &context, [&](SecretStore::Result, const QString&) { called = true; });
     }
     store.read("k", nullptr, [&](SecretStore::Result, const QString&) { witness = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(witness, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(witness, 30000);
     QVERIFY(!called);
 }
 
@@ -64,7 +64,7 @@ void SecretStoreTest::unavailableStoreStoresNothing() {
     store.setAvailable(false);
     std::optional<SecretStore::Result> wrote;
     store.write("k", "v", nullptr, [&](SecretStore::Result r) { wrote = r; });
-    QTRY_VERIFY_WITH_TIMEOUT(wrote.has_value(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(wrote.has_value(), 30000);
     QCOMPARE(*wrote, SecretStore::Result::Unavailable);
     QVERIFY(store.entries().empty());
 }

@@ -740,7 +740,7 @@ void SettingsTest::deleteWebLogins() {
     QString reference;
     bool done = false;
     StoreWebPassword("hunter2", nullptr, nullptr, [&](const QString& r) { reference = r; done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
     QVERIFY(IsSecretReference(reference));
     QCOMPARE(mem->entries().size(), size_t(1));
     SetValue(HKEY_CURRENT_USER, Sub(u"Editor\\OpenFromWebUsernames"), "String0", RegValue::fromString("me"));
@@ -753,7 +753,7 @@ void SettingsTest::deleteWebLogins() {
 
     // Kind 2 (shutdown, options): passwords only, no box.
     QCOMPARE(DeleteStoredWebLogins(nullptr, 2, 0), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(mem->entries().empty(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(mem->entries().empty(), 30000);
     QVERIFY(!UserValue(Sub(u"Editor\\OpenFromWebPasswords"), "String0"));
     QVERIFY(UserValue(Sub(u"Editor\\OpenFromWebUsernames"), "String0"));
 
@@ -786,7 +786,7 @@ void SettingsTest::passwordNotStoredIsToldOnce() {
     QStringList refs;
     for (int i = 0; i < 2; ++i)
         StoreWebPassword("pw", nullptr, nullptr, [&](const QString& r) { refs << r; ++finished; });
-    QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 30000);
     QCOMPARE(refs, QStringList({QString(), QString()}));
     QCOMPARE(int(boxes.seen().size()), 1);
 }

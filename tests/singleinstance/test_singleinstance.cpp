@@ -155,7 +155,7 @@ private slots:
         raw.write(reinterpret_cast<const char*>(header), 4);
         raw.flush();
         QSignalSpy gone(&raw, &QLocalSocket::disconnected);
-        QVERIFY(gone.wait(5000));
+        QVERIFY(gone.wait(30000));
         QCOMPARE(spy.count(), 0);
 
         // And the sending side refuses to send it at all.

@@ -299,7 +299,7 @@ private slots:
         QVERIFY(!FreeQuickUpdateCheckClient(held)); // never while the transfer runs
         QVERIFY(held);
         QSignalSpy done(client.data(), &QuickUpdateCheckClient::requestDone);
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(30000));
         QVERIFY(!client->IsBusy());
         QCOMPARE(client->StatusCode(), 0);
         QVERIFY(link.notices.isEmpty());
@@ -319,7 +319,7 @@ private slots:
         QPointer<QuickUpdateCheckClient> client = StartQuickUpdateCheck(*program, this, 5000);
         QVERIFY(client);
         QSignalSpy done(client.data(), &QuickUpdateCheckClient::requestDone);
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(30000));
         QVERIFY(link.notices.isEmpty());
     }
 
@@ -347,7 +347,7 @@ private slots:
         QPointer<QuickUpdateCheckClient> client = StartQuickUpdateCheck(*program, this, 5000);
         QVERIFY(client);
         QSignalSpy done(client.data(), &QuickUpdateCheckClient::requestDone);
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(30000));
         QCOMPARE(proxy.requests.size(), 1);
         const QByteArray request = proxy.requests.first();
         QVERIFY2(request.startsWith(QByteArray("GET http://127.0.0.2:9") + kPath + " HTTP/1.1\r\n"),

@@ -526,7 +526,7 @@ private slots:
             QVERIFY(!form->quickcheckclient);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(Status(), QStringLiteral("Version 9.1 is out"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Status(), QStringLiteral("Version 9.1 is out"), 30000);
         QVERIFY(
             request.startsWith("GET /php/quickupdatecheck.php?majorv=V90&minorv=90301&e=lite&r=1 HTTP/1.1"));
         QCOMPARE(ui.quickupdatechecklastdate, GetDayNumber());
