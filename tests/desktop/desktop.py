@@ -111,6 +111,7 @@ class DesktopSession:
         self.width, self.height, self.with_wm = width, height, wm
         self.procs = []
         self.servers = []
+        self._mapped = set()
         self.root = tempfile.mkdtemp(prefix="quorin-desktop.")
         self.env = dict(os.environ)
         for sub in ("home", "config", "data", "cache", "runtime", "tmp", "etc-xdg", "stand-ins",
@@ -464,7 +465,26 @@ class DesktopSession:
         self.xdotool("key", "--clearmodifiers", "--delay", "40", *keys)
         time.sleep(delay * SLOWDOWN)
 
+    def _map_letters(self, text):
+        """Letters the keyboard map lacks get keys of their own for the whole session. Left to itself,
+        xdotool binds such a letter to a spare key for the one press and takes the binding back at once;
+        a program that reads the map late (a busy machine) then sees another letter or none."""
+        wanted = sorted({c for c in text if ord(c) > 126} - self._mapped)
+        if not wanted:
+            return
+        need("xmodmap")
+        if not hasattr(self, "_spare"):
+            self._spare = 255
+        lines = []
+        for c in wanted:
+            lines.append("keycode %d = U%04X" % (self._spare, ord(c)))
+            self._spare -= 1
+        subprocess.run(["xmodmap", "-"], input="\n".join(lines) + "\n", env=self.env, text=True,
+                       check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self._mapped |= set(wanted)
+
     def type_text(self, text, delay=0.2):
+        self._map_letters(text)
         self.xdotool("type", "--clearmodifiers", "--delay", "30", text)
         time.sleep(delay * SLOWDOWN)
 
