@@ -8,6 +8,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
 
@@ -31,13 +32,8 @@ def test_dropped_files_show_their_progress():
         body = "".join("<p>Paragraph %d of a page that takes a moment to open and colour.</p>\n" % i
                        for i in range(30000))
         pages = [s.write_file("drop%02d.html" % i, "<html><body>\n" + body + "</body></html>\n") for i in range(12)]
-        p = s.start_quorin()
-        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
-        s.dismiss_startup_windows()
-        win = s.wait_window(MAIN, timeout=20, proc=p)
-        s.activate(win)
-        s.wait_active(MAIN)
-        time.sleep(1.0)
+        p, win = start_with(s)
+        s.wait_still(win, "quorin to settle after its start")
         area = status_text_area(s, win)
         before = grab(s, area)
         samples = []

@@ -6,6 +6,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
+from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
 OPTIONS = r"^Tagsmith Integrated Editor Options$"
@@ -13,13 +14,8 @@ OPTIONS = r"^Tagsmith Integrated Editor Options$"
 
 def test_edited_file_type_row_shows_its_text():
     with DesktopSession() as s:
-        p = s.start_quorin()
-        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
-        s.dismiss_startup_windows()
-        win = s.wait_window(MAIN, timeout=20, proc=p)
-        s.activate(win)
-        s.wait_active(MAIN)
-        time.sleep(1.0)
+        p, win = start_with(s)
+        s.wait_still(win, "quorin to settle after its start")
         # Options > Editor Options..., its File Types page.
         ox, oy = s.origin(win)
         s.click(ox + 290, oy + 8)

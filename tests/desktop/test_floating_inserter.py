@@ -6,19 +6,15 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
 BAR = r"^Tag Inserter$"
 
 
 def start(s):
-    p = s.start_quorin()
-    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
-    s.dismiss_startup_windows()
-    win = s.wait_window(MAIN, timeout=20, proc=p)
-    s.activate(win)
-    s.wait_active(MAIN)
-    time.sleep(1.0)
+    p, win = start_with(s)
+    s.wait_still(win, "quorin to settle after its start")
     return p, win
 
 

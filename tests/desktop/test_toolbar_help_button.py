@@ -7,6 +7,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
 INTERFACE_KEY = "Software\\Orvane\\Tagsmith Lite v6\\Editor\\Interface"
@@ -40,13 +41,8 @@ def test_help_button_drop_down_checks_for_updates():
             return 200, b"\n"
 
         s.set_registry_string(INTERFACE_KEY, "UpdateServerAddress", s.serve(answer))
-        p = s.start_quorin()
-        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
-        s.dismiss_startup_windows()
-        win = s.wait_window(MAIN, timeout=20, proc=p)
-        s.activate(win)
-        s.wait_active(MAIN)
-        time.sleep(1.0)
+        p, win = start_with(s)
+        s.wait_still(win, "quorin to settle after its start")
         asked.clear()  # a start-up check may have come first
         x, y = help_button_arrow(s, win)
         s.click(x, y)
