@@ -244,6 +244,10 @@ int main(int argc, char** argv)
     if (splashwindow)
         delete splashwindow.data();
     SetWindowServices(nullptr);
+    // Progress windows closed after shutdown's own clean-up wait in the run-time state's list, unparented
+    // and hidden: they go from there first, or the window sweep below would delete them and the list a
+    // second time.
+    if (theprogram && theprogram->volatileinfo) theprogram->volatileinfo->FreeDeferredObjects();
     // Every window goes before the engine library: a window the engine made, or one it is connected to,
     // must never outlive the code behind it.
     delete form.data();

@@ -325,7 +325,7 @@ TEST(CodePages, DetectionOrder) {
         {"plain ascii is the ansi page", QByteArray("<p>plain</p>"), 1250, false},
         {"utf-16 le without a signature", QByteArray("<\0p\0>\0", 6), 1200, false},
         {"utf-16 be without a signature", QByteArray("\0<\0p\0>", 6), 1201, false},
-        {"utf-16 le, not all ascii", QByteArray("<\0p\0>\0\x1F\x04 \0\x1F\x04<\0/\0", 18), 1200, false},
+        {"utf-16 le, not all ascii", QByteArray("<\0p\0>\0\x1F\x04 \0\x1F\x04<\0/\0", 16), 1200, false},
         {"a stray zero byte in 8-bit text", QByteArray("ab\0cd\xb1\r\nlast", 12), 1250, false},
         // The prober takes this for Greek; its punctuation bytes would be C1 controls there.
         {"western bytes the prober misreads", QByteArray("Bytes without a declared charset: \x81\x8d\x8f\x90\x9d "
