@@ -10,10 +10,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QHoverEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -49,8 +54,22 @@ QMenu* TopLevelMenu(QToolBar* toolbar, const QString& caption) {
     QAction* a = menu->menuAction();
     toolbar->addAction(a);
     // The menu opens on a plain click, as a menu bar's would.
-    if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(a)))
+    if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(a))) {
         button->setPopupMode(QToolButton::InstantPopup);
+        // The open menu holds the pointer, so the button never hears that the pointer left it and stays
+        // drawn raised after the menu closes; once the menu has gone it is told where the pointer is.
+        QObject::connect(menu, &QMenu::aboutToHide, button, [button = QPointer<QToolButton>(button)] {
+            QTimer::singleShot(0, button, [button] {
+                if (!button || button->rect().contains(button->mapFromGlobal(QCursor::pos()))) return;
+                button->setAttribute(Qt::WA_UnderMouse, false);
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(button, &leave);
+                QHoverEvent hoverleave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1));
+                QCoreApplication::sendEvent(button, &hoverleave);
+                button->update();
+            });
+        });
+    }
     return menu;
 }
 
