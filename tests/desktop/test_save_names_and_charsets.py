@@ -6,17 +6,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
 
 
 def start_quorin(s, *files):
-    p = s.start_quorin(*files)
-    s.wait_window(r"^Tagsmith", timeout=40, proc=p)
-    s.dismiss_startup_windows()
-    win = s.wait_window(MAIN, timeout=20, proc=p)
-    s.activate(win)
-    s.wait_active(MAIN)
+    p, win = start_with(s, *files)
     x, y, w, h = s.geometry(win)
     s.click(x + w // 2, y + h // 2)  # the keyboard in the editor
     return p, win
