@@ -44,7 +44,7 @@ def start_mirex2(s, path, box=None):
     win = s.wait_window(MIREX, timeout=40, proc=p)
     s.activate(win)
     s.wait_active(MIREX)
-    time.sleep(1.0)  # the deferred loader's first steps
+    s.wait_still(win, "mirex2 to finish loading the document")  # the deferred loader's steps
     return p, win
 
 
