@@ -21,6 +21,7 @@
 #include "side_panel.h"
 #include "tool_bars.h"
 
+#include "OpenProgress.h"
 #include "StandardDialogs.h"
 
 #include <QAction>
@@ -680,7 +681,7 @@ void TfrmMain::OpenPendingDocuments() {
         return;
     }
     // A box or dialog is up (a question of an earlier document, the close question): its answer first.
-    if (QApplication::activeModalWidget()) {
+    if (QApplication::activeModalWidget() || platform::openProgressRunning()) {
         QTimer::singleShot(100, this, &TfrmMain::OpenPendingDocuments);
         return;
     }

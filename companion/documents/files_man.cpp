@@ -9,6 +9,7 @@
 
 #include "CodePages.h"
 #include "EditTextWriter.h"
+#include "OpenProgressNotice.h"
 #include "DialogSeam.h"
 #include "RegularFile.h"
 #include "SafeFileWriter.h"
@@ -58,10 +59,10 @@ bool samePath(const QString& a, const QString& b) {
 
 QString folderWithSlash(const QString& path) { return platform::withTrailingSlash(QFileInfo(path).absolutePath()); }
 
-bool isHtmlOrXmlExtension(const QString& ext) {
+bool isHtmlOrXmlExtension(const QString& ext, const TSettings& settings) {
     if (ext.isEmpty())
         return false;
-    for (const TLanguageRow& row : Settings().Languages)
+    for (const TLanguageRow& row : settings.Languages)
         if ((row.Language == QLatin1String("HTML") || row.Language == QLatin1String("XML")) &&
             row.Extensions.contains(ext))
             return true;
@@ -128,7 +129,7 @@ TLoadedText DecodeDocumentBytes(const QByteArray& bytes, const QString& path, co
         cp = cpUtf8; // a signature decides before any declaration
     } else {
         const bool lettersOnly =
-            !settings.AlwaysCheckCharset && !isHtmlOrXmlExtension(suffixWithDot(path).toLower());
+            !settings.AlwaysCheckCharset && !isHtmlOrXmlExtension(suffixWithDot(path).toLower(), settings);
         cp = DetectCodePage(bytes, lettersOnly);
         // A declaration of UTF-16 in bytes that are not UTF-16 (they could not hold it readably): the
         // file is read as the letters say, and written back so, not rewritten whole as UTF-16.
@@ -348,31 +349,55 @@ bool OpenDocumentFileForReading(QWidget* owner, QFile& file, const QString& path
     return false;
 }
 
-int LoadDocumentFile(TDocumentHost& form, const QString& path) {
+int LoadDocumentFile(TDocumentHost& form, const QString& path, bool mayEmpty) {
     QFile f;
     if (!OpenDocumentFileForReading(form.DocumentWindow(), f, path))
         return -1;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        MessageBox(form.DocumentWindow(), QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, f.errorString()),
+    // A big file is read, decoded and handed to the editor a slice at a time, the window answering, with
+    // a notice (and its Cancel) once that takes a while. A document that held a text of its own is not
+    // left empty: its open can be stopped only before the new text goes in.
+    platform::OpenProgressNotice progress(
+        form.DocumentWindow(), QFileInfo(path).fileName(),
+        {QStringLiteral("Otwieranie pliku"), QStringLiteral("Wczytywanie pliku %1... %2%"),
+         QStringLiteral("Rozpoznawanie kodowania pliku %1..."), QStringLiteral("Przekazywanie pliku %1 do edytora... %2%"),
+         QStringLiteral("Anuluj")},
+        mayEmpty);
+    QByteArray bytes;
+    QString why;
+    bool stopped = false;
+    if (!platform::readFileInSlices(f, bytes, &why, &stopped)) {
+        if (stopped)
+            return kLoadStopped;
+        MessageBox(form.DocumentWindow(), QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, why),
                    QStringLiteral("Błąd odczytu"), MsgIcon::Error);
         return -1;
     }
     f.close();
     // A UTF-8 file's bytes go to the editor as they are: the editor holds UTF-8 itself, so a decoded copy
-    // and its conversion back would only double the memory of a big file for a moment.
-    TLoadedText loaded = DecodeDocumentBytes(bytes, path, Settings(), true);
+    // and its conversion back would only double the memory of a big file for a moment. A big file is
+    // decoded on a thread of its own, with a copy of the settings it reads.
+    TLoadedText loaded;
+    {
+        const TSettings settings = Settings();
+        if (!platform::runOffWindowThread(bytes.size(), [&loaded, &bytes, &path, &settings] {
+                loaded = DecodeDocumentBytes(bytes, path, settings, true);
+            }))
+            return kLoadStopped;
+    }
     bytes = QByteArray(); // decoded: the file's bytes need not stay beside the text while the editor takes it
     TMirexDocument* doc = form.ActiveDocument();
     doc->Doc.setReadOnly(false);
     // A fresh load is no edit: nothing of it goes into the undo history.
     if (loaded.AsUtf8) {
-        doc->Doc.setUtf8Text(loaded.Utf8);
+        if (!doc->Doc.setUtf8Text(loaded.Utf8))
+            return kLoadStopped;
         doc->Doc.setTypedLineBreak(detectLineBreak(QByteArrayView(loaded.Utf8)));
     } else {
-        doc->Doc.setText(loaded.Text);
+        if (!doc->Doc.setText(loaded.Text))
+            return kLoadStopped;
         doc->Doc.setTypedLineBreak(detectLineBreak(loaded.Text));
     }
+    progress.done();  // the questions below are no part of the open's notice
     doc->FileSignature = loaded.FileSignature;
     doc->Unreadable = loaded.Unreadable;
     loaded.Text = QString();
@@ -485,7 +510,7 @@ void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QS
         doc->ReadOnly = false;
         doc->Unreadable = 0;
     } else if (isFile) {
-        cp = LoadDocumentFile(form, filePath);
+        cp = LoadDocumentFile(form, filePath, added || (!doc->hasFile() && form.DocumentText(tab).isEmpty()));
         if (cp < 0) {
             // Nothing was read: the tab keeps what it had, or goes if it was made for this file.
             if (added)

@@ -29,7 +29,11 @@ inline constexpr qint64 kMaxDocumentFileBytes = 256LL * 1024 * 1024;
 // read and one over kMaxDocumentFileBytes are refused with a box that says why, before anything is read.
 bool OpenDocumentFileForReading(QWidget* owner, QFile& file, const QString& path);
 // Loads a file into the active tab's editor; returns the code page (or -1 when it could not be read).
-int LoadDocumentFile(TDocumentHost& form, const QString& path);
+// Stopped by the user (its notice's Cancel) or a close of the window: nothing said, nothing loaded.
+inline constexpr int kLoadStopped = -2;
+// `mayEmpty`: the document holds nothing worth keeping, so a stop while the text goes in may leave it
+// empty.
+int LoadDocumentFile(TDocumentHost& form, const QString& path, bool mayEmpty = true);
 // Loads a built-in template into the active tab's editor; returns the code page.
 uint8_t LoadTemplateResource(TDocumentHost& form, const QString& name);
 // Writes the document of `tab` to `path` in its code page. False when nothing was written.

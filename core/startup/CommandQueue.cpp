@@ -9,6 +9,7 @@
 #include "WindowServices.h"
 
 #include <DialogSeam.h>
+#include <OpenProgress.h>
 
 
 #include <QApplication>
@@ -233,6 +234,8 @@ bool CommandQueueHasWork() {
 int ProcessCommandQueue(StringArrayStoreW& queue, WindowServices& host) {
     if (!theprogram) return 0;
     if ((queue.getCount() == 0 && continuation.getStringLength() == 0) || draining) return 1;
+    // A long open is going on between its slices: the queue waits until it has ended.
+    if (platform::openProgressRunning()) return 0;
     std::unique_lock<std::recursive_mutex> lock;
     if (theprogram->queuelock) lock = std::unique_lock<std::recursive_mutex>(*theprogram->queuelock);
     DrainGuard guard;

@@ -8,6 +8,7 @@
 #include "EditDocument.h"
 #include "EditView.h"
 #include "EncodingDialog.h"
+#include "OpenProgressNotice.h"
 #include "FileCommandsInternal.h"
 #include "FileDialogs.h"
 #include "TextConversions.h"
@@ -169,7 +170,28 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
         // A document opened behind the others (the last session's, all but the last of several chosen)
         // gets its text into the editor when it is first shown or asked for, or in idle time before.
         const bool behind = flags & openflag::NotSelected;
-        if (document->LoadFromFile(StrStoreW(name), kLoadWithCodePage | (behind ? kLoadTextWhenShown : 0)) == 0) {
+        int loaded = 0;
+        bool stopped = false;
+        {
+            // A big file is read and handed to the editor a slice at a time, the window answering, with
+            // a notice (and its Cancel) once that takes a while. The document is new: a stop leaves no tab.
+            platform::OpenProgressNotice progress(
+                this, QStringLiteral("\"%1\"").arg(QFileInfo(name).fileName()),
+                {QStringLiteral("Tagsmith: Opening"), QStringLiteral("Reading %1... %2%"),
+                 QStringLiteral("Checking the encoding of %1..."), QStringLiteral("Loading %1 into the editor... %2%"),
+                 QStringLiteral("Cancel")});
+            loaded = document->LoadFromFile(StrStoreW(name), kLoadWithCodePage | (behind ? kLoadTextWhenShown : 0));
+            stopped = loaded != 0 && progress.stopped();
+        }
+        if (stopped) {
+            document.reset();
+            if (parms->result) *parms->result = nullptr;
+            if (!(flags & openflag::Quiet))
+                ShowStatusMessage(QStringLiteral("Stopped opening \"%1\".").arg(name), noticeflag::Navy);
+            SafeSetFocus(activeview);
+            return 1;
+        }
+        if (loaded == 0) {
             if (behind && document->editdocument && document->editdocument->isTextPending())
                 ScheduleTextHandOver();
             if (list->addItem(document.get()) < 0)
@@ -258,6 +280,7 @@ void TQuorinQEForm::ScheduleTextHandOver() {
         handovertimer->setObjectName(QStringLiteral("TextHandOverTimer"));
         handovertimer->setInterval(0);
         connect(handovertimer, &QTimer::timeout, this, [this, timer = handovertimer.data()] {
+            if (platform::openProgressRunning()) return;  // a long open first: it has the editor meanwhile
             PointerArrayManagerW* list = ProgramGone() ? nullptr : DocumentList();
             for (uint32_t i = 0; list && i < list->slotsInUse(); ++i)
                 if (auto* d = list->item<fileinfoclass>(int32_t(i)); d && d->editdocument && d->editdocument->isTextPending()) {

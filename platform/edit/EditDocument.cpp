@@ -2,6 +2,7 @@
 #include "EditDocument.h"
 #include "EditLock.h"
 #include "EditTextWriter.h"
+#include "OpenProgress.h"
 
 #include "RegularFile.h"
 #include "TextFileLimit.h"
@@ -434,15 +435,8 @@ bool EditDocument::readUtf8Slices(qsizetype sliceBytes,
     const auto byteAt = [s](intptr_t at) {
         return static_cast<uchar>(s->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(at)) & 0xFF);
     };
-    sliceBytes = std::max<qsizetype>(sliceBytes, 8);
     for (intptr_t at = 0; at < len;) {
-        intptr_t end = std::min<intptr_t>(len, at + sliceBytes);
-        // A character's continuation bytes go with it (at most three; bytes that are no UTF-8 may run on,
-        // and are cut anywhere after that).
-        for (int more = 0; end < len && more < 3 && (byteAt(end) & 0xC0) == 0x80; ++more)
-            ++end;
-        if (end < len && byteAt(end - 1) == '\r' && byteAt(end) == '\n')
-            ++end;
+        const intptr_t end = utf8SliceEnd(byteAt, len, at, sliceBytes);
         // The range pointer moves the buffer's gap out of this range only, at most the slice itself.
         const char *p = reinterpret_cast<const char *>(
             s->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), static_cast<long>(end - at)));
@@ -453,12 +447,13 @@ bool EditDocument::readUtf8Slices(qsizetype sliceBytes,
     return true;
 }
 
-void EditDocument::putText(const QByteArray &utf8, bool undoable)
+bool EditDocument::putText(const QByteArray &utf8, bool undoable)
 {
     QsciScintillaBase *s = sci();
     const bool ro = readOnly_;
     if (ro)
         s->SendScintilla(SB::SCI_SETREADONLY, 0);
+    bool filled = true;
     if (!undoable)
         s->SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0);
     else
@@ -473,7 +468,24 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
         const qsizetype room = std::clamp<qsizetype>(utf8.size() / 32, 4096, 4 << 20);
         s->SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + room));
         // APPENDTEXT takes a length, so a NUL inside the text does not cut it short.
-        s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+        if (undoable || !openProgressInstalled() || utf8.size() <= kOpenSliceBytes) {
+            s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+        } else {
+            // A file's big text goes in a slice at a time, the window answering between (its notice may
+            // stop it: the document is then left empty, none of the text half in).
+            for (qsizetype at = 0; at < utf8.size();) {
+                const qsizetype end = utf8SliceEnd(QByteArrayView(utf8), at, kOpenSliceBytes);
+                s->SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(end - at), utf8.constData() + at);
+                at = end;
+                if (at < utf8.size() && !tellOpenProgress(OpenStage::Filling, at, utf8.size())) {
+                    filled = false;
+                    s = sci();
+                    s->SendScintilla(SB::SCI_CLEARALL);
+                    break;
+                }
+                s = sci();  // whatever ran meanwhile may have moved the document to another view
+            }
+        }
     }
     if (!undoable) {
         s->SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
@@ -486,6 +498,7 @@ void EditDocument::putText(const QByteArray &utf8, bool undoable)
         s->SendScintilla(SB::SCI_SETREADONLY, 1);
     applyIdleStyling(*this);
     flushTextChanged(this);
+    return filled;
 }
 
 QString EditDocument::held(const QString &text) const
@@ -519,25 +532,25 @@ void EditDocument::setBuiltInLexer(BuiltInLexer lexer)
     emit appearanceChanged();
 }
 
-void EditDocument::setText(const QString &text)
+bool EditDocument::setText(const QString &text)
 {
     marks_.clear();
     lineBreaksJoined_ = false;
     acceptUnreadableBytes();
-    putText(held(text).toUtf8(), false);
+    const bool filled = putText(held(text).toUtf8(), false);
     setModified(false);
+    return filled;
 }
 
-void EditDocument::setUtf8Text(const QByteArray &utf8)
+bool EditDocument::setUtf8Text(const QByteArray &utf8)
 {
-    if (lineBreakPolicy_ == LineBreakPolicy::HoldCrLf) {
-        setText(QString::fromUtf8(utf8));
-        return;
-    }
+    if (lineBreakPolicy_ == LineBreakPolicy::HoldCrLf)
+        return setText(QString::fromUtf8(utf8));
     marks_.clear();
     acceptUnreadableBytes();
-    putText(utf8, false);
+    const bool filled = putText(utf8, false);
     setModified(false);
+    return filled;
 }
 
 void EditDocument::replaceText(const QString &text)
@@ -911,6 +924,8 @@ void EditDocument::takePendingText()
         bytes = QByteArray();
         dropPendingFile();
     }
+    // Checked and counted already: this text goes in whole, whatever progress an open around it shows.
+    const OpenProgressScope whole{OpenProgress()};
     putText(utf8, false);
     utf8 = QByteArray();
     markLineBreaks(pendingLineBreaks_);
@@ -940,6 +955,13 @@ void EditDocument::handOverText()
         (void)sci();  // attaching the worker hands it over
 }
 
+namespace {
+QString openStopped(const QString &path)
+{
+    return QStringLiteral("The opening of \"%1\" was stopped.").arg(path);
+}
+}  // namespace
+
 bool EditDocument::loadFromFile(const QString &path, int codePage, QString *error, HandOver handOver)
 {
     auto file = std::make_unique<QFile>();
@@ -963,6 +985,10 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     }
     // Only the worker (which every new document starts with) may show a document whose text waits.
     bool later = handOver == HandOver::WhenShown;
+    // A big file opened under a progress goes into the editor now, while its notice shows, not later in
+    // one step when it is first shown.
+    if (openProgressInstalled() && file->size() > kOpenSliceBytes)
+        later = false;
     for (const QPointer<EditView> &v : views_)
         if (v && !v->worker_)
             later = false;
@@ -979,7 +1005,13 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
             buffer.resize(qsizetype(got));
         bytes = buffer;
     } else {
-        bytes = file->readAll();
+        QString why;
+        bool stopped = false;
+        if (!readFileInSlices(*file, bytes, &why, &stopped)) {
+            if (error)
+                *error = stopped ? openStopped(path) : QStringLiteral("Cannot read \"%1\": %2").arg(path, why);
+            return false;
+        }
     }
     if (file->error() != QFileDevice::NoError) {
         if (error)
@@ -989,7 +1021,17 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
     DecodedText decoded;
     QByteArray utf8;
     QString why;
-    if (!decodeFileBytesForEditor(bytes, codePage, decoded, utf8, &why)) {
+    bool decodedOk = false;
+    // Charset detection needs the whole bytes: a big file's run on a thread of their own.
+    if (!runOffWindowThread(bytes.size(),
+                            [&bytes, codePage, &decoded, &utf8, &why, &decodedOk] {
+                                decodedOk = decodeFileBytesForEditor(bytes, codePage, decoded, utf8, &why);
+                            })) {
+        if (error)
+            *error = openStopped(path);
+        return false;
+    }
+    if (!decodedOk) {
         if (error)
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, why);
         return false;
@@ -1022,7 +1064,13 @@ bool EditDocument::loadFromFile(const QString &path, int codePage, QString *erro
         textPending_ = false;
         pendingText_ = QByteArray();
         pendingLineBreaks_.clear();
-        putText(utf8, false);
+        if (!putText(utf8, false)) {
+            // Stopped while the text went in: the document is left empty and unmodified, as new.
+            setModified(false);
+            if (error)
+                *error = openStopped(path);
+            return false;
+        }
         markLineBreaks(decoded.otherLineBreaks);
         setModified(false);
     }

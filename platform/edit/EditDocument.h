@@ -90,10 +90,12 @@ public:
     bool readUtf8Slices(qsizetype sliceBytes, const std::function<bool(QByteArrayView slice)> &take) const;
     // Replaces the text as a fresh start (line breaks held by the policy): the undo history is emptied and the
     // document is unmodified afterwards (loading, reloading).
-    void setText(const QString &text);
+    // Under an open's progress (OpenProgress.h) a big text goes in slices; false when the progress
+    // stopped it, the document then empty.
+    bool setText(const QString &text);
     // The same for text that is UTF-8 already (a file's checked bytes): handed to the editor as it is,
     // with no UTF-16 copy between (under HoldCrLf it goes through setText, which holds the line breaks).
-    void setUtf8Text(const QByteArray &utf8);
+    bool setUtf8Text(const QByteArray &utf8);
     // Replaces the text as one undoable edit that marks the document modified (tool output).
     void replaceText(const QString &text);
     // Appends one line (a line break goes between it and the text before, none after); also to a
@@ -219,7 +221,9 @@ public:
     // that second read fail, the document stays empty and read-only, and every save refuses.
     enum class HandOver { Now, WhenShown };
     // Loads a file: code page <= 0 detects it (signature, declared charset, UTF-8, the ANSI code page).
-    // On failure the text stays as it was and `error` says why.
+    // On failure the text stays as it was and `error` says why. Under an open's progress (OpenProgress.h)
+    // a big file is read, decoded and handed to the editor a slice at a time; when the progress stops it,
+    // the load fails, and the text is empty if the stop came while it went in.
     bool loadFromFile(const QString &path, int codePage, QString *error = nullptr, HandOver handOver = HandOver::Now);
     // A text loaded WhenShown that has not gone into the editor yet, and handing it over now.
     bool isTextPending() const { return textPending_; }
@@ -282,7 +286,7 @@ private:
     // A step of undoing or redoing a replaceRanges change (EditDocumentReplace.cpp).
     void onReplaceStep(int token, bool undo);
     void forgetReplaceRecords();
-    void putText(const QByteArray &utf8, bool undoable);
+    bool putText(const QByteArray &utf8, bool undoable);
     void updateEmbeddedCssState();
     void markCssDirty(intptr_t from, intptr_t to);
     QString held(const QString &text) const;
