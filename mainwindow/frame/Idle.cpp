@@ -22,6 +22,7 @@
 
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
+#include <edit/OpenProgress.h>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -72,6 +74,77 @@ void TQuorinQEForm::ApplicationEvents1Idle() {
     }
 }
 
+namespace {
+// Where the reopening of the last session stands between its slices.
+struct ReopenState {
+    StringArrayStoreW list{-1};
+    uint32_t next = 0;
+    uint32_t before = 0;
+    bool running = false;
+    bool continued = false;
+};
+ReopenState& reopening() {
+    static ReopenState state;
+    return state;
+}
+} // namespace
+
+bool TQuorinQEForm::ReopenLastDocumentsStep() {
+    ReopenState& r = reopening();
+    if (!r.running) return true;
+    if (!theprogram || closeaccepted || ProgramGone()) {
+        r.running = false;
+        r.list.clear(true);
+        return true;
+    }
+    // A box or a long open's notice is up: its end first.
+    if (r.continued && (QApplication::activeModalWidget() || platform::openProgressRunning())) {
+        QTimer::singleShot(50, this, [this] { ReopenLastDocumentsStep(); });
+        return false;
+    }
+    volatileclass& v = *theprogram->volatileinfo;
+    QElapsedTimer slice;
+    slice.start();
+    const uint32_t count = r.list.getCount();
+    while (r.next < count) {
+        const uint32_t i = r.next++;
+        const int32_t cp = r.list.getIntValue(int32_t(i), 0);
+        const StrStoreW name(r.list.getText(int32_t(i)));
+        if (OpenDocumentInNewTab(name, cp > 0 ? cp : 0,
+                                 openflag::NoTypeQuestion | openflag::NoValidation | openflag::MoreFollow |
+                                     openflag::NotSelected | openflag::NoRecent) == 2)
+            r.next = count;
+        if (!theprogram || closeaccepted) {
+            r.running = false;
+            return true;
+        }
+        if (r.next < count && (slice.elapsed() >= kOpeningSliceMs || QApplication::activeModalWidget())) {
+            ShowStatusMessage(QStringLiteral("Reopening last opened documents: %1 of %2...").arg(r.next).arg(count),
+                              noticeflag::Green);
+            r.continued = true;
+            QTimer::singleShot(0, this, [this] { ReopenLastDocumentsStep(); });
+            return false;
+        }
+    }
+    r.running = false;
+    r.list.clear(true);
+    // Every tab record whose tab control has a tab shows its first one.
+    PointerArrayManagerW* records = v.tabinfos.get();
+    for (uint32_t i = 0; records && i < records->slotsInUse(); ++i)
+        if (auto* info = records->item<tabinfoclass>(int32_t(i));
+            info && info->tabcontrol && info->tabcontrol->count() > 0)
+            SelectTabWithIndex(info->tabcontrol, 0, selectflag::Batch);
+    UpdateInterface(uiflag::FontsAndColours | uiflag::ResetFonts);
+    const uint32_t reopened = (v.documents ? v.documents->getCount() : 0) - std::min(r.before, v.documents ? v.documents->getCount() : 0);
+    // Nothing reopened (none listed, or none there any more): the notice has nothing to go on about. A
+    // list opened over several turns says how many it opened, as the command line's does.
+    if (reopened == 0)
+        ShowStatusMessage(nullptr, noticeflag::Clear);
+    else if (r.continued)
+        ShowStatusMessage(QStringLiteral("Opened %1 documents.").arg(reopened), noticeflag::Green);
+    return true;
+}
+
 void TQuorinQEForm::CompleteStartup() {
     volatileclass& v = *theprogram->volatileinfo;
     // 1: set first, so that nothing below runs it twice.
@@ -82,29 +155,15 @@ void TQuorinQEForm::CompleteStartup() {
     // 4.
     if (theprogram->prgconfig->configflags40 & configflag::ReopenLastFiles) {
         ShowStatusMessage(u"Reopening last opened documents...", noticeflag::Green);
-        const uint32_t before = v.documents ? v.documents->getCount() : 0;
-        StringArrayStoreW list(-1);
-        list.loadStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored);
-        for (uint32_t i = 0; i < list.getCount(); ++i) {
-            const int32_t cp = list.getIntValue(int32_t(i), 0);
-            const StrStoreW name(list.getText(int32_t(i)));
-            if (OpenDocumentInNewTab(name, cp > 0 ? cp : 0,
-                                     openflag::NoTypeQuestion | openflag::NoValidation |
-                                         openflag::MoreFollow | openflag::NotSelected | openflag::NoRecent) ==
-                2)
-                break;
-            if (!theprogram || closeaccepted) return;
-        }
-        // Every tab record whose tab control has a tab shows its first one.
-        PointerArrayManagerW* records = v.tabinfos.get();
-        for (uint32_t i = 0; records && i < records->slotsInUse(); ++i)
-            if (auto* info = records->item<tabinfoclass>(int32_t(i));
-                info && info->tabcontrol && info->tabcontrol->count() > 0)
-                SelectTabWithIndex(info->tabcontrol, 0, selectflag::Batch);
-        UpdateInterface(uiflag::FontsAndColours | uiflag::ResetFonts);
-        // Nothing reopened (none listed, or none there any more): the notice has nothing to go on about.
-        if (theprogram && (v.documents ? v.documents->getCount() : 0) == before)
-            ShowStatusMessage(nullptr, noticeflag::Clear);
+        ReopenState& r = reopening();
+        r.list.clear(true);
+        r.list.loadStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored);
+        r.next = 0;
+        r.before = v.documents ? v.documents->getCount() : 0;
+        r.running = true;
+        r.continued = false;
+        ReopenLastDocumentsStep();
+        if (!theprogram || closeaccepted) return;
     }
     // 5.
     UpdateTabControls();

@@ -109,6 +109,9 @@ public:
     // --- idle processing --------------------------------------------------------------------------
     void ApplicationEvents1Idle();
     void CompleteStartup();
+    // The last session's documents, a slice of time at a time (a long list goes on in later turns of the
+    // event loop, as the command line's documents do). True once the list has been opened to its end.
+    bool ReopenLastDocumentsStep();
     // Starts idle processing (after the window is built and the start-up has finished).
     void StartIdleProcessing();
     IdleDispatcher* Idle() const { return idle; }

@@ -789,6 +789,39 @@ private slots:
         QCOMPARE(form.LMDTabControl1->currentIndex(), 0);
     }
 
+    // A long last session opens in slices of time like the command line's documents: the start-up goes
+    // on after the first slice, the status bar says how far the reopening got, and says so when it ends;
+    // a big document among them goes into the editor while it opens (not later, in one step).
+    void reopenGoesOnInLaterTurnsWhenItTakesLong()
+    {
+        // Each slice of a big file's open takes a moment more: the first document takes more than a slice.
+        qputenv("QUORIN_TEST_OPEN_SLICE_MS", "300");
+        QTemporaryDir dir;
+        QByteArray big;
+        while (big.size() < 9 * 1024 * 1024)
+            big += "<p>Zażółć gęślą jaźń</p>\r\n";
+        StringArrayStoreW list(-1);
+        for (const QString& p : {WriteFile(dir, "big.html", big), WriteFile(dir, "small.html", "<p>small</p>\n")}) {
+            const std::u16string w = p.toStdU16String();
+            list.addString(w.c_str(), nullptr, StringArrayStoreW::AddAtEnd);
+        }
+        QVERIFY(list.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored));
+        theprogram->prgconfig->configflags40 |= 0x400000;
+        TQuorinQEForm form;
+        form.show();
+        form.CompleteStartup();
+        QTabBar* tabs = form.LMDTabControl1;
+        QCOMPARE(tabs->count(), 1);
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Reopening last opened documents: 1 of 2..."));
+        QVERIFY(!form.GetTabDocument(tabs, 0)->editdocument->isTextPending());
+        QVERIFY(IdleUntil([&] { return tabs->count() == 2; }));
+        QCOMPARE(form.StatusTextStatusBarLabel->text(), QStringLiteral("Opened 2 documents."));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("small.html"));
+        QVERIFY(form.GetTabDocument(tabs, 0)->editdocument->utf8Text() == QByteArrayView(big));
+        qunsetenv("QUORIN_TEST_OPEN_SLICE_MS");
+    }
+
     // Documents opened behind the others (as the last session's are) get their text into the editor
     // when first shown or asked for, or in idle time: every way to them finds the whole text.
     void documentsOpenedBehindHaveTheirWholeText_data()
