@@ -1,13 +1,17 @@
 """Opening one big page in both programs: once the open has taken a while a notice names the file and
 how far it got; Escape stops it, leaving no document for the file and the window answering (another
-open works); the same file opened again runs to its end, and saved unedited gives its bytes back."""
+open works); the same file opened again runs to its end, and saved unedited gives its bytes back. A
+termination signal during a long open stops it and closes the program as its close button does: the
+unsaved edit of another document is asked about and saved."""
 import os
+import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
 from test_file_flows import start_with  # noqa: E402
+from test_menu_walk import settle  # noqa: E402
 
 # Each slice of an open takes a second more, so the notice surely comes and can be met before the end.
 SLOW = {"QUORIN_TEST_OPEN_SLICE_MS": "1000"}
@@ -108,5 +112,59 @@ def test_mirex2_stops_a_long_open_and_opens_it_again():
         assert p.poll() is None, s.log(p)
 
 
+def test_quorin_closes_on_sigterm_during_a_long_open():
+    with DesktopSession() as s:
+        big, draft = s.path("home", "big.html"), s.path("home", "draft.html")
+        data = big_page("\r\n", "\n")
+        with open(big, "wb") as f:
+            f.write(data)
+        with open(draft, "wb") as f:
+            f.write(b"<p>old</p>\n")
+        p = s.start_quorin(draft, extra_env=SLOW)
+        win = settle(s, p, r"^Tagsmith Lite .* - ")
+        s.type_text("new ")
+        s.wait_window(r"draft\.html\*\*", timeout=10)
+        open_by_dialog(s, r"Select File or Files to Open", big)
+        s.wait_window(r"^Tagsmith: Opening$", timeout=60)
+        p.send_signal(signal.SIGTERM)
+        box = s.wait_window(r"Save Changes\?", timeout=60, proc=p)
+        assert not s.windows(r"^Tagsmith: Opening$"), s.all_titles()
+        s.activate(box)
+        s.key("alt+s", delay=0.6)  # Save, then close
+        s.wait_exit(p, timeout=60)
+        with open(draft, "rb") as f:
+            assert f.read().startswith(b"new <p>old</p>")
+        with open(big, "rb") as f:
+            assert f.read() == data
+
+
+def test_mirex2_closes_on_sigterm_during_a_long_open():
+    with DesktopSession() as s:
+        big, draft = s.path("home", "big.html"), s.path("home", "szkic.html")
+        data = big_page("\n", "\r\n")
+        with open(big, "wb") as f:
+            f.write(data)
+        with open(draft, "wb") as f:
+            f.write(b"<p>stare</p>\n")
+        p = s.start_mirex2(draft, extra_env=SLOW)
+        win = s.wait_window(MIREX + r".*szkic\.html", timeout=40, proc=p)
+        s.activate(win)
+        s.type_text("nowe ")
+        s.wait_window(MIREX + r".*szkic\.html \*", timeout=10)
+        open_by_dialog(s, r"^Otwórz plik", big)
+        s.wait_window(r"^Otwieranie pliku$", timeout=60)
+        p.send_signal(signal.SIGTERM)
+        box = s.wait_window(r"^Zamykanie pliku$", timeout=60, proc=p)
+        assert not s.windows(r"^Otwieranie pliku$"), s.all_titles()
+        s.activate(box)
+        s.key("shift+Tab", "space", delay=0.6)  # from the default No to Yes: save
+        s.wait_exit(p, timeout=60)
+        with open(draft, "rb") as f:
+            assert f.read() == b"nowe <p>stare</p>\n"
+        with open(big, "rb") as f:
+            assert f.read() == data
+
+
 if __name__ == "__main__":
-    run([test_quorin_stops_a_long_open_and_opens_it_again, test_mirex2_stops_a_long_open_and_opens_it_again])
+    run([test_quorin_stops_a_long_open_and_opens_it_again, test_mirex2_stops_a_long_open_and_opens_it_again,
+         test_quorin_closes_on_sigterm_during_a_long_open, test_mirex2_closes_on_sigterm_during_a_long_open])
