@@ -11,8 +11,7 @@ namespace platform {
 
 namespace {
 
-OpenProgress &installed()
-{
+OpenProgress& installed() {
     static OpenProgress progress;
     return progress;
 }
@@ -21,40 +20,32 @@ int running = 0;
 
 // A test seam, read once: each slice of an open takes this many milliseconds more, so that a test can
 // see its notice and stop it without a file of gigabytes.
-int extraSliceMs()
-{
+int extraSliceMs() {
     static const int ms = std::clamp(qEnvironmentVariableIntValue("QUORIN_TEST_OPEN_SLICE_MS"), 0, 5000);
     return ms;
 }
 
-}  // namespace
+} // namespace
 
-OpenProgressScope::OpenProgressScope(OpenProgress progress) : previous_(std::move(installed()))
-{
+OpenProgressScope::OpenProgressScope(OpenProgress progress) : previous_(std::move(installed())) {
     installed() = std::move(progress);
 }
 
-OpenProgressScope::~OpenProgressScope()
-{
+OpenProgressScope::~OpenProgressScope() {
     installed() = std::move(previous_);
 }
 
-bool openProgressRunning()
-{
+bool openProgressRunning() {
     return running > 0;
 }
 
-bool openProgressInstalled()
-{
+bool openProgressInstalled() {
     return bool(installed());
 }
 
-bool tellOpenProgress(OpenStage stage, qint64 done, qint64 total)
-{
-    if (!installed())
-        return true;
-    if (const int ms = extraSliceMs())
-        QThread::msleep(ulong(ms));
+bool tellOpenProgress(OpenStage stage, qint64 done, qint64 total) {
+    if (!installed()) return true;
+    if (const int ms = extraSliceMs()) QThread::msleep(ulong(ms));
     // A copy: what runs meanwhile may install another for its own time.
     const OpenProgress progress = installed();
     ++running;
@@ -63,10 +54,8 @@ bool tellOpenProgress(OpenStage stage, qint64 done, qint64 total)
     return go;
 }
 
-bool readFileInSlices(QFile &file, QByteArray &bytes, QString *error, bool *stopped)
-{
-    if (stopped)
-        *stopped = false;
+bool readFileInSlices(QFile& file, QByteArray& bytes, QString* error, bool* stopped) {
+    if (stopped) *stopped = false;
     bytes = QByteArray();
     const qint64 total = std::max<qint64>(0, file.size() - file.pos());
     if (!openProgressInstalled() || total <= kOpenSliceBytes) {
@@ -75,33 +64,29 @@ bool readFileInSlices(QFile &file, QByteArray &bytes, QString *error, bool *stop
         bytes.resize(qsizetype(total));
         qint64 done = 0;
         while (done < total) {
-            const qint64 got = file.read(bytes.data() + done, std::min<qint64>(kOpenSliceBytes, total - done));
-            if (got <= 0)
-                break;  // the end came early (the file shrank) or an error, said below
+            const qint64 got =
+                file.read(bytes.data() + done, std::min<qint64>(kOpenSliceBytes, total - done));
+            if (got <= 0) break; // the end came early (the file shrank) or an error, said below
             done += got;
             if (done < total && !tellOpenProgress(OpenStage::Reading, done, total)) {
                 bytes = QByteArray();
-                if (stopped)
-                    *stopped = true;
+                if (stopped) *stopped = true;
                 return false;
             }
         }
         bytes.resize(qsizetype(done));
         // A file that grew meanwhile gives the rest too, as one read of it would.
-        if (file.error() == QFileDevice::NoError && done == total)
-            bytes.append(file.readAll());
+        if (file.error() == QFileDevice::NoError && done == total) bytes.append(file.readAll());
     }
     if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
+        if (error) *error = file.errorString();
         bytes = QByteArray();
         return false;
     }
     return true;
 }
 
-bool runOffWindowThread(qint64 size, const std::function<void()> &work)
-{
+bool runOffWindowThread(qint64 size, const std::function<void()>& work) {
     if (!openProgressInstalled() || size < kOpenOffThreadBytes) {
         work();
         return true;
@@ -114,25 +99,22 @@ bool runOffWindowThread(qint64 size, const std::function<void()> &work)
     while (!worker->wait(QDeadlineTimer(40))) {
         waited += 40;
         if (go && !tellOpenProgress(OpenStage::Decoding, waited, 0))
-            go = false;  // the decoding cannot be cut short; it ends and is dropped
+            go = false; // the decoding cannot be cut short; it ends and is dropped
     }
     return go;
 }
 
-qsizetype utf8SliceEnd(const std::function<uchar(qsizetype)> &byteAt, qsizetype length, qsizetype at,
-                       qsizetype want)
-{
+qsizetype utf8SliceEnd(const std::function<uchar(qsizetype)>& byteAt, qsizetype length, qsizetype at,
+                       qsizetype want) {
     qsizetype end = std::min(length, at + std::max<qsizetype>(want, 8));
     for (int more = 0; end < length && more < 3 && (byteAt(end) & 0xC0) == 0x80; ++more)
         ++end;
-    if (end < length && end > at && byteAt(end - 1) == '\r' && byteAt(end) == '\n')
-        ++end;
+    if (end < length && end > at && byteAt(end - 1) == '\r' && byteAt(end) == '\n') ++end;
     return end;
 }
 
-qsizetype utf8SliceEnd(QByteArrayView text, qsizetype at, qsizetype want)
-{
+qsizetype utf8SliceEnd(QByteArrayView text, qsizetype at, qsizetype want) {
     return utf8SliceEnd([text](qsizetype i) { return uchar(text[i]); }, text.size(), at, want);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -23,8 +23,8 @@ class OpenProgressScope {
 public:
     explicit OpenProgressScope(OpenProgress progress);
     ~OpenProgressScope();
-    OpenProgressScope(const OpenProgressScope &) = delete;
-    OpenProgressScope &operator=(const OpenProgressScope &) = delete;
+    OpenProgressScope(const OpenProgressScope&) = delete;
+    OpenProgressScope& operator=(const OpenProgressScope&) = delete;
 
 private:
     OpenProgress previous_;
@@ -44,18 +44,18 @@ inline constexpr qint64 kOpenOffThreadBytes = qint64(4) << 20;
 
 // Reads an open file from where it stands to its end, a slice at a time. False on a read error (`error`
 // says) or when the progress stopped it (`stopped` set); `bytes` is then empty.
-bool readFileInSlices(QFile &file, QByteArray &bytes, QString *error, bool *stopped);
+bool readFileInSlices(QFile& file, QByteArray& bytes, QString* error, bool* stopped);
 
 // Runs `work` on a thread of its own while the progress is told (Decoding) and the window answers; in
 // place when no progress is installed or `size` is small. `work` must touch only what it was given.
 // False when the progress asked to stop: the work has ended all the same (its result is to be dropped).
-bool runOffWindowThread(qint64 size, const std::function<void()> &work);
+bool runOffWindowThread(qint64 size, const std::function<void()>& work);
 
 // The end of a slice of about `want` bytes of UTF-8 text starting at `at`: never inside a character (its
 // continuation bytes go with it; bytes that are no UTF-8 may be cut after three) nor between the CR and
 // the LF of a line break. `byteAt` reads the text's bytes; `length` is its size.
-qsizetype utf8SliceEnd(const std::function<uchar(qsizetype)> &byteAt, qsizetype length, qsizetype at,
+qsizetype utf8SliceEnd(const std::function<uchar(qsizetype)>& byteAt, qsizetype length, qsizetype at,
                        qsizetype want);
 qsizetype utf8SliceEnd(QByteArrayView text, qsizetype at, qsizetype want);
 
-}  // namespace platform
+} // namespace platform

@@ -22,9 +22,9 @@ namespace platform {
 
 struct OpenNoticeTexts {
     QString title;
-    QString reading;   // %1 the file's name, %2 the per cent done
-    QString decoding;  // %1 the file's name
-    QString filling;   // %1 the file's name, %2 the per cent done
+    QString reading;  // %1 the file's name, %2 the per cent done
+    QString decoding; // %1 the file's name
+    QString filling;  // %1 the file's name, %2 the per cent done
     QString cancel;
 };
 
@@ -32,10 +32,11 @@ class OpenProgressNotice : public QObject {
 public:
     // `stopWhileFilling` false: once the text goes into the editor the open can no longer be stopped (a
     // document that had a text of its own before must not be left empty).
-    OpenProgressNotice(QWidget *owner, const QString &name, OpenNoticeTexts texts, bool stopWhileFilling = true);
+    OpenProgressNotice(QWidget* owner, const QString& name, OpenNoticeTexts texts,
+                       bool stopWhileFilling = true);
     ~OpenProgressNotice() override;
-    OpenProgressNotice(const OpenProgressNotice &) = delete;
-    OpenProgressNotice &operator=(const OpenProgressNotice &) = delete;
+    OpenProgressNotice(const OpenProgressNotice&) = delete;
+    OpenProgressNotice& operator=(const OpenProgressNotice&) = delete;
 
     // The user (or a close) stopped the open.
     bool stopped() const { return stopped_; }
@@ -43,7 +44,7 @@ public:
     void done();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool progress(OpenStage stage, qint64 done, qint64 total);
@@ -59,4 +60,4 @@ private:
     bool watching_ = false, pumping_ = false, closeAsked_ = false, stopped_ = false;
 };
 
-}  // namespace platform
+} // namespace platform

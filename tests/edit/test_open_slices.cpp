@@ -19,13 +19,12 @@ namespace {
 
 // Over three slices of CR LF text with characters of two to four bytes; a CR LF pair and a four-byte
 // character are put across two slice boundaries, where a careless cut would split them.
-QByteArray bigPage()
-{
+QByteArray bigPage() {
     QByteArray page;
     page.reserve(3 * kOpenSliceBytes + 4096);
     const QByteArray row = QByteArray("<p>Zażółć gęślą jaźń 日本語 \xF0\x9F\x98\x80</p>\r\n");
     // Rows up to `at`, plain letters to fill the rest of the way, then `piece` from there on.
-    const auto upTo = [&](qsizetype at, const QByteArray &piece) {
+    const auto upTo = [&](qsizetype at, const QByteArray& piece) {
         while (page.size() + row.size() <= at)
             page += row;
         page += QByteArray(at - page.size(), 'x');
@@ -42,7 +41,7 @@ struct Call {
     qint64 done, total;
 };
 
-}  // namespace
+} // namespace
 
 class OpenSlicesTest : public QObject {
     Q_OBJECT
@@ -60,8 +59,7 @@ private:
     QTemporaryDir dir_;
 };
 
-void OpenSlicesTest::sliceEndsKeepCharactersAndLineBreaks_data()
-{
+void OpenSlicesTest::sliceEndsKeepCharactersAndLineBreaks_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("want");
     QTest::addColumn<int>("end");
@@ -71,20 +69,19 @@ void OpenSlicesTest::sliceEndsKeepCharactersAndLineBreaks_data()
     QTest::addRow("inside a four-byte character") << QByteArray("abcdef\xF0\x9F\x98\x80xyz") << 8 << 10;
     QTest::addRow("between CR and LF") << QByteArray("abcdefg\r\nxyz") << 8 << 9;
     QTest::addRow("after a lone CR") << QByteArray("abcdefg\rxyz") << 8 << 8;
-    QTest::addRow("continuation bytes that are no UTF-8") << QByteArray("abcdefgh\x80\x80\x80\x80\x80z") << 8 << 11;
+    QTest::addRow("continuation bytes that are no UTF-8")
+        << QByteArray("abcdefgh\x80\x80\x80\x80\x80z") << 8 << 11;
     QTest::addRow("past the end") << QByteArray("abc") << 8 << 3;
 }
 
-void OpenSlicesTest::sliceEndsKeepCharactersAndLineBreaks()
-{
+void OpenSlicesTest::sliceEndsKeepCharactersAndLineBreaks() {
     QFETCH(QByteArray, text);
     QFETCH(int, want);
     QFETCH(int, end);
     QCOMPARE(utf8SliceEnd(QByteArrayView(text), 0, want), qsizetype(end));
 }
 
-void OpenSlicesTest::slicedOpenGivesTheSameDocument_data()
-{
+void OpenSlicesTest::slicedOpenGivesTheSameDocument_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<LineBreakPolicy>("policy");
     const QByteArray page = bigPage();
@@ -95,7 +92,8 @@ void OpenSlicesTest::slicedOpenGivesTheSameDocument_data()
          at = mixed.indexOf("\r\n", at + kOpenSliceBytes / 3))
         mixed.remove(at, 1);
     QTest::addRow("mixed line breaks") << mixed << LineBreakPolicy::HoldCrLf;
-    QTest::addRow("LF kept as it is") << QByteArray(page).replace("\r\n", "\n") << LineBreakPolicy::KeepAsGiven;
+    QTest::addRow("LF kept as it is")
+        << QByteArray(page).replace("\r\n", "\n") << LineBreakPolicy::KeepAsGiven;
     // No UTF-8: the code page is found by looking at the whole bytes (on a thread of its own).
     QByteArray ansi;
     while (ansi.size() < 2 * kOpenSliceBytes)
@@ -103,8 +101,7 @@ void OpenSlicesTest::slicedOpenGivesTheSameDocument_data()
     QTest::addRow("Windows-1250") << ansi << LineBreakPolicy::HoldCrLf;
 }
 
-void OpenSlicesTest::slicedOpenGivesTheSameDocument()
-{
+void OpenSlicesTest::slicedOpenGivesTheSameDocument() {
     QFETCH(QByteArray, bytes);
     QFETCH(LineBreakPolicy, policy);
     const QString path = dir_.filePath(QStringLiteral("big.html"));
@@ -136,17 +133,16 @@ void OpenSlicesTest::slicedOpenGivesTheSameDocument()
         QVERIFY(int(calls[i].stage) >= int(calls[i - 1].stage));
         if (calls[i].stage == calls[i - 1].stage && calls[i].stage != OpenStage::Decoding)
             QVERIFY(calls[i].done > calls[i - 1].done);
-        if (calls[i].stage != OpenStage::Decoding)
-            QVERIFY(calls[i].done < calls[i].total);
+        if (calls[i].stage != OpenStage::Decoding) QVERIFY(calls[i].done < calls[i].total);
     }
     // Saved unedited, the file's bytes come back.
     const QString copy = dir_.filePath(QStringLiteral("copy.html"));
-    QVERIFY(sliced.saveToFile(copy, sliced.codePage(), sliced.hasSignature(), *sliced.fileLineBreak(), &error));
+    QVERIFY(
+        sliced.saveToFile(copy, sliced.codePage(), sliced.hasSignature(), *sliced.fileLineBreak(), &error));
     QVERIFY(testsupport::FileBytes(copy) == bytes);
 }
 
-void OpenSlicesTest::stopLeavesNoHalfText_data()
-{
+void OpenSlicesTest::stopLeavesNoHalfText_data() {
     QTest::addColumn<OpenStage>("stopAt");
     QTest::addColumn<bool>("keepsOldText");
     // Stopped while reading, the document keeps what it had; while its text went in, it is left empty.
@@ -154,8 +150,7 @@ void OpenSlicesTest::stopLeavesNoHalfText_data()
     QTest::addRow("handing over") << OpenStage::Filling << false;
 }
 
-void OpenSlicesTest::stopLeavesNoHalfText()
-{
+void OpenSlicesTest::stopLeavesNoHalfText() {
     QFETCH(OpenStage, stopAt);
     QFETCH(bool, keepsOldText);
     const QString path = dir_.filePath(QStringLiteral("stopped.html"));
@@ -181,15 +176,14 @@ void OpenSlicesTest::stopLeavesNoHalfText()
     QVERIFY(doc.utf8Text() == QByteArrayView(bigPage()));
 }
 
-void OpenSlicesTest::smallFileIsOneStep()
-{
+void OpenSlicesTest::smallFileIsOneStep() {
     const QString path = dir_.filePath(QStringLiteral("small.html"));
     QVERIFY(testsupport::WriteBytes(path, QByteArray("<p>small</p>\r\n").repeated(1000)));
     EditDocument doc;
     int calls = 0;
     OpenProgressScope scope([&](OpenStage, qint64, qint64) {
         ++calls;
-        return false;  // would stop it, were it asked
+        return false; // would stop it, were it asked
     });
     QString error;
     QVERIFY2(doc.loadFromFile(path, 0, &error), qPrintable(error));
