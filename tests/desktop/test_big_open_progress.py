@@ -10,7 +10,6 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
-from test_file_flows import start_with  # noqa: E402
 from test_menu_walk import settle  # noqa: E402
 
 # Each slice of an open takes a second more, so the notice surely comes and can be met before the end.
@@ -61,109 +60,97 @@ def saved_unedited(s, win, path, data):
     assert got == data, "saved %d bytes, expected %d" % (len(got), len(data))
 
 
-def test_quorin_stops_a_long_open_and_opens_it_again():
+# What differs between the two programs: how each starts to its main window, its titles, its own line
+# break (the page's other one is kept line by line), and its answer "save" to the close question.
+QUORIN = {
+    "start": lambda s, *files: s.start_quorin(*files, extra_env=SLOW),
+    "main": r"^Tagsmith Lite .* - ",
+    "open": r"Select File or Files to Open",
+    "notice": r"^Tagsmith: Opening$",
+    "eol": "\r\n", "other_eol": "\n",
+    "modified": r"draft\.html\*\*",
+    "question": r"Save Changes\?", "save": ("alt+s",),
+}
+MIREX2 = {
+    "start": lambda s, *files: s.start_mirex2(*files, extra_env=SLOW),
+    "main": MIREX,
+    "open": r"^Otwórz plik",
+    "notice": r"^Otwieranie pliku$",
+    "eol": "\n", "other_eol": "\r\n",
+    "modified": MIREX + r".*draft\.html \*",
+    "question": r"^Zamykanie pliku$", "save": ("shift+Tab", "space"),  # from the default No to Yes
+}
+
+
+def start(s, prog, *files):
+    p = prog["start"](s, *files)
+    win = settle(s, p, prog["main"])
+    s.activate(win)
+    return p, win
+
+
+def write_pages(s, prog, other_name, other_text):
+    big, other = s.path("home", "big.html"), s.path("home", other_name)
+    data = big_page(prog["eol"], prog["other_eol"])
+    with open(big, "wb") as f:
+        f.write(data)
+    with open(other, "wb") as f:
+        f.write(other_text + prog["eol"].encode())
+    return big, other, data
+
+
+def stops_a_long_open_and_opens_it_again(prog):
     with DesktopSession() as s:
-        big, small = s.path("home", "big.html"), s.path("home", "small.html")
-        data = big_page("\r\n", "\n")
-        with open(big, "wb") as f:
-            f.write(data)
-        with open(small, "wb") as f:
-            f.write(b"<p>small</p>\r\n")
-        p = s.start_quorin(extra_env=SLOW)
-        s.wait_window(r"^Tagsmith", timeout=40, proc=p)
-        s.dismiss_startup_windows()
-        win = s.wait_window(r"^Tagsmith Lite", timeout=20, proc=p)
-        s.activate(win)
-        open_by_dialog(s, r"Select File or Files to Open", big)
-        stop_with_escape(s, r"^Tagsmith: Opening$", r"^Tagsmith Lite", win)
+        big, small, data = write_pages(s, prog, "small.html", b"<p>small</p>")
+        p, win = start(s, prog)
+        open_by_dialog(s, prog["open"], big)
+        stop_with_escape(s, prog["notice"], prog["main"], win)
         # The window answers: another open works, and so does the stopped one again, to its end.
         s.activate(win)
-        open_by_dialog(s, r"Select File or Files to Open", small)
-        s.wait_window(r"^Tagsmith.*small\.html", timeout=30, proc=p)
-        open_by_dialog(s, r"Select File or Files to Open", big)
-        s.wait_window(r"^Tagsmith: Opening$", timeout=60)
-        s.wait_no_window(r"^Tagsmith: Opening$", timeout=180)
-        s.wait_window(r"^Tagsmith.*big\.html", timeout=60, proc=p)
+        open_by_dialog(s, prog["open"], small)
+        s.wait_window(prog["main"] + r".*small\.html", timeout=30, proc=p)
+        open_by_dialog(s, prog["open"], big)
+        s.wait_window(prog["notice"], timeout=60)
+        s.wait_no_window(prog["notice"], timeout=180)
+        s.wait_window(prog["main"] + r".*big\.html", timeout=60, proc=p)
         saved_unedited(s, win, big, data)
         assert p.poll() is None, s.log(p)
+
+
+def closes_on_sigterm_during_a_long_open(prog):
+    with DesktopSession() as s:
+        big, draft, data = write_pages(s, prog, "draft.html", b"<p>old</p>")
+        p, win = start(s, prog, draft)
+        s.type_text("new ")
+        s.wait_window(prog["modified"], timeout=10)
+        open_by_dialog(s, prog["open"], big)
+        s.wait_window(prog["notice"], timeout=60)
+        p.send_signal(signal.SIGTERM)
+        box = s.wait_window(prog["question"], timeout=60, proc=p)
+        assert not s.windows(prog["notice"]), s.all_titles()
+        s.activate(box)
+        s.key(*prog["save"], delay=0.6)
+        s.wait_exit(p, timeout=60)
+        with open(draft, "rb") as f:
+            assert f.read() == b"new <p>old</p>" + prog["eol"].encode()
+        with open(big, "rb") as f:
+            assert f.read() == data
+
+
+def test_quorin_stops_a_long_open_and_opens_it_again():
+    stops_a_long_open_and_opens_it_again(QUORIN)
 
 
 def test_mirex2_stops_a_long_open_and_opens_it_again():
-    with DesktopSession() as s:
-        big, small = s.path("home", "big.html"), s.path("home", "small.html")
-        data = big_page("\n", "\r\n")
-        with open(big, "wb") as f:
-            f.write(data)
-        with open(small, "wb") as f:
-            f.write(b"<p>small</p>\n")
-        p = s.start_mirex2(extra_env=SLOW)
-        win = s.wait_window(MIREX, timeout=40, proc=p)
-        s.activate(win)
-        open_by_dialog(s, r"^Otwórz plik", big)
-        stop_with_escape(s, r"^Otwieranie pliku$", MIREX, win)
-        s.activate(win)
-        open_by_dialog(s, r"^Otwórz plik", small)
-        s.wait_window(MIREX + r".*small\.html", timeout=30, proc=p)
-        open_by_dialog(s, r"^Otwórz plik", big)
-        s.wait_window(r"^Otwieranie pliku$", timeout=60)
-        s.wait_no_window(r"^Otwieranie pliku$", timeout=180)
-        s.wait_window(MIREX + r".*big\.html", timeout=60, proc=p)
-        saved_unedited(s, win, big, data)
-        assert p.poll() is None, s.log(p)
+    stops_a_long_open_and_opens_it_again(MIREX2)
 
 
 def test_quorin_closes_on_sigterm_during_a_long_open():
-    with DesktopSession() as s:
-        big, draft = s.path("home", "big.html"), s.path("home", "draft.html")
-        data = big_page("\r\n", "\n")
-        with open(big, "wb") as f:
-            f.write(data)
-        with open(draft, "wb") as f:
-            f.write(b"<p>old</p>\n")
-        p = s.start_quorin(draft, extra_env=SLOW)
-        win = settle(s, p, r"^Tagsmith Lite .* - ")
-        s.type_text("new ")
-        s.wait_window(r"draft\.html\*\*", timeout=10)
-        open_by_dialog(s, r"Select File or Files to Open", big)
-        s.wait_window(r"^Tagsmith: Opening$", timeout=60)
-        p.send_signal(signal.SIGTERM)
-        box = s.wait_window(r"Save Changes\?", timeout=60, proc=p)
-        assert not s.windows(r"^Tagsmith: Opening$"), s.all_titles()
-        s.activate(box)
-        s.key("alt+s", delay=0.6)  # Save, then close
-        s.wait_exit(p, timeout=60)
-        with open(draft, "rb") as f:
-            assert f.read().startswith(b"new <p>old</p>")
-        with open(big, "rb") as f:
-            assert f.read() == data
+    closes_on_sigterm_during_a_long_open(QUORIN)
 
 
 def test_mirex2_closes_on_sigterm_during_a_long_open():
-    with DesktopSession() as s:
-        big, draft = s.path("home", "big.html"), s.path("home", "szkic.html")
-        data = big_page("\n", "\r\n")
-        with open(big, "wb") as f:
-            f.write(data)
-        with open(draft, "wb") as f:
-            f.write(b"<p>stare</p>\n")
-        p = s.start_mirex2(draft, extra_env=SLOW)
-        win = s.wait_window(MIREX + r".*szkic\.html", timeout=40, proc=p)
-        s.activate(win)
-        s.type_text("nowe ")
-        s.wait_window(MIREX + r".*szkic\.html \*", timeout=10)
-        open_by_dialog(s, r"^Otwórz plik", big)
-        s.wait_window(r"^Otwieranie pliku$", timeout=60)
-        p.send_signal(signal.SIGTERM)
-        box = s.wait_window(r"^Zamykanie pliku$", timeout=60, proc=p)
-        assert not s.windows(r"^Otwieranie pliku$"), s.all_titles()
-        s.activate(box)
-        s.key("shift+Tab", "space", delay=0.6)  # from the default No to Yes: save
-        s.wait_exit(p, timeout=60)
-        with open(draft, "rb") as f:
-            assert f.read() == b"nowe <p>stare</p>\n"
-        with open(big, "rb") as f:
-            assert f.read() == data
-
+    closes_on_sigterm_during_a_long_open(MIREX2)
 
 if __name__ == "__main__":
     run([test_quorin_stops_a_long_open_and_opens_it_again, test_mirex2_stops_a_long_open_and_opens_it_again,
