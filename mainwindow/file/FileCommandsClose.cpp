@@ -255,7 +255,20 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
         if (answer != kButtonSave) return 4;
     }
     const bool hadresults = document->GetStatus(3) == 1;
-    const int8_t reloaded = document->Reload();
+    int8_t reloaded = 0;
+    bool stopped = false;
+    {
+        // A big file is read again a slice at a time with the open's notice. The document keeps its text
+        // until the new one goes in, so the reload can be stopped only before that.
+        platform::OpenProgressNotice progress(this, quoted, OpenNoticeWords(), false);
+        reloaded = document->Reload();
+        stopped = reloaded < 0 && progress.stopped();
+    }
+    if (stopped) {
+        ShowStatusMessage(QStringLiteral("Stopped reloading %1.").arg(quoted), noticeflag::Navy);
+        RefreshCaption(0);
+        return 4;
+    }
     if (reloaded < 0) {
         ShowMessageBox(QStringLiteral("Error reloading %1.").arg(quoted) +
                            (reloaded == -2

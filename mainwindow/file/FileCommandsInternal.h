@@ -7,6 +7,7 @@
 #include "EditView.h"
 #include "FileDialogs.h"
 #include "KvexTDInfo.h"
+#include "OpenProgressNotice.h"
 #include "Options.h"
 #include "ProgramState.h"
 #include "StrStoreW.h"
@@ -44,5 +45,12 @@ struct State {
 inline constexpr int kButtonSave = 100;     // also Reload
 inline constexpr int kButtonDontSave = 101; // also Don't Reload
 inline constexpr int kButtonSaveAll = 102;
+
+// The words of the notice a long open or reload shows (OpenProgressNotice).
+inline platform::OpenNoticeTexts OpenNoticeWords() {
+    return {QStringLiteral("Tagsmith: Opening"), QStringLiteral("Reading %1... %2%"),
+            QStringLiteral("Checking the encoding of %1..."), QStringLiteral("Loading %1 into the editor... %2%"),
+            QStringLiteral("Cancel")};
+}
 
 } // namespace filecommands

@@ -175,11 +175,8 @@ int TQuorinQEForm::AddNewFileTab(AddNewFileTabParmClass* parms) {
         {
             // A big file is read and handed to the editor a slice at a time, the window answering, with
             // a notice (and its Cancel) once that takes a while. The document is new: a stop leaves no tab.
-            platform::OpenProgressNotice progress(
-                this, QStringLiteral("\"%1\"").arg(QFileInfo(name).fileName()),
-                {QStringLiteral("Tagsmith: Opening"), QStringLiteral("Reading %1... %2%"),
-                 QStringLiteral("Checking the encoding of %1..."), QStringLiteral("Loading %1 into the editor... %2%"),
-                 QStringLiteral("Cancel")});
+            platform::OpenProgressNotice progress(this, QStringLiteral("\"%1\"").arg(QFileInfo(name).fileName()),
+                                                  OpenNoticeWords());
             loaded = document->LoadFromFile(StrStoreW(name), kLoadWithCodePage | (behind ? kLoadTextWhenShown : 0));
             stopped = loaded != 0 && progress.stopped();
         }

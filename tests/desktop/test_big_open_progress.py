@@ -37,14 +37,16 @@ def open_by_dialog(s, title, path):
     s.key("Return", delay=0.5)
 
 
-def stop_with_escape(s, notice_title, main_title, win):
+def stop_with_escape(s, notice_title, main_title, win, kept=None):
     notice = s.wait_window(notice_title, timeout=60)
     s.activate(notice)
     s.key("Escape")
     s.wait_no_window(notice_title, timeout=60)
     name = s.window_name(win)
-    if "big.html" in name:
+    if kept is None and "big.html" in name:
         raise DesktopError("the stopped open left a document: %s" % name)
+    if kept is not None and kept not in name:
+        raise DesktopError("the stopped reload lost the document: %s" % name)
 
 
 def saved_unedited(s, win, path, data):
@@ -70,6 +72,7 @@ QUORIN = {
     "eol": "\r\n", "other_eol": "\n",
     "modified": r"draft\.html\*\*",
     "question": r"Save Changes\?", "save": ("alt+s",),
+    "reload": ("alt+f", "l"),  # File, Reload
 }
 MIREX2 = {
     "start": lambda s, *files: s.start_mirex2(*files, extra_env=SLOW),
@@ -113,6 +116,10 @@ def stops_a_long_open_and_opens_it_again(prog):
         s.wait_window(prog["notice"], timeout=60)
         s.wait_no_window(prog["notice"], timeout=180)
         s.wait_window(prog["main"] + r".*big\.html", timeout=60, proc=p)
+        if "reload" in prog:
+            # A reload stopped while the file is read again keeps the document's text as it was.
+            s.key(*prog["reload"])
+            stop_with_escape(s, prog["notice"], prog["main"], win, kept="big.html")
         saved_unedited(s, win, big, data)
         assert p.poll() is None, s.log(p)
 
