@@ -2,10 +2,13 @@
 // the progress told in order, and a stop that leaves no half-loaded text.
 #include "EditDocument.h"
 #include "OpenProgress.h"
+#include "OpenProgressNotice.h"
 
 #include "../support/TestFiles.h"
 
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
 #include <QtTest>
 
 #include <vector>
@@ -54,6 +57,8 @@ private slots:
     void stopLeavesNoHalfText_data();
     void stopLeavesNoHalfText();
     void smallFileIsOneStep();
+    void closeDuringAnOpenStopsItAndComesAfter_data();
+    void closeDuringAnOpenStopsItAndComesAfter();
 
 private:
     QTemporaryDir dir_;
@@ -188,6 +193,48 @@ void OpenSlicesTest::smallFileIsOneStep() {
     QString error;
     QVERIFY2(doc.loadFromFile(path, 0, &error), qPrintable(error));
     QCOMPARE(calls, 0);
+}
+
+void OpenSlicesTest::closeDuringAnOpenStopsItAndComesAfter_data() {
+    QTest::addColumn<bool>("stopWhileFilling");
+    QTest::addColumn<OpenStage>("stage");
+    QTest::addColumn<bool>("stops");
+    QTest::addRow("reading") << true << OpenStage::Reading << true;
+    QTest::addRow("handing over") << true << OpenStage::Filling << true;
+    // A document that had a text of its own: once its new text goes in, the open runs to its end.
+    QTest::addRow("handing over, not to be left empty") << false << OpenStage::Filling << false;
+    QTest::addRow("reading, not to be left empty") << false << OpenStage::Reading << true;
+}
+
+void OpenSlicesTest::closeDuringAnOpenStopsItAndComesAfter() {
+    QFETCH(bool, stopWhileFilling);
+    QFETCH(OpenStage, stage);
+    QFETCH(bool, stops);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bool stopped = false;
+    int steps = 0;
+    {
+        OpenProgressNotice notice(&window, QStringLiteral("big.html"),
+                                  {QStringLiteral("Opening"), QStringLiteral("Reading %1 %2"),
+                                   QStringLiteral("Decoding %1"), QStringLiteral("Filling %1 %2"),
+                                   QStringLiteral("Cancel")},
+                                  stopWhileFilling);
+        // The close comes while the open runs on between its slices.
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+        while (!stopped && steps < 400 && !notice.stopped()) {
+            QThread::msleep(5);
+            stopped = !tellOpenProgress(stage, ++steps, 1000);
+        }
+        QVERIFY(notice.stopped());
+        // Told again, the open stops or goes on as the stage allows.
+        for (int more = 0; more < 3 && !stopped; ++more)
+            stopped = !tellOpenProgress(stage, ++steps, 1000);
+        QCOMPARE(stopped, stops);
+        QVERIFY(window.isVisible()); // the close waits for the open's end
+    }
+    QTRY_VERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(OpenSlicesTest)
