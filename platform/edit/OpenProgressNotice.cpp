@@ -130,7 +130,7 @@ bool OpenProgressNotice::progress(OpenStage stage, qint64 done, qint64 total) {
         switch (stage) {
         case OpenStage::Reading:
             value = part * 40 / 100;
-            label = texts_.reading.arg(name_).arg(part);
+            label = texts_.reading.arg(name_).arg(value);
             break;
         case OpenStage::Decoding:
             value = 45;
@@ -138,7 +138,7 @@ bool OpenProgressNotice::progress(OpenStage stage, qint64 done, qint64 total) {
             break;
         case OpenStage::Filling:
             value = 50 + part / 2;
-            label = texts_.filling.arg(name_).arg(part);
+            label = texts_.filling.arg(name_).arg(value);
             break;
         }
         if (dialog_->labelText() != label) dialog_->setLabelText(label);

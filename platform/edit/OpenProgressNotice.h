@@ -22,9 +22,9 @@ namespace platform {
 
 struct OpenNoticeTexts {
     QString title;
-    QString reading;  // %1 the file's name, %2 the per cent done
+    QString reading;  // %1 the file's name, %2 the per cent of the whole open done
     QString decoding; // %1 the file's name
-    QString filling;  // %1 the file's name, %2 the per cent done
+    QString filling;  // %1 the file's name, %2 the per cent of the whole open done
     QString cancel;
 };
 
