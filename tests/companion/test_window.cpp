@@ -1590,9 +1590,11 @@ private slots:
         QVERIFY(!all->isEnabled());
         QWidget* keys = form->SciEditor->focusProxy();
         form->SciEditor->setFocus();
+        QVERIFY(!form->windowTitle().endsWith(QLatin1String(" *")));
         QTest::keyClicks(keys, QStringLiteral("ab"));
         QTRY_VERIFY(undo->isEnabled());
         QVERIFY(all->isEnabled());
+        QTRY_VERIFY(form->windowTitle().endsWith(QLatin1String(" *")));
         QVERIFY(!copy->isEnabled());
         QTest::keyClick(keys, Qt::Key_Left, Qt::ShiftModifier);
         QTRY_VERIFY(copy->isEnabled());
@@ -1607,6 +1609,7 @@ private slots:
         QTRY_VERIFY(!undo->isEnabled());
         QVERIFY(redo->isEnabled());
         QVERIFY(!all->isEnabled());
+        QTRY_VERIFY(!form->windowTitle().endsWith(QLatin1String(" *")));
         form->SciEditor->redo();
         QTRY_VERIFY(all->isEnabled());
         QVERIFY(paste->isEnabled());
