@@ -310,7 +310,8 @@ void TEditCommands::UpdateStatusBar() {
         const QFrame::Shadow shadow = raised ? QFrame::Raised : QFrame::Sunken;
         if (panel->frameShadow() != shadow)
             panel->setFrameShadow(shadow);
-        const QColor text = QApplication::palette().color(raised ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
+        const QColor text = QApplication::palette().color(raised ? QPalette::Disabled : QPalette::Active,
+                                                          QPalette::WindowText);
         if (panel->palette().color(QPalette::WindowText) != text) {
             QPalette pal = panel->palette();
             pal.setColor(QPalette::WindowText, text);
