@@ -18,7 +18,8 @@
 // Rounds are interleaved (each program once a round) and the figures are medians, each printed beside the
 // floor of the same run: on a shared machine the figures move from run to run, the ratios less.
 // --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
-// --before DIR runs another build's programs in the same rounds.
+// --before DIR runs another build's programs in the same rounds; --typing measures only the open and
+// the keys at the end of the 20 MB page.
 // Saves in UTF-16 and Windows-1250 are quorin's plain saves of pages loaded in them (Save with Encoding
 // writes through the same path once the dialog has chosen). Prints figures and never fails a build.
 #include "../support/BenchPage.h"
@@ -116,7 +117,7 @@ public:
 
     // Launches and drives one run; `steps` picks what is measured after the open.
     Run runOnce(const Program& program, const QString& file, const QString& home, bool saveOnly,
-                int keyCount) {
+                int keyCount, bool typingOnly = false) {
         Run run;
         QProcess p;
         QProcessEnvironment env = benchsupport::privateHome(home);
@@ -154,9 +155,9 @@ public:
                 run.openMs = answeredMs + key.nsecsElapsed() / 1e6;
                 run.openWaitMs = longest_;
                 (void)tipMs;
-                measureSave(p.processId(), program, run);
+                if (!typingOnly) measureSave(p.processId(), program, run);
                 if (!saveOnly) {
-                    measureFind(program, run);
+                    if (!typingOnly) measureFind(program, run);
                     measureTyping(keyCount, run);
                 }
             }
@@ -384,6 +385,8 @@ int main(int argc, char** argv) {
 
     const QStringList args = app.arguments();
     const bool huge = args.contains(QStringLiteral("--200mb"));
+    // --typing: only the open and the keys at the end of the 20 MB page (no save, no find, no other pages).
+    const bool typingOnly = !huge && args.contains(QStringLiteral("--typing"));
     int rounds = huge ? 3 : 5;
     if (const int at = int(args.indexOf(QStringLiteral("--rounds"))); at > 0 && at + 1 < args.size())
         rounds = std::max(1, args.at(at + 1).toInt());
@@ -425,7 +428,7 @@ int main(int argc, char** argv) {
     };
     std::vector<Page> pages{{huge ? QStringLiteral("200 MB page") : QStringLiteral("20 MB page"),
                              work.filePath(QStringLiteral("bench-window.html")), false}};
-    if (!huge) {
+    if (!huge && !typingOnly) {
         pages.push_back({QStringLiteral("the page in UTF-16"),
                          work.filePath(QStringLiteral("bench-window-utf16.html")), true});
         pages.push_back({QStringLiteral("the page in Windows-1250"),
@@ -458,7 +461,8 @@ int main(int argc, char** argv) {
                 if (f.open(QIODevice::WriteOnly)) f.write(bytes[c]);
                 f.close();
                 runs[{c, p}].push_back(
-                    driver.runOnce(programs[p], pages[c].path, home, huge || pages[c].quorinOnly, keyCount));
+                    driver.runOnce(programs[p], pages[c].path, home, huge || pages[c].quorinOnly, keyCount,
+                                   typingOnly));
                 QDir(home).removeRecursively();
             }
 

@@ -304,13 +304,19 @@ void TEditCommands::UpdateActions() {
 void TEditCommands::UpdateStatusBar() {
     platform::EditView* e = form_.SciEditor;
     // INS is raised while typing replaces (the Insert key's state); the lock keys' states are not
-    // offered to programs here, so their panels stay raised.
+    // offered to programs here, so their panels stay raised. This runs on every key and caret move:
+    // a panel is touched only when its look changes (setting a frame repaints and re-measures it).
     auto paint = [](QLabel* panel, bool raised) {
-        panel->setFrameShadow(raised ? QFrame::Raised : QFrame::Sunken);
-        QPalette pal = panel->palette();
-        pal.setColor(QPalette::WindowText, QApplication::palette().color(raised ? QPalette::Disabled : QPalette::Active,
-                                                                          QPalette::WindowText));
-        panel->setPalette(pal);
+        const QFrame::Shadow shadow = raised ? QFrame::Raised : QFrame::Sunken;
+        if (panel->frameShadow() != shadow)
+            panel->setFrameShadow(shadow);
+        const QColor text = QApplication::palette().color(raised ? QPalette::Disabled : QPalette::Active,
+                                                          QPalette::WindowText);
+        if (panel->palette().color(QPalette::WindowText) != text) {
+            QPalette pal = panel->palette();
+            pal.setColor(QPalette::WindowText, text);
+            panel->setPalette(pal);
+        }
     };
     paint(form_.StatusPanels[1], e->overwriteMode());
     paint(form_.StatusPanels[2], true);

@@ -240,8 +240,29 @@ void TfrmMain::RequestCommandUpdate() {
         m_commandUpdate->start();
 }
 
+TfrmMain::TEditorCommandState TfrmMain::EditorCommandState() const {
+    TEditorCommandState state;
+    const TMirexDocument* doc = ActiveDocument();
+    state.Document = doc;
+    state.Page = pcMain ? pcMain->currentIndex() : -1;
+    state.ReadOnly = !doc || doc->ReadOnly || doc->Doc.isReadOnly();
+    if (SciEditor) {
+        state.Selection = SciEditor->hasSelectedText();
+        state.Undo = SciEditor->isUndoAvailable();
+        state.Redo = SciEditor->isRedoAvailable();
+        state.HasText = SciEditor->editDocument() && SciEditor->editDocument()->byteLength() > 0;
+    }
+    return state;
+}
+
+void TfrmMain::RequestEditorCommandUpdate() {
+    if (EditorCommandState() != m_editorCommandState)
+        RequestCommandUpdate();
+}
+
 void TfrmMain::UpdateCommandsNow() {
     m_commandUpdate->stop();
+    m_editorCommandState = EditorCommandState();
     for (const std::function<void()>& update : m_commandUpdaters)
         update();
     for (const std::function<void()>& update : m_fileStateUpdaters)
@@ -251,11 +272,13 @@ void TfrmMain::UpdateCommandsNow() {
 void TfrmMain::WatchForCommandUpdates() {
     const auto request = [this] { RequestCommandUpdate(); };
     connect(m_commandUpdate, &QTimer::timeout, this, [this] {
+        m_editorCommandState = EditorCommandState();
         for (const std::function<void()>& update : m_commandUpdaters)
             update();
     });
-    connect(SciEditor, &platform::EditView::textChanged, this, request);
-    connect(SciEditor, &platform::EditView::cursorPositionChanged, this, request);  // the caret and the selection
+    const auto editorRequest = [this] { RequestEditorCommandUpdate(); };
+    connect(SciEditor, &platform::EditView::textChanged, this, editorRequest);
+    connect(SciEditor, &platform::EditView::cursorPositionChanged, this, editorRequest);  // the caret and the selection
     connect(SciEditor, &platform::EditView::modificationChanged, this, request);
     connect(MultiDoc, &TDocumentTabs::currentChanged, this, request);
     connect(pcMain, &QTabWidget::currentChanged, this, request);

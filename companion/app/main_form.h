@@ -236,6 +236,17 @@ private:
     std::vector<std::function<void()>> m_fileStateUpdaters;
     QTimer* m_commandUpdate = nullptr;
     void WatchForCommandUpdates();
+    // What the command states read from the editor and the document shown in it. A key or a caret move
+    // that leaves all of it as it was (most keys) asks for no update: the updates walk every action.
+    struct TEditorCommandState {
+        const void* Document = nullptr;
+        int Page = -1;
+        bool Selection = false, Undo = false, Redo = false, HasText = false, ReadOnly = false;
+        bool operator==(const TEditorCommandState&) const = default;
+    };
+    TEditorCommandState EditorCommandState() const;
+    void RequestEditorCommandUpdate();
+    TEditorCommandState m_editorCommandState;
 
     std::unique_ptr<TMainCommands> m_commands;
     std::unique_ptr<TEditCommands> m_editCommands;

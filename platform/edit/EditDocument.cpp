@@ -312,6 +312,8 @@ void EditDocument::connectNotifier()
         return;
     for (auto &c : notifierConnections_)
         QObject::disconnect(c);
+    // Changes made while no view was listened to went unseen.
+    cssLookBack_.forget();
     notifier_ = first;
     if (!first)
         return;
@@ -334,6 +336,8 @@ void EditDocument::onModified(int position, int type, const char *, int length, 
     // the text between the notice and the change.
     const int inserted = g_changesAhead ? SB::SC_MOD_BEFOREINSERT : SB::SC_MOD_INSERTTEXT;
     const int deleted = g_changesAhead ? SB::SC_MOD_BEFOREDELETE : SB::SC_MOD_DELETETEXT;
+    if ((type & (inserted | deleted)) && position < cssLookBack_.before)
+        cssLookBack_.forget();
     if (type & inserted) {
         ++textVersion_;
         marks_.textInserted(position, length, (type & SB::SC_PERFORMED_UNDO) != 0);
@@ -385,7 +389,7 @@ void EditDocument::flushEmbeddedCss()
         return;
     const intptr_t from = cssDirtyFrom_, to = cssDirtyTo_;
     cssDirtyFrom_ = cssDirtyTo_ = -1;
-    refreshEmbeddedCss(sci(), from, to);
+    refreshEmbeddedCss(sci(), from, to, &cssLookBack_);
 }
 
 void EditDocument::updateEmbeddedCssState()
@@ -395,6 +399,7 @@ void EditDocument::updateEmbeddedCssState()
     if (active == cssActive_)
         return;
     cssActive_ = active;
+    cssLookBack_.forget();
     if (active) {
         markCssDirty(0, byteLength());
     } else {

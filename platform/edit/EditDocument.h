@@ -5,6 +5,7 @@
 // A document that no view shows works through the hidden worker view. Not a widget.
 #pragma once
 
+#include "EmbeddedCss.h"
 #include "EditPositions.h"
 #include "EditSchemes.h"
 #include "PositionMarks.h"
@@ -344,6 +345,7 @@ private:
     bool cssPending_ = false;
     intptr_t cssDirtyFrom_ = -1;
     intptr_t cssDirtyTo_ = -1;
+    EmbeddedCssLookBack cssLookBack_;
     int codePage_ = -1;
     bool signature_ = false;
     int64_t unreadable_ = 0;

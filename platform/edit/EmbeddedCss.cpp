@@ -41,13 +41,14 @@ size_t findNoCase(std::string_view text, size_t from, std::string_view what)
     return std::string_view::npos;
 }
 
-size_t rfindNoCase(std::string_view text, size_t before, std::string_view what)
+// The last `what` that starts before `before` and at `lowest` or after.
+size_t rfindNoCase(std::string_view text, size_t before, std::string_view what, size_t lowest = 0)
 {
     size_t i = std::min(before, text.size());
-    while (i > 0) {
+    while (i > lowest) {
         i = text.rfind('<', i - 1);
-        if (i == std::string_view::npos)
-            return i;
+        if (i == std::string_view::npos || i < lowest)
+            return std::string_view::npos;
         if (startsWithNoCase(text, i, what))
             return i;
     }
@@ -175,17 +176,28 @@ void clearEmbeddedCss(QsciScintillaBase *sci)
     clearRange(sci, 0, sci->SendScintilla(SB::SCI_GETLENGTH));
 }
 
-void refreshEmbeddedCss(QsciScintillaBase *sci, intptr_t from, intptr_t to)
+void refreshEmbeddedCss(QsciScintillaBase *sci, intptr_t from, intptr_t to, EmbeddedCssLookBack *lookBack)
 {
     const intptr_t length = sci->SendScintilla(SB::SCI_GETLENGTH);
     if (to < 0 || to > length)
         to = length;
     from = std::clamp<intptr_t>(from, 0, length);
     // Look at a window around the edit; the blocks that touch the edit lie in it.
-    const intptr_t winStart = std::max<intptr_t>(0, from - kSearchWindow);
+    intptr_t winStart = std::max<intptr_t>(0, from - kSearchWindow);
     const intptr_t winEnd = std::min(length, to + kSearchWindow);
     if (winEnd <= winStart)
         return;
+    // The text before an earlier edit is as it was: only what came since (and a tag name that may
+    // reach into it) is looked through again, and the window need not reach further back.
+    constexpr intptr_t kTagReach = 8;
+    const bool known = lookBack && lookBack->before >= 0 && lookBack->before <= from + 1;
+    intptr_t lowest = winStart;
+    intptr_t knownOpen = -1;
+    if (known) {
+        lowest = std::max(winStart, lookBack->before - kTagReach);
+        knownOpen = lookBack->open >= winStart && lookBack->open < lowest ? lookBack->open : -1;
+        winStart = knownOpen >= 0 ? knownOpen : lowest;
+    }
     const char *p = reinterpret_cast<const char *>(sci->SendScintilla(
         SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(winStart), static_cast<long>(winEnd - winStart)));
     const std::string_view text(p, static_cast<size_t>(winEnd - winStart));
@@ -194,7 +206,13 @@ void refreshEmbeddedCss(QsciScintillaBase *sci, intptr_t from, intptr_t to)
 
     // Start at the block the edit may be inside, else at the edit.
     size_t scan = editFrom;
-    const size_t open = rfindNoCase(text, editFrom + 1, "<style");
+    size_t open = rfindNoCase(text, editFrom + 1, "<style", static_cast<size_t>(lowest - winStart));
+    if (open == std::string_view::npos && knownOpen >= 0)
+        open = static_cast<size_t>(knownOpen - winStart);
+    if (lookBack) {
+        lookBack->before = from + 1;
+        lookBack->open = open == std::string_view::npos ? -1 : winStart + intptr_t(open);
+    }
     if (open != std::string_view::npos) {
         const size_t close = findNoCase(text, open, "</style");
         if (close == std::string_view::npos || close + 8 >= editFrom)

@@ -17,8 +17,18 @@ constexpr int kCssIndicatorCount = 5;
 inline constexpr const char *kCssIndicatorClasses[kCssIndicatorCount] = {"comment", "tag", "keyword", "string",
                                                                          "number"};
 
+// What a refresh learnt of the text before its edit, so that the next one, after an edit further on
+// (the next key typed), reads only what came since instead of looking back up to 256 KB again. Its
+// keeper forgets it (`forget`) whenever the text before `before` changes.
+struct EmbeddedCssLookBack {
+    intptr_t before = -1;  // the text before this offset is as the last refresh read it; -1: nothing known
+    intptr_t open = -1;    // the last "<style" that starts before `before`, within the look-back; -1: none
+    void forget() { before = open = -1; }
+};
+
 // Re-marks the CSS of every <style> block that touches the byte range [from, to) (to < 0: the end).
-void refreshEmbeddedCss(QsciScintillaBase *sci, intptr_t from, intptr_t to);
+// `lookBack`, when given, is used and brought up to date.
+void refreshEmbeddedCss(QsciScintillaBase *sci, intptr_t from, intptr_t to, EmbeddedCssLookBack *lookBack = nullptr);
 // Removes every CSS mark.
 void clearEmbeddedCss(QsciScintillaBase *sci);
 

@@ -1571,6 +1571,54 @@ private slots:
         QVERIFY(!format->findChild<QToolButton*>(QStringLiteral("tbnStrong"))->isHidden());
     }
 
+    // Keys and caret moves that change what the commands can do still bring their states up to date,
+    // now that the keys that change none of it bring no update: undo and redo, the selection, the
+    // text becoming empty, and a document made read-only noticed at the next caret move.
+    void commandStatesFollowTypingAndTheCaret() {
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->SetDocumentText(0, QString());
+        form->UpdateCommandsNow();
+        QAction* undo = form->Action(QStringLiteral("edtUndo"));
+        QAction* redo = form->Action(QStringLiteral("edtRedo"));
+        QAction* copy = form->Action(QStringLiteral("edtCopy"));
+        QAction* all = form->Action(QStringLiteral("edtSelectAll"));
+        QAction* paste = form->Action(QStringLiteral("edtPaste"));
+        QVERIFY(undo && redo && copy && all && paste);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!all->isEnabled());
+        QWidget* keys = form->SciEditor->focusProxy();
+        form->SciEditor->setFocus();
+        QVERIFY(!form->windowTitle().endsWith(QLatin1String(" *")));
+        QTest::keyClicks(keys, QStringLiteral("ab"));
+        QTRY_VERIFY(undo->isEnabled());
+        QVERIFY(all->isEnabled());
+        QTRY_VERIFY(form->windowTitle().endsWith(QLatin1String(" *")));
+        QVERIFY(!copy->isEnabled());
+        QTest::keyClick(keys, Qt::Key_Left, Qt::ShiftModifier);
+        QTRY_VERIFY(copy->isEnabled());
+        QTest::keyClick(keys, Qt::Key_Right);
+        QTRY_VERIFY(!copy->isEnabled());
+        // More keys that change none of the states leave them right.
+        QTest::keyClicks(keys, QStringLiteral("cd"));
+        QCoreApplication::processEvents();
+        QVERIFY(undo->isEnabled() && !redo->isEnabled() && !copy->isEnabled());
+        while (form->SciEditor->isUndoAvailable())
+            form->SciEditor->undo();
+        QTRY_VERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QVERIFY(!all->isEnabled());
+        QTRY_VERIFY(!form->windowTitle().endsWith(QLatin1String(" *")));
+        form->SciEditor->redo();
+        QTRY_VERIFY(all->isEnabled());
+        QVERIFY(paste->isEnabled());
+        form->ActiveDocument()->ReadOnly = true;
+        QTest::keyClick(keys, Qt::Key_Home);
+        QTRY_VERIFY(!paste->isEnabled());
+        form->ActiveDocument()->ReadOnly = false;
+    }
+
     // Command states follow what changed, at the next turn of the event loop; the files they name (the
     // external programs) are looked at when a menu opens, not on a clock, so an idle window does nothing.
     void commandStatesFollowChangesNotAClock() {

@@ -202,6 +202,33 @@ void SchemesTest::cssInsideStyleElements()
     QCOMPARE(classOf(QStringLiteral("body")), 1);
     QVERIFY(doc.setSyntaxScheme(QString()));
     QCOMPARE(classOf(QStringLiteral("body")), -1);
+
+    // Typed a key at a time, each key refreshed before the next: a sheet whose start tag comes a
+    // letter at a time, a rule typed inside a sheet opened further back, and the start tag taken
+    // away again further back than the keys.
+    QVERIFY(doc.setSyntaxScheme(QStringLiteral("HTML")));
+    doc.setText(QStringLiteral("<p>color: blue;</p>\n"));
+    doc.flushEmbeddedCss();
+    const auto type = [&](const QString &keys) {
+        for (const QChar c : keys) {
+            QTest::keyClicks(&view, QString(c));
+            doc.flushEmbeddedCss();
+        }
+    };
+    view.setCaretOffset(doc.text().size());
+    type(QStringLiteral("<style> b { color: red } "));
+    QCOMPARE(classOf(QStringLiteral("color"), QStringLiteral("<style>")), 2);
+    QCOMPARE(classOf(QStringLiteral("red")), 3);
+    type(QStringLiteral("i { top: 1px }"));
+    QCOMPARE(classOf(QStringLiteral("top")), 2);
+    QCOMPARE(classOf(QStringLiteral("1px")), 4);
+    type(QStringLiteral("</style> p { left: 0 }"));
+    QCOMPARE(classOf(QStringLiteral("left")), -1);
+    doc.removeText(doc.text().indexOf(QStringLiteral("<style>")), 1);
+    doc.flushEmbeddedCss();
+    type(QStringLiteral(" "));
+    QCOMPARE(classOf(QStringLiteral("color"), QStringLiteral("style>")), -1);
+    QCOMPARE(classOf(QStringLiteral("top")), -1);
 }
 
 QTEST_MAIN(SchemesTest)
