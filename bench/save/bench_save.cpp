@@ -4,6 +4,8 @@
 // far the peak rose above what the process held before (the extra memory the save needed).
 //  - quorin: EditDocument::saveToFile, UTF-8, CR LF (the text's own breaks) and LF (each converted).
 //  - quorin in UTF-16 (with its signature): the same slices through the code-page conversion.
+//  - quorin in Windows-1250: the page with its CJK text in ASCII, asked whether it fits the code page and
+//    saved in it, as Ctrl+S and Save with Encoding do.
 //  - mirex2: its UTF-8 save, the buffer written with its breaks kept.
 //  - the whole-text way both used before: the text copied out, converted and encoded whole, then written.
 //  - the floors: a bare write of the same bytes from memory through the same temporary file, flush and
@@ -52,7 +54,8 @@ void resetPeak()
 
 int child(const QString& which, const QString& folder)
 {
-    const QString source = folder + QStringLiteral("/page.html");
+    const bool latin = which == QLatin1String("quorin_1250");
+    const QString source = folder + (latin ? QStringLiteral("/page-latin.html") : QStringLiteral("/page.html"));
     const QString target = folder + QStringLiteral("/saved-") + which + QStringLiteral(".html");
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -83,6 +86,9 @@ int child(const QString& which, const QString& folder)
         ok = doc.saveToFile(target, 65001, false, platform::LineBreak::Lf, &error);
     else if (which == QLatin1String("quorin_utf16"))
         ok = doc.saveToFile(target, 1200, true, platform::LineBreak::CrLf, &error);
+    else if (which == QLatin1String("quorin_1250"))
+        ok = platform::textFitsCodePage(doc, 1250) &&
+             doc.saveToFile(target, 1250, false, platform::LineBreak::CrLf, &error);
     else if (which == QLatin1String("mirex2"))
         ok = platform::writeUtf8ToFile(doc, target, {}, std::nullopt, &error);
     else if (which == QLatin1String("quorin_whole")) {
@@ -127,13 +133,20 @@ int main(int argc, char** argv)
         QFile f(folder.filePath(QStringLiteral("page.html")));
         if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size())
             return 1;
+        QFile latin(folder.filePath(QStringLiteral("page-latin.html")));
+        const QByteArray latinPage = QByteArray(page).replace("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "nihongo");
+        if (!latin.open(QIODevice::WriteOnly) || latin.write(latinPage) != latinPage.size())
+            return 1;
     }
     const QStringList cases = {QStringLiteral("floor_write"),  QStringLiteral("floor_cp"),
                                QStringLiteral("quorin_crlf"),  QStringLiteral("quorin_lf"),
-                               QStringLiteral("quorin_utf16"), QStringLiteral("mirex2"),
+                               QStringLiteral("quorin_utf16"), QStringLiteral("quorin_1250"),
+                               QStringLiteral("mirex2"),
                                QStringLiteral("quorin_whole"), QStringLiteral("mirex2_whole")};
     std::map<QString, std::vector<double>> times, peaks;
-    const int rounds = 7;
+    int rounds = 7;
+    if (const int at = int(args.indexOf(QStringLiteral("--rounds"))); at > 0 && at + 1 < args.size())
+        rounds = std::max(1, args.at(at + 1).toInt());
     for (int round = 0; round < rounds; ++round)
         for (int i = 0; i < cases.size(); ++i) {
             const QString& c = cases[(i + round) % cases.size()];

@@ -614,6 +614,14 @@ bool SaveDocument(TDocumentHost& form, const QString& path, int tab) {
     bool written = false;
     if (cp == cpUtf8) {
         written = platform::writeUtf8ToFile(doc->Doc, target, mark, std::nullopt, &error);
+    } else if (cp == cpUtf16) {
+        // The shared conversion takes the editor's UTF-8 slices straight into the file's units.
+        const Signature form = Utf16Form(signature);
+        const int page = form == Signature::Utf16BE || form == Signature::Utf16BENoMark ? platform::codepage::Utf16BE
+                         : form == Signature::Utf32LE                                  ? platform::codepage::Utf32LE
+                         : form == Signature::Utf32BE                                  ? platform::codepage::Utf32BE
+                                                                                       : platform::codepage::Utf16LE;
+        written = platform::writeTextToFile(doc->Doc, target, page, mark, std::nullopt, &error);
     } else {
         written = platform::writeTextToFile(
             doc->Doc, target, mark, std::nullopt,

@@ -1132,29 +1132,36 @@ bool breaksAlready(QByteArrayView slice, QByteArrayView eol)
     return std::count(p, stop, '\r') == feeds;
 }
 
-// Line breaks in a text (CR LF, LF and a lone CR each count one).
-int64_t lineBreaksIn(QStringView text)
-{
-    int64_t n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
-            ++n;
-    return n;
-}
-
 SaveProgress &saveProgress()
 {
     static SaveProgress progress;
     return progress;
 }
 
+// Line breaks in UTF-8 bytes (CR LF, LF and a lone CR each count one).
+int64_t lineBreaksIn(QByteArrayView bytes)
+{
+    int64_t n = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++n;
+    return n;
+}
+
+// Turns the text's UTF-8 slices (whole characters, line breaks converted) into a file's bytes, appended
+// to `out`; `at` is where the slice starts in the editor's text. Called once more at the end with `last`
+// set and no slice. False refuses the save; `why` then says why.
+using Utf8SliceEncoder =
+    std::function<bool(QByteArrayView slice, intptr_t at, bool last, QByteArray &out, QString *why)>;
+
 // The one save loop: the text read in slices from the editor's buffer, bytes that are no UTF-8 mended
 // into the replacement characters the text shows, the line breaks converted, then either written as
-// they are (UTF-8, no encoder) or handed to an encoder as UTF-16 pieces of whole characters. Each try
-// of the writer (it may have to start again through a named file) gets an encoder of its own.
+// they are (UTF-8, no encoder), handed on as UTF-8 to a code page's conversion, or handed to a program's
+// own encoder as UTF-16 pieces of whole characters. Each try of the writer (it may have to start again
+// through a named file) gets an encoder of its own.
 bool writeSlices(const EditDocument &document, const QString &path, QByteArrayView prefix,
                  std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
-                 QString *error, qsizetype sliceBytes)
+                 const std::function<Utf8SliceEncoder()> &makeUtf8Encoder, QString *error, qsizetype sliceBytes)
 {
     const QByteArrayView eol = lineBreak ? lineBreakBytes(*lineBreak) : QByteArrayView();
     // Saved with its own (first) break, a file of mixed breaks keeps each line's: only the lines it did
@@ -1168,6 +1175,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             if (!prefix.isEmpty() && !put(prefix))
                 return false;
             const TextPieceEncoder encode = makeEncoder ? makeEncoder() : TextPieceEncoder();
+            const Utf8SliceEncoder encodeUtf8 = makeUtf8Encoder ? makeUtf8Encoder() : Utf8SliceEncoder();
             // The pieces made on the way stay the size of a slice whatever the size of the text.
             QByteArray mended, converted, bytes;
             QString wide;
@@ -1187,10 +1195,18 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
                     convertLineBreaks(slice, eol, converted, plan);
                     slice = converted;
                 }
+                if (encodeUtf8) {
+                    bytes.resize(0);  // keeps its room for the next slice
+                    if (!encodeUtf8(slice, intptr_t(done), false, bytes, why)) {
+                        refused = true;
+                        return false;
+                    }
+                    return bytes.isEmpty() || put(bytes);
+                }
                 if (!encode)
                     return put(slice);
                 wide = QString::fromUtf8(slice);
-                bytes.resize(0);  // keeps its room for the next slice
+                bytes.resize(0);
                 if (!encode(wide, false, bytes, why)) {
                     refused = true;
                     return false;
@@ -1207,9 +1223,10 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             });
             if (!read || refused)
                 return false;
-            if (encode) {
+            if (encode || encodeUtf8) {
                 bytes.resize(0);
-                if (!encode(QStringView(), true, bytes, why))
+                if (encode ? !encode(QStringView(), true, bytes, why)
+                           : !encodeUtf8(QByteArrayView(), intptr_t(total), true, bytes, why))
                     return false;
                 if (!bytes.isEmpty() && !put(bytes))
                     return false;
@@ -1235,7 +1252,7 @@ bool writeTextToFile(const EditDocument &document, const QString &path, QByteArr
                      std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
                      QString *error, qsizetype sliceBytes)
 {
-    return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
+    return writeSlices(document, path, prefix, lineBreak, makeEncoder, {}, error, sliceBytes);
 }
 
 bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
@@ -1309,54 +1326,40 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
         return false;
     }
     if (cp == codepage::Utf8)
-        return writeSlices(document, path, prefix, lineBreak, {}, error, sliceBytes);
-    // UTF-16 is the pieces' own form: their units are written as they are (swapped for big-endian), with
-    // no converter between; it holds every character, so nothing is refused.
-    if (cp == codepage::Utf16LE || cp == codepage::Utf16BE) {
-        const bool big = cp == codepage::Utf16BE;
-        const auto makeEncoder = [big]() -> TextPieceEncoder {
-            return [big](QStringView piece, bool, QByteArray &out, QString *) {
-                const qsizetype at = out.size();
-                out.append(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);
-                const bool littleHost = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-                if (big == littleHost)
-                    for (qsizetype i = at; i + 1 < out.size(); i += 2)
-                        std::swap(out[i], out[i + 1]);
-                return true;
-            };
-        };
-        return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
-    }
-    // A converted slice makes three buffers of its own (its UTF-16, the page's bytes, the bytes written),
-    // each as big as it or twice: smaller slices keep them a small part of a big page.
+        return writeSlices(document, path, prefix, lineBreak, {}, {}, error, sliceBytes);
+    // A converted slice makes a buffer of its own (the bytes written, up to twice the slice for UTF-16,
+    // and for a page converted through UTF-16 that and the page's bytes): smaller slices keep them a small
+    // part of a big page.
     sliceBytes = std::min(sliceBytes, kEncodedSliceBytes);
-    const auto makeEncoder = [cp]() -> TextPieceEncoder {
-        // One conversion for the whole text, fed a piece at a time: a page that keeps state between
-        // characters carries it over the pieces' borders.
+    const auto makeEncoder = [cp, &document]() -> Utf8SliceEncoder {
+        // One conversion for the whole text, fed the editor's UTF-8 a slice at a time: a page that keeps
+        // state between characters carries it over the slices' borders, and the characters the page cannot
+        // hold are found in the same pass.
         struct State {
             PieceEncoder encoder;
-            std::string bytes;
-            int64_t linesBefore = 0, unitsBefore = 0;
+            int64_t bytesBefore = 0;
             // The first character the code page cannot hold, and its line; the rest are only counted.
             char32_t refused = 0;
             int64_t refusedLine = 0;
             explicit State(int cp) : encoder(cp) {}
         };
         auto state = std::make_shared<State>(cp);
-        return [state, cp](QStringView piece, bool last, QByteArray &out, QString *why) {
+        return [state, cp, &document](QByteArrayView slice, intptr_t at, bool last, QByteArray &out, QString *why) {
             State &st = *state;
             const int64_t lostBefore = st.encoder.report().substituted;
-            if (!st.encoder.encode(reinterpret_cast<const char16_t *>(piece.utf16()), size_t(piece.size()), st.bytes,
-                                   last))
+            const qsizetype kept = out.size();
+            if (!st.encoder.encodeUtf8(slice.data(), size_t(slice.size()), out, last))
                 return false;
-            if (lostBefore == 0 && st.encoder.report().substituted > 0) {
-                const qsizetype at = qsizetype(std::max<int64_t>(0, st.encoder.report().firstIndex - st.unitsBefore));
-                st.refusedLine = st.linesBefore + lineBreaksIn(piece.first(std::min(at, piece.size()))) + 1;
-                st.refused = at < piece.size() ? piece.mid(at).toUcs4().value(0) : 0;
-            }
-            st.linesBefore += lineBreaksIn(piece);
-            st.unitsBefore += piece.size();
             const ConversionReport &report = st.encoder.report();
+            if (lostBefore == 0 && report.substituted > 0) {
+                // The line is the editor's line of the slice's start and the breaks before the character.
+                const qsizetype in = qsizetype(std::clamp<int64_t>(report.firstIndex - st.bytesBefore, 0, slice.size()));
+                const int64_t firstLine = int64_t(
+                    document.sci()->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)));
+                st.refusedLine = firstLine + lineBreaksIn(slice.first(in)) + 1;
+                st.refused = in < slice.size() ? QString::fromUtf8(slice.sliced(in, std::min<qsizetype>(4, slice.size() - in))).toUcs4().value(0) : 0;
+            }
+            st.bytesBefore += slice.size();
             if (last && report.substituted > 0) {
                 if (why)
                     *why = QStringLiteral("%1 character(s) cannot be written in code page %2; the first is U+%3 on "
@@ -1370,12 +1373,12 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
                 return false;
             }
             // Once a character is refused the file is not kept: the rest is only counted.
-            if (report.substituted == 0)
-                out.append(st.bytes.data(), qsizetype(st.bytes.size()));
+            if (report.substituted > 0)
+                out.resize(kept);
             return true;
         };
     };
-    return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
+    return writeSlices(document, path, prefix, lineBreak, {}, makeEncoder, error, sliceBytes);
 }
 
 bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,

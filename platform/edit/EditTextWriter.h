@@ -23,7 +23,7 @@ bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArr
 // How much of the text one step of a save reads, converts and writes.
 inline constexpr qsizetype kSaveSliceBytes = qsizetype(1) << 20;
 // And of a text converted to another code page on the way.
-inline constexpr qsizetype kEncodedSliceBytes = qsizetype(1) << 16;
+inline constexpr qsizetype kEncodedSliceBytes = qsizetype(1) << 18;
 
 // The same in any code page of the shared table, through one conversion fed a slice at a time. A
 // character the code page cannot hold refuses the save (the old file stays whole); `error` then says how
