@@ -583,6 +583,16 @@ bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::
     return encodeWith(*info, conv, text, count, out, report, defaultChar, true, 0);
 }
 
+// A decoder of UTF-8 that reads every character: QString::fromUtf8 takes a U+FEFF at the start for a
+// signature and drops it. Stateless: a character cut at the end is one U+FFFD, as fromUtf8 reads it.
+constexpr QStringDecoder::Flags kEveryUtf8Character =
+    QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless;
+
+QString utf8ToQString(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, kEveryUtf8Character);
+    return decoder.decode(bytes);
+}
+
 struct PieceEncoder::State {
     const CodePageInfo* info = nullptr;
     ConverterPtr converter; // none for a page of the single-byte tables
@@ -748,16 +758,15 @@ bool PieceEncoder::encodeUtf8(const char* bytes, size_t count, QByteArray& out, 
         st.consumedBytes += int64_t(count);
         return true;
     }
-    if (!st.decoder)
-        st.decoder = std::make_unique<QStringDecoder>(
-            QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    // The decoder keeps a U+FEFF at a piece's start (the editor's own character, no signature).
+    if (!st.decoder) st.decoder = std::make_unique<QStringDecoder>(QStringDecoder::Utf8, kEveryUtf8Character);
+    const auto decode = [&](QChar* to) { return st.decoder->appendToBuffer(to, QByteArrayView(bytes, qsizetype(count))); };
     // UTF-16 is what the decoder gives: its units go out as they are (swapped for big-endian).
     if (cp == codepage::Utf16LE || cp == codepage::Utf16BE) {
         const qsizetype at = out.size();
         out.resize(at + 2 * st.decoder->requiredSpace(qsizetype(count)));
         auto* begin = reinterpret_cast<char16_t*>(out.data() + at);
-        auto* end = reinterpret_cast<char16_t*>(
-            st.decoder->appendToBuffer(reinterpret_cast<QChar*>(begin), QByteArrayView(bytes, qsizetype(count))));
+        auto* end = reinterpret_cast<char16_t*>(decode(reinterpret_cast<QChar*>(begin)));
         out.resize(at + 2 * (end - begin));
         const bool littleHost = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
         if ((cp == codepage::Utf16BE) == littleHost)
@@ -770,7 +779,7 @@ bool PieceEncoder::encodeUtf8(const char* bytes, size_t count, QByteArray& out, 
     if (!st.converter) return false;
     st.wide.resize(st.decoder->requiredSpace(qsizetype(count)));
     QChar* wbegin = st.wide.data();
-    st.wide.resize(st.decoder->appendToBuffer(wbegin, QByteArrayView(bytes, qsizetype(count))) - wbegin);
+    st.wide.resize(decode(wbegin) - wbegin);
     ConversionReport piece;
     static const char16_t none = 0;
     const char16_t* units = st.wide.isEmpty() ? &none : reinterpret_cast<const char16_t*>(st.wide.utf16());

@@ -154,6 +154,11 @@ private:
 // Whether every character of the text has a mapping in the code page.
 bool canEncode(int32_t codePage, const char16_t* text, size_t count);
 
+// UTF-8 as a Qt text, every character kept: QString::fromUtf8 takes a U+FEFF at the start for a signature
+// and drops it, which loses a character of a text (and moves every offset after it). Bytes that are no
+// UTF-8 become U+FFFD, as fromUtf8 makes them.
+QString utf8ToQString(QByteArrayView bytes);
+
 // The same for Qt texts.
 QString decodeToQString(int32_t codePage, const QByteArray& bytes, ConversionReport* report = nullptr);
 QByteArray encodeFromQString(int32_t codePage, const QString& text, ConversionReport* report = nullptr);

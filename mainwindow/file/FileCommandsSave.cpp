@@ -306,7 +306,7 @@ std::optional<platform::EditDocument::Replacement> DeclarationFix(const platform
     // Only the head is read, not a copy of the whole page.
     QString head;
     text.readUtf8Slices(4 * platform::kDeclarationWindow, [&](QByteArrayView slice) {
-        head = QString::fromUtf8(slice).left(platform::kDeclarationWindow);
+        head = platform::utf8ToQString(slice).left(platform::kDeclarationWindow);
         return false;
     });
     static const QRegularExpression xml(

@@ -415,7 +415,7 @@ void EditDocument::onSavePoint(bool)
 
 QString EditDocument::text() const
 {
-    return QString::fromUtf8(utf8Text());
+    return utf8ToQString(utf8Text());
 }
 
 QByteArrayView EditDocument::utf8Text() const
@@ -531,7 +531,7 @@ void EditDocument::setText(const QString &text)
 void EditDocument::setUtf8Text(const QByteArray &utf8)
 {
     if (lineBreakPolicy_ == LineBreakPolicy::HoldCrLf) {
-        setText(QString::fromUtf8(utf8));
+        setText(utf8ToQString(utf8));
         return;
     }
     marks_.clear();
@@ -595,7 +595,7 @@ QString EditDocument::textRange(intptr_t from, intptr_t to) const
         return QString();
     const char *p = reinterpret_cast<const char *>(
         s->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
-    return QString::fromUtf8(p, to - from);
+    return utf8ToQString(QByteArrayView(p, to - from));
 }
 
 QString EditDocument::lineText(int line) const
@@ -1186,7 +1186,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             const SaveProgress progress = saveProgress();
             const auto writeSlice = [&](QByteArrayView slice) {
                 if (firstInvalidUtf8(slice.data(), size_t(slice.size())) >= 0) {
-                    mended = QString::fromUtf8(slice).toUtf8();
+                    mended = utf8ToQString(slice).toUtf8();
                     slice = mended;
                 }
                 // Lines that keep a break of their own are counted through the plan, so only a page of
@@ -1205,7 +1205,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
                 }
                 if (!encode)
                     return put(slice);
-                wide = QString::fromUtf8(slice);
+                wide = utf8ToQString(slice);
                 bytes.resize(0);
                 if (!encode(wide, false, bytes, why)) {
                     refused = true;
@@ -1260,7 +1260,7 @@ bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
 {
     QString wide;
     return document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
-        wide = QString::fromUtf8(slice);
+        wide = utf8ToQString(slice);
         return take(wide);
     });
 }
@@ -1285,7 +1285,7 @@ bool textFitsCodePage(const EditDocument &document, int codePage)
     QString wide;
     return document.readUtf8Slices(kSaveSliceBytes, [&](QByteArrayView slice) {
         if (!holdsAscii) {
-            wide = QString::fromUtf8(slice);
+            wide = utf8ToQString(slice);
             return canEncode(cp, reinterpret_cast<const char16_t *>(wide.utf16()), size_t(wide.size()));
         }
         others.clear();
@@ -1311,7 +1311,7 @@ bool textFitsCodePage(const EditDocument &document, int codePage)
         }
         if (others.isEmpty())
             return true;
-        wide = QString::fromUtf8(others);
+        wide = utf8ToQString(others);
         return canEncode(cp, reinterpret_cast<const char16_t *>(wide.utf16()), size_t(wide.size()));
     });
 }
@@ -1357,7 +1357,7 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
                 const int64_t firstLine = int64_t(
                     document.sci()->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)));
                 st.refusedLine = firstLine + lineBreaksIn(slice.first(in)) + 1;
-                st.refused = in < slice.size() ? QString::fromUtf8(slice.sliced(in, std::min<qsizetype>(4, slice.size() - in))).toUcs4().value(0) : 0;
+                st.refused = in < slice.size() ? utf8ToQString(slice.sliced(in, std::min<qsizetype>(4, slice.size() - in))).toUcs4().value(0) : 0;
             }
             st.bytesBefore += slice.size();
             if (last && report.substituted > 0) {
