@@ -9,7 +9,8 @@
 //  - mirex2: its UTF-8 save, the buffer written with its breaks kept.
 //  - the whole-text way both used before: the text copied out, converted and encoded whole, then written.
 //  - the floors: a bare write of the same bytes from memory through the same temporary file, flush and
-//    rename (what a save must do at least), and cp of the file (which flushes nothing).
+//    rename (what a save must do at least), the same for the page's UTF-16 bytes (twice as many, what
+//    the UTF-16 save writes), and cp of the file (which flushes nothing).
 // Rounds are interleaved; medians. Prints figures; fails nothing.
 #include "EditDocument.h"
 #include "EditTextCodec.h"
@@ -73,6 +74,10 @@ int child(const QString& which, const QString& folder)
         bytes = QByteArray();  // the program holds the text only in its editor
     } else {
         bytes += 'x';
+        if (which == QLatin1String("floor_write_utf16")) {
+            const QString text = QString::fromUtf8(bytes);
+            bytes = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        }
     }
     QString error;
     resetPeak();
@@ -98,7 +103,7 @@ int child(const QString& which, const QString& folder)
              platform::WriteFileSafely(target, out, &error);
     } else if (which == QLatin1String("mirex2_whole"))
         ok = platform::WriteFileSafely(target, doc.text().toUtf8(), &error);
-    else if (which == QLatin1String("floor_write"))
+    else if (which == QLatin1String("floor_write") || which == QLatin1String("floor_write_utf16"))
         ok = platform::WriteFileSafely(target, bytes, &error);
     else if (which == QLatin1String("floor_cp"))
         ok = QProcess::execute(QStringLiteral("cp"), {source, target}) == 0;
@@ -138,7 +143,7 @@ int main(int argc, char** argv)
         if (!latin.open(QIODevice::WriteOnly) || latin.write(latinPage) != latinPage.size())
             return 1;
     }
-    const QStringList cases = {QStringLiteral("floor_write"),  QStringLiteral("floor_cp"),
+    const QStringList cases = {QStringLiteral("floor_write"),  QStringLiteral("floor_write_utf16"), QStringLiteral("floor_cp"),
                                QStringLiteral("quorin_crlf"),  QStringLiteral("quorin_lf"),
                                QStringLiteral("quorin_utf16"), QStringLiteral("quorin_1250"),
                                QStringLiteral("mirex2"),
@@ -161,10 +166,10 @@ int main(int argc, char** argv)
     std::printf("bench_save: the %.1f MB page after one edit, medians of %d interleaved rounds, each case in a "
                 "process of its own\n",
                 pageMb, rounds);
-    std::printf("%-14s %10s %14s %16s %18s\n", "case", "ms", "ratio_to_write", "extra_peak_MB", "peak_per_doc_size");
+    std::printf("%-18s %10s %14s %16s %18s\n", "case", "ms", "ratio_to_write", "extra_peak_MB", "peak_per_doc_size");
     for (const QString& c : cases) {
         const double ms = median(times[c]), mb = median(peaks[c]);
-        std::printf("%-14s %10.1f %14.2f %16.1f %18.3f\n", qPrintable(c), ms, floorMs > 0 ? ms / floorMs : 0, mb,
+        std::printf("%-18s %10.1f %14.2f %16.1f %18.3f\n", qPrintable(c), ms, floorMs > 0 ? ms / floorMs : 0, mb,
                     mb / pageMb);
     }
     return 0;

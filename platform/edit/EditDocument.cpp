@@ -1317,8 +1317,10 @@ bool textFitsCodePage(const EditDocument &document, int codePage)
 }
 
 bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
-                     std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes)
+                     std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes, bool *unwritable)
 {
+    if (unwritable)
+        *unwritable = false;
     const int cp = resolveCodePage(codePage);
     if (!isCodePageSupported(cp)) {
         if (error)
@@ -1331,7 +1333,7 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
     // and for a page converted through UTF-16 that and the page's bytes): smaller slices keep them a small
     // part of a big page.
     sliceBytes = std::min(sliceBytes, kEncodedSliceBytes);
-    const auto makeEncoder = [cp, &document]() -> Utf8SliceEncoder {
+    const auto makeEncoder = [cp, &document, unwritable]() -> Utf8SliceEncoder {
         // One conversion for the whole text, fed the editor's UTF-8 a slice at a time: a page that keeps
         // state between characters carries it over the slices' borders, and the characters the page cannot
         // hold are found in the same pass.
@@ -1344,7 +1346,8 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
             explicit State(int cp) : encoder(cp) {}
         };
         auto state = std::make_shared<State>(cp);
-        return [state, cp, &document](QByteArrayView slice, intptr_t at, bool last, QByteArray &out, QString *why) {
+        return [state, cp, &document, unwritable](QByteArrayView slice, intptr_t at, bool last, QByteArray &out,
+                                                  QString *why) {
             State &st = *state;
             const int64_t lostBefore = st.encoder.report().substituted;
             const qsizetype kept = out.size();
@@ -1361,6 +1364,8 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
             }
             st.bytesBefore += slice.size();
             if (last && report.substituted > 0) {
+                if (unwritable)
+                    *unwritable = true;
                 if (why)
                     *why = QStringLiteral("%1 character(s) cannot be written in code page %2; the first is U+%3 on "
                                           "line %4")
@@ -1388,8 +1393,10 @@ bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArr
 }
 
 bool EditDocument::saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
-                              QString *error) const
+                              QString *error, QString *unwritable) const
 {
+    if (unwritable)
+        unwritable->clear();
     if (codePage < 0) {
         codePage = systemAnsiCodePage();
         signature = false;
@@ -1410,9 +1417,12 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
     }
     // Written from the editor's buffer in slices, the line breaks and the code page converted on the way.
     QString why;
+    bool refused = false;
     const std::string_view mark = signature ? byteOrderMark(resolveCodePage(codePage)) : std::string_view();
     if (!writeTextToFile(*this, path, codePage, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak,
-                         &why)) {
+                         &why, kSaveSliceBytes, &refused)) {
+        if (refused && unwritable)
+            *unwritable = why;
         if (error)
             *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
         return false;
