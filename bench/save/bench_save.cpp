@@ -4,8 +4,9 @@
 // far the peak rose above what the process held before (the extra memory the save needed).
 //  - quorin: EditDocument::saveToFile, UTF-8, CR LF (the text's own breaks) and LF (each converted).
 //  - quorin in UTF-16 (with its signature): the same slices through the code-page conversion.
-//  - quorin in Windows-1250: the page with its CJK text in ASCII, asked whether it fits the code page and
-//    saved in it, as Ctrl+S and Save with Encoding do.
+//  - quorin in Windows-1250: the page with its CJK text in ASCII, saved in it (the characters the code
+//    page cannot hold are looked for in the same pass), as Ctrl+S and Save with Encoding do.
+// --200mb saves a page of 4,000,000 lines instead (about 210 MB); --rounds N sets the rounds.
 //  - mirex2: its UTF-8 save, the buffer written with its breaks kept.
 //  - the whole-text way both used before: the text copied out, converted and encoded whole, then written.
 //  - the floors: a bare write of the same bytes from memory through the same temporary file, flush and
@@ -92,8 +93,7 @@ int child(const QString& which, const QString& folder)
     else if (which == QLatin1String("quorin_utf16"))
         ok = doc.saveToFile(target, 1200, true, platform::LineBreak::CrLf, &error);
     else if (which == QLatin1String("quorin_1250"))
-        ok = platform::textFitsCodePage(doc, 1250) &&
-             doc.saveToFile(target, 1250, false, platform::LineBreak::CrLf, &error);
+        ok = doc.saveToFile(target, 1250, false, platform::LineBreak::CrLf, &error);
     else if (which == QLatin1String("mirex2"))
         ok = platform::writeUtf8ToFile(doc, target, {}, std::nullopt, &error);
     else if (which == QLatin1String("quorin_whole")) {
@@ -133,7 +133,8 @@ int main(int argc, char** argv)
         return child(args[2], args[3]);
 
     QTemporaryDir folder;
-    const QByteArray page = benchpage::makeDocument(400000);
+    const bool huge = args.contains(QStringLiteral("--200mb"));
+    const QByteArray page = benchpage::makeDocument(huge ? 4000000 : 400000);
     {
         QFile f(folder.filePath(QStringLiteral("page.html")));
         if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size())
@@ -143,13 +144,15 @@ int main(int argc, char** argv)
         if (!latin.open(QIODevice::WriteOnly) || latin.write(latinPage) != latinPage.size())
             return 1;
     }
-    const QStringList cases = {QStringLiteral("floor_write"),  QStringLiteral("floor_write_utf16"), QStringLiteral("floor_cp"),
-                               QStringLiteral("quorin_crlf"),  QStringLiteral("quorin_lf"),
-                               QStringLiteral("quorin_utf16"), QStringLiteral("quorin_1250"),
-                               QStringLiteral("mirex2"),
-                               QStringLiteral("quorin_whole"), QStringLiteral("mirex2_whole")};
+    QStringList cases = {QStringLiteral("floor_write"),  QStringLiteral("floor_write_utf16"),
+                         QStringLiteral("floor_cp"),     QStringLiteral("quorin_crlf"),
+                         QStringLiteral("quorin_lf"),    QStringLiteral("quorin_utf16"),
+                         QStringLiteral("quorin_1250"),  QStringLiteral("mirex2")};
+    // The whole-text way needs five times the page: left out of the big page's run.
+    if (!huge)
+        cases << QStringLiteral("quorin_whole") << QStringLiteral("mirex2_whole");
     std::map<QString, std::vector<double>> times, peaks;
-    int rounds = 7;
+    int rounds = huge ? 3 : 7;
     if (const int at = int(args.indexOf(QStringLiteral("--rounds"))); at > 0 && at + 1 < args.size())
         rounds = std::max(1, args.at(at + 1).toInt());
     for (int round = 0; round < rounds; ++round)

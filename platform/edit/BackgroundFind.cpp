@@ -5,8 +5,7 @@
 
 namespace searchengine {
 
-QThread* makeFindThread(std::shared_ptr<FindJob> job)
-{
+QThread* makeFindThread(std::shared_ptr<FindJob> job) {
     QThread* thread = QThread::create([job] {
         FindJob& j = *job;
         j.match = find(j.pattern, j.text, j.from, j.forward, j.rangeStart, j.rangeEnd, &j.control);

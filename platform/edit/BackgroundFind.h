@@ -19,7 +19,7 @@ struct FindJob {
     int64_t rangeStart = 0;
     int64_t rangeEnd = 0;
     bool forward = true;
-    bool wrap = false;  // go on once from the range's other edge when nothing is found
+    bool wrap = false; // go on once from the range's other edge when nothing is found
     // Its stop is the window's Cancel; the thread looks at it between the engine's bounded steps.
     FindControl control;
     // Set by the thread before it ends: the match (none when stopped) and whether it was found on the

@@ -16,18 +16,17 @@ class FindThreadTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void stoppedFindEnds_data()
-    {
+    void stoppedFindEnds_data() {
         QTest::addColumn<QString>("text");
         // Each place reads the rest of its line and finds no "yyy": many long lines, and one line so
         // long that a single match call over it would not end for hours.
-        const QString line = QStringLiteral("<p>") + QStringLiteral("ab ").repeated(3000) + QStringLiteral("</p>\r\n");
+        const QString line =
+            QStringLiteral("<p>") + QStringLiteral("ab ").repeated(3000) + QStringLiteral("</p>\r\n");
         QTest::newRow("many long lines") << line.repeated(3000);
         QTest::newRow("one huge line") << QStringLiteral("ab ").repeated(400000);
     }
 
-    void stoppedFindEnds()
-    {
+    void stoppedFindEnds() {
         QFETCH(QString, text);
         auto job = std::make_shared<FindJob>();
         job->pattern = compile(QStringLiteral("(?=[^<]*[yz]{3})ab"), RegularExpression);
@@ -50,9 +49,9 @@ private slots:
         QCOMPARE(job.use_count(), 1L);
     }
 
-    void finishedFindLeavesItsMatch()
-    {
-        const QString text = QStringLiteral("one two\r\nthree two\r\n").repeated(2000) + QStringLiteral("last zz two");
+    void finishedFindLeavesItsMatch() {
+        const QString text =
+            QStringLiteral("one two\r\nthree two\r\n").repeated(2000) + QStringLiteral("last zz two");
         auto job = std::make_shared<FindJob>();
         job->pattern = compile(QStringLiteral("z+ (?=two)"), RegularExpression);
         job->text = Subject(text);
