@@ -765,12 +765,17 @@ bool PieceEncoder::encodeUtf8(const char* bytes, size_t count, QByteArray& out, 
     if (cp == codepage::Utf16LE || cp == codepage::Utf16BE) {
         const qsizetype at = out.size();
         out.resize(at + 2 * st.decoder->requiredSpace(qsizetype(count)));
-        auto* begin = reinterpret_cast<char16_t*>(out.data() + at);
+        // Decoded in place where the bytes written start on a unit's border (a save's buffer does),
+        // else into the piece's own buffer and copied.
+        const bool inPlace = reinterpret_cast<uintptr_t>(out.data() + at) % alignof(char16_t) == 0;
+        if (!inPlace) st.wide.resize(st.decoder->requiredSpace(qsizetype(count)));
+        auto* begin = inPlace ? reinterpret_cast<char16_t*>(out.data() + at) : reinterpret_cast<char16_t*>(st.wide.data());
         auto* end = reinterpret_cast<char16_t*>(decode(reinterpret_cast<QChar*>(begin)));
-        out.resize(at + 2 * (end - begin));
         const bool littleHost = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
         if ((cp == codepage::Utf16BE) == littleHost)
             for (char16_t* u = begin; u < end; ++u) *u = char16_t((*u >> 8) | (*u << 8));
+        if (!inPlace) std::memcpy(out.data() + at, begin, size_t(end - begin) * 2);
+        out.resize(at + 2 * (end - begin));
         st.consumedBytes += int64_t(count);
         return true;
     }

@@ -471,16 +471,20 @@ TEST(CodePages, Utf8PiecesReadBytesThatAreNoUtf8AsReplacements) {
         {1250, "ab\xC5", "ab?", 1, 2},           // a character cut at the end of the text
         {1250, "\xE6\x97" "x\xC5\xBC", "?x\xBF", 1, 0},
         {1200, "a\xFF", std::string("a\0\xFD\xFF", 4), 0, -1},
+        {1201, "a\xC5\xBC", std::string("\0a\x01\x7C", 4), 0, -1},  // valid ones, swapped for big-endian
         {932, "\xFFx", "?x", 1, 0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.codePage) + ": " + r.expected);
-        PieceEncoder encoder(r.codePage);
-        QByteArray out("kept");
-        ASSERT_TRUE(encoder.encodeUtf8(r.bytes.data(), r.bytes.size(), out, true));
-        EXPECT_EQ(out.toStdString(), "kept" + r.expected);
-        EXPECT_EQ(encoder.report().substituted, r.substituted);
-        EXPECT_EQ(encoder.report().firstIndex, r.firstIndex);
+        // Appended after what the buffer holds, whether that ends on a unit's border or not.
+        for (const char* kept : {"kept", "odd"}) {
+            PieceEncoder encoder(r.codePage);
+            QByteArray out(kept);
+            ASSERT_TRUE(encoder.encodeUtf8(r.bytes.data(), r.bytes.size(), out, true));
+            EXPECT_EQ(out.toStdString(), kept + r.expected);
+            EXPECT_EQ(encoder.report().substituted, r.substituted);
+            EXPECT_EQ(encoder.report().firstIndex, r.firstIndex);
+        }
     }
 }
 
