@@ -6,6 +6,8 @@
 #include "CharsetProber.h"
 #include "TextUnicodeTest.h"
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QSysInfo>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -581,17 +583,122 @@ bool encodeFromUtf16(int32_t codePage, const char16_t* text, size_t count, std::
     return encodeWith(*info, conv, text, count, out, report, defaultChar, true, 0);
 }
 
+// A decoder of UTF-8 that reads every character: QString::fromUtf8 takes a U+FEFF at the start for a
+// signature and drops it. Stateless: a character cut at the end is one U+FFFD, as fromUtf8 reads it.
+constexpr QStringDecoder::Flags kEveryUtf8Character =
+    QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless;
+
+QString utf8ToQString(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, kEveryUtf8Character);
+    return decoder.decode(bytes);
+}
+
 struct PieceEncoder::State {
     const CodePageInfo* info = nullptr;
     ConverterPtr converter; // none for a page of the single-byte tables
     bool ok = false;
+    // For UTF-8 pieces: the decoder of the pages converted through UTF-16, and the buffers that keep
+    // their room from one piece to the next.
+    std::unique_ptr<QStringDecoder> decoder;
+    QString wide;
+    std::string encoded;
+    // A single-byte page: whether it writes ASCII as it is.
+    bool asciiAsIs = false;
+    int64_t consumedBytes = 0;
 };
+
+namespace {
+
+// The length of the UTF-8 sequence a lead byte starts, 0 for a byte that starts none.
+int utf8SequenceLength(unsigned char b) {
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    return 0;
+}
+
+// The character of a whole sequence of `length` bytes, or -1 when they are no UTF-8 (overlong forms,
+// surrogates, bad continuation bytes).
+int32_t decodeUtf8Sequence(const unsigned char* p, int length) {
+    for (int i = 1; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80) return -1;
+    int32_t c;
+    switch (length) {
+    case 1: return p[0];
+    case 2: return ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    case 3:
+        c = ((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? -1 : c;
+    case 4:
+        c = ((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        return c < 0x10000 || c > 0x10FFFF ? -1 : c;
+    default: return -1;
+    }
+}
+
+// UTF-8 bytes of whole, valid characters into a single-byte page, in one pass: ASCII eight bytes at a
+// time when the page writes it as it is. Each character the page cannot hold becomes defaultChar and is
+// noted at its byte's index (from `base`). Returns the bytes read: all of them, or the start of a sequence
+// that is no UTF-8 or is cut at the end (the caller decides what becomes of it).
+size_t encodeUtf8ToTable(const SingleByteTable& t, bool asciiAsIs, const unsigned char* p, size_t count,
+                         char* out, size_t& written, ConversionReport& report, int64_t base, char defaultChar) {
+    size_t i = 0, w = written;
+    while (i < count) {
+        if (asciiAsIs) {
+            while (count - i >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ull) break;
+                std::memcpy(out + w, p + i, 8);
+                i += 8;
+                w += 8;
+            }
+            while (i < count && p[i] < 0x80) out[w++] = char(p[i++]);
+            if (i == count) break;
+        }
+        const int length = utf8SequenceLength(p[i]);
+        if (length == 0 || count - i < size_t(length)) break;
+        const int32_t c = decodeUtf8Sequence(p + i, length);
+        if (c < 0) break;
+        if (c <= 0xFFFF && t.fromUnicodeSet[size_t(c)]) {
+            out[w++] = char(t.fromUnicode[size_t(c)]);
+        } else {
+            noteSubstitution(&report, base + int64_t(i));
+            out[w++] = defaultChar;
+        }
+        i += size_t(length);
+    }
+    written = w;
+    return i;
+}
+
+// The UTF-8 bytes the first `units` UTF-16 units of a decoded piece came from (valid UTF-8 maps exactly).
+int64_t utf8LengthOfUnits(const QString& wide, int64_t units) {
+    int64_t n = 0;
+    for (qsizetype i = 0; i < qsizetype(std::min<int64_t>(units, wide.size())); ++i) {
+        const char16_t c = wide[i].unicode();
+        if (c < 0x80) n += 1;
+        else if (c < 0x800) n += 2;
+        else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1].isLowSurrogate()) {
+            n += 4;
+            ++i;
+        } else n += 3;
+    }
+    return n;
+}
+
+} // namespace
 
 PieceEncoder::PieceEncoder(int32_t codePage, char defaultChar)
     : state_(std::make_unique<State>()), defaultChar_(defaultChar) {
     state_->info = findCodePage(codePage);
     if (!state_->info) return;
-    if (!singleByteTable(*state_->info)) {
+    if (const SingleByteTable* t = singleByteTable(*state_->info)) {
+        state_->asciiAsIs = true;
+        for (int c = 0; c < 0x80 && state_->asciiAsIs; ++c)
+            state_->asciiAsIs = t->fromUnicodeSet[size_t(c)] && t->fromUnicode[size_t(c)] == c;
+    } else {
         // A converter of its own: the shared one of this thread is reset by every other conversion.
         UErrorCode err = U_ZERO_ERROR;
         state_->converter.reset(ucnv_open(state_->info->icuName, &err));
@@ -615,6 +722,80 @@ bool PieceEncoder::encode(const char16_t* text, size_t count, std::string& out, 
                                  text ? count : 0, out, &report_, defaultChar_, last, consumed_);
     consumed_ += int64_t(count);
     return done;
+}
+
+bool PieceEncoder::encodeUtf8(const char* bytes, size_t count, QByteArray& out, bool last) {
+    State& st = *state_;
+    if (!st.ok) return false;
+    const int32_t cp = st.info->codePage;
+    const auto note = [&](const ConversionReport& piece, int64_t base) {
+        if (piece.substituted == 0) return;
+        if (report_.substituted == 0) report_.firstIndex = base + piece.firstIndex;
+        report_.substituted += piece.substituted;
+    };
+    if (const SingleByteTable* t = singleByteTable(*st.info)) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+        const qsizetype at = out.size();
+        // One byte out for each character in: the room of the piece is enough.
+        out.resize(at + qsizetype(count));
+        size_t written = size_t(at);
+        ConversionReport piece;
+        size_t i = 0;
+        while (i < count) {
+            i += encodeUtf8ToTable(*t, st.asciiAsIs, p + i, count - i, out.data(), written, piece,
+                                   st.consumedBytes + int64_t(i), defaultChar_);
+            if (i == count) break;
+            // Bytes that are no UTF-8 (a character cut at the piece's end among them) are read as one
+            // replacement character, which no single-byte page holds.
+            noteSubstitution(&piece, st.consumedBytes + int64_t(i));
+            out[qsizetype(written++)] = defaultChar_;
+            const int length = utf8SequenceLength(p[i]);
+            ++i;
+            for (int k = 1; k < length && i < count && (p[i] & 0xC0) == 0x80; ++k) ++i;
+        }
+        out.resize(qsizetype(written));
+        note(piece, 0);
+        st.consumedBytes += int64_t(count);
+        return true;
+    }
+    // The decoder keeps a U+FEFF at a piece's start (the editor's own character, no signature).
+    if (!st.decoder) st.decoder = std::make_unique<QStringDecoder>(QStringDecoder::Utf8, kEveryUtf8Character);
+    const auto decode = [&](QChar* to) { return st.decoder->appendToBuffer(to, QByteArrayView(bytes, qsizetype(count))); };
+    // UTF-16 is what the decoder gives: its units go out as they are (swapped for big-endian).
+    if (cp == codepage::Utf16LE || cp == codepage::Utf16BE) {
+        const qsizetype at = out.size();
+        out.resize(at + 2 * st.decoder->requiredSpace(qsizetype(count)));
+        // Decoded in place where the bytes written start on a unit's border (a save's buffer does),
+        // else into the piece's own buffer and copied.
+        const bool inPlace = reinterpret_cast<uintptr_t>(out.data() + at) % alignof(char16_t) == 0;
+        if (!inPlace) st.wide.resize(st.decoder->requiredSpace(qsizetype(count)));
+        auto* begin = inPlace ? reinterpret_cast<char16_t*>(out.data() + at) : reinterpret_cast<char16_t*>(st.wide.data());
+        auto* end = reinterpret_cast<char16_t*>(decode(reinterpret_cast<QChar*>(begin)));
+        const bool littleHost = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+        if ((cp == codepage::Utf16BE) == littleHost)
+            for (char16_t* u = begin; u < end; ++u) *u = char16_t((*u >> 8) | (*u << 8));
+        if (!inPlace) std::memcpy(out.data() + at, begin, size_t(end - begin) * 2);
+        out.resize(at + 2 * (end - begin));
+        st.consumedBytes += int64_t(count);
+        return true;
+    }
+    // Every other page: the piece decoded into a buffer of its own, then through the page's converter,
+    // which carries its state from piece to piece.
+    if (!st.converter) return false;
+    st.wide.resize(st.decoder->requiredSpace(qsizetype(count)));
+    QChar* wbegin = st.wide.data();
+    st.wide.resize(decode(wbegin) - wbegin);
+    ConversionReport piece;
+    static const char16_t none = 0;
+    const char16_t* units = st.wide.isEmpty() ? &none : reinterpret_cast<const char16_t*>(st.wide.utf16());
+    if (!encodeWith(*st.info, st.converter.get(), units, size_t(st.wide.size()), st.encoded, &piece, defaultChar_,
+                    last, 0))
+        return false;
+    if (piece.substituted > 0) piece.firstIndex = utf8LengthOfUnits(st.wide, piece.firstIndex);
+    note(piece, st.consumedBytes);
+    out.append(st.encoded.data(), qsizetype(st.encoded.size()));
+    st.consumedBytes += int64_t(count);
+    return true;
 }
 
 bool canEncode(int32_t codePage, const char16_t* text, size_t count) {

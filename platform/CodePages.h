@@ -134,6 +134,14 @@ public:
     // The bytes of the next piece into `out` (emptied first); `last` ends the text (a stateful page
     // closes its last run). False when the conversion failed.
     bool encode(const char16_t* text, size_t count, std::string& out, bool last);
+    // The same for a text that comes as UTF-8, a piece at a time, its bytes appended to `out` (not
+    // emptied, so a caller's buffer keeps its room between pieces). A Unicode page and a single-byte page
+    // convert straight from the bytes in one pass, every other page through UTF-16; the bytes are those
+    // the whole text would give, decoded and encoded at once. The report's firstIndex then counts bytes of
+    // UTF-8 from the start of the first piece. Bytes that are no UTF-8 count as U+FFFD, and so does a
+    // character cut at the end of a piece: a piece must end between characters. Use either this or encode
+    // on one encoder, not both.
+    bool encodeUtf8(const char* bytes, size_t count, QByteArray& out, bool last);
     const ConversionReport& report() const { return report_; }
 
 private:
@@ -145,6 +153,11 @@ private:
 };
 // Whether every character of the text has a mapping in the code page.
 bool canEncode(int32_t codePage, const char16_t* text, size_t count);
+
+// UTF-8 as a Qt text, every character kept: QString::fromUtf8 takes a U+FEFF at the start for a signature
+// and drops it, which loses a character of a text (and moves every offset after it). Bytes that are no
+// UTF-8 become U+FFFD, as fromUtf8 makes them.
+QString utf8ToQString(QByteArrayView bytes);
 
 // The same for Qt texts.
 QString decodeToQString(int32_t codePage, const QByteArray& bytes, ConversionReport* report = nullptr);

@@ -15,6 +15,7 @@
 #include "SafeFileWriter.h"
 
 #include <cerrno>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -612,44 +613,58 @@ bool SaveDocument(TDocumentHost& form, const QString& path, int tab) {
     }
     const uint8_t cp = doc->CodePage;
     const Signature signature = doc->FileSignature;
-    if (cp != cpUtf8 && cp != cpUtf16) {
-        // Counted before anything is written, so that the user decides first.
-        int lost = 0;
-        platform::readTextPieces(doc->Doc, platform::kSaveSliceBytes, [&](QStringView piece) {
-            int n = 0;
-            EncodeDocumentPiece(piece, cp, signature, &n);
-            lost += n;
-            return true;
-        });
-        if (lost > 0) {
-            const QString cpName = cp < CodePageNames().size() ? CodePageNames()[cp] : CodePageNames()[0];
-            const int answer = MessageBox(
-                form.DocumentWindow(),
-                QStringLiteral("Dokument zawiera znaki (%1), których nie można zapisać w stronie kodowej %2.\n"
-                               "W pliku zostaną zastąpione znakiem \"?\".\n\nCzy chcesz mimo to zapisać plik?")
-                    .arg(lost)
-                    .arg(cpName),
-                QStringLiteral("Zapis pliku"), MsgIcon::Warning, MsgButtons::YesNo, platform::IDNO);
-            if (answer != platform::IDYES)
-                return false;
-        }
-    }
     const QByteArray mark = DocumentSignatureBytes(cp, signature, s.UseBOM);
     QString error;
     bool written = false;
+    bool declined = false;
     if (cp == cpUtf8) {
         written = platform::writeUtf8ToFile(doc->Doc, target, mark, std::nullopt, &error);
+    } else if (cp == cpUtf16) {
+        // The shared conversion takes the editor's UTF-8 slices straight into the file's units.
+        const Signature form = Utf16Form(signature);
+        const int page = form == Signature::Utf16BE || form == Signature::Utf16BENoMark ? platform::codepage::Utf16BE
+                         : form == Signature::Utf32LE                                  ? platform::codepage::Utf32LE
+                         : form == Signature::Utf32BE                                  ? platform::codepage::Utf32BE
+                                                                                       : platform::codepage::Utf16LE;
+        written = platform::writeTextToFile(doc->Doc, target, page, mark, std::nullopt, &error);
     } else {
+        // The characters the code page cannot hold are counted while the file is written, and the user
+        // decides whether they may become "?" before the new file takes the old one's place: No leaves
+        // the old file whole. Asked once, however often the writer has to start again.
+        int lost = 0;
+        std::optional<bool> agreed;
         written = platform::writeTextToFile(
             doc->Doc, target, mark, std::nullopt,
-            [cp, signature]() -> platform::TextPieceEncoder {
-                return [cp, signature](QStringView piece, bool, QByteArray& bytes, QString*) {
-                    bytes = EncodeDocumentPiece(piece, cp, signature);
-                    return true;
+            [&]() -> platform::TextPieceEncoder {
+                lost = 0;
+                return [&](QStringView piece, bool last, QByteArray& bytes, QString*) {
+                    if (!last) {
+                        int n = 0;
+                        bytes = EncodeDocumentPiece(piece, cp, signature, &n);
+                        lost += n;
+                        return true;
+                    }
+                    if (lost == 0)
+                        return true;
+                    if (!agreed) {
+                        const QString cpName = cp < CodePageNames().size() ? CodePageNames()[cp] : CodePageNames()[0];
+                        agreed = MessageBox(form.DocumentWindow(),
+                                            QStringLiteral("Dokument zawiera znaki (%1), których nie można zapisać w "
+                                                           "stronie kodowej %2.\nW pliku zostaną zastąpione znakiem "
+                                                           "\"?\".\n\nCzy chcesz mimo to zapisać plik?")
+                                                .arg(lost)
+                                                .arg(cpName),
+                                            QStringLiteral("Zapis pliku"), MsgIcon::Warning, MsgButtons::YesNo,
+                                            platform::IDNO) == platform::IDYES;
+                    }
+                    declined = !*agreed;
+                    return *agreed;
                 };
             },
             &error);
     }
+    if (!written && declined)
+        return false;
     if (!written) {
         MessageBox(form.DocumentWindow(),
                    QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),

@@ -229,7 +229,9 @@ public:
     // Flag 1 loads (with loadcodepage); 0 or -1 with the reason in lasterror.
     int LoadFromFile(const StrStoreW& name, int32_t flags);
     int Save();
-    // Flag 2 saves a copy (the document's state does not change; a failure shows its own box). A copy
+    // Flag 2 saves a copy (the document's state does not change; a failure shows its own box, but for
+    // characters the code page cannot hold, which leave their reason in `unwritable` for the caller's
+    // box, as a refused save of the document itself does). A copy
     // may be written from another text (the document's own with its charset declaration brought in line
     // with the copy's encoding); the document's line break still holds.
     int SaveToFile(const StrStoreW& name, int32_t codepage, uint8_t bom, int32_t flags,
@@ -360,6 +362,9 @@ public:
     uint8_t loadbom = 0;
     msginfoclass* currentmessage = nullptr;
     StrStoreW lasterror;
+    // Why the last save was refused when the code page could not hold characters of the text (found while
+    // it was written); empty otherwise.
+    QString unwritable;
     int32_t resulthandle = -1;
     std::unique_ptr<fileinfoextraclass> webdata;
     uint64_t filetime = 0;

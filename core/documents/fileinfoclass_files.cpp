@@ -162,6 +162,7 @@ int LoadEditDocument(const StrStoreW& name, platform::EditDocument* document, in
 int fileinfoclass::LoadFromFile(const StrStoreW& name, int32_t flags)
 {
     lasterror.setString(u"");
+    unwritable.clear();
     if (!(flags & 1))
         return 0;
     StrStoreW error;
@@ -217,7 +218,7 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
     auto write = [&] {
         try {
             const platform::EditDocument& text = (flags & 2) && copytext ? *copytext : *editdocument;
-            return text.saveToFile(name.toQString(), cp, signature != 0, linebreak, &why);
+            return text.saveToFile(name.toQString(), cp, signature != 0, linebreak, &why, &unwritable);
         } catch (const std::exception& e) {
             why = QString::fromUtf8(e.what());
             return false;
@@ -228,7 +229,8 @@ int fileinfoclass::SaveToFile(const StrStoreW& name, int32_t cp, uint8_t signatu
             return -3;
         // The document itself is only read: its state stays as it is, whatever happens to the copy.
         if (!write()) {
-            showSaveCopyError(name, why);
+            if (unwritable.isEmpty())
+                showSaveCopyError(name, why);
             return -1;
         }
         return 0;

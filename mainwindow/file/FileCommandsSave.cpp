@@ -64,9 +64,10 @@ QString EncodingName(int32_t codepage) {
     return info ? QString::fromUtf8(info->displayName) : QStringLiteral("code page %1").arg(codepage);
 }
 
-// Whether the document's text may be saved in the code page: bytes the load could not read are replaced
-// only when the user agrees, and characters the code page cannot hold stop the save with a box.
-bool ConfirmEncodable(QWidget* owner, fileinfoclass* document, int32_t codepage, bool signature) {
+// Whether the document's text may be saved: bytes the load could not read are replaced only when the user
+// agrees. Characters the code page cannot hold are found by the save itself, in the pass that writes the
+// file, which then leaves the old file whole (ShowUnwritable tells the user).
+bool ConfirmEncodable(QWidget* owner, fileinfoclass* document) {
     if (!document->editdocument) return true;
     if (document->editdocument->lineBreaksJoined()) {
         // The file's lines had breaks of more than one kind, and a tool's text of other lines took their
@@ -98,13 +99,15 @@ bool ConfirmEncodable(QWidget* owner, fileinfoclass* document, int32_t codepage,
             return false;
         document->editdocument->acceptUnreadableBytes();
     }
+    return true;
+}
+
+// The box of a save refused because the code page cannot hold characters of the text; false when the
+// save failed for another reason (its own box says which).
+bool ShowUnwritable(QWidget* owner, fileinfoclass* document, int32_t codepage) {
+    if (document->unwritable.isEmpty()) return false;
     const int32_t cp = codepage < 0 ? platform::systemAnsiCodePage() : codepage;
-    // Asked of the editor's buffer a slice at a time: a big page is not copied to be saved. Only a text
-    // that does not fit is read whole, to name the first character that does not.
-    if (platform::textFitsCodePage(*document->editdocument, cp)) return true;
-    QByteArray bytes;
-    QString why;
-    if (platform::encodeText(document->editdocument->text(), cp, signature, bytes, &why)) return true;
+    const QString why = document->unwritable;
     const QString text =
         QStringLiteral("%1 holds characters that the encoding \"%2\" cannot hold (%3).\n\nNothing was saved, "
                        "so no character is lost. Save with an encoding that holds them, such as "
@@ -112,7 +115,7 @@ bool ConfirmEncodable(QWidget* owner, fileinfoclass* document, int32_t codepage,
             .arg(DescribeDocument(document, kDescribeQuoted).toQString(), EncodingName(cp), why);
     TaskMessageBox(owner, StrStoreW(text), u"Tagsmith: Can't Save", platform::MB_SETFOREGROUND | platform::MB_ICONERROR,
                    u"Can't save in this encoding.");
-    return false;
+    return true;
 }
 
 // While a save runs past a second, the status bar shows how far it got, and from a fifth of a second on the
@@ -233,7 +236,7 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
     if (flags & kSaveWriteCopy) {
         const auto pair =
             document->copyencoding.value_or(std::pair{document->loadcodepage, document->loadbom != 0});
-        if (!ConfirmEncodable(this, document, pair.first, pair.second)) return -6;
+        if (!ConfirmEncodable(this, document)) return -6;
         const std::unique_ptr<platform::EditDocument> copytext = CopyTextWithTrueDeclaration(document, pair.first);
         const int written = [&] {
             SaveProgressNotice progress(this, QStringLiteral("\"%1\"").arg(document->copyfilename.toQString()));
@@ -245,6 +248,8 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
             document->GetEncodingName(notice,
                                       encname::Bracketed | encname::Append | encname::SavePage | encname::FullStop);
             ShowStatusMessage(notice.toQString(), noticeflag::Green);
+        } else if (ShowUnwritable(this, document, pair.first)) {
+            result = -6;
         } else {
             ShowStatusMessage(
                 QStringLiteral("Error saving copy to \"%1\".").arg(document->copyfilename.toQString()),
@@ -255,7 +260,7 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
         result = SaveFileAs(tabcontrol, document, flags, folder, encoding);
     } else {
         // A plain save to the document's own name.
-        if (!ConfirmEncodable(this, document, document->loadcodepage, document->loadbom)) {
+        if (!ConfirmEncodable(this, document)) {
             SetFileChanged(document);
             result = -6;
         } else if ([&] {
@@ -270,10 +275,12 @@ int TQuorinQEForm::SaveFileTab(QTabBar* tabcontrol, fileinfoclass* document, int
             UpdateCaption(nullptr, nullptr);
         } else {
             SetFileChanged(document);
-            KvexTDInfo info;
-            const QString text = SaveErrorText(document, &info);
-            ShowMessageBox(StrStoreW(text), StrStoreW(u"Tagsmith: Error"), &info, u"Can't save document.",
-                           boxflag::Error);
+            if (!ShowUnwritable(this, document, document->loadcodepage)) {
+                KvexTDInfo info;
+                const QString text = SaveErrorText(document, &info);
+                ShowMessageBox(StrStoreW(text), StrStoreW(u"Tagsmith: Error"), &info, u"Can't save document.",
+                               boxflag::Error);
+            }
             result = -6;
         }
     }
@@ -306,7 +313,7 @@ std::optional<platform::EditDocument::Replacement> DeclarationFix(const platform
     // Only the head is read, not a copy of the whole page.
     QString head;
     text.readUtf8Slices(4 * platform::kDeclarationWindow, [&](QByteArrayView slice) {
-        head = QString::fromUtf8(slice).left(platform::kDeclarationWindow);
+        head = platform::utf8ToQString(slice).left(platform::kDeclarationWindow);
         return false;
     });
     static const QRegularExpression xml(

@@ -5,6 +5,7 @@
 #include "QuorinQEForm.h"
 #include "ProgramState.h"
 
+#include "BackgroundFind.h"
 #include "DialogSeam.h"
 #include "EditDocument.h"
 #include "EditView.h"
@@ -233,9 +234,9 @@ searchengine::Match FindInBytes(TQuorinQEForm* form, const searchengine::Pattern
 // A find over the text (an expression, or letters whose other case lies beyond ASCII) runs on a thread
 // of its own, on its own shared copy of the text, and the window goes on answering while it runs; past
 // a moment a notice shows with Cancel (Escape from the window does the same), and a cancelled or
-// outdated search (the text changed meanwhile) selects nothing. A cancelled search ends in the background
-// (the expression engine cannot be stopped inside a match), its result dropped. Quick ones never let the
-// window's events run.
+// outdated search (the text changed meanwhile) selects nothing. A cancelled search stops within one of
+// the engine's bounded steps and frees its copy; the window does not wait for it. Quick ones never let
+// the window's events run.
 struct AnsweringFind {
     searchengine::Match match;
     bool wrapped = false;
@@ -244,33 +245,27 @@ struct AnsweringFind {
 std::optional<AnsweringFind> FindAnswering(TQuorinQEForm* form, const searchengine::Pattern& pattern,
                                            const searchengine::Subject& text, const Span& span, bool forward)
 {
-    struct Job {
-        searchengine::Pattern pattern;
-        searchengine::Subject text;
-        Span span;
-        bool forward;
-        AnsweringFind result;
-    };
-    auto job = std::make_shared<Job>(Job{pattern, text, span, forward, {}});
-    QThread* worker = QThread::create([job] {
-        Job& j = *job;
-        j.result.match = searchengine::find(j.pattern, j.text, j.span.from, j.forward, j.span.rangeStart, j.span.rangeEnd);
-        if (!j.result.match.found() && !j.span.whole && (j.pattern.options & searchengine::WrapAround)) {
-            j.result.match = searchengine::find(j.pattern, j.text, j.forward ? j.span.rangeStart : j.span.rangeEnd,
-                                                j.forward, j.span.rangeStart, j.span.rangeEnd);
-            j.result.wrapped = j.result.match.found();
-        }
-    });
-    // The thread goes once it has ended; one still running when the program ends is not waited for (a
-    // cancelled expression may run long): it owns its copies and touches nothing else.
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    auto job = std::make_shared<searchengine::FindJob>();
+    job->pattern = pattern;
+    job->text = text;
+    job->from = span.from;
+    job->rangeStart = span.rangeStart;
+    job->rangeEnd = span.rangeEnd;
+    job->forward = forward;
+    job->wrap = !span.whole && (pattern.options & searchengine::WrapAround);
+    QThread* worker = searchengine::makeFindThread(job);
+    // A search still running when the program ends is told to stop and not waited for: it owns its copies
+    // and touches nothing else.
     worker->start();
     if (worker->wait(100))
-        return job->result;
+        return AnsweringFind{job->match, job->wrapped};
 
     bool cancelled = false;
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    // Ended between the wait and the connection: its finished signal has gone by.
+    if (worker->isFinished())
+        return AnsweringFind{job->match, job->wrapped};
     std::unique_ptr<QProgressDialog> notice;
     QTimer later;
     later.setSingleShot(true);
@@ -295,10 +290,11 @@ std::optional<AnsweringFind> FindAnswering(TQuorinQEForm* form, const searchengi
     later.stop();
     notice.reset();
     if (cancelled) {
+        job->control.stop = true;
         form->ShowStatusMessage(QStringLiteral("Search cancelled."), noticeflag::Green);
         return std::nullopt;
     }
-    return job->result;
+    return AnsweringFind{job->match, job->wrapped};
 }
 
 Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const LastSearch& s, bool repeat)

@@ -421,7 +421,7 @@ void EditDocument::onSavePoint(bool)
 
 QString EditDocument::text() const
 {
-    return QString::fromUtf8(utf8Text());
+    return utf8ToQString(utf8Text());
 }
 
 QByteArrayView EditDocument::utf8Text() const
@@ -550,7 +550,7 @@ bool EditDocument::setText(const QString &text)
 bool EditDocument::setUtf8Text(const QByteArray &utf8)
 {
     if (lineBreakPolicy_ == LineBreakPolicy::HoldCrLf)
-        return setText(QString::fromUtf8(utf8));
+        return setText(utf8ToQString(utf8));
     marks_.clear();
     acceptUnreadableBytes();
     const bool filled = putText(utf8, false);
@@ -613,7 +613,7 @@ QString EditDocument::textRange(intptr_t from, intptr_t to) const
         return QString();
     const char *p = reinterpret_cast<const char *>(
         s->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
-    return QString::fromUtf8(p, to - from);
+    return utf8ToQString(QByteArrayView(p, to - from));
 }
 
 QString EditDocument::lineText(int line) const
@@ -1185,29 +1185,36 @@ bool breaksAlready(QByteArrayView slice, QByteArrayView eol)
     return std::count(p, stop, '\r') == feeds;
 }
 
-// Line breaks in a text (CR LF, LF and a lone CR each count one).
-int64_t lineBreaksIn(QStringView text)
-{
-    int64_t n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
-            ++n;
-    return n;
-}
-
 SaveProgress &saveProgress()
 {
     static SaveProgress progress;
     return progress;
 }
 
+// Line breaks in UTF-8 bytes (CR LF, LF and a lone CR each count one).
+int64_t lineBreaksIn(QByteArrayView bytes)
+{
+    int64_t n = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++n;
+    return n;
+}
+
+// Turns the text's UTF-8 slices (whole characters, line breaks converted) into a file's bytes, appended
+// to `out`; `at` is where the slice starts in the editor's text. Called once more at the end with `last`
+// set and no slice. False refuses the save; `why` then says why.
+using Utf8SliceEncoder =
+    std::function<bool(QByteArrayView slice, intptr_t at, bool last, QByteArray &out, QString *why)>;
+
 // The one save loop: the text read in slices from the editor's buffer, bytes that are no UTF-8 mended
 // into the replacement characters the text shows, the line breaks converted, then either written as
-// they are (UTF-8, no encoder) or handed to an encoder as UTF-16 pieces of whole characters. Each try
-// of the writer (it may have to start again through a named file) gets an encoder of its own.
+// they are (UTF-8, no encoder), handed on as UTF-8 to a code page's conversion, or handed to a program's
+// own encoder as UTF-16 pieces of whole characters. Each try of the writer (it may have to start again
+// through a named file) gets an encoder of its own.
 bool writeSlices(const EditDocument &document, const QString &path, QByteArrayView prefix,
                  std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
-                 QString *error, qsizetype sliceBytes)
+                 const std::function<Utf8SliceEncoder()> &makeUtf8Encoder, QString *error, qsizetype sliceBytes)
 {
     const QByteArrayView eol = lineBreak ? lineBreakBytes(*lineBreak) : QByteArrayView();
     // Saved with its own (first) break, a file of mixed breaks keeps each line's: only the lines it did
@@ -1221,6 +1228,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             if (!prefix.isEmpty() && !put(prefix))
                 return false;
             const TextPieceEncoder encode = makeEncoder ? makeEncoder() : TextPieceEncoder();
+            const Utf8SliceEncoder encodeUtf8 = makeUtf8Encoder ? makeUtf8Encoder() : Utf8SliceEncoder();
             // The pieces made on the way stay the size of a slice whatever the size of the text.
             QByteArray mended, converted, bytes;
             QString wide;
@@ -1231,7 +1239,7 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             const SaveProgress progress = saveProgress();
             const auto writeSlice = [&](QByteArrayView slice) {
                 if (firstInvalidUtf8(slice.data(), size_t(slice.size())) >= 0) {
-                    mended = QString::fromUtf8(slice).toUtf8();
+                    mended = utf8ToQString(slice).toUtf8();
                     slice = mended;
                 }
                 // Lines that keep a break of their own are counted through the plan, so only a page of
@@ -1240,10 +1248,18 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
                     convertLineBreaks(slice, eol, converted, plan);
                     slice = converted;
                 }
+                if (encodeUtf8) {
+                    bytes.resize(0);  // keeps its room for the next slice
+                    if (!encodeUtf8(slice, intptr_t(done), false, bytes, why)) {
+                        refused = true;
+                        return false;
+                    }
+                    return bytes.isEmpty() || put(bytes);
+                }
                 if (!encode)
                     return put(slice);
-                wide = QString::fromUtf8(slice);
-                bytes.resize(0);  // keeps its room for the next slice
+                wide = utf8ToQString(slice);
+                bytes.resize(0);
                 if (!encode(wide, false, bytes, why)) {
                     refused = true;
                     return false;
@@ -1260,9 +1276,10 @@ bool writeSlices(const EditDocument &document, const QString &path, QByteArrayVi
             });
             if (!read || refused)
                 return false;
-            if (encode) {
+            if (encode || encodeUtf8) {
                 bytes.resize(0);
-                if (!encode(QStringView(), true, bytes, why))
+                if (encode ? !encode(QStringView(), true, bytes, why)
+                           : !encodeUtf8(QByteArrayView(), intptr_t(total), true, bytes, why))
                     return false;
                 if (!bytes.isEmpty() && !put(bytes))
                     return false;
@@ -1288,7 +1305,7 @@ bool writeTextToFile(const EditDocument &document, const QString &path, QByteArr
                      std::optional<LineBreak> lineBreak, const std::function<TextPieceEncoder()> &makeEncoder,
                      QString *error, qsizetype sliceBytes)
 {
-    return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
+    return writeSlices(document, path, prefix, lineBreak, makeEncoder, {}, error, sliceBytes);
 }
 
 bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
@@ -1296,7 +1313,7 @@ bool readTextPieces(const EditDocument &document, qsizetype sliceBytes,
 {
     QString wide;
     return document.readUtf8Slices(sliceBytes, [&](QByteArrayView slice) {
-        wide = QString::fromUtf8(slice);
+        wide = utf8ToQString(slice);
         return take(wide);
     });
 }
@@ -1321,7 +1338,7 @@ bool textFitsCodePage(const EditDocument &document, int codePage)
     QString wide;
     return document.readUtf8Slices(kSaveSliceBytes, [&](QByteArrayView slice) {
         if (!holdsAscii) {
-            wide = QString::fromUtf8(slice);
+            wide = utf8ToQString(slice);
             return canEncode(cp, reinterpret_cast<const char16_t *>(wide.utf16()), size_t(wide.size()));
         }
         others.clear();
@@ -1347,14 +1364,16 @@ bool textFitsCodePage(const EditDocument &document, int codePage)
         }
         if (others.isEmpty())
             return true;
-        wide = QString::fromUtf8(others);
+        wide = utf8ToQString(others);
         return canEncode(cp, reinterpret_cast<const char16_t *>(wide.utf16()), size_t(wide.size()));
     });
 }
 
 bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
-                     std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes)
+                     std::optional<LineBreak> lineBreak, QString *error, qsizetype sliceBytes, bool *unwritable)
 {
+    if (unwritable)
+        *unwritable = false;
     const int cp = resolveCodePage(codePage);
     if (!isCodePageSupported(cp)) {
         if (error)
@@ -1362,55 +1381,44 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
         return false;
     }
     if (cp == codepage::Utf8)
-        return writeSlices(document, path, prefix, lineBreak, {}, error, sliceBytes);
-    // UTF-16 is the pieces' own form: their units are written as they are (swapped for big-endian), with
-    // no converter between; it holds every character, so nothing is refused.
-    if (cp == codepage::Utf16LE || cp == codepage::Utf16BE) {
-        const bool big = cp == codepage::Utf16BE;
-        const auto makeEncoder = [big]() -> TextPieceEncoder {
-            return [big](QStringView piece, bool, QByteArray &out, QString *) {
-                const qsizetype at = out.size();
-                out.append(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);
-                const bool littleHost = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-                if (big == littleHost)
-                    for (qsizetype i = at; i + 1 < out.size(); i += 2)
-                        std::swap(out[i], out[i + 1]);
-                return true;
-            };
-        };
-        return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
-    }
-    // A converted slice makes three buffers of its own (its UTF-16, the page's bytes, the bytes written),
-    // each as big as it or twice: smaller slices keep them a small part of a big page.
+        return writeSlices(document, path, prefix, lineBreak, {}, {}, error, sliceBytes);
+    // A converted slice makes a buffer of its own (the bytes written, up to twice the slice for UTF-16,
+    // and for a page converted through UTF-16 that and the page's bytes): smaller slices keep them a small
+    // part of a big page.
     sliceBytes = std::min(sliceBytes, kEncodedSliceBytes);
-    const auto makeEncoder = [cp]() -> TextPieceEncoder {
-        // One conversion for the whole text, fed a piece at a time: a page that keeps state between
-        // characters carries it over the pieces' borders.
+    const auto makeEncoder = [cp, &document, unwritable]() -> Utf8SliceEncoder {
+        // One conversion for the whole text, fed the editor's UTF-8 a slice at a time: a page that keeps
+        // state between characters carries it over the slices' borders, and the characters the page cannot
+        // hold are found in the same pass.
         struct State {
             PieceEncoder encoder;
-            std::string bytes;
-            int64_t linesBefore = 0, unitsBefore = 0;
+            int64_t bytesBefore = 0;
             // The first character the code page cannot hold, and its line; the rest are only counted.
             char32_t refused = 0;
             int64_t refusedLine = 0;
             explicit State(int cp) : encoder(cp) {}
         };
         auto state = std::make_shared<State>(cp);
-        return [state, cp](QStringView piece, bool last, QByteArray &out, QString *why) {
+        return [state, cp, &document, unwritable](QByteArrayView slice, intptr_t at, bool last, QByteArray &out,
+                                                  QString *why) {
             State &st = *state;
             const int64_t lostBefore = st.encoder.report().substituted;
-            if (!st.encoder.encode(reinterpret_cast<const char16_t *>(piece.utf16()), size_t(piece.size()), st.bytes,
-                                   last))
+            const qsizetype kept = out.size();
+            if (!st.encoder.encodeUtf8(slice.data(), size_t(slice.size()), out, last))
                 return false;
-            if (lostBefore == 0 && st.encoder.report().substituted > 0) {
-                const qsizetype at = qsizetype(std::max<int64_t>(0, st.encoder.report().firstIndex - st.unitsBefore));
-                st.refusedLine = st.linesBefore + lineBreaksIn(piece.first(std::min(at, piece.size()))) + 1;
-                st.refused = at < piece.size() ? piece.mid(at).toUcs4().value(0) : 0;
-            }
-            st.linesBefore += lineBreaksIn(piece);
-            st.unitsBefore += piece.size();
             const ConversionReport &report = st.encoder.report();
+            if (lostBefore == 0 && report.substituted > 0) {
+                // The line is the editor's line of the slice's start and the breaks before the character.
+                const qsizetype in = qsizetype(std::clamp<int64_t>(report.firstIndex - st.bytesBefore, 0, slice.size()));
+                const int64_t firstLine = int64_t(
+                    document.sci()->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)));
+                st.refusedLine = firstLine + lineBreaksIn(slice.first(in)) + 1;
+                st.refused = in < slice.size() ? utf8ToQString(slice.sliced(in, std::min<qsizetype>(4, slice.size() - in))).toUcs4().value(0) : 0;
+            }
+            st.bytesBefore += slice.size();
             if (last && report.substituted > 0) {
+                if (unwritable)
+                    *unwritable = true;
                 if (why)
                     *why = QStringLiteral("%1 character(s) cannot be written in code page %2; the first is U+%3 on "
                                           "line %4")
@@ -1423,12 +1431,12 @@ bool writeTextToFile(const EditDocument &document, const QString &path, int code
                 return false;
             }
             // Once a character is refused the file is not kept: the rest is only counted.
-            if (report.substituted == 0)
-                out.append(st.bytes.data(), qsizetype(st.bytes.size()));
+            if (report.substituted > 0)
+                out.resize(kept);
             return true;
         };
     };
-    return writeSlices(document, path, prefix, lineBreak, makeEncoder, error, sliceBytes);
+    return writeSlices(document, path, prefix, lineBreak, {}, makeEncoder, error, sliceBytes);
 }
 
 bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArrayView prefix,
@@ -1438,8 +1446,10 @@ bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArr
 }
 
 bool EditDocument::saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
-                              QString *error) const
+                              QString *error, QString *unwritable) const
 {
+    if (unwritable)
+        unwritable->clear();
     if (codePage < 0) {
         codePage = systemAnsiCodePage();
         signature = false;
@@ -1460,9 +1470,12 @@ bool EditDocument::saveToFile(const QString &path, int codePage, bool signature,
     }
     // Written from the editor's buffer in slices, the line breaks and the code page converted on the way.
     QString why;
+    bool refused = false;
     const std::string_view mark = signature ? byteOrderMark(resolveCodePage(codePage)) : std::string_view();
     if (!writeTextToFile(*this, path, codePage, QByteArrayView(mark.data(), qsizetype(mark.size())), lineBreak,
-                         &why)) {
+                         &why, kSaveSliceBytes, &refused)) {
+        if (refused && unwritable)
+            *unwritable = why;
         if (error)
             *error = QStringLiteral("Cannot save \"%1\": %2").arg(path, why);
         return false;

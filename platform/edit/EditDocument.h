@@ -255,9 +255,11 @@ public:
     // Saves with a code page (negative: the ANSI code page, no signature) and a line break, replacing
     // the file only when the whole text was written; a character the code page cannot hold refuses the
     // save, and so do replacement characters of unreadable bytes not accepted yet (the file keeps its
-    // bytes until the user chooses). Does not change the modified state.
+    // bytes until the user chooses). Does not change the modified state. The characters are found in the
+    // same pass that writes: `unwritable` (when given) gets the reason when they alone refused the save
+    // (how many, the first and its line), and is emptied otherwise.
     bool saveToFile(const QString &path, int codePage, bool signature, LineBreak lineBreak,
-                    QString *error = nullptr) const;
+                    QString *error = nullptr, QString *unwritable = nullptr) const;
 
     // --- views ------------------------------------------------------------------------------------
     // A view that shows this document: the first attached view, else the worker view, attached now.

@@ -23,14 +23,14 @@ bool writeUtf8ToFile(const EditDocument &document, const QString &path, QByteArr
 // How much of the text one step of a save reads, converts and writes.
 inline constexpr qsizetype kSaveSliceBytes = qsizetype(1) << 20;
 // And of a text converted to another code page on the way.
-inline constexpr qsizetype kEncodedSliceBytes = qsizetype(1) << 16;
+inline constexpr qsizetype kEncodedSliceBytes = qsizetype(1) << 18;
 
 // The same in any code page of the shared table, through one conversion fed a slice at a time. A
 // character the code page cannot hold refuses the save (the old file stays whole); `error` then says how
-// many there are and names the first with its line.
+// many there are and names the first with its line, and `unwritable` (when given) is set.
 bool writeTextToFile(const EditDocument &document, const QString &path, int codePage, QByteArrayView prefix,
                      std::optional<LineBreak> lineBreak, QString *error = nullptr,
-                     qsizetype sliceBytes = kSaveSliceBytes);
+                     qsizetype sliceBytes = kSaveSliceBytes, bool *unwritable = nullptr);
 
 // Turns a text into a file's bytes a piece at a time, for code pages of a program's own: `piece` holds
 // whole characters with their line breaks converted already, and `bytes` takes what to write for it.

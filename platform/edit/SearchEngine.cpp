@@ -69,6 +69,64 @@ QRegularExpressionMatch matchAt(const Pattern& pattern, QStringView subject, int
     return pattern.expression.match(subject, qsizetype(from), QRegularExpression::NormalMatch, options);
 }
 
+// The match matchAt gives, found in steps that each show the engine only the text up to a bound a window
+// ahead of where the step starts. A step whose search touched the bound (a partial match: more text could
+// change what it finds) tells where that match began: every place before it failed without reading past
+// the bound, so they fail in the whole text too, and the place itself is tried alone with ever larger
+// bounds, until its outcome does not depend on the text beyond. A match that never touched its bound is
+// the one the whole text gives. The control's stop is looked at before every step.
+QRegularExpressionMatch matchInSteps(const Pattern& pattern, QStringView subject, int64_t from,
+                                     QRegularExpression::MatchOptions options, FindControl& control)
+{
+    const int64_t limit = subject.size();
+    const int64_t window = std::max<int64_t>(1, control.window);
+    const auto step = [&](int64_t at, int64_t bound, QRegularExpression::MatchOptions more) {
+        control.steps.fetch_add(1, std::memory_order_relaxed);
+        const bool whole = bound >= limit;
+        return pattern.expression.match(subject.left(qsizetype(std::min(bound, limit))), qsizetype(at),
+                                        whole ? QRegularExpression::NormalMatch
+                                              : QRegularExpression::PartialPreferFirstMatch,
+                                        options | more);
+    };
+    int64_t pos = from;
+    while (pos <= limit) {
+        if (control.stopped())
+            return QRegularExpressionMatch();
+        QRegularExpressionMatch m = step(pos, pos + window, {});
+        if (m.hasMatch() || pos + window >= limit)
+            return m;
+        if (!m.hasPartialMatch()) {
+            // Nothing starts before the bound.
+            pos += window;
+            continue;
+        }
+        // The place where the touching match began, tried alone until its outcome is known.
+        const int64_t place = std::max<int64_t>(pos, m.capturedStart());
+        bool failed = false;
+        for (int64_t span = window * 2;; span *= 2) {
+            if (control.stopped())
+                return QRegularExpressionMatch();
+            QRegularExpressionMatch alone = step(place, place + span, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (alone.hasMatch())
+                return alone;
+            if (!alone.hasPartialMatch() || place + span >= limit) {
+                failed = true;
+                break;
+            }
+        }
+        if (failed) {
+            if (place >= limit)
+                return QRegularExpressionMatch();
+            // On behind the place, a surrogate pair as one character (the engine's own step).
+            const qsizetype at = qsizetype(place);
+            pos = place + ((subject[at].isHighSurrogate() && place + 1 < limit && subject[at + 1].isLowSurrogate())
+                               ? 2
+                               : 1);
+        }
+    }
+    return QRegularExpressionMatch();
+}
+
 } // namespace
 
 Subject::Subject(QString t)
@@ -119,7 +177,7 @@ Match find(const Pattern& pattern, const QString& text, int64_t from, bool forwa
 }
 
 Match find(const Pattern& pattern, const Subject& searched, int64_t from, bool forward, int64_t rangeStart,
-           int64_t rangeEnd)
+           int64_t rangeEnd, FindControl* control)
 {
     const QString& text = searched.text;
     Match none;
@@ -130,11 +188,14 @@ Match find(const Pattern& pattern, const Subject& searched, int64_t from, bool f
     from = std::clamp(from, rangeStart, rangeEnd);
     const bool whole = pattern.options & WholeWords;
     const QRegularExpression::MatchOptions options = searched.matchOptions;
+    const auto next = [&](QStringView subject, int64_t at) {
+        return control ? matchInSteps(pattern, subject, at, options, *control) : matchAt(pattern, subject, at, options);
+    };
     if (forward) {
         const QStringView subject = QStringView(text).left(qsizetype(rangeEnd));
         int64_t pos = from;
         while (pos <= rangeEnd) {
-            QRegularExpressionMatch m = matchAt(pattern, subject, pos, options);
+            QRegularExpressionMatch m = next(subject, pos);
             if (!m.hasMatch())
                 return none;
             const int64_t s = m.capturedStart(), e = m.capturedEnd();
@@ -154,7 +215,7 @@ Match find(const Pattern& pattern, const Subject& searched, int64_t from, bool f
     Match best;
     int64_t pos = rangeStart;
     while (pos <= from) {
-        QRegularExpressionMatch m = matchAt(pattern, subject, pos, options);
+        QRegularExpressionMatch m = next(subject, pos);
         if (!m.hasMatch())
             break;
         const int64_t s = m.capturedStart(), e = m.capturedEnd();
@@ -165,7 +226,8 @@ Match find(const Pattern& pattern, const Subject& searched, int64_t from, bool f
             break;
         pos = nextCharacter(text, s);
     }
-    return best;
+    // A stopped search found nothing: the last match it saw need not be the last there is.
+    return control && control->stopped() ? none : best;
 }
 
 QString expand(const Pattern& pattern, const QString& replacement, const Match& match)

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -71,11 +72,23 @@ struct Match {
     int64_t end() const { return start + length; }
 };
 
+// A find that runs beside the window: it can be stopped between the engine's steps, each of which reads
+// at most `window` units of the text ahead of where it starts (more only while one match at one place
+// needs more, and then in doubling steps, so that one long match on one huge line stops too). `steps`
+// counts the steps taken, for whoever watches it run.
+struct FindControl {
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> steps{0};
+    int64_t window = int64_t(1) << 14;
+    bool stopped() const { return stop.load(std::memory_order_relaxed); }
+};
+
 // The first match starting at or after `from` (forward) or the last one ending at or before `from`
 // (backward), inside [rangeStart, rangeEnd) of the text. Whole-word matches need a non-word character (or
 // the range's edge) on both sides; letters outside the Basic Multilingual Plane count as word characters.
+// With a control, the same match is found in bounded steps; a stopped find finds nothing.
 Match find(const Pattern& pattern, const Subject& subject, int64_t from, bool forward, int64_t rangeStart,
-           int64_t rangeEnd);
+           int64_t rangeEnd, FindControl* control = nullptr);
 Match find(const Pattern& pattern, const QString& text, int64_t from, bool forward, int64_t rangeStart,
            int64_t rangeEnd);
 

@@ -1,5 +1,7 @@
 """Saving as a user meets it: Save All writes the file it asks a name for (also for an untouched new
-document), and a copy saved in another encoding declares that encoding, while the document keeps its own."""
+document), a copy saved in another encoding declares that encoding, while the document keeps its own, and
+Save with Encoding refuses a code page that cannot hold the text (the file stays as it was) and writes
+one that can, its declaration following."""
 import os
 import sys
 import time
@@ -81,5 +83,44 @@ def test_save_copy_with_encoding_declares_the_copy_encoding():
         assert p.poll() is None, s.log(p)
 
 
+PAGE_UTF8 = '<html><head><meta charset="utf-8"><title>t</title></head>\r\n<body>żółw 日本</body></html>\r\n'
+
+
+def save_with_encoding(s, encoding):
+    """File > Save with Shift held asks for the encoding; the file's own name is kept."""
+    s.key("alt+f", delay=0.6)
+    s.xdotool("keydown", "shift")
+    time.sleep(0.3)
+    s.xdotool("key", "s")
+    time.sleep(0.3)
+    s.xdotool("keyup", "shift")
+    s.wait_active(r"^Save File with Encoding$", timeout=15)
+    s.key("alt+e")
+    s.type_text(encoding, delay=0.6)
+    s.key("Return", delay=0.6)
+    s.key("Return", delay=1.0)
+
+
+def test_save_with_encoding_refuses_or_converts():
+    with DesktopSession() as s:
+        page = s.write_file("enc.html", PAGE_UTF8.encode())
+        p, win = start_quorin(s, page)
+        # Windows-1250 holds the Polish letters but not the Japanese ones: the save says so, nothing is
+        # written.
+        save_with_encoding(s, "Central European (Windows")
+        s.wait_active(r"^Tagsmith: Can't Save$", timeout=30)
+        s.key("Return", delay=0.6)
+        s.wait_active(MAIN)
+        with open(page, "rb") as f:
+            assert f.read() == PAGE_UTF8.encode()
+        # UTF-16 holds everything: the file is the text in it, its declaration naming it.
+        save_with_encoding(s, "Unicode")
+        got = s.wait_file(page, lambda d: d[:2] == b"\xff\xfe" or d[1:2] == b"\x00", timeout=30)
+        text = got[2:].decode("utf-16-le") if got[:2] == b"\xff\xfe" else got.decode("utf-16-le")
+        assert text == PAGE_UTF8.replace('charset="utf-8"', 'charset="utf-16le"'), text
+        assert p.poll() is None, s.log(p)
+
+
 if __name__ == "__main__":
-    run([test_save_all_writes_an_untouched_new_document, test_save_copy_with_encoding_declares_the_copy_encoding])
+    run([test_save_all_writes_an_untouched_new_document, test_save_copy_with_encoding_declares_the_copy_encoding,
+         test_save_with_encoding_refuses_or_converts])

@@ -282,6 +282,13 @@ void FilesTest::unwritableCharacterKeepsOldFile()
     QVERIFY(!writeTextToFile(doc, path, 1250, {}, std::nullopt, &error, 16));
     QCOMPARE(error, whole);
     QCOMPARE(readAll(path), QByteArray("OLD"));
+    // A U+FEFF at the start is a character 1250 cannot hold, not a signature to drop.
+    doc.setText(QStringLiteral("\uFEFFabc\r\nż"));
+    QCOMPARE(doc.text().size(), 7);
+    QVERIFY(!textFitsCodePage(doc, 1250));
+    QVERIFY(!doc.saveToFile(path, 1250, false, LineBreak::CrLf, &error));
+    QVERIFY2(error.contains(QStringLiteral("U+FEFF")) && error.contains(QStringLiteral("line 1")), qPrintable(error));
+    QCOMPARE(readAll(path), QByteArray("OLD"));
     // A folder that cannot be written leaves nothing behind and says so.
     QVERIFY(!doc.saveToFile(dir_.filePath(QStringLiteral("no/such/folder/x.txt")), 65001, false, LineBreak::Lf, &error));
     QVERIFY(!error.isEmpty());
@@ -473,6 +480,9 @@ void FilesTest::codePageTextWrittenInSlices_data()
     QTest::addRow("utf-8 crlf") << 65001 << QStringLiteral("ż line\r\n\r\nnext\r\n");
     QTest::addRow("utf-8 mixed") << 65001 << QStringLiteral("ż\r\nb\rc\nd\r\n\n\r");
     QTest::addRow("utf-32 be") << 12001 << QStringLiteral("aż\U0001F600\r\n日\r\n");
+    // A U+FEFF is a character of the text wherever it stands, at the text's start and a slice's too.
+    QTest::addRow("utf-16 le, U+FEFF") << 1200 << QStringLiteral("\uFEFFaż\r\n\uFEFF日\r\n");
+    QTest::addRow("utf-32 le, U+FEFF") << 12000 << QStringLiteral("\uFEFF日本\r\n\uFEFFabc\r\n");
 }
 
 void FilesTest::codePageTextWrittenInSlices()

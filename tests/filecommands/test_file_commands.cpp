@@ -496,11 +496,31 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(doc->loadcodepage, 1252);
         Type(doc, QStringLiteral("Łódź "));
-        ScriptedDialogs script(Fail);
-        script.answerIf(QStringLiteral("cannot hold"), platform::IDOK);
-        QVERIFY(form->SaveFileTab(nullptr, doc, 0, nullptr) != 0);
+        {
+            ScriptedDialogs script(Fail);
+            script.answerIf(QStringLiteral("cannot hold"), platform::IDOK);
+            QVERIFY(form->SaveFileTab(nullptr, doc, 0, nullptr) != 0);
+            // The box names them as the pass that wrote found them: how many, the first and its line.
+            QCOMPARE(script.seen().size(), size_t(1));
+            const QString said = script.seen()[0].text;
+            QVERIFY2(said.contains(QStringLiteral("2 character(s)")) && said.contains(QStringLiteral("U+0141")) &&
+                         said.contains(QStringLiteral("line 1")),
+                     qPrintable(said));
+        }
         QCOMPARE(ReadAll(at("latin.html")), QByteArray("<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n"));
         QVERIFY(doc->editdocument->isModified());
+        // A copy in the same encoding is refused with the same box, not a failed write's, and no copy is left.
+        ScriptedDialogs script(Fail);
+        script.answerIf(
+            [](const DialogRequest& r) {
+                return IsFileDialog(r) && r.caption == QLatin1String("Save Copy/Backup As");
+            },
+            Chosen(at("latin-copy.html")), "copy dialog");
+        script.answerIf(QStringLiteral("cannot hold"), platform::IDOK);
+        QVERIFY(form->SaveFileTab(nullptr, doc, 0x10, nullptr) != 0);
+        QVERIFY(script.allUsed());
+        QVERIFY(!QFileInfo::exists(at("latin-copy.html")));
+        QCOMPARE(ReadAll(at("latin.html")), QByteArray("<meta charset=\"windows-1252\"><p>caf\xe9</p>\r\n"));
     }
 
     // An encoding forced on bytes it cannot read: the user is told the line, and the file on disk keeps its

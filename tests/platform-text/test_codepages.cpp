@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -390,4 +391,109 @@ TEST(CodePages, Utf8CheckWhereverTheSequenceFalls) {
         EXPECT_TRUE(isValidUtf8(ascii.data(), ascii.size(), &multi)) << n;
         EXPECT_FALSE(multi) << n;
     }
+}
+
+// UTF-8 handed over in pieces gives the bytes and the report that encoding the whole text at once gives,
+// wherever the pieces end between characters: after the first byte of a text, between the halves of
+// what is a surrogate pair in UTF-16, between a CR and its LF, right before a character the page cannot
+// hold, and with that character alone in the last piece. The report's first index counts UTF-8 bytes.
+TEST(CodePages, Utf8PiecesEncodeAsTheWholeText) {
+    struct Row {
+        int32_t codePage;
+        std::u16string text;
+    };
+    const std::vector<Row> rows = {
+        {1250, u"Zażółć\r\ngęślą jaźń\r\n"},
+        {1250, u"Zażółć \U0001F600 gęślą\r\n日"},  // an emoji is one "?", the last character another
+        {1250, u"\uFEFFżółw"},
+        {1252, u"€ café — naïve ż"},
+        {37, u"EBCDIC text é\r\n"},  // a single-byte page that does not write ASCII as it is
+        {28591, u"a Привет"},
+        {1200, u"\uFEFFaż\U0001F600\r\n\uFEFF日"},  // a U+FEFF inside a piece or at its start stays
+        {1201, u"aż\U0001F600\r\n日\uFEFF"},
+        {12000, u"aż\U0001F600\r\n日"},
+        {932, u"日本語のテキスト\r\nabc \U0001F600 カナ"},
+        {50220, u"ab日本\r\nc語d\r\nカナ"},  // a page that keeps state between pieces
+        {65000, u"a+b żółw\r\n日本\U0001F600\r\nend"},
+    };
+    for (const Row& r : rows) {
+        // Built from the units themselves: fromUtf16 would take a U+FEFF at the start for a signature.
+        const QString wide(reinterpret_cast<const QChar*>(r.text.data()), qsizetype(r.text.size()));
+        const QByteArray utf8 = wide.toUtf8();
+        ConversionReport wholeReport;
+        const std::string whole = encode(r.codePage, r.text, &wholeReport);
+        // Where the whole conversion met its first loss, in UTF-8 bytes.
+        const int64_t firstByte = wholeReport.substituted > 0
+                                      ? wide.first(qsizetype(wholeReport.firstIndex)).toUtf8().size()
+                                      : -1;
+        std::vector<int> borders;
+        for (int b = 1; b < utf8.size(); ++b)
+            if ((static_cast<unsigned char>(utf8[b]) & 0xC0) != 0x80) borders.push_back(b);
+        // One border, and two borders next to each other (pieces of one character).
+        std::vector<std::vector<int>> cuts{{}};
+        for (size_t i = 0; i < borders.size(); ++i) {
+            cuts.push_back({borders[i]});
+            if (i + 1 < borders.size()) cuts.push_back({borders[i], borders[i + 1]});
+        }
+        for (const std::vector<int>& cut : cuts) {
+            SCOPED_TRACE("code page " + std::to_string(r.codePage) + ", cut at " +
+                         (cut.empty() ? std::string("none") : std::to_string(cut.front())) +
+                         (cut.size() > 1 ? " and " + std::to_string(cut.back()) : std::string()));
+            PieceEncoder encoder(r.codePage);
+            ASSERT_TRUE(encoder.valid());
+            QByteArray out;
+            int start = 0;
+            std::vector<int> ends = cut;
+            ends.push_back(int(utf8.size()));
+            for (size_t k = 0; k < ends.size(); ++k) {
+                ASSERT_TRUE(encoder.encodeUtf8(utf8.constData() + start, size_t(ends[k] - start), out,
+                                               k + 1 == ends.size()));
+                start = ends[k];
+            }
+            EXPECT_EQ(out.toStdString(), whole);
+            EXPECT_EQ(encoder.report().substituted, wholeReport.substituted);
+            EXPECT_EQ(encoder.report().firstIndex, firstByte);
+        }
+    }
+}
+
+// Bytes that are no UTF-8 are read as the replacement character, as the text shows them: lost in a page
+// that cannot hold it, written in one that can, and counted where they stand.
+TEST(CodePages, Utf8PiecesReadBytesThatAreNoUtf8AsReplacements) {
+    const struct {
+        int32_t codePage;
+        std::string bytes;
+        std::string expected;
+        int64_t substituted;
+        int64_t firstIndex;
+    } rows[] = {
+        {1250, "a\xFF" "b", "a?b", 1, 1},
+        {1250, "ab\xC5", "ab?", 1, 2},           // a character cut at the end of the text
+        {1250, "\xE6\x97" "x\xC5\xBC", "?x\xBF", 1, 0},
+        {1200, "a\xFF", std::string("a\0\xFD\xFF", 4), 0, -1},
+        {1201, "a\xC5\xBC", std::string("\0a\x01\x7C", 4), 0, -1},  // valid ones, swapped for big-endian
+        {932, "\xFFx", "?x", 1, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.codePage) + ": " + r.expected);
+        // Appended after what the buffer holds, whether that ends on a unit's border or not.
+        for (const char* kept : {"kept", "odd"}) {
+            PieceEncoder encoder(r.codePage);
+            QByteArray out(kept);
+            ASSERT_TRUE(encoder.encodeUtf8(r.bytes.data(), r.bytes.size(), out, true));
+            EXPECT_EQ(out.toStdString(), kept + r.expected);
+            EXPECT_EQ(encoder.report().substituted, r.substituted);
+            EXPECT_EQ(encoder.report().firstIndex, r.firstIndex);
+        }
+    }
+}
+
+// UTF-8 read as a Qt text keeps a U+FEFF at its start (QString::fromUtf8 drops it as a signature), and
+// reads bytes that are no UTF-8 as fromUtf8 does.
+TEST(CodePages, Utf8ToQStringKeepsEveryCharacter) {
+    const QString kept = utf8ToQString(QByteArrayView("\xEF\xBB\xBF" "ab"));
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_EQ(kept[0].unicode(), 0xFEFF);
+    for (const char* bytes : {"ab\xC5", "\xE6\x97x", "a\xFF" "b", "\xED\xA0\x80z", "plain"})
+        EXPECT_EQ(utf8ToQString(QByteArrayView(bytes)), QString::fromUtf8(bytes)) << bytes;
 }

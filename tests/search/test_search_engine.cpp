@@ -85,6 +85,63 @@ TEST(SearchEngine, FindStaysInsideTheRange)
     EXPECT_EQ(find(p, text, 11, false, 0, 7).start, 4);
 }
 
+// A find that can be stopped reads the text in bounded steps: with steps of a few units, every match
+// that runs over a step's bound, waits for the text behind it (a lookahead, "$", a greedy run) or starts
+// right at it is still the match the whole text gives, forwards and backwards.
+TEST(SearchEngine, FindInStepsFindsWhatTheWholeTextGives)
+{
+    struct Row {
+        const char16_t* text;
+        const char16_t* search;
+        uint8_t options;
+    };
+    const std::vector<Row> rows = {
+        {u"xx aaaaaaa aaaa", u"a+", RegularExpression},
+        {u"ab ab ab abz ab", u"(?=[^ ]*z)ab", RegularExpression},
+        {u"one\r\ntwo\r\nthree", u"o$", RegularExpression},
+        {u"one\r\ntwo\r\nthree", u"^t\\w+", RegularExpression},
+        {u"ab\r\ncd\r\nef", u"b\\Rc", RegularExpression},
+        {u"cart art art_x art", u"\\bart\\b", RegularExpression},
+        {u"cart art art_x art", u"art", WholeWords | RegularExpression},
+        {u"x\U00010400y\U00010428z \U00010400", u"\U00010428", RegularExpression},
+        {u"aaa bbb aaa", u"(a|b)+ (?!b)", RegularExpression},
+        {u"ab ab ab", u"x*", RegularExpression},
+        {u"the end", u"d\\z", RegularExpression},
+        {u"nothing here at all", u"(?=.*q)h", RegularExpression},
+        {u"ąąą żżż ąąą", u"Ż+", RegularExpression},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const QString text = Q(r.text);
+        const Pattern p = compile(Q(r.search), r.options);
+        ASSERT_TRUE(p.valid) << N(p.errorMessage());
+        const Subject subject(text);
+        for (const bool forward : {true, false})
+            for (int64_t from = 0; from <= text.size(); ++from)
+                for (const int64_t window : {1, 2, 3, 5, 8}) {
+                    SCOPED_TRACE("row " + std::to_string(i) + " from " + std::to_string(from) + " window " +
+                                 std::to_string(window) + (forward ? " forward" : " backward"));
+                    const Match whole = find(p, subject, from, forward, 0, text.size());
+                    FindControl control;
+                    control.window = window;
+                    const Match stepped = find(p, subject, from, forward, 0, text.size(), &control);
+                    EXPECT_EQ(stepped.start, whole.start);
+                    EXPECT_EQ(stepped.length, whole.length);
+                }
+    }
+}
+
+TEST(SearchEngine, StoppedFindFindsNothing)
+{
+    const QString text = QStringLiteral("cat cat cat");
+    const Pattern p = compile(QStringLiteral("c.t"), RegularExpression);
+    FindControl control;
+    control.stop = true;
+    EXPECT_FALSE(find(p, Subject(text), 0, true, 0, text.size(), &control).found());
+    EXPECT_FALSE(find(p, Subject(text), text.size(), false, 0, text.size(), &control).found());
+    EXPECT_EQ(control.steps.load(), 0);
+}
+
 struct ReplaceRow {
     const char16_t* text;
     const char16_t* search;
