@@ -1,0 +1,112 @@
+"""quorin: a document closed while it is being validated takes its messages with it. The message window
+under the results list shows the selected message of the document shown, and after the close it is empty,
+whichever way the document went: closed (Ctrl+W) with another, already validated, document left; by Close
+All; or as the last document, when a blank one takes its place. The same window showed the closed
+document's message before (a first, finished check of it), so an empty window is the close's doing."""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import DesktopError, DesktopSession, SLOWDOWN, run  # noqa: E402
+from test_validation_stop import slow_page  # noqa: E402
+
+NOTICE = r"^Tagsmith: Validating"
+OTHER = "<html><head><title>b</title></head><body><p>b<zork>x</zork></p></body></html>\n"
+
+
+def message_ink(s, win):
+    """The rows of the message window's text area that hold text (dark pixels). The window is the strip
+    between the results list and the status bar: the rows above the status bar, below the window's own
+    caption."""
+    pic = s.pixels(win)
+    rows = 0
+    for y in range(pic.height - 104, pic.height - 28):
+        line = pic.data[y * pic.width * 3:(y + 1) * pic.width * 3]
+        if any(line[i] + line[i + 1] + line[i + 2] < 300 for i in range(3 * 4, len(line) - 3 * 24, 3)):
+            rows += 1
+    return rows
+
+
+def wait_ink(s, win, present, what, timeout=60):
+    deadline = time.time() + timeout * SLOWDOWN
+    while True:
+        ink = message_ink(s, win)
+        if (ink > 0) == present:
+            return ink
+        if time.time() >= deadline:
+            s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "closed-document-messages.png"))
+            raise DesktopError("waited for %s; the message window has %d rows of text" % (what, ink))
+        time.sleep(0.5)
+
+
+def validate_to_the_end(s, p, win):
+    s.key("F6")
+    s.wait_window(NOTICE, timeout=20, proc=p)
+    s.wait_no_window(NOTICE, timeout=120)
+    wait_ink(s, win, True, "the first message of slow.html in the message window")
+
+
+def close_all(s):
+    # File > Close All: up from the menu's first item, past Exit and the print items and Close Complete.
+    s.key("alt+f", delay=1.0)
+    for _ in range(8):
+        s.key("Up", delay=0.2)
+    s.key("Return")
+
+
+def closed_during_validation(how, other):
+    with DesktopSession() as s:
+        page = s.path("home", "slow.html")
+        slow_page(page)
+        files = [s.write_file("b.html", OTHER), page] if other else [page]
+        p = s.start_quorin(*files)
+        win = s.wait_window(r"^Tagsmith.*slow\.html", timeout=60, proc=p)
+        s.dismiss_startup_windows()
+        s.activate(win)
+        if other:
+            # The other document is validated first: its list is what comes back after the close.
+            s.key("ctrl+Tab")
+            s.wait_title(win, lambda t: t.endswith("b.html"), "b.html shown")
+            s.key("F6")
+            wait_ink(s, win, True, "the first message of b.html in the message window")
+            s.key("ctrl+Tab")
+            s.wait_title(win, lambda t: t.endswith("slow.html"), "slow.html shown again")
+        validate_to_the_end(s, p, win)
+        # Checked again, and closed while the check runs.
+        s.wait_idle(p, 60)
+        s.activate(win)
+        s.key("F6")
+        s.wait_window(NOTICE, timeout=20, proc=p)
+        assert s.activate(win), "the main window could not be made active: " + s.active_title()
+        if how == "close":
+            s.key("ctrl+w")
+        else:
+            close_all(s)
+        title = s.wait_title(win, lambda t: "slow.html" not in t, "slow.html closed", timeout=60)
+        if how == "close all":
+            s.wait_title(win, lambda t: "b.html" not in t, "every document closed", timeout=60)
+        elif other:
+            assert title.endswith("b.html"), "after the close the window shows %r" % title
+        s.wait_no_window(NOTICE, timeout=120)
+        s.wait_still(win, "the window after the close")
+        ink = message_ink(s, win)
+        assert ink == 0, "%s: the message window still holds %d rows of text after the close (%s)" % (
+            how, ink, s.window_name(win))
+        assert p.poll() is None, "quorin ended:\n" + s.log(p)
+
+
+def test_close_with_a_validated_document_left():
+    closed_during_validation("close", other=True)
+
+
+def test_close_all():
+    closed_during_validation("close all", other=True)
+
+
+def test_close_the_last_document():
+    closed_during_validation("close", other=False)
+
+
+if __name__ == "__main__":
+    run([test_close_with_a_validated_document_left, test_close_all, test_close_the_last_document])
