@@ -100,7 +100,7 @@ private:
     bool placeholderShown_ = false;
     QString placeholderText_;
     QString messageText_;
-    const fileinfoclass* messageOwner_ = nullptr;  // compared only, never used: it may be gone
+    const fileinfoclass* messageOwner_ = nullptr; // compared only, never followed
     std::vector<QIcon> images_;
     bool ownImages_ = false; // images_ given by setImages, in place of the drawn ones
 };
