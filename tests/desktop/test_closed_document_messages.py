@@ -1,7 +1,7 @@
 """quorin: a document closed while it is being validated takes its messages with it. The message window
 under the results list shows the selected message of the document shown, and after the close it is empty,
-whichever way the document went: closed (Ctrl+W) with another, already validated, document left; by Close
-All; or as the last document, when a blank one takes its place. The same window showed the closed
+whichever way the document went: closed (Ctrl+W) with another, already validated, document left, also
+during Validate All; by Close All; or as the last document, when a blank one takes its place. The same window showed the closed
 document's message before (a first, finished check of it), so an empty window is the close's doing.
 A document changed on disk and reloaded while it is being validated keeps the text its messages name:
 the reload is refused with a red notice, and the change on disk is not taken as seen (the editor, which
@@ -105,7 +105,7 @@ def close_all(s):
     s.key("Return")
 
 
-def closed_during_validation(how, other):
+def closed_during_validation(how, other, start="F6"):
     with DesktopSession() as s:
         page = s.path("home", "slow.html")
         slow_page(page)
@@ -114,7 +114,7 @@ def closed_during_validation(how, other):
         win = s.wait_window(r"^Tagsmith.*slow\.html", timeout=60, proc=p)
         s.dismiss_startup_windows()
         s.activate(win)
-        if other:
+        if other and start == "F6":
             # The other document is validated first: its list is what comes back after the close.
             s.key("ctrl+Tab")
             s.wait_title(win, lambda t: t.endswith("b.html"), "b.html shown")
@@ -126,7 +126,12 @@ def closed_during_validation(how, other):
         # Checked again, and closed while the check runs.
         s.wait_idle(p, 60)
         s.activate(win)
-        s.key("F6")
+        if start == "F6":
+            s.key("F6")
+        else:
+            # Tools > Validate All Open Documents: b.html first, then slow.html, the one shown.
+            s.key("alt+o", delay=1.0)
+            s.key("a")
         s.wait_window(NOTICE, timeout=20, proc=p)
         assert s.activate(win), "the main window could not be made active: " + s.active_title()
         if how == "close":
@@ -140,6 +145,11 @@ def closed_during_validation(how, other):
             assert title.endswith("b.html"), "after the close the window shows %r" % title
         s.wait_no_window(NOTICE, timeout=120)
         s.wait_still(win, "the window after the close")
+        for box in s.windows(r"^Tagsmith: Validate All Results"):
+            s.activate(box)
+            s.key("Return")
+            s.wait_no_window(r"^Tagsmith: Validate All Results", timeout=20)
+            s.wait_still(win, "the window after the results box")
         ink = message_ink(s, win)
         assert ink == 0, "%s: the message window still holds %d rows of text after the close (%s)" % (
             how, ink, s.window_name(win))
@@ -195,6 +205,10 @@ def test_close_with_a_validated_document_left():
     closed_during_validation("close", other=True)
 
 
+def test_close_during_validate_all():
+    closed_during_validation("close", other=True, start="validate all")
+
+
 def test_close_all():
     closed_during_validation("close all", other=True)
 
@@ -204,5 +218,6 @@ def test_close_the_last_document():
 
 
 if __name__ == "__main__":
-    run([test_close_with_a_validated_document_left, test_close_all, test_close_the_last_document,
+    run([test_close_with_a_validated_document_left, test_close_during_validate_all, test_close_all,
+         test_close_the_last_document,
          test_reload_during_validation])
