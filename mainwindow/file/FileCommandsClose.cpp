@@ -244,8 +244,10 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
     // A document being validated keeps its text until its results are in (they name its lines): the editor
     // would refuse the reloaded text, and the reload would only look done, with the file's change taken
     // as seen.
-    if (platform::isEditLocked(document->editdocument.get()) && RefuseWhileValidating(false))
+    if (platform::isEditLocked(document->editdocument.get())) {
+        RefuseWhileValidating(false);
         return kReloadFailed;
+    }
     const QString quoted = DescribeDocument(document, kDescribeQuoted).toQString();
     if (IsDocumentModified(document)) {
         KvexTDInfo info;
