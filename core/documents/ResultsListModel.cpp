@@ -154,9 +154,10 @@ void ResultsListModel::hidePlaceholder()
     emit placeholderChanged(false, placeholderText_);
 }
 
-void ResultsListModel::setMessageText(const QString& text)
+void ResultsListModel::setMessageText(const QString& text, const fileinfoclass* owner)
 {
     messageText_ = text;
+    messageOwner_ = text.isEmpty() ? nullptr : owner;
     emit messageTextChanged(text);
 }
 
@@ -176,8 +177,8 @@ void ResultsListModel::setImages(std::vector<QIcon> images)
                          {Qt::DecorationRole});
 }
 
-void ShowMessageText(ResultsListModel* list, const QString& text)
+void ShowMessageText(ResultsListModel* list, const QString& text, const fileinfoclass* owner)
 {
     if (list)
-        list->setMessageText(text);
+        list->setMessageText(text, owner);
 }

@@ -77,9 +77,11 @@ public:
     void hidePlaceholder();
     bool placeholderShown() const { return placeholderShown_; }
     QString placeholderText() const { return placeholderText_; }
-    // The one line of the message panel (empty: the panel is empty).
-    void setMessageText(const QString& text);
+    // The one line of the message panel (empty: the panel is empty), with the document whose message it
+    // is: a text that outlives its document, or shows under another one, is emptied by that name.
+    void setMessageText(const QString& text, const fileinfoclass* owner = nullptr);
     QString messageText() const { return messageText_; }
+    const fileinfoclass* messageOwner() const { return messageOwner_; }
 
     // Image of the results list for an image index (0 error, 1 warning, 2 comment, 3 message); null when
     // there is none. The drawn images of ResultImages.h unless the window gives others; those are drawn
@@ -98,10 +100,11 @@ private:
     bool placeholderShown_ = false;
     QString placeholderText_;
     QString messageText_;
+    const fileinfoclass* messageOwner_ = nullptr; // compared only, never followed
     std::vector<QIcon> images_;
     bool ownImages_ = false; // images_ given by setImages, in place of the drawn ones
 };
 
 // The message panel of the window that shows this list receives the text as its one line (an empty text
-// empties it); nothing without a list.
-void ShowMessageText(ResultsListModel* list, const QString& text);
+// empties it); nothing without a list. `owner` is the document whose message the text is.
+void ShowMessageText(ResultsListModel* list, const QString& text, const fileinfoclass* owner = nullptr);

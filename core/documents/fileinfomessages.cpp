@@ -195,6 +195,10 @@ int fileinfoclass::FillMessageList(int32_t flags)
         return 1;
     }
     list->hidePlaceholder();
+    // The message panel shows a message of the document listed or nothing: another document's message
+    // (one switched away from, or closed) has no row here.
+    if (list->messageOwner() != this)
+        ShowMessageText(list, QString());
     LoadMessages(msgload::Load);
     std::vector<ResultsListModel::Row> rows;
     {
@@ -268,6 +272,10 @@ int fileinfoclass::ClearResults(int32_t flags)
             list->clearRows();
             ShowMessageText(list, QString());
         }
+        // Its message may be in the panel while the list shows another document (or none, as while a
+        // validation runs): it goes with its results.
+        if (list && list->messageOwner() == this)
+            ShowMessageText(list, QString());
         // The messages go with their handle, so nothing can point at them any more.
         currentmessage = nullptr;
         if (messages)
@@ -293,7 +301,7 @@ int fileinfoclass::GoToMessage(msginfoclass* message, int32_t flags)
         return -1;
     platform::EditView* view = windowServices().ActiveEditView();
     currentmessage = message;
-    ShowMessageText(ListModel(resultslist), message->text.toQString());
+    ShowMessageText(ListModel(resultslist), message->text.toQString(), this);
     windowServices().ShowEditorPage();
     if ((flags & 1) || message->bookmark < 0)
         return 0;

@@ -9,8 +9,10 @@
 
 #include "CommandQueue.h"
 #include "EditDocument.h"
+#include "EditLock.h"
 #include "FileCommandsInternal.h"
 #include "TextConversions.h"
+#include "ValidationJobs.h"
 #include "WindowControl.h"
 #include "WindowHelpers.h"
 #include "fileinfoclass.h"
@@ -239,6 +241,13 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
                        platform::MB_ICONWARNING | platform::MB_SETFOREGROUND, u"Can't reload document.");
         return 2;
     }
+    // A document being validated keeps its text until its results are in (they name its lines): the editor
+    // would refuse the reloaded text, and the reload would only look done, with the file's change taken
+    // as seen.
+    if (platform::isEditLocked(document->editdocument.get())) {
+        RefuseWhileValidating(false);
+        return kReloadFailed;
+    }
     const QString quoted = DescribeDocument(document, kDescribeQuoted).toQString();
     if (IsDocumentModified(document)) {
         KvexTDInfo info;
@@ -330,6 +339,9 @@ int TQuorinQEForm::CheckFilesChangedOnDisk(int flags) {
     const QString quoted = DescribeDocument(document, kDescribeQuoted).toQString();
     if (changed == 1) {
         if (flags & kDiskCheckReportOnly) return 1;
+        // Not while the document is being validated (it could not be reloaded now): the change stays
+        // unseen, and the next check after the results asks about it.
+        if (platform::isEditLocked(document->editdocument.get())) return 0;
         // Each change is reported once: the file's present time and size are the document's from now on.
         document->SetFileTime(document->filename);
         bool reload = true;

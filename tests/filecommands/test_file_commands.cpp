@@ -5,6 +5,7 @@
 // cannot be written, and text the chosen code page cannot hold.
 #include "DialogSeam.h"
 #include "EditDocument.h"
+#include "EditLock.h"
 #include "EditView.h"
 #include "ResultsListModel.h"
 #include "EncodingDialog.h"
@@ -637,6 +638,28 @@ private slots:
         QVERIFY(script.allUsed());
         QCOMPARE(form->CheckFilesChangedOnDisk(0), 0);
         QVERIFY(doc->editdocument->isModified());
+    }
+
+    // While the text refuses edits (it is being validated) a reload would only look done: it is refused, the
+    // text stays, and the change on disk stays unseen, to be asked about by the first check after.
+    void fileChangedWhileTheTextIsLocked() {
+        theprogram->prgconfig->docchangeaction = 1;
+        Write(at("v.html"), "<p>before</p>\r\n");
+        fileinfoclass* doc = Open(at("v.html"));
+        Write(at("v.html"), "<p>after the change</p>\r\n");
+        Touch(at("v.html"), 5);
+        ScriptedDialogs script(Fail);
+        {
+            const platform::EditLock lock(doc->editdocument.get(), [] {});
+            QCOMPARE(form->CheckFilesChangedOnDisk(0), 0);
+            QCOMPARE(form->ReloadFile(doc, 1), 5);
+            QVERIFY(doc->editdocument->text().startsWith(QStringLiteral("<p>before")));
+            QVERIFY(script.seen().empty());
+        }
+        script.answerIf(QStringLiteral("has changed on disk. Reload?"), kSave);
+        QCOMPARE(form->CheckFilesChangedOnDisk(0), 0);
+        QVERIFY(script.allUsed());
+        QVERIFY(doc->editdocument->text().startsWith(QStringLiteral("<p>after")));
     }
 
     void closingWhenTheFileAlsoChangedOnDisk() {

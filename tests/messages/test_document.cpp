@@ -278,6 +278,42 @@ private slots:
         QCOMPARE(model_->shownDocument(), nullptr);
     }
 
+    void messagePanelGoesWithItsDocument()
+    {
+        // The panel shows a message of a document the list no longer shows (as while that document is
+        // validated again): the document's end empties it.
+        auto closed = std::make_unique<fileinfoclass>(nullptr);
+        closed->resultslist = model_.get();
+        closed->resultspages = pages_.get();
+        closed->editdocument->setText(numberedLines(20));
+        validate(*closed, kFive);
+        QCOMPARE(closed->FillMessageList(0), 0);
+        QCOMPARE(closed->GoToMessage(closed->messages->item<msginfoclass>(1), 1), 0);
+        QVERIFY(!model_->messageText().isEmpty());
+        model_->clearRows();
+        closed.reset();
+        QCOMPARE(model_->messageText(), QString());
+
+        // A document's own message stays through a refill of its list; another document's list, filled,
+        // shows none of it.
+        validate(*doc_, kFive);
+        QCOMPARE(doc_->FillMessageList(0), 0);
+        QCOMPARE(doc_->GoToMessage(doc_->messages->item<msginfoclass>(1), 1), 0);
+        const QString own = model_->messageText();
+        QVERIFY(!own.isEmpty());
+        QCOMPARE(doc_->FillMessageList(2), 0);
+        QCOMPARE(model_->messageText(), own);
+        fileinfoclass other(nullptr);
+        other.resultslist = model_.get();
+        other.editdocument->setText(numberedLines(20));
+        validate(other, kFive);
+        QCOMPARE(other.FillMessageList(0), 0);
+        QCOMPARE(model_->shownDocument(), &other);
+        QCOMPARE(model_->messageText(), QString());
+        other.ClearResults(1);
+        doc_->ClearResults(9);  // a handle the reconfigured fake engine no longer knows: not freed
+    }
+
     void columnClicksSort_data()
     {
         QTest::addColumn<QList<int>>("clicks");
