@@ -7,6 +7,7 @@
 #include "ClipboardState.h"
 #include "CommandQueue.h"
 #include "StatusBar.h"
+#include "StatusBarState.h"
 #include "ProgramState.h"
 
 #include "inserterclass.h"
@@ -76,12 +77,18 @@ void TQuorinQEForm::ApplicationEvents1Idle() {
 
 namespace {
 // Where the reopening of the last session stands between its slices.
+constexpr const char* kReopeningNotice = "Reopening last opened documents...";
+
 struct ReopenState {
     StringArrayStoreW list{-1};
     uint32_t next = 0;
     uint32_t before = 0;
     bool running = false;
     bool continued = false;
+    // What the status bar said before "Reopening...": given back when nothing was reopened, so that the
+    // notice of a document opened from the command line meanwhile is not wiped.
+    QString earliernotice;
+    int earlierflags = 0;
 };
 ReopenState& reopening() {
     static ReopenState state;
@@ -138,8 +145,15 @@ bool TQuorinQEForm::ReopenLastDocumentsStep() {
     const uint32_t reopened = (v.documents ? v.documents->getCount() : 0) - std::min(r.before, v.documents ? v.documents->getCount() : 0);
     // Nothing reopened (none listed, or none there any more): the notice has nothing to go on about. A
     // list opened over several turns says how many it opened, as the command line's does.
-    if (reopened == 0)
-        ShowStatusMessage(nullptr, noticeflag::Clear);
+    if (reopened == 0) {
+        const StatusBarState& bar = StatusBarRecord();
+        if (bar.showntext.startsWith(QLatin1String(kReopeningNotice).chopped(3))) {
+            if (r.earliernotice.isEmpty())
+                ShowStatusMessage(nullptr, noticeflag::Clear);
+            else
+                ShowStatusMessage(r.earliernotice, r.earlierflags);
+        }
+    }
     else if (r.continued)
         ShowStatusMessage(QStringLiteral("Opened %1 documents.").arg(reopened), noticeflag::Green);
     return true;
@@ -154,8 +168,10 @@ void TQuorinQEForm::CompleteStartup() {
     if (splashwindow) splashwindow->close();
     // 4.
     if (theprogram->prgconfig->configflags40 & configflag::ReopenLastFiles) {
-        ShowStatusMessage(u"Reopening last opened documents...", noticeflag::Green);
         ReopenState& r = reopening();
+        r.earliernotice = StatusBarRecord().showntext;
+        r.earlierflags = StatusBarRecord().shownflags;
+        ShowStatusMessage(QString::fromLatin1(kReopeningNotice), noticeflag::Green);
         r.list.clear(true);
         r.list.loadStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored);
         r.next = 0;

@@ -184,6 +184,8 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
     if (!(flags & noticeflag::Red)) bar.held = false;
     // 2.
     if (flags & noticeflag::Clear) {
+        bar.showntext.clear();
+        bar.shownflags = 0;
         StatusTextStatusBarLabel->clear();
         TBXStatusBar->update();
         return kNoticeShown;
@@ -194,6 +196,8 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
     // 4.
     const QString plain = (flags & noticeflag::Popup) ? StripTags(full) : full;
     SetStatusText(plain);
+    bar.showntext = plain;
+    bar.shownflags = flags & ~(noticeflag::Popup | noticeflag::Beep | noticeflag::UpdateNotice | noticeflag::UpdateBox);
     // 5.
     if ((flags & noticeflag::UpdateNotice) && theprogram) {
         StrStoreW& last = theprogram->interfaceinfo->quickupdatechecklastmessage;

@@ -39,4 +39,8 @@ struct StatusBarState {
     QString heldtext;
     int heldflags = 0;
     QPointer<QTimer> heldtimer;
+    // The notice the bar shows now and its flags (empty after a clear), so that a notice which turns out
+    // to have nothing to say can give the bar back to the one it replaced.
+    QString showntext;
+    int shownflags = 0;
 };

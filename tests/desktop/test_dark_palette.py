@@ -6,10 +6,11 @@ commonest colour, and its text the colours that letters leave on it."""
 import os
 import re
 import sys
+import time
 from collections import Counter
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
 
 # Breeze Dark's colours: dark grey windows and views, light grey text.
 KDEGLOBALS = """[General]
@@ -126,6 +127,20 @@ def test_mirex2_dark():
         s.wait_no_window(r"^Kodowanie$")
 
 
+def notice_colours(s, win, timeout=30):
+    """The status bar notice's paper and ink, once the notice is painted: on a busy machine the
+    picture can come before the bar has drawn its text."""
+    deadline = time.time() + timeout * SLOWDOWN
+    while True:
+        pic = s.pixels(win)
+        try:
+            return paper_and_ink(pic, (int(pic.width * 0.6), pic.height - 22, pic.width - 30, pic.height - 4))
+        except DesktopError as e:
+            if time.time() >= deadline:
+                raise DesktopError("waited %.0fs for the status bar's notice: %s" % (timeout * SLOWDOWN, e))
+            time.sleep(0.3)
+
+
 def test_quorin_dark():
     s = dark_session()
     with s:
@@ -136,8 +151,7 @@ def test_quorin_dark():
         s.wait_active(r"^Tagsmith")
         check_editor(s, win, "quorin's editor")
         # The status bar's notice ("Opened ..." in green) on the bar's dark grey: its right part.
-        pic = s.pixels(win)
-        paper, ink = paper_and_ink(pic, (int(pic.width * 0.6), pic.height - 22, pic.width - 30, pic.height - 4))
+        paper, ink = notice_colours(s, win)
         print("quorin's status notice: background %s, text %s, contrast %.1f:1" % (paper, ink, contrast(paper, ink)))
         assert contrast(paper, ink) >= 4.5, "quorin's status notice %s on %s" % (ink, paper)
         s.key("ctrl+g", delay=1.0)  # the Go to Line form
