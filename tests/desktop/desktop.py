@@ -598,6 +598,41 @@ class DesktopSession:
                 raise DesktopError("waited %.0fs for %s; it still changes" % (timeout * SLOWDOWN, what))
             before = after
 
+    def wait_until(self, predicate, what, timeout=15, interval=0.1):
+        """Polls predicate until it returns something true, and returns that; what says what the test waits
+        for when it gives up."""
+        deadline = time.time() + timeout * SLOWDOWN
+        while True:
+            got = predicate()
+            if got:
+                return got
+            if time.time() >= deadline:
+                raise DesktopError("waited %.0fs for %s; it never came" % (timeout * SLOWDOWN, what))
+            time.sleep(interval)
+
+    def wait_steady(self, read, what, timeout=15, interval=0.5, same=lambda a, b: a == b):
+        """Reads read() until two reads interval seconds apart agree (a window placed, a picture painted, a
+        value no longer changing), and returns that value; what says what the test waits for; same says
+        when two reads agree (a picture with a blinking caret in it agrees with itself less strictly)."""
+        deadline = time.time() + timeout * SLOWDOWN
+        before = read()
+        while True:
+            time.sleep(interval)
+            after = read()
+            if same(before, after):
+                return after
+            if time.time() >= deadline:
+                raise DesktopError("waited %.0fs for %s to settle; it still changes (last %r)"
+                                   % (timeout * SLOWDOWN, what, after if not isinstance(after, bytes) else len(after)))
+            before = after
+
+    def wait_changed(self, before, what, win=None, timeout=15):
+        """Waits until the window's (or the whole screen's) picture differs from before by more than a
+        blinking caret (see changed_runs), then until it settles; the settled picture. For what shows
+        without a title of its own: an open menu, a list that pops up."""
+        self.wait_until(lambda: self.changed_runs(before, self.pixels(win)), what, timeout=timeout, interval=0.2)
+        return self.wait_steady(lambda: self.pixels(win).data, what, timeout=timeout)
+
     def drop_files(self, paths, x, y):
         """Drops files at a screen point as another program does: a small helper client starts a real drag
         of their file URLs when the button goes down on it, the pointer moves there and the button comes up.
