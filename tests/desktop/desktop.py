@@ -632,10 +632,16 @@ class DesktopSession:
 
     def wait_changed(self, before, what, win=None, timeout=15):
         """Waits until the window's (or the whole screen's) picture differs from before by more than a
-        blinking caret (see changed_runs), then until it settles; the settled picture. For what shows
-        without a title of its own: an open menu, a list that pops up."""
-        self.wait_until(lambda: self.changed_runs(before, self.pixels(win)), what, timeout=timeout, interval=0.2)
-        return self.wait_still(win, what, timeout=timeout)
+        blinking caret (see changed_runs): for what shows without a title of its own (an open menu, a
+        panel that comes in). The changed picture."""
+        seen = []
+
+        def changed():
+            seen[:] = [self.pixels(win)]
+            return self.changed_runs(before, seen[0])
+
+        self.wait_until(changed, what, timeout=timeout, interval=0.2)
+        return seen[0]
 
     def drop_files(self, paths, x, y):
         """Drops files at a screen point as another program does: a small helper client starts a real drag
