@@ -4,6 +4,7 @@ refused with a box while the window lives on with bounded memory."""
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 
@@ -56,7 +57,13 @@ def test_quorin_sigterm_asks_and_saves():
         # Taken by the program (no longer pending), and the window settled after it: by then an ending
         # would have shown, and so would a question the signal had brought.
         s.wait_until(lambda: not signal_pending(p, signal.SIGHUP), "quorin to take the SIGHUP")
-        s.wait_still(win, "quorin's window to settle after the SIGHUP")
+        try:
+            s.wait_still(win, "quorin's window to settle after the SIGHUP")
+        except Exception:  # noqa: BLE001 -- the window went: the program is ending, said below
+            try:
+                p.wait(5 * SLOWDOWN)
+            except subprocess.TimeoutExpired:
+                pass
         assert p.poll() is None, "quorin ended on SIGHUP:\n" + s.log(p)
         assert not s.windows(r"Save Changes\?"), "SIGHUP asked to save: %s" % s.all_titles()
         p.send_signal(signal.SIGTERM)
