@@ -65,6 +65,9 @@ def _slowdown():
 
 SLOWDOWN = _slowdown()
 
+# Sessions that start side by side in one test (see run's alongside) take their display numbers in turn.
+_DISPLAY_LOCK = threading.Lock()
+
 # Where a desktop test would otherwise reach the programs of the machine it runs on: the desktop's
 # opener, its browser and mail client, editors. Each session puts a recording stand-in for each of them
 # first on the programs' PATH, so that a help page or a link never starts whatever the machine has
@@ -200,7 +203,8 @@ class DesktopSession:
 
     # ---------------------------------------------------------------- session
     def __enter__(self):
-        self._start_x()
+        with _DISPLAY_LOCK:
+            self._start_x()
         return self
 
     def __exit__(self, *exc):
@@ -598,6 +602,47 @@ class DesktopSession:
                 raise DesktopError("waited %.0fs for %s; it still changes" % (timeout * SLOWDOWN, what))
             before = after
 
+    def wait_until(self, predicate, what, timeout=15, interval=0.1):
+        """Polls predicate until it returns something true, and returns that; what says what the test waits
+        for when it gives up."""
+        deadline = time.time() + timeout * SLOWDOWN
+        while True:
+            got = predicate()
+            if got:
+                return got
+            if time.time() >= deadline:
+                raise DesktopError("waited %.0fs for %s; it never came" % (timeout * SLOWDOWN, what))
+            time.sleep(interval)
+
+    def wait_steady(self, read, what, timeout=15, interval=0.5, same=lambda a, b: a == b):
+        """Reads read() until two reads interval seconds apart agree (a window placed, a picture painted, a
+        value no longer changing), and returns that value; what says what the test waits for; same says
+        when two reads agree (a picture with a blinking caret in it agrees with itself less strictly)."""
+        deadline = time.time() + timeout * SLOWDOWN
+        before = read()
+        while True:
+            time.sleep(interval)
+            after = read()
+            if same(before, after):
+                return after
+            if time.time() >= deadline:
+                raise DesktopError("waited %.0fs for %s to settle; it still changes (last %r)"
+                                   % (timeout * SLOWDOWN, what, after if not isinstance(after, bytes) else len(after)))
+            before = after
+
+    def wait_changed(self, before, what, win=None, timeout=15):
+        """Waits until the window's (or the whole screen's) picture differs from before by more than a
+        blinking caret (see changed_runs): for what shows without a title of its own (an open menu, a
+        panel that comes in). The changed picture."""
+        seen = []
+
+        def changed():
+            seen[:] = [self.pixels(win)]
+            return self.changed_runs(before, seen[0])
+
+        self.wait_until(changed, what, timeout=timeout, interval=0.2)
+        return seen[0]
+
     def drop_files(self, paths, x, y):
         """Drops files at a screen point as another program does: a small helper client starts a real drag
         of their file URLs when the button goes down on it, the pointer moves there and the button comes up.
@@ -773,22 +818,37 @@ def program(name):
     return os.path.join(folder, name)
 
 
-def run(tests):
-    """Runs each test function in its own session; prints the plain closing line."""
-    passed = failed = 0
+def run(tests, alongside=()):
+    """Runs each test function in its own session; prints the plain closing line. The tests in alongside
+    run in a thread of their own beside the others, in their own sessions: for a test that mostly waits
+    on the program (a question asked minutes after the start), so that the others need not wait too."""
+    results = []
     only = sys.argv[1:]
-    for t in tests:
-        if only and t.__name__ not in only:
-            continue
+
+    def one(t):
         start = time.time()
         try:
             t()
-            passed += 1
+            results.append(True)
             print("PASS %s (%.1fs)" % (t.__name__, time.time() - start), flush=True)
-        except SystemExit:
-            raise
+        except SystemExit as e:
+            results.append(e)
         except Exception as e:  # noqa: BLE001 -- every failure is reported and the rest still run
-            failed += 1
+            results.append(False)
             print("FAIL %s: %s" % (t.__name__, e), flush=True)
+
+    beside = [threading.Thread(target=one, args=(t,)) for t in alongside if not only or t.__name__ in only]
+    for thread in beside:
+        thread.start()
+    for t in tests:
+        if t in alongside or (only and t.__name__ not in only):
+            continue
+        one(t)
+    for thread in beside:
+        thread.join()
+    exits = [r for r in results if isinstance(r, SystemExit)]
+    if exits:
+        raise exits[0]
+    passed, failed = results.count(True), results.count(False)
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)

@@ -8,7 +8,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import QUORIN_MAIN, SLOWDOWN, DesktopSession, run  # noqa: E402
-from test_keyboard_focus import VALID  # noqa: E402
+from test_keyboard_focus import VALID, validate  # noqa: E402
 
 
 def test_box_above_the_tip_window_takes_the_keyboard():
@@ -19,9 +19,9 @@ def test_box_above_the_tip_window_takes_the_keyboard():
         tip = s.wait_window(r"^Tip", timeout=20)
         # The tip window stays open; the user goes on in the main window.
         s.activate(main)
-        s.key("F6", delay=4.0)
+        validate(s, p, main)
         s.activate(main)
-        s.key("ctrl+Down", delay=1.0)  # next message of a page without any: "No Messages"
+        s.key("ctrl+Down")  # next message of a page without any: "No Messages"
         box = s.wait_window(r"No Messages", timeout=15)
         s.wait_active(r"No Messages")
         assert s.windows(r"^Tip"), "the tip window went away by itself"
@@ -111,7 +111,8 @@ PROGRESS = r"^Tagsmith: Open Progress"
 def answer_error_boxes(s):
     """Each error box in turn (the transfer's, then the reload's) is above the progress window, looked up
     again for each box (keeping it on top makes a new native window), and has the keyboard: Enter answers
-    it. The captions met, each with the number of progress windows it was seen above."""
+    it. The captions met, each with the number of progress windows it was seen above. The reload's own box
+    ("Tagsmith: Error") comes last: once it is answered no other follows."""
     met = []
     box = s.wait_window(ERROR_BOX, timeout=30)
     while box:
@@ -125,9 +126,9 @@ def answer_error_boxes(s):
             if time.time() > deadline:
                 raise AssertionError("the box %r did not take Enter" % (met[-1],))
             time.sleep(0.1)
-        time.sleep(0.8)
-        later = s.windows(ERROR_BOX)
-        box = later[-1] if later else None
+        if met[-1][0] == "Tagsmith: Error":
+            break
+        box = s.wait_window(ERROR_BOX, timeout=30)
     return met
 
 
@@ -163,5 +164,7 @@ def test_cancelled_reload_box_above_the_progress_window():
 
 
 if __name__ == "__main__":
+    # The Getting Started question comes two minutes into the start: the other tests run meanwhile.
     run([test_box_above_the_tip_window_takes_the_keyboard, test_update_notice_and_getting_started_above_the_tip_window,
-         test_failed_reload_box_above_the_progress_window, test_cancelled_reload_box_above_the_progress_window])
+         test_failed_reload_box_above_the_progress_window, test_cancelled_reload_box_above_the_progress_window],
+        alongside=[test_update_notice_and_getting_started_above_the_tip_window])

@@ -4,7 +4,6 @@ import os
 import subprocess
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
@@ -54,8 +53,8 @@ def test_dropped_files_show_their_progress():
         finally:
             done.set()
             sampler.join(timeout=30)
-        time.sleep(1.0)
-        after = grab(s, area)
+        # The last page's text in the status bar once it no longer changes.
+        after = s.wait_steady(lambda: grab(s, area), "the status bar after the last page opened")
         shown = [one for one in samples if one != before and one != after]
         assert shown, "the status bar's text never changed while %d files opened (%d looks)" % (len(pages),
                                                                                                len(samples))

@@ -2,7 +2,6 @@
 empty box, its text drawn in the colour of its background)."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
@@ -18,24 +17,25 @@ def test_edited_file_type_row_shows_its_text():
         s.wait_still(win, "quorin to settle after its start")
         # Options > Editor Options..., its File Types page.
         ox, oy = s.origin(win)
+        screen = s.pixels()
         s.click(ox + 290, oy + 8)
-        time.sleep(1.0)
+        s.wait_changed(screen, "the Options menu to open")
         s.key("e", delay=1.5)
         dialog = s.wait_window(OPTIONS, timeout=15)
         s.wait_active(OPTIONS)
         for _ in range(5):
             s.key("ctrl+Tab", delay=0.3)
-        time.sleep(0.5)
+        s.wait_still(dialog, "the File Types page to show")
         # The third row (CSS), then Edit Selected Row and OK.
         dx, dy = s.origin(dialog)
         row_y = dy + 101
         s.click(dx + 100, row_y)
-        time.sleep(0.5)
+        s.wait_still(dialog, "the chosen row to show")
         s.key("alt+e", delay=1.5)
         s.wait_active(r"^Edit Options for ", timeout=10)
         s.key("Return", delay=1.0)
         s.wait_active(OPTIONS)
-        time.sleep(0.5)
+        s.wait_still(dialog, "the options to show the edited row")
         picture, px, py = s.window_pixels(dialog)
         cell = {picture.at(x, y) for x in range(15, 140) for y in range(row_y - py - 5, row_y - py + 6)}
         # Text stands out from its row: a wide spread of brightness (a blank box has none).

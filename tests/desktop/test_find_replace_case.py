@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
 from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
@@ -22,8 +22,10 @@ def start_quorin(s, *files):
 
 
 def answer_boxes(s, titles, quiet=2.5, timeout=40):
-    """Presses Return on each box whose title matches, until none has come for `quiet` seconds."""
-    deadline = time.time() + timeout
+    """Presses Return on each box whose title matches, until none has come for `quiet` seconds (scaled with
+    a slow machine: the next box of a replace in all documents comes after the next document's search)."""
+    quiet *= SLOWDOWN
+    deadline = time.time() + timeout * SLOWDOWN
     last = time.time()
     while time.time() < deadline and time.time() - last < quiet:
         found = s.windows(titles)
@@ -111,7 +113,7 @@ def test_mirex2_find_keeps_the_typed_case():
         win = s.wait_window(r"^Mirex ", timeout=40, proc=p)
         s.activate(win)
         s.wait_active(r"^Mirex ")
-        time.sleep(1.0)
+        s.wait_still(win, "mirex2 to finish loading the document")
         s.click(400, 300, win=win)
         s.key("ctrl+Home")
         s.key("ctrl+f", delay=0.8)

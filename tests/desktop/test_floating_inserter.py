@@ -5,7 +5,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
 from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
@@ -33,7 +33,7 @@ def test_floating_inserter_comes_back_above():
 
         p, win = start(s)
         bar = s.wait_window(BAR, timeout=15, proc=p)
-        deadline = time.time() + 10
+        deadline = time.time() + 10 * SLOWDOWN
         while not s.is_above(bar, win) and time.time() < deadline:
             time.sleep(0.3)
         assert s.is_above(bar, win), "the floating bar is behind the main window (stacking %s, bar %s, main %s)" % (
@@ -41,7 +41,9 @@ def test_floating_inserter_comes_back_above():
         # Clicking into the main window does not send it under.
         x, y, w, h = s.geometry(win)
         s.click(x + 100, y + h // 2)
-        time.sleep(0.8)
+        # The click has made the main window the active one, and the window manager's stack has settled.
+        s.wait_until(lambda: s.active_window() == win, "the clicked main window to become active")
+        s.wait_steady(s.stacking, "the windows' stacking after the click")
         assert s.is_above(bar, win), s.stacking()
         assert p.poll() is None, s.log(p)
 

@@ -5,7 +5,6 @@ To Line form. Read back from the files and the window's title."""
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
@@ -39,7 +38,7 @@ def test_question_box_letters_and_escape():
         win = s.wait_window(MAIN + r".*(one|two)\.html", timeout=40, proc=p)
         s.activate(win)
         s.wait_active(MAIN)
-        time.sleep(1.0)  # the deferred loader's first steps
+        s.wait_still(win, "mirex2 to finish loading its documents")  # the deferred loader's steps
 
         # Alt+N: closed, nothing written.
         first = active_path(s, paths)
@@ -74,7 +73,7 @@ def test_mirex2_link_dialog_with_tab_and_alt():
         win = s.wait_window(MAIN + r".*links\.html", timeout=40, proc=p)
         s.activate(win)
         s.wait_active(MAIN)
-        time.sleep(1.0)
+        s.wait_still(win, "mirex2 to finish loading the document")
         s.click(400, 300, win=win)
         s.key("ctrl+End")
         s.key("ctrl+m", delay=1.0)  # the link dialog; the address is chosen, typing replaces it

@@ -28,6 +28,16 @@ def typed_and_saved(s, page, marker):
     s.wait_file(page, lambda data: marker.encode() in data, timeout=10)
 
 
+def validate(s, p, win):
+    """F6, and the wait until the check is over: its notice or results have changed the window, and the
+    program's work is done (keys typed while the check runs are refused)."""
+    before = s.pixels(win)
+    s.key("F6")
+    s.wait_changed(before, "the validation to show in the window", win=win, timeout=30)
+    if not s.wait_idle(p, 60):
+        raise DesktopError("quorin never went idle after the validation:\n" + s.log(p))
+
+
 def test_command_line_page_after_tip_window():
     with DesktopSession() as s:
         p, win, pages = started(s, "page.html")
@@ -38,7 +48,7 @@ def test_after_a_message_box():
     with DesktopSession() as s:
         p, win, pages = started(s, "page.html")
         # Help > About ... any box will do: the Go to Line form is one the keyboard alone can open and close.
-        s.key("ctrl+g", delay=1.0)
+        s.key("ctrl+g")
         s.wait_active(r"Go to|Line")
         s.key("Escape", delay=0.5)
         s.wait_active(r"^Tagsmith")
@@ -59,7 +69,7 @@ def test_closing_another_tab():
     with DesktopSession() as s:
         p, win, pages = started(s, "one.html", "two.html")
         s.wait_window(r"two\.html")
-        s.key("ctrl+w", delay=1.0)  # File > Close: two.html goes, one.html is current
+        s.key("ctrl+w")  # File > Close: two.html goes, one.html is current
         s.wait_window(r"one\.html")
         s.wait_active(r"one\.html")
         typed_and_saved(s, pages[0], "Qd4")
@@ -73,7 +83,7 @@ def test_page_handed_over_by_a_second_start():
         s.wait_exit(q, timeout=30)
         s.wait_window(r"second\.html", timeout=20)
         s.wait_active(r"^Tagsmith")
-        time.sleep(0.5)
+        s.wait_still(win, "quorin to show the handed-over page")
         typed_and_saved(s, second, "Qe5")
 
 
@@ -93,7 +103,7 @@ VALID = """<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/
 def test_after_a_validation():
     with DesktopSession() as s:
         p, win, pages = started(s, "page.html")
-        s.key("F6", delay=4.0)
+        validate(s, p, win)
         typed_and_saved(s, pages[0], "Qv6")
 
 
@@ -101,11 +111,11 @@ def test_after_the_no_messages_box():
     with DesktopSession() as s:
         page = s.write_file("valid.html", VALID)
         p = s.start_quorin(page)
-        s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
+        win = s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
         s.dismiss_startup_windows()
         s.wait_active(r"^Tagsmith")
-        s.key("F6", delay=4.0)
-        s.key("ctrl+Down", delay=1.0)
+        validate(s, p, win)
+        s.key("ctrl+Down")
         s.wait_active(r"No Messages")
         s.key("Return", delay=0.5)
         s.wait_active(r"^Tagsmith")
@@ -116,16 +126,16 @@ def test_mirex2_command_line_page():
     with DesktopSession() as s:
         page = s.write_file("page.html", PAGE)
         p = s.start_mirex2(page)
-        s.wait_window(r"page\.html", timeout=40, proc=p)
+        win = s.wait_window(r"page\.html", timeout=40, proc=p)
         s.wait_active(r"page\.html")
-        time.sleep(0.5)
+        s.wait_still(win, "mirex2 to finish loading the page")
         typed_and_saved(s, page, "Qm7")
 
 
 def results_rows(s, win):
     """After a validation: the first message row of the results list (selected, so drawn in the selection
     colour) and the row under it, as screen y coordinates of their middles."""
-    deadline = time.time() + 10 * SLOWDOWN
+    deadline = time.time() + 30 * SLOWDOWN
     while time.time() < deadline:
         bands = [b for b in s.highlight_bands(win) if 8 <= b[1] - b[0] <= 40]
         if bands:
@@ -140,7 +150,7 @@ def validated(s, name):
     """quorin on a page with two messages, validated; its window, page and the results rows."""
     p, _, pages = started(s, name)
     win = s.wait_window(re.escape(name))
-    s.key("F6", delay=3.0)
+    validate(s, p, win)
     first, second = results_rows(s, win)
     x, _ = s.origin(win)
     return p, win, pages[0], x + 300, first, second
@@ -150,7 +160,7 @@ def test_double_click_on_a_message():
     with DesktopSession() as s:
         p, win, page, x, first, second = validated(s, "page.html")
         s.double_click(x, second)
-        time.sleep(0.5)
+        s.wait_still(win, "quorin to go to the message's line")
         # The message's line is line 4: the keys go in there, in the text.
         s.key("Home")
         typed_and_saved(s, page, "Qr9")
@@ -162,7 +172,7 @@ def test_go_to_line_from_the_results_list():
     with DesktopSession() as s:
         p, win, page, x, first, second = validated(s, "page.html")
         s.click(x, second)  # a single click keeps the keyboard in the list
-        s.key("ctrl+g", delay=1.0)
+        s.key("ctrl+g")
         s.wait_active(r"Go to|Line")
         s.type_text("2")
         s.key("Return", delay=0.8)
@@ -193,7 +203,7 @@ def test_recent_files_menu():
         s.wait_window(r"one\.html")
         s.key("alt+f", delay=0.5)
         s.key("f", delay=0.5)  # Open Recent File
-        s.key("Return", delay=1.0)  # its first entry
+        s.key("Return")  # its first entry
         s.wait_window(r"two\.html", timeout=15)
         s.wait_active(r"two\.html")
         typed_and_saved(s, pages[1], "Qf3")
@@ -234,25 +244,37 @@ def test_mirex2_double_click_on_a_result_line():
         p = s.start_mirex2(page)
         win = s.wait_window(r"page\.html", timeout=40, proc=p)
         s.wait_active(r"page\.html")
-        time.sleep(0.5)
+        s.wait_still(win, "mirex2 to finish loading the page")
         before, wx, wy = s.window_pixels(win)
-        s.key("ctrl+shift+v", delay=3.0)  # the HTML Tidy check; its findings show in the results panel
-        after, _, _ = s.window_pixels(win)
-        # The panel is what came in the lower part; its text is where its white memo is (the rows whose
-        # left edge inside the panel is white), the memo's lines the dark rows there.
-        changed = s.changed_runs(before, after, min_run=40)
-        rows = sorted(y for y in changed if y > after.height // 3)
-        assert rows, "no results panel came"
-        left = min(r[0][0] for y, r in changed.items() if y in rows)
-        right = max(r[-1][1] for y, r in changed.items() if y in rows)
-        memo = [y for y in rows if after.at(left + 3, y) == (255, 255, 255)]
-        lines = text_lines(after, left + 3, min(right, left + 300), memo)
+        s.key("ctrl+shift+v")  # the HTML Tidy check; its findings show in the results panel
+
+        def panel():
+            # The panel is what came in the lower part; its text is where its white memo is (the rows whose
+            # left edge inside the panel is white), the memo's lines the dark rows there.
+            after = s.wait_still(win, "the results panel to settle")
+            changed = s.changed_runs(before, after, min_run=40)
+            rows = sorted(y for y in changed if y > after.height // 3)
+            if not rows:
+                return None, []
+            left = min(r[0][0] for y, r in changed.items() if y in rows)
+            right = max(r[-1][1] for y, r in changed.items() if y in rows)
+            memo = [y for y in rows if after.at(left + 3, y) == (255, 255, 255)]
+            return left, text_lines(after, left + 3, min(right, left + 300), memo)
+
         # The check scrolls the memo to "Wyniki walidacji:"; a blank line follows, then tidy's findings in
         # the order of the page: line 1, line 4.
+        found = []
+        try:
+            s.wait_until(lambda: found.append(panel()) or len(found[-1][1]) >= 3, "tidy's findings in the panel",
+                         timeout=30, interval=0.3)
+        except DesktopError:
+            pass  # said below with what the panel showed
+        left, lines = found[-1]
+        assert left is not None, "no results panel came"
         assert len(lines) >= 3, lines
         top, bottom = lines[2]
         s.double_click(wx + left + 40, wy + (top + bottom) // 2)
-        time.sleep(0.5)
+        s.wait_still(win, "mirex2 to go to the finding's line")
         s.key("Home")
         typed_and_saved(s, page, "Qm8")
         got = open(page, "rb").read().splitlines()

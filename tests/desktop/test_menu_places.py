@@ -2,7 +2,6 @@
 Sheet with Stylewell" (each says so when the program is missing), Help > "Copy Program Info to Clipboard"."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
@@ -30,7 +29,7 @@ def test_tools_and_help_items_in_their_menus():
         win = s.wait_window(MAIN, timeout=20, proc=p)
         s.activate(win)
         s.wait_active(MAIN)
-        time.sleep(0.5)
+        s.wait_still(win, "quorin to settle after its start")
         chosen(s, "alt+o", "e", r"TextWright/TextWright Studio Not Found")
         chosen(s, "alt+o", "s", r"Stylewell Not Found")
         chosen(s, "alt+h", "i", r"Information Copied")

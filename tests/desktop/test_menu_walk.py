@@ -39,8 +39,8 @@ def settle(s, proc, main=MAIN, timeout=40):
     # The user puts the keyboard in the editor with a click, as after any box.
     x, y, w, h = s.geometry(win)
     s.click(x + w // 2, y + h // 2)
+    # What the test types next reaches the program after this click and key, in their order.
     s.key("ctrl+Home")
-    time.sleep(0.3)
     return win
 
 
@@ -51,8 +51,9 @@ def test_custom_element_name_takes_the_keyboard():
         win = settle(s, p)
         s.key("ctrl+a")
         # The editor's pop-up menu under the mouse, then Selection > Enclose Lines in Custom Element...
+        screen = s.wait_still(None, "the screen to show the selection")
         s.click(300, 320, button=3, win=win)
-        time.sleep(0.6)
+        s.wait_changed(screen, "the editor's pop-up menu to open")
         s.key("s", delay=0.4)
         s.key(*(["Down"] * 7), "Return", delay=0.6)
         s.wait_window(r"Specify Element Name", timeout=10)
@@ -121,8 +122,9 @@ def test_drag_and_drop_window_opens_clear_of_the_menus():
         s.click(152, 10, win=win)
         s.key("m", delay=0.4)
         s.key("d", delay=0.6)
+        screen = s.wait_still(None, "the View menu to close")
         s.click(345, 10, win=win)
-        time.sleep(0.5)
+        s.wait_changed(screen, "the Drag and Drop menu to open")
         s.key("w", delay=0.8)
         tool = s.wait_window(r"Drag and Drop", timeout=10)
         mx, my, mw, mh = s.geometry(win)

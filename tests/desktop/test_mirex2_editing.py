@@ -23,7 +23,7 @@ def start_with(s, name, text):
     win = s.wait_window(MAIN, timeout=40, proc=p)
     s.activate(win)
     s.wait_active(MAIN)
-    time.sleep(1.0)  # the deferred loader's first steps
+    s.wait_still(win, "mirex2 to finish loading the document")  # the deferred loader's steps
     return p, win, path
 
 
@@ -151,7 +151,9 @@ def test_panel_and_maximised_window_kept():
         # The next start: still maximised.
         p = s.start_mirex2()
         win = s.wait_window(MAIN, timeout=40, proc=p)
-        time.sleep(1.5)
+        # The window comes back maximised, or settles at its size without it.
+        s.wait_still(win, "mirex2 to settle after its restart")
+        s.wait_steady(lambda: s.geometry(win), "the restarted window's place and size")
         assert maximised(s, win), s.geometry(win)
         close_main(s, p)
 

@@ -43,7 +43,7 @@ def started(s, *args):
     win = s.wait_window(MAIN, timeout=40, proc=p)
     s.activate(win)
     s.wait_active(MAIN)
-    time.sleep(1.5)  # the deferred loader's first steps
+    s.wait_still(win, "mirex2 to finish loading")  # the deferred loader's steps
     return p, win
 
 
@@ -105,8 +105,8 @@ def test_status_panels_whole_at_the_first_start_and_shared_when_narrower():
             s.key("ctrl+End")
             s.type_text("abcdefghij")  # "K: 11, W: 1" and "Rozmiar: 10 B (0,01 KB)"
             s.xdotool("mousemove", 0, 0)
-            time.sleep(0.5)
             win = s.wait_window(MAIN, timeout=20, proc=p)  # still there (the program's end is reported)
+            s.wait_still(win, "the status bar to show the typed text")
             _, _, w, h = s.geometry(win)
             if width is None:
                 assert w == 740, "the first start's window is %d pixels wide" % w
@@ -141,9 +141,10 @@ def test_window_opens_where_it_was_closed():
         assert ini_value(s, "Shell", "ShellWidth") == "200", ini_value(s, "Shell", "ShellWidth")
         # Moved by the user: it opens there again, start after start.
         p, win = started(s)
+        placed = s.origin(win)
         s.xdotool("windowmove", win, 120, 140)
-        time.sleep(1.0)
-        moved = s.origin(win)
+        s.wait_until(lambda: s.origin(win) != placed, "the window to move")
+        moved = s.wait_steady(lambda: s.origin(win), "the moved window's place")
         close_main(s, p)
         for _ in range(2):
             p, win = started(s)
@@ -188,7 +189,7 @@ def add_note(s, win, text):
     s.click(x + 63, y + 148)  # " Dodaj", the first command of the notes page's bar
     note = s.wait_window(r"^Notatka", timeout=10)
     s.wait_active(r"^Notatka")
-    time.sleep(0.3)
+    s.wait_still(note, "the note dialog to show")
     s.type_text(text)
     nx, ny = s.origin(note)
     _, _, nw, nh = s.geometry(note)
@@ -222,17 +223,31 @@ def test_call_tip_while_typing():
         s.click(x + w // 2 + 100, y + h // 2, win=None)
         s.key("ctrl+End")
         s.type_text("strlen")
-        time.sleep(0.5)
         area = "%dx%d+%d+%d" % (w // 2, 70, x + w // 2 - 160, y + 150)
-        before = pixels(s.screenshot(os.path.join(s.root, "before.png")), area)
+
+        def look(name):
+            return pixels(s.screenshot(os.path.join(s.root, name)), area)
+
+        def changed(a, b):
+            return sum(1 for p, q in zip(a, b) if p != q)
+
+        # Settled: two looks differ by no more than the blinking caret.
+        def caret_only(a, b):
+            return changed(a, b) < 100
+
+        before = s.wait_steady(lambda: look("before.png"), "the typed word on the screen", same=caret_only)
         s.type_text("(")
-        time.sleep(1.0)
-        after = pixels(s.screenshot(os.path.join(s.root, "after.png")), area)
+
+        # The tip "strlen(tekst)" shows below the line: far more changes than the bracket pair typed.
+        try:
+            s.wait_until(lambda: changed(before, look("after.png")) > 400, "the call tip", timeout=10)
+        except DesktopError:
+            pass  # reported below with the count
+        after = s.wait_steady(lambda: look("after.png"), "the call tip on the screen", same=caret_only)
         if os.environ.get("DESKTOP_SHOTS"):
             s.screenshot(os.path.join(os.environ["DESKTOP_SHOTS"], "mirex2-call-tip.png"))
-        # The tip "strlen(tekst)" shows below the line: far more changes than the bracket pair typed.
-        changed = sum(1 for a, b in zip(before, after) if a != b)
-        assert changed > 400, "no call tip appeared (%d pixels changed)" % changed
+        count = changed(before, after)
+        assert count > 400, "no call tip appeared (%d pixels changed)" % count
         s.key("Escape", "ctrl+s", delay=0.8)
         close_main(s, p)
 

@@ -6,7 +6,6 @@ import sqlite3
 import struct
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import QUORIN_MAIN, DesktopSession, run  # noqa: E402
@@ -15,14 +14,21 @@ NO_KEYRING = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent-bus"}
 
 
 class SlowPage(http.server.BaseHTTPRequestHandler):
+    """The page comes once the test lets it (release), while the box is up; answered is set once it has
+    been sent. Bounded, so that a test that gives up never leaves the request waiting."""
+    release = threading.Event()
+    answered = threading.Event()
+
     def do_GET(self):
-        time.sleep(2.0)  # the transfer ends while the box is up
+        SlowPage.release.wait(120)
         body = b"<p>page</p>"
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+        self.wfile.flush()
+        SlowPage.answered.set()
 
     def log_message(self, *args):
         pass
@@ -45,7 +51,10 @@ def keep_passwords(db_path):
 
 
 def test_password_box_above_the_progress_window():
+    SlowPage.release.clear()
+    SlowPage.answered.clear()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), SlowPage)
+    server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://127.0.0.1:%d/page.html" % server.server_address[1]
     try:
@@ -75,7 +84,12 @@ def test_password_box_above_the_progress_window():
             box = s.wait_window(r"Password Not Stored", timeout=20)
             progress = s.wait_window(r"^Tagsmith: Open Progress", timeout=20)
             s.wait_active(r"Password Not Stored")
-            time.sleep(3.5)  # the page arrives and the progress window completes meanwhile
+            # The transfer ends while the box is up: the page arrives and the progress window completes
+            # (its bar stops moving) meanwhile.
+            SlowPage.release.set()
+            s.wait_until(SlowPage.answered.is_set, "the page to be sent")
+            s.wait_until(lambda: s.windows(r"^Tagsmith: Open Progress"), "the progress window after the transfer")
+            s.wait_still(s.windows(r"^Tagsmith: Open Progress")[-1], "the progress window to show the transfer done")
             # Looked up again: a window whose flags change gets a new native window.
             shown = s.windows(r"^Tagsmith: Open Progress")
             assert shown, "the progress window went away"
@@ -90,6 +104,7 @@ def test_password_box_above_the_progress_window():
             s.wait_no_window(r"Password Not Stored", timeout=10)
             assert p.poll() is None, "quorin ended:\n" + s.log(p)
     finally:
+        SlowPage.release.set()
         server.shutdown()
 
 

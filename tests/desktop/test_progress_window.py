@@ -5,7 +5,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
 
 PROGRESS = r"^Tagsmith: Open Progress"
 
@@ -18,13 +18,16 @@ def open_from_the_web(s, p, address):
     s.type_text(address)
     s.key("Return")
     # The first open shows a tip (about stored passwords) before the transfer starts.
-    deadline = time.time() + 30
+    deadline = time.time() + 30 * SLOWDOWN
     while time.time() < deadline and not s.windows(PROGRESS):
         for tip in s.windows(r"^Tip$"):
             s.activate(tip)
             s.key("Return", delay=0.5)
         time.sleep(0.2)
-    return s.wait_window(PROGRESS, timeout=5, proc=p)
+    win = s.wait_window(PROGRESS, timeout=5, proc=p)
+    # Where the window stays once the program and the window manager have placed it.
+    s.wait_steady(lambda: s.geometry(win), "the progress window's place")
+    return win
 
 
 def close_progress(s, win):
@@ -50,19 +53,18 @@ def test_progress_window_opens_where_it_was_left():
         s.wait_active(r"one\.html")
 
         win = open_from_the_web(s, p, base + "/a.html")
-        time.sleep(1.0)
         x, y, w, h = s.geometry(win)
         assert x >= 0 and y >= 15 and x + w <= s.width and y + h <= s.height, \
             "the window is not whole on the screen: %s" % ((x, y, w, h),)
+        placed = s.geometry(win)[:2]
         s.xdotool("windowmove", win, 300, 250)
-        time.sleep(1.0)
-        moved = s.geometry(win)[:2]
+        s.wait_until(lambda: s.geometry(win)[:2] != placed, "the progress window to move")
+        moved = s.wait_steady(lambda: s.geometry(win)[:2], "the moved progress window's place")
         close_progress(s, win)
 
         for attempt in range(2):
             s.activate(s.windows(r"one\.html")[-1])
             win = open_from_the_web(s, p, base + "/b%d.html" % attempt)
-            time.sleep(1.0)
             again = s.geometry(win)[:2]
             assert abs(again[0] - moved[0]) <= 2 and abs(again[1] - moved[1]) <= 2, \
                 "left at %s, opened at %s" % (moved, again)

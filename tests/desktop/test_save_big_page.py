@@ -3,7 +3,6 @@ editor's text in slices, and what lands on the disk is the old bytes with the ke
 breaks as each program writes them."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
@@ -25,7 +24,7 @@ def test_quorin_saves_a_big_page():
             f.write(old)
         p = s.start_quorin(path)
         win = s.wait_window(r"^Tagsmith.*big\.html", timeout=60, proc=p)
-        time.sleep(1.5)
+        s.wait_still(win, "quorin to finish showing the page")
         s.dismiss_startup_windows()
         s.activate(win)
         x, y, w, h = s.geometry(win)
@@ -50,7 +49,7 @@ def test_mirex2_saves_a_big_page():
             f.write(old)
         p = s.start_mirex2(path)
         win = s.wait_window(r"big\.html", timeout=60, proc=p)
-        time.sleep(1.0)
+        s.wait_still(win, "mirex2 to finish loading the page")  # the deferred loader's steps
         s.activate(win)
         s.key("ctrl+Home")
         s.type_text("Q")

@@ -2,7 +2,6 @@
 the program lives on with its edits; a file another program changed meanwhile is asked about first."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, need, program, run  # noqa: E402
@@ -29,7 +28,7 @@ def test_size_limit_refuses_the_save():
         p = s.start(["prlimit", "--fsize=%d" % (len(OLD) + 8), program("mirex2"), page])
         win = s.wait_window(r"mirex2|Mirex", timeout=40, proc=p)
         s.activate(win)
-        time.sleep(1)
+        s.wait_still(win, "mirex2 to finish loading the page")  # the deferred loader's steps
         s.type_text("more text than fits")
         s.key("ctrl+s")
         s.wait_window(r"d zapisu$", timeout=20, proc=p)
@@ -45,7 +44,7 @@ def test_changed_file_is_asked_about_before_saving():
         p = s.start_mirex2(page)
         win = s.wait_window(r"mirex2|Mirex", timeout=40, proc=p)
         s.activate(win)
-        time.sleep(1)
+        s.wait_still(win, "mirex2 to finish loading the page")  # the deferred loader's steps
         s.type_text("mine")
         # Another program writes the file while mirex2 stays in front.
         _write(page, b"<p>theirs</p>\n")
@@ -53,7 +52,8 @@ def test_changed_file_is_asked_about_before_saving():
         s.wait_window(r"^Zmieniony plik", timeout=20, proc=p)
         s.key("Return")  # Yes: read the new version
         s.wait_no_window(r"^Zmieniony plik", timeout=10)
-        time.sleep(1)
+        # The new version read in and shown: a save that went on anyway would have written by then.
+        s.wait_still(win, "mirex2 to show the file's new version")
         assert _read(page) == b"<p>theirs</p>\n", "the other program's change was overwritten: %r" % _read(page)
         assert p.poll() is None, s.log(p)
 

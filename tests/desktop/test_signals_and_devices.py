@@ -4,11 +4,12 @@ refused with a box while the window lives on with bounded memory."""
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
 from test_menu_walk import settle  # noqa: E402
 
 QUORIN_MAIN = r"^Tagsmith Lite .* - "
@@ -33,18 +34,38 @@ def _rss_kb(proc):
     return 0
 
 
+def signal_pending(proc, signum):
+    """True while the signal waits to be taken by the process (its own or its thread group's pending set)."""
+    bit = 1 << (signum - 1)
+    with open("/proc/%d/status" % proc.pid) as f:
+        for line in f:
+            if line.startswith(("SigPnd:", "ShdPnd:")) and int(line.split()[1], 16) & bit:
+                return True
+    return False
+
+
 def test_quorin_sigterm_asks_and_saves():
     with DesktopSession() as s:
         page = s.path("home", "draft.html")
         _write(page, b"<p>old</p>\n")
         p = s.start_quorin(page)
-        settle(s, p, QUORIN_MAIN)
+        win = settle(s, p, QUORIN_MAIN)
         s.type_text("new ")
         s.wait_window(r"draft\.html\*\*", timeout=10)
         # SIGHUP changes nothing: the terminal going away is no request to quit.
         p.send_signal(signal.SIGHUP)
-        time.sleep(1)
+        # Taken by the program (no longer pending), and the window settled after it: by then an ending
+        # would have shown, and so would a question the signal had brought.
+        s.wait_until(lambda: not signal_pending(p, signal.SIGHUP), "quorin to take the SIGHUP")
+        try:
+            s.wait_still(win, "quorin's window to settle after the SIGHUP")
+        except Exception:  # noqa: BLE001 -- the window went: the program is ending, said below
+            try:
+                p.wait(5 * SLOWDOWN)
+            except subprocess.TimeoutExpired:
+                pass
         assert p.poll() is None, "quorin ended on SIGHUP:\n" + s.log(p)
+        assert not s.windows(r"Save Changes\?"), "SIGHUP asked to save: %s" % s.all_titles()
         p.send_signal(signal.SIGTERM)
         box = s.wait_window(r"Save Changes\?", timeout=20, proc=p)
         assert p.poll() is None
@@ -61,14 +82,15 @@ def test_mirex2_sigterm_asks_and_keeps_when_cancelled_then_saves():
         p = s.start_mirex2(page)
         win = s.wait_window(MIREX_MAIN, timeout=40, proc=p)
         s.activate(win)
-        time.sleep(1)
+        s.wait_still(win, "mirex2 to finish loading the document")  # the deferred loader's steps
         s.type_text("nowe ")
         p.send_signal(signal.SIGINT)
         box = s.wait_window(r"^Zamykanie pliku$", timeout=20, proc=p)
         s.activate(box)
         s.key("Escape", delay=0.6)  # Cancel: the program stays with the edit
         s.wait_no_window(r"^Zamykanie pliku$")
-        time.sleep(1)
+        # The window settled after the cancelled close: an ending would have come by then.
+        s.wait_still(win, "mirex2's window to settle after the cancelled close")
         assert p.poll() is None, "mirex2 ended although the close was cancelled:\n" + s.log(p)
         assert _read(page) == b"<p>stare</p>\n"
         p.send_signal(signal.SIGTERM)
@@ -89,7 +111,7 @@ def test_quorin_refuses_devices_and_pipes():
         _write(page, b"<p>fine</p>\n")
         p = s.start_quorin(zero, pipe, page)
         seen = 0
-        deadline = time.time() + 60
+        deadline = time.time() + 60 * SLOWDOWN
         while seen < 2 and time.time() < deadline:
             for w in s.windows(r"Error Opening File"):
                 s.activate(w)

@@ -3,13 +3,26 @@ Open from the Web gives; "Run another instance?" answered No after a long wait s
 with 7; and with "Use tabs" on (the shipped setting), Tab types tab characters."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
 
 INTERFACE = r"Software\Orvane\Tagsmith Lite v6\Editor\Interface"
 ASK_RUN_ANOTHER_INSTANCE = 0x10000000
+
+
+def sockets(proc):
+    """The sockets the process holds open (their inode numbers)."""
+    found = set()
+    folder = "/proc/%d/fd" % proc.pid
+    for fd in os.listdir(folder):
+        try:
+            target = os.readlink(os.path.join(folder, fd))
+        except OSError:
+            continue
+        if target.startswith("socket:["):
+            found.add(target)
+    return found
 
 
 def test_https_address_on_the_command_line():
@@ -26,9 +39,15 @@ def test_run_another_instance_answered_no_late():
         s.wait_window(r"^Tagsmith", timeout=40, proc=first)
         s.dismiss_startup_windows()
         s.set_registry_dword(INTERFACE, "Flags2V45", ASK_RUN_ANOTHER_INSTANCE)
+        held = sockets(first)
         second = s.start_quorin()
         box = s.wait_window(r"^Tagsmith: Run Another Instance", timeout=40, proc=second)
-        time.sleep(12)  # longer than the running instance keeps an idle connection
+        # The answer comes late: after the running instance has dropped the second start's connection,
+        # idle since the question came (it keeps one 10 seconds).
+        new = sockets(first) - held
+        assert new, "the second start never connected to the running instance"
+        s.wait_until(lambda: not (sockets(first) & new), "the running instance to drop the idle connection",
+                     timeout=40)
         s.activate(box)
         s.key("alt+n", delay=0.5)
         code = s.wait_exit(second, timeout=30)

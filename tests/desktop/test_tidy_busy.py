@@ -10,22 +10,34 @@ sys.path.insert(0, os.path.dirname(__file__))
 from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
 
 
+def running(pid):
+    """True while the process lives (a zombie, ended but not yet reaped by its parent, counts as ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def test_tidy_check_can_be_cancelled():
     with DesktopSession() as s:
         tools = s.path("home", "tools")
         os.makedirs(tools)
         marker = s.path("home", "tidy-finished")
         started = s.path("home", "tidy-started")
+        child = s.path("home", "tidy-child")
         tidy = os.path.join(tools, "tidy")
         with open(tidy, "w") as f:
-            f.write("#!/bin/sh\necho $$ > '%s'\nsleep 8\necho done > '%s'\n" % (started, marker))
+            # The shell and the sleep it waits for: cancelling must end both (the program's whole group).
+            f.write("#!/bin/sh\nsleep 8 &\necho $! > '%s'\necho $$ > '%s'\nwait\necho done > '%s'\n"
+                    % (child, started, marker))
         os.chmod(tidy, os.stat(tidy).st_mode | stat.S_IEXEC)
         page = s.path("home", "page.html")
         with open(page, "w") as f:
             f.write("<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>x</p></body></html>\n")
         p = s.start_mirex2(page, extra_env={"PATH": tools + os.pathsep + s.env.get("PATH", "")})
         win = s.wait_window(r"page\.html", timeout=60, proc=p)
-        time.sleep(1.0)
+        s.wait_still(win, "mirex2 to finish loading the page")
         s.activate(win)
         s.key("ctrl+shift+v")
         s.wait_file(started, timeout=10)
@@ -33,14 +45,18 @@ def test_tidy_check_can_be_cancelled():
         s.activate(notice)
         s.key("Escape", delay=0)
         s.wait_no_window(r"^Uruchomiony program", timeout=3)
-        with open(started) as f:
-            pid = int(f.read().strip())
+        pids = []
+        for name in (started, child):
+            with open(name) as f:
+                pids.append(int(f.read().strip()))
         deadline = time.time() + 3 * SLOWDOWN
-        while time.time() < deadline and os.path.exists("/proc/%d" % pid):
+        while time.time() < deadline and any(running(pid) for pid in pids):
             time.sleep(0.1)
-        if os.path.exists("/proc/%d" % pid):
+        if running(pids[0]):
             raise DesktopError("the check's program still runs after the cancel")
-        time.sleep(0.5)
+        if running(pids[1]):
+            raise DesktopError("the check's program ended, but the program it started still runs")
+        # The shell that would write the marker has ended: nothing can write it later.
         assert not os.path.exists(marker), "the program ran to its end"
         assert p.poll() is None, "mirex2 ended:\n" + s.log(p)
 

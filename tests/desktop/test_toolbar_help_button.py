@@ -45,8 +45,9 @@ def test_help_button_drop_down_checks_for_updates():
         s.wait_still(win, "quorin to settle after its start")
         asked.clear()  # a start-up check may have come first
         x, y = help_button_arrow(s, win)
+        screen = s.pixels()
         s.click(x, y)
-        time.sleep(0.8)
+        s.wait_changed(screen, "the help button's menu to open")
         s.key("u", delay=1.0)  # "Check for &Updates"
         deadline = time.time() + 20
         while not any("updatechecklite" in a for a in asked) and time.time() < deadline:

@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
 from test_validation_stop import main_window, slow_page  # noqa: E402
 
 
@@ -17,8 +17,11 @@ def test_notice_leaves_the_keyboard_in_the_text():
         p = s.start_quorin(page)
         main_window(s, p)
         s.key("F6")
-        s.wait_window(r"^Tagsmith: Validating", timeout=20, proc=p)
-        time.sleep(1.0)  # the notice has been up a moment: long enough to have taken the keyboard
+        notice = s.wait_window(r"^Tagsmith: Validating", timeout=20, proc=p)
+        # The window manager has taken the notice in (where a window that asks for the keyboard gets it)
+        # and the keyboard has stayed where it is since.
+        s.wait_until(lambda: notice in s.stacking(), "the window manager to take in the notice")
+        s.wait_steady(s.active_window, "the active window after the notice showed")
         title = s.active_title()
         assert "slow.html" in title and not title.startswith("Tagsmith: Validating"), \
             "the notice took the keyboard: active is %r" % title
@@ -38,8 +41,22 @@ def test_escape_before_the_notice_shows_cancels():
         main_window(s, p)
         s.key("F6", "Escape", delay=0)
         # The check would run for several seconds with its notice up; cancelled, the notice goes at
-        # once or never comes.
-        time.sleep(3.0)
+        # once or never comes. Watched until the program's work is over (cancelled or run to its end):
+        # the notice up through three seconds of the program's work is a check that went on.
+        notice_seen, busy_with_notice = False, 0
+        deadline = time.time() + 60 * SLOWDOWN
+        while time.time() < deadline:
+            up_before = bool(s.windows(r"^Tagsmith: Validating"))
+            used, reference = s.idle_share(p, 1.0)
+            up_after = bool(s.windows(r"^Tagsmith: Validating"))
+            notice_seen = notice_seen or up_before or up_after
+            busy = used >= 0.1 * reference
+            busy_with_notice = busy_with_notice + 1 if (up_before and up_after and busy) else 0
+            assert busy_with_notice < 3, "Escape before the notice was lost: the check went on with its notice up"
+            if not busy and not up_after:
+                break
+        else:
+            raise AssertionError("quorin never went idle after the cancelled check (notice seen: %s)" % notice_seen)
         assert not s.windows(r"^Tagsmith: Validating"), "Escape before the notice was lost"
         assert p.poll() is None, "quorin ended:\n" + s.log(p)
 

@@ -3,7 +3,6 @@ hides behind a bar's extension arrow. Read from a screenshot: a bar that cannot 
 reaches the window's right edge and draws its arrow there; bars that fit leave that edge bare."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
@@ -52,7 +51,9 @@ def test_default_bars_show_every_button_at_1280():
         win = settle(s, p)
         s.xdotool("windowmove", win, 0, 0)
         s.xdotool("windowsize", win, WIDTH, HEIGHT - 60)
-        time.sleep(1.5)
+        # Placed, sized and painted at the new size.
+        s.wait_until(lambda: s.geometry(win)[2] == WIDTH, "the window to take the screen's width")
+        s.wait_still(win, "quorin to paint its bars at the new size")
         x, y, w, h = s.geometry(win)
         assert w == WIDTH, "window %d wide" % w
         shot = os.path.join(s.root, "window.ppm")
