@@ -1,6 +1,8 @@
 // libtidy adapter and the rest of a validation run.
 #include "HtmlValidator.h"
 
+#include <cstdlib>
+
 #include "MarkupNesting.h"
 #include "MarkupTokenizer.h"
 #include "SourceChecks.h"
@@ -687,6 +689,13 @@ std::chrono::milliseconds markupCheckTimeLimit(size_t bytes)
 {
     if (const int64_t fixed = fixedTimeLimitMs.load(); fixed > 0)
         return std::chrono::milliseconds(fixed);
+    // A desktop test that must find a check still running, however slow the machine, sets its own limit.
+    static const int64_t fromEnvironment = [] {
+        const char* value = std::getenv("QUORIN_TEST_MARKUP_TIME_LIMIT_MS");
+        return value ? std::max<int64_t>(0, std::strtoll(value, nullptr, 10)) : int64_t(0);
+    }();
+    if (fromEnvironment > 0)
+        return std::chrono::milliseconds(fromEnvironment);
     // A few seconds for any page, and time in step with its size for big ones (libtidy checks about
     // ten megabytes a second on ordinary markup).
     return std::chrono::milliseconds(3000 + static_cast<int64_t>(bytes / 1000));

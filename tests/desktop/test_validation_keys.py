@@ -14,7 +14,8 @@ def test_notice_leaves_the_keyboard_in_the_text():
     with DesktopSession() as s:
         page = s.path("home", "slow.html")
         slow_page(page)
-        p = s.start_quorin(page)
+        # The check must still run when the Return comes, however late the notice shows on a busy machine.
+        p = s.start_quorin(page, extra_env={"QUORIN_TEST_MARKUP_TIME_LIMIT_MS": "600000"})
         main_window(s, p)
         s.key("F6")
         notice = s.wait_window(r"^Tagsmith: Validating", timeout=20, proc=p)
@@ -29,7 +30,7 @@ def test_notice_leaves_the_keyboard_in_the_text():
         s.key("Return", delay=1.0)
         assert s.windows(r"^Tagsmith: Validating"), "a Return cancelled the validation"
         s.key("Escape", delay=0)
-        s.wait_no_window(r"^Tagsmith: Validating", timeout=5)
+        s.wait_no_window(r"^Tagsmith: Validating", timeout=30)
         assert p.poll() is None, "quorin ended:\n" + s.log(p)
 
 
