@@ -18,6 +18,7 @@
 #include "EditLineCommands.h"
 #include "EditView.h"
 #include "StandardDialogs.h"
+#include "BackgroundFind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -628,6 +629,9 @@ void TEditCommands::addResultLine() {
 }
 
 bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options, bool backwards) {
+    cancelled_ = false;
+    if (searching_)
+        return false;
     const TSearchPattern pattern(text, options);
     if (!pattern.isValid()) {
         MessageBox(&form_, pattern.errorText(), QStringLiteral("Znajdź/zastąp"), MsgIcon::Error);
@@ -660,7 +664,32 @@ bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options,
             searched_ = &document;
             searchedVersion_ = document.textVersion();
         }
-        m = backwards ? pattern.findPrevious(searchedText_, qsizetype(from)) : pattern.findNext(searchedText_, qsizetype(from));
+        const std::shared_ptr<searchengine::FindJob> job = pattern.findJob(searchedText_, qsizetype(from), backwards);
+        if (job) {
+            // The window answers while an expression reads a big page; what it may do meanwhile is
+            // checked after: another search waits for this one, and an edit or another document makes
+            // the match's place wrong.
+            const QPointer<const platform::EditDocument> kept(&document);
+            const uint64_t version = document.textVersion();
+            searching_ = true;
+            const bool ended = searchengine::runFindAnswering(
+                &form_, job,
+                {QStringLiteral("Wyszukiwanie..."), QStringLiteral("Anuluj"), QStringLiteral("Wyszukiwanie")});
+            searching_ = false;
+            if (!ended) {
+                cancelled_ = true;
+                form_.statusBar()->showMessage(QStringLiteral("Przerwano wyszukiwanie."), 5000);
+                return false;
+            }
+            const TMirexDocument* now = form_.ActiveDocument();
+            if (!kept || !now || &now->Doc != kept.data() || kept->textVersion() != version) {
+                form_.statusBar()->showMessage(
+                    QStringLiteral("Przerwano wyszukiwanie: tekst zmienił się w jego trakcie."), 5000);
+                return false;
+            }
+            if (job->match.found())
+                m = {qsizetype(job->match.start), qsizetype(job->match.length)};
+        }
     }
     if (!m.found()) {
         notFound();
@@ -914,23 +943,29 @@ TfrmFindReplace::TfrmFindReplace(TEditCommands& commands, QWidget* parent)
             cbFind->insertItem(0, t);
         StoreOptions();
     };
-    auto prepare = [this] {
-        // Without "from the caret" the first search starts at the document's edge.
-        if (firstSearch_ && !chbFromCaret->isChecked() && !chbSelectionOnly->isChecked()) {
-            platform::EditView* e = static_cast<TfrmMain*>(parentWidget())->SciEditor;
+    // Without "from the caret" the first search starts at the document's edge. A cancelled search puts
+    // the caret and selection back as they were before it, and the next one starts at the edge again.
+    auto search = [this](const std::function<void()>& run) {
+        platform::EditView* e = static_cast<TfrmMain*>(parentWidget())->SciEditor;
+        int64_t anchor = 0, caret = 0;
+        e->selectionOffsets(anchor, caret);
+        const bool fromEdge = firstSearch_ && !chbFromCaret->isChecked() && !chbSelectionOnly->isChecked();
+        if (fromEdge)
             e->setCaretOffset(chbBackwards->isChecked() && e->editDocument() ? e->editDocument()->positions().length() : 0);
-        }
         firstSearch_ = false;
+        run();
+        if (fromEdge && commands_.SearchCancelled()) {
+            e->setSelectionOffsets(anchor, caret);
+            firstSearch_ = true;
+        }
     };
     connect(btnFind, &QPushButton::clicked, this, [=, this] {
         remember();
-        prepare();
-        commands_.FindNext(cbFind->currentText(), Options(), Backwards());
+        search([&] { commands_.FindNext(cbFind->currentText(), Options(), Backwards()); });
     });
     connect(btnReplace, &QPushButton::clicked, this, [=, this] {
         remember();
-        prepare();
-        commands_.ReplaceNext(cbFind->currentText(), edReplace->text(), Options(), Backwards());
+        search([&] { commands_.ReplaceNext(cbFind->currentText(), edReplace->text(), Options(), Backwards()); });
     });
     connect(btnReplaceAll, &QPushButton::clicked, this, [=, this] {
         remember();
