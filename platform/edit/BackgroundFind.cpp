@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QShortcut>
 #include <QThread>
@@ -67,10 +68,20 @@ bool runFindAnswering(QWidget* window, std::shared_ptr<FindJob> job, const FindN
     QShortcut escape(QKeySequence(Qt::Key_Escape), window);
     escape.setContext(Qt::WindowShortcut);
     QObject::connect(&escape, &QShortcut::activated, &loop, &QEventLoop::quit);
+    // A find window left open that started the search: Escape there stops the search first.
+    // It is that window's child: a window closed meanwhile takes it along.
+    QPointer<QShortcut> escapeThere;
+    if (QWidget* active = QApplication::activeWindow(); active && active != window->window()) {
+        escapeThere = new QShortcut(QKeySequence(Qt::Key_Escape), active);
+        escapeThere->setContext(Qt::WindowShortcut);
+        QObject::connect(escapeThere, &QShortcut::activated, &loop, &QEventLoop::quit);
+    }
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
     loop.exec();
     later.stop();
     notice.reset();
+    // Null when its window went and took it along; else it goes now.
+    const std::unique_ptr<QShortcut> shortcutThere(escapeThere.data());
     if (ended)
         return true;
     job->control.stop = true;

@@ -45,7 +45,8 @@ struct FindNoticeTexts {
 
 // Runs the job on its thread while `window` goes on answering: a quick find returns before the window's
 // events run; past a moment a notice (object name "SearchBusyNotice") shows with Cancel, and Cancel,
-// Escape in the window or the notice, and the program's end stop it. True when the job ended and its
+// Escape in the window, the notice or the window that was active when it started, and the program's end
+// stop it. True when the job ended and its
 // match may be read; false when it was stopped: the thread is told to stop and not waited for (it owns
 // its copies and touches nothing else), and the job's match is not to be read.
 bool runFindAnswering(QWidget* window, std::shared_ptr<FindJob> job, const FindNoticeTexts& texts);

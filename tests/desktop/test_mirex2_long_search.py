@@ -1,5 +1,5 @@
 """mirex2's long expression search: past a moment a notice shows while the window goes on answering;
-Escape stops the search and leaves the caret where it was, and a find after it still finds; closing the
+Escape (in the find window too) stops the search and leaves the caret where it was, and a find after it still finds; closing the
 window during a search stops it and the program ends as usual."""
 import os
 import sys
@@ -48,9 +48,15 @@ def test_escape_cancels_and_a_find_still_works():
         s.key("ctrl+Home", "Down")
         start_slow_find(s, p, SLOW)
         s.wait_window(NOTICE, timeout=60, proc=p)
+        # Escape in the find window that started it stops the search, and that window stays open.
+        find = s.wait_window(r"^Znajdź$", timeout=20, proc=p)
+        assert s.activate(find), "the find window could not be activated"
         s.key("Escape", delay=0)
         s.wait_no_window(NOTICE, timeout=30)
-        s.key("Escape", delay=0.5)  # the find window
+        assert s.windows(r"^Znajdź$"), "the find window closed: %s" % s.all_titles()
+        assert p.poll() is None, "the program ended:\n" + s.log(p)
+        s.activate(find)
+        s.key("Escape", delay=0.5)
         s.wait_no_window(r"^Znajdź$", timeout=20)
         s.activate(win)
         s.type_text("Q")
