@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -117,6 +118,12 @@ private:
     bool autoClosePair(QKeyEvent* e, QChar typed);
     void addResultLine();
     void notFound();
+    // The document's text for the search core, kept while it is unchanged.
+    const searchengine::Subject& searchedText(const platform::EditDocument& document);
+    // A search beside the window (a notice past a moment, Escape cancels); none when it was cancelled
+    // or the text changed meanwhile (the status bar says which).
+    std::optional<TSearchMatch> findAnswering(const TSearchPattern& pattern, const platform::EditDocument& document,
+                                              qsizetype from, bool backwards);
 
     TfrmMain& form_;
     TCallTips tips_;
