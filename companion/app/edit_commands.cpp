@@ -14,11 +14,11 @@
 #include "settings.h"
 #include "text_tools.h"
 
+#include "BackgroundFind.h"
 #include "EditDocument.h"
 #include "EditLineCommands.h"
 #include "EditView.h"
 #include "StandardDialogs.h"
-#include "BackgroundFind.h"
 
 #include <QAction>
 #include <QApplication>
