@@ -14,6 +14,7 @@
 #include "settings.h"
 #include "text_tools.h"
 
+#include "BackgroundFind.h"
 #include "EditDocument.h"
 #include "EditLineCommands.h"
 #include "EditView.h"
@@ -627,7 +628,52 @@ void TEditCommands::addResultLine() {
         panel->AppendText(line);
 }
 
+const searchengine::Subject& TEditCommands::searchedText(const platform::EditDocument& document) {
+    if (searched_ != &document || searchedVersion_ != document.textVersion()) {
+        // The old copy goes first, so two copies of a big text never live at once.
+        searchedText_ = searchengine::Subject();
+        searchedText_ = searchengine::Subject(document.text());
+        searched_ = &document;
+        searchedVersion_ = document.textVersion();
+    }
+    return searchedText_;
+}
+
+std::optional<TSearchMatch> TEditCommands::findAnswering(const TSearchPattern& pattern,
+                                                         const platform::EditDocument& document, qsizetype from,
+                                                         bool backwards) {
+    const std::shared_ptr<searchengine::FindJob> job = pattern.findJob(searchedText(document), from, backwards);
+    if (!job)
+        return TSearchMatch();
+    // The window answers while an expression reads a big page; what it may do meanwhile is checked
+    // after: another search waits for this one, and an edit or another document makes the match's
+    // place wrong.
+    const QPointer<const platform::EditDocument> kept(&document);
+    const uint64_t version = document.textVersion();
+    searching_ = true;
+    const bool ended = searchengine::runFindAnswering(
+        &form_, job, {QStringLiteral("Wyszukiwanie..."), QStringLiteral("Anuluj"), QStringLiteral("Wyszukiwanie")});
+    searching_ = false;
+    if (!ended) {
+        cancelled_ = true;
+        form_.statusBar()->showMessage(QStringLiteral("Przerwano wyszukiwanie."), 5000);
+        return std::nullopt;
+    }
+    const TMirexDocument* now = form_.ActiveDocument();
+    if (!kept || !now || &now->Doc != kept.data() || kept->textVersion() != version) {
+        form_.statusBar()->showMessage(QStringLiteral("Przerwano wyszukiwanie: tekst zmienił się w jego trakcie."),
+                                       5000);
+        return std::nullopt;
+    }
+    if (!job->match.found())
+        return TSearchMatch();
+    return TSearchMatch{qsizetype(job->match.start), qsizetype(job->match.length)};
+}
+
 bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options, bool backwards) {
+    cancelled_ = false;
+    if (searching_)
+        return false;
     const TSearchPattern pattern(text, options);
     if (!pattern.isValid()) {
         MessageBox(&form_, pattern.errorText(), QStringLiteral("Znajdź/zastąp"), MsgIcon::Error);
@@ -653,14 +699,10 @@ bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options,
             m.Length = qsizetype(at.offsetFromPosition(start + core.bytes.size())) - m.Start;
         }
     } else {
-        if (searched_ != &document || searchedVersion_ != document.textVersion()) {
-            // The old copy goes first, so two copies of a big text never live at once.
-            searchedText_ = searchengine::Subject();
-            searchedText_ = searchengine::Subject(document.text());
-            searched_ = &document;
-            searchedVersion_ = document.textVersion();
-        }
-        m = backwards ? pattern.findPrevious(searchedText_, qsizetype(from)) : pattern.findNext(searchedText_, qsizetype(from));
+        const std::optional<TSearchMatch> found = findAnswering(pattern, document, qsizetype(from), backwards);
+        if (!found)
+            return false;
+        m = *found;
     }
     if (!m.found()) {
         notFound();
@@ -689,10 +731,16 @@ bool TEditCommands::ReplaceNext(const QString& text, const QString& replacement,
     e->selectionOffsets(anchor, caret);
     const int64_t start = std::min(anchor, caret);
     if (e->hasSelectedText() && doc) {
-        const QString all = doc->Doc.text();
-        const TSearchMatch here = pattern.findNext(all, start);
+        // Whether the selection is a match is a search too, as long as any on a big page.
+        cancelled_ = false;
+        if (searching_)
+            return false;
+        const std::optional<TSearchMatch> found = findAnswering(pattern, doc->Doc, start, false);
+        if (!found)
+            return false;
+        const TSearchMatch here = *found;
         if (here.Start == start && here.Length == std::max(anchor, caret) - start) {
-            const QString with = pattern.replacementFor(all, here, replacement);
+            const QString with = pattern.replacementFor(searchedText_.text, here, replacement);
             e->replaceSelection(with);
             if (backwards)
                 e->setCaretOffset(start);
@@ -914,23 +962,29 @@ TfrmFindReplace::TfrmFindReplace(TEditCommands& commands, QWidget* parent)
             cbFind->insertItem(0, t);
         StoreOptions();
     };
-    auto prepare = [this] {
-        // Without "from the caret" the first search starts at the document's edge.
-        if (firstSearch_ && !chbFromCaret->isChecked() && !chbSelectionOnly->isChecked()) {
-            platform::EditView* e = static_cast<TfrmMain*>(parentWidget())->SciEditor;
+    // Without "from the caret" the first search starts at the document's edge. A cancelled search puts
+    // the caret and selection back as they were before it, and the next one starts at the edge again.
+    auto search = [this](const std::function<void()>& run) {
+        platform::EditView* e = static_cast<TfrmMain*>(parentWidget())->SciEditor;
+        int64_t anchor = 0, caret = 0;
+        e->selectionOffsets(anchor, caret);
+        const bool fromEdge = firstSearch_ && !chbFromCaret->isChecked() && !chbSelectionOnly->isChecked();
+        if (fromEdge)
             e->setCaretOffset(chbBackwards->isChecked() && e->editDocument() ? e->editDocument()->positions().length() : 0);
-        }
         firstSearch_ = false;
+        run();
+        if (fromEdge && commands_.SearchCancelled()) {
+            e->setSelectionOffsets(anchor, caret);
+            firstSearch_ = true;
+        }
     };
     connect(btnFind, &QPushButton::clicked, this, [=, this] {
         remember();
-        prepare();
-        commands_.FindNext(cbFind->currentText(), Options(), Backwards());
+        search([&] { commands_.FindNext(cbFind->currentText(), Options(), Backwards()); });
     });
     connect(btnReplace, &QPushButton::clicked, this, [=, this] {
         remember();
-        prepare();
-        commands_.ReplaceNext(cbFind->currentText(), edReplace->text(), Options(), Backwards());
+        search([&] { commands_.ReplaceNext(cbFind->currentText(), edReplace->text(), Options(), Backwards()); });
     });
     connect(btnReplaceAll, &QPushButton::clicked, this, [=, this] {
         remember();

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -73,7 +74,11 @@ public:
     void SearchAgain(bool opposite);
     // One search from the caret with the dialog's text and options; false when nothing was found (the
     // end-of-search box was shown) or the expression is bad (its error was shown).
+    // A long one can be cancelled from its notice (or Escape): then it selects nothing, shows no box and
+    // SearchCancelled() is true until the next search. One runs at a time: a find asked for meanwhile
+    // does nothing.
     bool FindNext(const QString& text, const TSearchOptions& options, bool backwards);
+    bool SearchCancelled() const { return cancelled_; }
     // Replaces the selection when it is a match, then finds the next one.
     bool ReplaceNext(const QString& text, const QString& replacement, const TSearchOptions& options, bool backwards);
     // Replaces every match (in the selection when `selectionOnly`) as one undo step; the number replaced.
@@ -113,6 +118,12 @@ private:
     bool autoClosePair(QKeyEvent* e, QChar typed);
     void addResultLine();
     void notFound();
+    // The document's text for the search core, kept while it is unchanged.
+    const searchengine::Subject& searchedText(const platform::EditDocument& document);
+    // A search beside the window (a notice past a moment, Escape cancels); none when it was cancelled
+    // or the text changed meanwhile (the status bar says which).
+    std::optional<TSearchMatch> findAnswering(const TSearchPattern& pattern, const platform::EditDocument& document,
+                                              qsizetype from, bool backwards);
 
     TfrmMain& form_;
     TCallTips tips_;
@@ -123,6 +134,8 @@ private:
     QPointer<const platform::EditDocument> searched_;
     uint64_t searchedVersion_ = 0;
     searchengine::Subject searchedText_;
+    bool searching_ = false;
+    bool cancelled_ = false;
     QString lastReplacement_;
     bool showWhiteSpace_ = false;
     // Offset of the opening character of the pair typed last (-1: none), for Backspace right after it.

@@ -39,15 +39,9 @@ TSearchMatch TSearchPattern::findNext(const searchengine::Subject& subject, qsiz
     if (!isValid() || from > text.size())
         return {};
     // A match of no length finds nothing to show or replace; look on.
-    for (qsizetype at = std::max<qsizetype>(0, from); at <= text.size();) {
-        const searchengine::Match m = searchengine::find(pattern_, subject, at, true, 0, text.size());
-        if (!m.found())
-            return {};
-        if (m.length > 0)
-            return {qsizetype(m.start), qsizetype(m.length)};
-        at = qsizetype(m.start) + 1;
-    }
-    return {};
+    const searchengine::Match m =
+        searchengine::findNonEmpty(pattern_, subject, std::max<qsizetype>(0, from), true, 0, text.size());
+    return m.found() ? TSearchMatch{qsizetype(m.start), qsizetype(m.length)} : TSearchMatch{};
 }
 
 TSearchMatch TSearchPattern::findPrevious(const QString& text, qsizetype before) const
@@ -63,18 +57,24 @@ TSearchMatch TSearchPattern::findPrevious(const searchengine::Subject& subject, 
     if (!isValid())
         return {};
     before = std::clamp<qsizetype>(before, 0, text.size());
-    for (qsizetype end = before; end >= 0;) {
-        const searchengine::Match m = searchengine::find(pattern_, subject, end, false, 0, text.size());
-        if (!m.found())
-            return {};
-        if (m.length > 0)
-            return {qsizetype(m.start), qsizetype(m.length)};
-        // Only matches of no length end here: look before this one.
-        if (m.start == 0)
-            return {};
-        end = qsizetype(m.start) - (m.start == end ? 1 : 0);
-    }
-    return {};
+    const searchengine::Match m = searchengine::findNonEmpty(pattern_, subject, before, false, 0, text.size());
+    return m.found() ? TSearchMatch{qsizetype(m.start), qsizetype(m.length)} : TSearchMatch{};
+}
+
+std::shared_ptr<searchengine::FindJob> TSearchPattern::findJob(const searchengine::Subject& subject, qsizetype from,
+                                                               bool backwards) const
+{
+    const qsizetype size = subject.text.size();
+    if (!isValid() || (!backwards && from > size))
+        return nullptr;
+    auto job = std::make_shared<searchengine::FindJob>();
+    job->pattern = pattern_;
+    job->text = subject;
+    job->from = backwards ? std::clamp<qsizetype>(from, 0, size) : std::max<qsizetype>(0, from);
+    job->rangeEnd = size;
+    job->forward = !backwards;
+    job->skipEmpty = true;
+    return job;
 }
 
 std::vector<TSearchMatch> TSearchPattern::findAll(const QString& text) const

@@ -6,11 +6,13 @@
 // open documents.
 #pragma once
 
+#include "BackgroundFind.h"
 #include "SearchEngine.h"
 
 #include <QRegularExpression>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace mirex {
@@ -48,6 +50,10 @@ public:
     // The same on a text checked once for the search core, kept over several steps.
     TSearchMatch findNext(const searchengine::Subject& subject, qsizetype from) const;
     TSearchMatch findPrevious(const searchengine::Subject& subject, qsizetype before) const;
+    // The same search as a job for a thread of its own (BackgroundFind.h); none when it cannot find
+    // anything.
+    std::shared_ptr<searchengine::FindJob> findJob(const searchengine::Subject& subject, qsizetype from,
+                                                   bool backwards) const;
     // Every match, in order, none overlapping.
     std::vector<TSearchMatch> findAll(const QString& text) const;
     // The replacement of one match: for a regular expression "\1" ... "\9" and "$1" ... "$9" stand for

@@ -26,12 +26,7 @@
 #include "fileinfoclass.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QPointer>
-#include <QProgressDialog>
-#include <QShortcut>
-#include <QThread>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
@@ -253,44 +248,9 @@ std::optional<AnsweringFind> FindAnswering(TQuorinQEForm* form, const searchengi
     job->rangeEnd = span.rangeEnd;
     job->forward = forward;
     job->wrap = !span.whole && (pattern.options & searchengine::WrapAround);
-    QThread* worker = searchengine::makeFindThread(job);
-    // A search still running when the program ends is told to stop and not waited for: it owns its copies
-    // and touches nothing else.
-    worker->start();
-    if (worker->wait(100))
-        return AnsweringFind{job->match, job->wrapped};
-
-    bool cancelled = false;
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    // Ended between the wait and the connection: its finished signal has gone by.
-    if (worker->isFinished())
-        return AnsweringFind{job->match, job->wrapped};
-    std::unique_ptr<QProgressDialog> notice;
-    QTimer later;
-    later.setSingleShot(true);
-    QObject::connect(&later, &QTimer::timeout, &loop, [&] {
-        notice = std::make_unique<QProgressDialog>(QStringLiteral("Searching..."), QStringLiteral("Cancel"), 0, 0, form);
-        notice->setObjectName(QStringLiteral("SearchBusyNotice"));
-        notice->setWindowTitle(QStringLiteral("Tagsmith: Searching"));
-        notice->setWindowModality(Qt::NonModal);
-        notice->setMinimumDuration(0);
-        notice->setAutoClose(false);
-        notice->setAutoReset(false);
-        QObject::connect(notice.get(), &QProgressDialog::canceled, &loop, [&] { cancelled = true; loop.quit(); });
-        QObject::connect(notice.get(), &QDialog::rejected, &loop, [&] { cancelled = true; loop.quit(); });
-        notice->show();
-    });
-    later.start(600);
-    QShortcut escape(QKeySequence(Qt::Key_Escape), form);
-    escape.setContext(Qt::WindowShortcut);
-    QObject::connect(&escape, &QShortcut::activated, &loop, [&] { cancelled = true; loop.quit(); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, [&] { cancelled = true; loop.quit(); });
-    loop.exec();
-    later.stop();
-    notice.reset();
-    if (cancelled) {
-        job->control.stop = true;
+    if (!searchengine::runFindAnswering(form, job,
+                                        {QStringLiteral("Searching..."), QStringLiteral("Cancel"),
+                                         QStringLiteral("Tagsmith: Searching")})) {
         form->ShowStatusMessage(QStringLiteral("Search cancelled."), noticeflag::Green);
         return std::nullopt;
     }

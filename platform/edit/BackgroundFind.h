@@ -4,9 +4,12 @@
 
 #include "SearchEngine.h"
 
+#include <QString>
+
 #include <memory>
 
 class QThread;
+class QWidget;
 
 namespace searchengine {
 
@@ -20,6 +23,7 @@ struct FindJob {
     int64_t rangeEnd = 0;
     bool forward = true;
     bool wrap = false; // go on once from the range's other edge when nothing is found
+    bool skipEmpty = false; // pass over matches of no length (findNonEmpty)
     // Its stop is the window's Cancel; the thread looks at it between the engine's bounded steps.
     FindControl control;
     // Set by the thread before it ends: the match (none when stopped) and whether it was found on the
@@ -31,5 +35,20 @@ struct FindJob {
 // A thread that runs the job, not yet started, so that the caller connects to its finished signal first.
 // It deletes itself once it has ended.
 QThread* makeFindThread(std::shared_ptr<FindJob> job);
+
+// The words of the notice a long find shows, in the program's language.
+struct FindNoticeTexts {
+    QString label;  // what it does, e.g. "Searching..."
+    QString cancel; // its button
+    QString title;  // its window title
+};
+
+// Runs the job on its thread while `window` goes on answering: a quick find returns before the window's
+// events run; past a moment a notice (object name "SearchBusyNotice") shows with Cancel, and Cancel,
+// Escape in the window, the notice or the window that was active when it started, and the program's end
+// stop it. True when the job ended and its
+// match may be read; false when it was stopped: the thread is told to stop and not waited for (it owns
+// its copies and touches nothing else), and the job's match is not to be read.
+bool runFindAnswering(QWidget* window, std::shared_ptr<FindJob> job, const FindNoticeTexts& texts);
 
 } // namespace searchengine

@@ -176,6 +176,30 @@ Match find(const Pattern& pattern, const QString& text, int64_t from, bool forwa
     return find(pattern, Subject(text), from, forward, rangeStart, rangeEnd);
 }
 
+Match findNonEmpty(const Pattern& pattern, const Subject& subject, int64_t from, bool forward,
+                   int64_t rangeStart, int64_t rangeEnd, FindControl* control)
+{
+    if (forward) {
+        for (int64_t at = from; at <= rangeEnd;) {
+            Match m = find(pattern, subject, at, true, rangeStart, rangeEnd, control);
+            if (!m.found() || m.length > 0)
+                return m;
+            at = m.start + 1;
+        }
+        return Match();
+    }
+    for (int64_t end = from; end >= rangeStart;) {
+        Match m = find(pattern, subject, end, false, rangeStart, rangeEnd, control);
+        if (!m.found() || m.length > 0)
+            return m;
+        // Only matches of no length end here: look before this one.
+        if (m.start == rangeStart)
+            return Match();
+        end = m.start - (m.start == end ? 1 : 0);
+    }
+    return Match();
+}
+
 Match find(const Pattern& pattern, const Subject& searched, int64_t from, bool forward, int64_t rangeStart,
            int64_t rangeEnd, FindControl* control)
 {

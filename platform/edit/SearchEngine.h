@@ -91,6 +91,10 @@ Match find(const Pattern& pattern, const Subject& subject, int64_t from, bool fo
            int64_t rangeEnd, FindControl* control = nullptr);
 Match find(const Pattern& pattern, const QString& text, int64_t from, bool forward, int64_t rangeStart,
            int64_t rangeEnd);
+// The same, passing over matches of no length, for a search that has nothing to show or replace in
+// them: forward it looks on from one unit past such a match, backward before it.
+Match findNonEmpty(const Pattern& pattern, const Subject& subject, int64_t from, bool forward,
+                   int64_t rangeStart, int64_t rangeEnd, FindControl* control = nullptr);
 
 // The text that replaces a match. Plain searches take the replacement as it stands. With regular
 // expressions, "\0"-"\9" and "$0"-"$9" are groups ("${name}" a named group), "\n" a line break, "\t" a

@@ -24,8 +24,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -368,6 +370,43 @@ private slots:
         const QStringList lines = form().Commands()->pnValidator()->Lines();
         QCOMPARE(lines.count(QStringLiteral(" -> Linia: 2")), 1);
         commands().SearchTag = 0;
+    }
+
+    void longFindIsCancelledFromItsNotice() {
+        // Each place reads the rest of its line and never finds "yyy": the search would run for hours.
+        const QString line = QStringLiteral("<p>") + QStringLiteral("ab ").repeated(3000) + QStringLiteral("</p>\n");
+        setText(line.repeated(300) + QStringLiteral("<p>MARK</p>\n"));
+        editor()->setSelectionOffsets(5, 9);
+        TSearchOptions o;
+        o.RegularExpression = true;
+        ScriptedDialogs none; // no box: neither the end of the search nor an error
+        bool secondRefused = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* notice = form().findChild<QProgressDialog*>(QStringLiteral("SearchBusyNotice"));
+            if (!notice || !notice->isVisible())
+                return;
+            watch.stop();
+            // One search at a time: another asked for meanwhile does nothing.
+            secondRefused = !commands().FindNext(QStringLiteral("MARK"), o, false);
+            auto* cancel = notice->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), QStringLiteral("Anuluj"));
+            cancel->click();
+        });
+        watch.start();
+        QVERIFY(!commands().FindNext(QStringLiteral("(?=[^<]*[yz]{3})ab"), o, false));
+        QVERIFY(secondRefused);
+        QVERIFY(commands().SearchCancelled());
+        int64_t anchor = 0, caret = 0;
+        editor()->selectionOffsets(anchor, caret);
+        QCOMPARE(anchor, int64_t(5));
+        QCOMPARE(caret, int64_t(9));
+        // The next search runs as ever.
+        QVERIFY(commands().FindNext(QStringLiteral("MA[R]K"), o, false));
+        QVERIFY(!commands().SearchCancelled());
+        QCOMPARE(editor()->selectedText(), QStringLiteral("MARK"));
     }
 
     void textToolsAreOneUndoStep() {

@@ -68,6 +68,48 @@ private slots:
         QCOMPARE(job->match.length, expected.length);
         QVERIFY(!job->wrapped);
     }
+
+    // A search that has nothing to show in a match of no length passes over them, both ways, and
+    // finds nothing when there is no other match; on its thread as without one.
+    void skippedEmptyMatches_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("start"); // -1: none
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("forward") << QStringLiteral("abxxc") << true << qint64(0) << qint64(2) << qint64(2);
+        QTest::newRow("forward past several") << QStringLiteral("xab xx") << true << qint64(1) << qint64(4) << qint64(2);
+        QTest::newRow("forward, none") << QStringLiteral("abc") << true << qint64(0) << qint64(-1) << qint64(0);
+        QTest::newRow("backward") << QStringLiteral("xabc") << false << qint64(4) << qint64(0) << qint64(1);
+        QTest::newRow("backward, none") << QStringLiteral("abc") << false << qint64(3) << qint64(-1) << qint64(0);
+    }
+
+    void skippedEmptyMatches() {
+        QFETCH(QString, text);
+        QFETCH(bool, forward);
+        QFETCH(qint64, from);
+        QFETCH(qint64, start);
+        QFETCH(qint64, length);
+        auto job = std::make_shared<FindJob>();
+        job->pattern = compile(QStringLiteral("x*"), RegularExpression);
+        job->text = Subject(text);
+        job->from = from;
+        job->rangeEnd = text.size();
+        job->forward = forward;
+        job->skipEmpty = true;
+        const Match direct = findNonEmpty(job->pattern, job->text, from, forward, 0, text.size());
+        QCOMPARE(direct.start, start);
+        if (start >= 0)
+            QCOMPARE(direct.length, length);
+        QThread* thread = makeFindThread(job);
+        QSignalSpy finished(thread, &QThread::finished);
+        thread->start();
+        QVERIFY(finished.wait(60000) || finished.count() > 0);
+        QCOMPARE(job->match.start, start);
+        QCOMPARE(job->match.length, direct.length);
+        // Without the flag the first empty match is what a find gives.
+        QVERIFY(find(job->pattern, job->text, from, forward, 0, text.size()).length == 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(FindThreadTest)
