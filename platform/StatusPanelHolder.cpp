@@ -30,6 +30,8 @@ StatusPanelHolder::Shape StatusPanelHolder::read() const {
     // The layout never gives the label less than its minimum: a text narrower than that changes nothing.
     s.hint = s.hint.expandedTo(s.minimum).boundedTo(s.maximum);
     s.hint.setWidth(std::max(s.hint.width(), shape_.hint.width()));
+    // A plain label's least width is its text's: it only grows too, or every shorter text would ask.
+    s.minimumHint.setWidth(std::max(s.minimumHint.width(), shape_.minimumHint.width()));
     return s;
 }
 

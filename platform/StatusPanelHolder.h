@@ -3,7 +3,7 @@
 // done, asks the same of the main window's (every dock set again): on every key for a caret panel. The
 // holder has no layout of its own, so the label's request stops here; the holder passes it on only when
 // what the label asks of the bar changed (its width grown, its height, its limits or policy). The width
-// it asks for only grows: a caret text that gets shorter keeps the room the longer one had.
+// it asks for, and its least width, only grow: a shorter caret text keeps the room the longer one had.
 #pragma once
 
 #include <QLabel>

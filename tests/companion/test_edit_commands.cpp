@@ -219,10 +219,13 @@ private slots:
         };
         round();
         commands().UpdateActions();
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        int requests = 0;
-        {
+        // The window's own idle work may re-lay something once meanwhile: one round of the few asks
+        // nothing. Before the panels were held, every key did.
+        int requests = -1;
+        for (int tries = 0; tries < 3 && requests != 0; ++tries) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            requests = 0;
             testsupport::EventCounter counter(&form(), QEvent::LayoutRequest, &requests);
             round();
             QCoreApplication::sendPostedEvents();

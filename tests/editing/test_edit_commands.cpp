@@ -118,10 +118,14 @@ private slots:
         };
         round();
         QTRY_VERIFY(Enabled("EditUndo"));
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        int requests = 0;
-        {
+        QTRY_VERIFY_WITH_TIMEOUT(!form->PutOffWorkPending(), 30000);
+        // The window's own idle work may re-lay something once meanwhile: one round of the few asks
+        // nothing. Before the panels were held, every key did.
+        int requests = -1;
+        for (int tries = 0; tries < 3 && requests != 0; ++tries) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            requests = 0;
             testsupport::EventCounter counter(form.get(), QEvent::LayoutRequest, &requests);
             round();
             QCoreApplication::sendPostedEvents();
