@@ -37,8 +37,7 @@ StatusPanelHolder::Shape StatusPanelHolder::read() const {
 
 void StatusPanelHolder::follow() {
     const Shape now = read();
-    if (now == shape_)
-        return;
+    if (now == shape_) return;
     shape_ = now;
     setSizePolicy(now.policy);
     setMinimumSize(now.minimum);
@@ -62,8 +61,7 @@ bool StatusPanelHolder::event(QEvent* event) {
         return true;
     }
     // What changed while hidden (frames, limits set before the window showed) is taken up on showing.
-    if (event->type() == QEvent::Show)
-        follow();
+    if (event->type() == QEvent::Show) follow();
     return QWidget::event(event);
 }
 

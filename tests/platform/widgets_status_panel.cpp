@@ -51,7 +51,7 @@ private slots:
         // Wider than the panel: it widens and shows the text whole; shorter texts keep that width.
         label->setText(QStringLiteral("1234567: 1234567"));
         QTRY_VERIFY(whole(label));
-        QTRY_COMPARE(requestsWhile(window, label, {}), 0);  // the widening has reached the window
+        QTRY_COMPARE(requestsWhile(window, label, {}), 0); // the widening has reached the window
         const int wide = label->width();
         QCOMPARE(requestsWhile(window, label, {"1: 1", "12: 12", "1234567: 1234567"}), 0);
         QCOMPARE(label->width(), wide);

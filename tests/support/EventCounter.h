@@ -15,8 +15,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == type_)
-            ++*count_;
+        if (event->type() == type_) ++*count_;
         return false;
     }
 
