@@ -4,7 +4,9 @@
 // when its event loop first falls idle, as quorin does; with "-Quit" it ends there.
 // For the window benchmarks it is also the floor of a save and a find: the title ends in "*" while the
 // text is modified; Ctrl+S writes the editor's bytes as they are through QSaveFile (a bare safe write);
-// F3 finds the text of QUORIN_BENCH_FIND from the caret on and selects it.
+// F3 finds the text of QUORIN_BENCH_FIND from the caret on and selects it. With "-Html" the editor
+// colours the text with QScintilla's own HTML lexer (the floor of a key in an editor that colours HTML).
+#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
@@ -33,8 +35,11 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     args.removeFirst();
     const bool quit = args.removeAll(QStringLiteral("-Quit")) > 0;
+    const bool html = args.removeAll(QStringLiteral("-Html")) > 0;
     QsciScintilla editor;
     editor.setUtf8(true);
+    if (html)
+        editor.setLexer(new QsciLexerHTML(&editor));
     editor.resize(1000, 700);
     QString title = QStringLiteral("floor");
     if (!args.isEmpty()) {

@@ -14,7 +14,9 @@
 // and for every step the longest time one question waited for its answer (how long the window was
 // silent). The floor is a bare QScintilla window (bench/edit/open_floor: its Ctrl+S writes the bytes as
 // they are through QSaveFile, its F3 is Scintilla's own search, and it is given the plain accessibility
-// interface the programs' editors have); Geany runs beside when it is installed.
+// interface the programs' editors have); a second floor is the same window colouring the page with
+// QScintilla's HTML lexer, as both programs colour it, and the programs' keys are also given beside it.
+// Geany runs beside when it is installed.
 // Rounds are interleaved (each program once a round) and the figures are medians, each printed beside the
 // floor of the same run: on a shared machine the figures move from run to run, the ratios less.
 // --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
@@ -333,6 +335,12 @@ int main(int argc, char** argv) {
          endsWith("*"),
          false,
          false},
+        {QStringLiteral("bare QScintilla with its HTML lexer (the coloured floor)"),
+         QStringLiteral(FLOOR_PROGRAM),
+         {QStringLiteral("-Html")},
+         endsWith("*"),
+         false,
+         false},
         {QStringLiteral("quorin"),
          QStringLiteral(QUORIN_PROGRAM_DIR "/quorin"),
          {},
@@ -472,7 +480,7 @@ int main(int argc, char** argv) {
     std::printf("(the longest silence: the longest one question to the window waited for its answer)\n");
     for (size_t c = 0; c < pages.size(); ++c) {
         std::printf("%s\n", qPrintable(pages[c].label));
-        std::map<QString, double> floor;
+        std::map<QString, double> floor, coloured;
         static std::map<size_t, double> plainSave; // each program's save of the first page
         for (size_t p = 0; p < programs.size(); ++p) {
             if (!runs.count({c, p})) continue;
@@ -496,6 +504,7 @@ int main(int argc, char** argv) {
             for (const auto& [k, list] : v)
                 m[k] = median(list);
             if (p == 0 && !pages[c].quorinOnly) floor = m;
+            if (p == 1 && !pages[c].quorinOnly) coloured = m;
             if (c == 0) plainSave[p] = m["save"];
             const auto ratio = [&](const char* k) {
                 const double f = floor.count(k) ? floor[k] : -1;
@@ -520,10 +529,20 @@ int main(int argc, char** argv) {
                     "    find next (F3) to the last lines  %8.0f ms (%5.2fx)  longest silence %6.0f ms\n",
                     m["next"], ratio("next"), m["nextwait"]);
             }
-            if (m["key"] >= 0)
+            if (m["key"] >= 0) {
                 std::printf("    a key at the end, median / 90%%    %8.2f / %.2f ms (%5.2fx / %5.2fx)  "
                             "longest silence %6.0f ms\n",
                             m["key"], m["key90"], ratio("key"), ratio("key90"), m["typewait"]);
+                // Beside the floor that colours HTML as the programs do (the stand-in for a plain
+                // editor's pace).
+                const auto colouredRatio = [&](const char* k) {
+                    const double f = coloured.count(k) ? coloured[k] : -1;
+                    return f > 0 && m[k] >= 0 ? m[k] / f : 0.0;
+                };
+                if (p >= 2)
+                    std::printf("      beside the coloured floor       %5.2fx / %5.2fx\n", colouredRatio("key"),
+                                colouredRatio("key90"));
+            }
         }
     }
     XCloseDisplay(x);

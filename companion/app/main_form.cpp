@@ -23,6 +23,7 @@
 
 #include "OpenProgress.h"
 #include "StandardDialogs.h"
+#include "StatusPanelHolder.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -348,9 +349,14 @@ void TfrmMain::CreateComponents() {
 
     // Hints, INS, CAPS, NUM, document size, caret position: the hints take what the others leave.
     static const int widths[6] = {360, 36, 36, 36, 160, 50};
+    // The panels after the hints are held: their texts change with every key and caret move, and a text
+    // that still fits asks nothing of the window's layout.
     for (int i = 0; i < 6; ++i) {
-        StatusPanels[i] = new TStatusPanel(i == 0 ? 0 : widths[i], i == 0, this);
-        statusBar()->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
+        StatusPanels[i] = new TStatusPanel(i == 0 ? 0 : widths[i], i == 0, statusBar());
+        if (i == 0)
+            statusBar()->addWidget(StatusPanels[i], 1);
+        else
+            platform::StatusPanelHolder::addTo(statusBar(), StatusPanels[i]);
     }
 
     m_docs.push_back(std::make_unique<TMirexDocument>());

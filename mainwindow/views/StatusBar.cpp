@@ -11,6 +11,7 @@
 
 #include <Clock.h>
 #include <ReadableColor.h>
+#include <StatusPanelHolder.h>
 #include <edit/EditDocument.h>
 #include <edit/EditView.h>
 
@@ -37,14 +38,6 @@ QString StripTags(const QString& text) {
     return s.toQString();
 }
 
-QLabel* StatusItem(QStatusBar* bar, const char* name, const QString& text, int stretch) {
-    auto* label = new QLabel(text, bar);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setContentsMargins(4, 0, 4, 0);
-    bar->addWidget(label, stretch);
-    return label;
-}
-
 // A panel of the status bar that keeps its width whatever the notice beside it holds: room for the widest
 // of its texts, never less.
 void KeepWidth(QLabel* label, std::initializer_list<const char*> widest, int atleast = 0) {
@@ -54,6 +47,26 @@ void KeepWidth(QLabel* label, std::initializer_list<const char*> widest, int atl
     const QMargins margins = label->contentsMargins();
     label->setMinimumWidth(std::max(atleast, width + margins.left() + margins.right() + 2));
     label->setSizePolicy(QSizePolicy::Minimum, label->sizePolicy().verticalPolicy());
+}
+
+QLabel* StatusItem(QStatusBar* bar, const char* name, const QString& text, int stretch) {
+    auto* label = new QLabel(text, bar);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(label, stretch);
+    return label;
+}
+
+// A panel whose texts change with the caret or the document: sized for its widest texts, then held, so
+// a new text that fits asks nothing of the window's layout.
+QLabel* HeldStatusItem(QStatusBar* bar, const char* name, const QString& text,
+                       std::initializer_list<const char*> widest, int atleast = 0) {
+    auto* label = new QLabel(text, bar);  // the bar's font, for the widths
+    label->setObjectName(QString::fromLatin1(name));
+    label->setContentsMargins(4, 0, 4, 0);
+    KeepWidth(label, widest, atleast);
+    platform::StatusPanelHolder::addTo(bar, label);
+    return label;
 }
 
 void Separator(QStatusBar* bar) {
@@ -116,18 +129,15 @@ void TQuorinQEForm::BuildStatusBar() {
     TBXStatusBar->setObjectName(QStringLiteral("TBXStatusBar"));
     TBXStatusBar->setSizeGripEnabled(true);
     DocLocationStatusBarLabel =
-        StatusItem(TBXStatusBar, "DocLocationStatusBarLabel", QStringLiteral("1: 1"), 0);
-    KeepWidth(DocLocationStatusBarLabel, {"00000: 000"}, 80);
+        HeldStatusItem(TBXStatusBar, "DocLocationStatusBarLabel", QStringLiteral("1: 1"), {"00000: 000"}, 80);
     DocLocationStatusBarLabel->setCursor(Qt::PointingHandCursor);
     Separator(TBXStatusBar);
     EditorStatusBarInsOvrLabel =
-        StatusItem(TBXStatusBar, "EditorStatusBarInsOvrLabel", QStringLiteral("INS"), 0);
-    KeepWidth(EditorStatusBarInsOvrLabel, {"INS", "OVR"});
+        HeldStatusItem(TBXStatusBar, "EditorStatusBarInsOvrLabel", QStringLiteral("INS"), {"INS", "OVR"});
     EditorStatusBarInsOvrLabel->setCursor(Qt::PointingHandCursor);
     Separator(TBXStatusBar);
-    DocModifiedStatusBarLabel =
-        StatusItem(TBXStatusBar, "DocModifiedStatusBarLabel", QStringLiteral("CHANGED"), 0);
-    KeepWidth(DocModifiedStatusBarLabel, {"CHANGED", "UNCHANGED", "READ ONLY"}, 80);
+    DocModifiedStatusBarLabel = HeldStatusItem(TBXStatusBar, "DocModifiedStatusBarLabel", QStringLiteral("CHANGED"),
+                                               {"CHANGED", "UNCHANGED", "READ ONLY"}, 80);
     Separator(TBXStatusBar);
     StatusTextStatusBarLabel =
         StatusItem(TBXStatusBar, "StatusTextStatusBarLabel", QStringLiteral("Status bar text."), 1);

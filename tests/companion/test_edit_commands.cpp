@@ -14,6 +14,7 @@
 #include "EditLineCommands.h"
 #include "EditView.h"
 
+#include "../support/EventCounter.h"
 #include "../support/Mnemonics.h"
 #include "../support/Painted.h"
 
@@ -197,6 +198,50 @@ private slots:
         editor()->setCaretOffset(1);
         QTRY_COMPARE(form().StatusPanels[5]->text(), QStringLiteral("K: 2, W: 1"));
         QVERIFY(form().windowTitle().startsWith(QStringLiteral("Mirex ")));
+    }
+
+    // Keys and caret moves whose size and caret texts fit their panels ask nothing of the window's layout
+    // (its docks are not set again on every key); a caret text that no longer fits widens its panel,
+    // and every panel shows its whole text.
+    void statusPanelsFollowWithoutLayingOutTheWindow() {
+        setText(QStringLiteral("abc\ndef"));
+        editor()->setCaretOffset(1);
+        editor()->setFocus();
+        QWidget* keys = editor()->focusProxy();
+        // A first round shows every text the counted round shows again (the first key also brings the
+        // modified marks and enables Undo, which re-lays the tool bar: not what is counted here).
+        const auto round = [&] {
+            QTest::keyClick(keys, Qt::Key_Y);
+            QTRY_COMPARE(form().StatusPanels[5]->text(), QStringLiteral("K: 3, W: 1"));
+            QTest::keyClick(keys, Qt::Key_Down);
+            QTRY_COMPARE(form().StatusPanels[5]->text(), QStringLiteral("K: 3, W: 2"));
+            QTest::keyClick(keys, Qt::Key_Up);
+            QTest::keyClick(keys, Qt::Key_Backspace);
+            QTRY_COMPARE(form().StatusPanels[5]->text(), QStringLiteral("K: 2, W: 1"));
+        };
+        round();
+        commands().UpdateActions();
+        // The window's own idle work may re-lay something once meanwhile: one round of the few asks
+        // nothing. Before the panels were held, every key did.
+        int requests = -1;
+        for (int tries = 0; tries < 3 && requests != 0; ++tries) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            requests = 0;
+            testsupport::EventCounter counter(&form(), QEvent::LayoutRequest, &requests);
+            round();
+            QCoreApplication::sendPostedEvents();
+        }
+        QCOMPARE(requests, 0);
+        QCOMPARE(text(), QStringLiteral("abc\ndef"));
+        setText(QString(200000, QLatin1Char('\n')) + QString(123456, QLatin1Char('a')));
+        commands().UpdateStatusBar();
+        QCOMPARE(form().StatusPanels[5]->text(), QStringLiteral("K: 123457, W: 200001"));
+        for (int i = 1; i < 6; ++i) {
+            QLabel* panel = form().StatusPanels[i];
+            QTRY_VERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()),
+                         qPrintable(panel->text()));
+        }
     }
 
     void goesToLine_data() {

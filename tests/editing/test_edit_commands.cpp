@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "tabinfoclass.h"
+#include "../support/EventCounter.h"
 #include "../support/OpenInTab.h"
 #include "../support/ShippedWindow.h"
 
@@ -96,6 +97,44 @@ private slots:
         });
         QTest::mouseClick(position, Qt::LeftButton);
         QCOMPARE(asked, QStringList{QStringLiteral("TGoToLineForm")});
+    }
+
+    // Keys and caret moves whose line and column fit their panel ask nothing of the window's layout (its
+    // docks are not set again on every key); a position that no longer fits widens the panel, and its
+    // text shows whole.
+    void caretPanelFollowsWithoutLayingOutTheWindow() {
+        OpenWith(QByteArray(200000, '\n') + QByteArray(123456, 'a'));
+        QLabel* position = form->DocLocationStatusBarLabel;
+        // A first round shows every text the counted round shows again (the first key also brings the
+        // modified marks and enables Undo and Save, which re-lays the tool bar: not what is counted here).
+        const auto round = [&] {
+            QTest::keyClick(Editor(), Qt::Key_Y);
+            QTRY_COMPARE(position->text(), QStringLiteral("1: 2"));
+            QTest::keyClick(Editor(), Qt::Key_Down);
+            QTRY_COMPARE(position->text(), QStringLiteral("2: 1"));
+            QTest::keyClick(Editor(), Qt::Key_Up);
+            QTest::keyClick(Editor(), Qt::Key_Backspace);
+            QTRY_COMPARE(position->text(), QStringLiteral("1: 1"));
+        };
+        round();
+        QTRY_VERIFY(Enabled("EditUndo"));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->PutOffWorkPending(), 30000);
+        // The window's own idle work may re-lay something once meanwhile: one round of the few asks
+        // nothing. Before the panels were held, every key did.
+        int requests = -1;
+        for (int tries = 0; tries < 3 && requests != 0; ++tries) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            requests = 0;
+            testsupport::EventCounter counter(form.get(), QEvent::LayoutRequest, &requests);
+            round();
+            QCoreApplication::sendPostedEvents();
+        }
+        QCOMPARE(requests, 0);
+        QTest::keyClick(Editor(), Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(position->text(), QStringLiteral("200001: 123457"));
+        QTRY_VERIFY(position->contentsRect().width() >= position->fontMetrics().horizontalAdvance(position->text()));
+        QVERIFY(position->isVisible());
     }
 
     // Printer Setup only keeps the printer chosen: its accept button says OK, not Print.
