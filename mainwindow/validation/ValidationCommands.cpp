@@ -6,6 +6,7 @@
 #include "QuorinQEForm.h"
 #include "ValidationFlags.h"
 #include "ValidationState.h"
+#include "StatusBarState.h"
 #include "FileCommandFlags.h"
 #include "ProgramState.h"
 #include "tipform.h"
@@ -401,17 +402,21 @@ int TQuorinQEForm::ShowResultsSummaryNow(int) {
     fileinfoclass* document = GetCurrentDocument();
     if (!document) return 2;
     const int32_t results = document->resulthandle;
+    StatusBarState& bar = StatusBarRecord();
     if (results < 0) {
-        ShowStatusMessage(QString(), noticeflag::Clear);
+        if (!bar.summarytext.isEmpty() && bar.showntext == bar.summarytext)
+            ShowStatusMessage(QString(), noticeflag::Clear);
+        bar.summarytext.clear();
         return 0;
     }
-    ShowStatusMessage(ResultsSummaryText(engine::QuorinGetIntegerEZ(results, quorinid::kErrorCount),
+    const QString summary = ResultsSummaryText(engine::QuorinGetIntegerEZ(results, quorinid::kErrorCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kWarningCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kMessageCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kCommentCount)) +
                           MessageCapText(engine::QuorinGetIntegerEZ(results, quorinid::kShownMessageCount),
-                                         engine::QuorinGetIntegerEZ(results, quorinid::kFoundMessageCount)),
-                      noticeflag::Green);
+                                         engine::QuorinGetIntegerEZ(results, quorinid::kFoundMessageCount));
+    ShowStatusMessage(summary, noticeflag::Green);
+    bar.summarytext = bar.showntext == summary ? summary : QString();
     return 0;
 }
 

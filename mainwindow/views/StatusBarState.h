@@ -43,4 +43,7 @@ struct StatusBarState {
     // to have nothing to say can give the bar back to the one it replaced.
     QString showntext;
     int shownflags = 0;
+    // The last results summary shown: a document without results takes that one away, not a notice
+    // that came after it (the "Opened" notice of a document that has not been checked).
+    QString summarytext;
 };
