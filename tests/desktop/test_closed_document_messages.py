@@ -160,7 +160,10 @@ def test_reload_during_validation():
     with DesktopSession() as s:
         page = s.path("home", "slow.html")
         slow_page(page)
-        p = s.start_quorin(s.write_file("b.html", OTHER), page)
+        # The second check must still run when the reload comes: on a slow machine the keys to the Reload
+        # item take longer than the check's usual limit, so both checks get a longer one.
+        limit = {"QUORIN_TEST_MARKUP_TIME_LIMIT_MS": str(int(20000 * SLOWDOWN))}
+        p = s.start_quorin(s.write_file("b.html", OTHER), page, extra_env=limit)
         win = s.wait_window(r"^Tagsmith.*slow\.html", timeout=60, proc=p)
         s.dismiss_startup_windows()
         s.activate(win)
