@@ -96,6 +96,8 @@ def test_escape_cancels_a_long_search():
         s.key("ctrl+Home")
         s.key("ctrl+f")
         dialog = s.wait_window(r"^Find Text", timeout=20, proc=p)
+        # Keys typed before the dialog has the keyboard would be lost (a slow machine shows it late).
+        s.wait_active(r"^Find Text")
         s.type_text("(?=[^<]*[yz]{3})ab")
         s.key("alt+x", "space")  # to "Regular expressions" and on
         s.key("Return")

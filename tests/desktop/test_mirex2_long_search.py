@@ -3,7 +3,6 @@ Escape (in the find window too) stops the search and leaves the caret where it w
 window during a search stops it and the program ends as usual."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
@@ -27,13 +26,15 @@ def start_with(s, name, text):
     win = s.wait_window(MAIN, timeout=60, proc=p)
     s.activate(win)
     s.wait_active(MAIN)
-    time.sleep(1.0)  # the deferred loader's first steps
+    s.wait_still(win, "mirex2's window after the deferred loader's first steps")
     return p, win, path
 
 
 def start_slow_find(s, p, pattern):
     s.key("ctrl+f", delay=0.8)
     s.wait_window(r"^Znajdź$", timeout=20, proc=p)
+    # Keys typed before the find window has the keyboard would be lost (a slow machine shows it late).
+    s.wait_active(r"^Znajdź$")
     s.key("ctrl+a")
     s.type_text(pattern)
     # The window opens with "Wyrażenie regularne" ticked.
@@ -68,6 +69,7 @@ def test_escape_cancels_and_a_find_still_works():
         # A quick expression find from the caret still selects its match: typing replaces it.
         s.key("ctrl+f", delay=0.8)
         s.wait_window(r"^Znajdź$", timeout=20, proc=p)
+        s.wait_active(r"^Znajdź$")
         s.key("ctrl+a")
         s.type_text("MA[R]K")
         s.key("Return", delay=0.5)
