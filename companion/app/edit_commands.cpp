@@ -783,8 +783,10 @@ bool TEditCommands::handleKeyPress(QKeyEvent* e) {
     TMirexDocument* doc = form_.ActiveDocument();
     if (!doc || readOnly())
         return false;
-    // The caret's line shows, unfolded when it lay in a folded block.
-    view->ensureLineVisible(view->caretLineCharacter().line);
+    // The caret's line shows, unfolded when it lay in a folded block. Only a line that does not show
+    // is asked for: the ask repaints the whole view (and, with lazy wrapping, wraps again), on every key.
+    if (const int line = view->caretLineCharacter().line; !view->isLineShown(line))
+        view->ensureLineVisible(line);
     const QString typed = e->text();
     if (e->key() == Qt::Key_Backspace && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
         return autoClosePair(e, QChar());

@@ -1207,6 +1207,15 @@ void EditView::ensureLineVisible(int line)
     sci_->ensureLineVisible(line);
 }
 
+bool EditView::isLineShown(int line) const
+{
+    if (line < 0 || line >= sci_->SendScintilla(SB::SCI_GETLINECOUNT) || !isLineVisible(line))
+        return false;
+    const long row = sci_->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const long top = sci_->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE);
+    return row >= top && row < top + sci_->SendScintilla(SB::SCI_LINESONSCREEN);
+}
+
 void EditView::ensureCaretVisible()
 {
     sci_->ensureCursorVisible();

@@ -127,6 +127,9 @@ public:
     void setFirstVisibleLine(int line);
     // Scrolls (and unfolds) so the line shows.
     void ensureLineVisible(int line);
+    // Whether the line shows now: not folded away, and its first row among the rows on screen. Asking a
+    // shown line to show repaints the whole view, so callers that ask on every key ask this first.
+    bool isLineShown(int line) const;
     void ensureCaretVisible();
     // Repaints the text area now (marker and indicator changes made outside the view).
     void repaintText();

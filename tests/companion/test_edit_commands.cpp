@@ -244,6 +244,67 @@ private slots:
         }
     }
 
+    // A key shows the caret's line first: unfolded when it lay in a folded block, scrolled to when it was
+    // off screen. A line that shows already is left as it is, and the key repaints only the rows it
+    // changed, not the whole text area.
+    void keysShowTheCaretsLineAndRepaintOnlyWhatChanged_data() {
+        QTest::addColumn<int>("setup"); // 0 shown, 1 scrolled away, 2 folded away
+        QTest::addRow("caret's line on screen") << 0;
+        QTest::addRow("caret's line scrolled away") << 1;
+        QTest::addRow("caret's line folded away") << 2;
+    }
+    void keysShowTheCaretsLineAndRepaintOnlyWhatChanged() {
+        QFETCH(int, setup);
+        QString page = QStringLiteral("<html>\n<body>\n<div>\n");
+        for (int i = 0; i < 300; ++i)
+            page += QStringLiteral("<p>line %1</p>\n").arg(i);
+        page += QStringLiteral("</div>\n</body>\n</html>\n");
+        setText(page);
+        platform::EditView* e = editor();
+        const int last = e->editDocument()->lineCount() - 1;
+        const int inFold = 10;
+        e->setCaretOffset(
+            e->editDocument()->positions().offsetFromLineCharacter(setup == 2 ? inFold : last, 0));
+        e->ensureCaretVisible();
+        e->setFocus();
+        QWidget* keys = e->focusProxy();
+        QWidget* area = e->textArea();
+        QTRY_VERIFY(e->isLineShown(setup == 2 ? inFold : last));
+        if (setup == 1) e->setFirstVisibleLine(0);
+        if (setup == 2) QVERIFY(e->foldTopAround(inFold));
+        const int caretLine = e->caretLineCharacter().line;
+        QCOMPARE(e->isLineShown(caretLine), setup == 0);
+        // Let every paint the setting up asked for go, then count those of the key.
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+        int wholePaints = 0, paints = 0;
+        struct PaintWatch : QObject {
+            QWidget* area;
+            int *whole, *all;
+            bool eventFilter(QObject* o, QEvent* ev) override {
+                if (o == area && ev->type() == QEvent::Paint) {
+                    ++*all;
+                    if (static_cast<QPaintEvent*>(ev)->rect().height() >= area->height() / 2) ++*whole;
+                }
+                return false;
+            }
+        } watch;
+        watch.area = area;
+        watch.whole = &wholePaints;
+        watch.all = &paints;
+        area->installEventFilter(&watch);
+        QTest::keyClick(keys, Qt::Key_Z);
+        QTRY_VERIFY(paints > 0);
+        QApplication::processEvents();
+        area->removeEventFilter(&watch);
+        QCOMPARE(e->caretLineCharacter().line, caretLine);
+        QVERIFY(e->isLineShown(caretLine));
+        QVERIFY(text().split(u'\n').at(caretLine).startsWith(u'z'));
+        if (setup == 0) QCOMPARE(wholePaints, 0);
+    }
+
     void goesToLine_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("line");
