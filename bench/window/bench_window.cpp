@@ -21,7 +21,7 @@
 // floor of the same run: on a shared machine the figures move from run to run, the ratios less.
 // --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
 // --before DIR runs another build's programs in the same rounds; --typing measures only the open and
-// the keys at the end of the 20 MB page; --only NAME runs only the program of that name (as printed).
+// the keys at the end of the 20 MB page.
 // Saves in UTF-16 and Windows-1250 are quorin's plain saves of pages loaded in them (Save with Encoding
 // writes through the same path once the dialog has chosen). Prints figures and never fails a build.
 #include "../support/BenchPage.h"
@@ -392,8 +392,6 @@ int main(int argc, char** argv) {
         std::printf("Geany is not installed: its figures are left out\n");
 
     const QStringList args = app.arguments();
-    if (const int at = int(args.indexOf(QStringLiteral("--only"))); at > 0 && at + 1 < args.size())
-        std::erase_if(programs, [&](const Program& p) { return p.name != args.at(at + 1); });
     const bool huge = args.contains(QStringLiteral("--200mb"));
     // --typing: only the open and the keys at the end of the 20 MB page (no save, no find, no other pages).
     const bool typingOnly = !huge && args.contains(QStringLiteral("--typing"));
