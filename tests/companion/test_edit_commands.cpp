@@ -248,19 +248,21 @@ private slots:
     // off screen. A line that shows already is left as it is, and the key repaints only the rows it
     // changed, not the whole text area.
     void keysShowTheCaretsLineAndRepaintOnlyWhatChanged_data() {
-        QTest::addColumn<int>("setup"); // 0 shown, 1 scrolled away, 2 folded away
+        QTest::addColumn<int>("setup"); // 0 shown, 1 scrolled away, 2 folded away, 3 shown, wrapped lazily
         QTest::addRow("caret's line on screen") << 0;
         QTest::addRow("caret's line scrolled away") << 1;
         QTest::addRow("caret's line folded away") << 2;
+        QTest::addRow("caret's line on screen, a long page wrapped") << 3;
     }
     void keysShowTheCaretsLineAndRepaintOnlyWhatChanged() {
         QFETCH(int, setup);
         QString page = QStringLiteral("<html>\n<body>\n<div>\n");
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < (setup == 3 ? 31000 : 300); ++i)
             page += QStringLiteral("<p>line %1</p>\n").arg(i);
         page += QStringLiteral("</div>\n</body>\n</html>\n");
         setText(page);
         platform::EditView* e = editor();
+        if (setup == 3) e->setWrap(platform::EditWrap::Word);
         const int last = e->editDocument()->lineCount() - 1;
         const int inFold = 10;
         e->setCaretOffset(
@@ -273,7 +275,7 @@ private slots:
         if (setup == 1) e->setFirstVisibleLine(0);
         if (setup == 2) QVERIFY(e->foldTopAround(inFold));
         const int caretLine = e->caretLineCharacter().line;
-        QCOMPARE(e->isLineShown(caretLine), setup == 0);
+        QCOMPARE(e->isLineShown(caretLine), setup == 0 || setup == 3);
         // Let every paint the setting up asked for go, then count those of the key.
         for (int i = 0; i < 3; ++i) {
             QApplication::processEvents();
@@ -302,7 +304,7 @@ private slots:
         QCOMPARE(e->caretLineCharacter().line, caretLine);
         QVERIFY(e->isLineShown(caretLine));
         QVERIFY(text().split(u'\n').at(caretLine).startsWith(u'z'));
-        if (setup == 0) QCOMPARE(wholePaints, 0);
+        if (setup == 0 || setup == 3) QCOMPARE(wholePaints, 0);
     }
 
     void goesToLine_data() {
