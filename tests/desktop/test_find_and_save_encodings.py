@@ -85,6 +85,23 @@ def test_pages_saved_back_in_their_encodings():
             assert p.poll() is None
 
 
+def newly_dark(before, after):
+    """Whether after has a mark drawn in dark where before was light, over several columns: a tick drawn in
+    a box (a box only pressed turns grey, not dark; a blinking text caret is one column)."""
+    if (after.width, after.height) != (before.width, before.height):
+        return False
+    row = before.width * 3
+    columns = set()
+    for y in range(before.height):
+        a, b = before.data[y * row:(y + 1) * row], after.data[y * row:(y + 1) * row]
+        if a == b:
+            continue
+        for i in range(0, row, 3):
+            if sum(b[i:i + 3]) < 150 and sum(a[i:i + 3]) > 450:
+                columns.add(i)
+    return len(columns) >= 4
+
+
 def test_escape_cancels_a_long_search():
     with DesktopSession() as s:
         path = s.path("home", "slowfind.html")
@@ -98,8 +115,16 @@ def test_escape_cancels_a_long_search():
         dialog = s.wait_window(r"^Find Text", timeout=20, proc=p)
         # Keys typed before the dialog has the keyboard would be lost (a slow machine shows it late).
         s.wait_active(r"^Find Text")
+        # "Regular expressions" on, first. Its key shows the box pressed and ticks it a moment later (on a
+        # busy machine, seconds later): a second key on it would tick it off again, and Return before the
+        # tick would search for the text as it stands. So the test waits for the tick itself, with nothing
+        # else changing in the window meanwhile (the text is typed after it, the box to find it in given
+        # the keyboard back by its label's key).
+        before = s.wait_still(dialog, "the find window shown")
+        s.key("alt+x", delay=0)
+        s.wait_until(lambda: newly_dark(before, s.pixels(dialog)), "the regular expressions box to be ticked")
+        s.key("alt+t")
         s.type_text("(?=[^<]*[yz]{3})ab")
-        s.key("alt+x", "space")  # to "Regular expressions" and on
         s.key("Return")
         s.wait_no_window(r"^Find Text", timeout=20)
         s.wait_window(r"^Tagsmith: Searching", timeout=60, proc=p)
