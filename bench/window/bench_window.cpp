@@ -16,7 +16,12 @@
 // they are through QSaveFile, its F3 is Scintilla's own search, and it is given the plain accessibility
 // interface the programs' editors have); a second floor is the same window colouring the page with
 // QScintilla's HTML lexer, as both programs colour it, and the programs' keys are also given beside it.
-// Geany runs beside when it is installed.
+// The peers run beside when they are installed, each driven as a user drives it: Kate (a new instance,
+// on a session bus of its own) finds through its search bar, which searches as the text is typed, so its
+// find from the top is the text's last letter, then Escape, Ctrl+Home and F3; Geany finds through its
+// dialog, which the bench gives the keyboard (there is no window manager to), and finds next with
+// Ctrl+G (its F3 is not bound). The programs' save and typing are printed beside Kate's, their find
+// beside Geany's, with the pace they are to keep.
 // Rounds are interleaved (each program once a round) and the figures are medians, each printed beside the
 // floor of the same run: on a shared machine the figures move from run to run, the ratios less.
 // --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
@@ -49,6 +54,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,6 +74,14 @@ struct Program {
     bool findDialog = true;                       // Ctrl+F opens a find dialog that takes the text
     bool closeDialog = false;                     // ... and stays open until Escape
     bool tip = false;                             // a start-up tip window comes up beside the window
+    QString findNext = QStringLiteral("F3");      // the key of find next
+    // The title of a find dialog that does not take the keyboard by itself (there is no window
+    // manager to give it): the bench gives it, as a click on it would.
+    QString dialogTitle{};
+    // Ctrl+F opens a search bar that searches as the text is typed, from where the caret was: the
+    // search from the top is the one the text's last letter sets off.
+    bool searchBar = false;
+    bool bus = false; // runs on a session bus of its own, as in a desktop session
 };
 
 struct Run {
@@ -129,6 +143,12 @@ public:
         env.insert(QStringLiteral("QUORIN_BENCH_FIND"), QLatin1String(kNeedle));
         env.insert(QStringLiteral("QUORIN_BENCH_PLAIN_ACCESSIBLE"), QStringLiteral("1"));
         env.remove(QStringLiteral("QT_ACCESSIBILITY"));
+        QProcess bus;
+        if (program.bus) {
+            const QString address = startBus(bus, home);
+            if (address.isEmpty()) return run;
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        }
         p.setProcessEnvironment(env);
         p.setProgram(program.path);
         p.setArguments(program.before + QStringList{file});
@@ -172,10 +192,42 @@ public:
         }
         p.kill();
         p.waitForFinished(10000);
+        if (program.bus) {
+            bus.terminate();
+            if (!bus.waitForFinished(5000)) bus.kill();
+            bus.waitForFinished(5000);
+        }
         return run;
     }
 
 private:
+    // A session bus of the run's own, its socket in the run's home. It starts no services on demand:
+    // what it would start (a desktop's helpers) would outlive the run and the bus.
+    static QString startBus(QProcess& bus, const QString& home) {
+        const QString config = home + QStringLiteral("/bus.conf");
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly)) return {};
+        f.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                               "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                               "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                               "<allow own=\"*\"/></policy></busconfig>\n")
+                    .arg(home + QStringLiteral("/runtime"))
+                    .toUtf8());
+        f.close();
+        bus.setProgram(QStringLiteral("dbus-daemon"));
+        bus.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                          QStringLiteral("--print-address=1")});
+        bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        bus.start();
+        if (!bus.waitForStarted(10000)) return {};
+        QElapsedTimer t;
+        t.start();
+        while (!bus.canReadLine() && t.elapsed() < 10000)
+            bus.waitForReadyRead(100);
+        return QString::fromUtf8(bus.readLine()).trimmed();
+    }
+
     // One question; its wait counts towards the longest.
     bool ask() {
         QElapsedTimer t;
@@ -243,27 +295,43 @@ private:
 
     void measureFind(const Program& program, Run& run) {
         if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
-        if (program.findDialog) {
+        if (program.findDialog || program.searchBar) {
             press(QStringLiteral("ctrl+f"));
-            // The dialog is up once the window answers; the text goes into its field.
+            // The dialog (or bar) is up once the window answers; the text goes into its field.
             ask();
             ask();
+            if (!program.dialogTitle.isEmpty()) {
+                Window dialog = 0;
+                QElapsedTimer t;
+                t.start();
+                while (!dialog && t.elapsed() < 10000)
+                    dialog = windowNamed(display_, program.dialogTitle);
+                if (!dialog) return;
+                XSetInputFocus(x_, dialog, RevertToParent, CurrentTime);
+                XSync(x_, False);
+            }
             QThread::msleep(300);
-            for (const char* c = kNeedle; *c; ++c)
-                press(QString(QLatin1Char(*c)));
+            const QString needle = QLatin1String(kNeedle);
+            const int untimed = int(needle.size()) - (program.searchBar ? 1 : 0);
+            for (int i = 0; i < untimed; ++i)
+                press(needle.at(i));
+            ask();
+            ask();
             QThread::msleep(100);
             longest_ = 0;
-            run.findMs = timedKey(QStringLiteral("Return"));
+            // A search bar searches from the top once its text is whole; a dialog when Enter asks.
+            run.findMs = timedKey(program.searchBar ? needle.right(1) : QStringLiteral("Return"));
             run.findWaitMs = longest_;
-            if (program.closeDialog) {
+            if (program.closeDialog || program.searchBar) {
                 press(QStringLiteral("Escape"));
+                ask();
                 QThread::msleep(100);
                 focus();
             }
             if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
         }
         longest_ = 0;
-        run.nextMs = timedKey(QStringLiteral("F3"));
+        run.nextMs = timedKey(program.findNext);
         run.nextWaitMs = longest_;
     }
 
@@ -379,17 +447,35 @@ int main(int argc, char** argv) {
                             true,
                             true});
     }
+    // The peers, each a new instance of its own in the run's fresh home, its session not restored.
+    const QString kate = QStandardPaths::findExecutable(QStringLiteral("kate"));
+    if (!kate.isEmpty()) {
+        Program k{QStringLiteral("Kate"),
+                  kate,
+                  {QStringLiteral("-n")},
+                  [](const QString& title) { return title.contains(QStringLiteral(" * \u2014 ")); },
+                  false,
+                  false};
+        k.searchBar = true;
+        k.bus = true;
+        programs.push_back(k);
+    } else {
+        std::printf("Kate is not installed: its figures are left out\n");
+    }
     const QString geany = QStandardPaths::findExecutable(QStringLiteral("geany"));
-    if (!geany.isEmpty())
-        programs.push_back({QStringLiteral("Geany"),
-                            geany,
-                            {QStringLiteral("--new-instance"), QStringLiteral("--no-session"),
-                             QStringLiteral("--no-msgwin")},
-                            [](const QString& title) { return title.startsWith(QLatin1Char('*')); },
-                            true,
-                            true});
-    else
+    if (!geany.isEmpty()) {
+        Program g{QStringLiteral("Geany"),
+                  geany,
+                  {QStringLiteral("--new-instance"), QStringLiteral("--no-session"), QStringLiteral("--no-msgwin")},
+                  [](const QString& title) { return title.startsWith(QLatin1Char('*')); },
+                  true,
+                  true};
+        g.findNext = QStringLiteral("ctrl+g");
+        g.dialogTitle = QStringLiteral("^Find$");
+        programs.push_back(g);
+    } else {
         std::printf("Geany is not installed: its figures are left out\n");
+    }
 
     const QStringList args = app.arguments();
     const bool huge = args.contains(QStringLiteral("--200mb"));
@@ -478,10 +564,11 @@ int main(int argc, char** argv) {
         "medians of %d interleaved rounds, a fresh home each run; ratios to the floor of the same run\n",
         rounds);
     std::printf("(the longest silence: the longest one question to the window waited for its answer)\n");
+    static std::map<size_t, double> plainSave; // each program's save of the first page
     for (size_t c = 0; c < pages.size(); ++c) {
         std::printf("%s\n", qPrintable(pages[c].label));
-        std::map<QString, double> floor, coloured;
-        static std::map<size_t, double> plainSave; // each program's save of the first page
+        // Every program's medians first: the peers run after the programs they are set beside.
+        std::map<size_t, std::map<QString, double>> medians;
         for (size_t p = 0; p < programs.size(); ++p) {
             if (!runs.count({c, p})) continue;
             std::map<QString, std::vector<double>> v;
@@ -500,48 +587,71 @@ int main(int argc, char** argv) {
                 v["key90"].push_back(r.keyP90Ms);
                 v["typewait"].push_back(r.typingWaitMs);
             }
-            std::map<QString, double> m;
             for (const auto& [k, list] : v)
-                m[k] = median(list);
-            if (p == 0 && !pages[c].quorinOnly) floor = m;
-            if (p == 1 && !pages[c].quorinOnly) coloured = m;
+                medians[p][k] = median(list);
+        }
+        const auto named = [&](const char* name) {
+            for (size_t p = 0; p < programs.size(); ++p)
+                if (programs[p].name == QLatin1String(name) && medians.count(p)) return medians[p];
+            return std::map<QString, double>{};
+        };
+        std::map<QString, double> floor, coloured;
+        if (!pages[c].quorinOnly && medians.count(0)) floor = medians[0];
+        if (!pages[c].quorinOnly && medians.count(1)) coloured = medians[1];
+        std::map<QString, double> kate = named("Kate"), geany = named("Geany");
+        for (size_t p = 0; p < programs.size(); ++p) {
+            if (!medians.count(p)) continue;
+            std::map<QString, double>& m = medians[p];
             if (c == 0) plainSave[p] = m["save"];
-            const auto ratio = [&](const char* k) {
-                const double f = floor.count(k) ? floor[k] : -1;
+            const auto against = [&](std::map<QString, double>& base, const char* k) {
+                const double f = base.count(k) ? base[k] : -1;
                 return f > 0 && m[k] >= 0 ? m[k] / f : 0.0;
             };
+            const auto ratio = [&](const char* k) { return against(floor, k); };
+            // The programs' figures beside a peer's, with the pace they are to keep.
+            const bool ours = programs[p].name.startsWith(QLatin1String("quorin")) ||
+                              programs[p].name.startsWith(QLatin1String("mirex2"));
+            const auto peer = [&](std::map<QString, double>& base, const char* who, const char* k,
+                                  const char* target) {
+                if (!ours || against(base, k) <= 0) return std::string();
+                char text[96];
+                std::snprintf(text, sizeof text, "  %.2fx %s%s%s", against(base, k), who,
+                              target ? ", target " : "", target ? target : "");
+                return std::string(text);
+            };
+            const bool isQuorin = programs[p].name.startsWith(QLatin1String("quorin"));
             std::printf("  %s\n", qPrintable(programs[p].name));
-            std::printf("    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms\n",
-                        m["open"], ratio("open"), m["openwait"]);
+            std::printf("    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
+                        m["open"], ratio("open"), m["openwait"], peer(kate, "Kate", "open", nullptr).c_str());
             std::printf("    save until the mark goes          %8.0f ms (%5.2fx)  longest silence %6.0f ms  "
                         "extra peak %6.1f MB"
-                        " (idle growth before: %.1f MB/s)\n",
-                        m["save"], ratio("save"), m["savewait"], m["saveextra"], m["idle"]);
+                        " (idle growth before: %.1f MB/s)%s\n",
+                        m["save"], ratio("save"), m["savewait"], m["saveextra"], m["idle"],
+                        peer(kate, "Kate", "save", isQuorin ? "1.5x" : nullptr).c_str());
             if (pages[c].quorinOnly && plainSave[p] > 0)
                 std::printf("    the same beside its plain save of the page in UTF-8: %5.2fx\n",
                             m["save"] / plainSave[p]);
             if (m["next"] >= 0) {
                 if (m["find"] >= 0)
-                    std::printf(
-                        "    find from the top (the dialog)    %8.0f ms           longest silence %6.0f ms\n",
-                        m["find"], m["findwait"]);
-                std::printf(
-                    "    find next (F3) to the last lines  %8.0f ms (%5.2fx)  longest silence %6.0f ms\n",
-                    m["next"], ratio("next"), m["nextwait"]);
+                    std::printf("    find from the top (%s)%s %8.0f ms           longest silence %6.0f ms%s\n",
+                                programs[p].searchBar ? "the bar's last letter" : "the dialog",
+                                programs[p].searchBar ? "" : "          ", m["find"], m["findwait"],
+                                peer(geany, "Geany", "find", "1.5x").c_str());
+                std::printf("    find next (%s) to the last lines %s%8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
+                            qPrintable(programs[p].findNext), programs[p].findNext.size() < 6 ? "      " : "",
+                            m["next"], ratio("next"), m["nextwait"], peer(geany, "Geany", "next", "1.5x").c_str());
             }
             if (m["key"] >= 0) {
                 std::printf("    a key at the end, median / 90%%    %8.2f / %.2f ms (%5.2fx / %5.2fx)  "
                             "longest silence %6.0f ms\n",
                             m["key"], m["key90"], ratio("key"), ratio("key90"), m["typewait"]);
-                // Beside the floor that colours HTML as the programs do (the stand-in for a plain
-                // editor's pace).
-                const auto colouredRatio = [&](const char* k) {
-                    const double f = coloured.count(k) ? coloured[k] : -1;
-                    return f > 0 && m[k] >= 0 ? m[k] / f : 0.0;
-                };
+                // Beside the floor that colours HTML as the programs do.
                 if (p >= 2)
-                    std::printf("      beside the coloured floor       %5.2fx / %5.2fx\n", colouredRatio("key"),
-                                colouredRatio("key90"));
+                    std::printf("      beside the coloured floor       %5.2fx / %5.2fx\n", against(coloured, "key"),
+                                against(coloured, "key90"));
+                if (ours && against(kate, "key") > 0)
+                    std::printf("      beside Kate                     %5.2fx / %5.2fx, target 1.2x\n",
+                                against(kate, "key"), against(kate, "key90"));
             }
         }
     }
