@@ -132,8 +132,8 @@ public:
     bool usable() const { return keys_.usable(); }
 
     // Launches and drives one run; `steps` picks what is measured after the open.
-    Run runOnce(const Program& program, const QString& file, const QString& home, bool saveOnly,
-                int keyCount, bool typingOnly = false) {
+    Run runOnce(const Program& program, const QString& file, const QString& home, bool saveOnly, int keyCount,
+                bool typingOnly = false) {
         Run run;
         QProcess p;
         QProcessEnvironment env = benchsupport::privateHome(home);
@@ -207,11 +207,13 @@ private:
         const QString config = home + QStringLiteral("/bus.conf");
         QFile f(config);
         if (!f.open(QIODevice::WriteOnly)) return {};
-        f.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                               "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                               "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                               "<allow own=\"*\"/></policy></busconfig>\n")
+        f.write(QStringLiteral(
+                    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                    "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                    "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+                    "eavesdrop=\"true\"/>"
+                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
                     .arg(home + QStringLiteral("/runtime"))
                     .toUtf8());
         f.close();
@@ -464,12 +466,13 @@ int main(int argc, char** argv) {
     }
     const QString geany = QStandardPaths::findExecutable(QStringLiteral("geany"));
     if (!geany.isEmpty()) {
-        Program g{QStringLiteral("Geany"),
-                  geany,
-                  {QStringLiteral("--new-instance"), QStringLiteral("--no-session"), QStringLiteral("--no-msgwin")},
-                  [](const QString& title) { return title.startsWith(QLatin1Char('*')); },
-                  true,
-                  true};
+        Program g{
+            QStringLiteral("Geany"),
+            geany,
+            {QStringLiteral("--new-instance"), QStringLiteral("--no-session"), QStringLiteral("--no-msgwin")},
+            [](const QString& title) { return title.startsWith(QLatin1Char('*')); },
+            true,
+            true};
         g.findNext = QStringLiteral("ctrl+g");
         g.dialogTitle = QStringLiteral("^Find$");
         programs.push_back(g);
@@ -554,14 +557,14 @@ int main(int argc, char** argv) {
                 QFile f(pages[c].path);
                 if (f.open(QIODevice::WriteOnly)) f.write(bytes[c]);
                 f.close();
-                runs[{c, p}].push_back(
-                    driver.runOnce(programs[p], pages[c].path, home, huge || pages[c].quorinOnly, keyCount,
-                                   typingOnly));
+                runs[{c, p}].push_back(driver.runOnce(programs[p], pages[c].path, home,
+                                                      huge || pages[c].quorinOnly, keyCount, typingOnly));
                 QDir(home).removeRecursively();
             }
 
     std::printf(
-        "medians of %d interleaved rounds, a fresh home each run; ratios to the floor of the same run\n",
+        "medians of %d interleaved rounds, a fresh home each run; ratios to the floor of the same run, and "
+        "the programs' to the peers of the same run\n",
         rounds);
     std::printf("(the longest silence: the longest one question to the window waited for its answer)\n");
     static std::map<size_t, double> plainSave; // each program's save of the first page
@@ -621,25 +624,30 @@ int main(int argc, char** argv) {
             };
             const bool isQuorin = programs[p].name.startsWith(QLatin1String("quorin"));
             std::printf("  %s\n", qPrintable(programs[p].name));
-            std::printf("    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
-                        m["open"], ratio("open"), m["openwait"], peer(kate, "Kate", "open", nullptr).c_str());
-            std::printf("    save until the mark goes          %8.0f ms (%5.2fx)  longest silence %6.0f ms  "
-                        "extra peak %6.1f MB"
-                        " (idle growth before: %.1f MB/s)%s\n",
-                        m["save"], ratio("save"), m["savewait"], m["saveextra"], m["idle"],
-                        peer(kate, "Kate", "save", isQuorin ? "1.5x" : nullptr).c_str());
+            std::printf(
+                "    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
+                m["open"], ratio("open"), m["openwait"], peer(kate, "Kate", "open", nullptr).c_str());
+            if (m["save"] >= 0)
+                std::printf(
+                    "    save until the mark goes          %8.0f ms (%5.2fx)  longest silence %6.0f ms  "
+                    "extra peak %6.1f MB"
+                    " (idle growth before: %.1f MB/s)%s\n",
+                    m["save"], ratio("save"), m["savewait"], m["saveextra"], m["idle"],
+                    peer(kate, "Kate", "save", isQuorin ? "1.5x" : nullptr).c_str());
             if (pages[c].quorinOnly && plainSave[p] > 0)
                 std::printf("    the same beside its plain save of the page in UTF-8: %5.2fx\n",
                             m["save"] / plainSave[p]);
             if (m["next"] >= 0) {
                 if (m["find"] >= 0)
-                    std::printf("    find from the top (%s)%s %8.0f ms           longest silence %6.0f ms%s\n",
-                                programs[p].searchBar ? "the bar's last letter" : "the dialog",
-                                programs[p].searchBar ? "" : "          ", m["find"], m["findwait"],
-                                peer(geany, "Geany", "find", "1.5x").c_str());
-                std::printf("    find next (%s) to the last lines %s%8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
-                            qPrintable(programs[p].findNext), programs[p].findNext.size() < 6 ? "      " : "",
-                            m["next"], ratio("next"), m["nextwait"], peer(geany, "Geany", "next", "1.5x").c_str());
+                    std::printf(
+                        "    find from the top (%s)%s %8.0f ms           longest silence %6.0f ms%s\n",
+                        programs[p].searchBar ? "the bar's last letter" : "the dialog",
+                        programs[p].searchBar ? "" : "          ", m["find"], m["findwait"],
+                        peer(geany, "Geany", "find", "1.5x").c_str());
+                std::printf(
+                    "    find next (%s) to the last lines %s%8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
+                    qPrintable(programs[p].findNext), programs[p].findNext.size() < 6 ? "      " : "",
+                    m["next"], ratio("next"), m["nextwait"], peer(geany, "Geany", "next", "1.5x").c_str());
             }
             if (m["key"] >= 0) {
                 std::printf("    a key at the end, median / 90%%    %8.2f / %.2f ms (%5.2fx / %5.2fx)  "
@@ -647,8 +655,8 @@ int main(int argc, char** argv) {
                             m["key"], m["key90"], ratio("key"), ratio("key90"), m["typewait"]);
                 // Beside the floor that colours HTML as the programs do.
                 if (p >= 2)
-                    std::printf("      beside the coloured floor       %5.2fx / %5.2fx\n", against(coloured, "key"),
-                                against(coloured, "key90"));
+                    std::printf("      beside the coloured floor       %5.2fx / %5.2fx\n",
+                                against(coloured, "key"), against(coloured, "key90"));
                 if (ours && against(kate, "key") > 0)
                     std::printf("      beside Kate                     %5.2fx / %5.2fx, target 1.2x\n",
                                 against(kate, "key"), against(kate, "key90"));
