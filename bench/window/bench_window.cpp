@@ -63,7 +63,8 @@ using benchsupport::answersPing;
 using benchsupport::windowNamed;
 using benchsupport::windowTitle;
 
-constexpr int kLimitMs = 120000;
+// Only a limit for a window that never comes or answers: a peer opens a 200 MB page in over a minute.
+constexpr int kLimitMs = 300000;
 const char* const kNeedle = "quorinbenchneedle";
 
 struct Program {
