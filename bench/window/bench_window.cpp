@@ -573,6 +573,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", qPrintable(pages[c].label));
         // Every program's medians first: the peers run after the programs they are set beside.
         std::map<size_t, std::map<QString, double>> medians;
+        std::map<size_t, QString> fewerText;
         for (size_t p = 0; p < programs.size(); ++p) {
             if (!runs.count({c, p})) continue;
             std::map<QString, std::vector<double>> v;
@@ -593,6 +594,15 @@ int main(int argc, char** argv) {
             }
             for (const auto& [k, list] : v)
                 medians[p][k] = median(list);
+            // A step a run could not time (the key did not reach the text, no answer) is left out of
+            // its median: how many runs each median stands on is said where some are missing.
+            QStringList fewer;
+            for (const char* k : {"open", "save", "find", "next", "key"}) {
+                const auto timed = std::count_if(v[k].begin(), v[k].end(), [](double d) { return d >= 0; });
+                if (timed > 0 && size_t(timed) < v[k].size())
+                    fewer << QStringLiteral("%1 %2 of %3").arg(QLatin1String(k)).arg(timed).arg(v[k].size());
+            }
+            fewerText[p] = fewer.join(QStringLiteral(", "));
         }
         const auto named = [&](const char* name) {
             for (size_t p = 0; p < programs.size(); ++p)
@@ -625,6 +635,7 @@ int main(int argc, char** argv) {
             };
             const bool isQuorin = programs[p].name.startsWith(QLatin1String("quorin"));
             std::printf("  %s\n", qPrintable(programs[p].name));
+            if (!fewerText[p].isEmpty()) std::printf("    runs timed: %s\n", qPrintable(fewerText[p]));
             std::printf(
                 "    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
                 m["open"], ratio("open"), m["openwait"], peer(kate, "Kate", "open", nullptr).c_str());
