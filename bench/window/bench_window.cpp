@@ -271,7 +271,22 @@ private:
     }
 
     void measureSave(qint64 pid, const Program& program, Run& run) {
-        if (!program.modified(windowTitle(x_, window_))) return; // the key did not reach the text
+        // The open's key may not have reached the text (a window that showed its title before it took
+        // keys, on a loaded machine): it is given the key again, as a user would, until the mark shows.
+        QElapsedTimer wait;
+        wait.start();
+        for (int tries = 1; !program.modified(windowTitle(x_, window_)); ++tries) {
+            if (wait.elapsed() > 30000) return; // the key does not reach the text
+            ask();
+            QThread::msleep(200);
+            if (tries % 5 == 0 && !program.modified(windowTitle(x_, window_))) {
+                focus();
+                press(QStringLiteral("ctrl+End"));
+                press(QStringLiteral("x"));
+                ask();
+                ask();
+            }
+        }
         // What the program's own idle work (a wrapped page's layout, made in idle time) adds meanwhile is
         // not the save's: it is measured over the second before and printed beside.
         long before = statusKb(pid, "VmRSS:");
