@@ -271,7 +271,22 @@ private:
     }
 
     void measureSave(qint64 pid, const Program& program, Run& run) {
-        if (!program.modified(windowTitle(x_, window_))) return; // the key did not reach the text
+        // The open's key may not have reached the text (a window that showed its title before it took
+        // keys, on a loaded machine): it is given the key again, as a user would, until the mark shows.
+        QElapsedTimer wait;
+        wait.start();
+        for (int tries = 1; !program.modified(windowTitle(x_, window_)); ++tries) {
+            if (wait.elapsed() > 30000) return; // the key does not reach the text
+            ask();
+            QThread::msleep(200);
+            if (tries % 5 == 0 && !program.modified(windowTitle(x_, window_))) {
+                focus();
+                press(QStringLiteral("ctrl+End"));
+                press(QStringLiteral("x"));
+                ask();
+                ask();
+            }
+        }
         // What the program's own idle work (a wrapped page's layout, made in idle time) adds meanwhile is
         // not the save's: it is measured over the second before and printed beside.
         long before = statusKb(pid, "VmRSS:");
@@ -573,6 +588,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", qPrintable(pages[c].label));
         // Every program's medians first: the peers run after the programs they are set beside.
         std::map<size_t, std::map<QString, double>> medians;
+        std::map<size_t, QString> fewerText;
         for (size_t p = 0; p < programs.size(); ++p) {
             if (!runs.count({c, p})) continue;
             std::map<QString, std::vector<double>> v;
@@ -593,6 +609,15 @@ int main(int argc, char** argv) {
             }
             for (const auto& [k, list] : v)
                 medians[p][k] = median(list);
+            // A step a run could not time (the key did not reach the text, no answer) is left out of
+            // its median: how many runs each median stands on is said where some are missing.
+            QStringList fewer;
+            for (const char* k : {"open", "save", "find", "next", "key"}) {
+                const auto timed = std::count_if(v[k].begin(), v[k].end(), [](double d) { return d >= 0; });
+                if (timed > 0 && size_t(timed) < v[k].size())
+                    fewer << QStringLiteral("%1 %2 of %3").arg(QLatin1String(k)).arg(timed).arg(v[k].size());
+            }
+            fewerText[p] = fewer.join(QStringLiteral(", "));
         }
         const auto named = [&](const char* name) {
             for (size_t p = 0; p < programs.size(); ++p)
@@ -625,6 +650,7 @@ int main(int argc, char** argv) {
             };
             const bool isQuorin = programs[p].name.startsWith(QLatin1String("quorin"));
             std::printf("  %s\n", qPrintable(programs[p].name));
+            if (!fewerText[p].isEmpty()) std::printf("    runs timed: %s\n", qPrintable(fewerText[p]));
             std::printf(
                 "    open until a key at the end shows %8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
                 m["open"], ratio("open"), m["openwait"], peer(kate, "Kate", "open", nullptr).c_str());
