@@ -245,11 +245,24 @@ Written writeReplacement(const Target &target, const FileContentProducer &produc
         return abandon(QStringLiteral("cannot keep the permissions of \"%1\"").arg(shown), true);
     bool putFailed = false;
     QString why;
+    // The disk is set to work on what is written every few megabytes, while the rest is still being
+    // made, so that the flush at the end waits for the last part only (a big encoded save otherwise
+    // made everything first and then waited for all of it).
+    constexpr off_t kStartWritebackBytes = off_t(8) << 20;
+    off_t written = 0, handedOn = 0;
     const FileByteSink put = [&](QByteArrayView bytes) {
         if (putFailed || !writeAll(fd, bytes)) {
             putFailed = true;
             return false;
         }
+        written += off_t(bytes.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (written - handedOn >= kStartWritebackBytes) {
+            // Only a hint: the fsync below is what makes the file safe, whatever this does.
+            ::sync_file_range(fd, handedOn, written - handedOn, SYNC_FILE_RANGE_WRITE);
+            handedOn = written;
+        }
+#endif
         return true;
     };
     if (!produce(put, &why) || putFailed) {

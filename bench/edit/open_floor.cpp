@@ -5,7 +5,8 @@
 // For the window benchmarks it is also the floor of a save and a find: the title ends in "*" while the
 // text is modified; Ctrl+S writes the editor's bytes as they are through QSaveFile (a bare safe write);
 // F3 finds the text of QUORIN_BENCH_FIND from the caret on and selects it. With "-Html" the editor
-// colours the text with QScintilla's own HTML lexer (the floor of a key in an editor that colours HTML).
+// colours the text with QScintilla's own HTML lexer (the floor of a key in an editor that colours HTML);
+// with "-Wrap" it wraps long lines at the window's edge, as an editor that wraps by default does.
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -36,10 +37,13 @@ int main(int argc, char** argv)
     args.removeFirst();
     const bool quit = args.removeAll(QStringLiteral("-Quit")) > 0;
     const bool html = args.removeAll(QStringLiteral("-Html")) > 0;
+    const bool wrap = args.removeAll(QStringLiteral("-Wrap")) > 0;
     QsciScintilla editor;
     editor.setUtf8(true);
     if (html)
         editor.setLexer(new QsciLexerHTML(&editor));
+    if (wrap)
+        editor.setWrapMode(QsciScintilla::WrapWord);
     editor.resize(1000, 700);
     QString title = QStringLiteral("floor");
     if (!args.isEmpty()) {

@@ -26,7 +26,8 @@
 // floor of the same run: on a shared machine the figures move from run to run, the ratios less.
 // --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
 // --before DIR runs another build's programs in the same rounds; --typing measures only the open and
-// the keys at the end of the 20 MB page.
+// the keys at the end of the 20 MB page; --wrap makes both floors wrap long lines, as the programs do by
+// default; --without NAME leaves out the programs whose name starts with NAME.
 // Saves in UTF-16 and Windows-1250 are quorin's plain saves of pages loaded in them (Save with Encoding
 // writes through the same path once the dialog has chosen). Prints figures and never fails a build.
 #include "../support/BenchPage.h"
@@ -497,6 +498,14 @@ int main(int argc, char** argv) {
     }
 
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--wrap")))
+        for (size_t p = 0; p < 2; ++p)
+            programs[p].before.push_back(QStringLiteral("-Wrap"));
+    for (qsizetype at = 1; at + 1 < args.size(); ++at)
+        if (args.at(at) == QLatin1String("--without"))
+            programs.erase(std::remove_if(programs.begin() + 2, programs.end(),
+                                          [&](const Program& p) { return p.name.startsWith(args.at(at + 1)); }),
+                           programs.end());
     const bool huge = args.contains(QStringLiteral("--200mb"));
     // --typing: only the open and the keys at the end of the 20 MB page (no save, no find, no other pages).
     const bool typingOnly = !huge && args.contains(QStringLiteral("--typing"));

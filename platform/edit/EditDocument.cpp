@@ -1167,6 +1167,32 @@ void convertLineBreaks(QByteArrayView slice, QByteArrayView eol, QByteArray &out
     }
 }
 
+// How many bytes of [p, stop) are `c`, eight at a time: a save of a CR LF page counts the CRs of all of
+// it, which a byte at a time took about as long as turning the whole page into UTF-16.
+qsizetype countByte(const char *p, const char *const stop, char c)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, low = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = ones * static_cast<unsigned char>(c);
+    qsizetype n = 0;
+    while (stop - p >= 8) {
+        // One count a byte lane, added up before a lane could pass 255.
+        uint64_t lanes = 0;
+        for (int k = 0; k < 255 && stop - p >= 8; ++k, p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t t = word ^ pattern;
+            // The high bit of each byte that is zero in t (no carry crosses a byte), moved to its low bit.
+            lanes += (~(((t & low) + low) | t) >> 7) & ones;
+        }
+        // Pairs of lanes into 16-bit ones, then their sum (at most 8 * 255) in the top sixteen bits.
+        const uint64_t pairs = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+        n += qsizetype((pairs * 0x0001000100010001ull) >> 48);
+    }
+    for (; p < stop; ++p)
+        n += *p == c;
+    return n;
+}
+
 // Whether every line break of a slice is `eol` already, so that it can be written as it is (a slice never
 // ends between a CR and its LF): a page held with the breaks it is saved with is not copied line by line.
 bool breaksAlready(QByteArrayView slice, QByteArrayView eol)
@@ -1182,7 +1208,7 @@ bool breaksAlready(QByteArrayView slice, QByteArrayView eol)
             return false;
         ++feeds;
     }
-    return std::count(p, stop, '\r') == feeds;
+    return countByte(p, stop, '\r') == feeds;
 }
 
 SaveProgress &saveProgress()

@@ -40,6 +40,8 @@ private slots:
     void cutSaveKeepsOldFileAndLink();
     void bigTextWrittenInSlicesAsInOnePiece();
     void editedTextWrittenInSlices();
+    void loneCrInCrLfTextConverted_data();
+    void loneCrInCrLfTextConverted();
     void codePageTextWrittenInSlices_data();
     void codePageTextWrittenInSlices();
     void fitsCodePageAsTheWholeTextDoes_data();
@@ -457,6 +459,47 @@ void FilesTest::editedTextWrittenInSlices()
     QVERIFY2(doc.saveToFile(out, codepage::Utf8, false, LineBreak::Lf, &error), qPrintable(error));
     QVERIFY(readAll(out) == normaliseLineBreaks(text, LineBreak::Lf).toUtf8());
     QCOMPARE(doc.text(), text);
+}
+
+// A text whose breaks are all CR LF but one lone CR (or CR CR LF), at places a fast count of its CRs could
+// miss (the first byte, either side of an eight-byte word, of a run of 255 words, the last bytes), among
+// bytes one bit from a CR: saved with CR LF, the lone CR becomes a break of its own, as a conversion of the
+// whole text makes it. In UTF-8 and through the code-page path.
+void FilesTest::loneCrInCrLfTextConverted_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArray>("odd");
+    QTest::addColumn<int>("codePage");
+    for (const int at : {0, 7, 8, 9, 2039, 2040, 2041, 4088, 5000, -2, -1})
+        for (const QByteArray &odd : {QByteArray("\r"), QByteArray("\r\r\n")})
+            for (const int cp : {int(codepage::Utf8), int(codepage::Utf16LE)})
+                QTest::addRow("%s at %d, code page %d", odd == "\r" ? "CR" : "CR CR LF", at, cp) << at << odd << cp;
+}
+
+void FilesTest::loneCrInCrLfTextConverted()
+{
+    QFETCH(int, at);
+    QFETCH(QByteArray, odd);
+    QFETCH(int, codePage);
+    // \x0C, \x0E, \x8D and \x4D differ from a CR in one bit; "э" is D1 8D.
+    const QByteArray line = "<p>\x0C\x0E M \xD1\x8D\xD1\x8D \x0F\x09</p>\r\n";
+    QByteArray bytes;
+    while (bytes.size() < 6000)
+        bytes += line;
+    // -1: after the last break; -2: inside the last line.
+    bytes.insert(at >= 0 ? at : at == -1 ? bytes.size() : bytes.size() - 3, odd + "x");
+    EditDocument doc;
+    doc.setLineBreakPolicy(LineBreakPolicy::KeepAsGiven);
+    doc.setText(QString::fromUtf8(bytes));
+    const QString out = dir_.filePath(QStringLiteral("lone-cr.html"));
+    QString error;
+    QVERIFY2(writeTextToFile(doc, out, codePage, {}, LineBreak::CrLf, &error), qPrintable(error));
+    const QString whole = normaliseLineBreaks(doc.text(), LineBreak::CrLf);
+    const QByteArray expected =
+        codePage == codepage::Utf8 ? whole.toUtf8()
+                                   : QByteArray(reinterpret_cast<const char *>(whole.utf16()), whole.size() * 2);
+    QVERIFY(readAll(out) == expected);
+    QVERIFY(!readAll(out).contains(codePage == codepage::Utf8 ? QByteArray("\rx") : QByteArray("\r\0x", 3)));
 }
 
 // Slices of a few bytes, so that borders fall inside characters of every length, inside CR LF, and inside
