@@ -6,6 +6,7 @@
 #include "preview.h"
 
 #include "CloseOnSignal.h"
+#include "ImmediateMnemonics.h"
 #include "HeapReserve.h"
 #include "SingleInstance.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mirex2: running as root, so the preview's browser runs without its sandbox\n");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mirex2"));
+    platform::actOnMnemonicsAtOnce(app);
     // Dates, month and day names in its dialogs (calendars, date fields) in Polish like its texts.
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     // Qt's own dialogs (file dialogs, input boxes) speak Polish like the rest of the program.

@@ -20,6 +20,7 @@
 #include "splashform.h"
 
 #include <CloseOnSignal.h>
+#include <ImmediateMnemonics.h>
 #include <CrashReport.h>
 #include <DialogSeam.h>
 #include <HeapReserve.h>
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     // The program ends when the main window's close is accepted, not when its last window goes: a tool
     // window left open must not keep it running.
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::actOnMnemonicsAtOnce(app);
     std::unique_ptr<platform::ScriptedDialogs> dialoglog = InstallDialogLog();
 
     // The program object comes after the application: its defaults ask the screen and the fonts.
