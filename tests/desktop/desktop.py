@@ -482,7 +482,9 @@ class DesktopSession:
                         continue
                     self.key("Return")
                     try:
-                        self.wait_no_window(r"^Tip", timeout=3)
+                        # A program busy with a big page at its start takes the Enter late: the wait
+                        # ends when the tip goes, and a second Enter only follows a long silence.
+                        self.wait_no_window(r"^Tip", timeout=10)
                         break
                     except DesktopError:
                         pass
