@@ -59,7 +59,9 @@ test: build
 # cache keeps it quick after the first time). Any finding fails its test. Leak checks are off: Qt, fontconfig
 # and the GL stack keep their caches until the process ends, by design. The size check of delete is off:
 # QtWebEngine's Chromium (mirex2's preview) frees some of its own objects through a base of another size,
-# inside libQt6WebEngineCore, which we neither build nor can change.
+# inside libQt6WebEngineCore, which we neither build nor can change. The sanitizer tree builds no benchmarks
+# and leaves out the tests of the build itself (install, package, fresh_program_build) and the fuzz replay
+# (which has a sanitized build of its own): they check what the build makes, and the plain half runs them.
 SANITIZE_BUILD = $(BUILD)-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:strict_init_order=1:new_delete_type_mismatch=0 \
                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -856,12 +856,23 @@ def program(name):
     return os.path.join(folder, name)
 
 
+def _unknown_cases(tests, only):
+    """The names asked for on the command line that name no test of the file: a CTest test that runs
+    one case by its name must fail when that case is renamed or left out of the list, not pass empty."""
+    return [name for name in only if name not in {t.__name__ for t in tests}]
+
+
 def run(tests, alongside=()):
     """Runs each test function in its own session; prints the plain closing line. The tests in alongside
     run in a thread of their own beside the others, in their own sessions: for a test that mostly waits
-    on the program (a question asked minutes after the start), so that the others need not wait too."""
+    on the program (a question asked minutes after the start), so that the others need not wait too.
+    Names on the command line run only those tests."""
     results = []
     only = sys.argv[1:]
+    unknown = _unknown_cases(list(tests) + list(alongside), only)
+    if unknown:
+        print("FAIL: no test named %s in this file" % ", ".join(unknown), flush=True)
+        sys.exit(1)
 
     def one(t):
         start = time.time()
