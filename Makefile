@@ -1,6 +1,10 @@
 # Thin wrapper over CMake and CTest: the README's commands.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The tests mostly wait on the programs (a window, a file, a key taken), so CTest runs a few more side by side
+# than there are processors: on 2 processors, 4 at a time ran the desktop tests in half the time 2 did, each
+# test taking no longer (their waits grow with the work on their processors, see tests/desktop/desktop.py).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build run test sanitize mirex2 install package bench fuzz fuzz-keep clean
@@ -52,14 +56,16 @@ package: deps
 SANITIZE ?= $(if $(filter true 1 yes,$(CI)),1,)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 	@if [ -n "$(SANITIZE)" ]; then $(MAKE) --no-print-directory sanitize; fi
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own (the compiler
 # cache keeps it quick after the first time). Any finding fails its test. Leak checks are off: Qt, fontconfig
 # and the GL stack keep their caches until the process ends, by design. The size check of delete is off:
 # QtWebEngine's Chromium (mirex2's preview) frees some of its own objects through a base of another size,
-# inside libQt6WebEngineCore, which we neither build nor can change.
+# inside libQt6WebEngineCore, which we neither build nor can change. The sanitizer tree builds no benchmarks
+# and leaves out the tests of the build itself (install, package, fresh_program_build) and the fuzz replay
+# (which has a sanitized build of its own): they check what the build makes, and the plain half runs them.
 SANITIZE_BUILD = $(BUILD)-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:strict_init_order=1:new_delete_type_mismatch=0 \
                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -67,7 +73,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:strict_init_order=1:new_delete_type_m
 sanitize: deps
 	@[ -f $(SANITIZE_BUILD)/build.ninja ] || cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DQUORIN_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 # Fuzzing on request, never part of `make test` (which replays the kept inputs only): each target runs for
 # FUZZ_SECONDS from the kept corpus and what earlier runs found; `make fuzz-keep` then folds the inputs

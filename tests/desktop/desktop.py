@@ -42,11 +42,51 @@ class DesktopError(AssertionError):
     pass
 
 
+def _load_per_own_processor(samples=3):
+    """The work waiting for or running on each processor this test may use: the threads in the run state
+    last placed on one of them, counted a few times a moment apart. The load average would
+    count the whole machine's, and a test held to two processors of a busy machine is not slowed by work
+    that runs on the others (its programs, X server and window manager keep to its processors). Where the
+    threads cannot be read, the load average stands in."""
+    try:
+        own = os.sched_getaffinity(0)
+    except (AttributeError, OSError):
+        return 1.0
+    counts = []
+    for i in range(samples):
+        if i:
+            time.sleep(0.05)
+        running = 0
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit() or int(pid) == os.getpid():
+                continue
+            try:
+                tasks = os.listdir("/proc/%s/task" % pid)
+            except OSError:
+                continue
+            for tid in tasks:
+                try:
+                    with open("/proc/%s/task/%s/stat" % (pid, tid)) as f:
+                        fields = f.read().rpartition(")")[2].split()
+                except OSError:
+                    continue
+                # After the name: the state, then the processor last run on as the 37th field.
+                if len(fields) > 36 and fields[0] == "R" and int(fields[36]) in own:
+                    running += 1
+        counts.append(running)
+    if not any(counts) and not os.path.isdir("/proc/self/task"):
+        try:
+            return os.getloadavg()[0] / max(1, len(own))
+        except OSError:
+            return 1.0
+    return sum(counts) / len(counts) / max(1, len(own))
+
+
 def _slowdown():
     """How many times longer than on a quiet machine every wait of the tests may take: the factor in
     $QUORIN_TEST_SLOWDOWN (1 when unset), three times that for programs built with the sanitizers, and
-    up to four times that again while the machine runs more work than it has processors for (the load
-    average over the processors this test may use). Waits end as soon as what they wait for happens, so
+    up to four times that again while more work runs than there are processors for it (counted on the
+    processors this test may use). Waits end as soon as what they wait for happens, so
     a generous limit costs nothing when the test passes."""
     try:
         factor = max(1.0, float(os.environ.get("QUORIN_TEST_SLOWDOWN", "1")))
@@ -54,11 +94,7 @@ def _slowdown():
         factor = 1.0
     if "ASAN_OPTIONS" in os.environ or os.environ.get("QUORIN_SANITIZE") == "1":
         factor *= 3
-    try:
-        cpus = len(os.sched_getaffinity(0))
-        factor *= min(4.0, max(1.0, os.getloadavg()[0] / max(1, cpus)))
-    except (AttributeError, OSError):
-        pass
+    factor *= min(4.0, max(1.0, _load_per_own_processor()))
     # Bounded, so that a test that waits in vain still says what for before CTest's limit ends it.
     return min(factor, 8.0)
 
@@ -446,7 +482,9 @@ class DesktopSession:
                         continue
                     self.key("Return")
                     try:
-                        self.wait_no_window(r"^Tip", timeout=3)
+                        # A program busy with a big page at its start takes the Enter late: the wait
+                        # ends when the tip goes, and a second Enter only follows a long silence.
+                        self.wait_no_window(r"^Tip", timeout=10)
                         break
                     except DesktopError:
                         pass
@@ -818,12 +856,23 @@ def program(name):
     return os.path.join(folder, name)
 
 
+def _unknown_cases(tests, only):
+    """The names asked for on the command line that name no test of the file: a CTest test that runs
+    one case by its name must fail when that case is renamed or left out of the list, not pass empty."""
+    return [name for name in only if name not in {t.__name__ for t in tests}]
+
+
 def run(tests, alongside=()):
     """Runs each test function in its own session; prints the plain closing line. The tests in alongside
     run in a thread of their own beside the others, in their own sessions: for a test that mostly waits
-    on the program (a question asked minutes after the start), so that the others need not wait too."""
+    on the program (a question asked minutes after the start), so that the others need not wait too.
+    Names on the command line run only those tests."""
     results = []
     only = sys.argv[1:]
+    unknown = _unknown_cases(list(tests) + list(alongside), only)
+    if unknown:
+        print("FAIL: no test named %s in this file" % ", ".join(unknown), flush=True)
+        sys.exit(1)
 
     def one(t):
         start = time.time()

@@ -1,4 +1,4 @@
-"""A long validation in quorin: its busy notice shows, Escape on it stops the check (the window goes on),
+"""A long validation in quorin: its busy notice shows, Escape stops the check (the window goes on),
 and closing the window during another ends the program, in each case long before the check would have
 ended by itself: the same check run to its end in the same session is the measure, so a busy machine,
 which slows both alike, does not change the outcome."""
@@ -58,9 +58,9 @@ def test_escape_stops_a_long_validation():
         assert p.poll() is None, "quorin ended:\n" + s.log(p)
         # Twice: the window answers after the first stop, and a second check is stopped the same way.
         for round in (1, 2):
+            # The notice never takes the keyboard (its Cancel is the mouse's): the Escape goes to the main
+            # window, made active by start_check, as a user's would.
             start_check(s, p, win)
-            notice = s.windows(NOTICE)[-1]
-            s.activate(notice)
             pressed = time.time()
             s.key("Escape", delay=0)
             s.wait_no_window(NOTICE, timeout=60)
