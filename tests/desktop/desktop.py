@@ -76,7 +76,9 @@ STAND_INS = ("xdg-open", "xdg-email", "gio", "gvfs-open", "gnome-open", "kde-ope
              "exo-open", "x-www-browser", "www-browser", "sensible-browser", "firefox", "firefox-esr",
              "chromium", "chromium-browser", "google-chrome", "epiphany", "konqueror", "thunderbird",
              "icedove", "evolution", "x-terminal-emulator", "sensible-editor", "editor", "gedit", "kate",
-             "kwrite", "mousepad", "pluma", "xed", "geany", "bluefish", "emacs", "gvim", "code")
+             "kwrite", "mousepad", "pluma", "xed", "geany", "bluefish", "emacs", "gvim", "code",
+             "kioclient", "kioclient5", "kde-open6", "kioclient6", "gnome-www-browser", "mozilla", "opera",
+             "vivaldi", "brave-browser", "kmail", "kontact", "sylpheed", "claws-mail", "konsole", "xterm")
 
 # What the stand-ins do: write one line to the session's launch log (the name it was started as and
 # its arguments, tab-separated) and end at once, as an opener does once it has handed the address on.
@@ -164,8 +166,16 @@ class DesktopSession:
             f.write(defaults)
         self.set_default_opener("test-browser.desktop")
         for var in ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                    "GNOME_DESKTOP_SESSION_ID", "DEFAULT_BROWSER"):
+                    "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "DEFAULT_BROWSER", "AT_SPI_BUS_ADDRESS",
+                    "QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS", "SESSION_MANAGER"):
             self.env.pop(var, None)
+        # No message bus either: on the machine's session bus a program would start whatever the machine
+        # has installed for a name it asks for (a keyring, the accessibility bus, a desktop's daemons),
+        # outside the test's reach, and a window of theirs could take the keyboard. An address nobody
+        # listens on makes every bus request fail at once, the same on every machine (and keeps a bus
+        # from being started for the display).
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + self.path("runtime", "no-session-bus")
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + self.path("runtime", "no-system-bus")
         # The system's data folder stays after the session's own (icons, fonts, mime types), but the
         # stand-in's entry comes first and is the default the mimeapps list names.
         self.env["XDG_DATA_DIRS"] = self.path("share") + ":/usr/local/share:/usr/share"
@@ -417,6 +427,27 @@ class DesktopSession:
                 return False
             time.sleep(0.3)
 
+    def focus(self, win, what=None, timeout=5):
+        """Makes win the active window (see activate) and gives up with what it waited for when the
+        window manager never makes it so: keys sent to a window that lacks the keyboard go to the
+        window behind it."""
+        if not self.activate(win, timeout=timeout):
+            raise DesktopError("%s never got the keyboard within %.0fs; active: %r; windows: %s" % (
+                what or "window %s (%r)" % (win, self.window_name(win)), timeout * SLOWDOWN,
+                self.active_title(), self.all_titles()))
+        return win
+
+    def wait_keyboard(self, title_regex, timeout=30, proc=None):
+        """The first visible window whose title matches, once it is shown and has the keyboard: the wait
+        before keys for a window that has just come (a dialog, a box, a find window). A window that comes
+        up without the keyboard is made active, as a user's click on it would."""
+        win = self.wait_window(title_regex, timeout=timeout, proc=proc)
+        try:
+            return self.wait_active(title_regex, timeout=min(timeout, 5))
+        except DesktopError:
+            shown = self.windows(title_regex)
+            return self.focus(shown[-1] if shown else win, "window %r" % title_regex)
+
     def stacking(self):
         """The managed windows from the bottom of the stack to its top, as the window manager keeps them."""
         need("xprop")
@@ -611,7 +642,8 @@ class DesktopSession:
             if got:
                 return got
             if time.time() >= deadline:
-                raise DesktopError("waited %.0fs for %s; it never came" % (timeout * SLOWDOWN, what))
+                raise DesktopError("waited %.0fs for %s; it never came; windows: %s"
+                                   % (timeout * SLOWDOWN, what, self.all_titles()))
             time.sleep(interval)
 
     def wait_steady(self, read, what, timeout=15, interval=0.5, same=lambda a, b: a == b):
