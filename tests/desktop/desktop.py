@@ -448,6 +448,30 @@ class DesktopSession:
             shown = self.windows(title_regex)
             return self.focus(shown[-1] if shown else win, "window %r" % title_regex)
 
+    def menus(self):
+        """The pop-up menus shown now (a menu bar's menu, a submenu, a context menu), as window ids: the
+        top-level windows the window manager is told are menus."""
+        out = self.xdotool("search", "--onlyvisible", "--maxdepth", "1", "--class", "", check=False)
+        found = []
+        for w in out.split():
+            kind = subprocess.run(["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], env=self.env, text=True,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            if "_MENU" in kind:
+                found.append(int(w))
+        return found
+
+    def wait_menu(self, what="a menu to open", count=1, timeout=15):
+        """Waits until count menus are open at once (2: a menu and its submenu), so that the keys that
+        follow go to the menu rather than to the window under it. The menus' ids."""
+        need("xprop")
+        return self.wait_until(lambda: (lambda shown: shown if len(shown) >= count else None)(self.menus()),
+                               what, timeout=timeout, interval=0.1)
+
+    def open_menu(self, keys, what, count=1, timeout=15):
+        """Presses keys (a menu's Alt key, a key that opens a submenu) and waits for the menu they open."""
+        self.key(*keys if isinstance(keys, (tuple, list)) else (keys,), delay=0)
+        return self.wait_menu(what, count=count, timeout=timeout)
+
     def stacking(self):
         """The managed windows from the bottom of the stack to its top, as the window manager keeps them."""
         need("xprop")
@@ -645,6 +669,21 @@ class DesktopSession:
                 raise DesktopError("waited %.0fs for %s; it never came; windows: %s"
                                    % (timeout * SLOWDOWN, what, self.all_titles()))
             time.sleep(interval)
+
+    def wait_answering_tips(self, predicate, what, timeout=20):
+        """Waits for predicate as wait_until does, and meanwhile closes every tip window that comes (the
+        note a first use of a feature shows) with Enter, each once it has the keyboard: an Enter sent
+        before would go to the window behind it."""
+        def answered():
+            got = predicate()
+            if got:
+                return got
+            for tip in self.windows(r"^Tip$"):
+                if self.activate(tip):
+                    self.key("Return", delay=0.3)
+            return None
+
+        return self.wait_until(answered, what, timeout=timeout, interval=0.2)
 
     def wait_steady(self, read, what, timeout=15, interval=0.5, same=lambda a, b: a == b):
         """Reads read() until two reads interval seconds apart agree (a window placed, a picture painted, a

@@ -28,7 +28,7 @@ def idle_with_caret_on_the_line(s, proc, title):
     # The first layout of the line takes tens of seconds on a loaded machine (more under the sanitizers),
     # and the window answers nothing meanwhile.
     s.wait_idle(proc, 120)
-    s.activate(win)
+    s.focus(win)
     _, _, width, height = s.geometry(win)
     s.click(width // 2, height // 2, win=win)
     # A program that never settles is measured all the same, and fails below.

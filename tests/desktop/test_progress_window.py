@@ -2,10 +2,9 @@
 user left it (moved by the user, it comes back there, not a title bar's height up and to the left)."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, run  # noqa: E402
 
 PROGRESS = r"^Tagsmith: Open Progress"
 
@@ -17,13 +16,7 @@ def open_from_the_web(s, p, address):
     s.type_text(address)
     s.key("Return")
     # The first open shows a tip (about stored passwords) before the transfer starts.
-    deadline = time.time() + 30 * SLOWDOWN
-    while time.time() < deadline and not s.windows(PROGRESS):
-        for tip in s.windows(r"^Tip$"):
-            # Enter only while the tip has the keyboard: else it goes to the window behind.
-            if s.activate(tip):
-                s.key("Return", delay=0.5)
-        time.sleep(0.2)
+    s.wait_answering_tips(lambda: s.windows(PROGRESS), "the progress window", timeout=30)
     win = s.wait_window(PROGRESS, timeout=5, proc=p)
     # Where the window stays once the program and the window manager have placed it.
     s.wait_steady(lambda: s.geometry(win), "the progress window's place")
