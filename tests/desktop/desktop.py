@@ -450,20 +450,32 @@ class DesktopSession:
 
     def menus(self):
         """The pop-up menus shown now (a menu bar's menu, a submenu, a context menu), as window ids: the
-        top-level windows the window manager is told are menus."""
-        out = self.xdotool("search", "--onlyvisible", "--maxdepth", "1", "--class", "", check=False)
+        programs' top-level windows that are mapped past the window manager (override-redirect), as a
+        menu is, other than tool tips. (The menu type is not told by the window's type alone: a menu
+        shown again in a new native window is marked a normal window.)"""
+        need("xwininfo", "xprop")
+        out = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, text=True,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
         found = []
-        for w in out.split():
-            kind = subprocess.run(["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], env=self.env, text=True,
+        for line in out.splitlines():
+            # 0x40001e "quorin": ("quorin" "quorin")  359x356+240+59  +240+59; a window manager's own
+            # windows and the programs' hidden helpers have no class or a 1x1 size.
+            m = re.match(r'\s*(0x[0-9a-f]+) .*\("[^"]+" "[^"]+"\)\s+(\d+)x(\d+)', line)
+            if not m or int(m.group(2)) < 8 or int(m.group(3)) < 8:
+                continue
+            info = subprocess.run(["xwininfo", "-id", m.group(1)], env=self.env, text=True,
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-            if "_MENU" in kind:
-                found.append(int(w))
+            if "IsViewable" not in info or not re.search(r"Override Redirect State:\s*yes", info):
+                continue
+            kind = subprocess.run(["xprop", "-id", m.group(1), "_NET_WM_WINDOW_TYPE"], env=self.env, text=True,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            if "TOOLTIP" not in kind and "NOTIFICATION" not in kind:
+                found.append(int(m.group(1), 16))
         return found
 
     def wait_menu(self, what="a menu to open", count=1, timeout=15):
         """Waits until count menus are open at once (2: a menu and its submenu), so that the keys that
         follow go to the menu rather than to the window under it. The menus' ids."""
-        need("xprop")
         return self.wait_until(lambda: (lambda shown: shown if len(shown) >= count else None)(self.menus()),
                                what, timeout=timeout, interval=0.1)
 
