@@ -124,7 +124,7 @@ def test_quorin_refuses_devices_and_pipes():
         assert _rss_kb(p) < 400 * 1024, "memory grew: %d kB" % _rss_kb(p)
         assert p.poll() is None, s.log(p)
         log = open(p.log_path, errors="replace").read()
-        assert log.count("a folder, a device or a pipe, not a file") >= 2 or seen == 2
+        assert log.count("a folder, a device or a pipe, not a file") >= 2 or len(answered) == 2
 
 
 if __name__ == "__main__":
