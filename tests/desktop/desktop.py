@@ -65,6 +65,13 @@ def _slowdown():
 
 SLOWDOWN = _slowdown()
 
+
+def limit(seconds):
+    """How long a wait of the given seconds on a quiet machine may take now: by SLOWDOWN, or by the load
+    of the moment where the machine has become busier since the test started (a load that comes up
+    while a test runs would otherwise leave its later waits the limits of a quiet machine)."""
+    return seconds * max(SLOWDOWN, _slowdown())
+
 # Sessions that start side by side in one test (see run's alongside) take their display numbers in turn.
 _DISPLAY_LOCK = threading.Lock()
 
@@ -202,14 +209,15 @@ class DesktopSession:
 
     def wait_launched(self, predicate, what, timeout=15):
         """The first launch record (name, arguments) that predicate accepts, once one is made."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             for record in self.launched():
                 if predicate(*record):
                     return record
             time.sleep(0.1)
         raise DesktopError("no stand-in was started for %s within %.0fs; started: %s"
-                           % (what, timeout * SLOWDOWN, self.launched()))
+                           % (what, wait, self.launched()))
 
     # ---------------------------------------------------------------- session
     def __enter__(self):
@@ -326,7 +334,8 @@ class DesktopSession:
     def wait_idle(self, proc, timeout, share=0.1):
         """Waits until the process spends a second using less than share of what the reference process
         gets in it (see idle_share): its work is done. True when it did within the limit."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             if proc.poll() is not None:
                 return False
@@ -337,10 +346,10 @@ class DesktopSession:
 
     def wait_exit(self, proc, timeout=20):
         try:
-            return proc.wait(timeout * SLOWDOWN)
+            return proc.wait(limit(timeout))
         except subprocess.TimeoutExpired:
             raise DesktopError("the program %s did not end within %.0fs; windows: %s\n%s" % (
-                os.path.basename(str(proc.args[0])), timeout * SLOWDOWN, self.all_titles(), self.log(proc)))
+                os.path.basename(str(proc.args[0])), limit(timeout), self.all_titles(), self.log(proc)))
 
     # ---------------------------------------------------------------- windows
     def xdotool(self, *args, check=True):
@@ -359,7 +368,8 @@ class DesktopSession:
 
     def wait_window(self, title_regex, timeout=30, proc=None):
         """The first visible window whose title matches, once it is mapped."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             if proc is not None and proc.poll() is not None:
                 raise DesktopError("the program ended (exit %s) before a window %r showed:\n%s"
@@ -368,21 +378,37 @@ class DesktopSession:
             if found:
                 return found[-1]
             time.sleep(0.1)
-        raise DesktopError("no window %r within %.0fs; windows: %s" % (title_regex, timeout * SLOWDOWN,
-                                                                        self.all_titles()))
+        raise DesktopError("no window %r within %.0fs; windows: %s%s" % (
+            title_regex, wait, self.all_titles(), self._state(proc)))
+
+    def _state(self, proc):
+        """What a program that never showed what a test waited for was doing: its state and what it
+        waits in (from /proc), and the end of its log."""
+        if proc is None:
+            return ""
+        try:
+            with open("/proc/%d/stat" % proc.pid) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open("/proc/%d/wchan" % proc.pid) as f:
+                state += ", waiting in " + (f.read().strip() or "nothing")
+        except OSError:
+            state = "unknown"
+        return "\nthe program (state %s) wrote:\n%s" % (state, self.log(proc))
 
     def wait_no_window(self, title_regex, timeout=15):
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             if not self.windows(title_regex):
                 return
             time.sleep(0.1)
-        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, timeout * SLOWDOWN,
+        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, wait,
                                                                                  self.all_titles()))
 
     def wait_title(self, win, predicate, what, timeout=15):
         """The window's title once predicate accepts it (what says what the test waits for)."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         title = self.window_name(win)
         while time.time() < deadline:
             title = self.window_name(win)
@@ -390,7 +416,7 @@ class DesktopSession:
                 return title
             time.sleep(0.1)
         raise DesktopError("the window's title never showed %s within %.0fs; last title: %r"
-                           % (what, timeout * SLOWDOWN, title))
+                           % (what, wait, title))
 
     def all_titles(self):
         out = self.xdotool("search", "--onlyvisible", "--name", ".", check=False)
@@ -405,19 +431,21 @@ class DesktopSession:
         return self.window_name(w) if w else ""
 
     def wait_active(self, title_regex, timeout=15):
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             if re.search(title_regex, self.active_title() or ""):
                 return self.active_window()
             time.sleep(0.1)
         raise DesktopError("window %r never became active within %.0fs; active: %r; windows: %s" % (
-            title_regex, timeout * SLOWDOWN, self.active_title(), self.all_titles()))
+            title_regex, wait, self.active_title(), self.all_titles()))
 
     def activate(self, win, timeout=5):
         """Makes win the active window and waits until the window manager says it is: a window that maps
         late (a notice on a loaded machine) can otherwise take the focus after this returns, and the next
         key would go to it. True when win became active."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while True:
             self.xdotool("windowactivate", "--sync", win, check=False)
             time.sleep(0.2)
@@ -433,7 +461,7 @@ class DesktopSession:
         window behind it."""
         if not self.activate(win, timeout=timeout):
             raise DesktopError("%s never got the keyboard within %.0fs; active: %r; windows: %s" % (
-                what or "window %s (%r)" % (win, self.window_name(win)), timeout * SLOWDOWN,
+                what or "window %s (%r)" % (win, self.window_name(win)), limit(timeout),
                 self.active_title(), self.all_titles()))
         return win
 
@@ -498,7 +526,8 @@ class DesktopSession:
     def dismiss_startup_windows(self, timeout=10):
         """Closes the start-up tip window (the first window a fresh home shows) with its OK button (the
         default button: Enter), if it comes; True when one was closed."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             tips = self.windows(r"^Tip")
             if tips:
@@ -658,7 +687,8 @@ class DesktopSession:
         """Waits until two pictures of the window taken interval seconds apart show no change but a
         blinking caret's (see changed_runs): what it shows is painted and the program's work on it done.
         The last picture."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         before = self.pixels(win)
         while True:
             time.sleep(interval)
@@ -666,20 +696,21 @@ class DesktopSession:
             if (after.width, after.height) == (before.width, before.height) and not self.changed_runs(before, after):
                 return after
             if time.time() >= deadline:
-                raise DesktopError("waited %.0fs for %s; it still changes" % (timeout * SLOWDOWN, what))
+                raise DesktopError("waited %.0fs for %s; it still changes" % (wait, what))
             before = after
 
     def wait_until(self, predicate, what, timeout=15, interval=0.1):
         """Polls predicate until it returns something true, and returns that; what says what the test waits
         for when it gives up."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while True:
             got = predicate()
             if got:
                 return got
             if time.time() >= deadline:
                 raise DesktopError("waited %.0fs for %s; it never came; windows: %s"
-                                   % (timeout * SLOWDOWN, what, self.all_titles()))
+                                   % (wait, what, self.all_titles()))
             time.sleep(interval)
 
     def wait_answering_tips(self, predicate, what, timeout=20):
@@ -701,7 +732,8 @@ class DesktopSession:
         """Reads read() until two reads interval seconds apart agree (a window placed, a picture painted, a
         value no longer changing), and returns that value; what says what the test waits for; same says
         when two reads agree (a picture with a blinking caret in it agrees with itself less strictly)."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         before = read()
         while True:
             time.sleep(interval)
@@ -710,7 +742,7 @@ class DesktopSession:
                 return after
             if time.time() >= deadline:
                 raise DesktopError("waited %.0fs for %s to settle; it still changes (last %r)"
-                                   % (timeout * SLOWDOWN, what, after if not isinstance(after, bytes) else len(after)))
+                                   % (wait, what, after if not isinstance(after, bytes) else len(after)))
             before = after
 
     def wait_changed(self, before, what, win=None, timeout=15):
@@ -835,7 +867,8 @@ class DesktopSession:
             return ""
 
     def wait_file(self, path, predicate=lambda data: True, timeout=15):
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         last = None
         while time.time() < deadline:
             try:
@@ -847,7 +880,7 @@ class DesktopSession:
                 pass
             time.sleep(0.1)
         raise DesktopError("file %s never became as expected within %.0fs; last read: %r"
-                           % (path, timeout * SLOWDOWN, last[:300] if last else last))
+                           % (path, wait, last[:300] if last else last))
 
     def write_file(self, name, data):
         """A file in the session's home (text is written as UTF-8); its full path."""
