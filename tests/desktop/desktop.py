@@ -14,6 +14,7 @@ test prints one line saying so and exits with 77, which CTest reports as skipped
 """
 import os
 import re
+import select
 import shutil
 import signal
 import sqlite3
@@ -232,33 +233,47 @@ class DesktopSession:
         return False
 
     def _start_x(self):
-        for attempt in range(20):
-            n = 50 + (os.getpid() + attempt * 7) % 400
-            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
-                continue
-            x = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (self.width, self.height),
-                                  "-nolisten", "tcp", "-noreset"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 10
-            while time.time() < deadline and x.poll() is None:
-                if os.path.exists("/tmp/.X11-unix/X%d" % n):
+        # The server picks a free display itself and names it once it listens (-displayfd): a number
+        # chosen here could be taken by another test's server between the look and the start, and
+        # this session's programs would then run on that other display and lose it when it ends.
+        read_end, write_end = os.pipe()
+        x = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                              "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + limit(10)
+        while time.time() < deadline and not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], 0.2)
+            if ready:
+                chunk = os.read(read_end, 16)
+                if not chunk:
                     break
-                time.sleep(0.05)
-            if x.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % n):
-                self.display = ":%d" % n
-                self.env["DISPLAY"] = self.display
-                self.procs.append(x)
-                break
+                number += chunk
+        os.close(read_end)
+        if x.poll() is None and number.strip().isdigit():
+            self.display = ":%d" % int(number)
+            self.env["DISPLAY"] = self.display
+            self.procs.append(x)
+        else:
             x.kill()
+            x.wait()
         if not self.display:
             print("SKIP: no X server could be started")
             sys.exit(SKIP)
-        time.sleep(0.2)
         if self.with_wm:
             wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.procs.append(wm)
-            time.sleep(0.5)
+            # A window manager that runs says so on the root window; a window mapped before that is
+            # left unmanaged (no frame, no focus from the manager).
+            need("xprop")
+            self.wait_until(self._wm_running, "the window manager to start", timeout=20)
+
+    def _wm_running(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, text=True,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return "window id #" in out
 
     def close(self):
         """Ends the session; returns the sanitizer reports the programs wrote to their logs (printed too)."""
