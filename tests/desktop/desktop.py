@@ -336,26 +336,35 @@ class DesktopSession:
         (used, reference). A program that sleeps uses a small share of the reference's; one that keeps
         working gets about as much as the reference, however busy the machine is, so the test compares
         the two instead of holding the program to a figure that a busy machine would break."""
+        return self._idle_share([proc], seconds)
+
+    def _idle_share(self, procs, seconds):
         ref = subprocess.Popen([sys.executable, "-c", "while True: pass"])
         try:
             time.sleep(0.2)
-            ref_before, before = self.cpu_seconds(ref), self.cpu_seconds(proc)
+            ref_before, before = self.cpu_seconds(ref), [self.cpu_seconds(p) for p in procs]
             time.sleep(seconds)
-            return self.cpu_seconds(proc) - before, self.cpu_seconds(ref) - ref_before
+            used = sum(self.cpu_seconds(p) - b for p, b in zip(procs, before))
+            return used, self.cpu_seconds(ref) - ref_before
         finally:
             ref.kill()
             ref.wait()
 
     def wait_idle(self, proc, timeout, share=0.1):
-        """Waits until the process spends a second using less than share of what the reference process
-        gets in it (see idle_share): its work is done. True when it did within the limit."""
+        """Waits until the process, and the session's X server that draws for it, spend two seconds in a
+        row using less than share of what the reference process gets in them (see idle_share): its work
+        is done. (On a busy machine a program that waits for the X server to draw uses nothing for a
+        while, with its work not done.) True when it did within the limit."""
         wait = limit(timeout)
         deadline = time.time() + wait
+        watched = [proc] + [p for p in self.procs[:1] if p.poll() is None and p is not proc]
+        quiet = 0
         while time.time() < deadline:
             if proc.poll() is not None:
                 return False
-            used, reference = self.idle_share(proc, 1.0)
-            if used < share * reference:
+            used, reference = self._idle_share(watched, 1.0)
+            quiet = quiet + 1 if used < share * reference else 0
+            if quiet >= 2:
                 return True
         return False
 
