@@ -31,8 +31,9 @@ def idle_with_caret_on_the_line(s, proc, title):
     s.focus(win)
     _, _, width, height = s.geometry(win)
     s.click(width // 2, height // 2, win=win)
-    # A program that never settles is measured all the same, and fails below.
-    settled = s.wait_idle(proc, 30)
+    # The caret's line is laid out again after the click, which on a loaded machine takes as long as
+    # the first layout. A program that never settles is measured all the same, and fails below.
+    settled = s.wait_idle(proc, 120)
     assert proc.poll() is None, "the program ended:\n" + s.log(proc)
     used, reference = s.idle_share(proc, 5.0)
     print("%s: %.2f s of CPU in 5 idle seconds; the reference process got %.2f s" % (title, used, reference))
