@@ -266,9 +266,11 @@ class DesktopSession:
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.procs.append(wm)
             # A window manager that runs says so on the root window; a window mapped before that is
-            # left unmanaged (no frame, no focus from the manager).
-            need("xprop")
-            self.wait_until(self._wm_running, "the window manager to start", timeout=20)
+            # left unmanaged (no frame, no focus from the manager). Without xprop to read it, a pause.
+            if shutil.which("xprop"):
+                self.wait_until(self._wm_running, "the window manager to start", timeout=20)
+            else:
+                time.sleep(0.5)
 
     def _wm_running(self):
         out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, text=True,
