@@ -419,7 +419,9 @@ class DesktopSession:
                 state += ", waiting in " + (f.read().strip() or "nothing")
         except OSError:
             state = "unknown"
-        return "\nthe program (state %s) wrote:\n%s" % (state, self.log(proc))
+        # Only printable text: a stray control byte in a program's log can cut the report short.
+        text = "".join(c if c.isprintable() or c in "\n\t" else "?" for c in self.log(proc))
+        return "\nthe program (state %s) wrote:\n%s" % (state, text)
 
     def wait_no_window(self, title_regex, timeout=15):
         wait = limit(timeout)
