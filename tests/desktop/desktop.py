@@ -14,6 +14,7 @@ test prints one line saying so and exits with 77, which CTest reports as skipped
 """
 import os
 import re
+import select
 import shutil
 import signal
 import sqlite3
@@ -101,6 +102,21 @@ def _slowdown():
 
 SLOWDOWN = _slowdown()
 
+
+def limit(seconds):
+    """How long a wait of the given seconds on a quiet machine may take now: by SLOWDOWN, or by the load
+    of the moment where the machine has become busier since the test started (a load that comes up
+    while a test runs would otherwise leave its later waits the limits of a quiet machine)."""
+    now = time.monotonic()
+    # Counting the work on the processors reads every thread of the machine: once in a few seconds is
+    # enough for a load that changes over minutes.
+    if now - _LOAD_SEEN[0] > 5:
+        _LOAD_SEEN[:] = [now, _slowdown()]
+    return seconds * max(SLOWDOWN, _LOAD_SEEN[1])
+
+
+_LOAD_SEEN = [float("-inf"), 1.0]
+
 # Sessions that start side by side in one test (see run's alongside) take their display numbers in turn.
 _DISPLAY_LOCK = threading.Lock()
 
@@ -112,7 +128,9 @@ STAND_INS = ("xdg-open", "xdg-email", "gio", "gvfs-open", "gnome-open", "kde-ope
              "exo-open", "x-www-browser", "www-browser", "sensible-browser", "firefox", "firefox-esr",
              "chromium", "chromium-browser", "google-chrome", "epiphany", "konqueror", "thunderbird",
              "icedove", "evolution", "x-terminal-emulator", "sensible-editor", "editor", "gedit", "kate",
-             "kwrite", "mousepad", "pluma", "xed", "geany", "bluefish", "emacs", "gvim", "code")
+             "kwrite", "mousepad", "pluma", "xed", "geany", "bluefish", "emacs", "gvim", "code",
+             "kioclient", "kioclient5", "kde-open6", "kioclient6", "gnome-www-browser", "mozilla", "opera",
+             "vivaldi", "brave-browser", "kmail", "kontact", "sylpheed", "claws-mail", "konsole", "xterm")
 
 # What the stand-ins do: write one line to the session's launch log (the name it was started as and
 # its arguments, tab-separated) and end at once, as an opener does once it has handed the address on.
@@ -200,8 +218,16 @@ class DesktopSession:
             f.write(defaults)
         self.set_default_opener("test-browser.desktop")
         for var in ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                    "GNOME_DESKTOP_SESSION_ID", "DEFAULT_BROWSER"):
+                    "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "DEFAULT_BROWSER", "AT_SPI_BUS_ADDRESS",
+                    "QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS", "SESSION_MANAGER"):
             self.env.pop(var, None)
+        # No message bus either: on the machine's session bus a program would start whatever the machine
+        # has installed for a name it asks for (a keyring, the accessibility bus, a desktop's daemons),
+        # outside the test's reach, and a window of theirs could take the keyboard. An address nobody
+        # listens on makes every bus request fail at once, the same on every machine (and keeps a bus
+        # from being started for the display).
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + self.path("runtime", "no-session-bus")
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + self.path("runtime", "no-system-bus")
         # The system's data folder stays after the session's own (icons, fonts, mime types), but the
         # stand-in's entry comes first and is the default the mimeapps list names.
         self.env["XDG_DATA_DIRS"] = self.path("share") + ":/usr/local/share:/usr/share"
@@ -228,14 +254,15 @@ class DesktopSession:
 
     def wait_launched(self, predicate, what, timeout=15):
         """The first launch record (name, arguments) that predicate accepts, once one is made."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             for record in self.launched():
                 if predicate(*record):
                     return record
             time.sleep(0.1)
         raise DesktopError("no stand-in was started for %s within %.0fs; started: %s"
-                           % (what, timeout * SLOWDOWN, self.launched()))
+                           % (what, wait, self.launched()))
 
     # ---------------------------------------------------------------- session
     def __enter__(self):
@@ -250,33 +277,49 @@ class DesktopSession:
         return False
 
     def _start_x(self):
-        for attempt in range(20):
-            n = 50 + (os.getpid() + attempt * 7) % 400
-            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
-                continue
-            x = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (self.width, self.height),
-                                  "-nolisten", "tcp", "-noreset"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 10
-            while time.time() < deadline and x.poll() is None:
-                if os.path.exists("/tmp/.X11-unix/X%d" % n):
+        # The server picks a free display itself and names it once it listens (-displayfd): a number
+        # chosen here could be taken by another test's server between the look and the start, and
+        # this session's programs would then run on that other display and lose it when it ends.
+        read_end, write_end = os.pipe()
+        x = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                              "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + limit(10)
+        while time.time() < deadline and not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], 0.2)
+            if ready:
+                chunk = os.read(read_end, 16)
+                if not chunk:
                     break
-                time.sleep(0.05)
-            if x.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % n):
-                self.display = ":%d" % n
-                self.env["DISPLAY"] = self.display
-                self.procs.append(x)
-                break
+                number += chunk
+        os.close(read_end)
+        if x.poll() is None and number.strip().isdigit():
+            self.display = ":%d" % int(number)
+            self.env["DISPLAY"] = self.display
+            self.procs.append(x)
+        else:
             x.kill()
+            x.wait()
         if not self.display:
             print("SKIP: no X server could be started")
             sys.exit(SKIP)
-        time.sleep(0.2)
         if self.with_wm:
             wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.procs.append(wm)
-            time.sleep(0.5)
+            # A window manager that runs says so on the root window; a window mapped before that is
+            # left unmanaged (no frame, no focus from the manager). Without xprop to read it, a pause.
+            if shutil.which("xprop"):
+                self.wait_until(self._wm_running, "the window manager to start", timeout=20)
+            else:
+                time.sleep(0.5)
+
+    def _wm_running(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, text=True,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return "window id #" in out
 
     def close(self):
         """Ends the session; returns the sanitizer reports the programs wrote to their logs (printed too)."""
@@ -339,34 +382,44 @@ class DesktopSession:
         (used, reference). A program that sleeps uses a small share of the reference's; one that keeps
         working gets about as much as the reference, however busy the machine is, so the test compares
         the two instead of holding the program to a figure that a busy machine would break."""
+        return self._idle_share([proc], seconds)
+
+    def _idle_share(self, procs, seconds):
         ref = subprocess.Popen([sys.executable, "-c", "while True: pass"])
         try:
             time.sleep(0.2)
-            ref_before, before = self.cpu_seconds(ref), self.cpu_seconds(proc)
+            ref_before, before = self.cpu_seconds(ref), [self.cpu_seconds(p) for p in procs]
             time.sleep(seconds)
-            return self.cpu_seconds(proc) - before, self.cpu_seconds(ref) - ref_before
+            used = sum(self.cpu_seconds(p) - b for p, b in zip(procs, before))
+            return used, self.cpu_seconds(ref) - ref_before
         finally:
             ref.kill()
             ref.wait()
 
     def wait_idle(self, proc, timeout, share=0.1):
-        """Waits until the process spends a second using less than share of what the reference process
-        gets in it (see idle_share): its work is done. True when it did within the limit."""
-        deadline = time.time() + timeout * SLOWDOWN
+        """Waits until the process, and the session's X server that draws for it, spend two seconds in a
+        row using less than share of what the reference process gets in them (see idle_share): its work
+        is done. (On a busy machine a program that waits for the X server to draw uses nothing for a
+        while, with its work not done.) True when it did within the limit."""
+        wait = limit(timeout)
+        deadline = time.time() + wait
+        watched = [proc] + [p for p in self.procs[:1] if p.poll() is None and p is not proc]
+        quiet = 0
         while time.time() < deadline:
             if proc.poll() is not None:
                 return False
-            used, reference = self.idle_share(proc, 1.0)
-            if used < share * reference:
+            used, reference = self._idle_share(watched, 1.0)
+            quiet = quiet + 1 if used < share * reference else 0
+            if quiet >= 2:
                 return True
         return False
 
     def wait_exit(self, proc, timeout=20):
         try:
-            return proc.wait(timeout * SLOWDOWN)
+            return proc.wait(limit(timeout))
         except subprocess.TimeoutExpired:
             raise DesktopError("the program %s did not end within %.0fs; windows: %s\n%s" % (
-                os.path.basename(str(proc.args[0])), timeout * SLOWDOWN, self.all_titles(), self.log(proc)))
+                os.path.basename(str(proc.args[0])), limit(timeout), self.all_titles(), self.log(proc)))
 
     # ---------------------------------------------------------------- windows
     def xdotool(self, *args, check=True):
@@ -385,7 +438,8 @@ class DesktopSession:
 
     def wait_window(self, title_regex, timeout=30, proc=None):
         """The first visible window whose title matches, once it is mapped."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             if proc is not None and proc.poll() is not None:
                 raise DesktopError("the program ended (exit %s) before a window %r showed:\n%s"
@@ -394,21 +448,39 @@ class DesktopSession:
             if found:
                 return found[-1]
             time.sleep(0.1)
-        raise DesktopError("no window %r within %.0fs; windows: %s" % (title_regex, timeout * SLOWDOWN,
-                                                                        self.all_titles()))
+        raise DesktopError("no window %r within %.0fs; windows: %s%s" % (
+            title_regex, wait, self.all_titles(), self._state(proc)))
+
+    def _state(self, proc):
+        """What a program that never showed what a test waited for was doing: its state and what it
+        waits in (from /proc), and the end of its log."""
+        if proc is None:
+            return ""
+        try:
+            with open("/proc/%d/stat" % proc.pid) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open("/proc/%d/wchan" % proc.pid) as f:
+                state += ", waiting in " + (f.read().strip() or "nothing")
+        except OSError:
+            state = "unknown"
+        # Only printable text: a stray control byte in a program's log can cut the report short.
+        text = "".join(c if c.isprintable() or c in "\n\t" else "?" for c in self.log(proc))
+        return "\nthe program (state %s) wrote:\n%s" % (state, text)
 
     def wait_no_window(self, title_regex, timeout=15):
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             if not self.windows(title_regex):
                 return
             time.sleep(0.1)
-        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, timeout * SLOWDOWN,
+        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, wait,
                                                                                  self.all_titles()))
 
     def wait_title(self, win, predicate, what, timeout=15):
         """The window's title once predicate accepts it (what says what the test waits for)."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         title = self.window_name(win)
         while time.time() < deadline:
             title = self.window_name(win)
@@ -416,7 +488,7 @@ class DesktopSession:
                 return title
             time.sleep(0.1)
         raise DesktopError("the window's title never showed %s within %.0fs; last title: %r"
-                           % (what, timeout * SLOWDOWN, title))
+                           % (what, wait, title))
 
     def all_titles(self):
         out = self.xdotool("search", "--onlyvisible", "--name", ".", check=False)
@@ -431,19 +503,21 @@ class DesktopSession:
         return self.window_name(w) if w else ""
 
     def wait_active(self, title_regex, timeout=15):
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             if re.search(title_regex, self.active_title() or ""):
                 return self.active_window()
             time.sleep(0.1)
         raise DesktopError("window %r never became active within %.0fs; active: %r; windows: %s" % (
-            title_regex, timeout * SLOWDOWN, self.active_title(), self.all_titles()))
+            title_regex, wait, self.active_title(), self.all_titles()))
 
     def activate(self, win, timeout=5):
         """Makes win the active window and waits until the window manager says it is: a window that maps
         late (a notice on a loaded machine) can otherwise take the focus after this returns, and the next
         key would go to it. True when win became active."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while True:
             self.xdotool("windowactivate", "--sync", win, check=False)
             time.sleep(0.2)
@@ -452,6 +526,63 @@ class DesktopSession:
             if time.time() >= deadline:
                 return False
             time.sleep(0.3)
+
+    def focus(self, win, what=None, timeout=5):
+        """Makes win the active window (see activate) and gives up with what it waited for when the
+        window manager never makes it so: keys sent to a window that lacks the keyboard go to the
+        window behind it."""
+        if not self.activate(win, timeout=timeout):
+            raise DesktopError("%s never got the keyboard within %.0fs; active: %r; windows: %s" % (
+                what or "window %s (%r)" % (win, self.window_name(win)), limit(timeout),
+                self.active_title(), self.all_titles()))
+        return win
+
+    def wait_keyboard(self, title_regex, timeout=30, proc=None):
+        """The first visible window whose title matches, once it is shown and has the keyboard: the wait
+        before keys for a window that has just come (a dialog, a box, a find window). A window that comes
+        up without the keyboard is made active, as a user's click on it would."""
+        win = self.wait_window(title_regex, timeout=timeout, proc=proc)
+        try:
+            return self.wait_active(title_regex, timeout=min(timeout, 5))
+        except DesktopError:
+            shown = self.windows(title_regex)
+            return self.focus(shown[-1] if shown else win, "window %r" % title_regex)
+
+    def menus(self):
+        """The pop-up menus shown now (a menu bar's menu, a submenu, a context menu), as window ids: the
+        programs' top-level windows that are mapped past the window manager (override-redirect), as a
+        menu is, other than tool tips. (The menu type is not told by the window's type alone: a menu
+        shown again in a new native window is marked a normal window.)"""
+        need("xwininfo", "xprop")
+        out = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, text=True,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        found = []
+        for line in out.splitlines():
+            # 0x40001e "quorin": ("quorin" "quorin")  359x356+240+59  +240+59; a window manager's own
+            # windows and the programs' hidden helpers have no class or a 1x1 size.
+            m = re.match(r'\s*(0x[0-9a-f]+) .*\("[^"]+" "[^"]+"\)\s+(\d+)x(\d+)', line)
+            if not m or int(m.group(2)) < 8 or int(m.group(3)) < 8:
+                continue
+            info = subprocess.run(["xwininfo", "-id", m.group(1)], env=self.env, text=True,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            if "IsViewable" not in info or not re.search(r"Override Redirect State:\s*yes", info):
+                continue
+            kind = subprocess.run(["xprop", "-id", m.group(1), "_NET_WM_WINDOW_TYPE"], env=self.env, text=True,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            if "TOOLTIP" not in kind and "NOTIFICATION" not in kind:
+                found.append(int(m.group(1), 16))
+        return found
+
+    def wait_menu(self, what="a menu to open", count=1, timeout=15):
+        """Waits until count menus are open at once (2: a menu and its submenu), so that the keys that
+        follow go to the menu rather than to the window under it. The menus' ids."""
+        return self.wait_until(lambda: (lambda shown: shown if len(shown) >= count else None)(self.menus()),
+                               what, timeout=timeout, interval=0.1)
+
+    def open_menu(self, keys, what, count=1, timeout=15):
+        """Presses keys (a menu's Alt key, a key that opens a submenu) and waits for the menu they open."""
+        self.key(*keys if isinstance(keys, (tuple, list)) else (keys,), delay=0)
+        return self.wait_menu(what, count=count, timeout=timeout)
 
     def stacking(self):
         """The managed windows from the bottom of the stack to its top, as the window manager keeps them."""
@@ -467,7 +598,8 @@ class DesktopSession:
     def dismiss_startup_windows(self, timeout=10):
         """Closes the start-up tip window (the first window a fresh home shows) with its OK button (the
         default button: Enter), if it comes; True when one was closed."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while time.time() < deadline:
             tips = self.windows(r"^Tip")
             if tips:
@@ -629,7 +761,8 @@ class DesktopSession:
         """Waits until two pictures of the window taken interval seconds apart show no change but a
         blinking caret's (see changed_runs): what it shows is painted and the program's work on it done.
         The last picture."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         before = self.pixels(win)
         while True:
             time.sleep(interval)
@@ -637,26 +770,44 @@ class DesktopSession:
             if (after.width, after.height) == (before.width, before.height) and not self.changed_runs(before, after):
                 return after
             if time.time() >= deadline:
-                raise DesktopError("waited %.0fs for %s; it still changes" % (timeout * SLOWDOWN, what))
+                raise DesktopError("waited %.0fs for %s; it still changes" % (wait, what))
             before = after
 
     def wait_until(self, predicate, what, timeout=15, interval=0.1):
         """Polls predicate until it returns something true, and returns that; what says what the test waits
         for when it gives up."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         while True:
             got = predicate()
             if got:
                 return got
             if time.time() >= deadline:
-                raise DesktopError("waited %.0fs for %s; it never came" % (timeout * SLOWDOWN, what))
+                raise DesktopError("waited %.0fs for %s; it never came; windows: %s"
+                                   % (wait, what, self.all_titles()))
             time.sleep(interval)
+
+    def wait_answering_tips(self, predicate, what, timeout=20):
+        """Waits for predicate as wait_until does, and meanwhile closes every tip window that comes (the
+        note a first use of a feature shows) with Enter, each once it has the keyboard: an Enter sent
+        before would go to the window behind it."""
+        def answered():
+            got = predicate()
+            if got:
+                return got
+            for tip in self.windows(r"^Tip$"):
+                if self.activate(tip):
+                    self.key("Return", delay=0.3)
+            return None
+
+        return self.wait_until(answered, what, timeout=timeout, interval=0.2)
 
     def wait_steady(self, read, what, timeout=15, interval=0.5, same=lambda a, b: a == b):
         """Reads read() until two reads interval seconds apart agree (a window placed, a picture painted, a
         value no longer changing), and returns that value; what says what the test waits for; same says
         when two reads agree (a picture with a blinking caret in it agrees with itself less strictly)."""
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         before = read()
         while True:
             time.sleep(interval)
@@ -665,7 +816,7 @@ class DesktopSession:
                 return after
             if time.time() >= deadline:
                 raise DesktopError("waited %.0fs for %s to settle; it still changes (last %r)"
-                                   % (timeout * SLOWDOWN, what, after if not isinstance(after, bytes) else len(after)))
+                                   % (wait, what, after if not isinstance(after, bytes) else len(after)))
             before = after
 
     def wait_changed(self, before, what, win=None, timeout=15):
@@ -790,7 +941,8 @@ class DesktopSession:
             return ""
 
     def wait_file(self, path, predicate=lambda data: True, timeout=15):
-        deadline = time.time() + timeout * SLOWDOWN
+        wait = limit(timeout)
+        deadline = time.time() + wait
         last = None
         while time.time() < deadline:
             try:
@@ -802,7 +954,7 @@ class DesktopSession:
                 pass
             time.sleep(0.1)
         raise DesktopError("file %s never became as expected within %.0fs; last read: %r"
-                           % (path, timeout * SLOWDOWN, last[:300] if last else last))
+                           % (path, wait, last[:300] if last else last))
 
     def write_file(self, name, data):
         """A file in the session's home (text is written as UTF-8); its full path."""

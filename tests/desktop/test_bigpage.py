@@ -27,7 +27,7 @@ def type_at_end_and_save(s, proc, title, path, tip=False):
     if tip:
         # The tip of the day of a first start comes over the window.
         assert s.dismiss_startup_windows(timeout=20), "no tip window came"
-    s.activate(win)
+    s.focus(win)
     # A click in the text gives the editor the focus.
     _, _, width, height = s.geometry(win)
     s.click(width // 2, height // 2, win=win)

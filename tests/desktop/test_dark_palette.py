@@ -117,10 +117,10 @@ def test_mirex2_dark():
         p = s.start_mirex2(page)
         win = s.wait_window(r"^Mirex .*plain\.html", timeout=60, proc=p)
         s.dismiss_startup_windows()
-        s.activate(win)
+        s.focus(win, "mirex2's main window")
         check_editor(s, win, "mirex2's editor")
         s.key("F4", delay=1.0)  # the code page dialog
-        dialog = s.wait_window(r"^Kodowanie$", timeout=20, proc=p)
+        dialog = s.wait_keyboard(r"^Kodowanie$", timeout=20, proc=p)
         s.screenshot(os.path.join(s.root, "mirex2-dark.png"))
         check_dialog(s, dialog, "mirex2's code page dialog")
         s.key("Escape", delay=0.5)
@@ -155,7 +155,7 @@ def test_quorin_dark():
         print("quorin's status notice: background %s, text %s, contrast %.1f:1" % (paper, ink, contrast(paper, ink)))
         assert contrast(paper, ink) >= 4.5, "quorin's status notice %s on %s" % (ink, paper)
         s.key("ctrl+g", delay=1.0)  # the Go to Line form
-        dialog = s.wait_window(r"Go to|Line", timeout=20, proc=p)
+        dialog = s.wait_keyboard(r"Go to|Line", timeout=20, proc=p)
         check_dialog(s, dialog, "quorin's Go to Line form")
         s.key("Escape", delay=0.5)
 

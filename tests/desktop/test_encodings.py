@@ -6,10 +6,9 @@ bytes of a damaged UTF-16 file."""
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, run  # noqa: E402
 from test_file_flows import start_with as start_quorin  # noqa: E402
 
 FIXTURES = os.path.join(os.environ.get("QUORIN_FIXTURES", ""), "encodings")
@@ -25,14 +24,10 @@ def fixture(s, name):
 
 
 def saved(s, path, timeout=20):
-    """The file's bytes once a save has rewritten it."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if os.stat(path).st_mtime > 946684800 + 1:
-            time.sleep(0.3)
-            return open(path, "rb").read()
-        time.sleep(0.1)
-    raise DesktopError("%s was not saved; windows: %s" % (path, s.all_titles()))
+    """The file's bytes once a save has rewritten it (its time moved on) and they no longer change."""
+    s.wait_until(lambda: os.stat(path).st_mtime > 946684800 + 1,
+                 path + " to be saved", timeout=timeout)
+    return s.wait_steady(lambda: open(path, "rb").read(), "the saved bytes of " + path)
 
 
 def start_mirex2(s, path, box=None):
@@ -42,7 +37,7 @@ def start_mirex2(s, path, box=None):
         s.wait_active(box)
         s.key("Return", delay=0.8)
     win = s.wait_window(MIREX, timeout=40, proc=p)
-    s.activate(win)
+    s.focus(win, "mirex2's main window")
     s.wait_active(MIREX)
     s.wait_still(win, "mirex2 to finish loading the document")  # the deferred loader's steps
     return p, win

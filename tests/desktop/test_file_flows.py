@@ -3,10 +3,9 @@ and File > Open with a name that does not exist yet asks to create it and opens 
 import glob
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import QUORIN_MAIN, SLOWDOWN, DesktopSession, DesktopError, run  # noqa: E402
+from desktop import QUORIN_MAIN, DesktopSession, DesktopError, run  # noqa: E402
 
 
 def start_with(s, *files):
@@ -15,7 +14,7 @@ def start_with(s, *files):
     s.dismiss_startup_windows()
     # The main window (the splash, also titled so, may have come first and gone).
     win = s.wait_window(r"^Tagsmith Lite", timeout=20, proc=p)
-    s.activate(win)
+    s.focus(win, "quorin's main window")
     s.wait_active(r"^Tagsmith")
     return p, win
 
@@ -32,10 +31,16 @@ def test_save_all_by_its_key_saves_plainly():
         s.key("ctrl+Tab")
         s.click(600, 400, win=win)
         s.type_text("A")
-        s.key("ctrl+shift+s", delay=1.0)
+        s.key("ctrl+shift+s")
+        typed = lambda d: d.replace(b"<p>page</p>\n", b"") in (b"A", b"B")
+
+        def both_saved():
+            return all(typed(open(name, "rb").read()) for name in (one, two))
+
+        # The saves, or the encoding dialog that would hold them up.
+        s.wait_until(lambda: s.windows(r"with Encoding") or both_saved(), "both pages to be saved")
         if s.windows(r"with Encoding"):
             raise DesktopError("Save All opened the encoding dialog: %s" % s.all_titles())
-        typed = lambda d: d.replace(b"<p>page</p>\n", b"") in (b"A", b"B")
         got = sorted(s.wait_file(name, typed).replace(b"<p>page</p>\n", b"") for name in (one, two))
         assert got == [b"A", b"B"], got
         assert p.poll() is None, s.log(p)
@@ -52,12 +57,7 @@ def test_open_a_new_name_offers_to_create_it():
         s.wait_window(r"Can't Open File", timeout=15)
         s.wait_active(r"Can't Open File")
         s.key("Return", delay=1.0)
-        made = glob.glob(target + "*")
-        deadline = time.time() + 10 * SLOWDOWN
-        while not made and time.time() < deadline:
-            time.sleep(0.2)
-            made = glob.glob(target + "*")
-        assert made, "no file was created; windows: %s" % s.all_titles()
+        s.wait_until(lambda: glob.glob(target + "*"), "the new file to be created", timeout=10)
         s.wait_window(r"fresh-page", timeout=15)
         assert p.poll() is None, s.log(p)
 

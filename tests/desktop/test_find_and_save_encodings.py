@@ -27,7 +27,7 @@ def open_page(s, path, title):
     p = s.start_quorin(path)
     win = s.wait_window(title, timeout=60, proc=p)
     assert s.dismiss_startup_windows(timeout=20), "no tip window came"
-    s.activate(win)
+    s.focus(win, "the main window")
     _, _, width, height = s.geometry(win)
     s.click(width // 2, height // 2, win=win)  # the focus into the editor
     return p, win
@@ -43,11 +43,11 @@ def test_find_next_steps_to_each_match():
         p, win = open_page(s, path, r"find\.html")
         s.key("ctrl+Home")
         s.key("ctrl+f")
-        s.wait_window(r"^Find Text", timeout=20, proc=p)
+        s.wait_keyboard(r"^Find Text", timeout=20, proc=p)
         s.type_text("needle")
         s.key("Return")
         s.wait_no_window(r"^Find Text", timeout=20)
-        s.activate(win)
+        s.focus(win, "the main window after the find")
         # Each match is selected in turn: the key typed replaces it.
         s.type_text("1")
         s.key("F3")
@@ -112,14 +112,12 @@ def test_escape_cancels_a_long_search():
         p, win = open_page(s, path, r"slowfind\.html")
         s.key("ctrl+Home")
         s.key("ctrl+f")
-        dialog = s.wait_window(r"^Find Text", timeout=20, proc=p)
         # Keys typed before the dialog has the keyboard would be lost (a slow machine shows it late).
-        s.wait_active(r"^Find Text")
-        # "Regular expressions" on, first. Its key shows the box pressed and ticks it a moment later (on a
-        # busy machine, seconds later): a second key on it would tick it off again, and Return before the
-        # tick would search for the text as it stands. So the test waits for the tick itself, with nothing
-        # else changing in the window meanwhile (the text is typed after it, the box to find it in given
-        # the keyboard back by its label's key).
+        dialog = s.wait_keyboard(r"^Find Text", timeout=20, proc=p)
+        # "Regular expressions" on, first, by its key alone (a second key on the box would tick it off
+        # again), and the tick seen before the search starts, with nothing else changing in the window
+        # meanwhile: the text is typed after it, the box to find it in given the keyboard back by its
+        # label's key.
         before = s.wait_still(dialog, "the find window shown")
         s.key("alt+x", delay=0)
         s.wait_until(lambda: newly_dark(before, s.pixels(dialog)), "the regular expressions box to be ticked")
@@ -127,11 +125,12 @@ def test_escape_cancels_a_long_search():
         s.type_text("(?=[^<]*[yz]{3})ab")
         s.key("Return")
         s.wait_no_window(r"^Find Text", timeout=20)
-        s.wait_window(r"^Tagsmith: Searching", timeout=60, proc=p)
+        # Escape stops the search from the notice as from the main window; it goes once either has the keyboard.
+        s.wait_keyboard(r"^Tagsmith: Searching", timeout=60, proc=p)
         s.key("Escape", delay=0)
         s.wait_no_window(r"^Tagsmith: Searching", timeout=20)
         # The window goes on: a key goes into the text, nothing selected by the cancelled search.
-        s.activate(win)
+        s.focus(win, "the main window after the cancelled search")
         s.key("ctrl+Home")
         s.type_text("Q")
         s.key("ctrl+s", delay=0.5)

@@ -26,7 +26,7 @@ def test_floating_inserter_comes_back_above():
         s.drag(ox + 7, oy + 147, 640, 500)
         bar = s.wait_window(BAR, timeout=10)
         assert s.is_above(bar, win), s.stacking()
-        s.activate(win)
+        s.focus(win)
         s.key("alt+F4", delay=1.0)
         if s.wait_exit(p, timeout=30) != 0:
             raise DesktopError("quorin did not end: %s" % s.log(p))

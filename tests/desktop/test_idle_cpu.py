@@ -39,7 +39,7 @@ def validated_session(s):
     p = s.start_quorin(page)
     win = s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
     s.dismiss_startup_windows()
-    s.activate(win)
+    s.focus(win)
     s.key("F6")
     # The validation's results: their list shows under the text.
     s.wait_idle(p, 60)

@@ -50,8 +50,7 @@ def test_menu_buttons_are_drawn_plain_after_their_menu_closes():
             "an inserter button is still drawn raised after its menu was closed by a click elsewhere"
         # The chosen item went into the untitled document: closing asks, and its changes go.
         s.key("alt+F4", delay=1.0)
-        box = s.wait_window(r"Save Changes\?", timeout=20, proc=p)
-        s.activate(box)
+        s.wait_keyboard(r"Save Changes\?", timeout=20, proc=p)
         s.key("alt+n", delay=0.6)  # Don't Save
         if s.wait_exit(p, timeout=30) != 0:
             raise DesktopError("quorin did not end: %s" % s.log(p))

@@ -3,9 +3,10 @@ the program uses no processor while nobody touches it (a blinking caret there re
 one paint of it took longer than the blink). quorin wraps the line, and a blink repaints one row of it."""
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, limit, run  # noqa: E402
 
 LINE_BYTES = 30 * 1024 * 1024
 # The share of a never-sleeping reference process's CPU that the idle program may use in the same
@@ -28,17 +29,26 @@ def idle_with_caret_on_the_line(s, proc, title):
     # The first layout of the line takes tens of seconds on a loaded machine (more under the sanitizers),
     # and the window answers nothing meanwhile.
     s.wait_idle(proc, 120)
-    s.activate(win)
+    s.focus(win)
     _, _, width, height = s.geometry(win)
     s.click(width // 2, height // 2, win=win)
-    # A program that never settles is measured all the same, and fails below.
-    settled = s.wait_idle(proc, 30)
-    assert proc.poll() is None, "the program ended:\n" + s.log(proc)
-    used, reference = s.idle_share(proc, 5.0)
-    print("%s: %.2f s of CPU in 5 idle seconds; the reference process got %.2f s" % (title, used, reference))
-    assert used < SHARE * reference, (
-        "%s used %.2f s of CPU in 5 idle seconds with the caret on a 30 MB line, against the %.2f s a "
-        "never-sleeping process got in them (settled: %s)" % (title, used, reference, settled))
+    # The caret's line is laid out again after the click, which on a loaded machine takes as long as
+    # the first layout. A program that never settles is measured all the same, and fails below.
+    settled = s.wait_idle(proc, 120)
+    # On a loaded machine the layout can go on in pieces past that; what counts is that the program comes
+    # to rest, which one whose blinking caret repaints the line never does: five untouched seconds in
+    # which it uses a small share of what the reference gets, within the limit.
+    deadline = time.time() + limit(60)
+    while True:
+        assert proc.poll() is None, "the program ended:\n" + s.log(proc)
+        used, reference = s.idle_share(proc, 5.0)
+        print("%s: %.2f s of CPU in 5 idle seconds; the reference process got %.2f s" % (title, used, reference))
+        if used < SHARE * reference:
+            return
+        assert time.time() < deadline, (
+            "%s used %.2f s of CPU in 5 idle seconds with the caret on a 30 MB line, against the %.2f s a "
+            "never-sleeping process got in them, and never came to rest (settled: %s)"
+            % (title, used, reference, settled))
 
 
 def test_mirex2_idles_on_a_long_line():

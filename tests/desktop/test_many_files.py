@@ -33,7 +33,7 @@ def _opens_in_steps(s, p, main, keys, answer):
     assert last not in first_title, "the window came only after every document was open: " + first_title
     # The window answers while the documents open: what the keys ask for shows before the last of the
     # files has opened.
-    s.activate(win)
+    s.focus(win)
     seen_last = False
     answered = False
     deadline = time.time() + 400
@@ -54,7 +54,7 @@ def _opens_in_steps(s, p, main, keys, answer):
         time.sleep(0.1)
     assert answered and not seen_last, "%s was answered only after the last document opened: %s" % (keys, title)
     if answer.startswith("^Go To"):
-        s.activate(s.windows(answer)[-1])
+        s.focus(s.windows(answer)[-1])
         s.key("Escape", delay=0.5)
         s.wait_no_window(answer)
     # The caption follows the documents as they open, up to the last one.

@@ -11,11 +11,10 @@ MAIN = r"^Tagsmith Lite"
 
 def chosen(s, menu_key, item_key, title):
     """The item under the menu's Alt key and the item's letter brings up the box of that title."""
-    s.key(menu_key, delay=0.6)
-    s.key(item_key, delay=1.0)
-    box = s.wait_window(title, timeout=15)
-    s.activate(box)
-    s.key("Return", delay=0.6)
+    s.open_menu(menu_key, "the menu under %s to open" % menu_key)
+    s.key(item_key, delay=0)
+    s.wait_keyboard(title, timeout=15)
+    s.key("Return", delay=0)
     s.wait_no_window(title, timeout=10)
     s.wait_active(MAIN)
 
@@ -27,7 +26,7 @@ def test_tools_and_help_items_in_their_menus():
         s.wait_window(r"^Tagsmith", timeout=40, proc=p)
         s.dismiss_startup_windows()
         win = s.wait_window(MAIN, timeout=20, proc=p)
-        s.activate(win)
+        s.focus(win, "quorin's main window")
         s.wait_active(MAIN)
         s.wait_still(win, "quorin to settle after its start")
         chosen(s, "alt+o", "e", r"TextWright/TextWright Studio Not Found")

@@ -21,7 +21,7 @@ def start_with(s, name, text):
         f.write(text)
     p = s.start_mirex2(path)
     win = s.wait_window(MAIN, timeout=40, proc=p)
-    s.activate(win)
+    s.focus(win, "mirex2's main window")
     s.wait_active(MAIN)
     s.wait_still(win, "mirex2 to finish loading the document")  # the deferred loader's steps
     return p, win, path
@@ -84,7 +84,7 @@ def test_pairs_close_and_reopen_asks():
         # Edits, then Ctrl+Shift+O: the question comes; "Nie" (the default) keeps them.
         s.type_text("XYZ")
         s.key("ctrl+shift+o", delay=0.8)
-        s.wait_window(r"^Otwórz ponownie$", timeout=10)
+        s.wait_keyboard(r"^Otwórz ponownie$", timeout=10)
         s.key("Return", delay=0.8)
         s.wait_no_window(r"^Otwórz ponownie$")
         s.wait_active(MAIN)
@@ -100,7 +100,7 @@ def test_find_window_enter_and_escape():
         s.click(400, 300, win=win)
         s.key("ctrl+Home")
         s.key("ctrl+f", delay=0.8)
-        find = s.wait_window(r"^Znajdź$", timeout=10)
+        find = s.wait_keyboard(r"^Znajdź$", timeout=10)
         fx, fy, fw, fh = s.geometry(find)
         mx, my, mw, mh = s.geometry(win)
         cx, cy = fx + fw // 2, fy + fh // 2
@@ -125,7 +125,7 @@ def test_replace_all_by_its_alt_key():
         p, win, path = start_with(s, "r.html", "kot i kot")
         s.click(400, 300, win=win)
         s.key("ctrl+shift+r", delay=0.8)
-        s.wait_window(r"^Znajdź i zastąp$", timeout=10)
+        s.wait_keyboard(r"^Znajdź i zastąp$", timeout=10)
         s.key("ctrl+a")
         s.type_text("kot")
         s.key("alt+n")

@@ -109,7 +109,7 @@ def start_with_documents(s, count, width=900):
     paths = [s.write_file("dokument_%d.html" % i, "") for i in range(count)]
     p = s.start_mirex2(*paths)
     win = s.wait_window(MAIN + r".*dokument_%d\.html" % (count - 1), timeout=40, proc=p)
-    s.activate(win)
+    s.focus(win)
     s.wait_active(MAIN)
     # The deferred loader's steps and the first paint of every tab row end before any picture.
     s.wait_still(win, "mirex2 to finish loading and painting its tabs")
@@ -174,10 +174,9 @@ def test_single_line_tabs_take_effect_when_the_options_close():
         p, win, paths = start_with_documents(s, 11)
         x, y, w, h, shot, rows_top = window_and_editor(s, win, "rows.png")
         # Opcje > Ustawienia programu... from the keyboard.
-        s.key("alt+o", delay=0.5)
-        s.key("Down", "Down", "Return", delay=0.8)
-        s.wait_window(r"^Ustawienia programu$", timeout=15)
-        s.wait_active(r"^Ustawienia programu$")
+        s.open_menu("alt+o", "the Opcje menu to open")
+        s.key("Down", "Down", "Return", delay=0)
+        s.wait_keyboard(r"^Ustawienia programu$", timeout=15)
         # From the page tabs: the fourteenth switch of "Ogólne" is " Zakładki zawsze w pojedynczej linii".
         s.key(*(["Tab"] * 14), delay=0.3)
         s.key("space", delay=0.3)

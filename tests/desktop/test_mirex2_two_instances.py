@@ -25,7 +25,7 @@ def start(s, runtime):
         if time.time() >= deadline:
             raise DesktopError("no mirex2 window for process %d" % p.pid)
         time.sleep(0.3)
-    s.activate(win)
+    s.focus(win, "the instance's window")
     s.wait_still(win, "mirex2's first screen")
     return p, win
 
@@ -34,11 +34,12 @@ def toggle_edit_toolbar(s, win):
     # Opcje > Paski narzędziowe > Edycja: the menu opens on its first item, the submenu is the fourth
     # (the separators are passed over), its first item is the Edit bar.
     assert s.activate(win), "the instance's window could not be made active: " + s.active_title()
-    s.key("alt+o", delay=0.8)
-    for _ in range(3):
-        s.key("Down", delay=0.3)
-    s.key("Right", delay=0.8)
-    s.key("Return", delay=0.8)
+    # Each key once the menu it is for is open: a Down or Return that came before would go to the editor.
+    s.open_menu("alt+o", "the Opcje menu to open")
+    s.key("Down", "Down", "Down", delay=0)
+    s.open_menu("Right", "the Paski narzędziowe submenu to open", count=2)
+    s.key("Return", delay=0)
+    s.wait_until(lambda: not s.menus(), "the menus to close on the chosen item")
 
 
 def exit_instance(s, p, win):

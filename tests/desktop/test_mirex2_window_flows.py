@@ -41,7 +41,7 @@ def ini_value(s, section, key):
 def started(s, *args):
     p = s.start_mirex2(*args)
     win = s.wait_window(MAIN, timeout=40, proc=p)
-    s.activate(win)
+    s.focus(win, "mirex2's main window")
     s.wait_active(MAIN)
     s.wait_still(win, "mirex2 to finish loading")  # the deferred loader's steps
     return p, win
@@ -177,8 +177,8 @@ def test_palette_and_entities_open_beside_the_editor():
     with DesktopSession() as s:
         # Opened from the menu: XHTML > "Paleta kolorów..." (the last but one entry).
         p, win = started(s)
-        s.key("alt+x", delay=0.6)
-        s.key("Up", "Up", "Return", delay=1.0)
+        s.open_menu("alt+x", "the XHTML menu to open")
+        s.key("Up", "Up", "Return", delay=0)
         assert_beside_the_editor(s, win, r"^Paleta kolorów$")
         close_main(s, p)
 

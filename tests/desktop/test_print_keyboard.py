@@ -24,8 +24,7 @@ def test_ctrl_p_in_message_window_prints_the_document():
         w, h = s.geometry(win)[2:4]
         s.click(w // 2, h - 60, win=win)
         s.key("ctrl+p", delay=1.0)
-        dialog = s.wait_window(r"^Print$", timeout=20, proc=p)
-        s.activate(dialog)
+        s.wait_keyboard(r"^Print$", timeout=20, proc=p)
         s.key("Return", delay=1.0)
         pdf = os.path.join(os.path.dirname(page), "printed.pdf")
         s.wait_file(pdf, lambda data: data.startswith(b"%PDF") and data.rstrip().endswith(b"%%EOF"), timeout=30)

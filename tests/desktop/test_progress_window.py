@@ -2,28 +2,21 @@
 user left it (moved by the user, it comes back there, not a title bar's height up and to the left)."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, run  # noqa: E402
 
 PROGRESS = r"^Tagsmith: Open Progress"
 
 
 def open_from_the_web(s, p, address):
     s.key("ctrl+shift+o", delay=1.0)
-    dialog = s.wait_window(r"^Open From the Web", timeout=20, proc=p)
-    s.activate(dialog)
+    s.wait_keyboard(r"^Open From the Web", timeout=20, proc=p)
     s.key("ctrl+a")
     s.type_text(address)
     s.key("Return")
     # The first open shows a tip (about stored passwords) before the transfer starts.
-    deadline = time.time() + 30 * SLOWDOWN
-    while time.time() < deadline and not s.windows(PROGRESS):
-        for tip in s.windows(r"^Tip$"):
-            s.activate(tip)
-            s.key("Return", delay=0.5)
-        time.sleep(0.2)
+    s.wait_answering_tips(lambda: s.windows(PROGRESS), "the progress window", timeout=30)
     win = s.wait_window(PROGRESS, timeout=5, proc=p)
     # Where the window stays once the program and the window manager have placed it.
     s.wait_steady(lambda: s.geometry(win), "the progress window's place")
@@ -35,11 +28,11 @@ def close_progress(s, win):
     for attempt in range(6):
         if not s.windows(PROGRESS):
             return
-        s.activate(win)
-        s.key("Escape", delay=1.0)
+        if s.activate(win):
+            s.key("Escape", delay=1.0)
         for box in s.windows(r"^Tagsmith: Open From The Web Failed"):
-            s.activate(box)
-            s.key("Return", delay=0.5)
+            if s.activate(box):
+                s.key("Return", delay=0.5)
     s.wait_no_window(PROGRESS, timeout=10)
 
 
@@ -63,7 +56,7 @@ def test_progress_window_opens_where_it_was_left():
         close_progress(s, win)
 
         for attempt in range(2):
-            s.activate(s.windows(r"one\.html")[-1])
+            s.focus(s.wait_window(r"one\.html", proc=p), "the main window")
             win = open_from_the_web(s, p, base + "/b%d.html" % attempt)
             again = s.geometry(win)[:2]
             assert abs(again[0] - moved[0]) <= 2 and abs(again[1] - moved[1]) <= 2, \

@@ -26,7 +26,7 @@ def test_quorin_saves_a_big_page():
         win = s.wait_window(r"^Tagsmith.*big\.html", timeout=60, proc=p)
         s.wait_still(win, "quorin to finish showing the page")
         s.dismiss_startup_windows()
-        s.activate(win)
+        s.focus(win)
         x, y, w, h = s.geometry(win)
         s.click(w // 2, h // 2, win=win)  # the focus into the editor
         s.key("ctrl+Home")
@@ -35,7 +35,8 @@ def test_quorin_saves_a_big_page():
         try:
             data = s.wait_file(path, lambda d: d.startswith(b"Q"), timeout=20)
         except Exception:
-            s.screenshot("/tmp/h44b-quorin-save.png")
+            if os.environ.get("DESKTOP_SHOTS"):
+                s.screenshot(os.path.join(os.environ["DESKTOP_SHOTS"], "quorin-big-save.png"))
             raise
         assert data == b"Q" + old, "saved %d bytes, expected %d" % (len(data), len(old) + 1)
         assert p.poll() is None
@@ -50,7 +51,7 @@ def test_mirex2_saves_a_big_page():
         p = s.start_mirex2(path)
         win = s.wait_window(r"big\.html", timeout=60, proc=p)
         s.wait_still(win, "mirex2 to finish loading the page")  # the deferred loader's steps
-        s.activate(win)
+        s.focus(win)
         s.key("ctrl+Home")
         s.type_text("Q")
         s.key("ctrl+s")

@@ -27,7 +27,7 @@ def test_size_limit_refuses_the_save():
         # A little more than the file: the saved text passes the limit, the program's own small files do not.
         p = s.start(["prlimit", "--fsize=%d" % (len(OLD) + 8), program("mirex2"), page])
         win = s.wait_window(r"mirex2|Mirex", timeout=40, proc=p)
-        s.activate(win)
+        s.focus(win, "mirex2's main window")
         s.wait_still(win, "mirex2 to finish loading the page")  # the deferred loader's steps
         s.type_text("more text than fits")
         s.key("ctrl+s")
@@ -43,13 +43,13 @@ def test_changed_file_is_asked_about_before_saving():
         _write(page, b"<p>old</p>\n")
         p = s.start_mirex2(page)
         win = s.wait_window(r"mirex2|Mirex", timeout=40, proc=p)
-        s.activate(win)
+        s.focus(win, "mirex2's main window")
         s.wait_still(win, "mirex2 to finish loading the page")  # the deferred loader's steps
         s.type_text("mine")
         # Another program writes the file while mirex2 stays in front.
         _write(page, b"<p>theirs</p>\n")
         s.key("ctrl+s")
-        s.wait_window(r"^Zmieniony plik", timeout=20, proc=p)
+        s.wait_keyboard(r"^Zmieniony plik", timeout=20, proc=p)
         s.key("Return")  # Yes: read the new version
         s.wait_no_window(r"^Zmieniony plik", timeout=10)
         # The new version read in and shown: a save that went on anyway would have written by then.

@@ -20,6 +20,18 @@ def start_quorin(s, *files):
     return p, win
 
 
+def choose_with_shift(s, letter, dialog):
+    """File menu's item under letter chosen with Shift held, once the menu is open (a letter that came
+    before would go into the text); Shift goes up once the dialog it asks for has the keyboard."""
+    s.open_menu("alt+f", "the File menu to open")
+    s.xdotool("keydown", "shift")
+    try:
+        s.xdotool("key", letter)
+        s.wait_active(dialog, timeout=15)
+    finally:
+        s.xdotool("keyup", "shift")
+
+
 def test_save_all_writes_an_untouched_new_document():
     with DesktopSession() as s:
         page = s.write_file("a.html", "<p>a</p>\n")
@@ -33,10 +45,9 @@ def test_save_all_writes_an_untouched_new_document():
         s.type_text(target)
         s.key("Return", delay=1.0)
         s.wait_file(page, lambda d: d == b"<p>a</p>\nB")
-        deadline = time.time() + 15
-        while not os.path.exists(target) and time.time() < deadline:
-            time.sleep(0.2)
-        if not os.path.exists(target):
+        try:
+            s.wait_until(lambda: os.path.exists(target), "the new document's file", timeout=15)
+        except DesktopError:
             raise DesktopError("Save All named the new document new.html but wrote no file; windows: %s"
                                % s.all_titles())
         s.wait_window(r"new\.html", timeout=15)
@@ -51,14 +62,8 @@ def test_save_copy_with_encoding_declares_the_copy_encoding():
     with DesktopSession() as s:
         page = s.write_file("p.html", PAGE_1250)
         p, win = start_quorin(s, page)
-        s.key("alt+f", delay=0.6)
         # Shift held over "Save Copy/Backup..." asks for the encoding too.
-        s.xdotool("keydown", "shift")
-        time.sleep(0.3)
-        s.xdotool("key", "y")
-        time.sleep(0.3)
-        s.xdotool("keyup", "shift")
-        s.wait_active(r"^Save Copy/Backup with Encoding$", timeout=15)
+        choose_with_shift(s, "y", r"^Save Copy/Backup with Encoding$")
         copy = s.path("home", "copy.html")
         s.key("alt+f")
         s.key("ctrl+a")
@@ -73,11 +78,10 @@ def test_save_copy_with_encoding_declares_the_copy_encoding():
         s.wait_active(MAIN)
         # The document itself still says and is Windows-1250: saved again, it writes the same bytes.
         before = os.stat(page).st_mtime_ns
+        # A moment for the file system's clock to move on, so that the save shows in the file's time.
         time.sleep(0.05)
-        s.key("ctrl+s", delay=1.0)
-        deadline = time.time() + 15
-        while os.stat(page).st_mtime_ns == before and time.time() < deadline:
-            time.sleep(0.2)
+        s.key("ctrl+s")
+        s.wait_until(lambda: os.stat(page).st_mtime_ns != before, "the document to be saved again")
         with open(page, "rb") as f:
             assert f.read() == PAGE_1250
         assert p.poll() is None, s.log(p)
@@ -88,13 +92,7 @@ PAGE_UTF8 = '<html><head><meta charset="utf-8"><title>t</title></head>\r\n<body>
 
 def save_with_encoding(s, encoding):
     """File > Save with Shift held asks for the encoding; the file's own name is kept."""
-    s.key("alt+f", delay=0.6)
-    s.xdotool("keydown", "shift")
-    time.sleep(0.3)
-    s.xdotool("key", "s")
-    time.sleep(0.3)
-    s.xdotool("keyup", "shift")
-    s.wait_active(r"^Save File with Encoding$", timeout=15)
+    choose_with_shift(s, "s", r"^Save File with Encoding$")
     s.key("alt+e")
     s.type_text(encoding, delay=0.6)
     s.key("Return", delay=0.6)

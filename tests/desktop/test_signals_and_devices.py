@@ -6,7 +6,6 @@ import re
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
@@ -67,9 +66,8 @@ def test_quorin_sigterm_asks_and_saves():
         assert p.poll() is None, "quorin ended on SIGHUP:\n" + s.log(p)
         assert not s.windows(r"Save Changes\?"), "SIGHUP asked to save: %s" % s.all_titles()
         p.send_signal(signal.SIGTERM)
-        box = s.wait_window(r"Save Changes\?", timeout=20, proc=p)
+        s.wait_keyboard(r"Save Changes\?", timeout=20, proc=p)
         assert p.poll() is None
-        s.activate(box)
         s.key("alt+s", delay=0.6)  # Save, then close
         s.wait_exit(p, timeout=30)
         assert _read(page).startswith(b"new <p>old</p>"), _read(page)
@@ -81,12 +79,11 @@ def test_mirex2_sigterm_asks_and_keeps_when_cancelled_then_saves():
         _write(page, b"<p>stare</p>\n")
         p = s.start_mirex2(page)
         win = s.wait_window(MIREX_MAIN, timeout=40, proc=p)
-        s.activate(win)
+        s.focus(win, "mirex2's main window")
         s.wait_still(win, "mirex2 to finish loading the document")  # the deferred loader's steps
         s.type_text("nowe ")
         p.send_signal(signal.SIGINT)
-        box = s.wait_window(r"^Zamykanie pliku$", timeout=20, proc=p)
-        s.activate(box)
+        s.wait_keyboard(r"^Zamykanie pliku$", timeout=20, proc=p)
         s.key("Escape", delay=0.6)  # Cancel: the program stays with the edit
         s.wait_no_window(r"^Zamykanie pliku$")
         # The window settled after the cancelled close: an ending would have come by then.
@@ -94,8 +91,7 @@ def test_mirex2_sigterm_asks_and_keeps_when_cancelled_then_saves():
         assert p.poll() is None, "mirex2 ended although the close was cancelled:\n" + s.log(p)
         assert _read(page) == b"<p>stare</p>\n"
         p.send_signal(signal.SIGTERM)
-        box = s.wait_window(r"^Zamykanie pliku$", timeout=20, proc=p)
-        s.activate(box)
+        s.wait_keyboard(r"^Zamykanie pliku$", timeout=20, proc=p)
         s.key("shift+Tab", "space", delay=0.6)  # from the default No to Yes: save
         s.wait_exit(p, timeout=30)
         assert _read(page) == b"nowe <p>stare</p>\n", _read(page)
@@ -110,20 +106,25 @@ def test_quorin_refuses_devices_and_pipes():
         page = s.path("home", "page.html")
         _write(page, b"<p>fine</p>\n")
         p = s.start_quorin(zero, pipe, page)
-        seen = 0
-        deadline = time.time() + 60 * SLOWDOWN
-        while seen < 2 and time.time() < deadline:
+        # A refusal counts once its box has taken the Enter and gone: a box that missed the key (it did
+        # not have the keyboard yet) is answered again, not counted twice.
+        answered = []
+
+        def answer_refusals():
             for w in s.windows(r"Error Opening File"):
-                s.activate(w)
-                s.key("Return", delay=0.6)
-                seen += 1
-            time.sleep(0.3)
-        assert seen == 2, "expected two refusals: " + repr(s.all_titles())
+                if s.activate(w):
+                    s.key("Return", delay=0.6)
+                    s.wait_until(lambda: w not in s.windows(r"Error Opening File"), "the refusal box to close")
+                    answered.append(w)
+            return len(answered) >= 2
+
+        s.wait_until(answer_refusals, "two refusal boxes, each answered", timeout=60, interval=0.3)
+        assert len(answered) == 2, "expected two refusals: %s; windows: %s" % (answered, s.all_titles())
         s.wait_window(r"page\.html", timeout=30, proc=p)
         assert _rss_kb(p) < 400 * 1024, "memory grew: %d kB" % _rss_kb(p)
         assert p.poll() is None, s.log(p)
         log = open(p.log_path, errors="replace").read()
-        assert log.count("a folder, a device or a pipe, not a file") >= 2 or seen == 2
+        assert log.count("a folder, a device or a pipe, not a file") >= 2 or len(answered) == 2
 
 
 if __name__ == "__main__":

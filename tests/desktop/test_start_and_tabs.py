@@ -48,7 +48,7 @@ def test_run_another_instance_answered_no_late():
         assert new, "the second start never connected to the running instance"
         s.wait_until(lambda: not (sockets(first) & new), "the running instance to drop the idle connection",
                      timeout=40)
-        s.activate(box)
+        s.focus(box, "the Run Another Instance question")
         s.key("alt+n", delay=0.5)
         code = s.wait_exit(second, timeout=30)
         assert code == 7, "exit %s:\n%s" % (code, s.log(second))

@@ -13,8 +13,11 @@ def tab_strip(s, win):
     changes when the next-document command moves the current tab from the last tab to the first (the look
     of those two tabs; the rest of the window stays as it is). Leaves the first tab current."""
     before, wx, wy = s.window_pixels(win)
-    s.key("ctrl+Tab", delay=0.8)
-    after, _, _ = s.window_pixels(win)
+    title = s.window_name(win)
+    s.key("ctrl+Tab", delay=0)
+    # The caption follows the current document; the tabs are drawn anew once the window is still.
+    s.wait_title(win, lambda t: t != title, "the caption to follow the next document")
+    after = s.wait_still(win, "the tabs to be drawn for the next document")
     # The tabs start at the window's left edge; tool-bar buttons that follow the current document (first,
     # previous, next, last) change their look too, but stand further right.
     rows = {y: r for y, r in s.changed_runs(before, after).items() if len(r) == 2 and r[0][0] < 10}
@@ -53,9 +56,10 @@ def three_pages_dragged(s):
 def walk_order(s, first_title, count):
     """The titles met by the next-document command from the current document on."""
     seen = [first_title]
+    win = s.active_window()
     for _ in range(count - 1):
-        s.key("ctrl+Tab", delay=0.6)
-        seen.append(s.active_title())
+        s.key("ctrl+Tab", delay=0)
+        seen.append(s.wait_title(win, lambda t, before=seen[-1]: t != before, "the caption to follow the next document"))
     return seen
 
 
@@ -84,7 +88,7 @@ def test_reopened_in_the_dragged_order():
         s.wait_window(QUORIN_MAIN, timeout=40, proc=q)
         s.dismiss_startup_windows(timeout=5)
         win = s.wait_window(r"(one|two|three)\.html", timeout=30, proc=q)
-        s.activate(win)
+        s.focus(win)
         s.key("ctrl+Home", delay=0.3)  # no tab change: the editor takes it
         names = [t.rsplit("/", 1)[-1] for t in walk_order(s, s.active_title(), 4)]
         # Whichever is current, the walk goes one -> three -> two -> one.

@@ -38,11 +38,10 @@ def test_tidy_check_can_be_cancelled():
         p = s.start_mirex2(page, extra_env={"PATH": tools + os.pathsep + s.env.get("PATH", "")})
         win = s.wait_window(r"page\.html", timeout=60, proc=p)
         s.wait_still(win, "mirex2 to finish loading the page")
-        s.activate(win)
+        s.focus(win, "mirex2's main window")
         s.key("ctrl+shift+v")
         s.wait_file(started, timeout=10)
-        notice = s.wait_window(r"^Uruchomiony program", timeout=10, proc=p)
-        s.activate(notice)
+        s.wait_keyboard(r"^Uruchomiony program", timeout=10, proc=p)
         s.key("Escape", delay=0)
         s.wait_no_window(r"^Uruchomiony program", timeout=3)
         pids = []

@@ -3,7 +3,6 @@ Updates" asks the update server, as a check from the toolbar (not from the Help 
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
@@ -45,17 +44,14 @@ def test_help_button_drop_down_checks_for_updates():
         s.wait_still(win, "quorin to settle after its start")
         asked.clear()  # a start-up check may have come first
         x, y = help_button_arrow(s, win)
-        screen = s.pixels()
         s.click(x, y)
-        s.wait_changed(screen, "the help button's menu to open")
-        s.key("u", delay=1.0)  # "Check for &Updates"
-        deadline = time.time() + 20
-        while not any("updatechecklite" in a for a in asked) and time.time() < deadline:
-            tip = s.windows(r"^Tip$")  # the first check's note about the connection
-            if tip:
-                s.activate(tip[-1])
-                s.key("Return", delay=0.5)
-            time.sleep(0.2)
+        s.wait_menu("the help button's menu to open")
+        s.key("u", delay=0)  # "Check for &Updates"
+        try:
+            # The first check's tip about the connection comes before the request.
+            s.wait_answering_tips(lambda: any("updatechecklite" in a for a in asked), "an update check at the server")
+        except DesktopError:
+            pass  # said below, with what the server was asked
         checks = [a for a in asked if "updatechecklite" in a]
         if not checks:
             raise DesktopError("no update check reached the server (asked %s); windows: %s" % (asked, s.all_titles()))

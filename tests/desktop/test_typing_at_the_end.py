@@ -17,7 +17,7 @@ def long_page():
 
 
 def type_save_and_read(s, win, path, page, modified):
-    s.activate(win)
+    s.focus(win)
     s.key("ctrl+End", delay=0.5)
     s.type_text(TYPED)
     s.wait_title(win, modified, "the modified mark after the typing", timeout=30)
@@ -46,7 +46,7 @@ def test_mirex2_types_at_the_end_and_saves():
         path = s.write_file("long.html", page)
         p = s.start_mirex2(path)
         win = s.wait_window(r"^Mirex .*long\.html", timeout=40, proc=p)
-        s.activate(win)
+        s.focus(win)
         s.wait_active(r"^Mirex ")
         type_save_and_read(s, win, path, page, lambda t: t.endswith(" *"))
         assert p.poll() is None, s.log(p)

@@ -3,7 +3,6 @@ said "Checking for updates..." is gone from above the status bar (it stayed, con
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, run  # noqa: E402
@@ -39,22 +38,16 @@ def test_checking_note_goes_when_the_check_is_complete():
         s.wait_still(win, "quorin to settle after its start")
         area = note_area(s, win)
         before = grab(s, area)
-        s.key("alt+h", delay=0.5)
-        s.key("u", delay=1.0)  # "Check for &Updates"
-        deadline = time.time() + 20
-        while not any("updatechecklite" in a for a in asked) and time.time() < deadline:
-            tip = s.windows(r"^Tip$")  # the first check's note about the connection
-            if tip:
-                s.activate(tip[-1])
-                s.key("Return", delay=0.5)
-            time.sleep(0.2)
-        if not any("updatechecklite" in a for a in asked):
-            raise DesktopError("no update check reached the server (asked %s)" % asked)
-        time.sleep(2.0)  # the reply read, "Update check complete." shown
-        s.activate(win)
-        time.sleep(0.5)
-        after = grab(s, area)
-        assert after == before, "a note still covers the status bar after the update check"
+        s.open_menu("alt+h", "the Help menu to open")
+        s.key("u", delay=0)  # "Check for &Updates"
+        # The first check's tip about the connection comes before the request.
+        s.wait_answering_tips(lambda: any("updatechecklite" in a for a in asked), "an update check at the server")
+        s.focus(win, "the main window after the check")
+        # Once the reply is read the note goes; one that stays is the fault.
+        try:
+            s.wait_until(lambda: grab(s, area) == before, "the checking note to go after the check")
+        except DesktopError:
+            raise AssertionError("a note still covers the status bar after the update check")
         assert p.poll() is None, s.log(p)
 
 

@@ -26,7 +26,8 @@ def test_notice_leaves_the_keyboard_in_the_text():
         title = s.active_title()
         assert "slow.html" in title and not title.startswith("Tagsmith: Validating"), \
             "the notice took the keyboard: active is %r" % title
-        # A Return goes to the text (refused while the check runs), not to the notice's Cancel.
+        # A Return goes to the text (refused while the check runs), not to the notice's Cancel. A Return
+        # that changes nothing shows nothing to wait on: the second's pause gives a cancel its time to show.
         s.key("Return", delay=1.0)
         assert s.windows(r"^Tagsmith: Validating"), "a Return cancelled the validation"
         s.key("Escape", delay=0)

@@ -2,10 +2,9 @@
 under the HTTP library's browser name (it cannot go out without one), and the page opens."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, run  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
 
@@ -23,7 +22,7 @@ def test_empty_agent_sends_the_programs_own():
         s.wait_window(r"^Tagsmith", timeout=40, proc=p)
         s.dismiss_startup_windows()
         win = s.wait_window(MAIN, timeout=20, proc=p)
-        s.activate(win)
+        s.focus(win, "quorin's main window")
         s.wait_active(MAIN)
         s.key("ctrl+shift+o", delay=0.8)
         s.wait_active(r"^Open From the Web$", timeout=15)
@@ -33,16 +32,8 @@ def test_empty_agent_sends_the_programs_own():
         s.key("alt+a")
         s.key("ctrl+a", "BackSpace")
         s.key("Return", delay=1.0)
-        deadline = time.time() + 20
-        while not agents and time.time() < deadline:
-            # A first request shows the tip about stored passwords first.
-            tip = s.windows(r"^Tip$")
-            if tip:
-                s.activate(tip[-1])
-                s.key("Return", delay=0.5)
-            time.sleep(0.2)
-        if not agents:
-            raise DesktopError("no request reached the server; windows: %s" % s.all_titles())
+        # A first request shows the tip about stored passwords first.
+        s.wait_answering_tips(lambda: agents, "a request at the server")
         assert agents[0] and agents[0].startswith("Tagsmith Lite 9.03 ("), agents
         assert p.poll() is None, s.log(p)
 
