@@ -75,8 +75,10 @@ using benchsupport::windowTitle;
 constexpr int kLimitMs = 300000;
 const char* const kNeedle = "quorinbenchneedle";
 // In the first lines, found backwards from the end; it shares no first letter with the other, so a
-// search bar that searches as it is typed meets neither on the way to the other.
-const char* const kFirstNeedle = "firstlinesneedle";
+// search bar that searches as it is typed meets neither on the way to the other. Like the other it has
+// no "k" or "s": a caseless search for those letters also matches characters beyond ASCII (the Kelvin
+// sign, the long s), which quorin finds by reading the text, another search than the one timed forwards.
+const char* const kFirstNeedle = "pagetopneedle";
 
 struct Program {
     QString name;
