@@ -4,7 +4,8 @@
 // when its event loop first falls idle, as quorin does; with "-Quit" it ends there.
 // For the window benchmarks it is also the floor of a save and a find: the title ends in "*" while the
 // text is modified; Ctrl+S writes the editor's bytes as they are through QSaveFile (a bare safe write);
-// F3 finds the text of QUORIN_BENCH_FIND from the caret on and selects it. With "-Html" the editor
+// F3 finds the text of QUORIN_BENCH_FIND from the caret on and selects it; Shift+F3 finds the text of
+// QUORIN_BENCH_FIND_BACK (else that of QUORIN_BENCH_FIND) backwards from the caret. With "-Html" the editor
 // colours the text with QScintilla's own HTML lexer (the floor of a key in an editor that colours HTML);
 // with "-Wrap" it wraps long lines at the window's edge, as an editor that wraps by default does.
 #include <Qsci/qscilexerhtml.h>
@@ -96,6 +97,24 @@ int main(int argc, char** argv)
                                              needle.constData());
         if (at >= 0) {
             editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, at, at + needle.size());
+            editor.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+        }
+    });
+    QByteArray back = qgetenv("QUORIN_BENCH_FIND_BACK");
+    if (back.isEmpty())
+        back = needle;
+    QShortcut findPrevious(QKeySequence(QStringLiteral("Shift+F3")), &editor);
+    QObject::connect(&findPrevious, &QShortcut::activated, &editor, [&] {
+        if (back.isEmpty())
+            return;
+        // A target that ends before it starts is searched backwards, Scintilla's own way.
+        const auto caret = editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, caret, 0L);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, 0);
+        const auto at = editor.SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, static_cast<unsigned long>(back.size()),
+                                             back.constData());
+        if (at >= 0) {
+            editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, at, at + back.size());
             editor.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
         }
     });

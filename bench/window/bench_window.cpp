@@ -9,6 +9,10 @@
 //           mark, reset just before, against its resident memory then);
 //   find    the one match in the last lines with the caret at the top: the find dialog (Ctrl+F, the text,
 //           Enter) until the window has answered twice, then Ctrl+Home and F3 (find next) likewise;
+//   find previous  a second word in the first lines found backwards with the caret at the end: through
+//           the program's find-previous key (the word first found once from the top, so the key has
+//           it), or, where there is no such key, through the find dialog with its backward direction
+//           ticked (Ctrl+End, Ctrl+F, the word, the box's mnemonic, Enter timed);
 //   typing  keys at the end of the page, each until the window has answered twice: median and 90th
 //           percentile a key;
 // and for every step the longest time one question waited for its answer (how long the window was
@@ -20,8 +24,11 @@
 // on a session bus of its own) finds through its search bar, which searches as the text is typed, so its
 // find from the top is the text's last letter, then Escape, Ctrl+Home and F3; Geany finds through its
 // dialog, which the bench gives the keyboard (there is no window manager to), and finds next with
-// Ctrl+G (its F3 is not bound). The programs' save and typing are printed beside Kate's, their find
-// beside Geany's, with the pace they are to keep.
+// Ctrl+G (its F3 is not bound) and finds previous with Shift+Ctrl+G; Kate's find previous is Shift+F3.
+// quorin and mirex2 bind no find-previous key: theirs is the find dialog's backward direction. The
+// programs' save and typing are printed beside Kate's, their finds beside Geany's, with the pace they
+// are to keep. With BENCH_WINDOW_SHOTS=DIR the screen after each find next and find previous is saved
+// there (what the find selected, to be looked at).
 // Rounds are interleaved (each program once a round) and the figures are medians, each printed beside the
 // floor of the same run: on a shared machine the figures move from run to run, the ratios less.
 // --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
@@ -41,6 +48,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -67,6 +75,11 @@ using benchsupport::windowTitle;
 // Only a limit for a window that never comes or answers: a peer opens a 200 MB page in over a minute.
 constexpr int kLimitMs = 300000;
 const char* const kNeedle = "quorinbenchneedle";
+// In the first lines, found backwards from the end; it shares no first letter with the other, so a
+// search bar that searches as it is typed meets neither on the way to the other. Like the other it has
+// no "k" or "s": a caseless search for those letters also matches characters beyond ASCII (the Kelvin
+// sign, the long s), which quorin finds by reading the text, another search than the one timed forwards.
+const char* const kFirstNeedle = "pagetopneedle";
 
 struct Program {
     QString name;
@@ -84,12 +97,16 @@ struct Program {
     // search from the top is the one the text's last letter sets off.
     bool searchBar = false;
     bool bus = false; // runs on a session bus of its own, as in a desktop session
+    // The key of find previous; empty where the program has none and finds backwards through its find
+    // dialog, whose backward box `backwardBox` (its mnemonic) ticks.
+    QString findPrevious{};
+    QString backwardBox{};
 };
 
 struct Run {
     double openMs = -1, openWaitMs = -1;
     double saveMs = -1, saveWaitMs = -1, saveExtraMb = -1, idleMbPerS = -1;
-    double findMs = -1, findWaitMs = -1, nextMs = -1, nextWaitMs = -1;
+    double findMs = -1, findWaitMs = -1, nextMs = -1, nextWaitMs = -1, prevMs = -1, prevWaitMs = -1;
     double keyMedianMs = -1, keyP90Ms = -1, typingWaitMs = -1;
 };
 
@@ -143,6 +160,7 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QUORIN_TEST_ROOT"), home + QStringLiteral("/home"));
         env.insert(QStringLiteral("QUORIN_BENCH_FIND"), QLatin1String(kNeedle));
+        env.insert(QStringLiteral("QUORIN_BENCH_FIND_BACK"), QLatin1String(kFirstNeedle));
         env.insert(QStringLiteral("QUORIN_BENCH_PLAIN_ACCESSIBLE"), QStringLiteral("1"));
         env.remove(QStringLiteral("QT_ACCESSIBILITY"));
         QProcess bus;
@@ -181,7 +199,10 @@ public:
                 (void)tipMs;
                 if (!typingOnly) measureSave(p.processId(), program, run);
                 if (!saveOnly) {
-                    if (!typingOnly) measureFind(program, run);
+                    if (!typingOnly) {
+                        measureFind(program, run);
+                        measureFindPrevious(program, run);
+                    }
                     measureTyping(keyCount, run);
                 }
             }
@@ -315,21 +336,7 @@ private:
     void measureFind(const Program& program, Run& run) {
         if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
         if (program.findDialog || program.searchBar) {
-            press(QStringLiteral("ctrl+f"));
-            // The dialog (or bar) is up once the window answers; the text goes into its field.
-            ask();
-            ask();
-            if (!program.dialogTitle.isEmpty()) {
-                Window dialog = 0;
-                QElapsedTimer t;
-                t.start();
-                while (!dialog && t.elapsed() < 10000)
-                    dialog = windowNamed(display_, program.dialogTitle);
-                if (!dialog) return;
-                XSetInputFocus(x_, dialog, RevertToParent, CurrentTime);
-                XSync(x_, False);
-            }
-            QThread::msleep(300);
+            if (!openFind(program)) return;
             const QString needle = QLatin1String(kNeedle);
             const int untimed = int(needle.size()) - (program.searchBar ? 1 : 0);
             for (int i = 0; i < untimed; ++i)
@@ -341,17 +348,99 @@ private:
             // A search bar searches from the top once its text is whole; a dialog when Enter asks.
             run.findMs = timedKey(program.searchBar ? needle.right(1) : QStringLiteral("Return"));
             run.findWaitMs = longest_;
-            if (program.closeDialog || program.searchBar) {
-                press(QStringLiteral("Escape"));
-                ask();
-                QThread::msleep(100);
-                focus();
-            }
+            closeFind(program);
             if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
         }
         longest_ = 0;
         run.nextMs = timedKey(program.findNext);
         run.nextWaitMs = longest_;
+        shot(program, "next");
+    }
+
+    // Ctrl+F: the dialog (or bar) is up once the window answers, and its field has the keyboard.
+    bool openFind(const Program& program) {
+        press(QStringLiteral("ctrl+f"));
+        ask();
+        ask();
+        if (!program.dialogTitle.isEmpty()) {
+            Window dialog = 0;
+            QElapsedTimer t;
+            t.start();
+            while (!dialog && t.elapsed() < 10000)
+                dialog = windowNamed(display_, program.dialogTitle);
+            if (!dialog) return false;
+            XSetInputFocus(x_, dialog, RevertToParent, CurrentTime);
+            XSync(x_, False);
+        }
+        QThread::msleep(300);
+        return true;
+    }
+    // Puts `word` in the open find field, over what it held (the last search's text is kept there).
+    void typeInto(const QString& word) {
+        press(QStringLiteral("ctrl+a"));
+        for (const QChar c : word)
+            press(c);
+        ask();
+        ask();
+        QThread::msleep(100);
+    }
+    // A dialog that closes itself leaves the keyboard with the display's root here (there is no window
+    // manager to give it back), where the window's shortcuts do not reach it: it is given back as a
+    // click in the window would.
+    void closeFind(const Program& program) {
+        if (program.closeDialog || program.searchBar) {
+            press(QStringLiteral("Escape"));
+            ask();
+        }
+        QThread::msleep(100);
+        focus();
+    }
+
+    void measureFindPrevious(const Program& program, Run& run) {
+        const QString word = QLatin1String(kFirstNeedle);
+        if (program.findPrevious.isEmpty() && program.backwardBox.isEmpty()) return;
+        focus();
+        if (program.findPrevious.isEmpty()) {
+            // The dialog's backward direction, from the caret at the end.
+            if (timedKey(QStringLiteral("ctrl+End")) < 0 || !openFind(program)) return;
+            typeInto(word);
+            press(program.backwardBox);
+            ask();
+            ask();
+            QThread::msleep(300);
+            longest_ = 0;
+            run.prevMs = timedKey(QStringLiteral("Return"));
+            run.prevWaitMs = longest_;
+            shot(program, "previous");
+            closeFind(program);
+            return;
+        }
+        // The key finds what the last search looked for: the word is found once from the top first.
+        if (program.findDialog || program.searchBar) {
+            if (timedKey(QStringLiteral("ctrl+Home")) < 0 || !openFind(program)) return;
+            typeInto(word);
+            if (!program.searchBar) {
+                press(QStringLiteral("Return"));
+                ask();
+                ask();
+            }
+            closeFind(program);
+        }
+        if (timedKey(QStringLiteral("ctrl+End")) < 0) return;
+        longest_ = 0;
+        run.prevMs = timedKey(program.findPrevious);
+        run.prevWaitMs = longest_;
+        shot(program, "previous");
+    }
+    // The screen as it is, for a person to see what was found (BENCH_WINDOW_SHOTS=DIR).
+    void shot(const Program& program, const char* step) {
+        const QString dir = qEnvironmentVariable("BENCH_WINDOW_SHOTS");
+        if (dir.isEmpty()) return;
+        QString name = program.name;
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-display"), display_, QStringLiteral("-window"), QStringLiteral("root"),
+                           QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(step)).arg(++shots_)});
     }
 
     void measureTyping(int keyCount, Run& run) {
@@ -374,11 +463,14 @@ private:
     QString display_;
     Window window_ = 0;
     double longest_ = 0;
+    int shots_ = 0;
 };
 
 QByteArray withNeedle(QByteArray page) {
     const qsizetype at = page.lastIndexOf("</body>");
     page.insert(at, QByteArray("<p>") + kNeedle + "</p>\r\n");
+    const QByteArray body("<body>\r\n");
+    page.insert(page.indexOf(body) + body.size(), QByteArray("<p>") + kFirstNeedle + "</p>\r\n");
     return page;
 }
 
@@ -466,6 +558,16 @@ int main(int argc, char** argv) {
                             true,
                             true});
     }
+    // How each finds backwards: the floors' Shift+F3; quorin's dialog's "&Backward" and mirex2's
+    // "Szukaj wst&ecz" (neither binds a find-previous key).
+    for (Program& p : programs) {
+        if (p.path == QLatin1String(FLOOR_PROGRAM))
+            p.findPrevious = QStringLiteral("shift+F3");
+        else if (p.name.startsWith(QLatin1String("quorin")))
+            p.backwardBox = QStringLiteral("alt+b");
+        else if (p.name.startsWith(QLatin1String("mirex2")))
+            p.backwardBox = QStringLiteral("alt+e");
+    }
     // The peers, each a new instance of its own in the run's fresh home, its session not restored.
     const QString kate = QStandardPaths::findExecutable(QStringLiteral("kate"));
     if (!kate.isEmpty()) {
@@ -477,6 +579,7 @@ int main(int argc, char** argv) {
                   false};
         k.searchBar = true;
         k.bus = true;
+        k.findPrevious = QStringLiteral("shift+F3");
         programs.push_back(k);
     } else {
         std::printf("Kate is not installed: its figures are left out\n");
@@ -491,6 +594,7 @@ int main(int argc, char** argv) {
             true,
             true};
         g.findNext = QStringLiteral("ctrl+g");
+        g.findPrevious = QStringLiteral("shift+ctrl+g");
         g.dialogTitle = QStringLiteral("^Find$");
         programs.push_back(g);
     } else {
@@ -612,6 +716,8 @@ int main(int argc, char** argv) {
                 v["findwait"].push_back(r.findWaitMs);
                 v["next"].push_back(r.nextMs);
                 v["nextwait"].push_back(r.nextWaitMs);
+                v["prev"].push_back(r.prevMs);
+                v["prevwait"].push_back(r.prevWaitMs);
                 v["key"].push_back(r.keyMedianMs);
                 v["key90"].push_back(r.keyP90Ms);
                 v["typewait"].push_back(r.typingWaitMs);
@@ -621,7 +727,7 @@ int main(int argc, char** argv) {
             // A step a run could not time (the key did not reach the text, no answer) is left out of
             // its median: how many runs each median stands on is said where some are missing.
             QStringList fewer;
-            for (const char* k : {"open", "save", "find", "next", "key"}) {
+            for (const char* k : {"open", "save", "find", "next", "prev", "key"}) {
                 const auto timed = std::count_if(v[k].begin(), v[k].end(), [](double d) { return d >= 0; });
                 if (timed > 0 && size_t(timed) < v[k].size())
                     fewer << QStringLiteral("%1 %2 of %3").arg(QLatin1String(k)).arg(timed).arg(v[k].size());
@@ -684,6 +790,15 @@ int main(int argc, char** argv) {
                     "    find next (%s) to the last lines %s%8.0f ms (%5.2fx)  longest silence %6.0f ms%s\n",
                     qPrintable(programs[p].findNext), programs[p].findNext.size() < 6 ? "      " : "",
                     m["next"], ratio("next"), m["nextwait"], peer(geany, "Geany", "next", "1.5x").c_str());
+            }
+            if (m["prev"] >= 0) {
+                const QString how = programs[p].findPrevious.isEmpty() ? QStringLiteral("the dialog, backward")
+                                                                       : programs[p].findPrevious;
+                std::printf(
+                    "    find previous (%s) from the end to the first lines %8.0f ms (%5.2fx)  longest silence "
+                    "%6.0f ms%s\n",
+                    qPrintable(how), m["prev"], ratio("prev"), m["prevwait"],
+                    peer(geany, "Geany", "prev", "1.5x").c_str());
             }
             if (m["key"] >= 0) {
                 std::printf("    a key at the end, median / 90%%    %8.2f / %.2f ms (%5.2fx / %5.2fx)  "

@@ -93,25 +93,46 @@ QByteArray searchableBytes(const QString& text, bool caseSensitive)
     return bytes;
 }
 
+#ifdef __SSE2__
+// Which of the sixteen places from `base` on a needle may start at: those where its first and its last
+// byte fit (an ASCII letter of a caseless search is matched with its case bit set), a bit each.
+class CandidateMask {
+public:
+    CandidateMask(const unsigned char* bytes, intptr_t m, bool fold)
+        : m_(m),
+          first_(_mm_set1_epi8(char(bytes[0]))),
+          last_(_mm_set1_epi8(char(bytes[m - 1]))),
+          firstBit_(_mm_set1_epi8(caseBit(bytes[0], fold))),
+          lastBit_(_mm_set1_epi8(caseBit(bytes[m - 1], fold)))
+    {
+    }
+    // Reads text[base, base + 15 + m).
+    unsigned at(const unsigned char* text, intptr_t base) const
+    {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base)), firstBit_);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base + m_ - 1)), lastBit_);
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first_), _mm_cmpeq_epi8(b, last_))));
+    }
+
+private:
+    static char caseBit(unsigned char c, bool fold) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); }
+    intptr_t m_;
+    __m128i first_, last_, firstBit_, lastBit_;
+};
+#endif
+
 // The places from `pos` on where a needle of `m` bytes may start inside [.., rangeEnd), in order, handed
 // to `take` until it answers false. Sixteen places at a time: only those where the first and the last
-// byte fit are handed over (an ASCII letter of a caseless search is matched with its case bit set); the
-// last few places are all handed over. `take` compares the rest.
+// byte fit are handed over; the last few places are all handed over. `take` compares the rest.
 template <class Take>
 void eachCandidate(const unsigned char* text, intptr_t pos, intptr_t rangeEnd, const unsigned char* bytes, intptr_t m,
                    bool fold, Take take)
 {
 #ifdef __SSE2__
-    const auto caseBit = [fold](unsigned char c) { return char(fold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
-    const __m128i first = _mm_set1_epi8(char(bytes[0]));
-    const __m128i lastByte = _mm_set1_epi8(char(bytes[m - 1]));
-    const __m128i firstBit = _mm_set1_epi8(caseBit(bytes[0]));
-    const __m128i lastBit = _mm_set1_epi8(caseBit(bytes[m - 1]));
+    const CandidateMask candidates(bytes, m, fold);
     for (; pos + 15 + m <= rangeEnd; pos += 16) {
-        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos)), firstBit);
-        const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + m - 1)), lastBit);
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
+        unsigned mask = candidates.at(text, pos);
         while (mask) {
             if (!take(pos + std::countr_zero(mask)))
                 return;
@@ -124,6 +145,34 @@ void eachCandidate(const unsigned char* text, intptr_t pos, intptr_t rangeEnd, c
 #endif
     for (; pos + m <= rangeEnd; ++pos)
         if (!take(pos))
+            return;
+}
+
+// The same backwards: the places from `last` down to `rangeStart`, the nearest first, sixteen at a time,
+// so that a find backwards over a big page costs what one forwards does.
+template <class Take>
+void eachCandidateBackward(const unsigned char* text, intptr_t last, intptr_t rangeStart, const unsigned char* bytes,
+                           intptr_t m, bool fold, Take take)
+{
+#ifdef __SSE2__
+    const CandidateMask candidates(bytes, m, fold);
+    for (; last - 15 >= rangeStart; last -= 16) {
+        const intptr_t base = last - 15;
+        unsigned mask = candidates.at(text, base);
+        while (mask) {
+            const int bit = 31 - std::countl_zero(mask);
+            if (!take(base + bit))
+                return;
+            mask &= ~(1u << bit);
+        }
+    }
+#else
+    (void)bytes;
+    (void)m;
+    (void)fold;
+#endif
+    for (; last >= rangeStart; --last)
+        if (!take(last))
             return;
 }
 
@@ -188,19 +237,17 @@ intptr_t findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool 
                 return false;
         return !needle.wholeWords || wholeWordAt(text, size, at, at + m, rangeStart, rangeEnd, needle.words);
     };
-    if (!forward) {
-        for (intptr_t at = from - m; at >= rangeStart; --at)
-            if ((fold ? asciiLower(text[at]) : text[at]) == bytes[0] && matchesAt(at))
-                return at;
-        return -1;
-    }
     intptr_t found = -1;
-    eachCandidate(text, from, rangeEnd, bytes, m, fold, [&](intptr_t at) {
+    const auto take = [&](intptr_t at) {
         if (!matchesAt(at))
             return true;
         found = at;
         return false;
-    });
+    };
+    if (forward)
+        eachCandidate(text, from, rangeEnd, bytes, m, fold, take);
+    else
+        eachCandidateBackward(text, from - m, rangeStart, bytes, m, fold, take);
     return found;
 }
 

@@ -1,4 +1,5 @@
-"""quorin through its window: Find from the top and Find/Replace Next (F3) step to each match in turn on
+"""quorin through its window: Find from the top and Find/Replace Next (F3) step to each match in turn, and
+from the end backwards (the dialog's Backward) likewise, on
 a page whose lines hold letters of two, three and four bytes before the matches, so each typed key replaces
 the right one; Ctrl+S then writes every other byte as it was. Pages loaded in UTF-16 and in Windows-1250
 are saved back in them, the typed key in front. A long search (an expression that reads the rest of each
@@ -34,33 +35,38 @@ def open_page(s, path, title):
 
 
 def test_find_next_steps_to_each_match():
-    with DesktopSession() as s:
-        needles = [7, LINES // 2, LINES - 3]
-        text = page_text(needles)
-        path = s.path("home", "find.html")
-        with open(path, "wb") as f:
-            f.write(text.encode())
-        p, win = open_page(s, path, r"find\.html")
-        s.key("ctrl+Home")
-        s.key("ctrl+f")
-        s.wait_keyboard(r"^Find Text", timeout=20, proc=p)
-        s.type_text("needle")
-        s.key("Return")
-        s.wait_no_window(r"^Find Text", timeout=20)
-        s.focus(win, "the main window after the find")
-        # Each match is selected in turn: the key typed replaces it.
-        s.type_text("1")
-        s.key("F3")
-        s.type_text("2")
-        s.key("F3")
-        s.type_text("3")
-        s.key("ctrl+s", delay=0.5)
-        want = text
-        for i in range(3):
-            want = want.replace("needle", str(i + 1), 1)
-        data = s.wait_file(path, lambda d: b"needle" not in d, timeout=30)
-        assert data == want.encode(), "saved %d bytes, expected %d" % (len(data), len(want.encode()))
-        assert p.poll() is None, "the program ended:\n" + s.log(p)
+    # Forwards from the top, and backwards from the end (the dialog's Backward, which F3 then keeps).
+    for backward in (False, True):
+        with DesktopSession() as s:
+            needles = [7, LINES // 2, LINES - 3]
+            text = page_text(needles)
+            path = s.path("home", "find.html")
+            with open(path, "wb") as f:
+                f.write(text.encode())
+            p, win = open_page(s, path, r"find\.html")
+            s.key("ctrl+End" if backward else "ctrl+Home")
+            s.key("ctrl+f")
+            s.wait_keyboard(r"^Find Text", timeout=20, proc=p)
+            s.type_text("needle")
+            if backward:
+                s.key("alt+b")
+            s.key("Return")
+            s.wait_no_window(r"^Find Text", timeout=20)
+            s.focus(win, "the main window after the find")
+            # Each match is selected in turn: the key typed replaces it.
+            s.type_text("1")
+            s.key("F3")
+            s.type_text("2")
+            s.key("F3")
+            s.type_text("3")
+            s.key("ctrl+s", delay=0.5)
+            want = text
+            for i, n in enumerate(needles[::-1] if backward else needles):
+                want = want.replace("x%d needle" % n, "x%d %d" % (n, i + 1))
+            data = s.wait_file(path, lambda d: b"needle" not in d, timeout=30)
+            assert data == want.encode(), "%s: saved %d bytes, expected %d" % (
+                "backward" if backward else "forward", len(data), len(want.encode()))
+            assert p.poll() is None, "the program ended:\n" + s.log(p)
 
 
 def test_pages_saved_back_in_their_encodings():

@@ -236,6 +236,9 @@ TEST(SearchEngine, BytesFindWhatTheTextFinds)
         {"<p>a</p> <P>b</P> <p >c</p><p><p>\r\n<p>d</p>", u"<p>", 0, true},
         {"<p>a</p> <P>b</P> <p >c</p><p><p>\r\n<p>d</p>", u"</p>", 0, true},
         {"x1 <a> 1.5 2.5e3 <A>-<a>1.5", u"1.5", 0, true},
+        // A search longer than the sixteen places, met at several places of them, both ways.
+        {"xx the longer needle, The Longer Needle;THE LONGER NEEDLE!the longer needlethe longer needle", u"the longer needle",
+         0, true},
         // A search as long as the text, and one longer.
         {"needle", u"needle", WholeWords, true},
         {"need", u"needle", 0, true},
