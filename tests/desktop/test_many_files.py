@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, limit, run  # noqa: E402
 
 COUNT = 2000
 
@@ -36,7 +36,9 @@ def _opens_in_steps(s, p, main, keys, answer):
     s.focus(win)
     seen_last = False
     answered = False
-    deadline = time.time() + 400
+    # Opening 2,000 documents takes minutes under the sanitizers on a busy machine: the limit grows with
+    # the load, inside the test's own (one case a CTest test).
+    deadline = time.time() + min(limit(400), 1300)
     next_press = 0
     while time.time() < deadline:
         title = s.window_name(win)
