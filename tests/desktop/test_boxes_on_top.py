@@ -20,8 +20,11 @@ def test_box_above_the_tip_window_takes_the_keyboard():
         # The tip window stays open; the user goes on in the main window.
         s.focus(main, "the main window")
         validate(s, p, main)
-        s.focus(main, "the main window")
-        s.key("ctrl+Down")  # next message of a page without any: "No Messages"
+        # A check that found nothing says so in a box of its own, as the next message's key (Ctrl+Down) on
+        # a page without any does.
+        if not s.windows(r"No Messages"):
+            s.focus(main, "the main window")
+            s.key("ctrl+Down")
         box = s.wait_window(r"No Messages", timeout=15)
         s.wait_active(r"No Messages")
         assert s.windows(r"^Tip"), "the tip window went away by itself"
@@ -92,7 +95,8 @@ def web_page_then(s, later):
     p = s.start_quorin(base + "/page.html")
     s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
     s.dismiss_startup_windows()
-    win = s.wait_window(r"page\.html", timeout=30, proc=p)
+    # The main window by its whole title: the transfer's progress window names the page too.
+    win = s.wait_window(QUORIN_MAIN + r".*page\.html", timeout=30, proc=p)
     s.focus(win, "the main window")
     # The first transfer's progress window may wait in its done state: closed with its Close button.
     # Escape only to the window that has the keyboard: one that closed meanwhile takes no key.
