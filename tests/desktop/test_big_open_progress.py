@@ -6,10 +6,9 @@ unsaved edit of another document is asked about and saved."""
 import os
 import signal
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, run  # noqa: E402
 from test_menu_walk import settle  # noqa: E402
 
 # Each slice of an open takes a second more, so the notice surely comes and can be met before the end.
@@ -38,8 +37,8 @@ def open_by_dialog(s, title, path):
 
 
 def stop_with_escape(s, notice_title, main_title, win, kept=None):
-    notice = s.wait_window(notice_title, timeout=60)
-    s.activate(notice)
+    # The notice takes the keyboard when it shows; Escape is its Cancel.
+    s.wait_keyboard(notice_title, timeout=60)
     s.key("Escape")
     s.wait_no_window(notice_title, timeout=60)
     name = s.window_name(win)
@@ -52,11 +51,12 @@ def stop_with_escape(s, notice_title, main_title, win, kept=None):
 def saved_unedited(s, win, path, data):
     # The save writes a new file in the old one's place: it is seen by the name's new inode.
     before = os.stat(path).st_ino
-    s.activate(win)
+    s.focus(win, "the main window")
     s.key("ctrl+s")
-    deadline = time.time() + 60 * SLOWDOWN
-    while os.stat(path).st_ino == before and time.time() < deadline:
-        time.sleep(0.2)
+    try:
+        s.wait_until(lambda: os.stat(path).st_ino != before, "the save of " + path, timeout=60, interval=0.2)
+    except DesktopError:
+        pass  # said by the assertion below
     assert os.stat(path).st_ino != before, "Ctrl+S wrote nothing; windows: %s" % s.all_titles()
     got = s.wait_file(path, lambda d: len(d) == len(data), timeout=60)
     assert got == data, "saved %d bytes, expected %d" % (len(got), len(data))
@@ -88,7 +88,7 @@ MIREX2 = {
 def start(s, prog, *files):
     p = prog["start"](s, *files)
     win = settle(s, p, prog["main"])
-    s.activate(win)
+    s.focus(win, "the main window")
     return p, win
 
 
@@ -109,7 +109,7 @@ def stops_a_long_open_and_opens_it_again(prog):
         open_by_dialog(s, prog["open"], big)
         stop_with_escape(s, prog["notice"], prog["main"], win)
         # The window answers: another open works, and so does the stopped one again, to its end.
-        s.activate(win)
+        s.focus(win, "the main window")
         open_by_dialog(s, prog["open"], small)
         s.wait_window(prog["main"] + r".*small\.html", timeout=30, proc=p)
         open_by_dialog(s, prog["open"], big)
@@ -118,7 +118,9 @@ def stops_a_long_open_and_opens_it_again(prog):
         s.wait_window(prog["main"] + r".*big\.html", timeout=60, proc=p)
         if "reload" in prog:
             # A reload stopped while the file is read again keeps the document's text as it was.
-            s.key(*prog["reload"])
+            menu, item = prog["reload"]
+            s.open_menu(menu, "the File menu to open")
+            s.key(item, delay=0)
             stop_with_escape(s, prog["notice"], prog["main"], win, kept="big.html")
         saved_unedited(s, win, big, data)
         assert p.poll() is None, s.log(p)
@@ -133,9 +135,9 @@ def closes_on_sigterm_during_a_long_open(prog):
         open_by_dialog(s, prog["open"], big)
         s.wait_window(prog["notice"], timeout=60)
         p.send_signal(signal.SIGTERM)
-        box = s.wait_window(prog["question"], timeout=60, proc=p)
+        s.wait_window(prog["question"], timeout=60, proc=p)
         assert not s.windows(prog["notice"]), s.all_titles()
-        s.activate(box)
+        s.wait_keyboard(prog["question"], proc=p)
         s.key(*prog["save"], delay=0.6)
         s.wait_exit(p, timeout=60)
         with open(draft, "rb") as f:

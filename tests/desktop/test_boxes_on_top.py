@@ -18,10 +18,13 @@ def test_box_above_the_tip_window_takes_the_keyboard():
         main = s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
         tip = s.wait_window(r"^Tip", timeout=20)
         # The tip window stays open; the user goes on in the main window.
-        s.activate(main)
+        s.focus(main, "the main window")
         validate(s, p, main)
-        s.activate(main)
-        s.key("ctrl+Down")  # next message of a page without any: "No Messages"
+        # A check that found nothing says so in a box of its own, as the next message's key (Ctrl+Down) on
+        # a page without any does.
+        if not s.windows(r"No Messages"):
+            s.focus(main, "the main window")
+            s.key("ctrl+Down")
         box = s.wait_window(r"No Messages", timeout=15)
         s.wait_active(r"No Messages")
         assert s.windows(r"^Tip"), "the tip window went away by itself"
@@ -92,12 +95,14 @@ def web_page_then(s, later):
     p = s.start_quorin(base + "/page.html")
     s.wait_window(QUORIN_MAIN, timeout=40, proc=p)
     s.dismiss_startup_windows()
-    win = s.wait_window(r"page\.html", timeout=30, proc=p)
-    s.activate(win)
+    # The main window by its whole title: the transfer's progress window names the page too.
+    win = s.wait_window(QUORIN_MAIN + r".*page\.html", timeout=30, proc=p)
+    s.focus(win, "the main window")
     # The first transfer's progress window may wait in its done state: closed with its Close button.
+    # Escape only to the window that has the keyboard: one that closed meanwhile takes no key.
     for done in s.windows(r"DONE|Open From|Transfer|Progress"):
-        s.activate(done)
-        s.key("Escape")
+        if s.activate(done):
+            s.key("Escape")
     return p, win, served
 
 
@@ -134,9 +139,9 @@ def answer_error_boxes(s):
 
 def reload_by_menu(s, win):
     """File > Reload, by its mnemonic (each item of a menu has its own)."""
-    s.activate(win)
-    s.key("alt+f", delay=0.5)
-    s.key("l", delay=0.3)
+    s.focus(win, "the main window")
+    s.open_menu("alt+f", "the File menu to open")
+    s.key("l", delay=0)
 
 
 def test_failed_reload_box_above_the_progress_window():
@@ -154,8 +159,8 @@ def test_cancelled_reload_box_above_the_progress_window():
     with DesktopSession() as s:
         p, win, served = web_page_then(s, lambda request: None)  # the reload stalls
         reload_by_menu(s, win)
-        progress = [s.wait_window(PROGRESS, timeout=20)]
-        s.activate(progress[-1])
+        s.wait_window(PROGRESS, timeout=20, proc=p)
+        s.wait_keyboard(PROGRESS)
         # The log view has the keyboard; Escape still reaches the window's Cancel.
         s.key("Escape", delay=0.5)
         met = answer_error_boxes(s)

@@ -9,13 +9,13 @@ keeps the text as it was until the results are in, never loaded it): going to th
 results asks about it again, and the reload then brings the new text."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopError, DesktopSession, SLOWDOWN, run  # noqa: E402
 from test_validation_stop import slow_page  # noqa: E402
 
 NOTICE = r"^Tagsmith: Validating"
+QUESTION = r"^Tagsmith: Reload Document\?"
 OTHER = "<html><head><title>b</title></head><body><p>b<zork>x</zork></p></body></html>\n"
 
 
@@ -33,15 +33,18 @@ def message_ink(s, win):
 
 
 def wait_ink(s, win, present, what, timeout=60):
-    deadline = time.time() + timeout * SLOWDOWN
-    while True:
-        ink = message_ink(s, win)
-        if (ink > 0) == present:
-            return ink
-        if time.time() >= deadline:
-            s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "closed-document-messages.png"))
-            raise DesktopError("waited for %s; the message window has %d rows of text" % (what, ink))
-        time.sleep(0.5)
+    seen = []
+
+    def as_wanted():
+        seen[:] = [message_ink(s, win)]
+        return (seen[0] > 0) == present
+
+    try:
+        s.wait_until(as_wanted, what, timeout=timeout, interval=0.5)
+    except DesktopError:
+        s.screenshot(os.path.join(os.environ.get("TMPDIR", "/tmp"), "closed-document-messages.png"))
+        raise DesktopError("waited for %s; the message window has %d rows of text" % (what, seen[0]))
+    return seen[0]
 
 
 def notice_colour(s, win):
@@ -76,18 +79,23 @@ def text_rows(s, win):
 def reload(s, win, done, what, timeout=30):
     """File > Reload; when the program asks first about the file's change on disk, Reload there. Waits
     until done() holds; False when it never did."""
-    s.key("alt+f", delay=1.0)
-    s.key("l", delay=0.5)
-    deadline = time.time() + timeout * SLOWDOWN
-    while time.time() < deadline:
-        for box in s.windows(r"^Tagsmith: Reload Document\?"):
-            s.activate(box)
-            s.key("alt+r", delay=0.5)
-        if done():
-            return True
-        time.sleep(0.5)
-    print("waited in vain for %s" % what)
-    return False
+    s.open_menu("alt+f", "the File menu to open")
+    s.key("l", delay=0)
+
+    def answered():
+        for box in s.windows(QUESTION):
+            # Alt+R only to the question that has the keyboard, and once: the next key waits until it
+            # has gone.
+            if s.activate(box):
+                s.key("alt+r", delay=0)
+                s.wait_until(lambda: box not in s.windows(QUESTION), "the question to take Alt+R")
+        return done()
+
+    try:
+        return s.wait_until(answered, what, timeout=timeout, interval=0.5)
+    except DesktopError:
+        print("waited in vain for %s" % what)
+        return False
 
 
 def validate_to_the_end(s, p, win):
@@ -99,10 +107,8 @@ def validate_to_the_end(s, p, win):
 
 def close_all(s):
     # File > Close All: up from the menu's first item, past Exit and the print items and Close Complete.
-    s.key("alt+f", delay=1.0)
-    for _ in range(8):
-        s.key("Up", delay=0.2)
-    s.key("Return")
+    s.open_menu("alt+f", "the File menu to open")
+    s.key(*(["Up"] * 8), "Return")
 
 
 def closed_during_validation(how, other, start="F6"):
@@ -113,7 +119,7 @@ def closed_during_validation(how, other, start="F6"):
         p = s.start_quorin(*files)
         win = s.wait_window(r"^Tagsmith.*slow\.html", timeout=60, proc=p)
         s.dismiss_startup_windows()
-        s.activate(win)
+        s.focus(win, "the main window")
         if other and start == "F6":
             # The other document is validated first: its list is what comes back after the close.
             s.key("ctrl+Tab")
@@ -125,12 +131,12 @@ def closed_during_validation(how, other, start="F6"):
         validate_to_the_end(s, p, win)
         # Checked again, and closed while the check runs.
         s.wait_idle(p, 60)
-        s.activate(win)
+        s.focus(win, "the main window")
         if start == "F6":
             s.key("F6")
         else:
             # Tools > Validate All Open Documents: b.html first, then slow.html, the one shown.
-            s.key("alt+o", delay=1.0)
+            s.open_menu("alt+o", "the Tools menu to open")
             s.key("a")
         s.wait_window(NOTICE, timeout=20, proc=p)
         assert s.activate(win), "the main window could not be made active: " + s.active_title()
@@ -145,8 +151,8 @@ def closed_during_validation(how, other, start="F6"):
             assert title.endswith("b.html"), "after the close the window shows %r" % title
         s.wait_no_window(NOTICE, timeout=120)
         s.wait_still(win, "the window after the close")
-        for box in s.windows(r"^Tagsmith: Validate All Results"):
-            s.activate(box)
+        if s.windows(r"^Tagsmith: Validate All Results"):
+            s.wait_keyboard(r"^Tagsmith: Validate All Results", timeout=20)
             s.key("Return")
             s.wait_no_window(r"^Tagsmith: Validate All Results", timeout=20)
             s.wait_still(win, "the window after the results box")
@@ -166,13 +172,13 @@ def test_reload_during_validation():
         p = s.start_quorin(s.write_file("b.html", OTHER), page, extra_env=limit)
         win = s.wait_window(r"^Tagsmith.*slow\.html", timeout=60, proc=p)
         s.dismiss_startup_windows()
-        s.activate(win)
+        s.focus(win, "the main window")
         validate_to_the_end(s, p, win)
         assert text_rows(s, win) > 0.5, "slow.html does not fill the editor"
         with open(page, "w") as f:
             f.write("<html><head><title>new</title></head><body><p>new</p></body></html>\n")
         s.wait_idle(p, 60)
-        s.activate(win)
+        s.focus(win, "the main window")
         s.key("F6")
         s.wait_window(NOTICE, timeout=20, proc=p)
         assert s.activate(win), "the main window could not be made active: " + s.active_title()
@@ -187,16 +193,17 @@ def test_reload_during_validation():
         # Once the results are in, the change on disk is still to be seen: going to the document asks about
         # it, and the reload is made.
         s.wait_idle(p, 60)
-        s.activate(win)
+        s.focus(win, "the main window")
         s.key("ctrl+Tab")
         s.wait_title(win, lambda t: t.endswith("b.html"), "b.html shown")
         s.key("ctrl+Tab")
-        box = s.wait_window(r"^Tagsmith: Reload Document\?", timeout=30, proc=p)
-        s.activate(box)
+        s.wait_keyboard(QUESTION, timeout=30, proc=p)
         s.key("alt+r")
-        deadline = time.time() + 30 * SLOWDOWN
-        while text_rows(s, win) >= 0.1 and time.time() < deadline:
-            time.sleep(0.5)
+        try:
+            s.wait_until(lambda: text_rows(s, win) < 0.1, "the reload to show the new text", timeout=30,
+                         interval=0.5)
+        except DesktopError:
+            pass  # said by the assertion below
         share = text_rows(s, win)
         assert share < 0.1, "after the reload %.0f%% of the editor still shows slow.html" % (100 * share)
         colour = notice_colour(s, win)

@@ -4,10 +4,9 @@ mirex2's find window."""
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, run  # noqa: E402
 from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
@@ -21,19 +20,17 @@ def start_quorin(s, *files):
     return p, win
 
 
-def answer_boxes(s, titles, quiet=2.5, timeout=40):
-    """Presses Return on each box whose title matches, until none has come for `quiet` seconds (scaled with
-    a slow machine: the next box of a replace in all documents comes after the next document's search)."""
-    quiet *= SLOWDOWN
-    deadline = time.time() + timeout * SLOWDOWN
-    last = time.time()
-    while time.time() < deadline and time.time() - last < quiet:
-        found = s.windows(titles)
-        if found:
-            s.activate(found[-1])
-            s.key("Return", delay=0.6)
-            last = time.time()
-        time.sleep(0.2)
+def answer_boxes(s, titles, last=r"^Tagsmith: Replace Results$", timeout=40):
+    """Presses Return on each box whose title matches, each once it has the keyboard, until the box of the
+    whole replace's results (`last`) has been answered: a replace in all documents asks before each
+    further document, after that document's search, and tells its results at the end."""
+    while True:
+        box = s.wait_keyboard(titles, timeout=timeout)
+        name = s.window_name(box)
+        s.key("Return", delay=0)
+        s.wait_until(lambda: box not in s.windows(titles), "the box %r to take Return" % name)
+        if re.search(last, name):
+            return
 
 
 def test_quorin_find_keeps_the_typed_case():
@@ -80,13 +77,13 @@ def test_quorin_replace_in_all_open_keeps_the_typed_case():
         s.key("ctrl+a")
         s.type_text("WEB")
         s.key("alt+c")
-        s.key("alt+a", delay=0.8)
+        s.key("alt+a", delay=0)
         answer_boxes(s, r"^Tagsmith: Replace Results$")
         s.wait_active(MAIN)
         # Then "WEB" by "Web" in all open documents (case sensitive kept from the last run), ended with
         # Return in the replacement field.
-        s.key("alt+s", delay=0.5)
-        s.key("a", delay=0.8)
+        s.open_menu("alt+s", "the Search menu to open")
+        s.key("a", delay=0)
         s.wait_active(r"^Replace Text$")
         s.key("ctrl+a")
         s.type_text("WEB")
@@ -111,13 +108,13 @@ def test_mirex2_find_keeps_the_typed_case():
         path = s.write_file("m.html", "line one LINE two")
         p = s.start_mirex2(path)
         win = s.wait_window(r"^Mirex ", timeout=40, proc=p)
-        s.activate(win)
+        s.focus(win, "mirex2's main window")
         s.wait_active(r"^Mirex ")
         s.wait_still(win, "mirex2 to finish loading the document")
         s.click(400, 300, win=win)
         s.key("ctrl+Home")
-        s.key("ctrl+f", delay=0.8)
-        s.wait_window(r"^Znajdź$", timeout=10)
+        s.key("ctrl+f", delay=0)
+        s.wait_keyboard(r"^Znajdź$", timeout=10, proc=p)
         s.key("ctrl+a")
         s.type_text("line")
         s.key("Return", delay=0.5)
@@ -125,8 +122,8 @@ def test_mirex2_find_keeps_the_typed_case():
         s.wait_no_window(r"^Znajdź$")
         s.wait_active(r"^Mirex ")
         s.key("ctrl+Home")
-        s.key("ctrl+f", delay=0.8)
-        s.wait_window(r"^Znajdź$", timeout=10)
+        s.key("ctrl+f", delay=0)
+        s.wait_keyboard(r"^Znajdź$", timeout=10, proc=p)
         s.key("ctrl+a")
         s.type_text("LINE")
         s.key("alt+u")  # "Uwzględniaj wielkość liter"

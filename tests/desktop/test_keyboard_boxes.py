@@ -36,7 +36,7 @@ def test_question_box_letters_and_escape():
             paths.append(s.write_file(name, "<p>%s</p>\n" % name))
         p = s.start_mirex2(*paths)
         win = s.wait_window(MAIN + r".*(one|two)\.html", timeout=40, proc=p)
-        s.activate(win)
+        s.focus(win, "mirex2's main window")
         s.wait_active(MAIN)
         s.wait_still(win, "mirex2 to finish loading its documents")  # the deferred loader's steps
 
@@ -71,7 +71,7 @@ def test_mirex2_link_dialog_with_tab_and_alt():
         page = s.write_file("links.html", "<p></p>\n")
         p = s.start_mirex2(page)
         win = s.wait_window(MAIN + r".*links\.html", timeout=40, proc=p)
-        s.activate(win)
+        s.focus(win, "mirex2's main window")
         s.wait_active(MAIN)
         s.wait_still(win, "mirex2 to finish loading the document")
         s.click(400, 300, win=win)

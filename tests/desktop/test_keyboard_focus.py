@@ -201,8 +201,8 @@ def test_recent_files_menu():
         s.wait_window(r"two\.html")
         s.key("ctrl+w", delay=1.0)  # two.html closes: it heads the recent files
         s.wait_window(r"one\.html")
-        s.key("alt+f", delay=0.5)
-        s.key("f", delay=0.5)  # Open Recent File
+        s.open_menu("alt+f", "the File menu to open")
+        s.open_menu("f", "the Open Recent File submenu to open", count=2)
         s.key("Return")  # its first entry
         s.wait_window(r"two\.html", timeout=15)
         s.wait_active(r"two\.html")

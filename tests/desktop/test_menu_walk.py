@@ -1,12 +1,10 @@
 """quorin as a web author meets it in a real X session: boxes that take the keyboard, boxes that close on
 Escape, the status bar's items under the mouse and a tool window that keeps clear of the menus."""
 import os
-import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, run  # noqa: E402
 
 MAIN = r"^Tagsmith Lite .* - "
 
@@ -19,29 +17,27 @@ def write(s, name, data):
 
 
 def settle(s, proc, main=MAIN, timeout=40):
-    """Waits for the main window and closes what a first start shows over it (the tip of the day, a
-    question) with Escape, until for two seconds nothing else shows and the main window is active."""
-    win = s.wait_window(main, timeout=timeout, proc=proc)
-    deadline = time.time() + 30 * SLOWDOWN
-    quiet_since = time.time()
-    while time.time() < deadline:
-        others = [w for w in s.windows(r".") if w != win and s.window_name(w) and
-                  not re.search(main, s.window_name(w)) and "Drag and Drop" not in s.window_name(w)]
-        if others:
-            s.activate(others[-1])
-            s.key("Escape", delay=0.5)
-            quiet_since = time.time()
-        elif time.time() - quiet_since > 2.0:
-            break
-        time.sleep(0.2)
-    s.activate(win)
+    """Waits for the main window and what a start shows over it: quorin's tip window, closed once it has
+    the keyboard; then the main window with the keyboard, painted and at rest (a document still being
+    loaded repaints it). The keyboard goes in the editor with a click, as after any box."""
+    s.wait_window(main, timeout=timeout, proc=proc)
+    if os.path.basename(str(proc.args[0])) == "quorin":
+        s.dismiss_startup_windows()
+    # Looked up again: what showed first under the title may have been the splash screen.
+    win = s.focus(s.wait_window(main, timeout=timeout, proc=proc), "the main window")
     s.wait_active(main)
-    # The user puts the keyboard in the editor with a click, as after any box.
+    s.wait_still(win, "the program to finish its start")
     x, y, w, h = s.geometry(win)
     s.click(x + w // 2, y + h // 2)
     # What the test types next reaches the program after this click and key, in their order.
     s.key("ctrl+Home")
     return win
+
+
+def menus_closed(s, what):
+    """Waits until no menu is open any more: the item chosen has been taken and the keyboard is back in
+    the window."""
+    s.wait_until(lambda: not s.menus(), what)
 
 
 def test_custom_element_name_takes_the_keyboard():
@@ -51,17 +47,19 @@ def test_custom_element_name_takes_the_keyboard():
         win = settle(s, p)
         s.key("ctrl+a")
         # The editor's pop-up menu under the mouse, then Selection > Enclose Lines in Custom Element...
-        screen = s.wait_still(None, "the screen to show the selection")
+        s.wait_still(None, "the screen to show the selection")
         s.click(300, 320, button=3, win=win)
-        s.wait_changed(screen, "the editor's pop-up menu to open")
-        s.key("s", delay=0.4)
-        s.key(*(["Down"] * 7), "Return", delay=0.6)
-        s.wait_window(r"Specify Element Name", timeout=10)
-        # Nothing is clicked: what is typed must land in the name field.
+        s.wait_menu("the editor's pop-up menu to open")
+        s.open_menu("s", "the Selection submenu to open", count=2)
+        s.key(*(["Down"] * 7), "Return", delay=0)
+        s.wait_window(r"Specify Element Name", timeout=10, proc=p)
+        # Nothing is clicked: the box takes the keyboard itself, and what is typed must land in the name
+        # field.
+        s.wait_active(r"Specify Element Name")
         s.type_text("li")
-        s.key("Return", delay=0.5)
+        s.key("Return", delay=0)
         s.wait_no_window(r"Specify Element Name")
-        s.activate(win)
+        s.focus(win, "the main window")
         s.key("ctrl+s", delay=0.5)
         data = s.wait_file(page, lambda d: b"<li>" in d or b"<>" in d)
         assert data == b"<li>one</li>\n<li>two</li>\n", data
@@ -73,9 +71,9 @@ def test_save_changes_box_closes_on_escape_and_keeps_the_document():
         p = s.start_quorin(page)
         settle(s, p)
         s.type_text("new ")
-        s.key("ctrl+w", delay=0.6)
-        s.wait_window(r"Save Changes\?", timeout=10)
-        s.key("Escape", delay=0.6)
+        s.key("ctrl+w", delay=0)
+        s.wait_keyboard(r"Save Changes\?", timeout=10, proc=p)
+        s.key("Escape", delay=0)
         s.wait_no_window(r"Save Changes\?")
         # The document is still open with its change, and the file is as it was.
         s.wait_window(r"draft\.html\*\*")
@@ -99,15 +97,15 @@ def test_status_bar_items_answer_clicks():
         s.key("ctrl+Home")
         x, y = status_item(s, win, "insert")
         s.click(x, y, win=win)
-        s.activate(win)
+        s.focus(win, "the main window")
         s.type_text("X")
         # "1: 1": a click opens Go to Line.
         x, y = status_item(s, win, "position")
         s.click(x, y, win=win)
-        s.wait_window(r"Go To Line", timeout=10)
-        s.key("Escape", delay=0.5)
+        s.wait_keyboard(r"Go To Line", timeout=10, proc=p)
+        s.key("Escape", delay=0)
         s.wait_no_window(r"Go To Line")
-        s.activate(win)
+        s.focus(win, "the main window")
         s.key("ctrl+s", delay=0.5)
         data = s.wait_file(page, lambda d: d.startswith(b"X"))
         assert data == b"Xbc\ndef\n", data
@@ -120,13 +118,16 @@ def test_drag_and_drop_window_opens_clear_of_the_menus():
         # View > Menus > Drag and Drop puts the menu on the menu bar (before Help); then its first item,
         # View Drag and Drop Window.
         s.click(152, 10, win=win)
-        s.key("m", delay=0.4)
-        s.key("d", delay=0.6)
-        screen = s.wait_still(None, "the View menu to close")
+        s.wait_menu("the View menu to open")
+        s.open_menu("m", "the Menus submenu to open", count=2)
+        s.key("d", delay=0)
+        menus_closed(s, "the View menu to close")
+        # The menu bar painted with its new menu before the click on it.
+        s.wait_still(None, "the menu bar to show the Drag and Drop menu")
         s.click(345, 10, win=win)
-        s.wait_changed(screen, "the Drag and Drop menu to open")
-        s.key("w", delay=0.8)
-        tool = s.wait_window(r"Drag and Drop", timeout=10)
+        s.wait_menu("the Drag and Drop menu to open")
+        s.key("w", delay=0)
+        tool = s.wait_window(r"Drag and Drop", timeout=10, proc=p)
         mx, my, mw, mh = s.geometry(win)
         tx, ty, tw, th = s.geometry(tool)
         # The menu bar and the four rows of tool bars are the main window's top; the tool window must not cover them.
@@ -148,10 +149,9 @@ def test_help_without_a_browser_says_so():
         p = s.start_quorin(extra_env={"BROWSER": ""})
         win = settle(s, p)
         # Help > Help Contents (F1) tells the user instead of doing nothing.
-        s.key("F1", delay=1.0)
-        box = s.wait_window(r"^Tagsmith: Help$", timeout=15)
-        s.activate(box)
-        s.key("Escape", delay=0.5)
+        s.key("F1", delay=0)
+        s.wait_keyboard(r"^Tagsmith: Help$", timeout=15, proc=p)
+        s.key("Escape", delay=0)
         s.wait_no_window(r"^Tagsmith: Help$")
         assert p.poll() is None
         assert s.launched() == [], "with no browser set up something was started: %s" % s.launched()
@@ -178,10 +178,11 @@ def test_wrap_at_the_margin_line_wraps_at_its_column():
         p = s.start_quorin(page)
         win = settle(s, p)
         # View > Editor > Wrap at Right Margin Line (word wrap comes on with it); the margin is at 80.
-        s.key("alt+v", delay=0.5)
-        s.key("e", delay=0.5)
-        s.key("m", delay=0.8)
-        s.activate(win)
+        s.open_menu("alt+v", "the View menu to open")
+        s.open_menu("e", "the Editor submenu to open", count=2)
+        s.key("m", delay=0)
+        menus_closed(s, "the View menu to close")
+        s.focus(win, "the main window")
         # Down from the top goes to the next row of the screen: with the line wrapped at the margin that
         # row starts at most 80 characters into the first line (the window's width holds about 150).
         s.key("ctrl+Home", "Down", delay=0.3)
@@ -193,8 +194,8 @@ def test_wrap_at_the_margin_line_wraps_at_its_column():
         assert 60 <= at <= 80, "Down went %d characters into the line" % at
         # The next start wraps at the margin from its first screen (the setting applied before the
         # window had its size).
-        s.activate(win)
-        s.key("alt+F4", delay=0.5)
+        s.focus(win, "the main window")
+        s.key("alt+F4", delay=0)
         s.wait_exit(p)
         p = s.start_quorin(page)
         win = settle(s, p)

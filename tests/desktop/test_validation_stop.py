@@ -25,13 +25,13 @@ def slow_page(path):
 def main_window(s, p):
     win = s.wait_window(r"^Tagsmith.*slow\.html", timeout=60, proc=p)
     s.dismiss_startup_windows()
-    s.activate(win)
+    s.focus(win, "the main window")
     return win
 
 
 def whole_check(s, p, win):
     """Runs the check to its end, untouched: the seconds from its notice showing to the notice going."""
-    s.activate(win)
+    s.focus(win, "the main window")
     s.key("F6")
     s.wait_window(NOTICE, timeout=20, proc=p)
     shown = time.time()
