@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <QTimer>
+#include <iterator>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -467,16 +468,27 @@ int execAboveProgram(QDialog* dialog) {
     // window manager may map it a moment later than Qt shows it, and the window that was active when it
     // came up (a progress window ending its transfer) may be restacked just after: asked again for a while,
     // raised each time, given the keyboard while it does not have it.
+    // The timer is the dialog's and goes when the dialog closes: a timer left waiting would hold code of
+    // the library that showed the box (the engine's boxes come from a library of its own), and a program
+    // that ends at once after the box, unloading that library, then crashed while ending.
     const QPointer<QDialog> box(dialog);
-    for (int ms : {0, 100, 300, 700, 1500})
-        QTimer::singleShot(ms, dialog, [box] {
-            if (!box || !box->isVisible())
-                return;
-            box->raise();
-            if (!box->isActiveWindow())
-                box->activateWindow();
-        });
-    return dialog->exec();
+    auto* raiser = new QTimer(dialog);
+    raiser->setSingleShot(true);
+    static constexpr int kAskedAtMs[] = {0, 100, 300, 700, 1500};
+    QObject::connect(raiser, &QTimer::timeout, dialog, [box, raiser, step = 0]() mutable {
+        if (!box || !box->isVisible())
+            return;
+        box->raise();
+        if (!box->isActiveWindow())
+            box->activateWindow();
+        if (++step < int(std::size(kAskedAtMs)))
+            raiser->start(kAskedAtMs[step] - kAskedAtMs[step - 1]);
+    });
+    raiser->start(kAskedAtMs[0]);
+    const QPointer<QTimer> raiserLeft(raiser);
+    const int result = dialog->exec();
+    delete raiserLeft.data();  // null when the dialog went during its run, and its timer with it
+    return result;
 }
 
 int runPlainMessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type,
