@@ -204,7 +204,7 @@ void OpenDocuments(StrStoreW first, StrStoreW& rest, WindowServices& host, bool 
             ++continuationdone;
         }
         if (rest.getStringLength() == 0) break;
-        if (slice.elapsed() >= kOpeningSliceMs || QApplication::activeModalWidget()) {
+        if (slice.elapsed() >= OpeningSliceMs() || QApplication::activeModalWidget()) {
             continuation = std::move(rest);
             rest = StrStoreW();
             host.ShowStatusMessage(QStringLiteral("Opening documents: %1 of %2...")
@@ -277,4 +277,10 @@ void QueueCommandLine(const QString& line, bool atFront, bool removeEqual) {
     int32_t flags = atFront ? 0 : StringArrayStoreW::AddAtEnd;
     if (removeEqual) flags |= StringArrayStoreW::AddRemoveEqual;
     theprogram->volatileinfo->commandqueue.addString(text.c_str(), nullptr, flags);
+}
+
+qint64 OpeningSliceMs()
+{
+    const int forTests = qEnvironmentVariableIntValue("QUORIN_TEST_OPENING_SLICE_MS");
+    return forTests > 0 ? forTests : kOpeningSliceMs;
 }

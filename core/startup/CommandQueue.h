@@ -53,6 +53,9 @@ int ProcessCommandQueue(StringArrayStoreW& queue, WindowServices& host);
 bool CommandQueueHasWork();
 // How long one idle time opens queued documents before the window's events come again.
 inline constexpr qint64 kOpeningSliceMs = 250;
+// The same, or what $QUORIN_TEST_OPENING_SLICE_MS says: a test that checks what one slice opened sets a
+// slice no busy machine runs past.
+qint64 OpeningSliceMs();
 
 void QueueCommandLine(const QString& line, bool atFront, bool removeEqual = false);
 

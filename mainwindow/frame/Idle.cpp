@@ -125,7 +125,7 @@ bool TQuorinQEForm::ReopenLastDocumentsStep() {
             r.running = false;
             return true;
         }
-        if (r.next < count && (slice.elapsed() >= kOpeningSliceMs || QApplication::activeModalWidget())) {
+        if (r.next < count && (slice.elapsed() >= OpeningSliceMs() || QApplication::activeModalWidget())) {
             ShowStatusMessage(QStringLiteral("Reopening last opened documents: %1 of %2...").arg(r.next).arg(count),
                               noticeflag::Green);
             r.continued = true;

@@ -648,7 +648,10 @@ private slots:
         form.resize(900, 600);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Both documents in the start's first slice, however slow the machine.
+        qputenv("QUORIN_TEST_OPENING_SLICE_MS", "600000");
         form.CompleteStartup();
+        qunsetenv("QUORIN_TEST_OPENING_SLICE_MS");
         QVERIFY(form.LMDEdit1Panel->isVisible() && form.LMDEdit2Panel->isVisible());
         QCOMPARE(form.LMDTabControl2->count(), 2);
         QCOMPARE(form.LMDEdit1->editDocument()->text(), texts[0]);

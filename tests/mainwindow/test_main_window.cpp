@@ -771,9 +771,12 @@ private slots:
         }
         QVERIFY(list.saveStringArray(platform::HKEY_CURRENT_USER, kLastOpenFilesKey, StringArrayStoreW::CountStored));
         theprogram->prgconfig->configflags40 |= 0x400000;
+        // All three in the start's first slice, however slow the machine.
+        qputenv("QUORIN_TEST_OPENING_SLICE_MS", "600000");
         TQuorinQEForm form;
         form.show();
         form.CompleteStartup();
+        qunsetenv("QUORIN_TEST_OPENING_SLICE_MS");
         QTabBar* tabs = form.LMDTabControl1;
         QCOMPARE(tabs->count(), 3);
         QCOMPARE(form.CurrentEditDocument()->text(), texts[0]);
