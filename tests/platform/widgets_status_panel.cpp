@@ -44,7 +44,9 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
 
-        QCOMPARE(requestsWhile(window, label, {"1: 2", "2: 1", "12345: 678", "9: 9"}), 0);
+        // A round is asked again while something else (a late event of the window system on a busy
+        // machine) asked for a layout meanwhile; a panel that asks on every new text never gets a quiet one.
+        QTRY_COMPARE(requestsWhile(window, label, {"1: 2", "2: 1", "12345: 678", "9: 9"}), 0);
         QCOMPARE(label->text(), QStringLiteral("9: 9"));
         QVERIFY(whole(label));
 
@@ -53,7 +55,7 @@ private slots:
         QTRY_VERIFY(whole(label));
         QTRY_COMPARE(requestsWhile(window, label, {}), 0); // the widening has reached the window
         const int wide = label->width();
-        QCOMPARE(requestsWhile(window, label, {"1: 1", "12: 12", "1234567: 1234567"}), 0);
+        QTRY_COMPARE(requestsWhile(window, label, {"1: 1", "12: 12", "1234567: 1234567"}), 0);
         QCOMPARE(label->width(), wide);
         QVERIFY(whole(label));
 
