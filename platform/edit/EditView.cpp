@@ -689,6 +689,10 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     setLineMarkColors(kLineMarkComment, QColor(0xD8, 0xF0, 0xD8), Qt::black);
     setFlashColors(QColor(0xC0, 0xD8, 0xFF), Qt::black);
     sci_->setFolding(QsciScintilla::BoxedTreeFoldStyle, kFoldMargin);
+    // Typing past the right edge of a line that is not wrapped scrolls the view sideways, and the widget
+    // scrolls by repainting all of it. By default it moves just far enough to bring the caret back, so
+    // every few keys repaint the whole view; moving three times as far leaves room for many more keys.
+    sci_->SendScintilla(SB::SCI_SETXCARETPOLICY, static_cast<unsigned long>(SB::CARET_SLOP | SB::CARET_EVEN | SB::CARET_JUMPS), 50L);
 }
 
 EditView::~EditView()

@@ -307,6 +307,53 @@ private slots:
         if (setup == 0 || setup == 3) QCOMPARE(wholePaints, 0);
     }
 
+    // Typing past the right edge of a line that is not wrapped moves the view sideways, and each move
+    // repaints the whole text area: the moves come in long steps, far fewer than one every few keys.
+    void typingPastTheRightEdgeMovesTheViewInLongSteps() {
+        QString page;
+        for (int i = 0; i < 300; ++i) page += QStringLiteral("<p>line %1</p>\n").arg(i);
+        setText(page);
+        platform::EditView* e = editor();
+        e->setWrap(platform::EditWrap::None);
+        e->setFocus();
+        QWidget* keys = e->focusProxy();
+        QWidget* area = e->textArea();
+        e->setCaretOffset(e->editDocument()->positions().offsetFromLineCharacter(e->editDocument()->lineCount() - 1, 0));
+        e->ensureCaretVisible();
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+        const int columns = area->width() / std::max(1, QFontMetrics(area->font()).horizontalAdvance(QLatin1Char('z')));
+        QVERIFY(columns > 10);
+        struct PaintWatch : QObject {
+            QWidget* area;
+            int whole = 0;
+            bool eventFilter(QObject* o, QEvent* ev) override {
+                if (o == area && ev->type() == QEvent::Paint &&
+                    static_cast<QPaintEvent*>(ev)->rect().width() >= area->width() / 2 &&
+                    static_cast<QPaintEvent*>(ev)->rect().height() >= area->height() / 2)
+                    ++whole;
+                return false;
+            }
+        } watch;
+        watch.area = area;
+        // Up to the edge first: these keys move nothing.
+        for (int i = 0; i < columns; ++i) QTest::keyClick(keys, Qt::Key_Z);
+        QApplication::processEvents();
+        area->installEventFilter(&watch);
+        const int pastTheEdge = 2 * columns;
+        for (int i = 0; i < pastTheEdge; ++i) {
+            QTest::keyClick(keys, Qt::Key_Z);
+            QApplication::processEvents();
+        }
+        area->removeEventFilter(&watch);
+        QVERIFY(text().endsWith(QString(3 * columns, QLatin1Char('z'))));
+        QVERIFY2(watch.whole >= 1, "the view never moved sideways");
+        QVERIFY2(watch.whole * 8 <= pastTheEdge,
+                 qPrintable(QStringLiteral("%1 whole repaints for %2 keys").arg(watch.whole).arg(pastTheEdge)));
+    }
+
     void goesToLine_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("line");
