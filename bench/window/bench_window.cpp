@@ -74,12 +74,12 @@ using benchsupport::windowTitle;
 
 // Only a limit for a window that never comes or answers: a peer opens a 200 MB page in over a minute.
 constexpr int kLimitMs = 300000;
-const char* const kNeedle = "quorinbenchneedle";
+// Each has a "s" or a "k", letters that a caseless search also matches with characters beyond ASCII (the
+// long s, the Kelvin sign): the finds timed are those most words meet.
+const char* const kNeedle = "quorinsearchneedle";
 // In the first lines, found backwards from the end; it shares no first letter with the other, so a
-// search bar that searches as it is typed meets neither on the way to the other. Like the other it has
-// no "k" or "s": a caseless search for those letters also matches characters beyond ASCII (the Kelvin
-// sign, the long s), which quorin finds by reading the text, another search than the one timed forwards.
-const char* const kFirstNeedle = "pagetopneedle";
+// search bar that searches as it is typed meets neither on the way to the other.
+const char* const kFirstNeedle = "pagetopkeyneedle";
 
 struct Program {
     QString name;

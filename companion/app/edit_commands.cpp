@@ -692,11 +692,11 @@ bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options,
         // Plain text steps to its next match in the editor's own bytes, with no copy of the text.
         const platform::EditPositions& at = document.positions();
         const QByteArrayView bytes = document.utf8Text();
-        const intptr_t start =
+        const searchengine::ByteRange r =
             searchengine::findBytes(core, bytes, at.positionFromOffset(from), !backwards, 0, bytes.size());
-        if (start >= 0) {
-            m.Start = qsizetype(at.offsetFromPosition(start));
-            m.Length = qsizetype(at.offsetFromPosition(start + core.bytes.size())) - m.Start;
+        if (r.start >= 0) {
+            m.Start = qsizetype(at.offsetFromPosition(r.start));
+            m.Length = qsizetype(at.offsetFromPosition(r.start + r.length)) - m.Start;
         }
     } else {
         const std::optional<TSearchMatch> found = findAnswering(pattern, document, qsizetype(from), backwards);

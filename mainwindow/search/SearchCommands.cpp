@@ -211,19 +211,19 @@ searchengine::Match FindInBytes(TQuorinQEForm* form, const searchengine::Pattern
     const platform::EditPositions& at = t.document->positions();
     const QByteArrayView bytes = t.document->utf8Text();
     const intptr_t rangeStart = at.positionFromOffset(span.rangeStart), rangeEnd = at.positionFromOffset(span.rangeEnd);
-    const auto found = [&](intptr_t start) {
+    const auto found = [&](const searchengine::ByteRange& r) {
         searchengine::Match m;
-        m.start = at.offsetFromPosition(start);
-        m.length = at.offsetFromPosition(start + pattern.bytes.size()) - m.start;
+        m.start = at.offsetFromPosition(r.start);
+        m.length = at.offsetFromPosition(r.start + r.length) - m.start;
         return m;
     };
-    intptr_t start = searchengine::findBytes(pattern, bytes, at.positionFromOffset(span.from), forward, rangeStart, rangeEnd);
-    if (start < 0 && !span.whole && (pattern.options & searchengine::WrapAround)) {
-        start = searchengine::findBytes(pattern, bytes, forward ? rangeStart : rangeEnd, forward, rangeStart, rangeEnd);
-        if (start >= 0)
+    searchengine::ByteRange r = searchengine::findBytes(pattern, bytes, at.positionFromOffset(span.from), forward, rangeStart, rangeEnd);
+    if (r.start < 0 && !span.whole && (pattern.options & searchengine::WrapAround)) {
+        r = searchengine::findBytes(pattern, bytes, forward ? rangeStart : rangeEnd, forward, rangeStart, rangeEnd);
+        if (r.start >= 0)
             ShowWrapNotice(form, forward);
     }
-    return start < 0 ? searchengine::Match() : found(start);
+    return r.start < 0 ? searchengine::Match() : found(r);
 }
 
 // A find over the text (an expression, or letters whose other case lies beyond ASCII) runs on a thread

@@ -83,7 +83,7 @@ QByteArray searchableBytes(const QString& text, bool caseSensitive)
     if (!caseSensitive)
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u >= 0x80 || u == u'k' || u == u'K' || u == u's' || u == u'S')
+            if (u >= 0x80)
                 return {};
         }
     QByteArray bytes = text.toUtf8();
@@ -91,6 +91,54 @@ QByteArray searchableBytes(const QString& text, bool caseSensitive)
         for (char& c : bytes)
             c = char(asciiLower(static_cast<unsigned char>(c)));
     return bytes;
+}
+
+// Caseless, "s" also matches the long s (U+017F) and "k" the Kelvin sign (U+212A), in two and three
+// bytes: the only characters beyond ASCII whose case partner is ASCII. A search for a word with either
+// letter looks for its ASCII matches sixteen places at a time and goes place by place only where such a
+// partner lies in the part searched.
+constexpr char kLongS[] = "\xC5\xBF";
+constexpr char kKelvin[] = "\xE2\x84\xAA";
+
+bool hasPartners(const unsigned char* bytes, intptr_t m, bool fold)
+{
+    if (!fold)
+        return false;
+    for (intptr_t i = 0; i < m; ++i)
+        if (bytes[i] == 's' || bytes[i] == 'k')
+            return true;
+    return false;
+}
+
+// Whether a partner of one of the needle's letters starts in [from, to).
+bool partnerIn(const unsigned char* text, intptr_t from, intptr_t to, const unsigned char* bytes, intptr_t m)
+{
+    if (to - from < 2)
+        return false;
+    const QByteArrayView part(text + from, to - from);
+    const QByteArrayView needle(bytes, m);
+    return (needle.contains('s') && part.contains(QByteArrayView(kLongS, 2))) ||
+           (needle.contains('k') && part.contains(QByteArrayView(kKelvin, 3)));
+}
+
+// The bytes of a caseless match at `at` that ends at or before `end`, partners counted; -1 when none.
+intptr_t matchLengthAt(const unsigned char* text, intptr_t at, intptr_t end, const unsigned char* bytes, intptr_t m)
+{
+    intptr_t j = at;
+    for (intptr_t i = 0; i < m; ++i) {
+        if (j >= end)
+            return -1;
+        if (asciiLower(text[j]) == bytes[i]) {
+            ++j;
+        } else if (bytes[i] == 's' && end - j >= 2 && text[j] == 0xC5 && text[j + 1] == 0xBF) {
+            j += 2;
+        } else if (bytes[i] == 'k' && end - j >= 3 && text[j] == 0xE2 && text[j + 1] == 0x84 && text[j + 2] == 0xAA) {
+            j += 3;
+        } else {
+            return -1;
+        }
+    }
+    return j - at;
 }
 
 #ifdef __SSE2__
@@ -211,6 +259,23 @@ size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart,
             found(at, m);
         nextFree = at + m;
     };
+    if (hasPartners(bytes, m, fold) && partnerIn(text, rangeStart, rangeEnd, bytes, m)) {
+        for (intptr_t at = std::max(rangeStart, nextFree); at < rangeEnd; at = std::max(at + 1, nextFree)) {
+            const intptr_t length = matchLengthAt(text, at, rangeEnd, bytes, m);
+            if (length < 0)
+                continue;
+            if (whole && !wholeWordAt(text, size, at, at + length, rangeStart, rangeEnd, needle.words)) {
+                if (needle.candidatesTakeBytes)
+                    nextFree = at + length;
+                continue;
+            }
+            ++count;
+            if (found)
+                found(at, length);
+            nextFree = at + length;
+        }
+        return count;
+    }
     eachCandidate(text, rangeStart, rangeEnd, bytes, m, fold, [&](intptr_t at) {
         candidate(at);
         return true;
@@ -218,12 +283,12 @@ size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart,
     return count;
 }
 
-intptr_t findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
-                 intptr_t rangeEnd)
+Found findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
+              intptr_t rangeEnd)
 {
     const intptr_t m = needle.bytes.size();
     if (m == 0)
-        return -1;
+        return {};
     const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
     const intptr_t size = utf8.size();
     rangeEnd = std::clamp<intptr_t>(rangeEnd, 0, size);
@@ -248,7 +313,28 @@ intptr_t findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool 
         eachCandidate(text, from, rangeEnd, bytes, m, fold, take);
     else
         eachCandidateBackward(text, from - m, rangeStart, bytes, m, fold, take);
-    return found;
+    if (!hasPartners(bytes, m, fold))
+        return found < 0 ? Found{} : Found{found, m};
+    // A match with a partner in it that comes before the ASCII match found (forward: starts before it;
+    // backward: starts after it) has its partner between the place and that match: the match found is
+    // all ASCII, and a match takes as many characters as the needle. None there, none at all.
+    const intptr_t near = forward ? from : (found < 0 ? rangeStart : found + 1);
+    const intptr_t far = forward ? (found < 0 ? rangeEnd : found) : from;
+    if (!partnerIn(text, near, far, bytes, m))
+        return found < 0 ? Found{} : Found{found, m};
+    const auto wholeAt = [&](intptr_t at, intptr_t length) {
+        return !needle.wholeWords || wholeWordAt(text, size, at, at + length, rangeStart, rangeEnd, needle.words);
+    };
+    if (forward) {
+        for (intptr_t at = from; at < (found < 0 ? rangeEnd : found); ++at)
+            if (const intptr_t length = matchLengthAt(text, at, rangeEnd, bytes, m); length >= 0 && wholeAt(at, length))
+                return {at, length};
+    } else {
+        for (intptr_t at = from - 1; at >= near; --at)
+            if (const intptr_t length = matchLengthAt(text, at, from, bytes, m); length >= 0 && wholeAt(at, length))
+                return {at, length};
+    }
+    return found < 0 ? Found{} : Found{found, m};
 }
 
 }  // namespace platform::bytesearch

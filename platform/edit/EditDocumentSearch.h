@@ -34,8 +34,8 @@ struct Needle {
 };
 
 // The search text as UTF-8 when its matches can be found byte by byte: valid UTF-16 without U+FFFD (which
-// stands for unreadable bytes), and, caseless, only ASCII characters whose other case is ASCII too (not
-// "k" or "s", which also match the Kelvin sign and the long s). Lower case when caseless; empty otherwise.
+// stands for unreadable bytes), and, caseless, only ASCII characters ("k" and "s" also match the Kelvin
+// sign and the long s, as the text's search has them). Lower case when caseless; empty otherwise.
 QByteArray searchableBytes(const QString& text, bool caseSensitive);
 
 // Every match in the byte range [rangeStart, rangeEnd) of UTF-8 text, in order and none overlapping,
@@ -47,8 +47,13 @@ size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart,
 // One match, as a find steps from one to the next: forward the first that starts at or after `from`,
 // backward the last that ends at or before it (matches may overlap others here, as every place is tried),
 // inside [rangeStart, rangeEnd); whole words need a non-word character (or the range's edge) on both
-// sides. The match's first byte, -1 when there is none (the length is the needle's).
-intptr_t findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
-                 intptr_t rangeEnd);
+// sides. The match's first byte, -1 when there is none, and its bytes (a caseless "s" or "k" may have met
+// a partner longer than itself).
+struct Found {
+    intptr_t start = -1;
+    intptr_t length = 0;
+};
+Found findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
+              intptr_t rangeEnd);
 
 }  // namespace platform::bytesearch

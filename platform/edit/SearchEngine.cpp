@@ -340,16 +340,17 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const Subject& searc
     return out;
 }
 
-intptr_t findBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
-                   intptr_t rangeEnd)
+ByteRange findBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
+                    intptr_t rangeEnd)
 {
     if (!pattern.valid || pattern.bytes.isEmpty())
-        return -1;
+        return {-1, 0};
     platform::bytesearch::Needle needle;
     needle.bytes = pattern.bytes;
     needle.foldsAscii = pattern.foldsAscii;
     needle.wholeWords = pattern.options & WholeWords;
-    return platform::bytesearch::findOne(needle, utf8, from, forward, rangeStart, rangeEnd);
+    const platform::bytesearch::Found found = platform::bytesearch::findOne(needle, utf8, from, forward, rangeStart, rangeEnd);
+    return {found.start, found.length};
 }
 
 size_t eachByteMatch(const Pattern& pattern, QByteArrayView utf8, intptr_t rangeStart, intptr_t rangeEnd,

@@ -132,9 +132,9 @@ size_t eachByteMatch(const Pattern& pattern, QByteArrayView utf8, intptr_t range
                      const std::function<void(intptr_t start, intptr_t length)>& found);
 
 // For a pattern with `bytes`: the match find gives, in UTF-8 text (byte positions, the range too), with
-// no UTF-16 copy of the text; its first byte, or -1 when there is none (the length is that of `bytes`).
-intptr_t findBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
-                   intptr_t rangeEnd);
+// no UTF-16 copy of the text; its start is -1 when there is none.
+ByteRange findBytes(const Pattern& pattern, QByteArrayView utf8, intptr_t from, bool forward, intptr_t rangeStart,
+                    intptr_t rangeEnd);
 
 // The text with the replacements applied (sorted, non-overlapping).
 QString applied(const QString& text, const std::vector<Replacement>& replacements);

@@ -206,10 +206,21 @@ TEST(SearchEngine, BytesFindWhatTheTextFinds)
         {"Cat cat CAT cAt", u"cat", 0, true},
         {"Cat cat CAT cAt", u"cat", CaseSensitive, true},
         {"Cat cat CAT cAt", u"CAT", WholeWords, true},
-        // Letters whose other case lies outside ASCII read the text; with the case given they need not.
-        {"Kilo KILO \xE2\x84\xAAilo", u"kilo", 0, false},
+        // "k" and "s" also match the Kelvin sign and the long s (in three and two bytes): at the edges of
+        // the match and inside it, next to their ASCII forms, in whole words, both ways.
+        {"Kilo KILO \xE2\x84\xAAilo", u"kilo", 0, true},
         {"Kilo KILO \xE2\x84\xAAilo", u"kilo", CaseSensitive, true},
-        {"as \xC5\xBF", u"s", 0, false},
+        {"as \xC5\xBF", u"s", 0, true},
+        {"Class cla\xC5\xBF\xC5\xBF CLAsS cla\xC5\xBFs class_ \xC5\xBF" "class", u"class", 0, true},
+        {"Class cla\xC5\xBF\xC5\xBF CLAsS cla\xC5\xBFs class_ \xC5\xBF" "class", u"class", WholeWords, true},
+        {"\xE2\x84\xAA \xE2\x84\xAA\xE2\x84\xAA kk sk \xC5\xBF\xE2\x84\xAA S\xE2\x84\xAA", u"sk", 0, true},
+        {"\xE2\x84\xAA \xE2\x84\xAA\xE2\x84\xAA kk sk \xC5\xBF\xE2\x84\xAA S\xE2\x84\xAA", u"k", WholeWords, true},
+        // A partner cut short, and one after a byte that is no valid UTF-8.
+        {"s\xC5 \xE2\x84s \xE2\xC5\xBF \xC5\xBF\xBF s", u"s", 0, true},
+        {"s\xC5 \xE2\x84s \xE2\xC5\xBF \xC5\xBF\xBF s", u"s", WholeWords, true},
+        // Long enough for sixteen places at a time, a partner far from the place searched from.
+        {"style STYLE Style st\xC5\xBFle xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx \xC5\xBFtyle xxxxxxxxxx style", u"style", 0, true},
+        // Letters whose other case lies outside ASCII read the text; with the case given they need not.
         {"\xC4\x84\xC5\xBB\xC3\x93\xC5\x81 \xC4\x85\xC5\xBC\xC3\xB3\xC5\x82", u"ążół", 0, false},
         {"\xC4\x84\xC5\xBB\xC3\x93\xC5\x81 \xC4\x85\xC5\xBC\xC3\xB3\xC5\x82", u"ążół", CaseSensitive, true},
         // Overlapping candidates: matches never overlap, and one that is no whole word is passed over.
@@ -275,19 +286,23 @@ TEST(SearchEngine, BytesFindWhatTheTextFinds)
                 const auto offset = [&](intptr_t b) { return b < 0 ? int64_t(-1) : OffsetOf(utf8, b); };
                 for (const bool forward : {true, false}) {
                     const intptr_t at = forward ? from : to;
-                    EXPECT_EQ(offset(findBytes(p, utf8, at, forward, from, to)),
-                              find(p, text, OffsetOf(utf8, at), forward, OffsetOf(utf8, from), OffsetOf(utf8, to)).start)
+                    const auto same = [&](const ByteRange& got, const Match& want) {
+                        return offset(got.start) == want.start &&
+                               (want.start < 0 || OffsetOf(utf8, got.start + got.length) == want.start + want.length);
+                    };
+                    EXPECT_TRUE(same(findBytes(p, utf8, at, forward, from, to),
+                                     find(p, text, OffsetOf(utf8, at), forward, OffsetOf(utf8, from), OffsetOf(utf8, to))))
                         << "range " << from << "-" << to << (forward ? " forward" : " backward");
-                    EXPECT_EQ(offset(findBytes(p, utf8, at, forward, 0, utf8.size())),
-                              find(p, text, OffsetOf(utf8, at), forward, 0, text.size()).start)
+                    EXPECT_TRUE(same(findBytes(p, utf8, at, forward, 0, utf8.size()),
+                                     find(p, text, OffsetOf(utf8, at), forward, 0, text.size())))
                         << "from " << at << (forward ? " forward" : " backward");
                 }
             }
     }
 }
 
-// The caseless search over bytes takes the other case of an ASCII letter to be ASCII: only "k" and "s"
-// match characters beyond it (the Kelvin sign, the long s), and those searches read the text.
+// The caseless search over bytes takes the other case of an ASCII letter to be ASCII, but for "k" and
+// "s", which also match the Kelvin sign and the long s (the byte search knows those two).
 TEST(SearchEngine, AsciiLettersMatchNothingBeyondAsciiButKAndS)
 {
     QString beyond;
@@ -299,7 +314,9 @@ TEST(SearchEngine, AsciiLettersMatchNothingBeyondAsciiButKAndS)
         const Pattern p = compile(QString(QLatin1Char(letter)), 0);
         const bool partners = !replaceAll(p, beyond, QString(), 0, beyond.size()).empty();
         EXPECT_EQ(partners, letter == 'k' || letter == 's');
-        EXPECT_EQ(p.bytes.isEmpty(), partners);
+        EXPECT_FALSE(p.bytes.isEmpty());
+        const QByteArray utf8 = beyond.toUtf8();
+        EXPECT_EQ(findAllBytes(p, utf8, 0, utf8.size()).size(), replaceAll(p, beyond, QString(), 0, beyond.size()).size());
     }
 }
 
