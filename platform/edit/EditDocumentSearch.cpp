@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -108,17 +109,6 @@ bool hasPartners(const unsigned char* bytes, intptr_t m, bool fold)
         if (bytes[i] == 's' || bytes[i] == 'k')
             return true;
     return false;
-}
-
-// Whether a partner of one of the needle's letters starts in [from, to).
-bool partnerIn(const unsigned char* text, intptr_t from, intptr_t to, const unsigned char* bytes, intptr_t m)
-{
-    if (to - from < 2)
-        return false;
-    const QByteArrayView part(text + from, to - from);
-    const QByteArrayView needle(bytes, m);
-    return (needle.contains('s') && part.contains(QByteArrayView(kLongS, 2))) ||
-           (needle.contains('k') && part.contains(QByteArrayView(kKelvin, 3)));
 }
 
 // The bytes of a caseless match at `at` that ends at or before `end`, partners counted; -1 when none.
@@ -222,6 +212,27 @@ void eachCandidateBackward(const unsigned char* text, intptr_t last, intptr_t ra
     for (; last >= rangeStart; --last)
         if (!take(last))
             return;
+}
+
+// Whether a partner of one of the needle's letters lies in [from, to), looked for as a search is (a page
+// of Polish text has a lead byte of the long s at every other word).
+bool partnerIn(const unsigned char* text, intptr_t from, intptr_t to, const unsigned char* bytes, intptr_t m)
+{
+    const QByteArrayView needle(bytes, m);
+    for (const char* partner : {needle.contains('s') ? kLongS : nullptr, needle.contains('k') ? kKelvin : nullptr}) {
+        if (!partner)
+            continue;
+        const auto* p = reinterpret_cast<const unsigned char*>(partner);
+        const intptr_t n = intptr_t(std::char_traits<char>::length(partner));
+        bool seen = false;
+        eachCandidate(text, from, to, p, n, false, [&](intptr_t at) {
+            seen = std::equal(p, p + n, text + at);
+            return !seen;
+        });
+        if (seen)
+            return true;
+    }
+    return false;
 }
 
 size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart, intptr_t rangeEnd,
