@@ -138,6 +138,55 @@ def test_mirex2_find_keeps_the_typed_case():
         assert p.poll() is None, s.log(p)
 
 
+def test_quorin_caseless_find_meets_the_long_s():
+    """A caseless find of a word with an "s" also finds it written with the long s, and selects all of it
+    (the long s takes two bytes of the file where the "s" typed takes one)."""
+    with DesktopSession() as s:
+        page = s.write_file("s.html", "x cla\u017f\u017f y\n".encode("utf-8"))
+        p, win = start_quorin(s, page)
+        s.key("ctrl+f")
+        s.wait_active(r"^Find Text$")
+        s.key("ctrl+a")
+        s.type_text("CLASS")
+        s.key("Return", delay=0.8)
+        if s.windows(r"Not Found"):
+            raise DesktopError("the search found nothing: %s" % s.all_titles())
+        s.wait_active(MAIN)
+        s.type_text("X")  # over the found text
+        s.key("ctrl+s")
+        got = s.wait_file(page, lambda d: b"X" in d)
+        assert got == b"x X y\n", got
+        assert p.poll() is None, s.log(p)
+
+
+def test_mirex2_caseless_find_meets_the_kelvin_sign():
+    """The same in mirex2's find window (plain text), with the Kelvin sign for a "k"."""
+    with DesktopSession() as s:
+        path = s.write_file("k.html", "a \u212aey b".encode("utf-8"))
+        p = s.start_mirex2(path)
+        win = s.wait_window(r"^Mirex ", timeout=40, proc=p)
+        s.focus(win, "mirex2's main window")
+        s.wait_active(r"^Mirex ")
+        s.wait_still(win, "mirex2 to finish loading the document")
+        s.click(400, 300, win=win)
+        s.key("ctrl+Home")
+        s.key("ctrl+f", delay=0)
+        s.wait_keyboard(r"^Znajdź$", timeout=10, proc=p)
+        s.key("ctrl+a")
+        s.type_text("key")
+        s.key("alt+r")  # plain text: the window searches with expressions unless told otherwise
+        s.key("Return", delay=0.5)
+        s.key("Escape", delay=0.8)
+        s.wait_no_window(r"^Znajdź$")
+        s.wait_active(r"^Mirex ")
+        s.type_text("X")
+        s.key("ctrl+s", delay=0.8)
+        got = s.wait_file(path, lambda d: b"X" in d)
+        assert got == b"a X b", got
+        assert p.poll() is None, s.log(p)
+
+
 if __name__ == "__main__":
     run([test_quorin_find_keeps_the_typed_case, test_quorin_replace_in_all_open_keeps_the_typed_case,
-         test_mirex2_find_keeps_the_typed_case])
+         test_mirex2_find_keeps_the_typed_case, test_quorin_caseless_find_meets_the_long_s,
+         test_mirex2_caseless_find_meets_the_kelvin_sign])
