@@ -30,12 +30,14 @@ QString& rememberedPassword()
     return password;
 }
 
-platform::SecretStore& engineSecrets()
+std::unique_ptr<platform::SecretStore>& engineSecretStore()
 {
     static std::unique_ptr<platform::SecretStore> store =
         platform::makeKeychainSecretStore(QStringLiteral("Orvane Validator Engine"));
-    return *store;
+    return store;
 }
+
+platform::SecretStore& engineSecrets() { return *engineSecretStore(); }
 
 void writeLogLine(const EngineSettings& settings, const QString& name, const EngineResults& r)
 {
@@ -75,13 +77,23 @@ EngineResults fileProblem(const QString& what)
 
 }  // namespace
 
+std::unique_ptr<platform::SecretStore> installEngineSecretStore(std::unique_ptr<platform::SecretStore> store)
+{
+    std::unique_ptr<platform::SecretStore> old = std::move(engineSecretStore());
+    engineSecretStore() = std::move(store);
+    return old;
+}
+
 void loadSessionSettings(EngineSettings& settings)
 {
     settingsStore().load(settings);
     if (rememberedPassword().isEmpty() && !settings.proxyUser.isEmpty() && QCoreApplication::instance()) {
         // The session is opened once at start-up; the program reads the proxy settings right after.
+        // The answer is taken only while this call waits for it: a keyring slower than the wait answers
+        // into a scope that is gone, not into this call's finished frame.
         bool done = false;
-        engineSecrets().read(QString::fromLatin1(kProxyPasswordSecret), nullptr,
+        QObject scope;
+        engineSecrets().read(QString::fromLatin1(kProxyPasswordSecret), &scope,
                              [&done](platform::SecretStore::Result r, const QString& secret) {
                                  if (r == platform::SecretStore::Result::Ok)
                                      rememberedPassword() = secret;
@@ -103,10 +115,11 @@ bool storeProxyPassword(const QString& password)
         result = r;
         done = true;
     };
+    QObject scope;  // as in loadSessionSettings: no answer after the wait
     if (password.isEmpty())
-        engineSecrets().remove(QString::fromLatin1(kProxyPasswordSecret), nullptr, finish);
+        engineSecrets().remove(QString::fromLatin1(kProxyPasswordSecret), &scope, finish);
     else
-        engineSecrets().write(QString::fromLatin1(kProxyPasswordSecret), password, nullptr, finish);
+        engineSecrets().write(QString::fromLatin1(kProxyPasswordSecret), password, &scope, finish);
     platform::waitForSecretStore([&done] { return done; }, 3000);
     return password.isEmpty() || result == platform::SecretStore::Result::Ok;
 }

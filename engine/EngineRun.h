@@ -10,6 +10,10 @@
 
 class QWidget;
 
+namespace platform {
+class SecretStore;
+}
+
 namespace qengine {
 
 void loadSessionSettings(EngineSettings& settings);
@@ -17,6 +21,8 @@ bool saveSessionSettings(const EngineSettings& settings);
 // The proxy password goes to the secret store, never to the settings; a new session of the same run
 // gets it back from memory. False when the keyring could not keep it (it is then kept until the end).
 bool storeProxyPassword(const QString& password);
+// The store the session's secrets go to (the keyring's, by default); returns the one it replaces.
+std::unique_ptr<platform::SecretStore> installEngineSecretStore(std::unique_ptr<platform::SecretStore> store);
 
 QString engineFolder();
 QString defaultConfigurationFile();

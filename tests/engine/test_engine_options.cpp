@@ -6,6 +6,7 @@
 #include "abi/EngineOptionsLock.h"
 
 #include <DialogSeam.h>
+#include <SecretStore.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -14,6 +15,30 @@
 #include <QtTest>
 
 using namespace qengine;
+
+namespace {
+
+// A keyring that answers only after its caller has stopped waiting (a prompt left open, a slow bus): it
+// keeps each call's context, as the store contract says the answer may come only while that lives.
+class LateSecretStore : public platform::SecretStore {
+public:
+    std::vector<QPointer<QObject>> contexts;
+    int calls = 0;
+    void write(const QString&, const QString&, QObject* context, DoneFn) override { keep(context); }
+    void read(const QString&, QObject* context, ReadFn) override { keep(context); }
+    void remove(const QString&, QObject* context, DoneFn) override { keep(context); }
+    QString service() const override { return QStringLiteral("late"); }
+
+private:
+    void keep(QObject* context)
+    {
+        ++calls;
+        contexts.emplace_back(context);
+        QVERIFY2(context, "a call that waits a bounded time for the keyring gives it no context to answer into");
+    }
+};
+
+}  // namespace
 
 class EngineOptionsTest : public QObject {
     Q_OBJECT
@@ -47,6 +72,24 @@ private slots:
             QVERIFY(quorinEngineOptionsWindowOpen(true));
         }
         QVERIFY(!quorinEngineOptionsWindowOpen(false));
+    }
+
+    // The proxy password's calls wait for the keyring a bounded time; an answer after that finds their
+    // context gone (it would otherwise land in a call that has returned).
+    void lateKeyringAnswersFindTheCallGone()
+    {
+        auto late = std::make_unique<LateSecretStore>();
+        LateSecretStore* store = late.get();
+        std::unique_ptr<platform::SecretStore> before = installEngineSecretStore(std::move(late));
+        QVERIFY(!storeProxyPassword(QStringLiteral("late-one")));  // not kept by the keyring
+        EngineSettings settings;
+        settings.proxyUser = QStringLiteral("someone");
+        QVERIFY(storeProxyPassword(QString()));  // forgotten: nothing to keep
+        loadSessionSettings(settings);
+        const std::unique_ptr<platform::SecretStore> done = installEngineSecretStore(std::move(before));
+        QCOMPARE(store->calls, 3);
+        for (const QPointer<QObject>& context : store->contexts)
+            QVERIFY(context.isNull());
     }
 
     void editsComeBack()
