@@ -254,41 +254,30 @@ size_t eachMatch(const Needle& needle, QByteArrayView utf8, intptr_t rangeStart,
     size_t count = 0;
     // Matches never overlap: a candidate before the end of the last match is passed over.
     intptr_t nextFree = rangeStart;
-    const auto candidate = [&](intptr_t at) {
-        if (at < nextFree)
-            return;
-        for (intptr_t i = 0; i < m; ++i)
-            if (!same(text[at + i], bytes[i]))
-                return;
-        if (whole && !wholeWordAt(text, size, at, at + m, rangeStart, rangeEnd, needle.words)) {
+    const auto take = [&](intptr_t at, intptr_t length) {
+        if (whole && !wholeWordAt(text, size, at, at + length, rangeStart, rangeEnd, needle.words)) {
             if (needle.candidatesTakeBytes)
-                nextFree = at + m;
+                nextFree = at + length;
             return;
         }
         ++count;
         if (found)
-            found(at, m);
-        nextFree = at + m;
+            found(at, length);
+        nextFree = at + length;
     };
     if (hasPartners(bytes, m, fold) && partnerIn(text, rangeStart, rangeEnd, bytes, m)) {
-        for (intptr_t at = std::max(rangeStart, nextFree); at < rangeEnd; at = std::max(at + 1, nextFree)) {
-            const intptr_t length = matchLengthAt(text, at, rangeEnd, bytes, m);
-            if (length < 0)
-                continue;
-            if (whole && !wholeWordAt(text, size, at, at + length, rangeStart, rangeEnd, needle.words)) {
-                if (needle.candidatesTakeBytes)
-                    nextFree = at + length;
-                continue;
-            }
-            ++count;
-            if (found)
-                found(at, length);
-            nextFree = at + length;
-        }
+        for (intptr_t at = rangeStart; at < rangeEnd; at = std::max(at + 1, nextFree))
+            if (const intptr_t length = matchLengthAt(text, at, rangeEnd, bytes, m); length >= 0)
+                take(at, length);
         return count;
     }
     eachCandidate(text, rangeStart, rangeEnd, bytes, m, fold, [&](intptr_t at) {
-        candidate(at);
+        if (at < nextFree)
+            return true;
+        for (intptr_t i = 0; i < m; ++i)
+            if (!same(text[at + i], bytes[i]))
+                return true;
+        take(at, m);
         return true;
     });
     return count;
@@ -307,11 +296,14 @@ Found findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool for
     from = std::clamp<intptr_t>(from, rangeStart, rangeEnd);
     const auto* bytes = reinterpret_cast<const unsigned char*>(needle.bytes.constData());
     const bool fold = needle.foldsAscii;
+    const auto wholeAt = [&](intptr_t at, intptr_t length) {
+        return !needle.wholeWords || wholeWordAt(text, size, at, at + length, rangeStart, rangeEnd, needle.words);
+    };
     const auto matchesAt = [&](intptr_t at) {
         for (intptr_t i = 0; i < m; ++i)
             if ((fold ? asciiLower(text[at + i]) : text[at + i]) != bytes[i])
                 return false;
-        return !needle.wholeWords || wholeWordAt(text, size, at, at + m, rangeStart, rangeEnd, needle.words);
+        return wholeAt(at, m);
     };
     intptr_t found = -1;
     const auto take = [&](intptr_t at) {
@@ -333,9 +325,6 @@ Found findOne(const Needle& needle, QByteArrayView utf8, intptr_t from, bool for
     const intptr_t far = forward ? (found < 0 ? rangeEnd : found) : from;
     if (!partnerIn(text, near, far, bytes, m))
         return found < 0 ? Found{} : Found{found, m};
-    const auto wholeAt = [&](intptr_t at, intptr_t length) {
-        return !needle.wholeWords || wholeWordAt(text, size, at, at + length, rangeStart, rangeEnd, needle.words);
-    };
     if (forward) {
         for (intptr_t at = from; at < (found < 0 ? rangeEnd : found); ++at)
             if (const intptr_t length = matchLengthAt(text, at, rangeEnd, bytes, m); length >= 0 && wholeAt(at, length))

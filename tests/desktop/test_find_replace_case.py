@@ -33,27 +33,53 @@ def answer_boxes(s, titles, last=r"^Tagsmith: Replace Results$", timeout=40):
             return
 
 
+def quorin_find(s, text, *option_keys):
+    """Finds `text` through quorin's Find dialog (each of `option_keys` pressed after the text) and waits
+    for the main window to have the keyboard again, the match selected."""
+    s.key("ctrl+f")
+    s.wait_active(r"^Find Text$")
+    s.key("ctrl+a")
+    s.type_text(text)
+    for k in option_keys:
+        s.key(k)
+    s.key("Return", delay=0.8)
+    if s.windows(r"Not Found"):
+        raise DesktopError("the search found nothing: %s" % s.all_titles())
+    s.wait_active(MAIN)
+
+
+def start_mirex2_at_top(s, path):
+    p = s.start_mirex2(path)
+    win = s.wait_window(r"^Mirex ", timeout=40, proc=p)
+    s.focus(win, "mirex2's main window")
+    s.wait_active(r"^Mirex ")
+    s.wait_still(win, "mirex2 to finish loading the document")
+    s.click(400, 300, win=win)
+    s.key("ctrl+Home")
+    return p
+
+
+def mirex2_find(s, p, text, *option_keys):
+    """Finds `text` from the caret through mirex2's find window, then closes the window."""
+    s.key("ctrl+f", delay=0)
+    s.wait_keyboard(r"^Znajdź$", timeout=10, proc=p)
+    s.key("ctrl+a")
+    s.type_text(text)
+    for k in option_keys:
+        s.key(k)
+    s.key("Return", delay=0.5)
+    s.key("Escape", delay=0.8)
+    s.wait_no_window(r"^Znajdź$")
+    s.wait_active(r"^Mirex ")
+
 def test_quorin_find_keeps_the_typed_case():
     with DesktopSession() as s:
         page = s.write_file("f.html", "line one\nLINE two\n")
         p, win = start_quorin(s, page)
-        s.key("ctrl+f")
-        s.wait_active(r"^Find Text$")
-        s.key("ctrl+a")
-        s.type_text("line")
-        s.key("Return", delay=0.8)
-        s.wait_active(MAIN)
+        quorin_find(s, "line")
         # Now the other case, with Case sensitive ticked: "line" is in the history.
         s.key("ctrl+Home")
-        s.key("ctrl+f")
-        s.wait_active(r"^Find Text$")
-        s.key("ctrl+a")
-        s.type_text("LINE")
-        s.key("alt+c")
-        s.key("Return", delay=0.8)
-        if s.windows(r"Not Found"):
-            raise DesktopError("the search found nothing: %s" % s.all_titles())
-        s.wait_active(MAIN)
+        quorin_find(s, "LINE", "alt+c")
         s.type_text("X")  # over the found text
         s.key("ctrl+s")
         got = s.wait_file(page, lambda d: b"X" in d)
@@ -106,31 +132,10 @@ def test_quorin_replace_in_all_open_keeps_the_typed_case():
 def test_mirex2_find_keeps_the_typed_case():
     with DesktopSession() as s:
         path = s.write_file("m.html", "line one LINE two")
-        p = s.start_mirex2(path)
-        win = s.wait_window(r"^Mirex ", timeout=40, proc=p)
-        s.focus(win, "mirex2's main window")
-        s.wait_active(r"^Mirex ")
-        s.wait_still(win, "mirex2 to finish loading the document")
-        s.click(400, 300, win=win)
+        p = start_mirex2_at_top(s, path)
+        mirex2_find(s, p, "line")
         s.key("ctrl+Home")
-        s.key("ctrl+f", delay=0)
-        s.wait_keyboard(r"^Znajdź$", timeout=10, proc=p)
-        s.key("ctrl+a")
-        s.type_text("line")
-        s.key("Return", delay=0.5)
-        s.key("Escape", delay=0.8)
-        s.wait_no_window(r"^Znajdź$")
-        s.wait_active(r"^Mirex ")
-        s.key("ctrl+Home")
-        s.key("ctrl+f", delay=0)
-        s.wait_keyboard(r"^Znajdź$", timeout=10, proc=p)
-        s.key("ctrl+a")
-        s.type_text("LINE")
-        s.key("alt+u")  # "Uwzględniaj wielkość liter"
-        s.key("Return", delay=0.5)
-        s.key("Escape", delay=0.8)
-        s.wait_no_window(r"^Znajdź$")
-        s.wait_active(r"^Mirex ")
+        mirex2_find(s, p, "LINE", "alt+u")  # "Uwzględniaj wielkość liter"
         s.type_text("X")
         s.key("ctrl+s", delay=0.8)
         got = s.wait_file(path, lambda d: b"X" in d)
@@ -144,14 +149,7 @@ def test_quorin_caseless_find_meets_the_long_s():
     with DesktopSession() as s:
         page = s.write_file("s.html", "x cla\u017f\u017f y\n".encode("utf-8"))
         p, win = start_quorin(s, page)
-        s.key("ctrl+f")
-        s.wait_active(r"^Find Text$")
-        s.key("ctrl+a")
-        s.type_text("CLASS")
-        s.key("Return", delay=0.8)
-        if s.windows(r"Not Found"):
-            raise DesktopError("the search found nothing: %s" % s.all_titles())
-        s.wait_active(MAIN)
+        quorin_find(s, "CLASS")
         s.type_text("X")  # over the found text
         s.key("ctrl+s")
         got = s.wait_file(page, lambda d: b"X" in d)
@@ -163,22 +161,9 @@ def test_mirex2_caseless_find_meets_the_kelvin_sign():
     """The same in mirex2's find window (plain text), with the Kelvin sign for a "k"."""
     with DesktopSession() as s:
         path = s.write_file("k.html", "a \u212aey b".encode("utf-8"))
-        p = s.start_mirex2(path)
-        win = s.wait_window(r"^Mirex ", timeout=40, proc=p)
-        s.focus(win, "mirex2's main window")
-        s.wait_active(r"^Mirex ")
-        s.wait_still(win, "mirex2 to finish loading the document")
-        s.click(400, 300, win=win)
-        s.key("ctrl+Home")
-        s.key("ctrl+f", delay=0)
-        s.wait_keyboard(r"^Znajdź$", timeout=10, proc=p)
-        s.key("ctrl+a")
-        s.type_text("key")
-        s.key("alt+r")  # plain text: the window searches with expressions unless told otherwise
-        s.key("Return", delay=0.5)
-        s.key("Escape", delay=0.8)
-        s.wait_no_window(r"^Znajdź$")
-        s.wait_active(r"^Mirex ")
+        p = start_mirex2_at_top(s, path)
+        # Plain text: the window searches with expressions unless told otherwise.
+        mirex2_find(s, p, "key", "alt+r")
         s.type_text("X")
         s.key("ctrl+s", delay=0.8)
         got = s.wait_file(path, lambda d: b"X" in d)
