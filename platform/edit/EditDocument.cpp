@@ -627,13 +627,23 @@ QString EditDocument::lineText(int line) const
 
 bool EditDocument::isEmpty() const
 {
+    // Asked again and again (the commands' state after each key), so read in the two parts the editor
+    // keeps on either side of its gap: the text in one piece moves the gap, everything after the last
+    // edit, each time.
     QsciScintillaBase *s = sci();
     const intptr_t len = s->SendScintilla(SB::SCI_GETLENGTH);
-    const char *p = reinterpret_cast<const char *>(s->SendScintilla(SB::SCI_GETCHARACTERPOINTER));
-    for (intptr_t i = 0; i < len; ++i)
-        if (p[i] != '\r' && p[i] != '\n')
-            return false;
-    return true;
+    const intptr_t gap = std::clamp<intptr_t>(s->SendScintilla(SB::SCI_GETGAPPOSITION), 0, len);
+    const auto onlyBreaks = [s](intptr_t from, intptr_t to) {
+        if (to <= from)
+            return true;
+        const char *p = reinterpret_cast<const char *>(
+            s->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+        for (intptr_t i = 0; i < to - from; ++i)
+            if (p[i] != '\r' && p[i] != '\n')
+                return false;
+        return true;
+    };
+    return onlyBreaks(0, gap) && onlyBreaks(gap, len);
 }
 
 void EditDocument::insertText(int64_t offset, const QString &text)

@@ -61,6 +61,7 @@ private slots:
     void editsReachDocumentAndViews_data();
     void editsReachDocumentAndViews();
     void modifiedFlag();
+    void emptinessIsReadWithoutMovingTheText();
     void layoutsKeptFollowTheLineCount();
     void caretOnALongLineDoesNotBlink();
     void bigDocumentsStyleAsShown_data();
@@ -1336,6 +1337,43 @@ void DocumentTest::bigDocumentWrapsWhatItShows()
     QCOMPARE(view.caretLineCharacter().line, kLines);
     QVERIFY(shows(sci->SendScintilla(SB::SCI_GETCURRENTPOS)));
     QCOMPARE(rowsOf(middle), 1L);
+}
+
+// Whether a document holds nothing but line breaks is asked after each key (the commands' state): the
+// answer reads the text where it lies, as asking for it in one piece moves the editor's gap (everything
+// after the last edit) to the end, megabytes a key when typing near the top of a big page.
+void DocumentTest::emptinessIsReadWithoutMovingTheText()
+{
+    const QString manyBreaks = QStringLiteral("\n").repeated(200000);
+    const struct {
+        const char *name;
+        QString text;
+        bool empty;
+    } rows[] = {
+        {"nothing", QString(), true},
+        {"one break", QStringLiteral("\n"), true},
+        {"CR LF breaks", QStringLiteral("\r\n\r\n\r"), true},
+        {"a letter after breaks", QStringLiteral("\n\r\nx"), false},
+        {"a space", QStringLiteral(" "), false},
+        {"a letter past many slices of breaks", manyBreaks + QStringLiteral("x\n"), false},
+        {"only many breaks", manyBreaks, true},
+    };
+    for (const auto &row : rows) {
+        EditDocument doc;
+        doc.setText(row.text);
+        QVERIFY2(doc.isEmpty() == row.empty, row.name);
+    }
+
+    EditDocument doc;
+    doc.setText(QStringLiteral("<p>some text of a page</p>\n").repeated(40000));
+    EditView view;
+    view.setEditDocument(&doc);
+    QsciScintilla *sci = scintillaOf(view);
+    doc.insertText(3, QStringLiteral("typed"));
+    const long gap = sci->SendScintilla(SB::SCI_GETGAPPOSITION);
+    QVERIFY(gap < 1000);
+    QVERIFY(!doc.isEmpty());
+    QCOMPARE(sci->SendScintilla(SB::SCI_GETGAPPOSITION), gap);
 }
 
 QTEST_MAIN(DocumentTest)
