@@ -14,7 +14,7 @@
 //           it), or, where there is no such key, through the find dialog with its backward direction
 //           ticked (Ctrl+End, Ctrl+F, the word, the box's mnemonic, Enter timed);
 //   typing  keys at the end of the page, each until the window has answered twice: median and 90th
-//           percentile a key;
+//           percentile a key; then the same at the top of the page;
 // and for every step the longest time one question waited for its answer (how long the window was
 // silent). The floor is a bare QScintilla window (bench/edit/open_floor: its Ctrl+S writes the bytes as
 // they are through QSaveFile, its F3 is Scintilla's own search, and it is given the plain accessibility
@@ -33,8 +33,8 @@
 // floor of the same run: on a shared machine the figures move from run to run, the ratios less.
 // --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
 // --before DIR runs another build's programs in the same rounds; --typing measures only the open and
-// the keys at the end of the 20 MB page; --wrap makes both floors wrap long lines, as the programs do by
-// default; --without NAME leaves out the programs whose name starts with NAME.
+// the keys (at the end, then at the top) of the 20 MB page; --wrap makes both floors wrap long lines,
+// as the programs do by default; --without NAME leaves out the programs whose name starts with NAME.
 // Saves in UTF-16 and Windows-1250 are quorin's plain saves of pages loaded in them (Save with Encoding
 // writes through the same path once the dialog has chosen). Prints figures and never fails a build.
 #include "../support/BenchPage.h"
@@ -108,6 +108,7 @@ struct Run {
     double saveMs = -1, saveWaitMs = -1, saveExtraMb = -1, idleMbPerS = -1;
     double findMs = -1, findWaitMs = -1, nextMs = -1, nextWaitMs = -1, prevMs = -1, prevWaitMs = -1;
     double keyMedianMs = -1, keyP90Ms = -1, typingWaitMs = -1;
+    double topKeyMedianMs = -1, topKeyP90Ms = -1, topTypingWaitMs = -1;
 };
 
 double median(std::vector<double> v, double share = 0.5) {
@@ -204,6 +205,7 @@ public:
                         measureFindPrevious(program, run);
                     }
                     measureTyping(keyCount, run);
+                    measureTypingAtTheTop(keyCount, run);
                 }
             }
         }
@@ -443,19 +445,31 @@ private:
                            QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(step)).arg(++shots_)});
     }
 
-    void measureTyping(int keyCount, Run& run) {
+    // Keys typed from `where` on, each until the window has answered twice.
+    bool timeKeys(const char* where, int keyCount, double& medianMs, double& p90Ms, double& waitMs) {
         focus();
-        if (timedKey(QStringLiteral("ctrl+End")) < 0) return;
+        if (timedKey(QLatin1String(where)) < 0) return false;
         std::vector<double> each;
         longest_ = 0;
         for (int i = 0; i < keyCount; ++i) {
             const double ms = timedKey(QString(QLatin1Char(char('a' + i % 26))));
-            if (ms < 0) return;
+            if (ms < 0) return false;
             each.push_back(ms);
         }
-        run.keyMedianMs = median(each);
-        run.keyP90Ms = median(each, 0.9);
-        run.typingWaitMs = longest_;
+        medianMs = median(each);
+        p90Ms = median(each, 0.9);
+        waitMs = longest_;
+        return true;
+    }
+
+    void measureTyping(int keyCount, Run& run) {
+        timeKeys("ctrl+End", keyCount, run.keyMedianMs, run.keyP90Ms, run.typingWaitMs);
+    }
+
+    // The same at the top of the page: the editor inserts where its gap lies, so work that reads the
+    // whole text in one piece after each key moves everything behind the caret (at the top, all of it).
+    void measureTypingAtTheTop(int keyCount, Run& run) {
+        timeKeys("ctrl+Home", keyCount, run.topKeyMedianMs, run.topKeyP90Ms, run.topTypingWaitMs);
     }
 
     Display* x_;
@@ -721,6 +735,9 @@ int main(int argc, char** argv) {
                 v["key"].push_back(r.keyMedianMs);
                 v["key90"].push_back(r.keyP90Ms);
                 v["typewait"].push_back(r.typingWaitMs);
+                v["topkey"].push_back(r.topKeyMedianMs);
+                v["topkey90"].push_back(r.topKeyP90Ms);
+                v["toptypewait"].push_back(r.topTypingWaitMs);
             }
             for (const auto& [k, list] : v)
                 medians[p][k] = median(list);
@@ -811,6 +828,14 @@ int main(int argc, char** argv) {
                 if (ours && against(kate, "key") > 0)
                     std::printf("      beside Kate                     %5.2fx / %5.2fx, target 1.2x\n",
                                 against(kate, "key"), against(kate, "key90"));
+            }
+            if (m["topkey"] >= 0) {
+                std::printf("    a key at the top, median / 90%%    %8.2f / %.2f ms (%5.2fx / %5.2fx)  "
+                            "longest silence %6.0f ms\n",
+                            m["topkey"], m["topkey90"], ratio("topkey"), ratio("topkey90"), m["toptypewait"]);
+                if (ours && against(kate, "topkey") > 0)
+                    std::printf("      beside Kate                     %5.2fx / %5.2fx\n",
+                                against(kate, "topkey"), against(kate, "topkey90"));
             }
         }
     }

@@ -48,6 +48,9 @@ constexpr int kLineBreakMarkerCount = 3;
 constexpr int kFlashSlots = 4;
 constexpr int kFlashMarkerFirst = 14;         // markers 14-17
 constexpr int kFlashTextIndicatorFirst = 11;  // indicators 11-14
+// A view's matched braces take the text colour of indicator 22 + 2 * its slot, an unmatched brace that of
+// 23 + 2 * its slot (indicators 22-29), which only that view draws.
+constexpr int kBraceIndicatorFirst = 22;
 
 // Kinds of message lines.
 constexpr int kLineMarkNone = 0;

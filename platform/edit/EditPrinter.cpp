@@ -3,6 +3,8 @@
 // so that the header can say "of N".
 #include "EditPrinter.h"
 
+#include "EmbeddedCss.h"
+
 #include "EditDocument.h"
 #include "EditView.h"
 #include "EditWidget.h"
@@ -57,6 +59,16 @@ void SetUpPrintView(QsciScintilla &print, const QsciScintilla &source, bool line
         // The width is worked out again for the printer from the last line's number.
         print.SendScintilla(SB::SCI_SETMARGINTYPEN, 0, SB::SC_MARGIN_NUMBER);
         print.SendScintilla(SB::SCI_SETMARGINWIDTHN, 0, 1L);
+    }
+    // What indicators mark on the screen for the person editing (misspellings, the message lines' text,
+    // the flashed line, matched braces) is not the page's and does not print; the CSS colours print as
+    // the styles do. (The print view's own indicators would underline every marked range in black.)
+    for (int indicator = SB::INDIC_CONTAINER; indicator < SB::INDIC_IME; ++indicator) {
+        const bool css = indicator >= kCssIndicatorFirst && indicator < kCssIndicatorFirst + kCssIndicatorCount;
+        print.SendScintilla(SB::SCI_INDICSETSTYLE, indicator,
+                            css ? source.SendScintilla(SB::SCI_INDICGETSTYLE, indicator) : long(SB::INDIC_HIDDEN));
+        if (css)
+            print.SendScintilla(SB::SCI_INDICSETFORE, indicator, source.SendScintilla(SB::SCI_INDICGETFORE, indicator));
     }
     print.SendScintilla(SB::SCI_SETVIEWWS, specialSymbols ? SB::SCWS_VISIBLEALWAYS : SB::SCWS_INVISIBLE);
     print.SendScintilla(SB::SCI_SETVIEWEOL, specialSymbols ? 1L : 0L);

@@ -39,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -641,7 +642,11 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     connect(sci_, &QsciScintilla::modificationChanged, this, &EditView::modificationChanged);
     sci_->reportChanges(SB::SC_MODEVENTMASKALL, false);
     connect(sci_, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::characterAdded);
-    connect(sci_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { followCaretLineOverMarks(sci_, flashSlot_); });
+    connect(sci_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        followCaretLineOverMarks(sci_, flashSlot_);
+        if (braceMatching_ && (updated & (SB::SC_UPDATE_CONTENT | SB::SC_UPDATE_SELECTION)))
+            matchBraces();
+    });
     connect(sci_, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int, int, int, int, int, int, int) {
                 if (type & (SB::SC_MOD_CHANGEMARKER | SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT))
@@ -680,6 +685,10 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
         sci_->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kFlashTextIndicatorFirst + slot),
                       static_cast<long>(own ? SB::INDIC_TEXTFORE : SB::INDIC_HIDDEN));
     }
+    for (int slot = 0; slot < kFlashSlots; ++slot)
+        for (int k = 0; k < 2; ++k)
+            sci_->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kBraceIndicatorFirst + 2 * slot + k),
+                                static_cast<long>(slot == flashSlot_ ? SB::INDIC_TEXTFORE : SB::INDIC_HIDDEN));
     // A file's own line breaks are kept on markers that no margin shows.
     for (int k = 0; k < kLineBreakMarkerCount; ++k)
         sci_->SendScintilla(SB::SCI_MARKERDEFINE, static_cast<unsigned long>(kLineBreakMarkerFirst + k),
@@ -723,6 +732,7 @@ void EditView::setEditDocument(EditDocument *document)
         return;
     const WrapPause pause(sci_, false);
     if (document_) {
+        markBraces(-1, -1, false);
         QObject::disconnect(appearanceConnection_);
         EditDocument *old = document_;
         document_ = nullptr;
@@ -1566,7 +1576,90 @@ void EditView::hideMargins()
 
 void EditView::setBraceMatching(bool on)
 {
-    sci_->setBraceMatching(on ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    // Matched here rather than by the widget: it marks braces with a style of its own and repaints the
+    // whole view whenever they move, which in HTML (where "<" and ">" count) was nearly every key.
+    // Indicators repaint the characters that change.
+    sci_->setBraceMatching(QsciScintilla::NoBraceMatch);
+    braceMatching_ = on;
+    if (on)
+        matchBraces();
+    else
+        markBraces(-1, -1, false);
+}
+
+void EditView::matchBraces()
+{
+    // The brace before the caret, else the one after it; a brace counts in the lexer's brace style
+    // (any style when it has none). Python's colon stands for the block it opens, to its last line.
+    const QsciLexer *lexer = sci_->lexer();
+    const int braceStyle = lexer ? lexer->braceStyle() : -1;
+    const bool python = lexer && qstrcmp(lexer->lexer(), "python") == 0;
+    bool colon = false;
+    const auto braceAt = [&](long pos) {
+        const char c = static_cast<char>(sci_->SendScintilla(SB::SCI_GETCHARAT, static_cast<unsigned long>(pos)));
+        if (c == ':' && python) {
+            colon = true;
+            return true;
+        }
+        if (!c || !std::strchr("[](){}<>", c))
+            return false;
+        return braceStyle < 0 ||
+               (sci_->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)) & 0x1f) == braceStyle;
+    };
+    const long caret = sci_->SendScintilla(SB::SCI_GETCURRENTPOS);
+    long brace = -1;
+    if (caret > 0 && braceAt(caret - 1))
+        brace = caret - 1;
+    else if (braceAt(caret))
+        brace = caret;
+    long other = -1;
+    if (brace >= 0) {
+        if (colon) {
+            const long line = sci_->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(brace));
+            const long last = sci_->SendScintilla(SB::SCI_GETLASTCHILD, static_cast<unsigned long>(line), -1L);
+            other = sci_->SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
+        } else {
+            other = sci_->SendScintilla(SB::SCI_BRACEMATCH, static_cast<unsigned long>(brace), 0L);
+        }
+    }
+    markBraces(brace, other, brace >= 0 && other < 0);
+}
+
+void EditView::markBraces(long brace, long other, bool bad)
+{
+    const long first = brace >= 0 && other >= 0 ? std::min(brace, other) : brace;
+    const long second = brace >= 0 && other >= 0 ? std::max(brace, other) : -1;
+    if (first == shownBraces_[0] && second == shownBraces_[1] && bad == shownBraceBad_)
+        return;
+    const int matched = kBraceIndicatorFirst + 2 * flashSlot_;
+    const int unmatched = matched + 1;
+    // The colours are the widget's own for braces (what its lexer gives them); each change of an
+    // indicator's colour repaints everything, so it is set only when it differs.
+    const auto follow = [this](int indicator, int style) {
+        const long colour = sci_->SendScintilla(SB::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
+        if (sci_->SendScintilla(SB::SCI_INDICGETFORE, static_cast<unsigned long>(indicator)) != colour)
+            sci_->SendScintilla(SB::SCI_INDICSETFORE, static_cast<unsigned long>(indicator), colour);
+    };
+    // Cleared over the whole text, as the marks move with edits: only the characters that were marked
+    // repaint.
+    const long length = sci_->SendScintilla(SB::SCI_GETLENGTH);
+    for (const int indicator : {matched, unmatched}) {
+        sci_->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+        sci_->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0ul, length);
+    }
+    if (first >= 0) {
+        const int indicator = bad ? unmatched : matched;
+        follow(indicator, bad ? SB::STYLE_BRACEBAD : SB::STYLE_BRACELIGHT);
+        sci_->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+        for (const long pos : {first, second})
+            if (pos >= 0) {
+                const long next = sci_->SendScintilla(SB::SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
+                sci_->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(pos), std::max(1L, next - pos));
+            }
+    }
+    shownBraces_[0] = first;
+    shownBraces_[1] = second;
+    shownBraceBad_ = bad;
 }
 
 void EditView::setStyleVisibleOnly(bool on) { sci_->styleVisibleOnly = on; }

@@ -204,6 +204,8 @@ public:
     bool foldBarVisible() const;
     // Margins 0-2 off (a view that shows text to read).
     void hideMargins();
+    // The brace beside the caret and its partner shown in the widget's matched-brace colour (an
+    // unmatched one in its unmatched colour).
     void setBraceMatching(bool on);
     // Styles only what the window shows; Scintilla styles the rest when it comes into view. (Styling a
     // whole large document at once would stall every open and every change of lexer.)
@@ -334,6 +336,11 @@ private:
     void syncLineBreakMarks();
     void paintLineBreakMarks();
     int flashSlot_ = 0;
+    bool braceMatching_ = false;
+    long shownBraces_[2] = {-1, -1};  // where the braces are marked now (-1: none)
+    bool shownBraceBad_ = false;
+    void matchBraces();
+    void markBraces(long brace, long other, bool bad);
     int lineNumberPadding_ = 0;
     bool fitLineNumbers_ = false;
     int lineNumberDigits_ = 0;  // what the margin's width was measured for (0: measure again)

@@ -1,6 +1,9 @@
 // Edit documents shared by views: text, marks, markers, modified and read-only state, schemes per view,
 // folding and key bindings.
 #include "EditDocument.h"
+#include "EditPrinter.h"
+#include "EmbeddedCss.h"
+#include "LiveSpelling.h"
 #include "EditView.h"
 #include "EditWidget.h"
 #include "PositionMarks.h"
@@ -8,6 +11,9 @@
 
 #include <QAccessible>
 #include <QTemporaryDir>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
 #include <QAction>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -62,6 +68,8 @@ private slots:
     void editsReachDocumentAndViews();
     void modifiedFlag();
     void emptinessIsReadWithoutMovingTheText();
+    void bracesBesideTheCaretAreMarkedWithoutRepaintingTheView();
+    void printsTheColoursButNotTheEditingMarks();
     void layoutsKeptFollowTheLineCount();
     void caretOnALongLineDoesNotBlink();
     void bigDocumentsStyleAsShown_data();
@@ -1374,6 +1382,147 @@ void DocumentTest::emptinessIsReadWithoutMovingTheText()
     QVERIFY(gap < 1000);
     QVERIFY(!doc.isEmpty());
     QCOMPARE(sci->SendScintilla(SB::SCI_GETGAPPOSITION), gap);
+}
+
+// The brace beside the caret and its partner take the matched colour (an unmatched one the other colour),
+// marked on the characters themselves: typing beside a brace, as in HTML nearly every key is ("<" and ">"
+// count), repaints the line typed on, not the whole view.
+void DocumentTest::bracesBesideTheCaretAreMarkedWithoutRepaintingTheView()
+{
+    QString page = QStringLiteral("<div>(one [two] three)</div>\n<p>x)</p>\n");
+    for (int i = 0; i < 60; ++i)
+        page += QStringLiteral("<p>line %1</p>\n").arg(i);
+    EditDocument doc;
+    doc.setText(page);
+    doc.setBuiltInLexer(BuiltInLexer::Html);
+    EditView view;
+    view.resize(500, 400);
+    view.setEditDocument(&doc);
+    view.setBraceMatching(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintilla *sci = scintillaOf(view);
+    const int matched = kBraceIndicatorFirst + 2 * view.flashSlot();
+    const int unmatched = matched + 1;
+    const auto marked = [&](int indicator) {
+        QList<int> at;
+        for (long pos = 0; pos < 60; ++pos)
+            if (sci->SendScintilla(SB::SCI_INDICATORVALUEAT, static_cast<unsigned long>(indicator), pos))
+                at << int(pos);
+        return at;
+    };
+    const struct {
+        const char *where;
+        int caret;
+        QList<int> matched, unmatched;
+    } rows[] = {
+        {"after an opening bracket", 6, {5, 21}, {}},
+        {"before a closing bracket", 21, {5, 21}, {}},
+        {"after a square bracket", 11, {10, 14}, {}},
+        {"beside a tag's angle bracket", 0, {0, 4}, {}},
+        {"in a word", 8, {}, {}},
+        {"after a bracket without a partner", 35, {}, {34}},  // lines end in CR LF
+    };
+    for (const auto &row : rows) {
+        view.setCaretOffset(row.caret);
+        QCoreApplication::processEvents();
+        QVERIFY2(marked(matched) == row.matched, row.where);
+        QVERIFY2(marked(unmatched) == row.unmatched,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(row.where)).arg(marked(unmatched).size())));
+    }
+    // Another document takes the marks with it; off, the view marks nothing.
+    EditDocument other;
+    other.setText(QStringLiteral("(x)"));
+    view.setEditDocument(&other);
+    QVERIFY(marked(matched).isEmpty());
+    view.setEditDocument(&doc);
+
+    QWidget *area = view.textArea();
+    view.setFocus();
+    view.setCaretOffset(5);
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    struct PaintWatch : QObject {
+        QWidget *area = nullptr;
+        int whole = 0, parts = 0;
+        bool eventFilter(QObject *o, QEvent *ev) override
+        {
+            if (o == area && ev->type() == QEvent::Paint)
+                ++(static_cast<QPaintEvent *>(ev)->rect().height() >= area->height() / 2 ? whole : parts);
+            return false;
+        }
+    } watch;
+    watch.area = area;
+    area->installEventFilter(&watch);
+    // Each key moves the closing bracket, so the marks move with every key.
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(sci, Qt::Key_Z);
+        QApplication::processEvents();
+    }
+    area->removeEventFilter(&watch);
+    QVERIFY(doc.text().startsWith(QStringLiteral("<div>zzzzzzzzzz(one [two] three)</div>")));
+    QCOMPARE(marked(matched), QList<int>({15, 31}));
+    QVERIFY2(watch.parts >= 1, "the keys painted nothing");
+    QCOMPARE(watch.whole, 0);
+
+    view.setBraceMatching(false);
+    QVERIFY(marked(matched).isEmpty());
+}
+
+// A print shows the page: the CSS colours the screen shows print, the marks made for the person editing
+// (a misspelling, matched braces, a message line's text colour, the flashed line) do not, and nothing
+// the print view draws of its own underlines them.
+void DocumentTest::printsTheColoursButNotTheEditingMarks()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    EditDocument doc;
+    doc.setText(QStringLiteral("<p>a wrod (in brackets) and more words</p>\n"));
+    EditView view;
+    view.resize(500, 200);
+    view.setEditDocument(&doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QsciScintilla *sci = scintillaOf(view);
+    int prints = 0;
+    // The first page as an image.
+    const auto printed = [&]() -> QImage {
+        EditPrinter printer;
+        const QString pdf = dir.filePath(QStringLiteral("p%1.pdf").arg(++prints));
+        printer.printer().setOutputFormat(QPrinter::PdfFormat);
+        printer.printer().setOutputFileName(pdf);
+        if (!printer.print(view))
+            return {};
+        const QString png = dir.filePath(QStringLiteral("p%1").arg(prints));
+        if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                                            QStringLiteral("-singlefile"), pdf, png}) != 0)
+            return {};
+        return QImage(png + QStringLiteral(".png"));
+    };
+    const auto mark = [&](int indicator, long from, long length) {
+        sci->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+        sci->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), length);
+    };
+    const QImage plain = printed();
+    QVERIFY(!plain.isNull());
+
+    view.setBraceMatching(true);
+    view.setCaretOffset(11);  // after "("
+    QTRY_VERIFY(sci->SendScintilla(SB::SCI_INDICATORVALUEAT, static_cast<unsigned long>(kBraceIndicatorFirst + 2 * view.flashSlot()), 10L));
+    sci->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kSpellingIndicator), long(SB::INDIC_SQUIGGLE));
+    mark(kSpellingIndicator, 5, 4);
+    mark(kLineTextIndicatorFirst, 0, 20);
+    mark(kFlashTextIndicatorFirst + view.flashSlot(), 0, 20);
+    QVERIFY2(printed() == plain, "an editing mark printed");
+
+    sci->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kCssIndicatorFirst), long(SB::INDIC_TEXTFORE));
+    sci->SendScintilla(SB::SCI_INDICSETFORE, static_cast<unsigned long>(kCssIndicatorFirst), long(0x0000FF));
+    mark(kCssIndicatorFirst, 24, 10);
+    QVERIFY2(printed() != plain, "the CSS colour did not print");
 }
 
 QTEST_MAIN(DocumentTest)
