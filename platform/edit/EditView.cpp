@@ -1623,6 +1623,29 @@ void EditView::matchBraces()
         }
     }
     markBraces(brace, other, brace >= 0 && other < 0);
+    // The indentation guide between a pair on lines apart is lit too. (Between braces on one line it
+    // would light a guide of other lines, and follow the braces with a whole repaint at each key.)
+    long guide = 0;
+    const auto lineOf = [this](long pos) { return sci_->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)); };
+    const auto columnOf = [this](long pos) { return sci_->SendScintilla(SB::SCI_GETCOLUMN, static_cast<unsigned long>(pos)); };
+    if (brace >= 0 && other >= 0 && lineOf(brace) != lineOf(other)) {
+        long braceColumn = columnOf(brace);
+        long otherColumn = columnOf(other);
+        if (colon) {
+            // The block's guide: the line's indentation, or one step in from the next line's.
+            const long line = lineOf(brace);
+            braceColumn = columnOf(sci_->SendScintilla(SB::SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(line)));
+            const long next = columnOf(sci_->SendScintilla(SB::SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(line + 1)));
+            const long step = sci_->SendScintilla(SB::SCI_GETINDENT);
+            if (next - step > 1)
+                braceColumn = next - step;
+            if (otherColumn == 0)
+                otherColumn = braceColumn;
+        }
+        guide = std::min(braceColumn, otherColumn);
+    }
+    if (sci_->SendScintilla(SB::SCI_GETHIGHLIGHTGUIDE) != guide)
+        sci_->SendScintilla(SB::SCI_SETHIGHLIGHTGUIDE, static_cast<unsigned long>(guide));
 }
 
 void EditView::markBraces(long brace, long other, bool bad)

@@ -1430,11 +1430,17 @@ void DocumentTest::bracesBesideTheCaretAreMarkedWithoutRepaintingTheView()
         QVERIFY2(marked(unmatched) == row.unmatched,
                  qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(row.where)).arg(marked(unmatched).size())));
     }
+    // A pair on lines apart lights the indentation guide at the braces' column; a pair on one line none.
+    QCOMPARE(sci->SendScintilla(SB::SCI_GETHIGHLIGHTGUIDE), 0L);
     // Another document takes the marks with it; off, the view marks nothing.
     EditDocument other;
-    other.setText(QStringLiteral("(x)"));
+    other.setText(QStringLiteral("  (\n    x\n  )\n"));
     view.setEditDocument(&other);
     QVERIFY(marked(matched).isEmpty());
+    view.setCaretOffset(3);
+    QTRY_COMPARE(sci->SendScintilla(SB::SCI_GETHIGHLIGHTGUIDE), 2L);
+    view.setCaretOffset(9);
+    QTRY_COMPARE(sci->SendScintilla(SB::SCI_GETHIGHLIGHTGUIDE), 0L);
     view.setEditDocument(&doc);
 
     QWidget *area = view.textArea();
