@@ -645,7 +645,7 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
     connect(sci_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         followCaretLineOverMarks(sci_, flashSlot_);
         if (braceMatching_ && (updated & (SB::SC_UPDATE_CONTENT | SB::SC_UPDATE_SELECTION)))
-            matchBraces();
+            matchBraces((updated & SB::SC_UPDATE_CONTENT) != 0);
     });
     connect(sci_, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int, int, int, int, int, int, int) {
@@ -732,7 +732,7 @@ void EditView::setEditDocument(EditDocument *document)
         return;
     const WrapPause pause(sci_, false);
     if (document_) {
-        markBraces(-1, -1, false);
+        markBraces(-1, -1, false, true);
         QObject::disconnect(appearanceConnection_);
         EditDocument *old = document_;
         document_ = nullptr;
@@ -1582,12 +1582,12 @@ void EditView::setBraceMatching(bool on)
     sci_->setBraceMatching(QsciScintilla::NoBraceMatch);
     braceMatching_ = on;
     if (on)
-        matchBraces();
+        matchBraces(true);
     else
-        markBraces(-1, -1, false);
+        markBraces(-1, -1, false, true);
 }
 
-void EditView::matchBraces()
+void EditView::matchBraces(bool textChanged)
 {
     // The brace before the caret, else the one after it; a brace counts in the lexer's brace style
     // (any style when it has none). Python's colon stands for the block it opens, to its last line.
@@ -1622,7 +1622,7 @@ void EditView::matchBraces()
             other = sci_->SendScintilla(SB::SCI_BRACEMATCH, static_cast<unsigned long>(brace), 0L);
         }
     }
-    markBraces(brace, other, brace >= 0 && other < 0);
+    markBraces(brace, other, brace >= 0 && other < 0, textChanged);
     // The indentation guide between a pair on lines apart is lit too. (Between braces on one line it
     // would light a guide of other lines, and follow the braces with a whole repaint at each key.)
     long guide = 0;
@@ -1648,11 +1648,13 @@ void EditView::matchBraces()
         sci_->SendScintilla(SB::SCI_SETHIGHLIGHTGUIDE, static_cast<unsigned long>(guide));
 }
 
-void EditView::markBraces(long brace, long other, bool bad)
+void EditView::markBraces(long brace, long other, bool bad, bool textChanged)
 {
     const long first = brace >= 0 && other >= 0 ? std::min(brace, other) : brace;
     const long second = brace >= 0 && other >= 0 ? std::max(brace, other) : -1;
-    if (first == shownBraces_[0] && second == shownBraces_[1] && bad == shownBraceBad_)
+    // After an edit the marks may have moved with the text: set again (a mark set where it is already
+    // repaints nothing).
+    if (!textChanged && first == shownBraces_[0] && second == shownBraces_[1] && bad == shownBraceBad_)
         return;
     const int matched = kBraceIndicatorFirst + 2 * flashSlot_;
     const int unmatched = matched + 1;

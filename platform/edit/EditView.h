@@ -339,8 +339,8 @@ private:
     bool braceMatching_ = false;
     long shownBraces_[2] = {-1, -1};  // where the braces are marked now (-1: none)
     bool shownBraceBad_ = false;
-    void matchBraces();
-    void markBraces(long brace, long other, bool bad);
+    void matchBraces(bool textChanged);
+    void markBraces(long brace, long other, bool bad, bool textChanged);
     int lineNumberPadding_ = 0;
     bool fitLineNumbers_ = false;
     int lineNumberDigits_ = 0;  // what the margin's width was measured for (0: measure again)
