@@ -3,11 +3,10 @@
 // so that the header can say "of N".
 #include "EditPrinter.h"
 
-#include "EmbeddedCss.h"
-
 #include "EditDocument.h"
 #include "EditView.h"
 #include "EditWidget.h"
+#include "EmbeddedCss.h"
 
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>

@@ -684,11 +684,11 @@ EditView::EditView(QWidget *parent) : QWidget(parent), sci_(new EditWidget(this,
                       static_cast<long>(own ? SB::SC_MARK_BACKGROUND : SB::SC_MARK_EMPTY));
         sci_->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kFlashTextIndicatorFirst + slot),
                       static_cast<long>(own ? SB::INDIC_TEXTFORE : SB::INDIC_HIDDEN));
-    }
-    for (int slot = 0; slot < kFlashSlots; ++slot)
+        // The slot's matched and unmatched braces.
         for (int k = 0; k < 2; ++k)
             sci_->SendScintilla(SB::SCI_INDICSETSTYLE, static_cast<unsigned long>(kBraceIndicatorFirst + 2 * slot + k),
-                                static_cast<long>(slot == flashSlot_ ? SB::INDIC_TEXTFORE : SB::INDIC_HIDDEN));
+                                static_cast<long>(own ? SB::INDIC_TEXTFORE : SB::INDIC_HIDDEN));
+    }
     // A file's own line breaks are kept on markers that no margin shows.
     for (int k = 0; k < kLineBreakMarkerCount; ++k)
         sci_->SendScintilla(SB::SCI_MARKERDEFINE, static_cast<unsigned long>(kLineBreakMarkerFirst + k),
@@ -1653,8 +1653,9 @@ void EditView::markBraces(long brace, long other, bool bad, bool textChanged)
     const long first = brace >= 0 && other >= 0 ? std::min(brace, other) : brace;
     const long second = brace >= 0 && other >= 0 ? std::max(brace, other) : -1;
     // After an edit the marks may have moved with the text: set again (a mark set where it is already
-    // repaints nothing).
-    if (!textChanged && first == shownBraces_[0] && second == shownBraces_[1] && bad == shownBraceBad_)
+    // repaints nothing). With none shown there is nothing that could have moved.
+    const bool same = first == shownBraces_[0] && second == shownBraces_[1] && bad == shownBraceBad_;
+    if (same && (!textChanged || first < 0))
         return;
     const int matched = kBraceIndicatorFirst + 2 * flashSlot_;
     const int unmatched = matched + 1;
