@@ -33,7 +33,8 @@
 // floor of the same run: on a shared machine the figures move from run to run, the ratios less.
 // --200mb opens and saves a 200 MB page (3 rounds); --rounds N sets the count; --keys N the keys typed;
 // --before DIR runs another build's programs in the same rounds; --typing measures only the open and
-// the keys (at the end, then at the top) of the 20 MB page; --wrap makes both floors wrap long lines,
+// the keys (at the end, then at the top) of the 20 MB page; --after-open only the runs that start the
+// program for one step right after the open (the first find, the 2 MB page, Save with Encoding); --wrap makes both floors wrap long lines,
 // as the programs do by default; --without NAME leaves out the programs whose name starts with NAME.
 // Saves in UTF-16 and Windows-1250 are quorin's plain saves of pages loaded in them (Save with Encoding
 // writes through the same path once the dialog has chosen). Prints figures and never fails a build.
@@ -63,6 +64,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ using benchsupport::windowTitle;
 
 // Only a limit for a window that never comes or answers: a peer opens a 200 MB page in over a minute.
 constexpr int kLimitMs = 300000;
+// How long the small page's window is asked after it first answers.
+constexpr int kSettleMs = 4000;
 // Each has a "s" or a "k", letters that a caseless search also matches with characters beyond ASCII (the
 // long s, the Kelvin sign): the finds timed are those most words meet.
 const char* const kNeedle = "quorinsearchneedle";
@@ -109,6 +113,18 @@ struct Run {
     double findMs = -1, findWaitMs = -1, nextMs = -1, nextWaitMs = -1, prevMs = -1, prevWaitMs = -1;
     double keyMedianMs = -1, keyP90Ms = -1, typingWaitMs = -1;
     double topKeyMedianMs = -1, topKeyP90Ms = -1, topTypingWaitMs = -1;
+    // The runs of their own: the find right after the open, the small page's settling, Save with Encoding.
+    double firstFindMs = -1, firstFindWaitMs = -1;
+    double settleAnswerMs = -1, settleWaitMs = -1;
+    double encodingSaveMs = -1, encodingSaveWaitMs = -1;
+};
+
+// What a run measures after the open.
+enum class Flow {
+    Steps,        // the open's key at the end, then the steps the arguments ask for
+    FirstFind,    // the find to the last lines at once after the open, the caret still at the top
+    Settle,       // nothing: the window asked for some seconds after it shows, its longest silence
+    EncodingSave, // a key at the end, then File > Save with Encoding and its dialog's OK
 };
 
 double median(std::vector<double> v, double share = 0.5) {
@@ -153,7 +169,7 @@ public:
 
     // Launches and drives one run; `steps` picks what is measured after the open.
     Run runOnce(const Program& program, const QString& file, const QString& home, bool saveOnly, int keyCount,
-                bool typingOnly = false) {
+                bool typingOnly = false, Flow flow = Flow::Steps) {
         Run run;
         QProcess p;
         QProcessEnvironment env = benchsupport::privateHome(home);
@@ -192,12 +208,19 @@ public:
             const double tipMs = program.tip ? dismissTip() : 0;
             QElapsedTimer key;
             key.start();
-            if (answered && focus() && press(QStringLiteral("ctrl+End")) && press(QStringLiteral("x")) &&
+            if (flow == Flow::Settle) {
+                if (answered) settle(clock, run);
+            } else if (flow == Flow::FirstFind) {
+                if (answered && focus()) measureFirstFind(program, run);
+            } else if (answered && focus() && press(QStringLiteral("ctrl+End")) && press(QStringLiteral("x")) &&
                 ask() && ask()) {
                 // The tip's time is a person's, not the program's: it is left out.
                 run.openMs = answeredMs + key.nsecsElapsed() / 1e6;
                 run.openWaitMs = longest_;
                 (void)tipMs;
+                if (flow == Flow::EncodingSave) {
+                    measureEncodingSave(program, run);
+                } else {
                 if (!typingOnly) measureSave(p.processId(), program, run);
                 if (!saveOnly) {
                     if (!typingOnly) {
@@ -206,6 +229,7 @@ public:
                     }
                     measureTyping(keyCount, run);
                     measureTypingAtTheTop(keyCount, run);
+                }
                 }
             }
         }
@@ -333,6 +357,84 @@ private:
         run.saveWaitMs = longest_;
         const long peak = statusKb(pid, "VmHWM:");
         if (before > 0 && peak > 0) run.saveExtraMb = std::max(0L, peak - before) / 1024.0;
+    }
+
+    // Once the window first answers, Ctrl+End and a letter, as the open step gives them, and the window
+    // asked all the while for the seconds after: the longest one question waited, from the window's
+    // showing on (what a page's layout or wrapping after the open costs it, in the order a user meets it).
+    void settle(const QElapsedTimer& clock, Run& run) {
+        run.settleAnswerMs = clock.nsecsElapsed() / 1e6;
+        focus();
+        press(QStringLiteral("ctrl+End"));
+        press(QStringLiteral("x"));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kSettleMs && ask())
+            QThread::msleep(5);
+        run.settleWaitMs = longest_;
+    }
+
+    // Ctrl+F, the text and Enter at once after the open: the caret is still at the top and the end of the
+    // page has never been shown, so the jump to the match meets a page not yet laid out there. A program
+    // with no find dialog (the floor) finds its preset text with F3.
+    void measureFirstFind(const Program& program, Run& run) {
+        if (program.findDialog || program.searchBar) {
+            if (!openFind(program)) return;
+            const QString needle = QLatin1String(kNeedle);
+            const int untimed = int(needle.size()) - (program.searchBar ? 1 : 0);
+            for (int i = 0; i < untimed; ++i)
+                press(needle.at(i));
+            ask();
+            ask();
+            QThread::msleep(100);
+            longest_ = 0;
+            run.firstFindMs = timedKey(program.searchBar ? needle.right(1) : QStringLiteral("Return"));
+        } else {
+            longest_ = 0;
+            run.firstFindMs = timedKey(program.findNext);
+        }
+        run.firstFindWaitMs = longest_;
+        shot(program, "firstfind");
+    }
+
+    // quorin's File > Save with Encoding (Shift held over Save, as the menu offers it), its dialog taken
+    // as it comes (the page's own encoding) with Enter: from that Enter until the modified mark has gone
+    // and the window has answered twice after it.
+    void measureEncodingSave(const Program& program, Run& run) {
+        QElapsedTimer wait;
+        wait.start();
+        while (!program.modified(windowTitle(x_, window_))) {
+            if (wait.elapsed() > 30000) return;
+            ask();
+            QThread::msleep(200);
+        }
+        press(QStringLiteral("alt+f"));
+        ask();
+        ask();
+        QThread::msleep(300);
+        press(QStringLiteral("shift+s"));
+        Window dialog = 0;
+        QElapsedTimer t;
+        t.start();
+        while (!dialog && t.elapsed() < 20000) {
+            dialog = windowNamed(display_, QStringLiteral("^Save File with Encoding$"));
+            if (!dialog) QThread::msleep(20);
+        }
+        if (!dialog) return;
+        XSetInputFocus(x_, dialog, RevertToParent, CurrentTime);
+        XSync(x_, False);
+        QThread::msleep(300);
+        longest_ = 0;
+        t.start();
+        press(QStringLiteral("Return"));
+        while (t.elapsed() < kLimitMs) {
+            if (!ask()) return;
+            if (!program.modified(windowTitle(x_, window_))) break;
+            QThread::msleep(2);
+        }
+        if (!ask() || !ask()) return;
+        run.encodingSaveMs = t.nsecsElapsed() / 1e6;
+        run.encodingSaveWaitMs = longest_;
     }
 
     void measureFind(const Program& program, Run& run) {
@@ -682,6 +784,17 @@ int main(int argc, char** argv) {
         std::printf("%s: %.1f MB\n", qPrintable(pages[i].label), bytes[i].size() / 1048576.0);
     }
 
+    // A page of 2 MB whose lines are fewer than a big page's (some run together): the size a user opens
+    // every day, its words wrapped by default in quorin.
+    QByteArray smallPage = withNeedle(benchpage::makeDocument(40000));
+    for (const char* joined : {"\r\n  <!--", "\r\n  <img", "\r\n  <span"})
+        smallPage.replace(joined, joined + 2);
+    const QString smallPath = work.filePath(QStringLiteral("bench-window-2mb.html"));
+    std::printf("the 2 MB page: %.1f MB, %lld lines\n", smallPage.size() / 1048576.0,
+                static_cast<long long>(smallPage.count("\r\n")));
+    constexpr size_t kSmallPage = 1000;
+    std::map<std::tuple<int, size_t, size_t>, std::vector<Run>> extra;
+
     // Each program's first start makes its home; every run starts in a fresh copy of it.
     std::vector<QString> templates;
     for (size_t p = 0; p < programs.size(); ++p) {
@@ -690,8 +803,11 @@ int main(int argc, char** argv) {
     }
     std::map<std::pair<size_t, size_t>, std::vector<Run>> runs;
     int fresh = 0;
-    for (int round = 0; round < rounds; ++round)
-        for (size_t c = 0; c < pages.size(); ++c)
+    // --after-open: only the runs of their own (the find right after the open, the 2 MB page, Save with
+    // Encoding).
+    const bool afterOpenOnly = args.contains(QStringLiteral("--after-open"));
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t c = 0; c < pages.size() && !afterOpenOnly; ++c)
             for (size_t p = 0; p < programs.size(); ++p) {
                 if (pages[c].quorinOnly && !programs[p].name.startsWith(QLatin1String("quorin"))) continue;
                 const QString home = work.filePath(QStringLiteral("run%1").arg(fresh++));
@@ -704,6 +820,27 @@ int main(int argc, char** argv) {
                                                       huge || pages[c].quorinOnly, keyCount, typingOnly));
                 QDir(home).removeRecursively();
             }
+        // The runs of their own in the same round: each starts the program afresh, as a user meets it.
+        for (size_t p = 0; p < programs.size() && !typingOnly; ++p) {
+            const bool isQuorin = programs[p].name.startsWith(QLatin1String("quorin"));
+            std::vector<std::pair<Flow, size_t>> flows{{Flow::FirstFind, 0}};
+            if (!huge) {
+                flows.push_back({Flow::Settle, kSmallPage});
+                if (isQuorin)
+                    for (size_t c = 1; c < pages.size(); ++c) flows.push_back({Flow::EncodingSave, c});
+            }
+            for (const auto& [flow, c] : flows) {
+                const QString home = work.filePath(QStringLiteral("run%1").arg(fresh++));
+                copyTree(templates[p], home);
+                const QString path = c == kSmallPage ? smallPath : pages[c].path;
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly)) f.write(c == kSmallPage ? smallPage : bytes[c]);
+                f.close();
+                extra[{int(flow), c, p}].push_back(driver.runOnce(programs[p], path, home, false, 0, false, flow));
+                QDir(home).removeRecursively();
+            }
+        }
+    }
 
     std::printf(
         "medians of %d interleaved rounds, a fresh home each run; ratios to the floor of the same run, and "
@@ -838,6 +975,69 @@ int main(int argc, char** argv) {
                                 against(kate, "topkey"), against(kate, "topkey90"));
             }
         }
+    }
+    // The runs of their own, the peers beside the programs.
+    const auto extraMedian = [&](Flow flow, size_t c, size_t p, double Run::*field) {
+        std::vector<double> v;
+        for (const Run& r : extra[{int(flow), c, p}]) v.push_back(r.*field);
+        return median(v);
+    };
+    const auto programNamed = [&](const char* name) -> long {
+        for (size_t p = 0; p < programs.size(); ++p)
+            if (programs[p].name == QLatin1String(name)) return long(p);
+        return -1;
+    };
+    const long kateAt = programNamed("Kate"), geanyAt = programNamed("Geany");
+    const auto beside = [&](double mine, long peer, Flow flow, size_t c, double Run::*field, const char* who) {
+        if (peer < 0 || mine < 0) return std::string();
+        const double theirs = extraMedian(flow, c, size_t(peer), field);
+        if (theirs <= 0) return std::string();
+        char text[64];
+        std::snprintf(text, sizeof text, "  %.2fx %s", mine / theirs, who);
+        return std::string(text);
+    };
+    if (!typingOnly) {
+        std::printf("the find right after the open (Ctrl+F, the text, Enter; the floor's F3), %s\n",
+                    qPrintable(pages[0].label));
+        const double floorFind = extraMedian(Flow::FirstFind, 0, 0, &Run::firstFindMs);
+        const double floorWait = extraMedian(Flow::FirstFind, 0, 0, &Run::firstFindWaitMs);
+        for (size_t p = 0; p < programs.size(); ++p) {
+            const double ms = extraMedian(Flow::FirstFind, 0, p, &Run::firstFindMs);
+            const double wait = extraMedian(Flow::FirstFind, 0, p, &Run::firstFindWaitMs);
+            if (ms < 0) continue;
+            std::printf("  %-58s %8.0f ms (%5.2fx)  longest silence %6.0f ms (%5.2fx)%s%s\n",
+                        qPrintable(programs[p].name), ms, floorFind > 0 ? ms / floorFind : 0.0, wait,
+                        floorWait > 0 ? wait / floorWait : 0.0,
+                        beside(ms, geanyAt, Flow::FirstFind, 0, &Run::firstFindMs, "Geany").c_str(),
+                        beside(ms, kateAt, Flow::FirstFind, 0, &Run::firstFindMs, "Kate").c_str());
+        }
+    }
+    if (!typingOnly && !huge) {
+        std::printf("the 2 MB page: Ctrl+End and a key once the window answers, the window asked for %d s after\n",
+                    kSettleMs / 1000);
+        const double floorWait = extraMedian(Flow::Settle, kSmallPage, 0, &Run::settleWaitMs);
+        for (size_t p = 0; p < programs.size(); ++p) {
+            const double first = extraMedian(Flow::Settle, kSmallPage, p, &Run::settleAnswerMs);
+            const double wait = extraMedian(Flow::Settle, kSmallPage, p, &Run::settleWaitMs);
+            if (wait < 0) continue;
+            std::printf("  %-58s first answer %6.0f ms  longest silence %6.0f ms (%5.2fx)%s%s\n",
+                        qPrintable(programs[p].name), first, wait, floorWait > 0 ? wait / floorWait : 0.0,
+                        beside(wait, kateAt, Flow::Settle, kSmallPage, &Run::settleWaitMs, "Kate").c_str(),
+                        beside(wait, geanyAt, Flow::Settle, kSmallPage, &Run::settleWaitMs, "Geany").c_str());
+        }
+        std::printf("File > Save with Encoding, from the dialog's OK until the mark has gone and the window has "
+                    "answered twice\n");
+        for (size_t c = 1; c < pages.size(); ++c)
+            for (size_t p = 0; p < programs.size(); ++p) {
+                const double ms = extraMedian(Flow::EncodingSave, c, p, &Run::encodingSaveMs);
+                if (ms < 0) continue;
+                const double wait = extraMedian(Flow::EncodingSave, c, p, &Run::encodingSaveWaitMs);
+                const double plain = plainSave.count(p) ? plainSave[p] : -1;
+                std::printf("  %s, %s %8.0f ms  longest silence %6.0f ms  (%5.2fx its plain save of the page in "
+                            "UTF-8)\n",
+                            qPrintable(programs[p].name), qPrintable(pages[c].label), ms, wait,
+                            plain > 0 ? ms / plain : 0.0);
+            }
     }
     XCloseDisplay(x);
     server.terminate();

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -670,6 +671,30 @@ std::optional<TSearchMatch> TEditCommands::findAnswering(const TSearchPattern& p
     return TSearchMatch{qsizetype(job->match.start), qsizetype(job->match.length)};
 }
 
+bool TEditCommands::styledForMatch(const platform::EditDocument& document, qsizetype offset, int shownForMs) {
+    // A match far into a page not yet styled that far: styled through before it shows, the window
+    // answering under the search's notice; the match must then still be where it was found.
+    const QPointer<const platform::EditDocument> kept(&document);
+    const uint64_t version = document.textVersion();
+    searching_ = true;
+    const bool styled = form_.SciEditor->styleThroughAnswering(
+        offset, &form_, {QStringLiteral("Wyszukiwanie..."), QStringLiteral("Anuluj"), QStringLiteral("Wyszukiwanie")},
+        shownForMs);
+    searching_ = false;
+    if (!styled) {
+        cancelled_ = true;
+        form_.statusBar()->showMessage(QStringLiteral("Przerwano wyszukiwanie."), 5000);
+        return false;
+    }
+    const TMirexDocument* now = form_.ActiveDocument();
+    if (!kept || !now || &now->Doc != kept.data() || kept->textVersion() != version) {
+        form_.statusBar()->showMessage(QStringLiteral("Przerwano wyszukiwanie: tekst zmienił się w jego trakcie."),
+                                       5000);
+        return false;
+    }
+    return true;
+}
+
 bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options, bool backwards) {
     cancelled_ = false;
     if (searching_)
@@ -688,6 +713,8 @@ bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options,
     const int64_t from = backwards ? std::min(anchor, caret) : std::max(anchor, caret);
     const platform::EditDocument& document = doc->Doc;
     TSearchMatch m;
+    QElapsedTimer searching;
+    searching.start();
     if (const searchengine::Pattern& core = pattern.core(); !core.bytes.isEmpty()) {
         // Plain text steps to its next match in the editor's own bytes, with no copy of the text.
         const platform::EditPositions& at = document.positions();
@@ -708,6 +735,8 @@ bool TEditCommands::FindNext(const QString& text, const TSearchOptions& options,
         notFound();
         return false;
     }
+    if (!styledForMatch(document, m.Start + m.Length, int(searching.elapsed())))
+        return false;
     form_.SciEditor->setSelectionOffsets(m.Start, m.Start + m.Length);
     form_.SciEditor->ensureCaretVisible();
     if (SearchTag == 88)

@@ -122,6 +122,8 @@ private:
     const searchengine::Subject& searchedText(const platform::EditDocument& document);
     // A search beside the window (a notice past a moment, Escape cancels); none when it was cancelled
     // or the text changed meanwhile (the status bar says which).
+    // Styles a far match's surroundings before it shows, the window answering; false when stopped.
+    bool styledForMatch(const platform::EditDocument& document, qsizetype offset, int shownForMs);
     std::optional<TSearchMatch> findAnswering(const TSearchPattern& pattern, const platform::EditDocument& document,
                                               qsizetype from, bool backwards);
 

@@ -9,6 +9,7 @@
 
 #include "CodePages.h"
 #include "EditTextWriter.h"
+#include "SaveAnswering.h"
 #include "OpenProgressNotice.h"
 #include "DialogSeam.h"
 #include "RegularFile.h"
@@ -617,6 +618,9 @@ bool SaveDocument(TDocumentHost& form, const QString& path, int tab) {
     QString error;
     bool written = false;
     bool declined = false;
+    // The window answers while a big page is written, as quorin's does (the same writer and the same
+    // answering); keys and clicks wait for the end of the save.
+    std::optional<platform::SaveAnswering> answering(std::in_place, form.DocumentWindow());
     if (cp == cpUtf8) {
         written = platform::writeUtf8ToFile(doc->Doc, target, mark, std::nullopt, &error);
     } else if (cp == cpUtf16) {
@@ -663,11 +667,14 @@ bool SaveDocument(TDocumentHost& form, const QString& path, int tab) {
             },
             &error);
     }
+    // What the writer left in errno, before the window's side of the save ends.
+    const int writeErrno = errno;
+    answering.reset();
     if (!written && declined)
         return false;
     if (!written) {
         MessageBox(form.DocumentWindow(),
-                   QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(errno, error)),
+                   QStringLiteral("Nie można zapisać pliku:\n%1\n\n%2").arg(target, WriteFailureText(writeErrno, error)),
                    QStringLiteral("Błąd zapisu"), MsgIcon::Error);
         return false;
     }

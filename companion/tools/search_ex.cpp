@@ -114,7 +114,8 @@ std::vector<int> FoundLines(const platform::EditDocument& document, const TSearc
 TReplacePlan PlanReplacements(const platform::EditDocument& document, const TSearchPattern& pattern,
                               const QString& replacement, const std::function<bool(const TSearchMatch&)>& keep) {
     // A run that asks about each match shows it and waits: that one works on a copy of the text.
-    if (!SearchesBytes(pattern) || keep)
+    // So does an expression's replacement with groups or escapes, which needs each match's groups.
+    if (!SearchesBytes(pattern) || keep || !searchengine::replacementIsLiteral(pattern.core(), replacement))
         return PlanReplacements(document.text(), pattern, replacement, keep);
     TReplacePlan plan;
     // Every match is the search text in some letter case, with the same line breaks.

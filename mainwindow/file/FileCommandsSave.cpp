@@ -11,6 +11,7 @@
 #include "EditDocument.h"
 #include "EditTextCodec.h"
 #include "EditTextWriter.h"
+#include "SaveAnswering.h"
 #include "EncodingDialog.h"
 #include "Exception.h"
 #include "FileCommandsInternal.h"
@@ -118,56 +119,17 @@ bool ShowUnwritable(QWidget* owner, fileinfoclass* document, int32_t codepage) {
     return true;
 }
 
-// While a save runs past a second, the status bar shows how far it got, and from a fifth of a second on the
-// window goes on answering (repaints, timers, the window manager's questions) while the text is written
-// (not while the disk takes the written file at the end); keys and clicks wait until the save is done, so
-// nothing changes the text while it is being written. A close asked for meanwhile is asked again after it.
-class SaveProgressNotice : public QObject {
+// While a save runs past a second, the status bar shows how far it got; the window answers meanwhile
+// (SaveAnswering.h).
+class SaveProgressNotice {
 public:
     SaveProgressNotice(TQuorinQEForm* form, const QString& name)
-        : form_(form), name_(name), scope_([this](qint64 done, qint64 total) { Progress(done, total); }) {
-        clock_.start();
-    }
-    ~SaveProgressNotice() override {
-        if (watching_) qApp->removeEventFilter(this);
-        if (closeasked_) QMetaObject::invokeMethod(form_, [form = QPointer<QWidget>(form_)] {
-            if (form) form->close();
-        }, Qt::QueuedConnection);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == form_ && event->type() == QEvent::Close) {
-            closeasked_ = true;
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
+        : answering_(form, [form, name](int percent) {
+              form->ShowStatusMessage(QStringLiteral("Saving %1... %2%").arg(name).arg(percent), 0);
+          }) {}
 
 private:
-    void Progress(qint64 done, qint64 total) {
-        // The window answers from a fifth of a second on; the notice comes once the save has taken a second.
-        if (clock_.elapsed() < 200 || (pumped_.isValid() && pumped_.elapsed() < 50)) return;
-        if (!watching_) {
-            qApp->installEventFilter(this);
-            watching_ = true;
-        }
-        const int percent = total > 0 ? int(done * 100 / total) : 0;
-        if (clock_.elapsed() >= 1000 && percent != shown_) {
-            form_->ShowStatusMessage(QStringLiteral("Saving %1... %2%").arg(name_).arg(percent), 0);
-            shown_ = percent;
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        pumped_.start();
-    }
-
-    TQuorinQEForm* form_;
-    QString name_;
-    platform::SaveProgressScope scope_;
-    QElapsedTimer clock_, pumped_;
-    bool watching_ = false, closeasked_ = false;
-    int shown_ = -1;
+    platform::SaveAnswering answering_;
 };
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "fileinfoclass.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +233,9 @@ searchengine::Match FindInBytes(TQuorinQEForm* form, const searchengine::Pattern
 // outdated search (the text changed meanwhile) selects nothing. A cancelled search stops within one of
 // the engine's bounded steps and frees its copy; the window does not wait for it. Quick ones never let
 // the window's events run.
+const searchengine::FindNoticeTexts kSearchNotice{QStringLiteral("Searching..."), QStringLiteral("Cancel"),
+                                                  QStringLiteral("Tagsmith: Searching")};
+
 struct AnsweringFind {
     searchengine::Match match;
     bool wrapped = false;
@@ -248,13 +252,31 @@ std::optional<AnsweringFind> FindAnswering(TQuorinQEForm* form, const searchengi
     job->rangeEnd = span.rangeEnd;
     job->forward = forward;
     job->wrap = !span.whole && (pattern.options & searchengine::WrapAround);
-    if (!searchengine::runFindAnswering(form, job,
-                                        {QStringLiteral("Searching..."), QStringLiteral("Cancel"),
-                                         QStringLiteral("Tagsmith: Searching")})) {
+    if (!searchengine::runFindAnswering(form, job, kSearchNotice)) {
         form->ShowStatusMessage(QStringLiteral("Search cancelled."), noticeflag::Green);
         return std::nullopt;
     }
     return AnsweringFind{job->match, job->wrapped};
+}
+
+// A match far into a page not yet styled that far is styled through before it shows, the window answering
+// under the search's own notice; then, as after a search that ran beside the window, the match must still
+// be where it was found.
+bool ReadyToShow(TQuorinQEForm* form, const Target& t, int64_t offset, int shownForMs)
+{
+    const QPointer<platform::EditView> view(t.view);
+    const QPointer<platform::EditDocument> document(t.document);
+    const uint64_t version = t.document->textVersion();
+    if (!t.view->styleThroughAnswering(offset, form, kSearchNotice, shownForMs)) {
+        form->ShowStatusMessage(QStringLiteral("Search cancelled."), noticeflag::Green);
+        return false;
+    }
+    if (!view || !document || view->editDocument() != document || document->textVersion() != version) {
+        form->ShowStatusMessage(QStringLiteral("The search was stopped: the text changed while it ran."),
+                                noticeflag::Red);
+        return false;
+    }
+    return true;
 }
 
 Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const LastSearch& s, bool repeat)
@@ -269,6 +291,8 @@ Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const L
         const searchengine::Match m = FindInBytes(form, pattern, t, span, forward);
         if (!m.found())
             return Outcome::NotFound;
+        if (!ReadyToShow(form, t, m.end(), 0))
+            return Outcome::Stopped;
         if (forward)
             SelectMatch(t.view, m.start, m.end());
         else
@@ -282,6 +306,8 @@ Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const L
     const QPointer<platform::EditView> view(t.view);
     const QPointer<platform::EditDocument> document(t.document);
     const uint64_t version = t.document->textVersion();
+    QElapsedTimer searching;
+    searching.start();
     const std::optional<AnsweringFind> found = FindAnswering(form, pattern, searched, span, forward);
     if (!found)
         return Outcome::Stopped;
@@ -296,6 +322,8 @@ Outcome DoFind(TQuorinQEForm* form, SearchState& state, const Target& t, const L
         ShowWrapNotice(form, forward);
     if (!m.found())
         return Outcome::NotFound;
+    if (!ReadyToShow(form, t, m.end(), int(searching.elapsed())))
+        return Outcome::Stopped;
     if (forward)
         SelectMatch(t.view, m.start, m.end());
     else
@@ -342,7 +370,7 @@ Outcome DoReplaceAll(TQuorinQEForm* form, SearchState& state, const Target& t, c
     WindowControl busy(WindowControl::GuardScreenCursor, form);
     // A plain search finds its matches in the editor's own bytes; the text is read only for the others.
     // A copy: the replacement below changes the document, and with it the kept text.
-    const bool readsText = pattern.bytes.isEmpty();
+    const bool readsText = pattern.bytes.isEmpty() || !searchengine::replacementIsLiteral(pattern, s.replacement);
     const searchengine::Subject searched = readsText ? SearchedText(state, t.document) : searchengine::Subject();
     const int64_t length = readsText ? searched.text.size() : t.document->positions().length();
     const auto foundText = [&](const searchengine::Replacement& r) {

@@ -11,7 +11,8 @@ std::vector<Replacement> replaceAll(const Pattern& pattern, const platform::Edit
 {
     if (!pattern.valid)
         return {};
-    if (pattern.bytes.isEmpty()) {
+    // An expression's replacement with groups or escapes needs each match's groups: found in the text.
+    if (pattern.bytes.isEmpty() || !replacementIsLiteral(pattern, replacement)) {
         if (kept)
             return replaceAll(pattern, *kept, replacement, rangeStart, rangeEnd);
         return replaceAll(pattern, Subject(document.text()), replacement, rangeStart, rangeEnd);

@@ -2,12 +2,16 @@
 #include "BackgroundFind.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace searchengine {
 
@@ -32,22 +36,18 @@ QThread* makeFindThread(std::shared_ptr<FindJob> job) {
     return thread;
 }
 
-bool runFindAnswering(QWidget* window, std::shared_ptr<FindJob> job, const FindNoticeTexts& texts) {
-    QThread* worker = makeFindThread(job);
-    worker->start();
-    if (worker->wait(100))
-        return true;
+namespace {
 
-    // Only the thread's end counts as done: the loop also ends when the program is told to quit, and
-    // then the job is still being written.
+// The window's wait for work that ends by itself (`ended` is told when it has): its events run meanwhile;
+// past a moment the notice shows with Cancel, and Cancel, Escape in the window, the notice or the window
+// that was active when it started, and the program's end stop the wait. True when the work ended.
+bool waitAnswering(QWidget* window, const FindNoticeTexts& texts, int noticeAfterMs,
+                   const std::function<void(QEventLoop& loop, bool& ended)>& begin) {
+    // Only the work's end counts as done: the loop also ends when the program is told to quit.
     bool ended = false;
     QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    // Ended between the wait and the connection: its finished signal has gone by.
-    if (worker->isFinished())
+    begin(loop, ended);
+    if (ended)
         return true;
     std::unique_ptr<QProgressDialog> notice;
     QTimer later;
@@ -64,7 +64,7 @@ bool runFindAnswering(QWidget* window, std::shared_ptr<FindJob> job, const FindN
         QObject::connect(notice.get(), &QDialog::rejected, &loop, &QEventLoop::quit);
         notice->show();
     });
-    later.start(600);
+    later.start(std::max(0, noticeAfterMs));
     QShortcut escape(QKeySequence(Qt::Key_Escape), window);
     escape.setContext(Qt::WindowShortcut);
     QObject::connect(&escape, &QShortcut::activated, &loop, &QEventLoop::quit);
@@ -82,10 +82,58 @@ bool runFindAnswering(QWidget* window, std::shared_ptr<FindJob> job, const FindN
     notice.reset();
     // Null when its window went and took it along; else it goes now.
     const std::unique_ptr<QShortcut> shortcutThere(escapeThere.data());
-    if (ended)
+    return ended;
+}
+
+constexpr int kNoticeAfterMs = 600;
+int kQuickMs = 100; // settable for tests
+
+} // namespace
+
+bool runFindAnswering(QWidget* window, std::shared_ptr<FindJob> job, const FindNoticeTexts& texts) {
+    QThread* worker = makeFindThread(job);
+    worker->start();
+    if (worker->wait(kQuickMs))
         return true;
-    job->control.stop = true;
-    return false;
+    const bool ended = waitAnswering(window, texts, kNoticeAfterMs - kQuickMs, [worker](QEventLoop& loop, bool& ended) {
+        QObject::connect(worker, &QThread::finished, &loop, [&] {
+            ended = true;
+            loop.quit();
+        });
+        // Ended between the wait and the connection: its finished signal has gone by.
+        if (worker->isFinished())
+            ended = true;
+    });
+    if (!ended)
+        job->control.stop = true;
+    return ended;
+}
+
+void setQuickMsForTests(int ms) { kQuickMs = std::max(0, ms); }
+
+bool runSlicesAnswering(QWidget* window, const std::function<bool()>& slice, const FindNoticeTexts& texts,
+                        int shownForMs) {
+    // Work that is quickly done is done before the window's events run.
+    QElapsedTimer quick;
+    quick.start();
+    while (quick.elapsed() < kQuickMs)
+        if (slice())
+            return true;
+    return waitAnswering(window, texts, kNoticeAfterMs - kQuickMs - std::max(0, shownForMs),
+                         [&slice](QEventLoop& loop, bool& ended) {
+                             // One slice each time the loop has run the window's events; the timer is the
+                             // loop's child and ends with it.
+                             auto* next = new QTimer(&loop);
+                             next->setInterval(0);
+                             QObject::connect(next, &QTimer::timeout, &loop, [&slice, &loop, &ended, next] {
+                                 if (slice()) {
+                                     ended = true;
+                                     next->stop();
+                                     loop.quit();
+                                 }
+                             });
+                             next->start();
+                         });
 }
 
 } // namespace searchengine

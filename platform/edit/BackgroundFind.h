@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -50,5 +51,15 @@ struct FindNoticeTexts {
 // match may be read; false when it was stopped: the thread is told to stop and not waited for (it owns
 // its copies and touches nothing else), and the job's match is not to be read.
 bool runFindAnswering(QWidget* window, std::shared_ptr<FindJob> job, const FindNoticeTexts& texts);
+
+// Work on the window's own thread in slices, each call of `slice` a bounded step that returns true once
+// all is done: the window's events run between the slices, past a moment (less what the wait before it,
+// `shownForMs`, already took) the same notice shows, and the same ways stop it. True when the work was
+// done; false when it was stopped, and `slice` is called no more.
+bool runSlicesAnswering(QWidget* window, const std::function<bool()>& slice, const FindNoticeTexts& texts,
+                        int shownForMs = 0);
+
+// For tests: how long work may run before the window's events do (100 ms; 0: they run from the start).
+void setQuickMsForTests(int ms);
 
 } // namespace searchengine

@@ -169,6 +169,9 @@ void applyIdleStyling(const EditDocument &document)
                 mode = sci->SendScintilla(SB::SCI_GETLENGTH) <= kStyleAllUpTo ? SB::SC_IDLESTYLING_AFTERVISIBLE
                                                                             : SB::SC_IDLESTYLING_NONE;
             sci->SendScintilla(SB::SCI_SETIDLESTYLING, static_cast<unsigned long>(mode));
+            // The rest is styled ahead in slices, in pauses of the input, once: a first find to the end of
+            // a page just opened then finds it styled (an edit later restyles only what comes into view).
+            static_cast<EditWidget *>(sci)->styleAheadSoon();
         }
 }
 

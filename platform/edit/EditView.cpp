@@ -157,6 +157,11 @@ public:
     }
 
     void noteInput() { lastInput_.start(); }
+    // The widget's idle work waits here for a pause of the input.
+    bool holds(const QTimer *timer) const
+    {
+        return std::any_of(held_.begin(), held_.end(), [timer](const QPointer<QTimer> &t) { return t == timer; });
+    }
     // Milliseconds until the input counts as paused (0: paused now).
     int quietIn() const
     {
@@ -181,8 +186,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         if (e->type() == QEvent::ChildAdded && constructing_) {
-            if (qstrcmp(watched->metaObject()->className(), "QsciScintillaQt") == 0)
+            if (qstrcmp(watched->metaObject()->className(), "QsciScintillaQt") == 0) {
                 owners_.insert(watched, constructing_);
+                constructing_->noteScintillaObject(watched);
+            }
             return false;
         }
         if (e->type() != QEvent::Timer)
@@ -192,7 +199,7 @@ protected:
             qstrcmp(timer->parent()->metaObject()->className(), "QsciScintillaQt") != 0)
             return false;
         // A view that wraps lazily has no idle work to do: its widget would wrap the whole document.
-        if (EditWidget *widget = owners_.value(timer->parent()); widget && widget->wrapsLazily()) {
+        if (EditWidget *widget = owners_.value(timer->parent()); widget && widget->holdsIdleWrap()) {
             timer->stop();
             widget->parkIdle(timer);
             return true;
@@ -293,10 +300,33 @@ constexpr long kLazyWrapLines = 30000;
 // Up to this many lines a view keeps the layout of every line it has laid out (see fitLayoutCache).
 constexpr long kKeepLayoutLines = 10000;
 
-bool EditWidget::wrapsLazily() const
+bool EditWidget::holdsIdleWrap() const
 {
     return !owner_->isWorker() && SendScintilla(SCI_GETWRAPMODE) != SC_WRAP_NONE &&
            SendScintilla(SCI_GETLINECOUNT) > kLazyWrapLines;
+}
+
+// A page of fewer lines is wrapped in idle time, in slices that give way to the input; until that is done,
+// its caret commands too run as on a page wrapped lazily, so that none wraps everything up to the caret
+// in one go (a Ctrl+End right after the open: half a second on a page of 25,000 lines).
+bool EditWidget::wrapsLazily() const
+{
+    if (owner_->isWorker() || SendScintilla(SCI_GETWRAPMODE) == SC_WRAP_NONE)
+        return false;
+    return SendScintilla(SCI_GETLINECOUNT) > kLazyWrapLines || idleWorkPending();
+}
+
+void EditWidget::noteScintillaObject(QObject *object) { scintillaObject_ = object; }
+
+bool EditWidget::idleWorkPending() const
+{
+    if (!scintillaObject_)
+        return false;
+    for (QObject *child : scintillaObject_->children())
+        if (auto *timer = qobject_cast<QTimer *>(child); timer && timer->interval() == 0)
+            if (timer->isActive() || timer == parkedIdle_ || IdleGate::instance().holds(timer))
+                return true;
+    return false;
 }
 
 void EditWidget::parkIdle(QTimer *timer) { parkedIdle_ = timer; }
@@ -304,7 +334,7 @@ void EditWidget::parkIdle(QTimer *timer) { parkedIdle_ = timer; }
 void EditWidget::resumeIdleUnlessLazy()
 {
     // The widget still counts its idle work as running: it is started again, not asked for.
-    if (parkedIdle_ && !parkedIdle_->isActive() && !wrapsLazily())
+    if (parkedIdle_ && !parkedIdle_->isActive() && !holdsIdleWrap())
         std::exchange(parkedIdle_, nullptr)->start();
 }
 
@@ -477,6 +507,8 @@ bool movesCaret(const QKeyEvent *e)
     }
 }
 }  // namespace
+
+int inputQuietInMs() { return IdleGate::instance().quietIn(); }
 
 bool EditWidget::event(QEvent *e)
 {
@@ -848,6 +880,8 @@ void EditView::applyAppearance()
     lineNumberDigits_ = 0;
     fitLineNumberMargin();
     fitLayoutCache();
+    // Another lexer styles the text afresh: the rest of a big page again ahead of the screen.
+    sci_->styleAheadSoon();
 }
 
 QsciLexer *EditView::builtInLexer(BuiltInLexer kind)

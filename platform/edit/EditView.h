@@ -24,6 +24,10 @@ class QPrinter;
 class QsciLexer;
 class QsciScintilla;
 
+namespace searchengine {
+struct FindNoticeTexts;
+}
+
 namespace platform {
 
 class EditDocument;
@@ -131,6 +135,12 @@ public:
     // shown line to show repaints the whole view, so callers that ask on every key ask this first.
     bool isLineShown(int line) const;
     void ensureCaretVisible();
+    // Styles the text through the line of `offset` and a screen below it before the view is to show
+    // it, in slices with the window answering (the widget would otherwise style everything up to there
+    // in one go as it paints): past a moment the search's notice shows, and its Cancel (or Escape)
+    // stops it. False when stopped. `shownForMs`: how long the wait before this one took.
+    bool styleThroughAnswering(int64_t offset, QWidget *window, const searchengine::FindNoticeTexts &texts,
+                               int shownForMs = 0);
     // Repaints the text area now (marker and indicator changes made outside the view).
     void repaintText();
     // The area the text is drawn in (it receives the paints, mouse presses and drops).

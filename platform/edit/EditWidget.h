@@ -45,8 +45,14 @@ public:
     // EditView.cpp).
     void buildDisplayTableSoon();
 
-    // Lazy wrapping (see EditView.cpp): on for a shown view that wraps a document of many lines.
+    // Lazy wrapping (see EditView.cpp): on for a shown view that wraps a document of many lines, and for
+    // one that wraps a smaller document while its widget still wraps it in idle time.
     bool wrapsLazily() const;
+    // A view that wraps a document of many lines holds its widget's idle work for good.
+    bool holdsIdleWrap() const;
+    // The widget's own object, whose idle timer tells whether its idle work is still to do.
+    void noteScintillaObject(QObject *object);
+    bool idleWorkPending() const;
     // The widget's idle timer, stopped while the view wraps lazily; started again when it no longer does.
     void parkIdle(QTimer *timer);
     void resumeIdleUnlessLazy();
@@ -62,6 +68,13 @@ public:
     // caret is off the screen or there are several selections; the widget's command should run.
     bool moveByRows(int rows, bool extend);
 
+    // Styling ahead of the screen (see EditStyling.cpp): the text styled through a byte position; one
+    // bounded slice of styling towards it (true once it is styled that far, or can get no further); the
+    // whole text styled in slices in pauses of the input, starting a moment from now.
+    bool styledThrough(long upTo) const;
+    bool styleSlice(long upTo);
+    void styleAheadSoon();
+
 protected:
     // After every event of the editor or its text area: a change made by it is reported now.
     bool event(QEvent *e) override;
@@ -76,10 +89,15 @@ protected:
 
 private:
     void buildDisplayTable();
+    void styleAhead();
+    static constexpr int kStyleAheadAfterMs = 300;
+    QPointer<QTimer> styleAheadTimer_;
+    long styleSliceBytes_ = 64 * 1024;
     void fitCaretBlink();
     void showWhatWasAskedFor();
 
     QPointer<QTimer> parkedIdle_;
+    QPointer<QObject> scintillaObject_;
     int showTries_ = 0;       // paints left to bring the caret or line into view
     int lineToShow_ = -1;     // -1: the caret
     long rowMoveCaret_ = -1;  // where the last move by rows left the caret, and the x it kept
@@ -90,6 +108,10 @@ private:
     QTimer displayTableTimer_;
     QMetaObject::Connection textChangedConnection_;
 };
+
+// Milliseconds until the user's input counts as paused (0: paused now): background work of the editors
+// waits for that.
+int inputQuietInMs();
 
 // The widget inside a view, for the edit layer and its own tests.
 QsciScintilla *scintillaOf(const EditView &view);

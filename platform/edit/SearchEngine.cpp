@@ -163,11 +163,25 @@ Pattern compile(const QString& text, uint8_t options)
         return p;
     }
     p.valid = true;
-    if (!regex) {
+    // An expression without expression characters matches its text literally, as a plain search does: it
+    // is found in the editor's bytes too, with no UTF-16 copy of the page.
+    if (!regex || isLiteralExpression(text)) {
         p.bytes = platform::bytesearch::searchableBytes(text, options & CaseSensitive);
         p.foldsAscii = !p.bytes.isEmpty() && !(options & CaseSensitive);
     }
     return p;
+}
+
+bool isLiteralExpression(QStringView text)
+{
+    static constexpr QStringView kSpecial = u"\\^$.|?*+()[]{}";
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return kSpecial.contains(c); });
+}
+
+bool replacementIsLiteral(const Pattern& pattern, QStringView replacement)
+{
+    return !(pattern.options & RegularExpression) ||
+           std::none_of(replacement.begin(), replacement.end(), [](QChar c) { return c == u'\\' || c == u'$'; });
 }
 
 Match find(const Pattern& pattern, const QString& text, int64_t from, bool forward, int64_t rangeStart,

@@ -53,6 +53,14 @@ struct Pattern {
 // of Unicode. An empty search text gives an invalid pattern.
 Pattern compile(const QString& text, uint8_t options);
 
+// Whether an expression's text holds no expression character (nothing but itself to match): it is then
+// searched as plain text is, also in the editor's bytes.
+bool isLiteralExpression(QStringView text);
+// Whether the replacement is written as it stands for this pattern (a plain search, or an expression's
+// replacement with no group, escape or "$" in it): a search in the editor's bytes may then replace its
+// matches without reading their groups.
+bool replacementIsLiteral(const Pattern& pattern, QStringView replacement);
+
 // A text to search, checked once for broken surrogate pairs: a text PCRE2 is not told is sound is checked
 // again at every match, so many steps over a big text would take its length times over. Copying a Subject
 // shares the text.

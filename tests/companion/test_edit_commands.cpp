@@ -527,6 +527,29 @@ private slots:
         commands().SearchTag = 0;
     }
 
+    void farFindStylesThePageWithTheWindowAnswering() {
+        // A page just set, styled no further than its top, the one match in its last line: the page is
+        // styled through the match before it shows, and the window's timers run meanwhile (the widget
+        // would otherwise style all of it in one go as it paints the match).
+        QString page;
+        for (int i = 0; i < 300000; ++i)
+            page += QStringLiteral("<p class=\"x\">line <b>%1</b><!-- c --></p>\n").arg(i);
+        page += QStringLiteral("<p>igla</p>\n");
+        setText(page);
+        editor()->setCaretOffset(0);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start();
+        TSearchOptions o;
+        o.RegularExpression = false;
+        QVERIFY(commands().FindNext(QStringLiteral("igla"), o, false));
+        timer.stop();
+        QCOMPARE(editor()->selectedText(), QStringLiteral("igla"));
+        QVERIFY2(ticks > 0, "the window ran no event while the page was styled for the match");
+    }
+
     void longFindIsCancelledFromItsNotice() {
         // Each place reads the rest of its line and never finds "yyy": the search would run for hours.
         const QString line = QStringLiteral("<p>") + QStringLiteral("ab ").repeated(3000) + QStringLiteral("</p>\n");

@@ -11,6 +11,7 @@
 #include "tool_bars.h"
 
 #include "DialogSeam.h"
+#include "SaveAnswering.h"
 #include "SingleInstance.h"
 
 #include "../support/ChildProcess.h"
@@ -33,6 +34,7 @@
 #include "EditTextWriter.h"
 
 #include <QStringEncoder>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -196,6 +198,30 @@ private slots:
         QCOMPARE(form->DocumentText(0).size(), 12);
         QVERIFY(SaveDocument(*form, file(QStringLiteral("nul.txt")), 0));
         QCOMPARE(readAll(file(QStringLiteral("nul.txt"))), bytes);
+    }
+
+    // A big page's save lets the window answer while it is written, through the same sliced writer and
+    // the same answering as quorin's; the file is then the text.
+    void bigSaveLetsTheWindowAnswer() {
+        QByteArray page;
+        for (int i = 0; i < 120000; ++i)
+            page += "<p class=\"x\">line <b>" + QByteArray::number(i) + "</b> \xc5\xbc\xc3\xb3\xc5\x82w</p>\r\n";
+        const QString path = file(QStringLiteral("big.html"));
+        writeFile(path, page);
+        auto form = makeForm();
+        OpenDocument(*form, path, false, QStringLiteral(".html"), -1);
+        platform::SaveAnswering::setAnswerAfterMsForTests(0);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start();
+        const bool saved = SaveDocument(*form, path, 0);
+        timer.stop();
+        platform::SaveAnswering::setAnswerAfterMsForTests(200);
+        QVERIFY(saved);
+        QVERIFY2(ticks > 0, "the window ran no event while the page was written");
+        QCOMPARE(readAll(path), page);
     }
 
     void laterStartHandsItsFileOver() {

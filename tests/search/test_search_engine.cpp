@@ -235,6 +235,17 @@ TEST(SearchEngine, BytesFindWhatTheTextFinds)
         // Line breaks in the search text, characters special in expressions.
         {"end.\r\nNext end.\r\nnext", u"d.\r\nN", CaseSensitive, true},
         {"a+b (c) a.b", u"a.b", 0, true},
+        // Expressions with no expression character match their text literally: searched as plain text.
+        {"Cat cat CAT cAt", u"cat", RegularExpression, true},
+        {"Cat cat CAT cAt", u"CAT", RegularExpression | WholeWords, true},
+        {"Kilo KILO \xE2\x84\xAAilo", u"kilo", RegularExpression, true},
+        {"<p>a</p> <P>b</P> <p >c</p>", u"</p>", RegularExpression | CaseSensitive, true},
+        {"a-b #c d/e", u"-b #c d/", RegularExpression, true},
+        // One expression character is enough to read the text.
+        {"end.\r\nNext end!", u"end.", RegularExpression, false},
+        {"a (b) c", u"(b)", RegularExpression, false},
+        {"a$ b", u"a$", RegularExpression, false},
+        {"x{2} xx", u"x{2}", RegularExpression, false},
         // Searches that are not plain text, or could meet a character that stands for unreadable bytes.
         {"a1 b22", u"\\d+", RegularExpression, false},
         {"x\xEF\xBF\xBDy", u"\uFFFD", CaseSensitive, false},
@@ -298,6 +309,30 @@ TEST(SearchEngine, BytesFindWhatTheTextFinds)
                         << "from " << at << (forward ? " forward" : " backward");
                 }
             }
+    }
+}
+
+// A replace all over the editor's bytes writes its replacement as it stands: an expression's
+// replacement with groups or escapes needs the matches' groups, and so the text.
+TEST(SearchEngine, ReplacementIsLiteralTable)
+{
+    struct Row {
+        uint8_t options;
+        const char16_t* replacement;
+        bool literal;
+    };
+    const Row rows[] = {
+        {0, u"a\\nb $1", true},
+        {RegularExpression, u"plain words", true},
+        {RegularExpression, u"line\\nbreak", false},
+        {RegularExpression, u"<$0>", false},
+        {RegularExpression, u"\\0", false},
+        {RegularExpression | CaseSensitive, u"", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(N(Q(r.replacement)));
+        const Pattern p = compile(QStringLiteral("cat"), r.options);
+        EXPECT_EQ(replacementIsLiteral(p, Q(r.replacement)), r.literal);
     }
 }
 
