@@ -42,10 +42,10 @@ public:
     void recolor(int start = 0, int end = -1) override;
 
     // Has the widget build its table of display lines in a pause of the input a moment from now (see
-    // EditView.cpp).
+    // EditWidget.cpp).
     void buildDisplayTableSoon();
 
-    // Lazy wrapping (see EditView.cpp): on for a shown view that wraps a document of many lines, and for
+    // Lazy wrapping (see EditWidget.cpp): on for a shown view that wraps a document of many lines, and for
     // one that wraps a smaller document while its widget still wraps it in idle time.
     bool wrapsLazily() const;
     // A view that wraps a document of many lines holds its widget's idle work for good.
