@@ -18,8 +18,10 @@ namespace platform {
 namespace {
 using SB = QsciScintillaBase;
 
-// Each slice aims at this long: the window answers between two slices.
-constexpr qint64 kStyleSliceNs = 12'000'000;
+// Each slice aims at this long: the window answers between two slices. In the background a key that
+// comes meanwhile waits for the slice, so those are shorter; while a find waits for them, longer.
+constexpr qint64 kBackgroundSliceNs = 4'000'000;
+constexpr qint64 kAnsweringSliceNs = 16'000'000;
 constexpr long kSmallestSlice = 16 * 1024;
 constexpr long kLargestSlice = 8 * 1024 * 1024;
 }  // namespace
@@ -29,8 +31,13 @@ bool EditWidget::styledThrough(long upTo) const
     return SendScintilla(SCI_GETENDSTYLED) >= std::min(upTo, long(SendScintilla(SCI_GETLENGTH)));
 }
 
-bool EditWidget::styleSlice(long upTo)
+bool EditWidget::styleSlice(long upTo, bool background)
 {
+    const qint64 target = background ? kBackgroundSliceNs : kAnsweringSliceNs;
+    // The size learnt for the other kind of slice, scaled to this kind's time.
+    styleSliceBytes_ = std::clamp(long(double(styleSliceBytes_) * double(target) / double(lastSliceTarget_)),
+                                  kSmallestSlice, kLargestSlice);
+    lastSliceTarget_ = target;
     const long length = SendScintilla(SCI_GETLENGTH);
     upTo = std::min(upTo, length);
     const long styled = SendScintilla(SCI_GETENDSTYLED);
@@ -55,7 +62,7 @@ bool EditWidget::styleSlice(long upTo)
     took.start();
     SendScintilla(SCI_COLOURISE, static_cast<unsigned long>(from), to);
     const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
-    styleSliceBytes_ = std::clamp(long(double(styleSliceBytes_) * double(kStyleSliceNs) / double(ns)), kSmallestSlice,
+    styleSliceBytes_ = std::clamp(long(double(styleSliceBytes_) * double(target) / double(ns)), kSmallestSlice,
                                   kLargestSlice);
     const long now = SendScintilla(SCI_GETENDSTYLED);
     // A view with no lexer (or one that styles nothing) never gets further: nothing is to wait for.
@@ -85,7 +92,7 @@ void EditWidget::styleAhead()
         styleAheadTimer_->start(wait);
         return;
     }
-    if (!styleSlice(SendScintilla(SCI_GETLENGTH)))
+    if (!styleSlice(SendScintilla(SCI_GETLENGTH), true))
         styleAheadTimer_->start(0);
 }
 
@@ -104,7 +111,7 @@ bool EditView::styleThroughAnswering(int64_t offset, QWidget *window, const sear
         return true;
     const QPointer<EditWidget> sci(sci_);
     return searchengine::runSlicesAnswering(
-        window, [sci, upTo] { return !sci || sci->styleSlice(upTo); }, texts, shownForMs);
+        window, [sci, upTo] { return !sci || sci->styleSlice(upTo, false); }, texts, shownForMs);
 }
 
 }  // namespace platform

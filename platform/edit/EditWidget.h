@@ -72,7 +72,8 @@ public:
     // bounded slice of styling towards it (true once it is styled that far, or can get no further); the
     // whole text styled in slices in pauses of the input, starting a moment from now.
     bool styledThrough(long upTo) const;
-    bool styleSlice(long upTo);
+    // `background`: a short slice, as a key may come meanwhile; else one a wait for it takes.
+    bool styleSlice(long upTo, bool background);
     void styleAheadSoon();
 
 protected:
@@ -93,6 +94,7 @@ private:
     static constexpr int kStyleAheadAfterMs = 300;
     QPointer<QTimer> styleAheadTimer_;
     long styleSliceBytes_ = 64 * 1024;
+    qint64 lastSliceTarget_ = 4'000'000;  // the time the slice size was last fitted to
     void fitCaretBlink();
     void showWhatWasAskedFor();
 
