@@ -58,9 +58,21 @@ bool EditWidget::styleSlice(long upTo, bool background)
     } else {
         to = length;
     }
+    // Text below the screen: the widget would repaint the whole screen after each slice all the same
+    // (and again for each run of styles it is told of), for nothing on it changed.
+    const long lastShown = SendScintilla(SCI_DOCLINEFROMVISIBLE,
+                                         static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE) +
+                                                                    SendScintilla(SCI_LINESONSCREEN) + 1));
+    const bool belowScreen = from > SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lastShown));
+    const bool wasHeld = viewport()->testAttribute(Qt::WA_UpdatesDisabled);
+    if (belowScreen && !wasHeld)
+        viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
     QElapsedTimer took;
     took.start();
     SendScintilla(SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    // Set straight, not through setUpdatesEnabled, which would ask for the repaint when it ends.
+    if (belowScreen && !wasHeld)
+        viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
     const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
     styleSliceBytes_ = std::clamp(long(double(styleSliceBytes_) * double(target) / double(ns)), kSmallestSlice,
                                   kLargestSlice);
