@@ -126,9 +126,10 @@ private slots:
                 line = qobject_cast<QComboBox*>(at)->lineEdit();
             if (line && !line->isReadOnly()) {
                 line->selectAll();
-                QTest::keyClicks(at, QStringLiteral("abc"));
-                if (line->text() != QStringLiteral("abc"))
-                    faults << QStringLiteral("%1: typed \"abc\" gave \"%2\"").arg(r.caption, line->text());
+                // Digits: the go-to-line fields take nothing else.
+                QTest::keyClicks(at, QStringLiteral("12"));
+                if (line->text() != QStringLiteral("12"))
+                    faults << QStringLiteral("%1: typed \"12\" gave \"%2\"").arg(r.caption, line->text());
             }
             if (!d->isVisible())
                 faults << QStringLiteral("%1: a key meant as text closed it").arg(r.caption);
