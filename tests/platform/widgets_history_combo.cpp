@@ -41,7 +41,6 @@ void HistoryComboTest::typedTextIsTheText()
     QVERIFY(QTest::qWaitForWindowExposed(&combo));
     combo.setFocus();
     QVERIFY(combo.isEditable());
-    QVERIFY(!combo.completer());
     QTest::keyClicks(&combo, typed);
     QCOMPARE(combo.currentText(), typed);
     QVERIFY(!combo.lineEdit()->hasSelectedText());
@@ -49,6 +48,7 @@ void HistoryComboTest::typedTextIsTheText()
     QCOMPARE(combo.currentText(), typed);
     combo.clearFocus();  // leaving the field finishes the edit as well
     QCOMPARE(combo.currentText(), typed);
+    QVERIFY(!combo.completer());
 }
 
 void HistoryComboTest::returnGivesTheDialogTheTypedText()
