@@ -3,7 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -92,11 +92,15 @@ TfrmConvert::TfrmConvert(QWidget *parent) : QDialog(parent)
     form->addRow(sourceLabel, cbSource);
     form->addRow(targetLabel, cbTarget);
     form->addRow(chbChangeCharset);
-    auto *buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("&Zmień"), QDialogButtonBox::AcceptRole);
+    // A row of plain buttons: a button box would make "Zmień" the default again as it shows.
+    auto *buttons = new QHBoxLayout;
+    btnOK = new QPushButton(QStringLiteral("&Zmień"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = buttons->addButton(QStringLiteral("&Anuluj"), QDialogButtonBox::RejectRole);
+    btnCancel = new QPushButton(QStringLiteral("&Anuluj"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
     // The target comes preselected, but a conversion rewrites the whole file: Return converts only once
     // the user has chosen in the dialog (a list, the check box). Until then no button is the default (a
     // dialog would make its first button the default on showing) and Return does nothing.
@@ -106,8 +110,8 @@ TfrmConvert::TfrmConvert(QWidget *parent) : QDialog(parent)
     connect(cbSource, &QComboBox::activated, this, chosen);
     connect(cbTarget, &QComboBox::activated, this, chosen);
     connect(chbChangeCharset, &QCheckBox::clicked, this, chosen);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     form->addRow(buttons);
     // The keyboard starts in the choice the dialog is for.
     cbTarget->setFocus(Qt::OtherFocusReason);

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace mirex;
@@ -392,6 +393,29 @@ private slots:
         QVERIFY(Settings().UseServerPath);
         QCOMPARE(Settings().ServerPath, dir_->path() + QLatin1Char('/'));
         QVERIFY(boxes.allUsed());
+    }
+
+    // F4 preselects a target, but Return alone converts nothing: only once a list or the check box was
+    // used is "Zmień" the default (it was from the start, and F4, Return rewrote a page as UTF-16).
+    void codePageDialogTakesNoBareReturn()
+    {
+        TfrmConvert dialog;
+        dialog.cbSource->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        dialog.cbTarget->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        dialog.cbTarget->setCurrentIndex(1);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::setActiveWindow(&dialog);
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+        QCOMPARE(QApplication::focusWidget(), dialog.cbTarget);
+        QVERIFY(!dialog.btnOK->isDefault() && !dialog.btnCancel->isDefault());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        emit dialog.cbTarget->activated(1);  // the user chose (the preselected entry, too)
+        QVERIFY(dialog.btnOK->isDefault());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void screenshots()
