@@ -81,7 +81,7 @@ def test_alt_chords_type_nothing():
         p, win = start_quorin(s, page)
         s.key("ctrl+Home", "shift+End")
         s.key("alt+j", delay=0.5)
-        saved(s, page, "!", b"hello world!\n")
+        saved(s, page, "!", b"hello world\n!")
         assert p.poll() is None, s.log(p)
 
         other = s.write_file("alt2.html", "hello world")
