@@ -28,7 +28,7 @@ constexpr ActionRow kTable[] = {
     {ActionKind::Item, "FileSaveAll", "FileMenu", "Sa&ve All", "Ctrl+Shift+S", nullptr, "Save all changed documents."},
     {ActionKind::Separator, nullptr, "FileMenu", nullptr, nullptr, nullptr, nullptr},
     {ActionKind::Item, "FileClose", "FileMenu", "&Close", "Ctrl+W", nullptr, "Close the current document."},
-    {ActionKind::Item, "FileCloseAll", "FileMenu", "C&lose All", nullptr, nullptr, "Close all documents."},
+    {ActionKind::Item, "FileCloseAll", "FileMenu", "Close All", nullptr, nullptr, "Close all documents."},
     {ActionKind::Item, "FileCloseComplete", "FileMenu", "Close Co&mplete", nullptr, nullptr, "Close all validated documents with no errors or warnings."},
     {ActionKind::Separator, nullptr, "FileMenu", nullptr, nullptr, nullptr, nullptr},
     {ActionKind::Item, "FilePrint", "FileMenu", "&Print...", "Ctrl+P", nullptr, "Print the current document."},
