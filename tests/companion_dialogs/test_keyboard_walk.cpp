@@ -108,7 +108,10 @@ private slots:
     // Each dialog opens with the keyboard in a control to type in or choose with (not on a button,
     // whose Space or letter would press it, nor on the page tabs, which the arrows would turn), every
     // control shows an Alt letter, and a word typed at once lands in the dialog's first field.
-    void dialogOpensReadyForTheKeyboard_data() { dialogOfCommand_data(); }
+    void dialogOpensReadyForTheKeyboard_data() {
+        dialogOfCommand_data();
+        QTest::newRow("srGoTo") << QStringLiteral("srGoTo"); // "Idź do...", the input box
+    }
     void dialogOpensReadyForTheKeyboard() {
         QFETCH(QString, action);
         QVERIFY(testsupport::WriteBytes(
