@@ -84,8 +84,8 @@ TfrmConvert::TfrmConvert(QWidget *parent) : QDialog(parent)
     cbTarget->setObjectName(QStringLiteral("cbDestination"));
     chbChangeCharset = new QCheckBox(QStringLiteral("Zmień definicję strony kodowej"), this);
     chbChangeCharset->setObjectName(QStringLiteral("chbChangeCharset"));
-    form->addRow(QStringLiteral("Kodowanie źródłowe:"), cbSource);
-    form->addRow(QStringLiteral("Kodowanie docelowe:"), cbTarget);
+    form->addRow(QStringLiteral("Kodowanie źródłowe"), cbSource);
+    form->addRow(QStringLiteral("Kodowanie docelowe"), cbTarget);
     form->addRow(chbChangeCharset);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Zmień"), QDialogButtonBox::AcceptRole)->setDefault(true);
