@@ -37,7 +37,7 @@ const std::pair<const char*, const char*> DialogExtKeys[] = {
     {"HTML", "XHTML|*.htm;*.html;*.dhtml;*.xhtml"},
     {"PHP", "PHP|*.php;*.php3;*.php4;*.php5;*.phtml;*.inc"},
     {"CSS", "CSS|*.css"},
-    {"JavaScript", "JavaScript|*.js"},
+    {"JavaScript", "JavaScript|*.js;*.mjs;*.cjs"},
     {"XML", "XML|*.xml;*.xsd;*.xsl;*.xslt;*.dtd"},
     {"SQL", "SQL|*.sql"},
     {"VBScript", "VBScript|*.vbs"},
