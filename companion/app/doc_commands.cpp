@@ -85,9 +85,10 @@ TfrmConvert::TfrmConvert(QWidget *parent) : QDialog(parent)
     cbTarget->setObjectName(QStringLiteral("cbDestination"));
     chbChangeCharset = new QCheckBox(QStringLiteral("Zmień definicję &strony kodowej"), this);
     chbChangeCharset->setObjectName(QStringLiteral("chbChangeCharset"));
-    auto *sourceLabel = new QLabel(QStringLiteral("&Kodowanie źródłowe:"), this);
+    // The captions as they are, with an Alt letter that leads to the list.
+    auto *sourceLabel = new QLabel(QStringLiteral("&Kodowanie źródłowe"), this);
     sourceLabel->setBuddy(cbSource);
-    auto *targetLabel = new QLabel(QStringLiteral("Kodowanie &docelowe:"), this);
+    auto *targetLabel = new QLabel(QStringLiteral("Kodowanie &docelowe"), this);
     targetLabel->setBuddy(cbTarget);
     form->addRow(sourceLabel, cbSource);
     form->addRow(targetLabel, cbTarget);
