@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using platform::DialogAnswer;
@@ -228,15 +229,24 @@ private slots:
         QTest::addColumn<int>("options");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("replacement");
         const QString text = QStringLiteral("\U0001F600cat ż cat\r\nłCat cat\U0001F600 日cat\r\n(cat)");
-        QTest::addRow("plain") << text << QStringLiteral("cat") << 0 << 0 << 999;
-        QTest::addRow("whole words") << text << QStringLiteral("CAT") << int(searchengine::WholeWords) << -4 << 999;
-        QTest::addRow("case, a part") << text << QStringLiteral("cat") << int(searchengine::CaseSensitive) << 3 << 20;
-        QTest::addRow("part cuts a match") << text << QStringLiteral("cat") << 0 << 4 << 13;
+        const QString x = QStringLiteral("x");
+        QTest::addRow("plain") << text << QStringLiteral("cat") << 0 << 0 << 999 << x;
+        QTest::addRow("whole words") << text << QStringLiteral("CAT") << int(searchengine::WholeWords) << -4 << 999 << x;
+        QTest::addRow("case, a part") << text << QStringLiteral("cat") << int(searchengine::CaseSensitive) << 3 << 20 << x;
+        QTest::addRow("part cuts a match") << text << QStringLiteral("cat") << 0 << 4 << 13 << x;
         QTest::addRow("non-ascii") << text << QStringLiteral("ż cat\r\nł") << int(searchengine::CaseSensitive) << 0
-                                   << 999;
+                                   << 999 << x;
         QTest::addRow("expression") << text << QStringLiteral("\\bc\\w+") << int(searchengine::RegularExpression)
-                                    << 2 << 999;
+                                    << 2 << 999 << x;
+        // An expression with no expression character is searched in the bytes; a replacement with a group
+        // and an escape still gets each match's text.
+        QTest::addRow("literal expression") << text << QStringLiteral("cat") << int(searchengine::RegularExpression)
+                                            << 0 << 999 << x;
+        QTest::addRow("literal expression, groups in the replacement")
+            << text << QStringLiteral("cat") << int(searchengine::RegularExpression) << 0 << 999
+            << QStringLiteral("<$0>\\t\\0");
     }
     void replaceAllOverADocumentIsTheSearchOfItsText()
     {
@@ -245,11 +255,12 @@ private slots:
         QFETCH(int, options);
         QFETCH(int, from);
         QFETCH(int, to);
+        QFETCH(QString, replacement);
         platform::EditDocument doc;
         doc.setText(text);
         const searchengine::Pattern p = searchengine::compile(search, uint8_t(options));
-        const auto expected = searchengine::replaceAll(p, text, QStringLiteral("x"), from, to);
-        const auto got = searchengine::replaceAll(p, doc, QStringLiteral("x"), from, to);
+        const auto expected = searchengine::replaceAll(p, text, replacement, from, to);
+        const auto got = searchengine::replaceAll(p, doc, replacement, from, to);
         QVERIFY(!expected.empty());
         QCOMPARE(got.size(), expected.size());
         for (size_t i = 0; i < got.size(); ++i) {
@@ -290,6 +301,35 @@ private slots:
 
     // Find/Replace Next keeps the text it searched while the document is unchanged; after an edit it must
     // search the new text.
+    // A page just opened, the one match in its last line: the page is styled through the match before it
+    // shows, with the window's timers running meanwhile (the widget would otherwise style all of it in
+    // one go as it paints the match), and the match is selected.
+    void farFindStylesThePageWithTheWindowAnswering()
+    {
+        QByteArray page;
+        for (int i = 0; i < 300000; ++i)
+            page += "<p class=\"x\">line <b>" + QByteArray::number(i) + "</b><!-- c --></p>\r\n";
+        page += "<p>farmark</p>\r\n";
+        QVERIFY(Open(QStringLiteral("far.html"), page));
+        View()->setCaretOffset(0);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start();
+        {
+            ScriptedDialogs script;
+            script.drive(Fill({QStringLiteral("farmark"), QString(), 0}));
+            Run("SearchFind");
+        }
+        timer.stop();
+        int64_t anchor = 0, caret = 0;
+        View()->selectionOffsets(anchor, caret);
+        QCOMPARE(caret - anchor, int64_t(7));
+        QCOMPARE(Text()->text().mid(qsizetype(anchor), 7), QStringLiteral("farmark"));
+        QVERIFY2(ticks > 0, "the window ran no event while the page was styled for the match");
+    }
+
     void findNextAfterAnEditSearchesTheNewText()
     {
         QVERIFY(Open(QStringLiteral("n.html"), "x two\r\n"));
