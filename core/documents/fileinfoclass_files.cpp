@@ -325,10 +325,11 @@ int8_t fileinfoclass::Reload()
             } catch (const std::exception&) {
                 fetched = -1;
             }
+            const bool cancelled = webdata->Cancelled();
             webdata->localfile = oldlocal;
             webdata->requestflags = oldrequest;
             if (fetched != 0) {
-                result = -2;
+                result = cancelled ? -3 : -2;
             } else {
                 loadcodepage = webdata->GetCharsetCodePage(loadcodepage);
                 AdoptLoadCodePage();

@@ -127,9 +127,10 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
     if (!SpellCheckerReady())
         return 0;
     const bool selection = flags & spellcheck::Selection;
-    ShowStatusMessage(selection ? QStringLiteral("Beginning spell check for selected text only...")
-                                : QStringLiteral("Beginning smart spell check..."),
-                      0);
+    // It goes when the check ends (with NoEndMessage there is no box whose echo would replace it).
+    const WorkNotice working(selection ? QStringLiteral("Beginning spell check for selected text only...")
+                                       : QStringLiteral("Beginning smart spell check..."),
+                             0);
     platform::SpellCheckRun run(*AddictSpell, *view);
     Spelling().spellrun = &run;
     const platform::SpellCheckRun::Result result =
