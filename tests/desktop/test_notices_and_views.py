@@ -1,0 +1,115 @@
+"""quorin's notices and views as a user meets them: a menu item's hint goes when the menu closes (Alt+E,
+Escape: the status bar is as it was before); in split view the caption names the document of the view
+that has the keyboard; a quit handed over while a question is up ends the program without opening what
+was handed over after it, and that document is not remembered as open."""
+import os
+import sqlite3
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import DesktopSession, run  # noqa: E402
+
+PAGE = "<!DOCTYPE html>\n<html><head><title>%s</title></head><body><p>%s</p></body></html>\n"
+
+
+def main_window(s, p, title):
+    win = s.wait_window(title, timeout=60, proc=p)
+    s.dismiss_startup_windows()
+    s.wait_idle(p, 60)
+    s.focus(win, "the main window")
+    return win
+
+
+def status_strip(s, win):
+    """The status bar's rows of the window (the bottom of its client area, the size grip left out)."""
+    pic = s.pixels(win)
+    rows = []
+    for y in range(pic.height - 20, pic.height - 3):
+        start = y * pic.width * 3
+        rows.append(pic.data[start:start + (pic.width - 24) * 3])
+    return rows
+
+
+def test_a_menu_hint_goes_when_the_menu_closes():
+    with DesktopSession() as s:
+        page = s.write_file("hint.html", PAGE % ("hint", "hello world"))
+        p = s.start_quorin(page)
+        win = main_window(s, p, r"^Tagsmith.*hint\.html")
+        s.wait_still(win)
+        before = status_strip(s, win)
+        s.open_menu("alt+e", "the Edit menu")
+        # The first item is highlighted, and its hint shows in the status bar.
+        s.wait_until(lambda: status_strip(s, win) != before, "the Edit menu's first hint in the status bar")
+        s.key("Escape", delay=0)
+        s.wait_until(lambda: not s.menus(), "the Edit menu to close")
+        s.wait_until(lambda: status_strip(s, win) == before,
+                     "the status bar to show again what it showed before the menu (the hint gone)")
+        assert p.poll() is None, "quorin ended:\n" + s.log(p)
+
+
+def test_the_caption_follows_the_view_with_the_keyboard():
+    with DesktopSession() as s:
+        first = s.write_file("first.html", PAGE % ("first", "the first page"))
+        second = s.write_file("second.html", PAGE % ("second", "the second page"))
+        p = s.start_quorin(first, second)
+        win = main_window(s, p, r"^Tagsmith.*second\.html")
+        s.key("F11")  # split view
+        s.wait_still(win)
+        x0, y0 = s.origin(win)
+        width, height = s.geometry(win)[2:4]
+        # The views stand one above the other, each under its own row of tabs: the first tab of the lower
+        # row shows the first page in the lower view (the keyboard stays in the upper one).
+        lower_tab = (x0 + int(width * 0.03), y0 + int(height * 0.54))
+        upper_text = (x0 + int(width * 0.5), y0 + int(height * 0.3))
+        lower_text = (x0 + int(width * 0.5), y0 + int(height * 0.7))
+        s.click(*lower_tab)
+        s.wait_still(win)
+        assert "second.html" in s.window_name(win), s.window_name(win)
+        # A click into the lower view gives it the keyboard: the caption names its page, and back.
+        s.click(*lower_text)
+        s.wait_title(win, lambda t: "first.html" in t, "the caption to name the document of the view clicked into")
+        s.click(*upper_text)
+        s.wait_title(win, lambda t: "second.html" in t, "the caption to follow the keyboard back")
+        assert p.poll() is None, "quorin ended:\n" + s.log(p)
+
+
+def last_open_files(s):
+    db = sqlite3.connect(os.path.join(s.env["XDG_CONFIG_HOME"], "Orvane", "registry.db"))
+    try:
+        key = 1
+        for part in r"Software\Orvane\Tagsmith Lite v6\Editor\LastOpenFiles".split("\\"):
+            row = db.execute("SELECT id FROM keys WHERE parent=? AND fold=?", (key, part.casefold())).fetchone()
+            if not row:
+                return []
+            key = row[0]
+        return [bytes(data).decode("utf-16-le", "replace") for (data,) in
+                db.execute("SELECT data FROM vals WHERE key=? AND type=1", (key,))]
+    finally:
+        db.close()
+
+
+def test_what_is_handed_over_after_a_quit_is_dropped():
+    with DesktopSession() as s:
+        page = s.write_file("kept.html", PAGE % ("kept", "kept"))
+        later = s.write_file("later.html", PAGE % ("later", "handed over after the quit"))
+        p = s.start_quorin(page)
+        win = main_window(s, p, r"^Tagsmith.*kept\.html")
+        # A question up: Open from the Web's dialog waits modally, as a box does.
+        s.key("ctrl+shift+o")
+        dialog = s.wait_window(r"^Open From the Web", timeout=30, proc=p)
+        quit_start = s.start_quorin("-Quit")
+        assert s.wait_exit(quit_start, timeout=30) == 7, s.log(quit_start)
+        hand_over = s.start_quorin(later)
+        assert s.wait_exit(hand_over, timeout=30) == 7, s.log(hand_over)
+        s.focus(dialog, "the Open From the Web dialog")
+        s.key("Escape")
+        code = s.wait_exit(p, timeout=60)
+        assert code == 0, "exit %s:\n%s" % (code, s.log(p))
+        remembered = " ".join(last_open_files(s))
+        assert "later.html" not in remembered, "the document handed over after the quit was opened: %r" % remembered
+        assert "kept.html" in remembered, "the open document was not remembered: %r" % remembered
+
+
+if __name__ == "__main__":
+    run([test_a_menu_hint_goes_when_the_menu_closes, test_the_caption_follows_the_view_with_the_keyboard,
+         test_what_is_handed_over_after_a_quit_is_dropped])
