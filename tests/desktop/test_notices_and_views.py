@@ -1,10 +1,12 @@
 """quorin's notices and views as a user meets them: a menu item's hint goes when the menu closes (Alt+E,
 Escape: the status bar is as it was before); in split view the caption names the document of the view
 that has the keyboard; a quit handed over while a question is up ends the program without opening what
-was handed over after it, and that document is not remembered as open."""
+was handed over after it, and that document is not remembered as open; two addresses named on one
+start both open, in the order named, whichever reply ends first."""
 import os
 import sqlite3
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
@@ -110,6 +112,58 @@ def test_what_is_handed_over_after_a_quit_is_dropped():
         assert "kept.html" in remembered, "the open document was not remembered: %r" % remembered
 
 
+def ordered_server(s, first_to_end):
+    """Serves /slow.html and /fast.css; the reply of first_to_end is written whole before the other's
+    begins, so the test, not the machine's load, decides which transfer ends first."""
+    bodies = {"/slow.html": PAGE.encode() % (b"slow", b"the slow page"), "/fast.css": b"p { color: navy }\n"}
+    ended = threading.Event()
+
+    def answer(handler):
+        body = bodies.get(handler.path)
+        if body is None:
+            return 404, b"no such page"
+        if handler.path != first_to_end:
+            ended.wait(60)
+            return 200, body
+        handler.send_response(200)
+        handler.send_header("Content-Type", "text/css" if handler.path.endswith(".css") else "text/html")
+        handler.send_header("Content-Length", str(len(body)))
+        handler.end_headers()
+        handler.wfile.write(body)
+        handler.wfile.flush()
+        ended.set()
+        return None  # written whole above: the serve loop only waits on, its reply already complete
+
+    return s.serve(answer)
+
+
+def test_addresses_named_together_open_in_their_order():
+    for first_to_end in ("/fast.css", "/slow.html"):
+        with DesktopSession() as s:
+            base = ordered_server(s, first_to_end)
+            p = s.start_quorin(base + "/slow.html", base + "/fast.css")
+            # The last address named opens last, whichever reply ended first.
+            win = s.wait_window(r"^Tagsmith Lite.*fast\.css", timeout=60, proc=p)
+            s.dismiss_startup_windows()
+            s.wait_idle(p, 60)
+            # A transfer's progress window may wait in its done state: Escape closes it.
+            for done in s.windows(r"^Tagsmith: Open Progress"):
+                if s.activate(done):
+                    s.key("Escape")
+            s.wait_no_window(r"^Tagsmith: Open Progress", timeout=30)
+            # View > First Document shows the page named first, View > Last Document the one named last.
+            assert s.activate(win), "the main window could not be made active: " + s.active_title()
+            s.open_menu("alt+v", "the View menu")
+            s.key("i")
+            s.wait_title(win, lambda t: t.endswith("/slow.html"),
+                         "the first document to be the page named first (%s ended first)" % first_to_end)
+            s.open_menu("alt+v", "the View menu")
+            s.key("a")
+            s.wait_title(win, lambda t: t.endswith("/fast.css"),
+                         "the last document to be the page named last (%s ended first)" % first_to_end)
+            assert p.poll() is None, "quorin ended:\n" + s.log(p)
+
+
 if __name__ == "__main__":
     run([test_a_menu_hint_goes_when_the_menu_closes, test_the_caption_follows_the_view_with_the_keyboard,
-         test_what_is_handed_over_after_a_quit_is_dropped])
+         test_what_is_handed_over_after_a_quit_is_dropped, test_addresses_named_together_open_in_their_order])
