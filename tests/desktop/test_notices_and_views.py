@@ -2,7 +2,8 @@
 Escape: the status bar is as it was before); in split view the caption names the document of the view
 that has the keyboard; a quit handed over while a question is up ends the program without opening what
 was handed over after it, and that document is not remembered as open; two addresses named on one
-start both open, in the order named, whichever reply ends first."""
+start both open, in the order named, whichever reply ends first; Escape during Validate All ends the
+whole pass."""
 import os
 import sqlite3
 import sys
@@ -10,6 +11,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import DesktopSession, run  # noqa: E402
+from test_validation_stop import NOTICE, slow_page  # noqa: E402
 
 PAGE = "<!DOCTYPE html>\n<html><head><title>%s</title></head><body><p>%s</p></body></html>\n"
 
@@ -164,6 +166,35 @@ def test_addresses_named_together_open_in_their_order():
             assert p.poll() is None, "quorin ended:\n" + s.log(p)
 
 
+def test_escape_ends_validate_all():
+    with DesktopSession() as s:
+        pages = [s.path("home", name) for name in ("slow1.html", "slow2.html")]
+        for page in pages:
+            slow_page(page)
+        p = s.start_quorin(*pages)
+        win = main_window(s, p, r"^Tagsmith Lite.*slow2\.html")
+        s.open_menu("alt+o", "the Tools menu")
+        s.key("a")  # Validate All Open Documents
+        s.wait_window(NOTICE, timeout=30, proc=p)
+        assert s.activate(win), "the main window could not be made active: " + s.active_title()
+        s.key("Escape", delay=0)
+        s.wait_no_window(NOTICE, timeout=60)
+        # The pass is over: the next thing shown is its box, and no check of the other page comes first.
+        seen = []
+
+        def box_or_notice():
+            seen.extend(t for t in s.all_titles() if t.startswith("Tagsmith: Valid"))
+            return s.windows(r"^Tagsmith: Validate All Results$") or s.windows(NOTICE)
+
+        s.wait_until(box_or_notice, "the Validate All box after Escape", timeout=60)
+        assert not s.windows(NOTICE) and "Tagsmith: Validating" not in seen, \
+            "the pass went on to the next page after Escape: %r" % seen
+        s.key("Return")
+        s.wait_no_window(r"^Tagsmith: Validate All Results$", timeout=20)
+        assert p.poll() is None, "quorin ended:\n" + s.log(p)
+
+
 if __name__ == "__main__":
     run([test_a_menu_hint_goes_when_the_menu_closes, test_the_caption_follows_the_view_with_the_keyboard,
-         test_what_is_handed_over_after_a_quit_is_dropped, test_addresses_named_together_open_in_their_order])
+         test_what_is_handed_over_after_a_quit_is_dropped, test_addresses_named_together_open_in_their_order,
+         test_escape_ends_validate_all])
