@@ -5,6 +5,7 @@
 #include "TaskDialog.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace mirex {
 
@@ -52,6 +53,37 @@ QString WriteFailureText(int error, const QString& systemText) {
     default: why = QStringLiteral("Zapis nie powiódł się (błąd systemu nr %1).").arg(error); break;
     }
     return systemText.isEmpty() ? why : why + QStringLiteral("\n(") + systemText + QLatin1Char(')');
+}
+
+QString ReadFailureText(const platform::WholeFile& read) {
+    using platform::ReadProblem;
+    switch (read.problem) {
+    case ReadProblem::None: return QString();
+    case ReadProblem::Missing: return QStringLiteral("Plik nie istnieje.");
+    case ReadProblem::Folder: return QStringLiteral("Pod tą nazwą jest folder, a nie plik.");
+    case ReadProblem::NotAFile: return QStringLiteral("To nie jest zwykły plik, lecz urządzenie, potok lub gniazdo.");
+    case ReadProblem::TooBig:
+    {
+        const QString size = platform::byteSizeText(read.size), limit = platform::byteSizeText(read.limit);
+        return size == limit ? QStringLiteral("Plik ma ponad %1, a plik tego rodzaju może mieć najwyżej tyle.").arg(limit)
+                             : QStringLiteral("Plik ma %1, a plik tego rodzaju może mieć najwyżej %2.").arg(size, limit);
+    }
+    case ReadProblem::CannotRead: return QStringLiteral("Nie można go odczytać (%1).").arg(read.why);
+    case ReadProblem::Stopped: return QStringLiteral("Wczytywanie przerwano.");
+    }
+    return QString();
+}
+
+void ReportUnreadFile(QWidget* parent, const QString& path, const platform::WholeFile& read,
+                      const QString& consequence) {
+    if (read.ok() || read.problem == platform::ReadProblem::Missing)
+        return;
+    const QString why = ReadFailureText(read);
+    std::fprintf(stderr, "mirex2: nie wczytano pliku %s: %s\n", qPrintable(path), qPrintable(why));
+    MessageBox(parent,
+               QStringLiteral("Nie wczytano pliku\n%1\n\n%2").arg(path, why) +
+                   (consequence.isEmpty() ? QString() : QStringLiteral("\n\n") + consequence),
+               QStringLiteral("Błąd odczytu pliku"), MsgIcon::Error);
 }
 
 } // namespace mirex
