@@ -181,13 +181,12 @@ def test_quorin_f7_with_user_words_linked_to_dev_zero():
         win = settle(s, p, QUORIN_MAIN)
         s.focus(win, "quorin's main window")
         s.key("F7")
-        box = s.wait_keyboard(r"User Word List Not Read", timeout=60, proc=p)
+        s.wait_keyboard(r"User Word List Not Read", timeout=60, proc=p)
         assert _rss_kb(p) < 400 * 1024, "memory grew: %d kB" % _rss_kb(p)
         s.key("Return", delay=0.6)
         s.wait_no_window(r"User Word List Not Read")
         # The check goes on without the list: its dialog comes, and closes with Escape.
-        s.wait_until(lambda: s.active_window() != win and s.active_window() != box,
-                     "the spell check's own window", timeout=60)
+        s.wait_keyboard(r"^Tagsmith: Spell Check$", timeout=60, proc=p)
         s.key("Escape", delay=0.6)
         s.wait_active(QUORIN_MAIN, timeout=30)
         assert p.poll() is None, s.log(p)
@@ -195,7 +194,60 @@ def test_quorin_f7_with_user_words_linked_to_dev_zero():
         assert os.readlink(words) == "/dev/zero"
 
 
+def test_mirex2_exit_on_a_full_disk_says_what_was_not_written():
+    """The configuration folder on a small file system that fills while mirex2 runs: at exit the list of
+    open documents, the configuration and the notes each fail to be written, and each says so; the old
+    files stay as they were."""
+    import subprocess
+    with DesktopSession() as s:
+        conf = os.path.join(s.env["XDG_CONFIG_HOME"], "mirex2")
+        os.makedirs(conf, exist_ok=True)
+        if os.geteuid() != 0 or subprocess.call(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", conf]) != 0:
+            print("SKIP: cannot mount a small file system here")
+            return
+        try:
+            base = config_base(s)
+            with open(base + ".ini", "w") as f:
+                f.write("[Main]\nAutoSaveINI=1\nAutoSaveToDo=1\n")
+            with open(base + ".todo", "w") as f:
+                f.write("stara notatka\n")
+            page = s.write_file("page.html", "<p>x</p>\n")
+            with open(base + ".mirex", "w") as f:
+                f.write(page + "\n")
+            before = {ext: open(base + ext, "rb").read() for ext in (".ini", ".todo", ".mirex")}
+            p = s.start_mirex2()
+            win = s.wait_window(r"page\.html", timeout=40, proc=p)
+            s.focus(win, "mirex2's main window")
+            s.wait_still(win, "mirex2 to finish loading")
+            try:
+                with open(os.path.join(conf, "fill"), "wb") as f:
+                    while True:
+                        f.write(b"x" * 4096)
+                        f.flush()
+            except OSError:
+                pass
+            s.key("alt+F4")
+            told = []
+
+            def step():
+                for title in (r"^Błąd zapisu$", r"^Błąd zapisu konfiguracji$"):
+                    for w in s.windows(title):
+                        if s.activate(w):
+                            told.append(s.window_name(w))
+                            s.key("Return", delay=0.6)
+                            s.wait_until(lambda: w not in s.windows(title), "the box to close")
+                return p.poll() is not None
+
+            s.wait_until(step, "mirex2 to end, each failed write told", timeout=90, interval=0.3)
+            assert told == ["Błąd zapisu", "Błąd zapisu konfiguracji", "Błąd zapisu"], told
+            for ext, data in before.items():
+                assert open(base + ext, "rb").read() == data, "%s changed" % ext
+        finally:
+            subprocess.call(["umount", "-l", conf])
+
+
 if __name__ == "__main__":
     run([test_mirex2_start_files_as_a_pipe, test_mirex2_start_files_as_a_link_to_dev_zero,
          test_mirex2_start_files_as_a_sparse_10_gb_file, test_mirex2_start_files_as_folders,
-         test_mirex2_command_line_refuses_folder_pipe_and_device, test_quorin_f7_with_user_words_linked_to_dev_zero])
+         test_mirex2_command_line_refuses_folder_pipe_and_device, test_quorin_f7_with_user_words_linked_to_dev_zero,
+         test_mirex2_exit_on_a_full_disk_says_what_was_not_written])
