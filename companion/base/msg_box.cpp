@@ -4,6 +4,10 @@
 #include "StandardDialogs.h"
 #include "TaskDialog.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -80,10 +84,18 @@ void ReportUnreadFile(QWidget* parent, const QString& path, const platform::Whol
         return;
     const QString why = ReadFailureText(read);
     std::fprintf(stderr, "mirex2: nie wczytano pliku %s: %s\n", qPrintable(path), qPrintable(why));
-    MessageBox(parent,
-               QStringLiteral("Nie wczytano pliku\n%1\n\n%2").arg(path, why) +
-                   (consequence.isEmpty() ? QString() : QStringLiteral("\n\n") + consequence),
-               QStringLiteral("Błąd odczytu pliku"), MsgIcon::Error);
+    const QString text = QStringLiteral("Nie wczytano pliku\n%1\n\n%2").arg(path, why) +
+                         (consequence.isEmpty() ? QString() : QStringLiteral("\n\n") + consequence);
+    const auto show = [text](QWidget* owner) {
+        MessageBox(owner, text, QStringLiteral("Błąd odczytu pliku"), MsgIcon::Error);
+    };
+    // Found while the window is still being made (the start's files): told once it shows, over it.
+    if (parent && !parent->window()->isVisible() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QWidget* owner = parent->window();
+        QTimer::singleShot(0, owner, [show, owner] { show(owner); });
+        return;
+    }
+    show(parent);
 }
 
 } // namespace mirex

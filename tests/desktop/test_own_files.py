@@ -185,9 +185,12 @@ def test_quorin_f7_with_user_words_linked_to_dev_zero():
         assert _rss_kb(p) < 400 * 1024, "memory grew: %d kB" % _rss_kb(p)
         s.key("Return", delay=0.6)
         s.wait_no_window(r"User Word List Not Read")
-        # The check goes on without the list: its dialog comes, and closes with Escape.
-        s.wait_keyboard(r"^Tagsmith: Spell Check$", timeout=60, proc=p)
+        # The check goes on without the list: its dialog comes (the page has misspelt words) and is
+        # cancelled, and the end message says so.
+        s.wait_keyboard(r"^Spell Check$", timeout=60, proc=p)
         s.key("Escape", delay=0.6)
+        s.wait_keyboard(r"^Tagsmith: Spell Check$", timeout=60, proc=p)
+        s.key("Return", delay=0.6)
         s.wait_active(QUORIN_MAIN, timeout=30)
         assert p.poll() is None, s.log(p)
         assert _rss_kb(p) < 400 * 1024, "memory grew: %d kB" % _rss_kb(p)
