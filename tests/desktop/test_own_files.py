@@ -78,25 +78,28 @@ def mirex2_start_files(kind):
     with DesktopSession() as s:
         base = config_base(s)
         files = [base + ext for ext in (".ini", ".todo", ".menu", ".sci")]
-        for f in files:
+        strip = base + ".bmp"  # the icon strip, read by the loader after the first paint
+        for f in files + [strip]:
             make_bad(f, kind)
         p = s.start_mirex2()
-        answered = answer_boxes(s, p, UNREAD, lambda: s.windows(MIREX_MAIN) and not s.windows(UNREAD),
+        boxes = r"^(Błąd odczytu pliku|Ikony)$"
+        answered = answer_boxes(s, p, boxes, lambda: s.windows(MIREX_MAIN) and not s.windows(boxes),
                                 "mirex2's window with every unread file told (%s)" % kind)
         win = s.wait_window(MIREX_MAIN, timeout=40, proc=p)
+        s.wait_until(lambda: answered.extend(answer_boxes(s, p, boxes, lambda: True, "a box answered")) or
+                     len(answered) >= len(files) + 1, "a box for each file (%s)" % kind, timeout=90)
         s.wait_still(win, "mirex2 to finish loading")
-        answer_boxes(s, p, UNREAD, lambda: not s.windows(UNREAD), "the last boxes answered")
         log = open(p.log_path, errors="replace").read()
         for f in files:
             assert "nie wczytano pliku %s:" % f in log, "%s (%s) not told:\n%s" % (f, kind, log)
-        assert len(answered) >= 1
+        assert len(answered) == len(files) + 1, "boxes: %d" % len(answered)
         assert _rss_kb(p) < 400 * 1024, "memory grew: %d kB" % _rss_kb(p)
         # The exit writes nothing over them, and says that the configuration was not written.
         assert s.activate(win), s.active_title()
         s.key("alt+F4")
         answer_boxes(s, p, r"^Błąd zapisu konfiguracji$", lambda: p.poll() is not None,
                      "mirex2 to end, its refused write told", timeout=60)
-        for f in files:
+        for f in files + [strip]:
             assert still_bad(f, kind), "%s (%s) was changed at exit" % (f, kind)
 
 
