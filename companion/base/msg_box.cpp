@@ -86,16 +86,25 @@ void ReportUnreadFile(QWidget* parent, const QString& path, const platform::Whol
     std::fprintf(stderr, "mirex2: nie wczytano pliku %s: %s\n", qPrintable(path), qPrintable(why));
     const QString text = QStringLiteral("Nie wczytano pliku\n%1\n\n%2").arg(path, why) +
                          (consequence.isEmpty() ? QString() : QStringLiteral("\n\n") + consequence);
-    const auto show = [text](QWidget* owner) {
-        MessageBox(owner, text, QStringLiteral("Błąd odczytu pliku"), MsgIcon::Error);
-    };
-    // Found while the window is still being made (the start's files): told once it shows, over it.
+    const QString caption = QStringLiteral("Błąd odczytu pliku");
+    // Found while the window is still being made (the start's files): told once it shows, over it, one
+    // box after the other (never one box inside another's wait).
     if (parent && !parent->window()->isVisible() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QWidget* owner = parent->window();
-        QTimer::singleShot(0, owner, [show, owner] { show(owner); });
+        static QStringList waiting;
+        waiting << text;
+        if (waiting.size() == 1) {
+            QWidget* owner = parent->window();
+            QTimer::singleShot(0, owner, [owner, caption] {
+                while (!waiting.isEmpty()) {
+                    const QString next = waiting.front();
+                    MessageBox(owner, next, caption, MsgIcon::Error);
+                    waiting.removeFirst();
+                }
+            });
+        }
         return;
     }
-    show(parent);
+    MessageBox(parent, text, caption, MsgIcon::Error);
 }
 
 } // namespace mirex
