@@ -68,6 +68,12 @@ void TSidePanel::LoadNotes()
     lbToDo->addItems(notesAsRead_);
     ReportUnreadFile(&window(), path, notesRead_,
                      QStringLiteral("Lista notatek jest pusta, a plik nie zostanie zapisany na nowo."));
+    // The newest note (the last) is the one shown and selected, so that its commands ("Edycja", "Usuń")
+    // work at once from the keyboard and the pop-up menu.
+    if (QListWidgetItem* last = lbToDo->item(lbToDo->count() - 1)) {
+        lbToDo->setCurrentItem(last, QItemSelectionModel::ClearAndSelect);
+        lbToDo->scrollToBottom();
+    }
 }
 
 bool TSidePanel::WriteNotes(QString* error)

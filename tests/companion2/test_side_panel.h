@@ -142,6 +142,7 @@ private slots:
     void notesMergeWithAnotherInstance();
     void notesFileOfABadKind();
     void notesPageCommands();
+    void startUpSelectsTheLastNote();
     void cribInsertion();
     void shippedCribsInsertInTheEditor();
     void cribAndSnippetInTheEditor();
