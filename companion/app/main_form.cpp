@@ -679,10 +679,12 @@ void TfrmMain::FormCreate() {
 
     // The documents of the command line, then those of the last run. A few open before the window
     // shows; beyond them the window comes first and the rest open in steps between its events.
+    // A folder, pipe or device named there is refused with the box the open dialog's choice would get;
+    // only a name that stands for nothing is passed over in silence.
     QStringList toOpen;
     for (const QString& arg : m_arguments)
-        if (QFileInfo(arg).isFile())
-            toOpen << arg;
+        if (NamesSomethingOnDisk(arg))
+            toOpen << QFileInfo(arg).absoluteFilePath();
     const QString lastDocuments = CompanionFile(QStringLiteral(".mirex"));
     if (QFileInfo::exists(lastDocuments))
         toOpen << lastDocuments;
@@ -727,7 +729,7 @@ void TfrmMain::OpenPendingDocuments() {
     m_tabsRepaintWanted = false;
     while (!m_pendingOpens.isEmpty() && slice.elapsed() < kOpeningSliceMs && !QApplication::activeModalWidget()) {
         const QString path = m_pendingOpens.takeFirst();
-        if (QFileInfo(path).isFile())
+        if (NamesSomethingOnDisk(path))
             OpenDocument(*this, path, false, QStringLiteral(".html"), -1);
     }
     m_tabsRepaintDeferred = false;
@@ -778,10 +780,10 @@ void TfrmMain::StartLoader() {
 void TfrmMain::OpenFilesFromOutside(const QStringList& paths) {
     QString first;
     for (const QString& p : paths) {
-        if (!QFileInfo(p).isFile())
+        if (!NamesSomethingOnDisk(p))
             continue;
-        OpenDocument(*this, p, false, QStringLiteral(".html"), -1);
-        if (first.isEmpty())
+        OpenDocument(*this, QFileInfo(p).absoluteFilePath(), false, QStringLiteral(".html"), -1);
+        if (first.isEmpty() && QFileInfo(p).isFile())
             first = p;
     }
     SyncPanelsWithDocument();
@@ -798,7 +800,7 @@ void TfrmMain::OpenFilesFromOutside(const QStringList& paths) {
 
 void TfrmMain::ReceiveInstanceMessage(const QByteArray& message) {
     const QString path = QFile::decodeName(message);
-    if (!path.isEmpty() && QFileInfo(path).isAbsolute() && QFileInfo(path).isFile()) {
+    if (!path.isEmpty() && QFileInfo(path).isAbsolute() && NamesSomethingOnDisk(path)) {
         OpenDocument(*this, path, false, QStringLiteral(".html"), -1);
         SyncPanelsWithDocument();
     }

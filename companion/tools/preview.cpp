@@ -1,6 +1,8 @@
 // The preview page; see the header.
 #include "preview.h"
 #include "HistoryCombo.h"
+#include "RegularFile.h"
+#include "TextFileLimit.h"
 #include "CodePages.h"
 
 #include "ExclusiveFile.h"
@@ -371,8 +373,8 @@ namespace {
 // declaration counts for nothing. False for every other page, which the browser loads itself.
 bool ReadRefusedPage(const QString &path, QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openRegularFile(file, path).ok)
         return false;
     const QByteArray head = file.read(platform::kDeclarationWindow);
     const QByteArray declared = platform::declaredCharset(head);
@@ -380,7 +382,10 @@ bool ReadRefusedPage(const QString &path, QString &text)
         !platform::isRefusedDeclaredCodePage(
             platform::codePageForCharset(std::string_view(declared.constData(), size_t(declared.size())))))
         return false;
-    const QByteArray bytes = head + file.readAll();
+    const platform::WholeFile rest = platform::readOpenedFile(file, platform::kMaxTextFileBytes);
+    if (!rest.ok())
+        return false;
+    const QByteArray bytes = head + rest.bytes;
     text = platform::isValidUtf8(bytes.constData(), size_t(bytes.size()))
                ? QString::fromUtf8(bytes)
                : platform::decodeToQString(1250, bytes);

@@ -66,8 +66,16 @@ QString TQuorinQEForm::SpellCheckEndMessage(bool cancelled) const
 
 bool TQuorinQEForm::SpellCheckerReady()
 {
-    if (AddictSpell && AddictSpell->isReady())
+    if (AddictSpell && AddictSpell->isReady()) {
+        const QString problem = AddictSpell->userDictionaryProblem();
+        if (!problem.isEmpty() && problem != Spelling().userwordstold) {
+            Spelling().userwordstold = problem;
+            ShowMessageBox(problem, QStringLiteral("Tagsmith: User Word List Not Read"), boxflag::Error,
+                           QStringLiteral("The spell check goes on without your own words."),
+                           QStringLiteral("Words added now are kept for this session only."));
+        }
         return true;
+    }
     if (!Spelling().spellmissingtold) {
         Spelling().spellmissingtold = true;
         const QString why = AddictSpell ? AddictSpell->lastError() : QString();
