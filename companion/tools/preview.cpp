@@ -264,6 +264,7 @@ QWidget *TPreviewPage::wBrowser()
         wBrowser_ = notice;
     } else {
         wBrowser_ = browser_->Widget();
+        browser_->SetSiteFolder(serverPath_);
         browser_->onLoadFinished = [this](bool ok) { OnLoadFinished(ok); };
         // The page's process may die (a crash, no memory, killed): the preview says so and the editor
         // goes on.
@@ -324,6 +325,8 @@ void TPreviewPage::SetServer(const QString &serverPath, const QString &serverPre
 {
     serverPath_ = serverPath;
     serverPrefix_ = serverPrefix.isEmpty() ? kDefaultServerPrefix : serverPrefix;
+    if (browser_)
+        browser_->SetSiteFolder(serverPath_);
 }
 
 void TPreviewPage::RememberAddress(const QString &address)
