@@ -24,6 +24,10 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QPluginLoader>
+#include <QGuiApplication>
+#ifdef MIREX2_GL_WINDOW
+#include <QOpenGLWidget>
+#endif
 
 #include <unistd.h>
 
@@ -232,6 +236,24 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
     connect(loadTimer_, &QTimer::timeout, this, &TPreviewPage::OnLoadTimeout);
     connect(cbURL_->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { emit addressEntered(cbURL_->currentText()); });
+#ifdef MIREX2_GL_WINDOW
+    // The browser draws through OpenGL; a window that was made without it is destroyed and made again
+    // when the browser comes into it, and stays black (menus, tool bars, panels) until the browser has
+    // started, seconds on a busy machine. A never shown OpenGL widget of the page has the window made
+    // ready for it from the start, where a preview can come (its module is there, the display has
+    // OpenGL). Only the window's native surface is made so: the browser engine itself still starts
+    // with the first preview.
+    const QString platform = QGuiApplication::platformName();
+    const QString folder = ModuleFolder().isEmpty() ? QCoreApplication::applicationDirPath() : ModuleFolder();
+    if (parent && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
+        QFileInfo::exists(QDir(folder).filePath(kPreviewModuleName))) {
+        auto *ready = new QOpenGLWidget(this);
+        ready->setObjectName(QStringLiteral("glWindowReady"));
+        ready->setFixedSize(1, 1);
+        ready->hide();
+        glReady_ = true;
+    }
+#endif
 }
 
 TPreviewPage::~TPreviewPage()
