@@ -241,12 +241,13 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
     // when the browser comes into it, and stays black (menus, tool bars, panels) until the browser has
     // started, seconds on a busy machine. A never shown OpenGL widget of the page has the window made
     // ready for it from the start, where a preview can come (its module is there, the display has
-    // OpenGL). Only the window's native surface is made so: the browser engine itself still starts
-    // with the first preview.
+    // OpenGL: the shared context the program asked for at its start could be made). Only the window's
+    // native surface is made so: the browser engine itself still starts with the first preview.
     const QString platform = QGuiApplication::platformName();
     const QString folder = ModuleFolder().isEmpty() ? QCoreApplication::applicationDirPath() : ModuleFolder();
-    if (parent && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
-        QFileInfo::exists(QDir(folder).filePath(kPreviewModuleName))) {
+    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    if (parent && shared && shared->isValid() && platform != QLatin1String("offscreen") &&
+        platform != QLatin1String("minimal") && QFileInfo::exists(QDir(folder).filePath(kPreviewModuleName))) {
         auto *ready = new QOpenGLWidget(this);
         ready->setObjectName(QStringLiteral("glWindowReady"));
         ready->setFixedSize(1, 1);
