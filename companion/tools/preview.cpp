@@ -259,11 +259,15 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
 
 TPreviewPage::~TPreviewPage()
 {
-    // The browser goes with the page's children, after this; nothing of it may call back into the page.
+    // Nothing of the browser may call back into the page. It goes first, while the page is whole: its
+    // page answers the scripts still waiting (the size count after a load) as it goes, and those
+    // answers must find the page whole and closing, not half destroyed among its children.
+    closing_ = true;
     if (browser_) {
         browser_->onLoadFinished = nullptr;
         browser_->onProcessEnded = nullptr;
     }
+    delete wBrowser_;
 }
 
 QWidget *TPreviewPage::wBrowser()
@@ -510,7 +514,7 @@ void TPreviewPage::OnLoadFinished(bool ok)
         " return null; return Array.from(document.images, function(i){ return i.src; }); })()");
     QPointer<TPreviewPage> self(this);
     Browser()->RunJavaScript(script, [self, ok](const QVariant &result) {
-        if (!self)
+        if (!self || self->closing_)
             return;
         qint64 total = -1;
         if (result.isValid() && !result.isNull()) {

@@ -112,6 +112,7 @@ private:
     QString lastSizeText_;
     bool loading_ = false;
     bool glReady_ = false;
+    bool closing_ = false;
     QTimer *loadTimer_ = nullptr;
     int abandoned_ = 0; // loads stopped or replaced whose failure is still to come
 };
