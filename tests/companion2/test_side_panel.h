@@ -140,6 +140,7 @@ private slots:
     void noteStoredForm();
     void stampsAndTheNotesFile();
     void notesPageCommands();
+    void startUpSelectsTheLastNote();
     void cribInsertion();
     void shippedCribsInsertInTheEditor();
     void cribAndSnippetInTheEditor();

@@ -26,6 +26,32 @@ void TestSidePanel::noteStoredForm()
     QCOMPARE(DecodeNote(stored), plain);
 }
 
+// At a start with the notes page shown, the notes file's last note is selected, so its commands work
+// from the keyboard at once (none was, and "Edycja" and "Usuń" stayed disabled).
+void TestSidePanel::startUpSelectsTheLastNote()
+{
+    const QString base = file(QStringLiteral("conf/mirex2_") + ConfigUserName());
+    QFile ini(base + QStringLiteral(".ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Main]\r\nAutoShowToDo=1\r\n");
+    ini.close();
+    const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
+    QVERIFY(WriteNotesFile(base + QStringLiteral(".todo"),
+                           {MakeNote(QStringLiteral("pierwsza"), when), MakeNote(QStringLiteral("druga"), when),
+                            MakeNote(QStringLiteral("trzecia"), when)}));
+    auto form = MakeForm();
+    TSidePanel& panel = *form->SidePanel();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(panel.lbToDo->count(), 3);
+    QCOMPARE(panel.lbToDo->currentRow(), 2);
+    QCOMPARE(panel.lbToDo->selectedItems().size(), 1);
+    QCOMPARE(NoteBody(panel.lbToDo->selectedItems().first()->text()), QStringLiteral("trzecia"));
+    panel.UpdateActions();
+    QVERIFY(form->Action(QStringLiteral("tdEdit"))->isEnabled());
+    QVERIFY(form->Action(QStringLiteral("tdDel"))->isEnabled());
+}
+
 void TestSidePanel::stampsAndTheNotesFile()
 {
     const QDateTime when(QDate(2024, 3, 7), QTime(9, 5, 2));
