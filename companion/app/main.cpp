@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     platform::ReserveHeapOnHugePages(std::size_t(8) << 20);
     if (mirex::ChooseBrowserSandbox())
         std::fprintf(stderr, "mirex2: running as root, so the preview's browser runs without its sandbox\n");
+    // The preview's browser composes its pages in OpenGL contexts shared with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mirex2"));
     platform::actOnMnemonicsAtOnce(app);

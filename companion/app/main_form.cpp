@@ -9,6 +9,7 @@
 
 #include "main_commands.h"
 #include "edit_commands.h"
+#include "auto_complete.h"
 
 #include "action_table.h"
 #include "config_commands.h"
@@ -139,6 +140,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     CreateActionsAndMenus();
     m_commands = std::make_unique<TMainCommands>(*this);
     m_editCommands = std::make_unique<TEditCommands>(*this);
+    new TAutoCompletion(*this); // a child of the editor
     m_sidePanel = std::make_unique<TSidePanel>(*this);
     // The side panel's lists are filled once the window has painted; its notes come and go with the
     // window, and it follows the documents and the preview page.
