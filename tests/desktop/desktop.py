@@ -83,39 +83,94 @@ def _load_per_own_processor(samples=3):
     return sum(counts) / len(counts) / max(1, len(own))
 
 
+def _processor_share(spin=0.03):
+    """The share of a processor that work on this test's processors gets now: how much of a short busy
+    spell this thread actually ran. It sees what the count of running threads cannot: work of other
+    containers or a processor quota (the thread count sees only the threads in this machine's view)."""
+    start, ran = time.monotonic(), time.thread_time()
+    while time.monotonic() - start < spin:
+        pass
+    return max(0.01, min(1.0, (time.thread_time() - ran) / max(1e-6, time.monotonic() - start)))
+
+
 def _slowdown():
-    """How many times longer than on a quiet machine every wait of the tests may take: the factor in
+    """How many times longer than on a quiet machine every wait of the tests may take now: the factor in
     $QUORIN_TEST_SLOWDOWN (1 when unset), three times that for programs built with the sanitizers, and
-    up to four times that again while more work runs than there are processors for it (counted on the
-    processors this test may use). Waits end as soon as what they wait for happens, so
-    a generous limit costs nothing when the test passes."""
+    more again while more work runs than there are processors for it: by the work counted on the
+    processors this test may use, or by the share of a processor a busy thread gets there, whichever
+    says slower. Waits end as soon as what they wait for happens, so a generous limit costs nothing when
+    the test passes."""
     try:
         factor = max(1.0, float(os.environ.get("QUORIN_TEST_SLOWDOWN", "1")))
     except ValueError:
         factor = 1.0
     if "ASAN_OPTIONS" in os.environ or os.environ.get("QUORIN_SANITIZE") == "1":
         factor *= 3
-    factor *= min(4.0, max(1.0, _load_per_own_processor()))
+    factor *= min(16.0, max(1.0, _load_per_own_processor(), 1.0 / _processor_share()))
     # Bounded, so that a test that waits in vain still says what for before CTest's limit ends it.
-    return min(factor, 8.0)
+    return min(factor, 32.0)
 
 
 SLOWDOWN = _slowdown()
 
 
-def limit(seconds):
-    """How long a wait of the given seconds on a quiet machine may take now: by SLOWDOWN, or by the load
-    of the moment where the machine has become busier since the test started (a load that comes up
-    while a test runs would otherwise leave its later waits the limits of a quiet machine)."""
+def slowdown_now():
+    """SLOWDOWN as it is now: read again every few seconds, for a load that comes or goes while a test
+    runs. (Counting the work on the processors reads every thread of the machine: not at every poll.)"""
     now = time.monotonic()
-    # Counting the work on the processors reads every thread of the machine: once in a few seconds is
-    # enough for a load that changes over minutes.
-    if now - _LOAD_SEEN[0] > 5:
+    if now - _LOAD_SEEN[0] > 3:
         _LOAD_SEEN[:] = [now, _slowdown()]
-    return seconds * max(SLOWDOWN, _LOAD_SEEN[1])
+    return _LOAD_SEEN[1]
 
 
-_LOAD_SEEN = [float("-inf"), 1.0]
+_LOAD_SEEN = [time.monotonic(), SLOWDOWN]
+
+
+class Limit:
+    """A wait of `seconds` on a quiet machine, as long as it takes on this one: each stretch of the wait
+    counts for as much of the quiet machine's time as the load of that moment allows (slowdown_now),
+    so a wait that meets a load after it started grows with it. Every wait of the harness and the tests
+    is one of these:
+
+        wait = Limit(15)
+        while wait.running():
+            if done(): return
+            time.sleep(0.1)
+        raise DesktopError("waited %.0fs for ..." % wait.waited)
+
+    most, when given, bounds the wait's own time whatever the load (a test that must end before
+    CTest's limit)."""
+
+    def __init__(self, seconds, most=None):
+        self.seconds = seconds
+        self.most = most
+        self.start = self._last = time.monotonic()
+        self.used = 0.0
+
+    def running(self):
+        """False once the wait has used up its time."""
+        now = time.monotonic()
+        self.used += (now - self._last) / slowdown_now()
+        self._last = now
+        if self.most is not None and now - self.start >= self.most:
+            return False
+        return self.used < self.seconds
+
+    def left(self):
+        """The wait's time still left, at the pace of the load of now (at least a moment)."""
+        self.running()
+        return max(0.05, (self.seconds - self.used) * slowdown_now())
+
+    @property
+    def waited(self):
+        """How long the wait has taken so far, in seconds of the clock."""
+        return time.monotonic() - self.start
+
+
+def limit(seconds):
+    """How long a wait of the given seconds on a quiet machine may take at the load of now. A wait that
+    polls should be a Limit, which follows the load as it goes on."""
+    return seconds * slowdown_now()
 
 # Sessions that start side by side in one test (see run's alongside) take their display numbers in turn.
 _DISPLAY_LOCK = threading.Lock()
@@ -254,15 +309,14 @@ class DesktopSession:
 
     def wait_launched(self, predicate, what, timeout=15):
         """The first launch record (name, arguments) that predicate accepts, once one is made."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             for record in self.launched():
                 if predicate(*record):
                     return record
             time.sleep(0.1)
         raise DesktopError("no stand-in was started for %s within %.0fs; started: %s"
-                           % (what, wait, self.launched()))
+                           % (what, wait.waited, self.launched()))
 
     # ---------------------------------------------------------------- session
     def __enter__(self):
@@ -286,8 +340,8 @@ class DesktopSession:
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
         os.close(write_end)
         number = b""
-        deadline = time.time() + limit(10)
-        while time.time() < deadline and not number.endswith(b"\n"):
+        wait = Limit(10)
+        while wait.running() and not number.endswith(b"\n"):
             ready, _, _ = select.select([read_end], [], [], 0.2)
             if ready:
                 chunk = os.read(read_end, 16)
@@ -401,11 +455,10 @@ class DesktopSession:
         row using less than share of what the reference process gets in them (see idle_share): its work
         is done. (On a busy machine a program that waits for the X server to draw uses nothing for a
         while, with its work not done.) True when it did within the limit."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         watched = [proc] + [p for p in self.procs[:1] if p.poll() is None and p is not proc]
         quiet = 0
-        while time.time() < deadline:
+        while wait.running():
             if proc.poll() is not None:
                 return False
             used, reference = self._idle_share(watched, 1.0)
@@ -415,11 +468,14 @@ class DesktopSession:
         return False
 
     def wait_exit(self, proc, timeout=20):
-        try:
-            return proc.wait(limit(timeout))
-        except subprocess.TimeoutExpired:
-            raise DesktopError("the program %s did not end within %.0fs; windows: %s\n%s" % (
-                os.path.basename(str(proc.args[0])), limit(timeout), self.all_titles(), self.log(proc)))
+        wait = Limit(timeout)
+        while True:
+            try:
+                return proc.wait(min(1.0, wait.left()))
+            except subprocess.TimeoutExpired:
+                if not wait.running():
+                    raise DesktopError("the program %s did not end within %.0fs; windows: %s\n%s" % (
+                        os.path.basename(str(proc.args[0])), wait.waited, self.all_titles(), self.log(proc)))
 
     # ---------------------------------------------------------------- windows
     def xdotool(self, *args, check=True):
@@ -438,9 +494,8 @@ class DesktopSession:
 
     def wait_window(self, title_regex, timeout=30, proc=None):
         """The first visible window whose title matches, once it is mapped."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             if proc is not None and proc.poll() is not None:
                 raise DesktopError("the program ended (exit %s) before a window %r showed:\n%s"
                                    % (proc.returncode, title_regex, self.log(proc)))
@@ -449,7 +504,7 @@ class DesktopSession:
                 return found[-1]
             time.sleep(0.1)
         raise DesktopError("no window %r within %.0fs; windows: %s%s" % (
-            title_regex, wait, self.all_titles(), self._state(proc)))
+            title_regex, wait.waited, self.all_titles(), self._state(proc)))
 
     def _state(self, proc):
         """What a program that never showed what a test waited for was doing: its state and what it
@@ -468,27 +523,25 @@ class DesktopSession:
         return "\nthe program (state %s) wrote:\n%s" % (state, text)
 
     def wait_no_window(self, title_regex, timeout=15):
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             if not self.windows(title_regex):
                 return
             time.sleep(0.1)
-        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, wait,
+        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, wait.waited,
                                                                                  self.all_titles()))
 
     def wait_title(self, win, predicate, what, timeout=15):
         """The window's title once predicate accepts it (what says what the test waits for)."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         title = self.window_name(win)
-        while time.time() < deadline:
+        while wait.running():
             title = self.window_name(win)
             if predicate(title):
                 return title
             time.sleep(0.1)
         raise DesktopError("the window's title never showed %s within %.0fs; last title: %r"
-                           % (what, wait, title))
+                           % (what, wait.waited, title))
 
     def all_titles(self):
         out = self.xdotool("search", "--onlyvisible", "--name", ".", check=False)
@@ -503,27 +556,25 @@ class DesktopSession:
         return self.window_name(w) if w else ""
 
     def wait_active(self, title_regex, timeout=15):
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             if re.search(title_regex, self.active_title() or ""):
                 return self.active_window()
             time.sleep(0.1)
         raise DesktopError("window %r never became active within %.0fs; active: %r; windows: %s" % (
-            title_regex, wait, self.active_title(), self.all_titles()))
+            title_regex, wait.waited, self.active_title(), self.all_titles()))
 
     def activate(self, win, timeout=5):
         """Makes win the active window and waits until the window manager says it is: a window that maps
         late (a notice on a loaded machine) can otherwise take the focus after this returns, and the next
         key would go to it. True when win became active."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         while True:
             self.xdotool("windowactivate", "--sync", win, check=False)
             time.sleep(0.2)
             if str(self.active_window()) == str(win):
                 return True
-            if time.time() >= deadline:
+            if not wait.running():
                 return False
             time.sleep(0.3)
 
@@ -598,9 +649,8 @@ class DesktopSession:
     def dismiss_startup_windows(self, timeout=10):
         """Closes the start-up tip window (the first window a fresh home shows) with its OK button (the
         default button: Enter), if it comes; True when one was closed."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             tips = self.windows(r"^Tip")
             if tips:
                 # Enter only while the tip is the active window: on a loaded machine the tip can close
@@ -761,30 +811,28 @@ class DesktopSession:
         """Waits until two pictures of the window taken interval seconds apart show no change but a
         blinking caret's (see changed_runs): what it shows is painted and the program's work on it done.
         The last picture."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         before = self.pixels(win)
         while True:
             time.sleep(interval)
             after = self.pixels(win)
             if (after.width, after.height) == (before.width, before.height) and not self.changed_runs(before, after):
                 return after
-            if time.time() >= deadline:
-                raise DesktopError("waited %.0fs for %s; it still changes" % (wait, what))
+            if not wait.running():
+                raise DesktopError("waited %.0fs for %s; it still changes" % (wait.waited, what))
             before = after
 
     def wait_until(self, predicate, what, timeout=15, interval=0.1):
         """Polls predicate until it returns something true, and returns that; what says what the test waits
         for when it gives up."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         while True:
             got = predicate()
             if got:
                 return got
-            if time.time() >= deadline:
+            if not wait.running():
                 raise DesktopError("waited %.0fs for %s; it never came; windows: %s"
-                                   % (wait, what, self.all_titles()))
+                                   % (wait.waited, what, self.all_titles()))
             time.sleep(interval)
 
     def wait_answering_tips(self, predicate, what, timeout=20):
@@ -806,17 +854,16 @@ class DesktopSession:
         """Reads read() until two reads interval seconds apart agree (a window placed, a picture painted, a
         value no longer changing), and returns that value; what says what the test waits for; same says
         when two reads agree (a picture with a blinking caret in it agrees with itself less strictly)."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         before = read()
         while True:
             time.sleep(interval)
             after = read()
             if same(before, after):
                 return after
-            if time.time() >= deadline:
+            if not wait.running():
                 raise DesktopError("waited %.0fs for %s to settle; it still changes (last %r)"
-                                   % (wait, what, after if not isinstance(after, bytes) else len(after)))
+                                   % (wait.waited, what, after if not isinstance(after, bytes) else len(after)))
             before = after
 
     def wait_changed(self, before, what, win=None, timeout=15):
@@ -941,10 +988,9 @@ class DesktopSession:
             return ""
 
     def wait_file(self, path, predicate=lambda data: True, timeout=15):
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         last = None
-        while time.time() < deadline:
+        while wait.running():
             try:
                 with open(path, "rb") as f:
                     last = f.read()
@@ -954,7 +1000,7 @@ class DesktopSession:
                 pass
             time.sleep(0.1)
         raise DesktopError("file %s never became as expected within %.0fs; last read: %r"
-                           % (path, wait, last[:300] if last else last))
+                           % (path, wait.waited, last[:300] if last else last))
 
     def write_file(self, name, data):
         """A file in the session's home (text is written as UTF-8); its full path."""
