@@ -42,10 +42,10 @@ public:
     void recolor(int start = 0, int end = -1) override;
 
     // Has the widget build its table of display lines in a pause of the input a moment from now (see
-    // EditView.cpp).
+    // EditWidget.cpp).
     void buildDisplayTableSoon();
 
-    // Lazy wrapping (see EditView.cpp): on for a shown view that wraps a document of many lines.
+    // Lazy wrapping (see EditWidget.cpp): on for a shown view that wraps a document of many lines.
     bool wrapsLazily() const;
     // The widget's idle timer, stopped while the view wraps lazily; started again when it no longer does.
     void parkIdle(QTimer *timer);
