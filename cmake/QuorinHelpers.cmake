@@ -35,6 +35,10 @@ function(quorin_test_program name)
   target_link_libraries(${name} PRIVATE quorin_test_base)
   set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}/tests)
   target_precompile_headers(${name} REUSE_FROM quorin_test_pch)
+  # The meta-object file of a test is empty (its moc output is included by its source): loading the
+  # precompiled header would be most of the build step, and its debug information all of the object.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # quorin_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
