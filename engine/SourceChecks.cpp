@@ -1,4 +1,4 @@
-// Brace, comment and string balance of CSS and JavaScript text.
+// Brace, comment and string balance of CSS text; the script check is in ScriptChecks.cpp.
 #include "SourceChecks.h"
 
 #include <algorithm>
@@ -49,19 +49,11 @@ void add(std::vector<EngineMessage>& out, const LineIndex& index, size_t at, int
 
 std::u16string one(char16_t c) { return std::u16string(1, c); }
 
-// Can a '/' at this point start a regular expression rather than divide? Judged by the last
-// significant character, which is what a lexer without a grammar can do.
-bool regexAllowedAfter(char16_t prev)
-{
-    return prev == 0 || std::u16string_view(u"(,=:[!&|?{};+-*%<>~^").find(prev) != std::u16string_view::npos;
-}
-
-void checkBalance(std::u16string_view t, size_t begin, size_t end, const LineIndex& index, bool script,
+void checkBalance(std::u16string_view t, size_t begin, size_t end, const LineIndex& index,
                   std::vector<EngineMessage>& out)
 {
-    const int32_t from = script ? kMessageFromScript : kMessageFromCss;
+    const int32_t from = kMessageFromCss;
     std::vector<Open> stack;
-    char16_t prev = 0;
     size_t p = begin;
     while (p < end) {
         const char16_t c = t[p];
@@ -74,44 +66,30 @@ void checkBalance(std::u16string_view t, size_t begin, size_t end, const LineInd
             p = close + 2;
             continue;
         }
-        if (script && c == '/' && p + 1 < end && t[p + 1] == '/') {
-            while (p < end && t[p] != '\n')
-                ++p;
-            continue;
-        }
-        if (c == '"' || c == '\'' || (script && c == '`') || (script && c == '/' && regexAllowedAfter(prev))) {
+        if (c == '"' || c == '\'') {
             const char16_t quote = c;
             size_t q = p + 1;
             bool closed = false;
-            bool inClass = false;
             while (q < end) {
                 const char16_t d = t[q];
                 if (d == '\\') {
                     q += 2;
                     continue;
                 }
-                if (d == '\n' && quote != '`')
+                if (d == '\n')
                     break;
-                if (quote == '/' && d == '[')
-                    inClass = true;
-                else if (quote == '/' && d == ']')
-                    inClass = false;
-                else if (d == quote && !inClass) {
+                if (d == quote) {
                     closed = true;
                     break;
                 }
                 ++q;
             }
             if (!closed) {
-                add(out, index, p, from, 1,
-                    quote == '/' ? std::u16string(u"regular expression is not closed on its line")
-                                 : u"string is not closed: " + one(quote) + u" has no matching " + one(quote));
+                add(out, index, p, from, 1, u"string is not closed: " + one(quote) + u" has no matching " + one(quote));
                 p = q;
-                prev = quote;
                 continue;
             }
             p = q + 1;
-            prev = quote == '/' ? u'a' : quote;  // a literal ends an operand
             continue;
         }
         if (c == '{' || c == '[' || c == '(') {
@@ -128,8 +106,6 @@ void checkBalance(std::u16string_view t, size_t begin, size_t end, const LineInd
                 stack.pop_back();
             }
         }
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            prev = c;
         ++p;
     }
     for (const Open& o : stack)
@@ -141,13 +117,7 @@ void checkBalance(std::u16string_view t, size_t begin, size_t end, const LineInd
 void checkStyleSheet(std::u16string_view text, size_t begin, size_t end, const LineIndex& index,
                      std::vector<EngineMessage>& out)
 {
-    checkBalance(text, begin, end, index, false, out);
-}
-
-void checkScript(std::u16string_view text, size_t begin, size_t end, const LineIndex& index,
-                 std::vector<EngineMessage>& out)
-{
-    checkBalance(text, begin, end, index, true, out);
+    checkBalance(text, begin, end, index, out);
 }
 
 }  // namespace qengine

@@ -253,8 +253,8 @@ int TaskMessageBox(QWidget* owner, const char16_t* text, const char16_t* caption
             info->state &= ~1;
         }
     }
-    if (ownerWindow && !DialogSeam::underTest())
-        ownerWindow->setFocus();
+    // The keyboard goes back to the control that had it (execAboveProgram): focusing the owner window
+    // itself here took it from the edit view, and typed keys went nowhere until a click.
     return r.button;
 }
 

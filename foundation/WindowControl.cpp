@@ -2,6 +2,7 @@
 #include "WindowControl.h"
 
 #include "ScreenCursor.h"
+#include "WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -44,8 +45,10 @@ void SetFormBounds(QWidget* form, const int32_t* left, const int32_t* top, const
     int32_t w = width ? *width : form->width();
     int32_t h = height ? *height : form->height();
     ClampBoundsToDesktop(l, t, w, h);
-    form->move(l, t);
+    // The stored place is the frame's; a form whose native window exists before it was ever shown would
+    // take a plain move() for its client area's place.
     form->resize(w, h);
+    moveFrameTo(form, QPoint(l, t));
 }
 
 void ClampFormToDesktop(QWidget* form) {
@@ -53,7 +56,7 @@ void ClampFormToDesktop(QWidget* form) {
         return;
     int32_t l = form->x(), t = form->y(), w = form->width(), h = form->height();
     if (ClampBoundsToDesktop(l, t, w, h))
-        form->move(l, t);
+        moveFrameTo(form, QPoint(l, t));
 }
 
 bool SaveFormPlacement(StrStoreExW& placement, QWidget* form) {

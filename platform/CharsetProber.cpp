@@ -54,7 +54,8 @@ int32_t probeCodePage(const QByteArray& bytes) {
     const char* name = uchardet_get_charset(prober.get());
     if (!name || !*name) return 0;
     const int32_t cp = codePageForCharset(std::string_view(name));
-    if (cp <= 0 || !isCodePageSupported(cp) || isRefusedDeclaredCodePage(cp)) return 0;
+    if (cp <= 0 || !isCodePageSupported(cp) || (isRefusedDeclaredCodePage(cp) && cp != codepage::Iso2022Kr))
+        return 0;
     if (cp == codepage::Utf8 || cp == codepage::Utf7 || cp == codepage::Utf16LE || cp == codepage::Utf16BE ||
         cp == codepage::Utf32LE || cp == codepage::Utf32BE)
         return 0;

@@ -140,7 +140,7 @@ int32_t detectUnmarkedUtf16(const QByteArray& bytes) {
 }
 
 bool isRefusedDeclaredCodePage(int32_t codePage) {
-    return codePage == codepage::Utf7 || codePage == 52936;
+    return codePage == codepage::Utf7 || codePage == 52936 || codePage == codepage::Iso2022Kr;
 }
 
 DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
@@ -187,8 +187,10 @@ DetectedCodePage detectFileCodePage(const QByteArray& bytes) {
         }
     }
     // Undeclared bytes that are not UTF-8: a page of another script the prober recognises, rather than
-    // the ANSI page that would show its letters as Latin ones.
-    if (!found.validUtf8 && declared.isEmpty()) {
+    // the ANSI page that would show its letters as Latin ones. Seven-bit bytes with an escape among them
+    // are asked about too: the ISO-2022 pages write their letters as ASCII bytes behind escape sequences.
+    const bool escaped = found.validUtf8 && !multiByte && bytes.contains('\x1b');
+    if ((!found.validUtf8 || escaped) && declared.isEmpty()) {
         if (const int32_t probed = probeCodePage(bytes)) {
             found.codePage = probed;
             found.probed = true;

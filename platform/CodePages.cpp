@@ -46,7 +46,9 @@ const std::vector<CodePageInfo> kTable = {
     {865, "ibm-865", "Nordic (DOS)"},
     {866, "ibm-866", "Cyrillic (DOS)"},
     {869, "ibm-869", "Greek, Modern (DOS)"},
-    {874, "windows-874-2000", "Thai (Windows)", "windows-874"},
+    // Browsers read ISO-8859-11 and TIS-620 as this page, which holds all of their Thai letters at the same
+    // bytes; the prober names Thai text so.
+    {874, "windows-874-2000", "Thai (Windows)", "windows-874 iso-8859-11 iso8859-11 iso_8859-11 tis-620 dos-874"},
     {932, "ibm-943_P15A-2003", "Japanese (Shift-JIS)", "shift_jis shift-jis"},
     {936, "windows-936-2000", "Chinese Simplified (GB2312)"},
     {949, "windows-949-2000", "Korean", "uhc"}, // the charset prober names the page so
@@ -85,9 +87,11 @@ const std::vector<CodePageInfo> kTable = {
     {28603, "ibm-921_P100-1995", "Estonian (ISO)"},
     {28605, "ibm-923_P100-1998", "Latin 9 (ISO)", "iso-8859-15"},
     {38598, "ibm-5012_P100-1999", "Hebrew (ISO-Logical)"},
-    {50220, "ISO_2022,locale=ja,version=0", "Japanese (JIS)"},
+    {50220, "ISO_2022,locale=ja,version=0", "Japanese (JIS)", "iso-2022-jp"},
+    {50225, "ISO_2022,locale=ko,version=0", "Korean (ISO)", "iso-2022-kr"},
     {51932, "euc-jp-2007", "Japanese (EUC)"},
     {51949, "ibm-970_P110_P110-2006_U2", "Korean (EUC)"},
+    {51950, "euc-tw-2014", "Chinese Traditional (EUC)", "euc-tw x-euc-tw"},
     {52936, "HZ", "Chinese Simplified (HZ)"},
     {54936, "gb18030", "Chinese Simplified (GB18030)"},
     {65000, "UTF-7", "Unicode (UTF-7)", "utf-7"},

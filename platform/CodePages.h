@@ -34,6 +34,8 @@ inline constexpr int32_t Utf32LE = 12000;
 inline constexpr int32_t Utf32BE = 12001;
 inline constexpr int32_t UsAscii = 20127;
 inline constexpr int32_t Latin1 = 28591;
+inline constexpr int32_t Iso2022Jp = 50220;
+inline constexpr int32_t Iso2022Kr = 50225;
 inline constexpr int32_t Utf7 = 65000;
 inline constexpr int32_t Utf8 = 65001;
 } // namespace codepage
@@ -61,10 +63,12 @@ int32_t codePageForIcuName(std::string_view name);
 // element, an XML declaration. Blanks and quotes around it are ignored and case does not count. The names
 // the table lists decide first, then every alias ICU knows for a page's converter; -1 when neither knows it.
 int32_t codePageForCharset(std::string_view name);
-// Code pages that browsers refuse to read a page in (UTF-7, HZ): their bytes look like plain ASCII, so a
-// page declared in one of them could hide markup ("+ADw-script+AD4-") from anyone who reads the bytes.
-// A declaration (a <meta> element, an XML declaration, an HTTP charset) naming one is ignored; only the
-// user's explicit choice reads a file in them.
+// Code pages that browsers refuse to read a page in (UTF-7, HZ, ISO-2022-KR): their bytes look like plain
+// ASCII, so a page declared in one of them could hide markup ("+ADw-script+AD4-") from anyone who reads the
+// bytes. A declaration (a <meta> element, an XML declaration, an HTTP charset) naming one is ignored; only
+// the user's explicit choice reads a file in them, and, for ISO-2022-KR only, the charset prober
+// (CharsetProber.h): its shifts are control bytes that no plain text holds, where the shifts of UTF-7 and
+// HZ are printable characters that any ASCII text may hold.
 bool isRefusedDeclaredCodePage(int32_t codePage);
 // True for code pages of one byte per character.
 bool isSingleByteCodePage(int32_t codePage);

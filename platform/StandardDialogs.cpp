@@ -1,5 +1,6 @@
 // The standard boxes on Qt's dialogs, each offered to the dialog seam before it is shown.
 #include "StandardDialogs.h"
+#include "AltLetters.h"
 #include "OpenOrNewFileDialog.h"
 
 #include "TaskDialog.h"
@@ -20,6 +21,9 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -305,6 +309,9 @@ std::optional<QString> askText(QWidget* parent, const TextQuestion& question) {
         dialog->setOkButtonText(question.okCaption);
         dialog->setCancelButtonText(question.cancelCaption);
         fitWidthToTitle(&*dialog);
+        (void)dialog->sizeHint();  // the dialog makes its label and field with its layout
+        if (dialogLettersGiven())
+            giveDialogLetters(&*dialog);
         request.dialog = &*dialog;
         answer = DialogSeam::intercept(request);
     }
@@ -392,6 +399,35 @@ QWidget* firstField(QDialog* dialog) {
     return firstAny;
 }
 
+// Where a dialog's keyboard would be when it shows is no place to type: a button (Space or a letter
+// meant as text pressed it), a page tab (the arrow keys turned the page) or nothing at all.
+bool takesNoText(const QWidget* w) {
+    return !w || qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w) ||
+           qobject_cast<const QTabBar*>(w) || qobject_cast<const QDialog*>(w);
+}
+
+// The first control of a dialog that the Tab key reaches and that is not a button or a page tab: a
+// field, a list, a check box.
+QWidget* firstControl(QDialog* dialog) {
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
+        if (w->window() != dialog || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(dialog) || w->focusProxy() || takesNoText(w))
+            continue;
+        return w;
+    }
+    return nullptr;
+}
+
+// Every dialog opens with the keyboard in its first control, unless its maker put it in a control of
+// its own choice: left to itself the dialog gave it to the first widget of its tab order, which was the
+// page tabs of a dialog with pages or the default button of a dialog whose fields start disabled.
+void keyboardToFirstControl(QDialog* dialog) {
+    if (!takesNoText(dialog->focusWidget()))
+        return;
+    if (QWidget* first = firstControl(dialog))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
 constexpr const char* kFocusAtClose = "platform_focusAtClose";
 
 // A dialog kept between uses opens with the keyboard in its first field, as a new one does: the button
@@ -406,11 +442,14 @@ void focusFirstFieldAgain(QDialog* dialog) {
 } // namespace
 
 bool runModalDialog(QDialog* dialog, const QString& source) {
+    if (dialogLettersGiven())
+        giveDialogLetters(dialog);
     fitWidthToTitle(dialog);
+    focusFirstFieldAgain(dialog);
+    keyboardToFirstControl(dialog);
     DialogRequest request = requestFor(source, dialog->windowTitle(), dialog);
     if (std::optional<DialogAnswer> answer = DialogSeam::intercept(request))
         return answer->button == IDOK;
-    focusFirstFieldAgain(dialog);
     const bool accepted = execAboveProgram(dialog) == QDialog::Accepted;
     // Only compared with at the next opening, never used to reach the control.
     dialog->setProperty(kFocusAtClose, QVariant::fromValue(quintptr(dialog->focusWidget())));

@@ -1,5 +1,6 @@
 // The task dialog and the plain message box on Qt widgets, both asking the dialog seam before they show.
 #include "TaskDialog.h"
+#include "HistoryCombo.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -194,7 +195,8 @@ TaskDialog::TaskDialog(const TaskDialogModel& model, QWidget* parent) : QDialog(
     case TD_INPUT_LIST_COMBO: {
         auto* c = new QComboBox(this);
         c->addItems(model.inputItems);
-        c->setEditable(model.inputType == TD_INPUT_EDIT_COMBO);
+        if (model.inputType == TD_INPUT_EDIT_COMBO)
+            makeHistoryCombo(c);
         if (c->isEditable())
             c->setEditText(model.inputText);
         else
@@ -445,6 +447,30 @@ TaskDialogResult runTaskDialog(const TaskDialogModel& model, QWidget* parent, co
     return dialog.outcome();
 }
 
+namespace {
+// After a box, the keyboard goes back to the control that had it (the edit view, a dialog's field), in
+// its window, which comes to the front again: the window manager may give the focus to no window of the
+// program when a box goes, and then typed keys went nowhere until a click. A control that went or hid
+// while the box was up, or a window of the program that the answer brought up since, is left alone.
+void giveKeyboardBack(QDialog* box, QWidget* hadKeyboard, QWidget* wasActive) {
+    QWidget* target = hadKeyboard;
+    if (!target && wasActive)
+        target = wasActive->focusWidget() ? wasActive->focusWidget() : wasActive;
+    if (!target || target->window() == box)
+        return;
+    QWidget* window = target->window();
+    if (!window->isVisible() || !target->isVisible() || !target->isEnabled())
+        return;
+    if (QWidget* active = QApplication::activeWindow(); active && active != window && active != box)
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && modal != box)
+        return;
+    if (target != window)
+        target->setFocus(Qt::ActiveWindowFocusReason);
+    window->activateWindow();
+}
+} // namespace
+
 int execAboveProgram(QDialog* dialog) {
     if (!dialog)
         return QDialog::Rejected;
@@ -486,8 +512,12 @@ int execAboveProgram(QDialog* dialog) {
     });
     raiser->start(kAskedAtMs[0]);
     const QPointer<QTimer> raiserLeft(raiser);
+    // Where the keyboard was when the box came up; it goes back there when the box goes.
+    const QPointer<QWidget> hadKeyboard(QApplication::focusWidget());
+    const QPointer<QWidget> wasActive(QApplication::activeWindow());
     const int result = dialog->exec();
     delete raiserLeft.data();  // null when the dialog went during its run, and its timer with it
+    giveKeyboardBack(box, hadKeyboard, wasActive);
     return result;
 }
 

@@ -205,7 +205,7 @@ constexpr TActionRow kRows[] = {
     {K::Check, "langBatch", "mnLanguages", "Batch", nullptr, "Languages", nullptr},
     {K::Item, "usShowSelWord", "mnEdit", "Pokaż atrybuty", nullptr, "Marks", nullptr},
     {K::Menu, "pmShell", "-", "", nullptr, nullptr, nullptr},
-    {K::Item, "actOpenFromShell", "pmShell", "Otwórz plik", nullptr, "Shell", nullptr},
+    {K::Item, "actOpenFromShell", "pmShell", "Otwórz plik z panelu", nullptr, "Shell", nullptr},
     {K::Item, "usRefreshShell", "pmShell", "Odśwież widok", nullptr, "Shell", nullptr},
     {K::Separator, nullptr, "pmShell", nullptr, nullptr, nullptr, nullptr},
     {K::Item, "usAsRoot", "pmShell", "Widok katalogów", nullptr, "Shell", nullptr},

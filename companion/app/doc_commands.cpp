@@ -3,10 +3,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace mirex {
@@ -82,17 +83,39 @@ TfrmConvert::TfrmConvert(QWidget *parent) : QDialog(parent)
     cbSource->setObjectName(QStringLiteral("cbSource"));
     cbTarget = new QComboBox(this);
     cbTarget->setObjectName(QStringLiteral("cbDestination"));
-    chbChangeCharset = new QCheckBox(QStringLiteral("Zmień definicję strony kodowej"), this);
+    chbChangeCharset = new QCheckBox(QStringLiteral("Zmień definicję &strony kodowej"), this);
     chbChangeCharset->setObjectName(QStringLiteral("chbChangeCharset"));
-    form->addRow(QStringLiteral("Kodowanie źródłowe:"), cbSource);
-    form->addRow(QStringLiteral("Kodowanie docelowe:"), cbTarget);
+    // The captions as they are, with an Alt letter that leads to the list.
+    auto *sourceLabel = new QLabel(QStringLiteral("&Kodowanie źródłowe"), this);
+    sourceLabel->setBuddy(cbSource);
+    auto *targetLabel = new QLabel(QStringLiteral("Kodowanie &docelowe"), this);
+    targetLabel->setBuddy(cbTarget);
+    form->addRow(sourceLabel, cbSource);
+    form->addRow(targetLabel, cbTarget);
     form->addRow(chbChangeCharset);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Zmień"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // A row of plain buttons: a button box would make "Zmień" the default again as it shows.
+    auto *buttons = new QHBoxLayout;
+    btnOK = new QPushButton(QStringLiteral("&Zmień"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("&Anuluj"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    // The target comes preselected, but a conversion rewrites the whole file: Return converts only once
+    // the user has chosen in the dialog (a list, the check box). Until then no button is the default (a
+    // dialog would make its first button the default on showing) and Return does nothing.
+    for (QPushButton *b : {btnOK, btnCancel})
+        b->setAutoDefault(false);
+    const auto chosen = [this] { btnOK->setDefault(true); };
+    connect(cbSource, &QComboBox::activated, this, chosen);
+    connect(cbTarget, &QComboBox::activated, this, chosen);
+    connect(chbChangeCharset, &QCheckBox::clicked, this, chosen);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     form->addRow(buttons);
+    // The keyboard starts in the choice the dialog is for.
+    cbTarget->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace mirex

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QPushButton;
 class QComboBox;
 
 namespace mirex {
@@ -44,6 +45,8 @@ public:
     QComboBox *cbSource;
     QComboBox *cbTarget;
     QCheckBox *chbChangeCharset;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
 };
 
 

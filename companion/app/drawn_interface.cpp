@@ -152,7 +152,10 @@ void TDrawnInterfaceStyle::drawControl(ControlElement element, const QStyleOptio
     painter->setFont(item->font);
     painter->setPen(text);
     const QRect textRect(r.x() + kTextLeft, r.y(), std::max(0, r.width() - kTextLeft - kShortcutRight), r.height());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, withoutMnemonics(caption));
+    // The Alt letter underlined, as the menus of the system style show it.
+    const int letter = proxy()->styleHint(SH_UnderlineShortcut, option, widget) ? Qt::TextShowMnemonic
+                                                                                : Qt::TextHideMnemonic;
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | letter, caption);
     if (!shortcut.isEmpty())
         painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shortcut);
     // At 2 pixels: the tick picture for a ticked item, else the item's own image.

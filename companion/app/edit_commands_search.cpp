@@ -1,5 +1,6 @@
 // Searching and replacing in mirex2's window: the commands and the find and replace window.
 #include "edit_commands.h"
+#include "HistoryCombo.h"
 
 #include "code_pages.h"
 #include "files_man.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,12 +253,9 @@ TfrmFindReplace::TfrmFindReplace(TEditCommands& commands, QWidget* parent)
     grid->addWidget(findLabel, 0, 0);
     cbFind = new QComboBox;
     findLabel->setBuddy(cbFind);
-    cbFind->setEditable(true);
+    // What is typed is searched for, never a remembered entry that starts with it.
+    platform::makeHistoryCombo(cbFind, QComboBox::InsertAtTop);
     cbFind->setMinimumWidth(280);
-    cbFind->setInsertPolicy(QComboBox::InsertAtTop);
-    // History entries complete only in the typed letter case: Qt's case-blind completer turned a typed
-    // "LINE" into a remembered "line" (and Enter chose it), whatever "Uwzględniaj wielkość liter" said.
-    cbFind->completer()->setCaseSensitivity(Qt::CaseSensitive);
     grid->addWidget(cbFind, 0, 1);
     replaceRow_ = new QWidget;
     auto* rr = new QHBoxLayout(replaceRow_);

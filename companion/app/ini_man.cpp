@@ -13,6 +13,7 @@
 
 #include "DialogSeam.h"
 #include "SafeFileWriter.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ const std::pair<const char*, const char*> DialogExtKeys[] = {
     {"HTML", "XHTML|*.htm;*.html;*.dhtml;*.xhtml"},
     {"PHP", "PHP|*.php;*.php3;*.php4;*.php5;*.phtml;*.inc"},
     {"CSS", "CSS|*.css"},
-    {"JavaScript", "JavaScript|*.js"},
+    {"JavaScript", "JavaScript|*.js;*.mjs;*.cjs"},
     {"XML", "XML|*.xml;*.xsd;*.xsl;*.xslt;*.dtd"},
     {"SQL", "SQL|*.sql"},
     {"VBScript", "VBScript|*.vbs"},
@@ -363,10 +364,12 @@ void ReadConfiguration(TfrmMain& form) {
     // Window placement.
     form.setWindowState(Qt::WindowNoState);
     // Left and Top are where the window's frame stands (its title bar's top left), as they are written:
-    // placing the client area there would put the window a title bar lower at every start.
+    // placing the client area there would put the window a title bar lower at every start. The version
+    // question above has made the window's native window already, which plain move() would take for the
+    // client area's place.
     if (s.Width > 0 && s.Height > 0) {
         form.resize(s.Width, s.Height);
-        form.move(s.Left, s.Top);
+        platform::moveFrameTo(&form, QPoint(s.Left, s.Top));
     }
     if (s.Maximized)
         form.setWindowState(Qt::WindowMaximized);

@@ -319,7 +319,10 @@ void TMainCommands::UpdateCommandStates()
         server->setChecked(Settings().UseServerPath);
     if (QAction *show = form_.Action(QStringLiteral("actShowResults"))) {
         const bool visible = pnValidator_ && !pnValidator_->isHidden();
-        show->setText(visible ? QStringLiteral("Ukryj pole wyników") : QStringLiteral("Wyświetl pole wyników"));
+        const QString caption = visible ? QStringLiteral("Ukryj pole wyników") : QStringLiteral("Wyświetl pole wyników");
+        // Set only when it changes: the menu gives the caption its Alt letter as it opens.
+        if (QString(show->text()).remove(QLatin1Char('&')) != caption)
+            show->setText(caption);
     }
     if (inserts_)
         inserts_->UpdateActions();

@@ -1,6 +1,8 @@
 // The main window of mirex2: components, the action list and menus, tab switching over one editor,
 // and the life cycle from creation to close.
 #include "main_form.h"
+
+#include "AltLetters.h"
 #include "drawn_interface.h"
 #include "insert_dialogs.h"
 #include "status_panel.h"
@@ -161,6 +163,9 @@ TfrmMain::TfrmMain(const QStringList& arguments, std::vector<TFormInstaller> ins
     (void)documentDialogs;
     WatchForCommandUpdates();
     UpdateCommandsNow();
+    // The captions are written without Alt letters; every menu and dialog gets them as it shows.
+    platform::keepMenuLetters(this);
+    platform::setDialogLettersGiven(true);
 }
 
 void TfrmMain::CreatePopupMenus() {
@@ -701,6 +706,7 @@ void TfrmMain::FormCreate() {
         LoadNotesFile();
     if (QFileInfo::exists(CompanionFile(QStringLiteral(".menu"))))
         LoadMenuLayout();
+    platform::keepMenuLetters(this);  // the menus made since the window was built
     RepaintTabs();
 }
 

@@ -1,5 +1,6 @@
 // The link dialog and its pure pieces; see the header.
 #include "AddLink.h"
+#include "HistoryCombo.h"
 
 #include "files_man.h"
 #include "dialog_filter.h"
@@ -62,8 +63,7 @@ TAddLinkForm::TAddLinkForm(QWidget* parent) : QDialog(parent) {
 
     cbHref = new QComboBox(this);
     cbHref->setObjectName(QStringLiteral("cbHref"));
-    cbHref->setEditable(true);
-    cbHref->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeHistoryCombo(cbHref);
     cbHref->addItems({QStringLiteral("http://"), QStringLiteral("ftp://"), QStringLiteral("mailto:")});
     cbHref->setMinimumWidth(320);
     auto* browse = new QPushButton(QStringLiteral("&Przeglądaj..."), this);
@@ -75,7 +75,7 @@ TAddLinkForm::TAddLinkForm(QWidget* parent) : QDialog(parent) {
     edTitle->setObjectName(QStringLiteral("edTitle"));
     cbTarget = new QComboBox(this);
     cbTarget->setObjectName(QStringLiteral("cbTarget"));
-    cbTarget->setEditable(true);
+    platform::makeHistoryCombo(cbTarget, QComboBox::InsertAtBottom);
     cbTarget->addItems({QStringLiteral("_blank"), QStringLiteral("_parent"), QStringLiteral("_top"),
                         QStringLiteral("_self"), QString()});
     edStyleClass = new QLineEdit(this);

@@ -175,7 +175,10 @@ TfrmConfig::TfrmConfig(TOptionsHost& host, QWidget* parent) : QDialog(parent ? p
             a->trigger();
     });
     bar->addStretch(1);
-    connect(button(QStringLiteral("Zamknij"), "btnClose"), &QPushButton::clicked, this, &QDialog::accept);
+    QPushButton* close = button(QStringLiteral("Zamknij"), "btnClose");
+    // Closing (which keeps what was set) is what Return does in this dialog.
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcConfig, 1);

@@ -15,7 +15,7 @@ const std::vector<TLanguageRow> DefaultLanguages = {
     {QStringLiteral("CSS"), QStringLiteral(".css")},
     {QStringLiteral("SQL"), QStringLiteral(".sql")},
     {QStringLiteral("VBScript"), QStringLiteral(".vbs;.dsm")},
-    {QStringLiteral("JavaScript"), QStringLiteral(".js")},
+    {QStringLiteral("JavaScript"), QStringLiteral(".js;.mjs;.cjs")},
     {QStringLiteral("Python"), QStringLiteral(".py;.pyw")},
     {QStringLiteral("Batch"), QStringLiteral(".bat;.cmd;.nt")},
     {QStringLiteral("Apache Config"), QStringLiteral(".conf")},

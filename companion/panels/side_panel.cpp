@@ -1,6 +1,7 @@
 // The side panel: its pages built, its commands connected, the frame and the languages; each page's own
 // commands are in side_panel_<page>.cpp.
 #include "side_panel.h"
+#include "HistoryCombo.h"
 
 #include "code_pages.h"
 #include "doc_outline.h"
@@ -407,8 +408,7 @@ void TSidePanel::CreatePages()
     tsFile = page("tsFile", QStringLiteral(" Pliki"));
     cbFilters = new QComboBox(tsFile);
     cbFilters->setObjectName(QStringLiteral("cbFilters"));
-    cbFilters->setEditable(true);
-    cbFilters->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeHistoryCombo(cbFilters);
     ShellTree = new TShellTree(tsFile);
     ShellTree->SetSortByExtension(true);
     ShellTree->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -63,6 +63,12 @@ void TSidePanel::LoadNotes()
 {
     lbToDo->clear();
     lbToDo->addItems(ReadNotesFile(CompanionFile(QStringLiteral(".todo"))));
+    // The newest note (the last) is the one shown and selected, so that its commands ("Edycja", "Usuń")
+    // work at once from the keyboard and the pop-up menu.
+    if (QListWidgetItem* last = lbToDo->item(lbToDo->count() - 1)) {
+        lbToDo->setCurrentItem(last, QItemSelectionModel::ClearAndSelect);
+        lbToDo->scrollToBottom();
+    }
 }
 
 bool TSidePanel::WriteNotes(QString* error)

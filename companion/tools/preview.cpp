@@ -1,5 +1,6 @@
 // The preview page; see the header.
 #include "preview.h"
+#include "HistoryCombo.h"
 #include "CodePages.h"
 
 #include "ExclusiveFile.h"
@@ -211,8 +212,7 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
     auto *bar = new QHBoxLayout;
     cbURL_ = new QComboBox(this);
     cbURL_->setObjectName(QStringLiteral("cbURL"));
-    cbURL_->setEditable(true);
-    cbURL_->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeHistoryCombo(cbURL_);
     cbURL_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     btnRefresh_ = new QToolButton(this);
     bar->addWidget(cbURL_);

@@ -140,8 +140,8 @@ TfrmSearchEx::TfrmSearchEx(QWidget* parent) : QDialog(parent) {
     pcPages = new QTabWidget(this);
     auto* settingsPage = new QWidget;
     auto* filesPage = new QWidget;
-    pcPages->addTab(settingsPage, QStringLiteral("Ustawienia"));
-    pcPages->addTab(filesPage, QStringLiteral("Pliki"));
+    pcPages->addTab(settingsPage, QStringLiteral("&Ustawienia"));
+    pcPages->addTab(filesPage, QStringLiteral("&Pliki"));
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     memSrchText = new QPlainTextEdit(this);
@@ -152,18 +152,20 @@ TfrmSearchEx::TfrmSearchEx(QWidget* parent) : QDialog(parent) {
         m->setTabChangesFocus(true);
         m->setMaximumHeight(90);
     }
-    chbReplace = new QCheckBox(QStringLiteral(" Zastąp"), this);
-    chbIgnoreCase = new QCheckBox(QStringLiteral(" Wielkość liter"), this);
-    chbWholeWords = new QCheckBox(QStringLiteral(" Tylko całe słowa"), this);
-    chbRegEx = new QCheckBox(QStringLiteral(" Wyrażenia regularne"), this);
-    chbConfirmEvery = new QCheckBox(QStringLiteral("Potwierdź każdą zmianę"), this);
+    chbReplace = new QCheckBox(QStringLiteral(" Z&astąp"), this);
+    chbIgnoreCase = new QCheckBox(QStringLiteral(" &Wielkość liter"), this);
+    chbWholeWords = new QCheckBox(QStringLiteral(" Tylko &całe słowa"), this);
+    chbRegEx = new QCheckBox(QStringLiteral(" Wyrażenia &regularne"), this);
+    chbConfirmEvery = new QCheckBox(QStringLiteral("Potwierdź &każdą zmianę"), this);
     auto* options = new QGroupBox(QStringLiteral("Opcje"), this);
     auto* ol = new QVBoxLayout(options);
     ol->addWidget(chbIgnoreCase);
     ol->addWidget(chbWholeWords);
     ol->addWidget(chbRegEx);
     auto* sl = new QGridLayout(settingsPage);
-    sl->addWidget(new QLabel(QStringLiteral(" Znajdź"), this), 0, 0);
+    auto* findLabel = new QLabel(QStringLiteral(" &Znajdź"), this);
+    findLabel->setBuddy(memSrchText);
+    sl->addWidget(findLabel, 0, 0);
     sl->addWidget(memSrchText, 1, 0);
     sl->addWidget(chbReplace, 2, 0);
     sl->addWidget(memRepText, 3, 0);
@@ -173,12 +175,14 @@ TfrmSearchEx::TfrmSearchEx(QWidget* parent) : QDialog(parent) {
 
     clbFiles = new QListWidget(this);
     clbFiles->setTextElideMode(Qt::ElideMiddle);
-    chbDefaultChecked = new QCheckBox(QStringLiteral(" Domyślnie zaznaczaj"), this);
+    chbDefaultChecked = new QCheckBox(QStringLiteral(" &Domyślnie zaznaczaj"), this);
     chbDefaultChecked->setChecked(true);
-    auto* all = new QPushButton(QStringLiteral("Zaznacz wszystkie"), this);
-    auto* none = new QPushButton(QStringLiteral("Odznacz wszystkie"), this);
+    auto* all = new QPushButton(QStringLiteral("Zaznacz &wszystkie"), this);
+    auto* none = new QPushButton(QStringLiteral("Odz&nacz wszystkie"), this);
     auto* fl = new QVBoxLayout(filesPage);
-    fl->addWidget(new QLabel(QStringLiteral(" Ogranicz operację zaawansowanego szukania/zastępowania do plików:"), this));
+    auto* filesLabel = new QLabel(QStringLiteral(" &Ogranicz operację zaawansowanego szukania/zastępowania do plików:"), this);
+    filesLabel->setBuddy(clbFiles);
+    fl->addWidget(filesLabel);
     fl->addWidget(clbFiles, 1);
     auto* fb = new QHBoxLayout;
     fb->addWidget(chbDefaultChecked);
@@ -193,9 +197,9 @@ TfrmSearchEx::TfrmSearchEx(QWidget* parent) : QDialog(parent) {
     connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
     connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
 
-    btnRun = new QPushButton(QStringLiteral("Znajdź/zastąp"), this);
+    btnRun = new QPushButton(QStringLiteral("Znajdź/za&stąp"), this);
     btnRun->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("Zamknij"), this);
+    auto* close = new QPushButton(QStringLiteral("Za&mknij"), this);
     connect(btnRun, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* bottom = new QHBoxLayout;

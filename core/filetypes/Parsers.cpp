@@ -52,7 +52,7 @@ constexpr BuiltIn kBuiltIns[] = {
     {u"HTML", u"HTML", 1,
      u"HTM,HTML,SHTM,SHTML,ASA,ASP,ASPX,CFM,CFML,DWT,INC,JSP,PHP,PHP3,PHP4,RT,SGML,SGM,SMI,SMIL,VTM,VTML,WML,XHTML",
      u"HTML.xml", PARSERFLAG_LIVESPELLING},
-    {u"JavaScript", u"JavaScript", 13, u"JS", u"JavaScript.xml", 0},
+    {u"JavaScript", u"JavaScript", 13, u"JS,MJS,CJS", u"JavaScript.xml", 0},
     {u"VBScript", u"VB", 6, u"VB,VBS", u"VB.xml", 0},
     {u"PHP", u"PHP", 33, u"", u"PHP.xml", 0},
     {u"CSS", u"CSS", 11, u"CSS", u"CSS.xml", 0},
@@ -69,6 +69,29 @@ constexpr BuiltIn kBuiltIns[] = {
     {u"Text File", u"TEXTFILE", 8, u"TXT,BAK,VAL,HTACCESS", nullptr, PARSERFLAG_LIVESPELLING},
     {u"XML", u"XML", 22, u"XML", u"xml.xml", 0},
 };
+
+// Extension lists that earlier versions wrote as their built-in value: a table that still holds one
+// was never changed by the user and reads as today's built-in list (JavaScript modules, .mjs and .cjs,
+// came after "JS" had been stored at every first start).
+struct FormerBuiltIn {
+    const char16_t *name;
+    const char16_t *extensions;
+};
+constexpr FormerBuiltIn kFormerBuiltIns[] = {
+    {u"JavaScript", u"JS"},
+};
+
+void upgradeFormerBuiltIn(parserclass &entry)
+{
+    for (const FormerBuiltIn &former : kFormerBuiltIns) {
+        if (entry.name.toQString() != QString::fromUtf16(former.name) ||
+            entry.fileextensions.toQString() != QString::fromUtf16(former.extensions))
+            continue;
+        for (const BuiltIn &b : kBuiltIns)
+            if (QString::fromUtf16(b.name) == QString::fromUtf16(former.name) && b.extensions)
+                entry.fileextensions.setString(b.extensions);
+    }
+}
 
 // The elements after whose start tag the editor may add the end tag (none without an end tag).
 constexpr const char16_t *kTagNames[] = {
@@ -199,6 +222,7 @@ int32_t ReadParsers(PointerArrayManagerW *list, const char16_t *key)
         if (!ok)
             result = -2;
         reg.CloseKey();
+        upgradeFormerBuiltIn(*entry);
     }
     return result;
 }

@@ -1,11 +1,11 @@
 // The find and replace dialog's controls and the settings it reads and gives back.
 #include "FindReplaceDialog.h"
 
+#include "HistoryCombo.h"
 #include "SearchEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -23,12 +23,8 @@ QComboBox* NewTextCombo(QWidget* parent, const char* name)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    // The history completes only entries of the typed letter case: a case-blind completer (Qt's default)
-    // turned a typed "LINE" into a remembered "line", and Return picked that entry, so a case-sensitive
-    // search or a replacement text was not what the user typed.
-    combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // What is typed is searched and put in, never an entry of the history that starts with it.
+    platform::makeHistoryCombo(combo);
     combo->setMaxVisibleItems(20);
     combo->setMinimumContentsLength(32);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -1,6 +1,7 @@
 // The open-from-the-web dialog: its history lists with their defaults and upgrade, the controls, and the
 // request record it builds.
 #include "openfromweb.h"
+#include "HistoryCombo.h"
 
 #include "Htmlquick.h"
 #include "KvexTDInfo.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -163,11 +163,8 @@ TOpenFromWebForm::TOpenFromWebForm(QWidget* owner, int formmode) : QDialog(owner
     auto combo = [group](const char* name) {
         auto* c = new QComboBox(group);
         c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        // An address's path, an agent and a user name are what the user typed, letter case included:
-        // the history completes only entries of that case.
-        c->completer()->setCaseSensitivity(Qt::CaseSensitive);
+        // An address, an agent and a user name are what the user typed, letter case included.
+        platform::makeHistoryCombo(c);
         c->setMaxVisibleItems(20);
         c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return c;

@@ -349,6 +349,19 @@ bool isInput(const QEvent *e)
     }
 }
 
+// A printable key held with Alt (without Ctrl: Ctrl+Alt is how some keyboards give AltGr, which types the
+// letters of a national layout) or with Meta. The widget's own Alt commands (column selection with
+// Alt+Shift+arrows, Alt+Backspace) carry no printable text and are not chords here.
+bool isCommandChord(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool alt = mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier);
+    if (!alt && !mods.testFlag(Qt::MetaModifier))
+        return false;
+    const QString text = e->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
 // The keys of the widget's caret commands, whatever modifiers they come with.
 bool movesCaret(const QKeyEvent *e)
 {
@@ -451,6 +464,12 @@ bool EditWidget::eventFilter(QObject *watched, QEvent *e)
 void EditWidget::keyPressEvent(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (isCommandChord(e)) {
+        // An Alt (or Meta) chord is a command for the window (a menu, a shortcut) or nothing: the editor
+        // would type its letter over the selection when no menu took it.
+        e->ignore();
+        return;
+    }
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
         const bool back = e->key() == Qt::Key_Backtab || mods == Qt::ShiftModifier;
         if (tabMovesFocus && (mods & ~Qt::ShiftModifier) == 0) {

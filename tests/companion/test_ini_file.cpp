@@ -298,13 +298,17 @@ TEST(Configuration, DialogFilterAndLanguageRows) {
     Settings() = TSettings{};
     const QString filter = BuildDialogFilter(IniFile(), Settings().Languages);
     EXPECT_TRUE(filter.startsWith("Wszystkie obsługiwane (*.mirex;*.txt;*.conf;*.bat;*.ini;*.vbs;*.sql;"
-                                  "*.xml;*.xsd;*.xsl;*.xslt;*.dtd;*.js;*.css;*.php;*.php3;*.php4;*.php5;*.phtml;*.inc;"
+                                  "*.xml;*.xsd;*.xsl;*.xslt;*.dtd;*.js;*.mjs;*.cjs;*.css;*.php;*.php3;*.php4;*.php5;*.phtml;*.inc;"
                                   "*.htm;*.html;*.dhtml;*.xhtml;)|"));
     EXPECT_TRUE(filter.contains("|XHTML (*.htm;*.html;*.dhtml;*.xhtml)|*.htm;*.html;*.dhtml;*.xhtml|PHP ("));
     EXPECT_TRUE(filter.endsWith("|Projekty Mirex (*.mirex)|*.mirex|Wszystkie pliki|*.*"));
     EXPECT_EQ(LanguageForFileExt("x.rss"), "NULL"); // the XML row now ends at ".dtd"
     EXPECT_EQ(LanguageForFileExt("x.php5"), "PHP");
     EXPECT_EQ(LanguageForFileExt("x.htd"), "HTML"); // caption "XHTML" is no language: HTML untouched
+    // JavaScript modules are JavaScript, in the filter and in the language row it sets.
+    EXPECT_TRUE(filter.contains("|JavaScript (*.js;*.mjs;*.cjs)|*.js;*.mjs;*.cjs|"));
+    for (const char* name : {"x.js", "x.mjs", "x.cjs"})
+        EXPECT_EQ(LanguageForFileExt(name), "JavaScript") << name;
     Settings() = TSettings{};
     // A value without "|" is skipped.
     const QString custom = BuildDialogFilter(iniOf("[DialogExt]\nCSS=broken\nPHP=PHP|*.phpx\n"), Settings().Languages);

@@ -2,6 +2,8 @@
 // their lines, the reopen question, Save As names, the external programs in each show mode, the
 // preview page, the insert actions on the window's editor, and screenshots of the whole window.
 #include "doc_commands.h"
+#include "frmAbout.h"
+#include "frmSetProgram.h"
 #include "ext_programs.h"
 #include "files_man.h"
 #include "insert_actions.h"
@@ -15,7 +17,9 @@
 #include "../support/PreviewTitle.h"
 #include "../support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -25,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace mirex;
@@ -120,6 +125,62 @@ private slots:
         Settings() = TSettings{};
         dir_ = std::make_unique<QTemporaryDir>();
         QDir().mkpath(file(QStringLiteral("conf")));
+    }
+
+    // The captions of the file tree's pop-up and of the small dialogs, as their texts are written: no
+    // label gains a colon, no item loses words. Alt letters ("&") do not count.
+    void captionsOfTheTreePopUpAndTheSmallDialogs()
+    {
+        auto form = MakeForm({});
+        const auto plain = [](QString t) { return t.remove(QLatin1Char('&')); };
+        QStringList popup;
+        for (const char *name : {"actOpenFromShell", "usRefreshShell", "usAsRoot", "usAsSite"})
+            popup << plain(form->Action(QString::fromLatin1(name))->text());
+        QCOMPARE(popup, (QStringList{QStringLiteral("Otwórz plik z panelu"), QStringLiteral("Odśwież widok"),
+                                     QStringLiteral("Widok katalogów"), QStringLiteral("Widok witryny")}));
+
+        const auto texts = [&](QWidget &dialog) {
+            QStringList out{plain(dialog.windowTitle())};
+            for (QLabel *l : dialog.findChildren<QLabel *>())
+                if (!l->text().isEmpty())
+                    out << plain(l->text());
+            for (QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
+                out << plain(b->text());
+            for (QGroupBox *g : dialog.findChildren<QGroupBox *>())
+                out << plain(g->title());
+            return out;
+        };
+        TfrmConvert convert(form.get());
+        TfrmProgsProps programs(form.get());
+        TAboutForm about(form.get());
+        TfrmNote note(form.get());
+        const struct {
+            QWidget *dialog;
+            QStringList captions;
+        } dialogs[] = {
+            {&convert,
+             {QStringLiteral("Kodowanie"), QStringLiteral("Kodowanie źródłowe"), QStringLiteral("Kodowanie docelowe"),
+              QStringLiteral("Zmień definicję strony kodowej"), QStringLiteral("Zmień"), QStringLiteral("Anuluj")}},
+            {&programs,
+             {QStringLiteral("Zewnętrzne programy"), QStringLiteral(" Właściwości programu"),
+              QStringLiteral("Ścieżka dostępu do programu"), QStringLiteral("Przeglądaj..."),
+              QStringLiteral("Dodatkowe parametry"),
+              QStringLiteral("Użyj jako parametru ciągu $FILENAME$, aby przekazać nazwę dokumentu"),
+              QStringLiteral(" Wyświetlana nazwa"), QStringLiteral("Pokaż wyniki"),
+              QStringLiteral("Przeładuj dokument po zakończeniu działania"), QStringLiteral("OK"),
+              QStringLiteral("Anuluj")}},
+            {&about,
+             {QStringLiteral("Informacje o programie"), QStringLiteral("Mirex"), QStringLiteral("Pliki konfiguracyjne:"),
+              QStringLiteral("Zamknij")}},
+            {&note, {QStringLiteral("Notatka"), QStringLiteral("Zapisz"), QStringLiteral("Anuluj")}},
+        };
+        for (const auto &d : dialogs) {
+            const QStringList shown = texts(*d.dialog);
+            for (const QString &caption : d.captions)
+                QVERIFY2(shown.contains(caption), qPrintable(caption + QStringLiteral(" not in: ") + shown.join(u'|')));
+            for (const QString &t : shown)
+                QVERIFY2(!t.endsWith(QLatin1Char(':')) || t == QLatin1String("Pliki konfiguracyjne:"), qPrintable(t));
+        }
     }
 
     void tidyFindingsAndTheJumpToTheirLines()
@@ -392,6 +453,29 @@ private slots:
         QVERIFY(Settings().UseServerPath);
         QCOMPARE(Settings().ServerPath, dir_->path() + QLatin1Char('/'));
         QVERIFY(boxes.allUsed());
+    }
+
+    // F4 preselects a target, but Return alone converts nothing: only once a list or the check box was
+    // used is "Zmień" the default (it was from the start, and F4, Return rewrote a page as UTF-16).
+    void codePageDialogTakesNoBareReturn()
+    {
+        TfrmConvert dialog;
+        dialog.cbSource->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        dialog.cbTarget->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        dialog.cbTarget->setCurrentIndex(1);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::setActiveWindow(&dialog);
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+        QCOMPARE(QApplication::focusWidget(), dialog.cbTarget);
+        QVERIFY(!dialog.btnOK->isDefault() && !dialog.btnCancel->isDefault());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        emit dialog.cbTarget->activated(1);  // the user chose (the preselected entry, too)
+        QVERIFY(dialog.btnOK->isDefault());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void screenshots()

@@ -1,5 +1,6 @@
 """Files in the encoding they were written in, as a user meets them: quorin opens an undeclared Cyrillic
-page as Windows-1251 (a typed Cyrillic letter saves as its byte) and gives a file of mixed line breaks
+page as Windows-1251 (a typed Cyrillic letter saves as its byte), undeclared ISO-2022-JP/KR, Thai and
+EUC-TW pages in those code pages (likewise), and gives a file of mixed line breaks
 back byte for byte on Ctrl+S; mirex2 opens undeclared UTF-8 as UTF-8 and UTF-16 without a signature as
 UTF-16 (typed letters save in that form, no signature added), and asks before a save writes over the
 bytes of a damaged UTF-16 file."""
@@ -67,6 +68,30 @@ def test_quorin_cyrillic_page_and_mixed_breaks():
         s.wait_exit(p, timeout=30)
 
 
+def test_quorin_undeclared_iso2022_thai_and_euc_tw_pages():
+    # The prober names these pages; a letter of their script typed at the end saves as that page's bytes
+    # after the file's own, which stay as they were.
+    cases = (
+        ("ja-iso2022jp.html", "本", b"\x1b$BK\\\x1b(B"),
+        ("ko-iso2022kr.html", "한", b"\x0eGQ\x0f"),
+        ("th-iso885911.html", "ก", b"\xa1"),
+        ("zh-euctw.html", "體", b"\xfc\xd5"),
+    )
+    with DesktopSession() as s:
+        for name, letter, encoded in cases:
+            path, before = fixture(s, name)
+            p, win = start_quorin(s, path)
+            s.click(600, 400, win=win)
+            s.key("ctrl+End")
+            s.type_text(letter)
+            s.key("ctrl+s", delay=1.0)
+            got = saved(s, path)
+            # Read as Windows-1252, the letter could not be saved at all.
+            assert got == before + encoded, (name, got[-20:], s.all_titles())
+            s.key("alt+F4")
+            s.wait_exit(p, timeout=30)
+
+
 def test_mirex2_utf8_and_unmarked_utf16():
     # Read as ISO-8859-2 (its letter guess) the "ß" would be saved as the byte DF, read as Windows-1250
     # the "ж" could not be saved at all.
@@ -100,5 +125,6 @@ def test_mirex2_asks_before_writing_over_unreadable_bytes():
 
 
 if __name__ == "__main__":
-    run([test_quorin_cyrillic_page_and_mixed_breaks, test_mirex2_utf8_and_unmarked_utf16,
+    run([test_quorin_cyrillic_page_and_mixed_breaks, test_quorin_undeclared_iso2022_thai_and_euc_tw_pages,
+         test_mirex2_utf8_and_unmarked_utf16,
          test_mirex2_asks_before_writing_over_unreadable_bytes])

@@ -33,6 +33,7 @@ private slots:
     void codePagesRoundTrip();
     void detection_data();
     void detection();
+    void iso2022OtherEscapesKeepEveryCharacter();
     void unwritableCharacterKeepsOldFile();
     void unreadableBytesKeepTheFile_data();
     void unreadableBytesKeepTheFile();
@@ -254,6 +255,13 @@ void FilesTest::detection_data()
     QTest::addRow("xml declaration") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a/>") << 28592;
     QTest::addRow("unknown charset, utf-8 bytes") << QByteArray("<meta charset=\"x-nothing\">\xC5\x82") << 65001;
     QTest::addRow("utf-16 be signature") << QByteArray("\xFE\xFF\0a", 4) << 1201;
+    // Browsers read ISO-8859-11 and TIS-620 as Windows-874, and refuse ISO-2022-KR as a declaration.
+    QTest::addRow("declared iso-8859-11") << QByteArray("<meta charset=\"iso-8859-11\"><p>\xA1\xA2</p>") << 874;
+    QTest::addRow("declared tis-620") << QByteArray("<meta charset=\"TIS-620\"><p>\xA1\xA2</p>") << 874;
+    QTest::addRow("declared iso-2022-kr") << QByteArray("<meta charset=\"iso-2022-kr\"><p>plain</p>") << ansi;
+    QTest::addRow("declared euc-tw") << QByteArray("<meta charset=\"euc-tw\"><p>\xC4\xE3</p>") << 51950;
+    // An escape in a plain ASCII text makes no ISO-2022 page of it.
+    QTest::addRow("ascii with an escape") << QByteArray("a \x1b[1mbold\x1b[0m text\n") << ansi;
 }
 
 void FilesTest::detection()
@@ -261,6 +269,30 @@ void FilesTest::detection()
     QFETCH(QByteArray, bytes);
     QFETCH(int, expected);
     QCOMPARE(detectCodePage(bytes), expected);
+}
+
+// ISO-2022-JP written with escapes of another form than the program's (JIS-Roman, no return to ASCII at
+// a line's end): the save gives every character back, in the standard escapes, and says nothing lost.
+void FilesTest::iso2022OtherEscapesKeepEveryCharacter()
+{
+    const QByteArray bytes("\x1b(Jab\\c~\x1b(B\r\n\x1b$B$3$s$K$A$O\r\nx\x1b$B4A;z\x1b(B\r\n");
+    const QString in = dir_.filePath(QStringLiteral("jis-in.txt"));
+    const QString out = dir_.filePath(QStringLiteral("jis-out.txt"));
+    QVERIFY(writeAll(in, bytes));
+    EditDocument doc;
+    QString error;
+    QVERIFY2(doc.loadFromFile(in, 50220, &error), qPrintable(error));
+    QCOMPARE(doc.unreadableLine(), 0);
+    const QString text = doc.text();
+    QCOMPARE(text, QStringLiteral("ab\u00A5c\u203E\r\nこんにちは\r\nx漢字\r\n"));
+    QVERIFY2(doc.saveToFile(out, doc.codePage(), false, LineBreak::CrLf, &error), qPrintable(error));
+    const QByteArray written = readAll(out);
+    EditDocument again;
+    QVERIFY2(again.loadFromFile(out, 50220, &error), qPrintable(error));
+    QCOMPARE(again.text(), text);
+    // Written once more, the standard form stays as it is.
+    QVERIFY2(again.saveToFile(out, again.codePage(), false, LineBreak::CrLf, &error), qPrintable(error));
+    QCOMPARE(readAll(out), written);
 }
 
 void FilesTest::unwritableCharacterKeepsOldFile()
@@ -515,6 +547,8 @@ void FilesTest::codePageTextWrittenInSlices_data()
     QTest::addRow("shift-jis") << 932 << QStringLiteral("日本語のテキスト\r\nabc\r\n漢字かな\r\n");
     QTest::addRow("gb18030") << 54936 << QStringLiteral("中文\U0001F600字\r\n\r\nx汉\r\n");
     QTest::addRow("iso-2022-jp") << 50220 << QStringLiteral("ab日本\r\nc語d\r\nカナ\r\n");
+    QTest::addRow("iso-2022-kr") << 50225 << QStringLiteral("a 한국어\r\n문장 b\r\n\r\n");
+    QTest::addRow("euc-tw") << 51950 << QStringLiteral("繁體\r\n中文 x\r\n");
     QTest::addRow("utf-7") << 65000 << QStringLiteral("a+b żółw\r\n日本\U0001F600\r\nend");
     QTest::addRow("utf-16 le") << 1200 << QStringLiteral("aż\U0001F600\r\n日\r\n");
     QTest::addRow("utf-16 be") << 1201 << QStringLiteral("aż\U0001F600\r\n日\r\n");

@@ -4,6 +4,7 @@
 #include "KvexRegistryExW.h"
 #include "Options.h"
 #include "Parsers.h"
+#include "fileinfoclass.h"
 
 #include <DialogSeam.h>
 
@@ -40,6 +41,7 @@ private slots:
     void builtInRows();
     void registryRoundTrip();
     void storedEmptySchemeFileLoadsNothing();
+    void javaScriptModulesAreJavaScript();
     void getText_data();
     void getText();
     void namesByDescription();
@@ -167,6 +169,38 @@ void FileTypesTest::storedEmptySchemeFileLoadsNothing()
     QCOMPARE(master.syntaxSchemes().count(), 0);
     QCOMPARE(LoadParserScheme(nullptr, lua), -1);
     QCOMPARE(LoadParserScheme(&master, nullptr), -1);
+}
+
+// .mjs and .cjs files (JavaScript modules) are JavaScript, also in a table that an earlier start stored
+// with the built-in "JS"; a list the user changed is left as it is.
+void FileTypesTest::javaScriptModulesAreJavaScript()
+{
+    const auto storeJavaScriptExtensions = [](const char16_t *value) {
+        KvexRegistryExW reg(0);
+        QVERIFY(reg.OpenKeyEx(keyOf(u"\\V9_SYNTAX_JavaScript").getString(), true));
+        QVERIFY(reg.WriteStringEx(u"FileExtensions", value));
+    };
+    const struct {
+        const char16_t *stored;
+        QString read;
+    } cases[] = {
+        {u"JS", QStringLiteral("JS,MJS,CJS")},
+        {u"JS,JSX", QStringLiteral("JS,JSX")},
+        {u"JS,MJS,CJS", QStringLiteral("JS,MJS,CJS")},
+    };
+    for (const auto &c : cases) {
+        storeJavaScriptExtensions(c.stored);
+        auto list = newList();
+        QCOMPARE(AddDefaultParsers(list.get()), 0);
+        QCOMPARE(FindParser(list.get(), 2, 13, nullptr)->fileextensions.toQString(), c.read);
+    }
+
+    PointerArrayManagerW *own = theprogram->volatileinfo->parsers.get();
+    own->clear(true);
+    QCOMPARE(AddDefaultParsers(own), 0);
+    for (const char16_t *name : {u"/site/lib.js", u"/site/app.mjs", u"/site/conf.CJS"})
+        QCOMPARE(GetFileTypeOfName(name, nullptr, 0), 13);
+    QCOMPARE(GetFileTypeOfName(u"/site/app.mjsx", nullptr, 0), int(filetypes::Other));
 }
 
 void FileTypesTest::getText_data()

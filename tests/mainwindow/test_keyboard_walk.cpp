@@ -13,7 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +90,56 @@ private slots:
         QAction* a = form->actions->action(action);
         QVERIFY2(a, qPrintable(action));
         a->setEnabled(true); // the idle handler's state does not matter here
+        a->trigger();
+        QVERIFY2(!seen.isEmpty(),
+                 qPrintable(QStringLiteral("no dialog came; ") + faults.join(QLatin1Char('\n'))));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Each dialog opens with the keyboard in a control to type in or choose with, not on a button (Space
+    // or a letter meant as text would press it) nor on page tabs (the arrows would turn them); a word
+    // typed at once into a field lands there and closes nothing.
+    void dialogOpensReadyForTheKeyboard_data() { dialogOfCommand_data(); }
+    void dialogOpensReadyForTheKeyboard() {
+        QFETCH(QString, action);
+        QStringList faults, seen;
+        ScriptedDialogs boxes([&](const QString& why) {
+            if (!why.contains(QLatin1String("never used"))) faults << why;
+        });
+        const auto look = [&](DialogRequest& r) {
+            auto* d = qobject_cast<QDialog*>(r.dialog.data());
+            if (!d || !seen.isEmpty()) // the first dialog of the command; what it opens is cancelled
+                return DialogAnswer{platform::IDCANCEL};
+            seen << r.caption;
+            d->show();
+            d->activateWindow();
+            QApplication::setActiveWindow(d);
+            if (!QTest::qWaitForWindowActive(d)) {
+                faults << QStringLiteral("%1 did not become active").arg(r.caption);
+                return DialogAnswer{platform::IDCANCEL};
+            }
+            QWidget* at = QApplication::focusWidget();
+            if (!at || !d->isAncestorOf(at) || qobject_cast<QPushButton*>(at) || qobject_cast<QTabBar*>(at))
+                faults << QStringLiteral("%1 opens with the keyboard on %2").arg(r.caption, testsupport::NameOf(at));
+            auto* line = qobject_cast<QLineEdit*>(at);
+            if (!line && at && qobject_cast<QComboBox*>(at))
+                line = qobject_cast<QComboBox*>(at)->lineEdit();
+            if (line && !line->isReadOnly()) {
+                line->selectAll();
+                // Digits: the go-to-line fields take nothing else.
+                QTest::keyClicks(at, QStringLiteral("12"));
+                if (line->text() != QStringLiteral("12"))
+                    faults << QStringLiteral("%1: typed \"12\" gave \"%2\"").arg(r.caption, line->text());
+            }
+            if (!d->isVisible())
+                faults << QStringLiteral("%1: a key meant as text closed it").arg(r.caption);
+            d->hide();
+            return DialogAnswer{platform::IDCANCEL};
+        };
+        boxes.drive(look).drive(look).drive(look);
+        QAction* a = form->actions->action(action);
+        QVERIFY2(a, qPrintable(action));
+        a->setEnabled(true);
         a->trigger();
         QVERIFY2(!seen.isEmpty(),
                  qPrintable(QStringLiteral("no dialog came; ") + faults.join(QLatin1Char('\n'))));

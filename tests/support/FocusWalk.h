@@ -145,7 +145,9 @@ inline QStringList PageWalkFaults(QWidget* dialog, const QString& page) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, letter.toLatin1(),
                         Qt::AltModifier);
         QWidget* now = QApplication::focusWidget();
-        if (ControlOf(now, controls) !=
+        // A check box whose ticking hands the keyboard on to the field it enables has taken its letter.
+        const bool ticked = check && check->isCheckable() && check->isChecked() != wasChecked;
+        if (!ticked && ControlOf(now, controls) !=
             ControlOf(target->focusProxy() ? target->focusProxy() : target, controls))
             faults << QStringLiteral("%1: Alt+%2 puts the keyboard on %3, not on %4")
                           .arg(page, letter, NameOf(now), NameOf(target));

@@ -18,10 +18,12 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -542,6 +544,56 @@ private slots:
         }
         QVERIFY2(Text()->text().endsWith(QStringLiteral("<p><br /><hr /></p>")), qPrintable(Text()->text()));
         theprogram->prgconfig->configflags40 &= ~kUpperCase;
+    }
+
+    // Every shipped inserter file, not only the Tag Inserter's: with upper-case tags on, no item that
+    // inserts markup leaves its case to the option in an XHTML document. The User Inserter's note paragraph
+    // then goes into an XHTML page as it is written.
+    void everyShippedInserterKeepsXhtmlCase() {
+        static const QRegularExpression markup(QStringLiteral("<[A-Za-z/!?]"));
+        QStringList uppercased;
+        int markupItems = 0;
+        for (int32_t kind : {inserterkind::Tag, inserterkind::CSS, inserterkind::User, inserterkind::JavaScript,
+                             inserterkind::PHP}) {
+            const inserterclass* ins = Inserter(kind);
+            QVERIFY(ins);
+            const QString shipped =
+                qEnvironmentVariable("QUORIN_PROGRAM_DIR") + u'/' + QString::fromUtf16(ins->DefaultFileName());
+            std::unique_ptr<PointerArrayManagerW> list;
+            ErrorStoreW err;
+            QCOMPARE(LoadInserterConfiguration(list, shipped, &err, 0), 0);
+            for (int32_t i = 0; i < int32_t(list->slotsInUse()); ++i) {
+                const ticlass* item = list->item<ticlass>(i);
+                if (!item || item->command != 0 || !item->inserttext.toQString().contains(markup)) continue;
+                ++markupItems;
+                if (!(BuildInserterInsertion(item->inserttext.toQString(), item->flags, true).flags & tagflag::KeepCase))
+                    uppercased << QFileInfo(shipped).fileName() + u':' + item->caption.toQString();
+            }
+        }
+        QVERIFY(markupItems > 100);
+        QVERIFY2(uppercased.isEmpty(), qPrintable(uppercased.join(u',')));
+
+        theprogram->prgconfig->configflags40 |= kUpperCase;
+        theprogram->interfaceinfo->textinserterflags = inserterkind::User;
+        SetInserterFileNames(theprogram->volatileinfo->inserters.get(), kInserterUpdateToolbars);
+        inserterclass* user = Inserter(inserterkind::User);
+        QVERIFY(user->toolbar && user->items);
+        Open(QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n<div>[]</div>"));
+        QMenu* mine = nullptr;
+        for (QAction* a : user->toolbar->actions())
+            if (a->menu() && a->text() == QLatin1String("&My Items")) mine = a->menu();
+        QVERIFY(mine);
+        QVERIFY(Opened(user->toolbar, int(user->toolbar->actions().indexOf(mine->menuAction()))));
+        QAction* note = nullptr;
+        for (QAction* a : mine->actions())
+            if (a->text() == QLatin1String("&Note paragraph")) note = a;
+        QVERIFY(note);
+        note->trigger();
+        QVERIFY2(Text()->text().endsWith(QStringLiteral("<div><p class=\"note\"></p></div>")), qPrintable(Text()->text()));
+        theprogram->prgconfig->configflags40 &= ~kUpperCase;
+        theprogram->interfaceinfo->textinserterflags = 0;
+        SetInserterFileNames(theprogram->volatileinfo->inserters.get(), kInserterUpdateToolbars);
     }
 
     // The inserter toolbars' places are kept with the window's toolbar layout and come back with it.
