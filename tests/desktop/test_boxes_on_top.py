@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import QUORIN_MAIN, SLOWDOWN, DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, DesktopSession, Limit, run  # noqa: E402
 from test_keyboard_focus import VALID, validate  # noqa: E402
 
 
@@ -127,9 +127,9 @@ def answer_error_boxes(s, last=("Tagsmith: Error",)):
             assert_box_on_top(s, box, w, "progress window")
         met.append((s.window_name(box), len(progress)))
         s.key("Return", delay=0.5)
-        deadline = time.time() + 10 * SLOWDOWN
+        wait = Limit(10)
         while box in s.windows(ERROR_BOX):
-            if time.time() > deadline:
+            if not wait.running():
                 raise AssertionError("the box %r did not take Enter" % (met[-1],))
             time.sleep(0.1)
         if met[-1][0] in last:
