@@ -28,11 +28,25 @@ function(quorin_register_test name)
   endif()
 endfunction()
 
+# What every test program is compiled with (tests/CMakeLists.txt defines both targets): the flags and
+# libraries of quorin_test_base, and the one precompiled header of quorin_test_pch, which fits only
+# because every test program has those same flags and definitions.
+function(quorin_test_program name)
+  target_link_libraries(${name} PRIVATE quorin_test_base)
+  set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}/tests)
+  target_precompile_headers(${name} REUSE_FROM quorin_test_pch)
+  # The meta-object file of a test is empty (its moc output is included by its source): loading the
+  # precompiled header would be most of the build step, and its debug information all of the object.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # quorin_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 function(quorin_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  quorin_test_program(${name})
   quorin_register_test(${name})
 endfunction()
 
@@ -41,6 +55,7 @@ function(quorin_add_qtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  quorin_test_program(${name})
   quorin_register_test(${name})
 endfunction()
 

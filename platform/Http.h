@@ -2,7 +2,7 @@
 // asynchronous on the user-interface thread. The network code lives in a module beside the program that
 // the first transfer loads (a start that makes none never loads the network libraries); without the
 // module a transfer ends as one to a server that cannot be reached. It owns what every request must get right: the proxy (none
-// means a direct connection, never the system's), the user agent and Accept-Language headers, redirects
+// means a direct connection, never the system's), the user agent and Accept-Language headers (never the system's languages), redirects
 // followed one by one with a limit (only to http or https, never from https down to http), an inactivity
 // time-out, a size cap, certificate checks as Qt makes them, no cookies kept, and credentials offered only
 // in answer to a challenge from the origin the caller asked for. What it reports (header lines, the
@@ -46,7 +46,7 @@ enum class HttpOverflow {
 struct HttpRequestOptions {
     QUrl url;
     QString userAgent;       // empty: Qt sends its own default agent
-    QString acceptLanguage;  // empty: Qt sends one from the system's languages
+    QString acceptLanguage;  // empty: no language asked for ("*", as the network library always sends one)
     HttpProxy proxy;
     // Offered once, in answer to a 401 challenge from the scheme, host and port of `url`; never to a host
     // reached by a redirect to another origin, never sent unasked.
@@ -90,6 +90,7 @@ public:
         NetworkFailure = 5,   // connection refused, host unknown, broken reply ...
         CannotStart = 6,      // bad address or proxy, or a sink that cannot be written
         SinkFailure = 7,      // writing the body failed
+        CutShort = 8,         // the connection closed before the body its head announced was complete
     };
     Q_ENUM(Error)
 

@@ -30,7 +30,7 @@ struct HttpTransferState {
 
 namespace httpmodule {
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 constexpr const char* kFileName = "httpclient.so";
 constexpr const char* kFactorySymbol = "quorinCreateHttpEngine";
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CodePages.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 
 #include <hunspell/hunspell.hxx>
@@ -126,16 +127,22 @@ bool SpellChecker::open(const QStringList& folders, const QString& language, con
     codePage_ = cp;
     dictionaryFile_ = dic;
 
+    userDictionaryProblem_.clear();
     if (!userDictionary.isEmpty()) {
-        QFile file(userDictionary);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QStringList words = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        // The user's list goes through the bounded reader: a link to a device or a pipe at its name
+        // would never end the read, and a checker without the user's words is better than none.
+        const WholeFile file = readWholeFile(userDictionary, kMaxListFileBytes);
+        if (file.ok()) {
+            const QStringList words = QString::fromUtf8(file.bytes).split(QLatin1Char('\n'));
             std::string encoded;
             for (QString w : words) {
                 w = w.trimmed();
                 if (!w.isEmpty() && encode(w, encoded))
                     hunspell_->add(encoded);
             }
+        } else if (file.problem != ReadProblem::Missing) {
+            userDictionaryProblem_ = QStringLiteral("The user word list \"%1\" was not read: %2")
+                                         .arg(userDictionary, readProblemText(file));
         }
     }
     return true;
@@ -214,17 +221,12 @@ bool SpellChecker::addWord(const QString& word)
     if (userDictionary_.isEmpty())
         return false;
     // Rewritten whole through the safe writer, so a failed write never cuts the user's list.
-    QByteArray old;
-    {
-        QFile in(userDictionary_);
-        if (in.exists()) {
-            if (!in.open(QIODevice::ReadOnly)) {
-                lastError_ = QStringLiteral("Cannot read \"%1\": %2").arg(userDictionary_, in.errorString());
-                return false;
-            }
-            old = in.readAll();
-        }
+    const WholeFile in = readWholeFile(userDictionary_, kMaxListFileBytes);
+    if (!in.ok() && in.problem != ReadProblem::Missing) {
+        lastError_ = QStringLiteral("Cannot read \"%1\": %2").arg(userDictionary_, readProblemText(in));
+        return false;
     }
+    QByteArray old = in.bytes;
     QDir().mkpath(QFileInfo(userDictionary_).absolutePath());
     if (!old.isEmpty() && !old.endsWith('\n'))
         old += '\n';

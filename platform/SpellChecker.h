@@ -54,6 +54,9 @@ public:
     QString dictionaryFile() const { carryOutPendingOpen(); return dictionaryFile_; }
     QString userDictionary() const { return userDictionary_; }
     QString lastError() const { carryOutPendingOpen(); return lastError_; }
+    // Why the user's word list was left out of the last open (it is a folder, a device or a pipe, too
+    // big, unreadable); empty when it was read or is missing. The dictionary is usable all the same.
+    QString userDictionaryProblem() const { carryOutPendingOpen(); return userDictionaryProblem_; }
 
     // True when the word is spelled right or is one of the user's words; false when not ready. A word
     // the dictionary's encoding cannot hold is not acceptable.
@@ -89,6 +92,7 @@ private:
     QString dictionaryFile_;
     QString userDictionary_;
     QString lastError_;
+    QString userDictionaryProblem_;
     uint64_t generation_ = 0;
     bool pending_ = false;
 };

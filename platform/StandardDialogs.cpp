@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -27,6 +28,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 
 namespace platform {
@@ -439,9 +441,34 @@ void focusFirstFieldAgain(QDialog* dialog) {
     if (QWidget* first = firstField(dialog))
         first->setFocus(Qt::OtherFocusReason);
 }
+
+// Some dialogs (Qt's print dialog) fill in their rows only when they are run, after their size was
+// first worked out; one the program gave no size opens at least as large as what it then holds, so
+// that no name in it is cut. A size the program set (or the user left) is kept.
+class GrowToContentsWhenShown : public QObject {
+public:
+    explicit GrowToContentsWhenShown(QDialog* dialog) : dialog_(dialog) {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == dialog_ && event->type() == QEvent::Show) {
+            dialog_->removeEventFilter(this);
+            const QSize wanted = dialog_->size().expandedTo(dialog_->sizeHint()).boundedTo(dialog_->maximumSize());
+            if (wanted != dialog_->size())
+                dialog_->resize(wanted);
+        }
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+};
 } // namespace
 
 bool runModalDialog(QDialog* dialog, const QString& source) {
+    std::unique_ptr<GrowToContentsWhenShown> grow;
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        grow = std::make_unique<GrowToContentsWhenShown>(dialog);
     if (dialogLettersGiven())
         giveDialogLetters(dialog);
     fitWidthToTitle(dialog);

@@ -10,6 +10,7 @@
 #include "main_commands.h"
 #include "main_form.h"
 #include "msg_box.h"
+#include "RegularFile.h"
 #include "results_panel.h"
 #include "settings.h"
 #include "text_tools.h"
@@ -353,7 +354,12 @@ void TEditCommands::InsertFile() {
     QFile f;
     if (!OpenDocumentFileForReading(&form_, f, name))
         return;
-    form_.SciEditor->replaceSelection(DecodeDocumentBytes(f.readAll(), name, Settings()).Text);
+    const platform::WholeFile read = platform::readOpenedFile(f, kMaxDocumentFileBytes);
+    if (!read.ok()) {
+        ReportUnreadFile(&form_, name, read, QStringLiteral("Nic nie zostało wstawione."));
+        return;
+    }
+    form_.SciEditor->replaceSelection(DecodeDocumentBytes(read.bytes, name, Settings()).Text);
 }
 
 void TEditCommands::InsertFilePath() {

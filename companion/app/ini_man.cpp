@@ -12,6 +12,7 @@
 #include "tool_bars.h"
 
 #include "DialogSeam.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 #include "WindowPlacement.h"
 
@@ -78,10 +79,10 @@ void KeepDamagedCopy(TfrmMain& form, const QString& path) {
     if (kept.contains(path))
         return;
     kept << path;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
+    const platform::WholeFile source = platform::readWholeFile(path, platform::kMaxSettingsFileBytes);
+    if (!source.ok())
         return;
-    const QByteArray bytes = source.readAll();
+    const QByteArray& bytes = source.bytes;
     QString copy = path + QStringLiteral(".uszkodzony");
     for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
         copy = path + QStringLiteral(".uszkodzony-%1").arg(n);
@@ -327,6 +328,10 @@ void WriteSettings(IniFile& ini, const TSettings& s) {
 void ReadConfiguration(TfrmMain& form) {
     TSettings& s = Settings();
     const IniFile ini(s.ConfigFileName);
+    if (ini.unreadable())
+        ReportUnreadFile(&form, s.ConfigFileName, ini.readResult(),
+                         QStringLiteral("Program działa z ustawieniami domyślnymi, a przy zamknięciu nie zapisze "
+                                        "konfiguracji w miejsce tego pliku."));
 
     // A damaged file would be rewritten at exit as what could be read of it: its bytes are kept first.
     if (ini.existed() && ini.looksDamaged())
@@ -347,8 +352,9 @@ void ReadConfiguration(TfrmMain& form) {
                         backup + QStringLiteral("\n\nCzy chcesz utworzyć tę kopię zapasową?"),
                     QStringLiteral("Uwaga! Nowa wersja programu"), MsgIcon::Warning, MsgButtons::YesNo);
                 if (answer == platform::IDYES) {
-                    QFile source(s.ConfigFileName);
-                    if (!source.open(QIODevice::ReadOnly) || !platform::WriteFileSafely(backup, source.readAll()))
+                    const platform::WholeFile source =
+                        platform::readWholeFile(s.ConfigFileName, platform::kMaxSettingsFileBytes);
+                    if (!source.ok() || !platform::WriteFileSafely(backup, source.bytes))
                         MessageBox(&form,
                                    QStringLiteral("Niestety, utworzenie kopii zapasowej zakończyło się niepowodzeniem!"),
                                    QStringLiteral("Błąd kopiowania"), MsgIcon::Error);
@@ -396,8 +402,9 @@ void ReadConfiguration(TfrmMain& form) {
     QString sci = s.SciConfigFile;
     if (!QFileInfo::exists(sci))
         sci = CompanionFile(QStringLiteral(".sci"));
-    if (QFileInfo::exists(sci))
-        LoadEditorSettings(*form.SciEditor, sci);
+    if (platform::fileKind(sci) != platform::FileKind::Missing)
+        ReportUnreadFile(&form, sci, LoadEditorSettings(*form.SciEditor, sci),
+                         QStringLiteral("Edytor ma wygląd domyślny."));
 
     ValuesAsRead() = ValuesToWrite(form, s, ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true));
     ValuesRecorded() = true;
@@ -421,22 +428,27 @@ bool WriteConfiguration(TfrmMain& form) {
     const bool sciOk = SaveEditorSettings(*form.SciEditor, CompanionFile(QStringLiteral(".sci")));
     int sciErrno = sciOk ? 0 : errno;
 
-    IniFile ini(s.ConfigFileName);
-    if (ini.looksDamaged()) {
-        KeepDamagedCopy(form, s.ConfigFileName);
-        ini.dropDamage();
-    }
     // A hidden window (at close) has already given its placement: the window manager may have
     // dropped the maximised state by now.
     if (form.isVisible())
         StoreWindowPlacement(form);
-    const IniFile mine =
-        ValuesToWrite(form, s, ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true));
-    WriteChangedValues(ini, mine);
-
+    // Read, merged and written under the file's update lock: another instance ending at the same
+    // moment either finds this one's values or has its own found.
+    IniFile mine;
     QString error;
     errno = 0;
-    const bool iniOk = ini.UpdateFile(&error);
+    const bool iniOk = UpdateIniFileLocked(
+        s.ConfigFileName,
+        [&](IniFile& ini) {
+            if (ini.looksDamaged()) {
+                KeepDamagedCopy(form, s.ConfigFileName);
+                ini.dropDamage();
+            }
+            mine = ValuesToWrite(form, s,
+                                 ini.ReadBool(QStringLiteral("Main"), QStringLiteral("ConfigureToolbars"), true));
+            WriteChangedValues(ini, mine);
+        },
+        &error);
     if (iniOk) {
         // What is stored now counts as read: a later write compares with it.
         ValuesAsRead() = mine;

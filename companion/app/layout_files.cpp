@@ -1,6 +1,9 @@
 // The icon strip and cache and the program menus.
 #include "layout_files.h"
 
+#include "RegularFile.h"
+#include "msg_box.h"
+
 #include "config_files.h"
 #include "main_form.h"
 #include "msg_box.h"
@@ -79,8 +82,15 @@ std::vector<QIcon> SplitIconStrip(const QImage& strip) {
 }
 
 bool LoadUserIcons(TIconList& list, const QString& path, QString* error) {
+    // Through the bounded reader: an image loader opening a pipe at this name would wait for ever.
+    const platform::WholeFile file = platform::readWholeFile(path, platform::kMaxListFileBytes);
+    if (!file.ok() && file.problem != platform::ReadProblem::Missing) {
+        if (error)
+            *error = QStringLiteral("Nie wczytano pliku ikon:\n%1\n\n%2").arg(path, ReadFailureText(file));
+        return false;
+    }
     QImage picture;
-    if (!picture.load(path)) {
+    if (!picture.loadFromData(file.bytes)) {
         if (error)
             *error = QStringLiteral("Plik ikon nie jest czytelnym obrazem:\n") + path;
         return false;
@@ -114,8 +124,15 @@ bool SaveProgramIconCache(const TIconList& list, const QString& path) {
 }
 
 bool LoadProgramIconCache(TIconList& list, const QString& path, QString* error) {
+    const platform::WholeFile file = platform::readWholeFile(path, platform::kMaxListFileBytes);
+    if (!file.ok() && file.problem != platform::ReadProblem::Missing) {
+        if (error)
+            *error = QStringLiteral("Nie wczytano pliku z ikonami programów zewnętrznych:\n%1\n\n%2")
+                         .arg(path, ReadFailureText(file));
+        return false;
+    }
     QImage picture;
-    if (!picture.load(path, "BMP")) {
+    if (!picture.loadFromData(file.bytes, "BMP")) {
         if (error)
             *error = QStringLiteral("Plik z ikonami programów zewnętrznych jest uszkodzony:\n") + path;
         return false;

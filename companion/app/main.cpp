@@ -9,6 +9,7 @@
 #include "ImmediateMnemonics.h"
 #include "HeapReserve.h"
 #include "SingleInstance.h"
+#include "files_man.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     platform::ReserveHeapOnHugePages(std::size_t(8) << 20);
     if (mirex::ChooseBrowserSandbox())
         std::fprintf(stderr, "mirex2: running as root, so the preview's browser runs without its sandbox\n");
+    // The preview's browser composes its pages in OpenGL contexts shared with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mirex2"));
     platform::actOnMnemonicsAtOnce(app);
@@ -68,10 +71,11 @@ int main(int argc, char** argv) {
         mirex::MessageBox(nullptr, instance.errorString(), QStringLiteral("Mirex"), mirex::MsgIcon::Error);
         return 1;
     case platform::SingleInstance::Role::Secondary: {
-        // Only an existing file crosses, as an absolute path; an empty message only brings the window
+        // Only a name that stands for something crosses, as an absolute path (a folder, pipe or device
+        // too, which the running instance refuses with its box); an empty message only brings the window
         // forward.
         QByteArray message;
-        if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
+        if (!arguments.isEmpty() && mirex::NamesSomethingOnDisk(arguments.first()))
             message = QFile::encodeName(QFileInfo(arguments.first()).absoluteFilePath());
         instance.sendMessage(message);
         return 0;

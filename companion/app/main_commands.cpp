@@ -698,6 +698,8 @@ void TMainCommands::PreviewDocument(const QString &FileName, bool Internal, bool
         address = LocalServerAddress(FileName, s.ServerPath, s.ServerPrefix, Internal);
 
     if (Internal) {
+        // The server folder decides what a page of the site may show; the options may have changed it.
+        preview_->SetServer(s.ServerPath, s.ServerPrefix);
         if (form_.pcMain->currentIndex() == 0) {
             pageGuard_ = true;
             form_.pcMain->setCurrentIndex(1);

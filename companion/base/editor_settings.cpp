@@ -7,7 +7,6 @@
 #include "EditView.h"
 
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace mirex {
 
@@ -22,6 +21,20 @@ QString settingsValueText(const QString& value) {
     QString escaped = value;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// The value settingsValueText wrote, unquoted again.
+QString settingsValueFromText(const QString& stored) {
+    const QString t = stored.trimmed();
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('"')) || !t.endsWith(QLatin1Char('"')))
+        return stored;
+    QString out;
+    for (qsizetype i = 1; i + 1 < t.size(); ++i) {
+        if (t[i] == QLatin1Char('\\') && i + 2 < t.size())
+            ++i;
+        out += t[i];
+    }
+    return out;
 }
 
 // The wrap mode as the editor settings file stores it: 0 none, 1 at words, 2 at any character, 3 at
@@ -52,8 +65,8 @@ void ApplyDocumentSettings(platform::EditView& view, const TSettings& s) {
     e->setLineBreaksVisible(s.ShowWhiteSpaces && s.ShowEOLAsWhiteSpace);
 }
 
-// Read back with QSettings (LoadEditorSettings), so the values keep the form it writes: "true" and
-// "false" for switches. Saved through the ini file class, which keeps the other lines and writes safely.
+// Read back by LoadEditorSettings, in the form QSettings gives ini files (values quoted where needed,
+// "true" and "false" for switches), so the file stays readable by other tools. Saved through the ini file class, which keeps the other lines and writes safely.
 bool SaveEditorSettings(const platform::EditView& editor, const QString& path) {
     IniFile sci(path);
     const platform::EditView* e = &editor;
@@ -70,23 +83,39 @@ bool SaveEditorSettings(const platform::EditView& editor, const QString& path) {
     return sci.UpdateFile();
 }
 
-void LoadEditorSettings(platform::EditView& editor, const QString& path) {
-    QSettings sci(path, QSettings::IniFormat);
-    if (sci.status() != QSettings::NoError)
-        return;
+platform::WholeFile LoadEditorSettings(platform::EditView& editor, const QString& path) {
+    const IniFile sci(path);
+    if (!sci.readResult().ok())
+        return sci.readResult();
+    const QString section = QStringLiteral("Editor");
+    auto text = [&](const char* key, const QString& def) {
+        return settingsValueFromText(sci.ReadString(section, QString::fromLatin1(key), def));
+    };
+    auto flag = [&](const char* key, bool def) {
+        const QString v = text(key, QString()).trimmed();
+        if (v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+        int n = 0;
+        return IniFile::parseInteger(v, &n) ? n != 0 : def;
+    };
     platform::EditView* e = &editor;
     QFont font = e->baseFont();
-    font.setFamily(sci.value(QStringLiteral("Editor/FontFamily"), font.family()).toString());
-    const int size = sci.value(QStringLiteral("Editor/FontSize"), font.pointSize()).toInt();
+    const QString family = text("FontFamily", QString());
+    if (!family.isEmpty())
+        font.setFamily(family);
+    const int size = sci.ReadInteger(section, QStringLiteral("FontSize"), font.pointSize());
     if (size > 0)
         font.setPointSize(size);
-    QColor text(sci.value(QStringLiteral("Editor/TextColor")).toString());
-    QColor back(sci.value(QStringLiteral("Editor/BackColor")).toString());
-    e->setBaseStyle(text.isValid() ? text : e->baseTextColor(), back.isValid() ? back : e->baseBackground(), font);
+    QColor fore(text("TextColor", QString()));
+    QColor back(text("BackColor", QString()));
+    e->setBaseStyle(fore.isValid() ? fore : e->baseTextColor(), back.isValid() ? back : e->baseBackground(), font);
     e->setMarginsFont(font);
-    e->setWrap(wrapFromNumber(sci.value(QStringLiteral("Editor/WrapMode"), wrapModeNumber(e->wrap())).toInt()));
-    e->setCaretLineVisible(sci.value(QStringLiteral("Editor/CaretLineVisible"), true).toBool());
-    e->setLineNumbersVisible(sci.value(QStringLiteral("Editor/LineNumbers"), true).toBool());
+    e->setWrap(wrapFromNumber(sci.ReadInteger(section, QStringLiteral("WrapMode"), wrapModeNumber(e->wrap()))));
+    e->setCaretLineVisible(flag("CaretLineVisible", true));
+    e->setLineNumbersVisible(flag("LineNumbers", true));
+    return sci.readResult();
 }
 
 } // namespace mirex

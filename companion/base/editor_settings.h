@@ -2,6 +2,8 @@
 // file (".sci": font, colours, wrapping, caret line and line numbers).
 #pragma once
 
+#include "RegularFile.h"
+
 #include <QString>
 
 namespace platform {
@@ -18,6 +20,8 @@ void ApplyDocumentSettings(platform::EditView& view, const TSettings& s);
 
 // Saving keeps the file's other lines; false when it cannot be written.
 bool SaveEditorSettings(const platform::EditView& editor, const QString& path);
-void LoadEditorSettings(platform::EditView& editor, const QString& path);
+// Applies the editor settings file; what the read found (a folder, device, pipe or oversized file
+// leaves the editor as it is, and the caller says so).
+platform::WholeFile LoadEditorSettings(platform::EditView& editor, const QString& path);
 
 } // namespace mirex

@@ -2,32 +2,39 @@
 #include "ini_file.h"
 
 #include "code_pages.h"
+#include "FileUpdateLock.h"
 #include "SafeFileWriter.h"
+#include "msg_box.h"
+
+#include <cerrno>
 
 #include <QFile>
 #include <limits>
 
 namespace mirex {
 
-IniFile::IniFile(const QString& path) { load(path); }
+IniFile::IniFile(const QString& path, int64_t maxBytes) { load(path, maxBytes); }
 
-bool IniFile::load(const QString& path) {
+bool IniFile::load(const QString& path, int64_t maxBytes) {
     m_path = path;
     m_lines.clear();
     m_indexValid = false;
     m_legacy = false;
     m_damaged = false;
-    QFile f(path);
-    m_existed = f.exists();
-    if (!f.open(QIODevice::ReadOnly))
+    m_hadNul = false;
+    m_read = platform::readWholeFile(path, maxBytes);
+    m_existed = m_read.problem != platform::ReadProblem::Missing;
+    if (!m_read.ok())
         return false;
-    loadFromBytes(f.readAll());
+    loadFromBytes(m_read.bytes);
+    m_read.bytes = QByteArray();
     return true;
 }
 
 void IniFile::loadFromBytes(const QByteArray& raw) {
     QByteArray bytes = raw;
     m_damaged = false;
+    m_hadNul = raw.contains('\0');
     for (const char c : raw) {
         const auto b = uchar(c);
         if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) {
@@ -304,10 +311,31 @@ QByteArray IniFile::toBytes() const {
 
 bool IniFile::UpdateFile(QString* error, const QString& path) {
     const QString target = path.isEmpty() ? m_path : path;
+    if (target == m_path && unreadable()) {
+        // What was read is not what the file holds: a save would replace the whole file with it.
+        if (error)
+            *error = QStringLiteral("Plik nie został wczytany, więc nie jest zapisywany na nowo: ") +
+                     ReadFailureText(m_read);
+        errno = m_read.problem == platform::ReadProblem::Folder   ? EISDIR
+                : m_read.problem == platform::ReadProblem::TooBig ? EFBIG
+                : m_read.problem == platform::ReadProblem::NotAFile ? EINVAL
+                                                                    : EIO;
+        return false;
+    }
     if (!platform::WriteFileSafely(target, toBytes(), error))
         return false;
-    m_existed = true;
+    if (target == m_path) {
+        m_existed = true;
+        m_read.problem = platform::ReadProblem::None; // the file now holds what this object holds
+    }
     return true;
+}
+
+bool UpdateIniFileLocked(const QString& path, const std::function<void(IniFile&)>& change, QString* error) {
+    const platform::FileUpdateLock lock(path);
+    IniFile ini(path);
+    change(ini);
+    return ini.UpdateFile(error);
 }
 
 } // namespace mirex

@@ -8,17 +8,26 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
+
+#include "RegularFile.h"
 
 namespace mirex {
 
 class IniFile {
 public:
     IniFile() = default;
-    // Reads `path` when it exists; a missing file is an empty one that a save creates.
-    explicit IniFile(const QString& path);
+    // Reads `path` when it exists; a missing file is an empty one that a save creates. The file goes
+    // through the bounded reader: a folder, device, pipe or a file over `maxBytes` reads as empty, says
+    // so in readResult() and is never written over by UpdateFile.
+    explicit IniFile(const QString& path, int64_t maxBytes = platform::kMaxSettingsFileBytes);
 
-    bool load(const QString& path);
+    bool load(const QString& path, int64_t maxBytes = platform::kMaxSettingsFileBytes);
+    // How the last load went (its bytes are not kept).
+    const platform::WholeFile& readResult() const { return m_read; }
+    // Something stands at the name but it could not be read.
+    bool unreadable() const { return m_existed && !m_read.ok(); }
     void loadFromBytes(const QByteArray& bytes);
     QString fileName() const { return m_path; }
     bool existed() const { return m_existed; }
@@ -26,6 +35,8 @@ public:
     // The bytes read hold what no ini file does (NUL or other control bytes, lines that are neither
     // blank, comment, section nor key): a save would not give them back as they were.
     bool looksDamaged() const { return m_damaged; }
+    // The bytes read held a NUL: no text file at all.
+    bool hadNul() const { return m_hadNul; }
     // Removes the control characters and the lines that are no ini lines, so that a save writes a sound file.
     void dropDamage();
 
@@ -68,9 +79,11 @@ private:
     static bool sectionName(const QString& line, QString* name);
 
     QString m_path;
+    platform::WholeFile m_read;
     bool m_existed = false;
     bool m_legacy = false;
     bool m_damaged = false;
+    bool m_hadNul = false;
     QString m_eol = QStringLiteral("\n");
     bool m_finalEol = true;
     std::vector<QString> m_lines;
@@ -78,5 +91,11 @@ private:
     mutable QHash<QString, SectionIndex> m_index;
     mutable QStringList m_sectionOrder;
 };
+
+// Reads the ini file at `path`, lets `change` put this run's values in, and writes it back, holding the
+// file's update lock (platform::FileUpdateLock) from before the read to after the write: two programs
+// ending at the same moment each find the other's values and keep them. False with `error` set (errno
+// says why) when the file could not be read or written; the old file is then left whole.
+bool UpdateIniFileLocked(const QString& path, const std::function<void(IniFile&)>& change, QString* error = nullptr);
 
 } // namespace mirex

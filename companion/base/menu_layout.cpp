@@ -80,18 +80,6 @@ void walkMenu(QWidget* menu, int level, int depth, QAction* top, std::vector<TMe
     }
 }
 
-// A file that holds a NUL byte is no text file: a layout file must be one.
-bool readTextFile(const QString& path, IniFile& ini) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (bytes.contains('\0'))
-        return false;
-    ini.load(path);
-    return true;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- menu entries
@@ -233,8 +221,14 @@ TToolbarLength ApplyToolbarLayout(QToolBar& bar, const IniFile& layout) {
 }
 
 bool LoadMenuLayout(QMainWindow& window, const QString& path, int which, QWidget* owner) {
-    IniFile ini;
-    if (QFileInfo::exists(path) && !readTextFile(path, ini)) {
+    IniFile ini(path);
+    if (ini.unreadable()) {
+        ReportUnreadFile(owner ? owner : &window, path, ini.readResult(),
+                         QStringLiteral("Menu i paski narzędzi mają układ domyślny."));
+        return false;
+    }
+    // A file that holds a NUL byte is no text file: a layout file must be one.
+    if (ini.hadNul()) {
         MessageBox(owner ? owner : &window,
                    QStringLiteral("Plik układu menu jest uszkodzony i został pominięty:\n") + path,
                    QStringLiteral("Układ menu"), MsgIcon::Warning);

@@ -4,7 +4,12 @@
 #include "StandardDialogs.h"
 #include "TaskDialog.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include <cerrno>
+#include <cstdio>
 
 namespace mirex {
 
@@ -52,6 +57,54 @@ QString WriteFailureText(int error, const QString& systemText) {
     default: why = QStringLiteral("Zapis nie powiódł się (błąd systemu nr %1).").arg(error); break;
     }
     return systemText.isEmpty() ? why : why + QStringLiteral("\n(") + systemText + QLatin1Char(')');
+}
+
+QString ReadFailureText(const platform::WholeFile& read) {
+    using platform::ReadProblem;
+    switch (read.problem) {
+    case ReadProblem::None: return QString();
+    case ReadProblem::Missing: return QStringLiteral("Plik nie istnieje.");
+    case ReadProblem::Folder: return QStringLiteral("Pod tą nazwą jest folder, a nie plik.");
+    case ReadProblem::NotAFile: return QStringLiteral("To nie jest zwykły plik, lecz urządzenie, potok lub gniazdo.");
+    case ReadProblem::TooBig:
+    {
+        const QString size = platform::byteSizeText(read.size), limit = platform::byteSizeText(read.limit);
+        return size == limit ? QStringLiteral("Plik ma ponad %1, a plik tego rodzaju może mieć najwyżej tyle.").arg(limit)
+                             : QStringLiteral("Plik ma %1, a plik tego rodzaju może mieć najwyżej %2.").arg(size, limit);
+    }
+    case ReadProblem::CannotRead: return QStringLiteral("Nie można go odczytać (%1).").arg(read.why);
+    case ReadProblem::Stopped: return QStringLiteral("Wczytywanie przerwano.");
+    }
+    return QString();
+}
+
+void ReportUnreadFile(QWidget* parent, const QString& path, const platform::WholeFile& read,
+                      const QString& consequence) {
+    if (read.ok() || read.problem == platform::ReadProblem::Missing)
+        return;
+    const QString why = ReadFailureText(read);
+    std::fprintf(stderr, "mirex2: nie wczytano pliku %s: %s\n", qPrintable(path), qPrintable(why));
+    const QString text = QStringLiteral("Nie wczytano pliku\n%1\n\n%2").arg(path, why) +
+                         (consequence.isEmpty() ? QString() : QStringLiteral("\n\n") + consequence);
+    const QString caption = QStringLiteral("Błąd odczytu pliku");
+    // Found while the window is still being made (the start's files): told once it shows, over it, one
+    // box after the other (never one box inside another's wait).
+    if (parent && !parent->window()->isVisible() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        static QStringList waiting;
+        waiting << text;
+        if (waiting.size() == 1) {
+            QWidget* owner = parent->window();
+            QTimer::singleShot(0, owner, [owner, caption] {
+                while (!waiting.isEmpty()) {
+                    const QString next = waiting.front();
+                    MessageBox(owner, next, caption, MsgIcon::Error);
+                    waiting.removeFirst();
+                }
+            });
+        }
+        return;
+    }
+    MessageBox(parent, text, caption, MsgIcon::Error);
 }
 
 } // namespace mirex

@@ -1,5 +1,6 @@
 // The image dialog and its pure pieces; see the header.
 #include "AddGraph.h"
+#include "RegularFile.h"
 
 #include "AddLink.h"
 #include "files_man.h"
@@ -13,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +41,13 @@ QString BuildImageTag(const TImageFields& f) {
 
 TPictureInfo ReadPicture(const QString& path, const QSize& box) {
     TPictureInfo info;
-    QImageReader reader(path);
+    // Only a regular file: a pipe or device at the name would block or never end the reader.
+    QFile file;
+    if (!platform::openRegularFile(file, path).ok) {
+        info.Message = QStringLiteral("Nie można odczytać obrazu z tego pliku.");
+        return info;
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
         info.Message = QStringLiteral("Nie można odczytać obrazu z tego pliku.");

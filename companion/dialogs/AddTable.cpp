@@ -5,6 +5,7 @@
 #include "dialog_filter.h"
 #include "input_box.h"
 #include "msg_box.h"
+#include "RegularFile.h"
 
 #include "SafeFileWriter.h"
 #include "StandardDialogs.h"
@@ -672,13 +673,13 @@ void TImportTableForm::LoadData() {
         DialogFilterForQt(QStringLiteral(
             "Pliki tekstowe (*.txt)|*.txt|Pliki z separatorem (*.csv)|*.csv|Wszystkie pliki (*.*)|*.*")));
     if (name.isEmpty()) return;
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MessageBox(this, QStringLiteral("Nie udało się wczytać wskazanego pliku!"),
+    const platform::WholeFile f = platform::readWholeFile(name, platform::kMaxListFileBytes);
+    if (!f.ok()) {
+        MessageBox(this, QStringLiteral("Nie udało się wczytać wskazanego pliku!\n\n%1\n%2").arg(name, ReadFailureText(f)),
                    QStringLiteral("Błąd odczytu"), MsgIcon::Error);
         return;
     }
-    QString text = DecodeDataFile(f.readAll());
+    QString text = DecodeDataFile(f.bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Memo1->setPlainText(text);

@@ -1,6 +1,7 @@
 // The entity window and its table; see the header.
 #include "entity_form.h"
 
+#include "RegularFile.h"
 #include "code_pages.h"
 #include "insert_ops.h"
 
@@ -33,9 +34,9 @@ std::vector<TEntityRow> ParseEntityTable(const QString& text) {
 
 const std::vector<TEntityRow>& EntityTable() {
     static const std::vector<TEntityRow> table = [] {
-        QFile f(QStringLiteral(":/entities/ENCJE"));
-        return f.open(QIODevice::ReadOnly) ? ParseEntityTable(decodeWin1250(f.readAll()))
-                                           : std::vector<TEntityRow>{};
+        const platform::WholeFile f =
+            platform::readWholeFile(QStringLiteral(":/entities/ENCJE"), platform::kMaxListFileBytes);
+        return f.ok() ? ParseEntityTable(decodeWin1250(f.bytes)) : std::vector<TEntityRow>{};
     }();
     return table;
 }

@@ -7,6 +7,7 @@
 #include "dialog_filter.h"
 #include "files_man.h"
 #include "msg_box.h"
+#include "RegularFile.h"
 
 #include "SafeFileWriter.h"
 #include "StandardDialogs.h"
@@ -104,18 +105,12 @@ QByteArray PalFileText(const std::vector<uint32_t>& cells, const QString& versio
 
 TPaletteRead ReadPaletteFile(const QString& path) {
     TPaletteRead result;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        result.Error =
-            QStringLiteral("Nie można otworzyć pliku palety:\n%1\n\n%2").arg(path, f.errorString());
+    const platform::WholeFile f = platform::readWholeFile(path, platform::kMaxSmallListFileBytes);
+    if (!f.ok()) {
+        result.Error = QStringLiteral("Nie można odczytać pliku palety:\n%1\n\n%2").arg(path, ReadFailureText(f));
         return result;
     }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        result.Error =
-            QStringLiteral("Nie można odczytać pliku palety:\n%1\n\n%2").arg(path, f.errorString());
-        return result;
-    }
+    const QByteArray& bytes = f.bytes;
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (ext == QLatin1String("CCF") || ext == QLatin1String("CCT")) return result;
     const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWin1250(bytes);

@@ -218,12 +218,14 @@ QByteArray EncodeDocumentText(const QString& text, uint8_t codePage, Signature s
     return DocumentSignatureBytes(codePage, signature, useBom) + EncodeDocumentPiece(text, codePage, signature, lost);
 }
 
-QStringList ReadProjectFile(const QString& projectPath) {
+QStringList ReadProjectFile(const QString& projectPath, platform::WholeFile* read) {
     // A list of names: a device or pipe in its place, or a file past any list's size, names nothing.
-    QFile f;
-    if (!platform::openRegularFile(f, projectPath).ok || f.size() > kMaxDocumentFileBytes)
+    platform::WholeFile file = platform::readWholeFile(projectPath, platform::kMaxListFileBytes);
+    const QByteArray bytes = std::move(file.bytes);
+    if (read)
+        *read = file;
+    if (!file.ok())
         return {};
-    const QByteArray bytes = f.readAll();
     // Lists made on Windows may be in its ANSI code page.
     const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWin1250(bytes);
     const QDir folder = QFileInfo(projectPath).absoluteDir();
@@ -367,7 +369,7 @@ int LoadDocumentFile(TDocumentHost& form, const QString& path, bool mayEmpty) {
     QByteArray bytes;
     QString why;
     bool stopped = false;
-    if (!platform::readFileInSlices(f, bytes, &why, &stopped)) {
+    if (!platform::readFileInSlices(f, bytes, &why, &stopped, kMaxDocumentFileBytes)) {
         if (stopped)
             return kLoadStopped;
         MessageBox(form.DocumentWindow(), QStringLiteral("Nie można odczytać pliku:\n%1\n\n%2").arg(path, why),
@@ -425,10 +427,12 @@ int LoadDocumentFile(TDocumentHost& form, const QString& path, bool mayEmpty) {
 uint8_t LoadTemplateResource(TDocumentHost& form, const QString& name) {
     TSettings& s = Settings();
     uint8_t cp = uint8_t(s.DefaultCodePage);
-    QFile f(QStringLiteral(":/templates/") + name);
-    if (!name.isEmpty() && f.open(QIODevice::ReadOnly)) {
+    const platform::WholeFile f = name.isEmpty() ? platform::WholeFile()
+                                                 : platform::readWholeFile(QStringLiteral(":/templates/") + name,
+                                                                           platform::kMaxListFileBytes);
+    if (f.ok()) {
         // Templates are Windows-1250 text whatever they declare; the declaration decides the saving.
-        const QByteArray bytes = f.readAll();
+        const QByteArray& bytes = f.bytes;
         const QString text = decodeWin1250(bytes);
         TMirexDocument* doc = form.ActiveDocument();
         doc->Doc.setText(text);
@@ -439,6 +443,10 @@ uint8_t LoadTemplateResource(TDocumentHost& form, const QString& name) {
     }
     form.ActiveDocument()->Doc.setModified(false);
     return cp;
+}
+
+bool NamesSomethingOnDisk(const QString& path) {
+    return !path.isEmpty() && platform::fileKind(path) != platform::FileKind::Missing;
 }
 
 void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QString& defaultExt, int tab) {
@@ -560,7 +568,9 @@ void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QS
 }
 
 void OpenProjectFile(TDocumentHost& form, const QString& path) {
-    const QStringList entries = ReadProjectFile(path);
+    platform::WholeFile read;
+    const QStringList entries = ReadProjectFile(path, &read);
+    ReportUnreadFile(form.DocumentWindow(), path, read, QString());
     form.DocumentEditor()->setUpdatesEnabled(false);
     for (const QString& entry : entries) {
         const QFileInfo fi(entry);

@@ -6,6 +6,8 @@
 #include "docs.h"
 #include "settings.h"
 
+#include "RegularFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
@@ -19,6 +21,9 @@ class TDocumentHost;
 // Opens `path` (a file, a project file, a template resource name, or empty for a new document) into a
 // tab: -1 chooses one (the single empty document, the tab already holding that file, or a new one).
 void OpenDocument(TDocumentHost& form, const QString& path, bool asNew, const QString& defaultExt, int tab);
+// Whether something stands at the name (a file, or a folder, pipe or device that opening refuses with
+// its box), links followed; empty and missing names are false.
+bool NamesSomethingOnDisk(const QString& path);
 // Opens every existing document listed in a project file.
 void OpenProjectFile(TDocumentHost& form, const QString& path);
 // The largest document file the companion opens. The editor holds a file's text about four times over
@@ -80,7 +85,7 @@ QByteArray DocumentSignatureBytes(uint8_t codePage, Signature signature, bool us
 QByteArray EncodeDocumentPiece(QStringView text, uint8_t codePage, Signature signature, int* lost = nullptr);
 
 // The entries of a project file as absolute paths (relative to its folder; "\" accepted), in order.
-QStringList ReadProjectFile(const QString& projectPath);
+QStringList ReadProjectFile(const QString& projectPath, platform::WholeFile* read = nullptr);
 // The text of a project file listing `paths`, each relative to the project file's folder when it can be.
 QByteArray ProjectFileText(const QStringList& paths, const QString& projectPath);
 

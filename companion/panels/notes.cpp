@@ -76,12 +76,14 @@ QString NoteBody(const QString& stored)
     return text;
 }
 
-QStringList ReadNotesFile(const QString& path)
+QStringList ReadNotesFile(const QString& path, platform::WholeFile* read)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    platform::WholeFile file = platform::readWholeFile(path, platform::kMaxListFileBytes);
+    const QByteArray bytes = std::move(file.bytes);
+    if (read)
+        *read = file;
+    if (!file.ok())
         return {};
-    const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -115,6 +117,18 @@ bool WriteNotesFile(const QString& path, const QStringList& notes, QString* erro
     for (const QString& note : notes)
         bytes += EncodeNote(note).toUtf8() + "\n";
     return platform::WriteFileSafely(path, bytes, error);
+}
+
+QStringList MergeNotes(const QStringList& base, const QStringList& theirs, const QStringList& mine)
+{
+    QStringList out;
+    for (const QString& note : mine)
+        if (!(base.contains(note) && !theirs.contains(note)))
+            out << note;
+    for (const QString& note : theirs)
+        if (!base.contains(note) && !out.contains(note))
+            out << note;
+    return out;
 }
 
 } // namespace mirex

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "RegularFile.h"
+
 namespace mirex {
 
 // The stored form of a note's text: every line break (CR LF, a lone CR or a lone LF) becomes 01 02, so
@@ -30,8 +32,14 @@ QString NoteBody(const QString& stored);
 // Reads the notes file: one note a line, empty lines skipped, UTF-8 or else Windows-1250; a missing
 // file gives no notes. Control bytes other than 01 02 and the tab are dropped, so a damaged file shows
 // what it still holds.
-QStringList ReadNotesFile(const QString& path);
+// The file goes through the bounded reader: a folder, device, pipe or oversized file gives no notes and
+// `read` (when given) says what was wrong.
+QStringList ReadNotesFile(const QString& path, platform::WholeFile* read = nullptr);
 // Writes the notes safely (a new file put in place of the old one); false and a reason on failure.
 bool WriteNotesFile(const QString& path, const QStringList& notes, QString* error = nullptr);
+// The notes to write when `base` was read (or last written) by this run, the file now holds `theirs`
+// (another instance wrote it meanwhile) and this run has `mine`: this run's list, less the notes the
+// other deleted, then the notes the other added, in its order.
+QStringList MergeNotes(const QStringList& base, const QStringList& theirs, const QStringList& mine);
 
 } // namespace mirex

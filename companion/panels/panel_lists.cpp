@@ -3,6 +3,7 @@
 #include "code_pages.h"
 #include "data_folders.h"
 #include "msg_box.h"
+#include "RegularFile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -69,27 +70,27 @@ void FillCribTree(QTreeWidget& tree, const std::vector<TCribLine>& lines) {
 bool LoadCribTree(QTreeWidget& tree, const QString& name, QWidget* owner) {
     const qsizetype tab = name.indexOf(QLatin1Char('\t'));
     const QString file = tab >= 0 ? name.left(tab) : name;
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) {
-            MessageBox(owner, QStringLiteral("Nie można odczytać pliku ściągi:\n") + file, QStringLiteral("Ściąga"),
-                       MsgIcon::Error);
+    if (!file.isEmpty() && platform::fileKind(file) != platform::FileKind::Missing) {
+        const platform::WholeFile f = platform::readWholeFile(file, platform::kMaxListFileBytes);
+        if (!f.ok()) {
+            ReportUnreadFile(owner, file, f, QStringLiteral("Ściąga nie została wczytana."));
             return false;
         }
-        QString text = textOfFile(f.readAll());
+        QString text = textOfFile(f.bytes);
         // The first line is the crib's title, not part of its tree.
         const qsizetype eol = text.indexOf(QLatin1Char('\n'));
         text = eol < 0 ? QString() : text.mid(eol + 1);
         FillCribTree(tree, ParseCribText(text));
         return true;
     }
-    QFile resource(QStringLiteral(":/cribs/") + name);
-    if (!resource.open(QIODevice::ReadOnly)) {
+    const platform::WholeFile resource =
+        platform::readWholeFile(QStringLiteral(":/cribs/") + name, platform::kMaxListFileBytes);
+    if (!resource.ok()) {
         MessageBox(owner, QStringLiteral("Nie można odnaleźć ściągi:\n") + file, QStringLiteral("Ściąga"),
                    MsgIcon::Error);
         return false;
     }
-    FillCribTree(tree, ParseCribText(QString::fromUtf8(resource.readAll())));
+    FillCribTree(tree, ParseCribText(QString::fromUtf8(resource.bytes)));
     return true;
 }
 
@@ -101,10 +102,12 @@ void LoadUserCribs(QComboBox& box) {
     box.addItems(BuiltInCribCaptions());
     for (const QString& folder : folders)
         for (const QFileInfo& fi : QDir(folder).entryInfoList({QStringLiteral("*.crib")}, QDir::Files, QDir::Name)) {
-            QFile f(fi.absoluteFilePath());
-            if (!f.open(QIODevice::ReadOnly))
+            const platform::WholeFile f = platform::readWholeFile(fi.absoluteFilePath(), platform::kMaxListFileBytes);
+            if (!f.ok()) {
+                ReportUnreadFile(box.window(), fi.absoluteFilePath(), f, QStringLiteral("Ta ściąga jest pominięta."));
                 continue;
-            const QString text = textOfFile(f.readAll());
+            }
+            const QString text = textOfFile(f.bytes);
             QString title = text.section(QLatin1Char('\n'), 0, 0);
             if (title.endsWith(QLatin1Char('\r')))
                 title.chop(1);

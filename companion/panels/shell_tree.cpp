@@ -1,6 +1,7 @@
 // The side panel's file tree; see the header.
 #include "shell_tree.h"
 
+#include "RegularFile.h"
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -478,10 +479,10 @@ void TShellTree::FillRoots()
     }
     addRoot(QStringLiteral("/"), QStorageInfo::root().name(), siFixed);
     added << QStringLiteral("/");
-    QFile table(MountTable);
-    if (!table.open(QIODevice::ReadOnly))
+    const platform::WholeFile table = platform::readWholeFile(MountTable, platform::kMaxSettingsFileBytes);
+    if (!table.ok())
         return;
-    for (const TMountRecord& m : ParseMountTable(table.readAll())) {
+    for (const TMountRecord& m : ParseMountTable(table.bytes)) {
         if (added.contains(m.MountPoint))
             continue;
         const TRootKind kind = ClassifyMount(m, SysBlock);

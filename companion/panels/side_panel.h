@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "RegularFile.h"
+
 class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
@@ -148,6 +150,10 @@ private:
     bool widthPending_ = false;
     bool hiddenForPreview_ = false;
     QList<QWidget*> barsHiddenForPreview_;
+    // The notes as the file held them when this run read or last wrote it, and what kept the file
+    // from being read (then it is not written over).
+    QStringList notesAsRead_;
+    platform::WholeFile notesRead_;
 };
 
 } // namespace mirex

@@ -17,6 +17,7 @@
 #include "side_panel_host.h"
 
 #include "DialogSeam.h"
+#include "FileUpdateLock.h"
 #include "EditView.h"
 #include "ProcessLauncher.h"
 #include "StandardDialogs.h"
@@ -62,7 +63,11 @@ namespace mirex {
 void TSidePanel::LoadNotes()
 {
     lbToDo->clear();
-    lbToDo->addItems(ReadNotesFile(CompanionFile(QStringLiteral(".todo"))));
+    const QString path = CompanionFile(QStringLiteral(".todo"));
+    notesAsRead_ = ReadNotesFile(path, &notesRead_);
+    lbToDo->addItems(notesAsRead_);
+    ReportUnreadFile(&window(), path, notesRead_,
+                     QStringLiteral("Lista notatek jest pusta, a plik nie zostanie zapisany na nowo."));
     // The newest note (the last) is the one shown and selected, so that its commands ("Edycja", "Usuń")
     // work at once from the keyboard and the pop-up menu.
     if (QListWidgetItem* last = lbToDo->item(lbToDo->count() - 1)) {
@@ -73,10 +78,33 @@ void TSidePanel::LoadNotes()
 
 bool TSidePanel::WriteNotes(QString* error)
 {
+    const QString path = CompanionFile(QStringLiteral(".todo"));
+    if (!notesRead_.ok() && notesRead_.problem != platform::ReadProblem::Missing) {
+        // What the list shows is not what the file holds: writing it would replace the whole file.
+        if (error)
+            *error = QStringLiteral("Pliku %1 nie wczytano, więc nie jest zapisywany na nowo: %2")
+                         .arg(path, ReadFailureText(notesRead_));
+        return false;
+    }
     QStringList notes;
     for (int i = 0; i < lbToDo->count(); ++i)
         notes << lbToDo->item(i)->text();
-    return WriteNotesFile(CompanionFile(QStringLiteral(".todo")), notes, error);
+    // Another instance may have written the file since: its additions and deletions are kept, under
+    // the same lock the configuration takes.
+    const platform::FileUpdateLock lock(path);
+    platform::WholeFile now;
+    const QStringList theirs = ReadNotesFile(path, &now);
+    if (now.ok())
+        notes = MergeNotes(notesAsRead_, theirs, notes);
+    if (!WriteNotesFile(path, notes, error))
+        return false;
+    if (notes.size() != lbToDo->count()) {
+        lbToDo->clear();
+        lbToDo->addItems(notes);
+    }
+    notesAsRead_ = notes;
+    notesRead_.problem = platform::ReadProblem::None;
+    return true;
 }
 
 void TSidePanel::SaveNotes()

@@ -9,6 +9,7 @@
 #include "frmAbout.h"
 #include "insert_ops.h"
 #include "msg_box.h"
+#include "RegularFile.h"
 #include "notes.h"
 #include "results_panel.h"
 #include "settings.h"
@@ -64,9 +65,11 @@ void TSidePanel::lbScriptsClick()
     memScript->clear();
     if (!item)
         return;
-    QFile f(item->text());
-    if (f.open(QIODevice::ReadOnly))
-        memScript->setPlainText(QString::fromUtf8(f.readAll()));
+    const platform::WholeFile f = platform::readWholeFile(item->text(), platform::kMaxListFileBytes);
+    if (f.ok())
+        memScript->setPlainText(QString::fromUtf8(f.bytes));
+    else if (f.problem != platform::ReadProblem::Missing)
+        memScript->setPlainText(QStringLiteral("Nie wczytano pliku %1: %2").arg(item->text(), ReadFailureText(f)));
 }
 
 void TSidePanel::usInsertScriptExecute()
@@ -74,14 +77,18 @@ void TSidePanel::usInsertScriptExecute()
     QListWidgetItem* item = lbScripts->currentItem();
     if (!item)
         return;
-    QFile f(item->text());
-    if (!f.open(QIODevice::ReadOnly)) {
+    const platform::WholeFile f = platform::readWholeFile(item->text(), platform::kMaxListFileBytes);
+    if (f.problem == platform::ReadProblem::Missing) {
         MessageBox(&window(), QStringLiteral("Nie można odnaleźć pliku:\n") + item->text(), QStringLiteral("Brak pliku"),
                    MsgIcon::Error);
         lbScripts->viewport()->update();
         return;
     }
-    const QByteArray bytes = f.readAll();
+    if (!f.ok()) {
+        ReportUnreadFile(&window(), item->text(), f, QStringLiteral("Nic nie zostało wstawione."));
+        return;
+    }
+    const QByteArray& bytes = f.bytes;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())

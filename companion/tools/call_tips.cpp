@@ -1,6 +1,7 @@
 // Call-tip lists from the program's resources.
 #include "call_tips.h"
 
+#include "RegularFile.h"
 #include <QFile>
 
 static void initCallTipResources() { Q_INIT_RESOURCE(calltips); }
@@ -11,10 +12,9 @@ QString TCallTips::BuiltInList(const QString& language) {
     initCallTipResources();
     if (language.isEmpty() || language.contains(u'/'))
         return {};
-    QFile f(QStringLiteral(":/calltips/CT_") + language.toUpper());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
+    return QString::fromUtf8(
+        platform::readWholeFile(QStringLiteral(":/calltips/CT_") + language.toUpper(), platform::kMaxListFileBytes)
+            .bytes);
 }
 
 bool TCallTips::Load(const QString& language) {

@@ -1,6 +1,8 @@
 // The preview page; see the header.
 #include "preview.h"
 #include "HistoryCombo.h"
+#include "RegularFile.h"
+#include "TextFileLimit.h"
 #include "CodePages.h"
 
 #include "ExclusiveFile.h"
@@ -25,6 +27,10 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QPluginLoader>
+#include <QGuiApplication>
+#ifdef MIREX2_GL_WINDOW
+#include <QOpenGLWidget>
+#endif
 
 #include <unistd.h>
 
@@ -232,15 +238,38 @@ TPreviewPage::TPreviewPage(QWidget *parent) : QWidget(parent)
     connect(loadTimer_, &QTimer::timeout, this, &TPreviewPage::OnLoadTimeout);
     connect(cbURL_->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { emit addressEntered(cbURL_->currentText()); });
+#ifdef MIREX2_GL_WINDOW
+    // The browser draws through OpenGL; a window that was made without it is destroyed and made again
+    // when the browser comes into it, and stays black (menus, tool bars, panels) until the browser has
+    // started, seconds on a busy machine. A never shown OpenGL widget of the page has the window made
+    // ready for it from the start, where a preview can come (its module is there, the display has
+    // OpenGL: the shared context the program asked for at its start could be made). Only the window's
+    // native surface is made so: the browser engine itself still starts with the first preview.
+    const QString platform = QGuiApplication::platformName();
+    const QString folder = ModuleFolder().isEmpty() ? QCoreApplication::applicationDirPath() : ModuleFolder();
+    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    if (parent && shared && shared->isValid() && platform != QLatin1String("offscreen") &&
+        platform != QLatin1String("minimal") && QFileInfo::exists(QDir(folder).filePath(kPreviewModuleName))) {
+        auto *ready = new QOpenGLWidget(this);
+        ready->setObjectName(QStringLiteral("glWindowReady"));
+        ready->setFixedSize(1, 1);
+        ready->hide();
+        glReady_ = true;
+    }
+#endif
 }
 
 TPreviewPage::~TPreviewPage()
 {
-    // The browser goes with the page's children, after this; nothing of it may call back into the page.
+    // Nothing of the browser may call back into the page. It goes first, while the page is whole: its
+    // page answers the scripts still waiting (the size count after a load) as it goes, and those
+    // answers must find the page whole and closing, not half destroyed among its children.
+    closing_ = true;
     if (browser_) {
         browser_->onLoadFinished = nullptr;
         browser_->onProcessEnded = nullptr;
     }
+    delete wBrowser_;
 }
 
 QWidget *TPreviewPage::wBrowser()
@@ -264,6 +293,7 @@ QWidget *TPreviewPage::wBrowser()
         wBrowser_ = notice;
     } else {
         wBrowser_ = browser_->Widget();
+        browser_->SetSiteFolder(serverPath_);
         browser_->onLoadFinished = [this](bool ok) { OnLoadFinished(ok); };
         // The page's process may die (a crash, no memory, killed): the preview says so and the editor
         // goes on.
@@ -324,6 +354,8 @@ void TPreviewPage::SetServer(const QString &serverPath, const QString &serverPre
 {
     serverPath_ = serverPath;
     serverPrefix_ = serverPrefix.isEmpty() ? kDefaultServerPrefix : serverPrefix;
+    if (browser_)
+        browser_->SetSiteFolder(serverPath_);
 }
 
 void TPreviewPage::RememberAddress(const QString &address)
@@ -371,8 +403,8 @@ namespace {
 // declaration counts for nothing. False for every other page, which the browser loads itself.
 bool ReadRefusedPage(const QString &path, QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openRegularFile(file, path).ok)
         return false;
     const QByteArray head = file.read(platform::kDeclarationWindow);
     const QByteArray declared = platform::declaredCharset(head);
@@ -380,7 +412,10 @@ bool ReadRefusedPage(const QString &path, QString &text)
         !platform::isRefusedDeclaredCodePage(
             platform::codePageForCharset(std::string_view(declared.constData(), size_t(declared.size())))))
         return false;
-    const QByteArray bytes = head + file.readAll();
+    const platform::WholeFile rest = platform::readOpenedFile(file, platform::kMaxTextFileBytes);
+    if (!rest.ok())
+        return false;
+    const QByteArray bytes = head + rest.bytes;
     text = platform::isValidUtf8(bytes.constData(), size_t(bytes.size()))
                ? QString::fromUtf8(bytes)
                : platform::decodeToQString(1250, bytes);
@@ -484,7 +519,7 @@ void TPreviewPage::OnLoadFinished(bool ok)
         " return null; return Array.from(document.images, function(i){ return i.src; }); })()");
     QPointer<TPreviewPage> self(this);
     Browser()->RunJavaScript(script, [self, ok](const QVariant &result) {
-        if (!self)
+        if (!self || self->closing_)
             return;
         qint64 total = -1;
         if (result.isValid() && !result.isNull()) {

@@ -70,6 +70,8 @@ public:
     // Where images of the local server live, for the page size.
     void SetServer(const QString &serverPath, const QString &serverPrefix);
 
+    // True when the page made its window ready for the browser's OpenGL when it was put into it.
+    bool WindowReadyForBrowser() const { return glReady_; }
     // The browser's widget, made on first use with the browser module; where the module cannot be
     // loaded, a notice saying so stands in its place and Browser() is null.
     QWidget *wBrowser();
@@ -109,6 +111,8 @@ private:
     QString serverPrefix_ = kDefaultServerPrefix;
     QString lastSizeText_;
     bool loading_ = false;
+    bool glReady_ = false;
+    bool closing_ = false;
     QTimer *loadTimer_ = nullptr;
     int abandoned_ = 0; // loads stopped or replaced whose failure is still to come
 };

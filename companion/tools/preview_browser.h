@@ -29,6 +29,9 @@ public:
     virtual void Reload() = 0;
     virtual void Stop() = 0;
     virtual QUrl Url() const = 0;
+    // The local server's document folder: a page from a file inside it may show anything of that
+    // folder; any other page only what lies in its own folder and below.
+    virtual void SetSiteFolder(const QString &folder) = 0;
     // Runs a script in the page; done gets its result later, on the window's thread.
     virtual void RunJavaScript(const QString &script, std::function<void(const QVariant &)> done) = 0;
 
@@ -42,7 +45,9 @@ class TPreviewBrowserFactory {
 public:
     virtual ~TPreviewBrowserFactory() = default;
     // A new browser whose widget is a child of parent. Scripts of its pages cannot open windows, and a
-    // link that asks for a new window opens in the browser itself.
+    // link that asks for a new window opens in the browser itself. A page from a file reads no file by
+    // script and opens no connection (see preview_policy.h); a page the program loads from a web
+    // address has the network.
     virtual TPreviewBrowser *CreateBrowser(QWidget *parent) = 0;
 };
 
@@ -51,5 +56,5 @@ inline const QString kPreviewModuleName = QStringLiteral("mirex2_preview.so");
 
 } // namespace mirex
 
-#define MIREX_PREVIEW_BROWSER_FACTORY_IID "mirex2.TPreviewBrowserFactory/1"
+#define MIREX_PREVIEW_BROWSER_FACTORY_IID "mirex2.TPreviewBrowserFactory/2"
 Q_DECLARE_INTERFACE(mirex::TPreviewBrowserFactory, MIREX_PREVIEW_BROWSER_FACTORY_IID)

@@ -5,6 +5,7 @@
 #include "code_pages.h"
 #include "input_box.h"
 #include "msg_box.h"
+#include "RegularFile.h"
 #include "settings.h"
 
 #include "DialogSeam.h"
@@ -315,13 +316,17 @@ void TfrmSwap::RefillLists() {
 }
 
 bool TfrmSwap::LoadList(const QString& path) {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+    const platform::WholeFile f = platform::readWholeFile(path, platform::kMaxSmallListFileBytes);
+    if (f.problem == platform::ReadProblem::Missing) {
         MessageBox(this, QStringLiteral("Plik o podanej nazwie nie istnieje:\n") + path, QStringLiteral("Błąd odczytu"),
                    MsgIcon::Warning);
         return false;
     }
-    fillGrid(ReadSwapFile(f.readAll(), kPairRows));
+    if (!f.ok()) {
+        ReportUnreadFile(this, path, f, QStringLiteral("Lista podmianek nie została wczytana."));
+        return false;
+    }
+    fillGrid(ReadSwapFile(f.bytes, kPairRows));
     current_ = path;
     Settings().SwapsFileName = path;
     setChanged(false);

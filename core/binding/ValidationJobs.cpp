@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -121,6 +122,7 @@ private:
 
 bool validationRunning = false;
 bool validationStopAsked = false;
+bool lastValidationCancelled = false;
 // The busy notice of the job that runs, while there is one.
 std::function<QWidget*()> validationNotice;
 std::vector<DocumentWatch*> watches;
@@ -192,6 +194,8 @@ int32_t RunJobOffTheWindowThread(QWidget* owner, int32_t session, int32_t job, c
 
 bool IsValidationRunning() { return validationRunning; }
 
+bool LastValidationCancelled() { return lastValidationCancelled; }
+
 void StopRunningValidation()
 {
     if (!validationRunning || validationStopAsked)
@@ -238,6 +242,7 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
         return -8;
     validationRunning = true;
     validationStopAsked = false;
+    lastValidationCancelled = false;
     if (engine::QuorinSetInteger3)
         engine::QuorinSetInteger3(quorinid::kStopRunningValidation, 0);  // no stop left from an earlier run
     struct Running {
@@ -256,8 +261,10 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
     volatileclass& state = *theprogram->volatileinfo;
     const QString shown =
         fileMode ? state.jobfile.toQString() : NameOf(document, docname::WebAddress | docname::FullName);
+    // The notice goes with the validation, however it ends, whichever document is shown by then.
+    std::optional<WorkNotice> working;
     if (!quiet)
-        Notice(QStringLiteral("Validating ") + shown + QStringLiteral("..."), noticeflag::Green);
+        working.emplace(QStringLiteral("Validating ") + shown + QStringLiteral("..."), noticeflag::Green);
     BusyGuard busy;
 
     JobHandle job;
@@ -326,6 +333,7 @@ int ValidateDocument(fileinfoclass* document, int32_t level, int32_t flags)
         return -3;
     }
     if (results == quorinid::kRunCancelled && validationStopAsked) {
+        lastValidationCancelled = true;
         if (!quiet)
             Notice(QStringLiteral("Validation cancelled."), noticeflag::Red);
         return -3;
@@ -414,8 +422,9 @@ int RunDocumentTool(int32_t type, int32_t flags)
     const bool quiet = flags & toolflag::Quiet;
     const bool fileMode = flags & toolflag::JobFile;
     const QString toolname = EngineText(engine::QuorinGetString6W(quorinid::kToolName, type)).toQString();
+    std::optional<WorkNotice> working;
     if (!quiet)
-        Notice(QStringLiteral("Processing..."), noticeflag::Green);
+        working.emplace(QStringLiteral("Processing..."), noticeflag::Green);
 
     fileinfoclass* document = windowServices().GetCurrentDocument();
     if (!document)

@@ -59,6 +59,9 @@ bool IsValidationRunning();
 void StopRunningValidation();
 // How long a validation runs before its busy notice (with Cancel; Escape cancels too) shows.
 inline constexpr int kValidationNoticeDelayMs = 500;
+// Whether the last validation ended because the user cancelled it (Escape, the notice's Cancel): a pass
+// over several documents ends there.
+bool LastValidationCancelled();
 // When a validation is under way: the notice that another has to wait (unless `quiet`), and true.
 bool RefuseWhileValidating(bool quiet);
 

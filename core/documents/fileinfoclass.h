@@ -243,7 +243,8 @@ public:
     int SetFileTime(const StrStoreW& name);
     // 0 unchanged or no file, 1 changed, 2 gone (flag 1: then counted modified), -1 unreadable.
     int CheckFileChanged(int32_t flags);
-    // 1 reloaded from the file, 2 from the web, 0 nothing to reload, -1 / -2 failures.
+    // 1 reloaded from the file, 2 from the web, 0 nothing to reload, -1 / -2 failures, -3 the user cancelled
+    // the web transfer.
     int8_t Reload();
     // The engine's output lines as the text (flag 4: appended); flag 1 reports the document modified.
     int LoadToolOutput(int32_t results, int32_t flags);

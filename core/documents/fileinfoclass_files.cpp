@@ -95,10 +95,10 @@ int invalidUtf8Line(const StrStoreW& name, const platform::EditDocument& documen
     if (document.codePage() == platform::codepage::Utf8 || document.hasSignature() ||
         !platform::isSingleByteCodePage(document.codePage()))
         return 0;
-    QFile file;
-    if (!platform::openRegularFile(file, name.toQString()).ok)
+    const platform::WholeFile file = platform::readWholeFile(name.toQString(), platform::kMaxTextFileBytes);
+    if (!file.ok())
         return 0;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = file.bytes;
     const platform::DetectedCodePage found = platform::detectFileCodePage(bytes);
     if (found.invalidUtf8At < 0 || found.codePage != document.codePage())
         return 0;
@@ -325,10 +325,11 @@ int8_t fileinfoclass::Reload()
             } catch (const std::exception&) {
                 fetched = -1;
             }
+            const bool cancelled = webdata->Cancelled();
             webdata->localfile = oldlocal;
             webdata->requestflags = oldrequest;
             if (fetched != 0) {
-                result = -2;
+                result = cancelled ? -3 : -2;
             } else {
                 loadcodepage = webdata->GetCharsetCodePage(loadcodepage);
                 AdoptLoadCodePage();

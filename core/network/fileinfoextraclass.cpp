@@ -18,6 +18,8 @@ fileinfoextraclass::fileinfoextraclass()
 
 fileinfoextraclass::~fileinfoextraclass()
 {
+    // A finished download that no window opened goes with its record.
+    if (!reservedfile.isEmpty()) DiscardLocalFile();
     if (TUpdateCheckForm* form = ProgressForm())
         if (form->request == this) form->request = nullptr;
 }

@@ -79,8 +79,18 @@ public:
 
     // Starts the transfer of `url` into `localfile` (a synchronous request waits for its end). The result.
     int32_t OpenFromWeb();
-    // Cancels a running transfer; its end is reported as a failure.
+    // Cancels a running transfer; its end is reported as cancelled (a failed result, no document).
     void Abort();
+    // The transfer ended because the user cancelled it.
+    bool Cancelled() const;
+    // The downloaded file is done with (opened, or not to be opened): it goes, and its name is free for
+    // another transfer. Until then a finished download keeps its name, so that a transfer started while
+    // it waits to be opened never writes over it.
+    void DiscardLocalFile();
+    // The window takes the downloaded file over to open it: its name (localfile), which stays kept from
+    // other transfers until the window gives it up with ReleaseDownloadName.
+    QString HandOverLocalFile();
+    static void ReleaseDownloadName(const QString& file);
     // The end of a transfer that was started: headers taken, file closed, notice, hand-over. The result.
     int32_t FinishRequest();
     // True while the record's transfer runs.
@@ -121,6 +131,11 @@ private:
     // The failure box's text for a transfer that ended with an error of its own (not the server's status).
     QString FailureText(const platform::HttpTransfer& client, bool* networkhint) const;
     std::unique_ptr<QFile> receivefile;
+    // The name of the finished download, still kept from other transfers; empty once discarded.
+    QString reservedfile;
+public:
+    // The token of the "Opening ..." notice while the transfer runs (WindowServices::BeginWorkNotice).
+    int openingnotice = 0;
 };
 
 // True while a synchronous transfer waits: idle processing then leaves the command queue and the

@@ -136,7 +136,19 @@ int32_t fileinfoextraclass::OpenFromWeb() {
     const QString shown = DisplayAddress();
     // 5.
     const QString opening = QStringLiteral("Opening \"") + shown + QStringLiteral("\"...");
-    window.ShowStatusMessage(opening, noticeflag::Green);
+    // Its notice goes when the transfer ends (FinishRequest), or here when it never starts.
+    window.EndWorkNotice(openingnotice);
+    openingnotice = window.BeginWorkNotice(opening, noticeflag::Green);
+    struct EndUnlessStarted {
+        fileinfoextraclass& record;
+        bool started = false;
+        ~EndUnlessStarted() {
+            if (!started) {
+                windowServices().EndWorkNotice(record.openingnotice);
+                record.openingnotice = 0;
+            }
+        }
+    } endunlessstarted{*this};
     // 6. A window that the waiting caller's disabled main window would disable too has no owner.
     const bool synchronous = requestflags & webrequest::Synchronous;
     TUpdateCheckForm* form = nullptr;
@@ -232,6 +244,7 @@ int32_t fileinfoextraclass::OpenFromWeb() {
         requestflags |= webrequest::Done;
         return result;
     }
+    endunlessstarted.started = true;
     // 13.
     if (synchronous && !(requestflags & webrequest::Done)) {
         ++g_waiting;
@@ -244,6 +257,35 @@ int32_t fileinfoextraclass::OpenFromWeb() {
     }
     // 14.
     return result;
+}
+
+void fileinfoextraclass::DiscardLocalFile() {
+    QFile::remove(localfile.toQString());
+    if (!reservedfile.isEmpty()) {
+        if (reservedfile != localfile.toQString()) QFile::remove(reservedfile);
+        FilesInUse().remove(reservedfile);
+        reservedfile.clear();
+    }
+}
+
+QString fileinfoextraclass::HandOverLocalFile() {
+    const QString file = localfile.toQString();
+    if (!reservedfile.isEmpty() && reservedfile != file) {
+        QFile::remove(reservedfile);
+        FilesInUse().remove(reservedfile);
+    }
+    reservedfile.clear();
+    FilesInUse().insert(file);  // until the window releases it
+    return file;
+}
+
+void fileinfoextraclass::ReleaseDownloadName(const QString& file) {
+    FilesInUse().remove(file);
+}
+
+bool fileinfoextraclass::Cancelled() const {
+    return (requestflags & webrequest::Aborted) && httpclient &&
+           httpclient->error() == platform::HttpTransfer::Aborted;
 }
 
 void fileinfoextraclass::Abort() {
@@ -282,6 +324,11 @@ QString fileinfoextraclass::FailureText(const platform::HttpTransfer& client, bo
         return QStringLiteral("Failed: the server sent a redirect (%1 %2) that was not followed. %3")
             .arg(client.statusCode())
             .arg(client.reasonPhrase(), client.errorString());
+    case HttpTransfer::CutShort:
+        // The server said how long the page is and sent less: what came is no page, whatever the network.
+        *networkhint = false;
+        return QStringLiteral("Failed: the page came incomplete. ") + client.errorString() +
+               QStringLiteral(" Nothing of it was opened.");
     case HttpTransfer::NetworkFailure:
         // A reply packed in a coding that is not unpacked here: the network is fine, the page unreadable.
         if (!platform::IsDecodedCoding(client.header("Content-Encoding"))) {
@@ -312,9 +359,24 @@ void fileinfoextraclass::HttpRequestDone() {
     Log(QStringLiteral("StatusCode   = ") + QString::number(status));
     Log(QStringLiteral("ReasonPhrase = ") + reason);
     if (client->error() != platform::HttpTransfer::NoError) Log(QStringLiteral("Error        = ") + client->errorString());
-    // 4.
-    if (client->error() != platform::HttpTransfer::NoError || !writefailure.isEmpty() || status > 399 ||
-        status == 301) {
+    // 4. A transfer the user stopped did not fail: the box says it was cancelled, with no word on the
+    // network and none of the reply it never finished.
+    if (Cancelled()) {
+        result = webresult::Failed;
+        if (TUpdateCheckForm* form = ProgressForm()) form->SetDoneState();
+        if (receivefile) {
+            receivefile->close();
+            FilesInUse().remove(receivefile->fileName());
+            receivefile->remove();
+            receivefile.reset();
+        }
+        windowServices().ShowMessageBox(
+            QStringLiteral("Cancelled: the transfer of \"%1\" was stopped before it ended. Nothing was opened.")
+                .arg(DisplayAddress()),
+            QStringLiteral("Tagsmith: Open From The Web Cancelled"), boxflag::Information,
+            QStringLiteral("Cancelled."), QString());
+    } else if (client->error() != platform::HttpTransfer::NoError || !writefailure.isEmpty() || status > 399 ||
+               status == 301) {
         result = webresult::Failed;
         if (TUpdateCheckForm* form = ProgressForm()) form->SetDoneState();
         bool networkhint = status != 401 && status != 403 && status != 404;
@@ -361,18 +423,27 @@ int32_t fileinfoextraclass::FinishRequest() {
         ParseHeaderValue(1, type);
         ParseHeaderValue(2, type);
     }
-    // 2.
+    // 2. A page to be opened keeps its file's name until the window is done with it (DiscardLocalFile).
     if (receivefile) {
         receivefile->close();
-        FilesInUse().remove(receivefile->fileName());
-        if (result < 0) receivefile->remove();  // a failed body is no document
+        if (result < 0 || (requestflags & webrequest::Synchronous)) {
+            FilesInUse().remove(receivefile->fileName());
+            if (result < 0) receivefile->remove();  // a failed body is no document
+        } else {
+            reservedfile = receivefile->fileName();
+        }
         receivefile.reset();
     }
-    // 3.
-    QString notice = QStringLiteral("Status: ") + QString::number(status);
-    if (!reason.isEmpty()) notice += QStringLiteral(", Reason: ") + reason;
-    if (!charset.isEmpty()) notice += QStringLiteral(", Charset: ") + charset.toQString();
-    windowServices().ShowStatusMessage(notice, status >= 400 && status <= 599 ? noticeflag::Red : noticeflag::Green);
+    windowServices().EndWorkNotice(openingnotice);
+    openingnotice = 0;
+    // 3. A cancelled transfer has no status to tell: the reply it stopped was not a failure of the server.
+    if (!Cancelled()) {
+        QString notice = QStringLiteral("Status: ") + QString::number(status);
+        if (!reason.isEmpty()) notice += QStringLiteral(", Reason: ") + reason;
+        if (!charset.isEmpty()) notice += QStringLiteral(", Charset: ") + charset.toQString();
+        windowServices().ShowStatusMessage(notice,
+                                           status >= 400 && status <= 599 ? noticeflag::Red : noticeflag::Green);
+    }
     // 5 before 4: once handed over the record belongs to the document or the deferred list.
     requestflags |= webrequest::Done;
     const int32_t answer = result;

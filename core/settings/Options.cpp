@@ -15,6 +15,7 @@
 #include "DateTimeHelpers.h"
 #include "EditPrinter.h"
 #include "ExclusiveFile.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 #include "WideText.h"
 
@@ -332,8 +333,8 @@ bool volatileclass::ProvideUserDataFile(const QString& name) {
     const QString shipped = programfolder.toQString() + u'/' + name;
     if (!QFileInfo(shipped).isFile()) return false;
     if (!QDir().mkpath(appdatafolder.toQString())) return false;
-    QFile source(shipped);
-    return source.open(QIODevice::ReadOnly) && platform::WriteFileSafely(target, source.readAll());
+    const platform::WholeFile source = platform::readWholeFile(shipped, platform::kMaxListFileBytes);
+    return source.ok() && platform::WriteFileSafely(target, source.bytes);
 }
 
 int volatileclass::ClearDocuments(int flags) {

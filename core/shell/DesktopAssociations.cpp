@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "ProcessLauncher.h"
 #include "Registry.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 
 #include <QDir>
@@ -290,17 +291,15 @@ bool Add(const QString& program, const QStringList& edittypes, const QStringList
     MergeRecord record = LoadRecord(&createdfile);
     const QString path = MimeAppsPath();
     QString text;
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("%1 cannot be read.").arg(path);
-            return false;
-        }
-        text = QString::fromUtf8(file.readAll());
-        file.close();
-    } else {
+    const platform::WholeFile file = platform::readWholeFile(path, platform::kMaxSettingsFileBytes);
+    if (file.ok()) {
+        text = QString::fromUtf8(file.bytes);
+    } else if (file.problem == platform::ReadProblem::Missing) {
         createdfile = true;
+    } else {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read: %2").arg(path, platform::readProblemText(file));
+        return false;
     }
     QStringList all = edittypes;
     for (const QString& t : validatetypes)
@@ -329,11 +328,10 @@ bool Remove(QString* error)
     bool createdfile = false;
     const MergeRecord record = LoadRecord(&createdfile);
     const QString path = MimeAppsPath();
-    QFile file(path);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(file.readAll());
-            file.close();
+    if (platform::fileKind(path) != platform::FileKind::Missing) {
+        const platform::WholeFile file = platform::readWholeFile(path, platform::kMaxSettingsFileBytes);
+        if (file.ok()) {
+            const QString text = QString::fromUtf8(file.bytes);
             const QString rest = RemoveFromMimeApps(text, EntryFileName(), record);
             if (rest.isEmpty() && createdfile) {
                 ok = QFile::remove(path) && ok;

@@ -31,6 +31,14 @@ const QString kClasses = QStringLiteral("Software\\Classes\\");
 const QString kViewSource = QStringLiteral("SOFTWARE\\Microsoft\\Internet Explorer\\View Source Editor");
 const QString kViewSource32 = QStringLiteral("SOFTWARE\\Wow6432Node\\Microsoft\\Internet Explorer\\View Source Editor");
 const QString kSavedDefault = QStringLiteral("QuorinOldDefaultValue");
+// What the desktop entries do, in place of the browser's edit button that the registry's verbs served.
+constexpr const char* kAddAssociationsFooter =
+    "Only your own desktop entries and mimeapps.list are changed: the file manager and other programs offer "
+    "Tagsmith Lite under 'Open With', with its Edit and Validate actions, and the program that opens these "
+    "documents by default stays as it is.";
+constexpr const char* kAssociationsAddedFooter =
+    "A file manager that is already open may need to be restarted to offer the new Edit and Validate "
+    "actions.";
 const QString kPrivilegesFooter = QStringLiteral(
     "This program may need to have higher privileges or be run with administrator privileges so that the "
     "registry changes can be made.");
@@ -264,9 +272,7 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
     text += QStringLiteral("Answering 'Yes' is recommended.");
     if (windowServices().ShowMessageBox(text, QStringLiteral("Tagsmith: Add Associations To The Registry?"),
                                         kQuestion, QStringLiteral("Add file associations?"),
-                                        QStringLiteral("This will also let you edit or validate the document "
-                                                       "from the edit button of Internet Explorer v5.0 "
-                                                       "and above.")) != platform::IDYES)
+                                        QString::fromLatin1(kAddAssociationsFooter)) != platform::IDYES)
         return true;
 
     QString validatorname, validatorpath, editorname, editorpath;
@@ -342,8 +348,7 @@ bool AddFileAssociations(QWidget* owner, bool mentionlater, bool showresult)
                     .arg(MakePluralText(u"error", errors));
     windowServices().ShowMessageBox(
         done, QStringLiteral("Tagsmith: Success"), kInformation, QStringLiteral("Success!"),
-        QStringLiteral(
-            "You may need to restart Internet Explorer to see the new edit command in Internet Explorer."));
+        QString::fromLatin1(kAssociationsAddedFooter));
     return true;
 }
 

@@ -233,6 +233,15 @@ bool CommandQueueHasWork() {
 
 int ProcessCommandQueue(StringArrayStoreW& queue, WindowServices& host) {
     if (!theprogram) return 0;
+    // After a quit nothing more is carried out: what was queued behind it (a document handed over while
+    // a box held the close up) is dropped, never opened on the way out and remembered as open.
+    if (theprogram->volatileinfo->stateflags & stateflag::QuitRequested) {
+        if (!draining) {
+            queue.clear(true);
+            continuation = StrStoreW();
+        }
+        return 1;
+    }
     if ((queue.getCount() == 0 && continuation.getStringLength() == 0) || draining) return 1;
     // A long open is going on between its slices: the queue waits until it has ended.
     if (platform::openProgressRunning()) return 0;

@@ -228,6 +228,9 @@ void ReceiveHandOver(StartupContext& c, const QByteArray& message)
         return;
     if (c.shuttingdown && *c.shuttingdown)
         return;
+    // A quit has been asked for: the program is on its way out and opens nothing more.
+    if (theprogram && (theprogram->volatileinfo->stateflags & stateflag::QuitRequested))
+        return;
     windowServices().QueueHandedOverLine(ResolveHandedOverLine(line, folder), false);
 }
 

@@ -62,6 +62,21 @@ int WindowServices::OpenFetchedDocument(fileinfoextraclass* request) {
         theprogram->volatileinfo->finishedwebdata.addItem(request);
     return failed ? -2 : 0;
 }
+
+int WindowServices::BeginWorkNotice(const QString& text, int flags)
+{
+    ShowStatusMessage(text, flags);
+    return 0;
+}
+
+void WindowServices::EndWorkNotice(int) {}
+
+WorkNotice::WorkNotice(const QString& text, int flags) : token_(windowServices().BeginWorkNotice(text, flags)) {}
+
+WorkNotice::~WorkNotice()
+{
+    windowServices().EndWorkNotice(token_);
+}
 std::optional<bool> WindowServices::WebLoginChecked() { return std::nullopt; }
 
 int WindowServices::RefreshCaption(int) { return 0; }

@@ -42,6 +42,10 @@ public:
                                const QString& footer);
     // Flags: noticeflag.
     virtual void ShowStatusMessage(const QString& text, int flags);
+    // The notice of work under way: it goes when the work ends (EndWorkNotice with the token returned),
+    // unless another notice has taken its place. Default: an ordinary notice, token 0.
+    virtual int BeginWorkNotice(const QString& text, int flags);
+    virtual void EndWorkNotice(int token);
     // The window's short notices (noticebox).
     virtual void ShowNotice(int flags);
     // A one-time notice for a bit of the interface tip flags.
@@ -174,6 +178,18 @@ public:
     // The common setup every edit view gets from the settings (kind: editviewkind), for views of the
     // core's own windows. Default: nothing.
     virtual void SetupEditView(platform::EditView* view, int32_t kind);
+};
+
+// A work notice for the length of a scope: it goes when the scope ends, however the work ends.
+class WorkNotice {
+public:
+    WorkNotice(const QString& text, int flags);
+    ~WorkNotice();
+    WorkNotice(const WorkNotice&) = delete;
+    WorkNotice& operator=(const WorkNotice&) = delete;
+
+private:
+    int token_;
 };
 
 // The installed services, or the defaults when none is installed: never null.

@@ -3,6 +3,7 @@
 
 #include "KvexTDInfo.h"
 #include "Options.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 #include "SpellCheck.h"
 #include "SpellChecker.h"
@@ -22,16 +23,21 @@
 #include <algorithm>
 
 namespace {
-QStringList ReadWords(const QString& path)
+// The words of the user's list; false (and `problem` says why) when the list is there but could not be
+// read, so that it is not written over with what the dialog shows.
+bool ReadWords(const QString& path, QStringList& words, QString* problem = nullptr)
 {
-    QFile file(path);
-    QStringList words;
-    if (!file.open(QIODevice::ReadOnly))
-        return words;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+    words.clear();
+    const platform::WholeFile file = platform::readWholeFile(path, platform::kMaxListFileBytes);
+    if (!file.ok()) {
+        if (problem)
+            *problem = platform::readProblemText(file);
+        return file.problem == platform::ReadProblem::Missing;
+    }
+    for (const QString& line : QString::fromUtf8(file.bytes).split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty())
             words << line.trimmed();
-    return words;
+    return true;
 }
 } // namespace
 
@@ -103,19 +109,33 @@ void TSpellOptionsForm::FormShow()
     LanguageComboBox->addItems(languages);
     LanguageComboBox->setCurrentIndex(std::max(0, int(languages.indexOf(current))));
     UserWordsList->clear();
-    if (!checker_.userDictionary().isEmpty())
-        UserWordsList->addItems(ReadWords(checker_.userDictionary()));
+    UserWordsList->setEnabled(true);
+    RemoveWordBtn->setEnabled(true);
+    if (!checker_.userDictionary().isEmpty()) {
+        QStringList words;
+        QString problem;
+        if (ReadWords(checker_.userDictionary(), words, &problem)) {
+            UserWordsList->addItems(words);
+        } else {
+            // Shown, not offered for editing: OK would write the shown list over the one not read.
+            UserWordsList->addItem(QStringLiteral("\"%1\" was not read: %2").arg(checker_.userDictionary(), problem));
+            UserWordsList->setEnabled(false);
+            RemoveWordBtn->setEnabled(false);
+        }
+    }
 }
 
 void TSpellOptionsForm::OKBtnClick()
 {
     livespelling = LiveSpellingCheckBox->isChecked();
     const QString path = checker_.userDictionary();
-    if (!path.isEmpty()) {
+    if (!path.isEmpty() && UserWordsList->isEnabled()) {
         QStringList words;
         for (int i = 0; i < UserWordsList->count(); ++i)
             words << UserWordsList->item(i)->text();
-        if (words != ReadWords(path) && (QFileInfo::exists(path) || !words.isEmpty())) {
+        QStringList stored;
+        const bool read = ReadWords(path, stored);
+        if (read && words != stored && (QFileInfo::exists(path) || !words.isEmpty())) {
             QString error;
             const QByteArray bytes = words.isEmpty() ? QByteArray() : (words.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
             if (!platform::WriteFileSafely(path, bytes, &error)) {

@@ -66,8 +66,16 @@ QString TQuorinQEForm::SpellCheckEndMessage(bool cancelled) const
 
 bool TQuorinQEForm::SpellCheckerReady()
 {
-    if (AddictSpell && AddictSpell->isReady())
+    if (AddictSpell && AddictSpell->isReady()) {
+        const QString problem = AddictSpell->userDictionaryProblem();
+        if (!problem.isEmpty() && problem != Spelling().userwordstold) {
+            Spelling().userwordstold = problem;
+            ShowMessageBox(problem, QStringLiteral("Tagsmith: User Word List Not Read"), boxflag::Error,
+                           QStringLiteral("The spell check goes on without your own words."),
+                           QStringLiteral("Words added now are kept for this session only."));
+        }
         return true;
+    }
     if (!Spelling().spellmissingtold) {
         Spelling().spellmissingtold = true;
         const QString why = AddictSpell ? AddictSpell->lastError() : QString();
@@ -127,9 +135,10 @@ int TQuorinQEForm::SpellCheckDocuments(QObject* sender, int flags)
     if (!SpellCheckerReady())
         return 0;
     const bool selection = flags & spellcheck::Selection;
-    ShowStatusMessage(selection ? QStringLiteral("Beginning spell check for selected text only...")
-                                : QStringLiteral("Beginning smart spell check..."),
-                      0);
+    // It goes when the check ends (with NoEndMessage there is no box whose echo would replace it).
+    const WorkNotice working(selection ? QStringLiteral("Beginning spell check for selected text only...")
+                                       : QStringLiteral("Beginning smart spell check..."),
+                             0);
     platform::SpellCheckRun run(*AddictSpell, *view);
     Spelling().spellrun = &run;
     const platform::SpellCheckRun::Result result =

@@ -3,6 +3,8 @@
 // (and their tests) include it, so a change here rebuilds them alone.
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace platform {
@@ -16,4 +18,5 @@ struct SpellState {
     platform::SpellCheckRun* spellrun = nullptr;
     bool spellcancelled = false;
     bool spellmissingtold = false;
+    QString userwordstold;  // the user word list's problem last told (each new one is told once)
 };

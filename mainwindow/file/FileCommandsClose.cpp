@@ -273,7 +273,9 @@ int TQuorinQEForm::ReloadFile(fileinfoclass* document, int flags) {
         reloaded = document->Reload();
         stopped = reloaded < 0 && progress.stopped();
     }
-    if (stopped) {
+    // The user stopped it: in the progress notice of a big file, or in the web transfer's window (whose
+    // own box said so).
+    if (stopped || reloaded == -3) {
         ShowStatusMessage(QStringLiteral("Stopped reloading %1.").arg(quoted), noticeflag::Navy);
         RefreshCaption(0);
         return 4;

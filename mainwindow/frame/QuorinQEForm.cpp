@@ -671,6 +671,7 @@ void TQuorinQEForm::FreeWindowObjects()
     if (statusbarstate && statusbarstate->popupnotifier)
         statusbarstate->popupnotifier->deleteLater();
     FreeUpdateCheck();
+    ReleaseWaitingWebOpens();
 }
 
 std::optional<int32_t> TQuorinQEForm::ResultsPanelHeight()
@@ -710,7 +711,7 @@ void TQuorinQEForm::ShowApplicationHint(const QString& hint)
 {
     if (ProgramGone())
         return;
-    ShowStatusMessage(hint, 0);
+    ShowHintNotice(hint);
 }
 
 bool TQuorinQEForm::event(QEvent* e)

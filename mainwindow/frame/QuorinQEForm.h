@@ -33,6 +33,7 @@ class QTreeView;
 class IdleDispatcher;
 class NoticeHold;
 class NoticePopup;
+enum class NoticeOwner : int;
 class fileinfoclass;
 class AddNewFileTabParmClass;
 class QMouseEvent;
@@ -143,6 +144,17 @@ public:
     void SetStatusText(const QString& text);
     // A notice the hold dropped, shown once the hold is over unless another notice came first.
     void HoldNotice(const char16_t* text, int flags, int64_t nowMs);
+    // A notice with its owner (StatusBarState.h): work under way, or a document's summary.
+    int ShowOwnedNotice(const char16_t* text, int flags, NoticeOwner owner, int64_t ownerid);
+    int BeginWorkNotice(const QString& text, int flags) override;
+    void EndWorkNotice(int token) override;
+    // The results summary of the document with this number; the summaries of others go first.
+    int ShowSummaryNotice(const QString& text, int64_t documentnumber);
+    void DropSummariesExcept(int64_t documentnumber);
+    // A menu item's or button's hint over the notice; an empty one gives the bar back to the notice.
+    void ShowHintNotice(const QString& hint);
+    void ClearShownNotice();
+    void ApplyNoticeColour(int flags);
     int UpdateStatusBar(int flags, bool unchanged, bool readonly);
     int ShowMessageBox(const StrStoreW& text, const StrStoreW& caption, KvexTDInfo* extras,
                        const char16_t* instruction, int flags);
@@ -621,7 +633,12 @@ public:
     // keeps its request), else the request is taken over. 0 started, -1 no request, -2 not started (the
     // request is freed), -3 no copy.
     int StartWebOpen(fileinfoextraclass* request, const QString& name, int flags);
+    // Pages opened in new tabs open in the order they were asked for: a finished one waits for those
+    // before it (OpenFetchedNow opens one at once).
     int OpenFetchedDocument(fileinfoextraclass* request) override;
+    int OpenFetchedNow(fileinfoextraclass* request);
+    // At the end: pages still waiting for their turn are not opened, their records go to the finished list.
+    void ReleaseWaitingWebOpens();
     int FetchFromWeb(fileinfoextraclass& record) override;
     void CheckForUpdates(int flags) override;
     void CheckForUpdates(QObject* sender, int flags);

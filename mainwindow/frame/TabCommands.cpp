@@ -301,7 +301,17 @@ void TQuorinQEForm::LastTabBtnClick() {
 void TQuorinQEForm::LMDEditEnter(platform::EditView* view) {
     if (ProgramGone() || !view) return;
     if (view != activeview) {
+        platform::EditView* before = activeview;
+        fileinfoclass* was = before ? GetTabDocument(GetCurrentTabControlQuiet(), -1) : nullptr;
         activeview = view;
+        // The view with the keyboard decides the current document: the caption, the results list with
+        // its line marks and the status bar follow it, as they follow a tab that is chosen.
+        fileinfoclass* now = GetTabDocument(GetCurrentTabControlQuiet(), -1);
+        UpdateCaption(nullptr, nullptr);
+        if (now != was) {
+            ShowDocumentResults(now, 0);
+            UpdateStatusBar(statusflag::CurrentDocument | statusflag::InsertMode, false, false);
+        }
         ShowResultsSummary(0);
     }
     if (!(busyflags & 1)) SelectTabWithIndex(GetCurrentTabControl(), -1, 0);

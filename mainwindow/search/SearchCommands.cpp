@@ -653,9 +653,9 @@ void TQuorinQEForm::SearchReplaceAllOpenClick()
         if (count > 0)
             ++withreplacements;
         fileinfoclass* document = GetTabDocument(tabcontrol, i);
-        notice = QString::number(count) + MakePluralText(u" replacement", count) + QStringLiteral(" made in \"") +
-                               (document ? document->DocumentName(docname::FileNamePart) : QString()) +
-                               QStringLiteral("\".");
+        // Named as everywhere else: a page from the web by its tab's name and its address, not "[Untitled]".
+        notice = QString::number(count) + MakePluralText(u" replacement", count) + QStringLiteral(" made in ") +
+                 (document ? DescribeDocument(document, 1).toQString() : QStringLiteral("\"\"")) + u'.';
         ShowStatusMessage(notice, noticeflag::Green);
         if (i == open - 1 && (Ui().flags3 & kContinueMessage)) {
             TaskMessageBox(this, StrStoreW(notice), u"Tagsmith: Last Document Replace Results",

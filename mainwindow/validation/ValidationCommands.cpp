@@ -334,6 +334,7 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
     const bool box = !(flags & kValidateAllNoBox) && (Ui().flags4 & kShowValidateAllBox);
     if (RefuseWhileValidating(false)) return;
     ValidateAllCounts counts;
+    bool cancelled = false;
     // The list is copied first, each document watched: while the engine works the window answers, and
     // the user may close documents (or the program) in the meantime.
     std::vector<fileinfoclass*> documents;
@@ -364,6 +365,12 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
                                  validateflag::NoSummary | validateflag::Clear40000);
         }
         if (ProgramGone() || CloseAccepted()) return;
+        // Escape (or the busy notice's Cancel) ends the pass, not only the document it came during: that
+        // one and those after it are left as they were, and counted nowhere.
+        if (LastValidationCancelled()) {
+            cancelled = true;
+            break;
+        }
         if (!watches[k]->alive()) continue;
         // A document whose validation failed keeps no counts of its own: it cannot be counted as validated.
         if (Validation().lastvalidateresult < 0) {
@@ -387,9 +394,14 @@ void TQuorinQEForm::ValidateAll(QObject* sender, int flags) {
     if (!box) return;
     KvexTDInfo info;
     info.SetVerification(u"Show these results", true);
-    TaskMessageBox(this, StrStoreW(ValidateAllResultsText(counts)), u"Tagsmith: Validate All Results",
+    const QString text = cancelled ? QStringLiteral("The 'validate all' pass was cancelled: the document being "
+                                                    "validated and those after it were not validated.\n\n") +
+                                         ValidateAllResultsText(counts)
+                                   : ValidateAllResultsText(counts);
+    TaskMessageBox(this, StrStoreW(text), u"Tagsmith: Validate All Results",
                    platform::MB_SETFOREGROUND | platform::MB_ICONINFORMATION,
-                   u"The 'validate all' results are...", &info);
+                   cancelled ? u"The 'validate all' pass was cancelled." : u"The 'validate all' results are...",
+                   &info);
     if (!(info.state & 1)) Ui().flags4 &= ~kShowValidateAllBox;
 }
 
@@ -402,21 +414,17 @@ int TQuorinQEForm::ShowResultsSummaryNow(int) {
     fileinfoclass* document = GetCurrentDocument();
     if (!document) return 2;
     const int32_t results = document->resulthandle;
-    StatusBarState& bar = StatusBarRecord();
-    if (results < 0) {
-        if (!bar.summarytext.isEmpty() && bar.showntext == bar.summarytext)
-            ShowStatusMessage(QString(), noticeflag::Clear);
-        bar.summarytext.clear();
-        return 0;
-    }
+    // The summary speaks of the document shown: another's goes now (a quick switch between tabs does
+    // not leave it up for the hold), and one without results shows none, not even its own old one.
+    DropSummariesExcept(results < 0 ? -1 : int64_t(document->documentnumber));
+    if (results < 0) return 0;
     const QString summary = ResultsSummaryText(engine::QuorinGetIntegerEZ(results, quorinid::kErrorCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kWarningCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kMessageCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kCommentCount)) +
                           MessageCapText(engine::QuorinGetIntegerEZ(results, quorinid::kShownMessageCount),
                                          engine::QuorinGetIntegerEZ(results, quorinid::kFoundMessageCount));
-    ShowStatusMessage(summary, noticeflag::Green);
-    bar.summarytext = bar.showntext == summary ? summary : QString();
+    ShowSummaryNotice(summary, document->documentnumber);
     return 0;
 }
 

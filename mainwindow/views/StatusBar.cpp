@@ -183,31 +183,37 @@ void TQuorinQEForm::ShowStatusMessage(const QString& text, int flags) {
 }
 
 int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
+    return ShowOwnedNotice(text, flags, StatusBarState::Owner::None, 0);
+}
+
+int TQuorinQEForm::ShowOwnedNotice(const char16_t* text, int flags, StatusBarState::Owner owner, int64_t ownerid) {
     const int64_t now = platform::monotonicMs();
     StatusBarState& bar = StatusBarRecord();
     // 1.
     if (!bar.noticehold.Admit(flags, now)) {
         HoldNotice(text, flags, now);
+        bar.heldowner = owner;
+        bar.heldownerid = ownerid;
         return kNoticeHeld;
     }
     // A red notice only puts the held one off; any other takes its place.
     if (!(flags & noticeflag::Red)) bar.held = false;
     // 2.
     if (flags & noticeflag::Clear) {
-        bar.showntext.clear();
-        bar.shownflags = 0;
-        StatusTextStatusBarLabel->clear();
-        TBXStatusBar->update();
+        ClearShownNotice();
         return kNoticeShown;
     }
     // 3.
     if (!text || !*text) return kNoticeShown;
     const QString full = QString::fromUtf16(text);
-    // 4.
+    // 4. A notice takes the place of a hint shown over the one before.
     const QString plain = (flags & noticeflag::Popup) ? StripTags(full) : full;
+    bar.hintshown = false;
     SetStatusText(plain);
     bar.showntext = plain;
     bar.shownflags = flags & ~(noticeflag::Popup | noticeflag::Beep | noticeflag::UpdateNotice | noticeflag::UpdateBox);
+    bar.shownowner = owner;
+    bar.shownownerid = ownerid;
     // 5.
     if ((flags & noticeflag::UpdateNotice) && theprogram) {
         StrStoreW& last = theprogram->interfaceinfo->quickupdatechecklastmessage;
@@ -220,7 +226,34 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
         last = StrStoreW(full);
     }
     // 6.
-    QFont font = StatusTextStatusBarLabel->font();
+    ApplyNoticeColour(flags);
+    // 7.
+    TBXStatusBar->update();
+    // 8.
+    if ((flags & noticeflag::Beep) && (TBXStatusBar->isVisible() || (flags & noticeflag::Popup)))
+        QApplication::beep();
+    // 9.
+    if ((flags & noticeflag::Popup) && !ProgramGone()) {
+        if (!bar.popupnotifier) bar.popupnotifier = new NoticePopup(this);
+        bar.popupnotifier->ShowMessage(full, kPopupMinMs, kPopupMaxMs);
+    }
+    // 10.
+    bar.noticehold.Shown(flags, now);
+    return kNoticeShown;
+}
+
+void TQuorinQEForm::ClearShownNotice() {
+    StatusBarState& bar = StatusBarRecord();
+    bar.showntext.clear();
+    bar.shownflags = 0;
+    bar.shownowner = StatusBarState::Owner::None;
+    bar.shownownerid = 0;
+    bar.hintshown = false;
+    StatusTextStatusBarLabel->clear();
+    TBXStatusBar->update();
+}
+
+void TQuorinQEForm::ApplyNoticeColour(int flags) {
     if (flags & noticeflag::Colours) {
         const char* meaning = (flags & noticeflag::Red)     ? "red"
                               : (flags & noticeflag::Green) ? "green"
@@ -240,19 +273,72 @@ int TQuorinQEForm::ShowStatusMessage(const char16_t* text, int flags) {
         StatusTextStatusBarLabel->setStyleSheet(QString());
         StatusTextStatusBarLabel->setProperty("noticecolour", QString());
     }
-    // 7.
-    TBXStatusBar->update();
-    // 8.
-    if ((flags & noticeflag::Beep) && (TBXStatusBar->isVisible() || (flags & noticeflag::Popup)))
-        QApplication::beep();
-    // 9.
-    if ((flags & noticeflag::Popup) && !ProgramGone()) {
-        if (!bar.popupnotifier) bar.popupnotifier = new NoticePopup(this);
-        bar.popupnotifier->ShowMessage(full, kPopupMinMs, kPopupMaxMs);
+}
+
+int TQuorinQEForm::BeginWorkNotice(const QString& text, int flags) {
+    StatusBarState& bar = StatusBarRecord();
+    const int token = ++bar.lastworktoken;
+    const std::u16string wide = text.toStdU16String();
+    ShowOwnedNotice(wide.c_str(), flags, StatusBarState::Owner::Work, token);
+    return token;
+}
+
+void TQuorinQEForm::EndWorkNotice(int token) {
+    if (token <= 0 || !statusbarstate) return;
+    StatusBarState& bar = StatusBarRecord();
+    // The work is over: its notice goes, also while a hold keeps other clears off, and also when it is
+    // still waiting for the hold to end.
+    if (bar.held && bar.heldowner == StatusBarState::Owner::Work && bar.heldownerid == token) bar.held = false;
+    if (bar.shownowner == StatusBarState::Owner::Work && bar.shownownerid == token) {
+        if (bar.hintshown) {
+            // Under a hint: the hint stays until its menu closes, and then the bar is empty.
+            bar.showntext.clear();
+            bar.shownflags = 0;
+            bar.shownowner = StatusBarState::Owner::None;
+            bar.shownownerid = 0;
+        } else {
+            ClearShownNotice();
+        }
     }
-    // 10.
-    bar.noticehold.Shown(flags, now);
-    return kNoticeShown;
+}
+
+void TQuorinQEForm::DropSummariesExcept(int64_t documentnumber) {
+    StatusBarState& bar = StatusBarRecord();
+    if (bar.held && bar.heldowner == StatusBarState::Owner::Summary && bar.heldownerid != documentnumber)
+        bar.held = false;
+    if (bar.shownowner == StatusBarState::Owner::Summary && bar.shownownerid != documentnumber) {
+        if (bar.hintshown) {
+            bar.showntext.clear();
+            bar.shownflags = 0;
+            bar.shownowner = StatusBarState::Owner::None;
+        } else {
+            ClearShownNotice();
+        }
+    }
+}
+
+int TQuorinQEForm::ShowSummaryNotice(const QString& text, int64_t documentnumber) {
+    const std::u16string wide = text.toStdU16String();
+    return ShowOwnedNotice(wide.c_str(), noticeflag::Green, StatusBarState::Owner::Summary, documentnumber);
+}
+
+void TQuorinQEForm::ShowHintNotice(const QString& hint) {
+    StatusBarState& bar = StatusBarRecord();
+    if (hint.isEmpty()) {
+        // The menu closed or the pointer left the item: the notice under the hint comes back as it was.
+        if (!bar.hintshown) return;
+        bar.hintshown = false;
+        SetStatusText(bar.showntext);
+        ApplyNoticeColour(bar.shownflags);
+        TBXStatusBar->update();
+        return;
+    }
+    // A hint waits for no hold: one that cannot show now has nothing to say later.
+    if (!bar.noticehold.Admit(0, platform::monotonicMs())) return;
+    bar.hintshown = true;
+    SetStatusText(hint);
+    ApplyNoticeColour(0);
+    TBXStatusBar->update();
 }
 
 void TQuorinQEForm::HoldNotice(const char16_t* text, int flags, int64_t nowMs) {
@@ -270,7 +356,7 @@ void TQuorinQEForm::HoldNotice(const char16_t* text, int flags, int64_t nowMs) {
             b.held = false;
             const std::u16string wide = b.heldtext.toStdU16String();
             // Still held (a newer red came meanwhile): this notice waits on, as the latest dropped one.
-            ShowStatusMessage(wide.c_str(), b.heldflags);
+            ShowOwnedNotice(wide.c_str(), b.heldflags, b.heldowner, b.heldownerid);
         });
     }
     const int64_t left = std::max<int64_t>(1, kHoldMs - (nowMs - bar.noticehold.lastcoloured) + 1);

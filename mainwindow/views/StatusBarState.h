@@ -13,6 +13,12 @@
 
 class NoticePopup;
 
+enum class NoticeOwner : int {
+    None,     // an event's notice: it stays until another replaces it
+    Work,     // work under way ("Validating ..."): it goes when that work ends
+    Summary,  // a document's results summary: it goes when another document is shown
+};
+
 // The notice hold: a coloured notice stays at least two seconds before an uncoloured one may replace it
 // (a green or navy one may replace anything but red at once). Times are monotonic milliseconds.
 class NoticeHold {
@@ -43,7 +49,15 @@ struct StatusBarState {
     // to have nothing to say can give the bar back to the one it replaced.
     QString showntext;
     int shownflags = 0;
-    // The last results summary shown: a document without results takes that one away, not a notice
-    // that came after it (the "Opened" notice of a document that has not been checked).
-    QString summarytext;
+    // Whom the notice shown (and the held one) belongs to: each goes when its owner is done with it,
+    // whatever the hold says and whichever document is current.
+    using Owner = NoticeOwner;
+    Owner shownowner = Owner::None;
+    int64_t shownownerid = 0;  // the work's token, or the document's number
+    Owner heldowner = Owner::None;
+    int64_t heldownerid = 0;
+    int lastworktoken = 0;
+    // A menu item's or button's hint shown over the notice: when the menu closes or the pointer leaves,
+    // the bar shows the notice again.
+    bool hintshown = false;
 };

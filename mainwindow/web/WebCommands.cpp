@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kOpenFetchedFlags = openflag::Untitled | openflag::TypeFromAddress | openflag::TakePendingWebData |
@@ -49,6 +51,12 @@ QString TempPath(TQuorinQEForm* form, const QString& name) {
 void MakePending(fileinfoextraclass* request) {
     theprogram->volatileinfo->pendingwebdata =
         LaterOwned<fileinfoextraclass>(request, [](fileinfoextraclass* r) { delete r; });
+}
+
+// The file of a download once the page is open (or could not be): it goes, and its name is free again.
+void DiscardFetchedFile(const QString& file) {
+    QFile::remove(file);
+    fileinfoextraclass::ReleaseDownloadName(file);
 }
 
 // The request went to no document: it waits in the finished list for the next clean-up.
@@ -101,11 +109,24 @@ void TQuorinQEForm::ConnectWebCommands() {
             started->tabparams = nullptr;
             return -1;  // both freed here
         }
-        // From here the transfer's end owns them (OpenFetchedDocument).
+        // From here the transfer's end owns them (OpenFetchedDocument), which opens the pages in this
+        // order. The end is always handed over later, never from inside OpenFromWeb.
+        UpdateCheck().openorder.push_back({started, false});
         request.release();
         block.release();
         return 0;
     };
+}
+
+void TQuorinQEForm::ReleaseWaitingWebOpens() {
+    if (!updatecheckstate) return;
+    std::deque<UpdateCheckState::Waiting>& order = UpdateCheck().openorder;
+    // Ended ones go to the finished list through the hand-over's shutdown path; running ones are no longer
+    // waited for (their end is handed over on its own).
+    std::deque<UpdateCheckState::Waiting> waiting;
+    waiting.swap(order);
+    for (const UpdateCheckState::Waiting& w : waiting)
+        if (w.ended) OpenFetchedNow(w.request);
 }
 
 void TQuorinQEForm::FileOpenFromTheWebClick() {
@@ -137,6 +158,28 @@ int TQuorinQEForm::StartWebOpen(fileinfoextraclass* given, const QString& name, 
 
 int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
     if (!request) return -2;
+    const int answer = request->result < 0 && !theprogram->volatileinfo->shuttingdown ? -2 : 0;
+    std::deque<UpdateCheckState::Waiting>& order = UpdateCheck().openorder;
+    const auto it = std::find_if(order.begin(), order.end(),
+                                 [request](const UpdateCheckState::Waiting& w) { return w.request == request; });
+    if (it == order.end()) return OpenFetchedNow(request);
+    // Its turn comes once every page asked for before it has been opened (or has failed). A page opened
+    // meanwhile may run a nested event loop (a validation on open) in which a later transfer ends: that
+    // one only marks itself ended, and the loop that runs goes on to open it in turn.
+    it->ended = true;
+    if (UpdateCheck().openingwaiting) return answer;
+    UpdateCheck().openingwaiting = true;
+    while (!order.empty() && order.front().ended) {
+        fileinfoextraclass* next = order.front().request;
+        order.pop_front();
+        OpenFetchedNow(next);
+    }
+    UpdateCheck().openingwaiting = false;
+    return answer;
+}
+
+int TQuorinQEForm::OpenFetchedNow(fileinfoextraclass* request) {
+    if (!request) return -2;
     volatileclass& v = *theprogram->volatileinfo;
     const bool shutting = v.shuttingdown != 0;
     // 1, 4.
@@ -145,11 +188,13 @@ int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
             delete request->tabparams;
             request->tabparams = nullptr;
         }
-        QFile::remove(request->localfile.toQString());
+        request->DiscardLocalFile();
         KeepUnused(request);
         return shutting ? 0 : -2;
     }
-    const QString file = request->localfile.toQString();
+    // The window deletes the file once the page is open: the record may be gone by then (a document
+    // that takes it and fails to load frees it with itself).
+    const QString file = request->HandOverLocalFile();
     // A document that takes the request and then fails to load frees it with itself: nothing of the
     // request is read after AddNewFileTab but these copies.
     const int32_t requestflags = request->requestflags;
@@ -164,7 +209,7 @@ int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
         parms.flags = kOpenFetchedFlags;
         AddNewFileTab(&parms);
         if (document && document->editdocument) document->editdocument->setReadOnly(false);
-        QFile::remove(file);
+        DiscardFetchedFile(file);
     } else if (requestflags & webrequest::OpenThroughTab) {
         // 3.
         std::unique_ptr<AddNewFileTabParmClass> block(request->tabparams);
@@ -177,7 +222,7 @@ int TQuorinQEForm::OpenFetchedDocument(fileinfoextraclass* request) {
             block->flags |= openflag::StayBehind;
             AddNewFileTab(block.get());
         }
-        QFile::remove(file);
+        DiscardFetchedFile(file);
     }
     // The page's tab is shown without the focus going to it: the status bar follows the shown document
     // now, not at the next click into the text.
@@ -219,7 +264,9 @@ void TQuorinQEForm::CheckForUpdates(QObject* sender, int flags) {
         return;
     }
     // 2.
-    ShowStatusMessage(QString::fromLatin1(kCheckingForUpdates), noticeflag::Green | noticeflag::Popup);
+    EndWorkNotice(UpdateCheck().checkingnotice);
+    UpdateCheck().checkingnotice =
+        BeginWorkNotice(QString::fromLatin1(kCheckingForUpdates), noticeflag::Green | noticeflag::Popup);
     // 3.
     volatileclass& v = *theprogram->volatileinfo;
     AccessControlW& access = *theprogram->accesscontrol;
@@ -254,6 +301,7 @@ void TQuorinQEForm::CheckForUpdates(QObject* sender, int flags) {
     } else {
         UpdateCheck().updatecheckclient.reset();
         UpdateCheck().updatecheckcount = 0;
+        EndWorkNotice(UpdateCheck().checkingnotice);
     }
 }
 
@@ -269,11 +317,29 @@ void TQuorinQEForm::UpdateCheckFinished(QObject* sender) {
             UpdateCheck().updatechecktimer = nullptr;
         }
         RetireCheckingNote(PopupNotifier());
+        EndWorkNotice(UpdateCheck().checkingnotice);
         ShowStatusMessage(QStringLiteral("Update check complete."), noticeflag::Green);
         QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
         theprogram->accesscontrol->ReadUpdateCheckReply(owner, client, 0);
         RefreshCaption(0);
         if (focused) SafeSetFocus(focused);
+    }
+    // A reply cut short is no answer to act on, and it is known to be one now: no waiting for the time-out.
+    if (client->error() == platform::HttpTransfer::CutShort) {
+        if (UpdateCheck().updatechecktimer) {
+            UpdateCheck().updatechecktimer->stop();
+            UpdateCheck().updatechecktimer->deleteLater();
+            UpdateCheck().updatechecktimer = nullptr;
+        }
+        RetireCheckingNote(PopupNotifier());
+        EndWorkNotice(UpdateCheck().checkingnotice);
+        UpdateCheck().updatecheckcount = 0;
+        ShowMessageBox(QStringLiteral("The update server's reply came incomplete, so nothing of it was used. ") +
+                           client->errorString() +
+                           QStringLiteral("\n\nYou may want to try again later."),
+                       QStringLiteral("Tagsmith: Update Check Failed"), boxflag::Error,
+                       QStringLiteral("A problem occurred performing the update check."), QString());
+        return;
     }
     // Another answer leaves the timer running, so the time-out reports the failure.
     if (UpdateCheck().updatecheckcount > 0) --UpdateCheck().updatecheckcount;
@@ -286,6 +352,7 @@ void TQuorinQEForm::UpdateCheckTimedOut(QObject* sender) {
     if (UpdateCheck().updatecheckclient) AccessControlW::FreeUpdateCheckClient(*UpdateCheck().updatecheckclient);
     UpdateCheck().updatecheckcount = 0;
     RetireCheckingNote(PopupNotifier());
+    EndWorkNotice(UpdateCheck().checkingnotice);
     ShowMessageBox(QStringLiteral("Make sure Tagsmith has Internet access (check your firewall).\n\nIt is also "
                                   "possible that the update check server may be down."),
                    QStringLiteral("Tagsmith: Update Check Failed"), boxflag::Error,

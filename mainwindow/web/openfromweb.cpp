@@ -32,7 +32,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kMinimumWidth = 599;
 
 using platform::wideData;
 
@@ -155,7 +159,7 @@ TOpenFromWebForm::TOpenFromWebForm(QWidget* owner, int formmode) : QDialog(owner
     setWindowTitle(mode & webformmode::Target ? QStringLiteral("Enter URL Target to Add")
                                               : QStringLiteral("Open From the Web"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setMinimumWidth(599);
+    setMinimumWidth(kMinimumWidth);
 
     auto* group = new QGroupBox(
         QStringLiteral("Enter HTTP request information (may require a network/Internet connection)"), this);
@@ -250,7 +254,11 @@ TOpenFromWebForm::TOpenFromWebForm(QWidget* owner, int formmode) : QDialog(owner
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    // The layout's own minimum (its contents, 569 pixels in a common font) would replace the form's: the
+    // form is never narrower than 599 or than its contents, and it first opens at that size.
+    layout->activate();
+    setMinimumSize(std::max(kMinimumWidth, layout->minimumSize().width()), layout->minimumSize().height());
+    resize(std::max(minimumWidth(), sizeHint().width()), minimumHeight());
 
     connect(OKBtn, &QPushButton::clicked, this, &TOpenFromWebForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -70,11 +70,19 @@ void EditDocument::takePendingText()
         // wherever the name points now.
         QFile &file = *pendingFile_;
         QByteArray bytes;
-        const bool read = file.seek(0) && (bytes = file.readAll(), file.error() == QFileDevice::NoError);
+        WholeFile again;
+        if (!file.seek(0)) {
+            again.problem = ReadProblem::CannotRead;
+            again.why = file.errorString().isEmpty() ? QStringLiteral("read error") : file.errorString();
+        } else {
+            again = readOpenedFile(file, kMaxTextFileBytes);
+            bytes = std::move(again.bytes);
+        }
+        const bool read = again.ok();
         DecodedText decoded;
         QString why;
         if (!read) {
-            why = file.errorString().isEmpty() ? QStringLiteral("read error") : file.errorString();
+            why = again.problem == ReadProblem::CannotRead ? again.why : readProblemText(again);
         } else if (decodeFileBytesForEditor(bytes, pendingCodePage_, decoded, utf8, &why)) {
             // The lines of their own break, as the bytes read now hold them.
             pendingLineBreaks_ = std::move(decoded.otherLineBreaks);

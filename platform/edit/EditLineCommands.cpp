@@ -2,6 +2,8 @@
 #include "EditLineCommands.h"
 
 #include "EditDocument.h"
+
+#include <algorithm>
 #include "EditView.h"
 #include "EditWidget.h"
 
@@ -98,6 +100,41 @@ void showCallTip(EditView &view, int64_t offset, const QString &text)
 
 void cancelCallTip(EditView &view) { QsciScintilla *sci_ = scintillaOf(view); sci_->SendScintilla(SB::SCI_CALLTIPCANCEL); }
 bool isCallTipActive(const EditView &view) { QsciScintilla *sci_ = scintillaOf(view); return sci_->SendScintilla(SB::SCI_CALLTIPACTIVE) != 0; }
+void showCompletionList(EditView &view, int typedLength, const QStringList &items)
+{
+    QsciScintilla *sci_ = scintillaOf(view);
+    const EditDocument *doc = view.editDocument();
+    if (!doc || items.isEmpty())
+        return;
+    const int64_t caret = view.caretOffset();
+    const intptr_t to = doc->positions().positionFromOffset(caret);
+    const intptr_t from = doc->positions().positionFromOffset(std::max<int64_t>(0, caret - typedLength));
+    // Items never hold the separator; the list keeps the order given (the caller sorts it).
+    constexpr char kSeparator = '\n';
+    sci_->SendScintilla(SB::SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>(kSeparator));
+    sci_->SendScintilla(SB::SCI_AUTOCSETIGNORECASE, 1ul);
+    sci_->SendScintilla(SB::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR, static_cast<unsigned long>(SB::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
+    sci_->SendScintilla(SB::SCI_AUTOCSETORDER, static_cast<unsigned long>(SB::SC_ORDER_CUSTOM));
+    sci_->SendScintilla(SB::SCI_AUTOCSETAUTOHIDE, 1ul);
+    sci_->SendScintilla(SB::SCI_AUTOCSETCHOOSESINGLE, 0ul);
+    sci_->SendScintilla(SB::SCI_AUTOCSETCANCELATSTART, 1ul);
+    sci_->SendScintilla(SB::SCI_AUTOCSETDROPRESTOFWORD, 0ul);
+    QStringList clean;
+    for (const QString &item : items)
+        if (!item.contains(QLatin1Char(kSeparator)))
+            clean << item;
+    const QByteArray list = clean.join(QLatin1Char(kSeparator)).toUtf8();
+    sci_->SendScintilla(SB::SCI_AUTOCSHOW, static_cast<unsigned long>(to - from), list.constData());
+}
+
+bool isCompletionListActive(const EditView &view)
+{
+    return scintillaOf(view)->SendScintilla(SB::SCI_AUTOCACTIVE) != 0;
+}
+
+void acceptCompletion(EditView &view) { scintillaOf(view)->SendScintilla(SB::SCI_AUTOCCOMPLETE); }
+void cancelCompletionList(EditView &view) { scintillaOf(view)->SendScintilla(SB::SCI_AUTOCCANCEL); }
+
 int edgeColumn(const EditView &view) { QsciScintilla *sci_ = scintillaOf(view); return sci_->edgeColumn(); }
 
 int64_t offsetAt(const EditView &view, const QPoint &point)

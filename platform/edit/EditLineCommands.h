@@ -1,10 +1,11 @@
 // Commands of an edit view that work on lines and on what the view shows: duplicating and indenting
-// lines, zoom, folds, unnumbered line bookmarks, call tips, the edge column and the offset under a
+// lines, zoom, folds, unnumbered line bookmarks, call tips, completion lists, the edge column and the offset under a
 // point. Free functions over EditView, so that the view's own header stays as it is.
 #pragma once
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -37,6 +38,13 @@ void setSymbolMarginWidth(EditView &view, int pixels);
 void showCallTip(EditView &view, int64_t offset, const QString &text);
 void cancelCallTip(EditView &view);
 bool isCallTipActive(const EditView &view);
+// A completion list at the caret: items (shown in the order given) for the typedLength characters
+// (UTF-16) before the caret, which the chosen item replaces. The list follows further typing, goes when
+// nothing in it fits any more, and is chosen with Return or Tab (acceptCompletion), dismissed with Esc.
+void showCompletionList(EditView &view, int typedLength, const QStringList &items);
+bool isCompletionListActive(const EditView &view);
+void acceptCompletion(EditView &view);
+void cancelCompletionList(EditView &view);
 // The long-line edge column.
 int edgeColumn(const EditView &view);
 // The UTF-16 offset of the character nearest a point of the text area.

@@ -1,6 +1,8 @@
 // Reading our colour and syntax scheme files, and the named scheme collections of edit documents.
 #include "EditSchemes.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -267,14 +269,14 @@ bool SchemeItem::loadFromFile(const QString &path, QString *error)
 {
     color_.reset();
     syntax_.reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const WholeFile file = readWholeFile(path, kMaxSettingsFileBytes);
+    if (!file.ok()) {
         if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, readProblemText(file));
         return false;
     }
     QString why;
-    if (!loadFromData(file.readAll(), &why)) {
+    if (!loadFromData(file.bytes, &why)) {
         if (error)
             *error = QStringLiteral("\"%1\": %2").arg(path, why);
         return false;

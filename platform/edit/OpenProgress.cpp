@@ -1,6 +1,8 @@
 // The slices of a long open and the progress they tell (see OpenProgress.h).
 #include "OpenProgress.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -54,36 +56,23 @@ bool tellOpenProgress(OpenStage stage, qint64 done, qint64 total) {
     return go;
 }
 
-bool readFileInSlices(QFile& file, QByteArray& bytes, QString* error, bool* stopped) {
+bool readFileInSlices(QFile& file, QByteArray& bytes, QString* error, bool* stopped, qint64 maxBytes) {
     if (stopped) *stopped = false;
     bytes = QByteArray();
-    const qint64 total = std::max<qint64>(0, file.size() - file.pos());
-    if (!openProgressInstalled() || total <= kOpenSliceBytes) {
-        bytes = file.readAll();
-    } else {
-        bytes.resize(qsizetype(total));
-        qint64 done = 0;
-        while (done < total) {
-            const qint64 got =
-                file.read(bytes.data() + done, std::min<qint64>(kOpenSliceBytes, total - done));
-            if (got <= 0) break; // the end came early (the file shrank) or an error, said below
-            done += got;
-            if (done < total && !tellOpenProgress(OpenStage::Reading, done, total)) {
-                bytes = QByteArray();
-                if (stopped) *stopped = true;
-                return false;
-            }
-        }
-        bytes.resize(qsizetype(done));
-        // A file that grew meanwhile gives the rest too, as one read of it would.
-        if (file.error() == QFileDevice::NoError && done == total) bytes.append(file.readAll());
+    ReadSlice slice;
+    if (openProgressInstalled())
+        slice = [](int64_t done, int64_t total) { return tellOpenProgress(OpenStage::Reading, done, total); };
+    WholeFile read = readOpenedFile(file, maxBytes, slice, kOpenSliceBytes);
+    if (read.ok()) {
+        bytes = std::move(read.bytes);
+        return true;
     }
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = file.errorString();
-        bytes = QByteArray();
-        return false;
+    if (read.problem == ReadProblem::Stopped) {
+        if (stopped) *stopped = true;
+    } else if (error) {
+        *error = read.problem == ReadProblem::CannotRead ? read.why : readProblemText(read);
     }
-    return true;
+    return false;
 }
 
 bool runOffWindowThread(qint64 size, const std::function<void()>& work) {

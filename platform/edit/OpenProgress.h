@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "TextFileLimit.h"
+
 #include <functional>
 
 class QFile;
@@ -42,9 +44,11 @@ inline constexpr qsizetype kOpenSliceBytes = qsizetype(8) << 20;
 // Smaller files are decoded where they are read: a thread would cost more than it saves.
 inline constexpr qint64 kOpenOffThreadBytes = qint64(4) << 20;
 
-// Reads an open file from where it stands to its end, a slice at a time. False on a read error (`error`
-// says) or when the progress stopped it (`stopped` set); `bytes` is then empty.
-bool readFileInSlices(QFile& file, QByteArray& bytes, QString* error, bool* stopped);
+// Reads an open file from where it stands to its end, a slice at a time, through the bounded reader
+// (RegularFile.h). False on a read error or a file past `maxBytes` (`error` says) or when the progress
+// stopped it (`stopped` set); `bytes` is then empty.
+bool readFileInSlices(QFile& file, QByteArray& bytes, QString* error, bool* stopped,
+                      qint64 maxBytes = kMaxTextFileBytes);
 
 // Runs `work` on a thread of its own while the progress is told (Decoding) and the window answers; in
 // place when no progress is installed or `size` is small. `work` must touch only what it was given.

@@ -97,8 +97,10 @@ private:
         // short. Without a cap the library's guard stays.
         if (options_.sizeCap >= 0) request.setDecompressedSafetyCheckThreshold(-1);
         if (!options_.userAgent.isEmpty()) request.setHeader(QNetworkRequest::UserAgentHeader, options_.userAgent);
-        if (!options_.acceptLanguage.isEmpty())
-            request.setRawHeader("Accept-Language", options_.acceptLanguage.toUtf8());
+        // The network library names the system's languages in a request that names none ("en,*"); no
+        // language asked for is sent as "*", any language, which is what no header means.
+        request.setRawHeader("Accept-Language",
+                             options_.acceptLanguage.isEmpty() ? QByteArray("*") : options_.acceptLanguage.toUtf8());
 
         QString target = QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
         if (target.isEmpty()) target = QStringLiteral("/");
@@ -243,6 +245,18 @@ private:
             return;
         }
         // A reply whose status says success but whose body broke off or could not be unpacked is no page.
+        // The connection closing in the middle of the body (a chunk or a Content-Length not reached) is
+        // the page coming incomplete.
+        if (error == QNetworkReply::RemoteHostClosedError && state_.status >= 200 && state_.status < 300) {
+            bool sized = false;
+            const qint64 announced = Header("Content-Length").trimmed().toLongLong(&sized);
+            Fail(HttpTransfer::CutShort,
+                 sized ? QStringLiteral("The connection closed after %1 of %2 bytes.").arg(state_.received).arg(announced)
+                       : QStringLiteral("The connection closed after %1 bytes, before the end of the body the "
+                                        "server announced.")
+                             .arg(state_.received));
+            return;
+        }
         if (error != QNetworkReply::NoError && state_.status >= 200 && state_.status < 300) {
             Fail(HttpTransfer::NetworkFailure, QStringLiteral("The page arrived broken: ") + reply->errorString());
             return;
@@ -286,8 +300,9 @@ private:
         const QByteArray coding = Header("Content-Encoding").trimmed().toLower();
         const bool capped = options_.sizeCap >= 0 && length > options_.sizeCap;
         if (known && !capped && (coding.isEmpty() || coding == "identity") && state_.received < length) {
-            Fail(HttpTransfer::NetworkFailure,
-                 QStringLiteral("The connection closed after %1 of %2 bytes.").arg(state_.received).arg(length));
+            Fail(HttpTransfer::CutShort, QStringLiteral("The connection closed after %1 of %2 bytes.")
+                                             .arg(state_.received)
+                                             .arg(length));
             return;
         }
         End();

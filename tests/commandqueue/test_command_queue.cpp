@@ -1,6 +1,6 @@
 // The command queue: each entry's first token chooses a command (in the table's order, ignoring case,
-// some by prefix) or names documents; a drain never runs inside another; "-Quit" stops the drain and leaves
-// the later entries queued; the update question's two answers.
+// some by prefix) or names documents; a drain never runs inside another; "-Quit" stops the drain, and what
+// is queued after it is never carried out; the update question's two answers.
 #include "AccessControlW.h"
 #include "CommandQueue.h"
 #include "DateTimeHelpers.h"
@@ -153,6 +153,21 @@ private slots:
         QTEST(Remaining(), "left");
         QFETCH(uint, stateflags);
         QCOMPARE(uint(theprogram->volatileinfo->stateflags), stateflags);
+    }
+
+    // A quit holds its close while a box is up, and the idle drains go on meanwhile: what is queued after
+    // the quit (left from its line, or handed over later) is dropped, never opened.
+    void nothingOpensAfterAQuit()
+    {
+        QueueCommandLine(QStringLiteral("-Quit"), false);
+        QueueCommandLine(QStringLiteral("left.html"), false);
+        RecordingHost host;
+        QCOMPARE(ProcessCommandQueue(theprogram->volatileinfo->commandqueue, host), 0);
+        QVERIFY(theprogram->volatileinfo->stateflags & stateflag::QuitRequested);
+        QueueCommandLine(QStringLiteral("later.html"), false);
+        ProcessCommandQueue(theprogram->volatileinfo->commandqueue, host);
+        QCOMPARE(host.calls, QStringList());
+        QCOMPARE(Remaining(), QStringList());
     }
 
     void emptyQueueAndNoProgram()

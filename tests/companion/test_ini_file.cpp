@@ -7,14 +7,23 @@
 #include "ini_file.h"
 #include "ini_man.h"
 #include "main_form.h"
+#include "FileUpdateLock.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
+#include "msg_box.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace mirex;
 
@@ -416,4 +425,112 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The configuration and the layout are read through the bounded reader: a pipe, a link to a device, a
+// folder or a file past the bound read as empty at once, say so, and are never written over with what
+// was (not) read; a later save to the file's own name fails with the reason.
+TEST(IniFile, BadKindsAreRefusedAndKept) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString big = dir.filePath(QStringLiteral("big.ini"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\nKept=1\n");
+        ASSERT_TRUE(f.resize(platform::kMaxSettingsFileBytes + 1));
+    }
+    const struct {
+        const char* what;
+        QString path;
+        platform::ReadProblem problem;
+    } cases[] = {
+        {"a pipe", fifo, platform::ReadProblem::NotAFile},
+        {"a link to /dev/zero", zero, platform::ReadProblem::NotAFile},
+        {"a folder", folder, platform::ReadProblem::Folder},
+        {"a file over the bound", big, platform::ReadProblem::TooBig},
+    };
+    for (const auto& c : cases) {
+        IniFile ini(c.path);
+        EXPECT_TRUE(ini.existed()) << c.what;
+        EXPECT_TRUE(ini.unreadable()) << c.what;
+        EXPECT_EQ(int(ini.readResult().problem), int(c.problem)) << c.what;
+        EXPECT_TRUE(ini.ReadSections().isEmpty()) << c.what;
+        EXPECT_FALSE(ReadFailureText(ini.readResult()).isEmpty()) << c.what;
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("New"), QStringLiteral("1"));
+        QString error;
+        EXPECT_FALSE(ini.UpdateFile(&error)) << c.what;
+        EXPECT_TRUE(error.contains(QString::fromUtf8("nie został wczytany"))) << c.what << qPrintable(error);
+    }
+    EXPECT_EQ(QFileInfo(big).size(), platform::kMaxSettingsFileBytes + 1);
+    EXPECT_EQ(QFileInfo(zero).symLinkTarget(), QStringLiteral("/dev/zero"));
+    // A missing file is no fault: empty, and a save creates it.
+    IniFile fresh(dir.filePath(QStringLiteral("new.ini")));
+    EXPECT_FALSE(fresh.existed());
+    EXPECT_FALSE(fresh.unreadable());
+    fresh.WriteString(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("1"));
+    EXPECT_TRUE(fresh.UpdateFile());
+    EXPECT_TRUE(fresh.UpdateFile()); // and saves again once it was written
+}
+
+// Two instances writing their changes at the same moment: the second's read waits for the first's
+// write, so each keeps its own change. The first is held between its read and its write until the
+// second has come to the lock, so without the lock the second would certainly read the old file.
+TEST(IniFile, ConcurrentUpdatesKeepBothChanges) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mirex2_jan.ini"));
+    {
+        IniFile start(path);
+        start.WriteString(QStringLiteral("Shell"), QStringLiteral("ShellWidth"), QStringLiteral("200"));
+        start.WriteString(QStringLiteral("Main"), QStringLiteral("TabWidth"), QStringLiteral("2"));
+        ASSERT_TRUE(start.UpdateFile());
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool firstRead = false, secondArrived = false;
+    platform::FileUpdateLock::onBusy() = [&] {
+        std::lock_guard<std::mutex> g(m);
+        secondArrived = true;
+        cv.notify_all();
+    };
+    bool firstOk = false, secondOk = false;
+    std::thread first([&] {
+        firstOk = UpdateIniFileLocked(path, [&](IniFile& ini) {
+            ini.WriteString(QStringLiteral("Shell"), QStringLiteral("ShellWidth"), QStringLiteral("310"));
+            std::unique_lock<std::mutex> g(m);
+            firstRead = true;
+            cv.notify_all();
+            EXPECT_TRUE(cv.wait_for(g, std::chrono::minutes(2), [&] { return secondArrived; }));
+        });
+    });
+    {
+        std::unique_lock<std::mutex> g(m);
+        ASSERT_TRUE(cv.wait_for(g, std::chrono::minutes(2), [&] { return firstRead; }));
+    }
+    std::thread second([&] {
+        secondOk = UpdateIniFileLocked(path, [&](IniFile& ini) {
+            {
+                // Came in without waiting (no lock): the first is let go, and this read is the old file.
+                std::lock_guard<std::mutex> g(m);
+                secondArrived = true;
+                cv.notify_all();
+            }
+            ini.WriteString(QStringLiteral("Main"), QStringLiteral("TabWidth"), QStringLiteral("4"));
+        });
+    });
+    first.join();
+    second.join();
+    platform::FileUpdateLock::onBusy() = nullptr;
+    EXPECT_TRUE(firstOk);
+    EXPECT_TRUE(secondOk);
+    const IniFile end(path);
+    EXPECT_EQ(end.ReadString(QStringLiteral("Shell"), QStringLiteral("ShellWidth"), QString()), QStringLiteral("310"));
+    EXPECT_EQ(end.ReadString(QStringLiteral("Main"), QStringLiteral("TabWidth"), QString()), QStringLiteral("4"));
 }

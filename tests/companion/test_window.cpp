@@ -170,7 +170,14 @@ void WindowTest::instanceMessagesAreCheckedPaths() {
     QDir::setCurrent(dir());
     form->ReceiveInstanceMessage("x.html"); // relative: not taken
     QDir::setCurrent(cwd);
-    form->ReceiveInstanceMessage(QFile::encodeName(dir())); // a folder
+    {
+        // A folder is refused with the open-error box, as the open dialog's choice of one is.
+        ScriptedDialogs script;
+        script.answerIf(QStringLiteral("Nie można odczytać pliku"), IDOK);
+        form->ReceiveInstanceMessage(QFile::encodeName(dir()));
+        QCOMPARE(script.seen().size(), 1);
+        QVERIFY(script.seen()[0].text.contains(dir()));
+    }
     QCOMPARE(form->Document(0)->FileName, QString());
     form->ReceiveInstanceMessage(QFile::encodeName(file(QStringLiteral("x.html"))));
     QCOMPARE(fileNames(*form), QStringList({"x.html"}));

@@ -517,9 +517,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    // As in mirex2 itself: no shared OpenGL contexts asked for before the browser module loads (they
-    // would load the OpenGL driver with every start), so the preview's browser composes its pages
-    // without the GPU.
+    // As in mirex2 itself: shared OpenGL contexts, which the preview's browser composes its pages in
+    // (on the offscreen platform of the tests there is no OpenGL, and it composes without the GPU).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     SetPreviewModuleFolder(qEnvironmentVariable("MIREX2_PROGRAM_DIR"));
     TestMainCommands t;

@@ -139,6 +139,8 @@ private slots:
     void noteStoredForm_data();
     void noteStoredForm();
     void stampsAndTheNotesFile();
+    void notesMergeWithAnotherInstance();
+    void notesFileOfABadKind();
     void notesPageCommands();
     void startUpSelectsTheLastNote();
     void cribInsertion();

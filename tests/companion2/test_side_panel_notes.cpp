@@ -2,6 +2,8 @@
 // crib insertion, the shipped cribs and a snippet in the editor.
 #include "test_side_panel.h"
 
+#include <sys/stat.h>
+
 // ------------------------------------------------------------ notes
 
 void TestSidePanel::noteStoredForm_data()
@@ -86,6 +88,43 @@ void TestSidePanel::stampsAndTheNotesFile()
     QString why;
     QVERIFY(!WriteNotesFile(file(QStringLiteral("no/such/folder.todo")), notes, &why));
     QVERIFY(!why.isEmpty());
+}
+
+// Notes written at exit by two instances: each keeps what the other added or deleted since it read the
+// file, and its own additions and deletions.
+void TestSidePanel::notesMergeWithAnotherInstance()
+{
+    const QStringList base = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    const struct {
+        const char* what;
+        QStringList theirs, mine, expected;
+    } cases[] = {
+        {"nobody else wrote", base, {"a", "b", "c", "mine"}, {"a", "b", "c", "mine"}},
+        {"both added", {"a", "b", "c", "theirs"}, {"a", "b", "c", "mine"}, {"a", "b", "c", "mine", "theirs"}},
+        {"they deleted, I added", {"a", "c"}, {"a", "b", "c", "mine"}, {"a", "c", "mine"}},
+        {"I deleted, they added", {"a", "b", "c", "theirs"}, {"a", "c"}, {"a", "c", "theirs"}},
+        {"both added the same", {"a", "b", "c", "same"}, {"a", "b", "c", "same"}, {"a", "b", "c", "same"}},
+    };
+    for (const auto& c : cases)
+        QVERIFY2(MergeNotes(base, c.theirs, c.mine) == c.expected, c.what);
+}
+
+// A notes file that is a pipe or too big gives no notes at once and says why.
+void TestSidePanel::notesFileOfABadKind()
+{
+    const QString fifo = file(QStringLiteral("pipe.todo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    platform::WholeFile read;
+    QVERIFY(ReadNotesFile(fifo, &read).isEmpty());
+    QCOMPARE(int(read.problem), int(platform::ReadProblem::NotAFile));
+    const QString big = file(QStringLiteral("big.todo"));
+    {
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(platform::kMaxListFileBytes + 1));
+    }
+    QVERIFY(ReadNotesFile(big, &read).isEmpty());
+    QCOMPARE(int(read.problem), int(platform::ReadProblem::TooBig));
 }
 
 void TestSidePanel::notesPageCommands()

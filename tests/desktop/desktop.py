@@ -24,7 +24,7 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from desktop_base import SKIP, QUORIN_MAIN, SLOWDOWN, DesktopError, limit, need  # noqa: F401
+from desktop_base import SKIP, QUORIN_MAIN, SLOWDOWN, DesktopError, Limit, limit, need  # noqa: F401
 from desktop_input import DesktopInput, Picture  # noqa: F401
 from desktop_windows import DesktopWindows
 
@@ -165,15 +165,14 @@ class DesktopSession(DesktopWindows, DesktopInput):
 
     def wait_launched(self, predicate, what, timeout=15):
         """The first launch record (name, arguments) that predicate accepts, once one is made."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             for record in self.launched():
                 if predicate(*record):
                     return record
             time.sleep(0.1)
         raise DesktopError("no stand-in was started for %s within %.0fs; started: %s"
-                           % (what, wait, self.launched()))
+                           % (what, wait.waited, self.launched()))
 
     # ---------------------------------------------------------------- session
     def __enter__(self):
@@ -197,8 +196,8 @@ class DesktopSession(DesktopWindows, DesktopInput):
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
         os.close(write_end)
         number = b""
-        deadline = time.time() + limit(10)
-        while time.time() < deadline and not number.endswith(b"\n"):
+        wait = Limit(10)
+        while wait.running() and not number.endswith(b"\n"):
             ready, _, _ = select.select([read_end], [], [], 0.2)
             if ready:
                 chunk = os.read(read_end, 16)
@@ -312,11 +311,10 @@ class DesktopSession(DesktopWindows, DesktopInput):
         row using less than share of what the reference process gets in them (see idle_share): its work
         is done. (On a busy machine a program that waits for the X server to draw uses nothing for a
         while, with its work not done.) True when it did within the limit."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         watched = [proc] + [p for p in self.procs[:1] if p.poll() is None and p is not proc]
         quiet = 0
-        while time.time() < deadline:
+        while wait.running():
             if proc.poll() is not None:
                 return False
             used, reference = self._idle_share(watched, 1.0)
@@ -326,11 +324,14 @@ class DesktopSession(DesktopWindows, DesktopInput):
         return False
 
     def wait_exit(self, proc, timeout=20):
-        try:
-            return proc.wait(limit(timeout))
-        except subprocess.TimeoutExpired:
-            raise DesktopError("the program %s did not end within %.0fs; windows: %s\n%s" % (
-                os.path.basename(str(proc.args[0])), limit(timeout), self.all_titles(), self.log(proc)))
+        wait = Limit(timeout)
+        while True:
+            try:
+                return proc.wait(min(1.0, wait.left()))
+            except subprocess.TimeoutExpired:
+                if not wait.running():
+                    raise DesktopError("the program %s did not end within %.0fs; windows: %s\n%s" % (
+                        os.path.basename(str(proc.args[0])), wait.waited, self.all_titles(), self.log(proc)))
 
     # ---------------------------------------------------------------- settings and servers
     def set_registry_string(self, key, name, value):
@@ -410,10 +411,9 @@ class DesktopSession(DesktopWindows, DesktopInput):
             return ""
 
     def wait_file(self, path, predicate=lambda data: True, timeout=15):
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         last = None
-        while time.time() < deadline:
+        while wait.running():
             try:
                 with open(path, "rb") as f:
                     last = f.read()
@@ -423,7 +423,7 @@ class DesktopSession(DesktopWindows, DesktopInput):
                 pass
             time.sleep(0.1)
         raise DesktopError("file %s never became as expected within %.0fs; last read: %r"
-                           % (path, wait, last[:300] if last else last))
+                           % (path, wait.waited, last[:300] if last else last))
 
     def write_file(self, name, data):
         """A file in the session's home (text is written as UTF-8); its full path."""

@@ -63,36 +63,91 @@ def _load_per_own_processor(samples=3):
     return sum(counts) / len(counts) / max(1, len(own))
 
 
+def _processor_share(spin=0.03):
+    """The share of a processor that work on this test's processors gets now: how much of a short busy
+    spell this thread actually ran. It sees what the count of running threads cannot: work of other
+    containers or a processor quota (the thread count sees only the threads in this machine's view)."""
+    start, ran = time.monotonic(), time.thread_time()
+    while time.monotonic() - start < spin:
+        pass
+    return max(0.01, min(1.0, (time.thread_time() - ran) / max(1e-6, time.monotonic() - start)))
+
+
 def _slowdown():
-    """How many times longer than on a quiet machine every wait of the tests may take: the factor in
+    """How many times longer than on a quiet machine every wait of the tests may take now: the factor in
     $QUORIN_TEST_SLOWDOWN (1 when unset), three times that for programs built with the sanitizers, and
-    up to four times that again while more work runs than there are processors for it (counted on the
-    processors this test may use). Waits end as soon as what they wait for happens, so
-    a generous limit costs nothing when the test passes."""
+    more again while more work runs than there are processors for it: by the work counted on the
+    processors this test may use, or by the share of a processor a busy thread gets there, whichever
+    says slower. Waits end as soon as what they wait for happens, so a generous limit costs nothing when
+    the test passes."""
     try:
         factor = max(1.0, float(os.environ.get("QUORIN_TEST_SLOWDOWN", "1")))
     except ValueError:
         factor = 1.0
     if "ASAN_OPTIONS" in os.environ or os.environ.get("QUORIN_SANITIZE") == "1":
         factor *= 3
-    factor *= min(4.0, max(1.0, _load_per_own_processor()))
+    factor *= min(16.0, max(1.0, _load_per_own_processor(), 1.0 / _processor_share()))
     # Bounded, so that a test that waits in vain still says what for before CTest's limit ends it.
-    return min(factor, 8.0)
+    return min(factor, 32.0)
 
 
 SLOWDOWN = _slowdown()
 
 
-def limit(seconds):
-    """How long a wait of the given seconds on a quiet machine may take now: by SLOWDOWN, or by the load
-    of the moment where the machine has become busier since the test started (a load that comes up
-    while a test runs would otherwise leave its later waits the limits of a quiet machine)."""
+def slowdown_now():
+    """SLOWDOWN as it is now: read again every few seconds, for a load that comes or goes while a test
+    runs. (Counting the work on the processors reads every thread of the machine: not at every poll.)"""
     now = time.monotonic()
-    # Counting the work on the processors reads every thread of the machine: once in a few seconds is
-    # enough for a load that changes over minutes.
-    if now - _LOAD_SEEN[0] > 5:
+    if now - _LOAD_SEEN[0] > 3:
         _LOAD_SEEN[:] = [now, _slowdown()]
-    return seconds * max(SLOWDOWN, _LOAD_SEEN[1])
+    return _LOAD_SEEN[1]
 
 
-_LOAD_SEEN = [float("-inf"), 1.0]
+_LOAD_SEEN = [time.monotonic(), SLOWDOWN]
+
+
+class Limit:
+    """A wait of `seconds` on a quiet machine, as long as it takes on this one: each stretch of the wait
+    counts for as much of the quiet machine's time as the load of that moment allows (slowdown_now),
+    so a wait that meets a load after it started grows with it. Every wait of the harness and the tests
+    is one of these:
+
+        wait = Limit(15)
+        while wait.running():
+            if done(): return
+            time.sleep(0.1)
+        raise DesktopError("waited %.0fs for ..." % wait.waited)
+
+    most, when given, bounds the wait's own time whatever the load (a test that must end before
+    CTest's limit)."""
+
+    def __init__(self, seconds, most=None):
+        self.seconds = seconds
+        self.most = most
+        self.start = self._last = time.monotonic()
+        self.used = 0.0
+
+    def running(self):
+        """False once the wait has used up its time."""
+        now = time.monotonic()
+        self.used += (now - self._last) / slowdown_now()
+        self._last = now
+        if self.most is not None and now - self.start >= self.most:
+            return False
+        return self.used < self.seconds
+
+    def left(self):
+        """The wait's time still left, at the pace of the load of now (at least a moment)."""
+        self.running()
+        return max(0.05, (self.seconds - self.used) * slowdown_now())
+
+    @property
+    def waited(self):
+        """How long the wait has taken so far, in seconds of the clock."""
+        return time.monotonic() - self.start
+
+
+def limit(seconds):
+    """How long a wait of the given seconds on a quiet machine may take at the load of now. A wait that
+    polls should be a Limit, which follows the load as it goes on."""
+    return seconds * slowdown_now()

@@ -5,7 +5,7 @@ import re
 import subprocess
 import time
 
-from desktop_base import SLOWDOWN, DesktopError, limit, need
+from desktop_base import SLOWDOWN, DesktopError, Limit, need
 
 
 class DesktopInput:
@@ -139,30 +139,28 @@ class DesktopInput:
         """Waits until two pictures of the window taken interval seconds apart show no change but a
         blinking caret's (see changed_runs): what it shows is painted and the program's work on it done.
         The last picture."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         before = self.pixels(win)
         while True:
             time.sleep(interval)
             after = self.pixels(win)
             if (after.width, after.height) == (before.width, before.height) and not self.changed_runs(before, after):
                 return after
-            if time.time() >= deadline:
-                raise DesktopError("waited %.0fs for %s; it still changes" % (wait, what))
+            if not wait.running():
+                raise DesktopError("waited %.0fs for %s; it still changes" % (wait.waited, what))
             before = after
 
     def wait_until(self, predicate, what, timeout=15, interval=0.1):
         """Polls predicate until it returns something true, and returns that; what says what the test waits
         for when it gives up."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         while True:
             got = predicate()
             if got:
                 return got
-            if time.time() >= deadline:
+            if not wait.running():
                 raise DesktopError("waited %.0fs for %s; it never came; windows: %s"
-                                   % (wait, what, self.all_titles()))
+                                   % (wait.waited, what, self.all_titles()))
             time.sleep(interval)
 
     def wait_answering_tips(self, predicate, what, timeout=20):
@@ -184,17 +182,16 @@ class DesktopInput:
         """Reads read() until two reads interval seconds apart agree (a window placed, a picture painted, a
         value no longer changing), and returns that value; what says what the test waits for; same says
         when two reads agree (a picture with a blinking caret in it agrees with itself less strictly)."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         before = read()
         while True:
             time.sleep(interval)
             after = read()
             if same(before, after):
                 return after
-            if time.time() >= deadline:
+            if not wait.running():
                 raise DesktopError("waited %.0fs for %s to settle; it still changes (last %r)"
-                                   % (wait, what, after if not isinstance(after, bytes) else len(after)))
+                                   % (wait.waited, what, after if not isinstance(after, bytes) else len(after)))
             before = after
 
     def wait_changed(self, before, what, win=None, timeout=15):

@@ -4,7 +4,7 @@ import re
 import subprocess
 import time
 
-from desktop_base import DesktopError, limit, need
+from desktop_base import DesktopError, Limit, limit, need
 
 
 class DesktopWindows:
@@ -27,9 +27,8 @@ class DesktopWindows:
 
     def wait_window(self, title_regex, timeout=30, proc=None):
         """The first visible window whose title matches, once it is mapped."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             if proc is not None and proc.poll() is not None:
                 raise DesktopError("the program ended (exit %s) before a window %r showed:\n%s"
                                    % (proc.returncode, title_regex, self.log(proc)))
@@ -38,7 +37,7 @@ class DesktopWindows:
                 return found[-1]
             time.sleep(0.1)
         raise DesktopError("no window %r within %.0fs; windows: %s%s" % (
-            title_regex, wait, self.all_titles(), self._state(proc)))
+            title_regex, wait.waited, self.all_titles(), self._state(proc)))
 
     def _state(self, proc):
         """What a program that never showed what a test waited for was doing: its state and what it
@@ -57,27 +56,25 @@ class DesktopWindows:
         return "\nthe program (state %s) wrote:\n%s" % (state, text)
 
     def wait_no_window(self, title_regex, timeout=15):
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             if not self.windows(title_regex):
                 return
             time.sleep(0.1)
-        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, wait,
+        raise DesktopError("window %r still shown after %.0fs; windows: %s" % (title_regex, wait.waited,
                                                                                  self.all_titles()))
 
     def wait_title(self, win, predicate, what, timeout=15):
         """The window's title once predicate accepts it (what says what the test waits for)."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         title = self.window_name(win)
-        while time.time() < deadline:
+        while wait.running():
             title = self.window_name(win)
             if predicate(title):
                 return title
             time.sleep(0.1)
         raise DesktopError("the window's title never showed %s within %.0fs; last title: %r"
-                           % (what, wait, title))
+                           % (what, wait.waited, title))
 
     def all_titles(self):
         out = self.xdotool("search", "--onlyvisible", "--name", ".", check=False)
@@ -92,27 +89,25 @@ class DesktopWindows:
         return self.window_name(w) if w else ""
 
     def wait_active(self, title_regex, timeout=15):
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             if re.search(title_regex, self.active_title() or ""):
                 return self.active_window()
             time.sleep(0.1)
         raise DesktopError("window %r never became active within %.0fs; active: %r; windows: %s" % (
-            title_regex, wait, self.active_title(), self.all_titles()))
+            title_regex, wait.waited, self.active_title(), self.all_titles()))
 
     def activate(self, win, timeout=5):
         """Makes win the active window and waits until the window manager says it is: a window that maps
         late (a notice on a loaded machine) can otherwise take the focus after this returns, and the next
         key would go to it. True when win became active."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
+        wait = Limit(timeout)
         while True:
             self.xdotool("windowactivate", "--sync", win, check=False)
             time.sleep(0.2)
             if str(self.active_window()) == str(win):
                 return True
-            if time.time() >= deadline:
+            if not wait.running():
                 return False
             time.sleep(0.3)
 
@@ -187,9 +182,8 @@ class DesktopWindows:
     def dismiss_startup_windows(self, timeout=10):
         """Closes the start-up tip window (the first window a fresh home shows) with its OK button (the
         default button: Enter), if it comes; True when one was closed."""
-        wait = limit(timeout)
-        deadline = time.time() + wait
-        while time.time() < deadline:
+        wait = Limit(timeout)
+        while wait.running():
             tips = self.windows(r"^Tip")
             if tips:
                 # Enter only while the tip is the active window: on a loaded machine the tip can close

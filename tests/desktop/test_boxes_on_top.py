@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import QUORIN_MAIN, SLOWDOWN, DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, DesktopSession, Limit, run  # noqa: E402
 from test_keyboard_focus import VALID, validate  # noqa: E402
 
 
@@ -113,11 +113,12 @@ ERROR_BOX = r"^Tagsmith: (Error|Open From The Web Failed|Open From The Web Cance
 PROGRESS = r"^Tagsmith: Open Progress"
 
 
-def answer_error_boxes(s):
+def answer_error_boxes(s, last=("Tagsmith: Error",)):
     """Each error box in turn (the transfer's, then the reload's) is above the progress window, looked up
     again for each box (keeping it on top makes a new native window), and has the keyboard: Enter answers
-    it. The captions met, each with the number of progress windows it was seen above. The reload's own box
-    ("Tagsmith: Error") comes last: once it is answered no other follows."""
+    it. The captions met, each with the number of progress windows it was seen above. A box captioned as
+    in last ends the sequence (the reload's own box, "Tagsmith: Error"): once it is answered no other
+    follows."""
     met = []
     box = s.wait_window(ERROR_BOX, timeout=30)
     while box:
@@ -126,12 +127,12 @@ def answer_error_boxes(s):
             assert_box_on_top(s, box, w, "progress window")
         met.append((s.window_name(box), len(progress)))
         s.key("Return", delay=0.5)
-        deadline = time.time() + 10 * SLOWDOWN
+        wait = Limit(10)
         while box in s.windows(ERROR_BOX):
-            if time.time() > deadline:
+            if not wait.running():
                 raise AssertionError("the box %r did not take Enter" % (met[-1],))
             time.sleep(0.1)
-        if met[-1][0] == "Tagsmith: Error":
+        if met[-1][0] in last:
             break
         box = s.wait_window(ERROR_BOX, timeout=30)
     return met
@@ -163,8 +164,14 @@ def test_cancelled_reload_box_above_the_progress_window():
         s.wait_keyboard(PROGRESS)
         # The log view has the keyboard; Escape still reaches the window's Cancel.
         s.key("Escape", delay=0.5)
-        met = answer_error_boxes(s)
-        assert ("Tagsmith: Error", 1) in met, met
+        # The user stopped it: the box says it was cancelled, and the reload is no error of its own.
+        met = answer_error_boxes(s, last=("Tagsmith: Error", "Tagsmith: Open From The Web Cancelled"))
+        assert met == [("Tagsmith: Open From The Web Cancelled", 1)], met
+        # The main window takes the keyboard again (a box of the reload would be modal over it): none came.
+        s.focus(win, "the main window")
+        s.open_menu("alt+f", "the File menu to open")
+        s.key("Escape")
+        assert not s.windows(ERROR_BOX), s.all_titles()
         assert p.poll() is None, s.log(p)
 
 

@@ -10,7 +10,7 @@ import time
 from collections import Counter
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, Limit, run  # noqa: E402
 
 # Breeze Dark's colours: dark grey windows and views, light grey text.
 KDEGLOBALS = """[General]
@@ -130,14 +130,14 @@ def test_mirex2_dark():
 def notice_colours(s, win, timeout=30):
     """The status bar notice's paper and ink, once the notice is painted: on a busy machine the
     picture can come before the bar has drawn its text."""
-    deadline = time.time() + timeout * SLOWDOWN
+    wait = Limit(timeout)
     while True:
         pic = s.pixels(win)
         try:
             return paper_and_ink(pic, (int(pic.width * 0.6), pic.height - 22, pic.width - 30, pic.height - 4))
         except DesktopError as e:
-            if time.time() >= deadline:
-                raise DesktopError("waited %.0fs for the status bar's notice: %s" % (timeout * SLOWDOWN, e))
+            if not wait.running():
+                raise DesktopError("waited %.0fs for the status bar's notice: %s" % (wait.waited, e))
             time.sleep(0.3)
 
 

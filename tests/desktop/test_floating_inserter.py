@@ -5,7 +5,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, Limit, run  # noqa: E402
 from test_file_flows import start_with  # noqa: E402
 
 MAIN = r"^Tagsmith Lite"
@@ -33,8 +33,8 @@ def test_floating_inserter_comes_back_above():
 
         p, win = start(s)
         bar = s.wait_window(BAR, timeout=15, proc=p)
-        deadline = time.time() + 10 * SLOWDOWN
-        while not s.is_above(bar, win) and time.time() < deadline:
+        wait = Limit(10)
+        while not s.is_above(bar, win) and wait.running():
             time.sleep(0.3)
         assert s.is_above(bar, win), "the floating bar is behind the main window (stacking %s, bar %s, main %s)" % (
             s.stacking(), bar, win)

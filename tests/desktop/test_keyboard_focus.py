@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import QUORIN_MAIN, SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
+from desktop import QUORIN_MAIN, DesktopError, DesktopSession, Limit, run  # noqa: E402
 
 PAGE = "<html>\n<head><title>Focus</title></head>\n<body>\n<p>text <b>bold</i></p>\n</body>\n</html>\n"
 
@@ -135,8 +135,8 @@ def test_mirex2_command_line_page():
 def results_rows(s, win):
     """After a validation: the first message row of the results list (selected, so drawn in the selection
     colour) and the row under it, as screen y coordinates of their middles."""
-    deadline = time.time() + 30 * SLOWDOWN
-    while time.time() < deadline:
+    wait = Limit(30)
+    while wait.running():
         bands = [b for b in s.highlight_bands(win) if 8 <= b[1] - b[0] <= 40]
         if bands:
             top, bottom = bands[-1]

@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, limit, run  # noqa: E402
+from desktop import DesktopSession, Limit, run  # noqa: E402
 
 LINE_BYTES = 30 * 1024 * 1024
 # The share of a never-sleeping reference process's CPU that the idle program may use in the same
@@ -38,14 +38,14 @@ def idle_with_caret_on_the_line(s, proc, title):
     # On a loaded machine the layout can go on in pieces past that; what counts is that the program comes
     # to rest, which one whose blinking caret repaints the line never does: five untouched seconds in
     # which it uses a small share of what the reference gets, within the limit.
-    deadline = time.time() + limit(60)
+    wait = Limit(60)
     while True:
         assert proc.poll() is None, "the program ended:\n" + s.log(proc)
         used, reference = s.idle_share(proc, 5.0)
         print("%s: %.2f s of CPU in 5 idle seconds; the reference process got %.2f s" % (title, used, reference))
         if used < SHARE * reference:
             return
-        assert time.time() < deadline, (
+        assert wait.running(), (
             "%s used %.2f s of CPU in 5 idle seconds with the caret on a 30 MB line, against the %.2f s a "
             "never-sleeping process got in them, and never came to rest (settled: %s)"
             % (title, used, reference, settled))

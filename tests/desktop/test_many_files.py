@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, limit, run  # noqa: E402
+from desktop import DesktopSession, Limit, run  # noqa: E402
 
 COUNT = 2000
 
@@ -38,9 +38,9 @@ def _opens_in_steps(s, p, main, keys, answer):
     answered = False
     # Opening 2,000 documents takes minutes under the sanitizers on a busy machine: the limit grows with
     # the load, inside the test's own (one case a CTest test).
-    deadline = time.time() + min(limit(400), 1300)
+    wait = Limit(400, most=1300)
     next_press = 0
-    while time.time() < deadline:
+    while wait.running():
         title = s.window_name(win)
         if last in title:
             seen_last = True
@@ -60,7 +60,7 @@ def _opens_in_steps(s, p, main, keys, answer):
         s.key("Escape", delay=0.5)
         s.wait_no_window(answer)
     # The caption follows the documents as they open, up to the last one.
-    while time.time() < deadline and last not in s.window_name(win):
+    while wait.running() and last not in s.window_name(win):
         assert p.poll() is None, s.log(p)
         time.sleep(0.5)
     assert last in s.window_name(win), s.window_name(win)

@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopSession, limit, run  # noqa: E402
+from desktop import DesktopSession, run  # noqa: E402
 
 MAIN = r"^Tagsmith Lite .* - "
 
@@ -158,7 +158,7 @@ def test_help_without_a_browser_says_so():
         # Ended at once after the box (the session's end asks it to close), the program ends cleanly: the
         # box came from the validator's library, which the program unloads on its way out.
         p.terminate()
-        p.wait(limit(60))
+        s.wait_exit(p, timeout=60)
         assert p.returncode == 0, "quorin ended with %s after the box:\n%s" % (p.returncode, s.log(p))
 
 

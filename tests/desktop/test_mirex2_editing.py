@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, Limit, run  # noqa: E402
 
 MAIN = r"^Mirex "
 
@@ -60,8 +60,8 @@ def maximise(s, win):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     else:
         s.xdotool("windowstate", "--add", "MAXIMIZED_VERT,MAXIMIZED_HORZ", win, check=False)
-    deadline = time.time() + 5 * SLOWDOWN
-    while time.time() < deadline and not maximised(s, win):
+    wait = Limit(5)
+    while wait.running() and not maximised(s, win):
         time.sleep(0.1)
     if not maximised(s, win):
         raise DesktopError("the window could not be maximised: %s" % (s.geometry(win),))

@@ -7,14 +7,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import DesktopError, DesktopSession, SLOWDOWN, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, Limit, run  # noqa: E402
 from test_mirex2_window_flows import MAIN, ini_value  # noqa: E402
 
 
 def start(s, runtime):
     """An instance whose single-instance socket lives in `runtime`: its window (by the process)."""
     p = s.start_mirex2(extra_env={"XDG_RUNTIME_DIR": runtime})
-    deadline = time.time() + 40 * SLOWDOWN
+    wait = Limit(40)
     while True:
         if p.poll() is not None:
             raise DesktopError("mirex2 ended with %s:\n%s" % (p.returncode, s.log(p)))
@@ -22,8 +22,8 @@ def start(s, runtime):
         if found.strip():
             win = found.split()[0]
             break
-        if time.time() >= deadline:
-            raise DesktopError("no mirex2 window for process %d" % p.pid)
+        if not wait.running():
+            raise DesktopError("no mirex2 window for process %d within %.0fs" % (p.pid, wait.waited))
         time.sleep(0.3)
     s.focus(win, "the instance's window")
     s.wait_still(win, "mirex2's first screen")

@@ -30,7 +30,7 @@ def close_progress(s, win):
             return
         if s.activate(win):
             s.key("Escape", delay=1.0)
-        for box in s.windows(r"^Tagsmith: Open From The Web Failed"):
+        for box in s.windows(r"^Tagsmith: Open From The Web (Failed|Cancelled)"):
             if s.activate(box):
                 s.key("Return", delay=0.5)
     s.wait_no_window(PROGRESS, timeout=10)

@@ -4,11 +4,10 @@ refused with a box while the window lives on with bounded memory."""
 import os
 import re
 import signal
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, run  # noqa: E402
 from test_menu_walk import settle  # noqa: E402
 
 QUORIN_MAIN = r"^Tagsmith Lite .* - "
@@ -60,8 +59,8 @@ def test_quorin_sigterm_asks_and_saves():
             s.wait_still(win, "quorin's window to settle after the SIGHUP")
         except Exception:  # noqa: BLE001 -- the window went: the program is ending, said below
             try:
-                p.wait(5 * SLOWDOWN)
-            except subprocess.TimeoutExpired:
+                s.wait_exit(p, timeout=5)
+            except DesktopError:
                 pass
         assert p.poll() is None, "quorin ended on SIGHUP:\n" + s.log(p)
         assert not s.windows(r"Save Changes\?"), "SIGHUP asked to save: %s" % s.all_titles()

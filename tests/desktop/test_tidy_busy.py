@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopError, DesktopSession, run  # noqa: E402
+from desktop import DesktopError, DesktopSession, Limit, run  # noqa: E402
 
 
 def running(pid):
@@ -48,8 +48,8 @@ def test_tidy_check_can_be_cancelled():
         for name in (started, child):
             with open(name) as f:
                 pids.append(int(f.read().strip()))
-        deadline = time.time() + 3 * SLOWDOWN
-        while time.time() < deadline and any(running(pid) for pid in pids):
+        wait = Limit(3)
+        while wait.running() and any(running(pid) for pid in pids):
             time.sleep(0.1)
         if running(pids[0]):
             raise DesktopError("the check's program still runs after the cancel")

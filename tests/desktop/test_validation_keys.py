@@ -3,10 +3,9 @@ text (a Return typed there cancels nothing), and Escape in the main window cance
 pressed before the notice shows."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import SLOWDOWN, DesktopSession, run  # noqa: E402
+from desktop import DesktopSession, Limit, run  # noqa: E402
 from test_validation_stop import main_window, slow_page  # noqa: E402
 
 
@@ -46,8 +45,8 @@ def test_escape_before_the_notice_shows_cancels():
         # once or never comes. Watched until the program's work is over (cancelled or run to its end):
         # the notice up through three seconds of the program's work is a check that went on.
         notice_seen, busy_with_notice = False, 0
-        deadline = time.time() + 60 * SLOWDOWN
-        while time.time() < deadline:
+        wait = Limit(60)
+        while wait.running():
             up_before = bool(s.windows(r"^Tagsmith: Validating"))
             used, reference = s.idle_share(p, 1.0)
             up_after = bool(s.windows(r"^Tagsmith: Validating"))

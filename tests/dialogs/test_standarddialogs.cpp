@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QScreen>
@@ -13,6 +14,10 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -257,4 +262,46 @@ TEST(StandardDialogs, ModalDialogsAcceptOnOk) {
         .answer(kCancel);
     EXPECT_TRUE(runModalDialog(&dialog, "TestDialog"));
     EXPECT_FALSE(runModalDialog(&dialog, "TestDialog"));
+}
+
+// Qt's print dialog fills in its printer row only when it is shown, after the title's width was set:
+// it opened narrower than its rows and cut the printer's name ("Print to Fil"). Both programs' print
+// and printer set-up run through here.
+TEST(StandardDialogs, ModalDialogsOpenLargeEnoughForWhatTheyHold) {
+    for (const char* title : {"Print", "Printer Setup"}) {
+        SCOPED_TRACE(title);
+        QPrinter printer;
+        QPrintDialog dialog(&printer);
+        dialog.setWindowTitle(title);
+        ScriptedDialogs script;
+        script.drive([&](DialogRequest& r) {
+            r.dialog->show();
+            EXPECT_GE(dialog.width(), dialog.sizeHint().width());
+            EXPECT_GE(dialog.height(), dialog.sizeHint().height());
+            const QList<QComboBox*> combos = dialog.findChildren<QComboBox*>();
+            EXPECT_FALSE(combos.isEmpty());
+            for (QComboBox* combo : combos)
+                if (combo->isVisible())
+                    EXPECT_GE(combo->width(), combo->sizeHint().width()) << combo->currentText().toStdString();
+            r.dialog->hide();
+            return kCancel;
+        });
+        EXPECT_FALSE(runModalDialog(&dialog, "QPrintDialog"));
+    }
+    // A size the program gave its dialog stays as it was.
+    QDialog sized;
+    sized.setWindowTitle("Go");
+    auto* layout = new QVBoxLayout(&sized);
+    layout->addWidget(new QPlainTextEdit);
+    sized.resize(sized.minimumSizeHint().expandedTo(QSize(titleWidthNeeded(&sized), 0)));
+    const QSize given = sized.size();
+    ASSERT_LT(given.width(), sized.sizeHint().width());
+    ScriptedDialogs script;
+    script.drive([&](DialogRequest& r) {
+        r.dialog->show();
+        EXPECT_EQ(sized.size(), given);
+        r.dialog->hide();
+        return kCancel;
+    });
+    EXPECT_FALSE(runModalDialog(&sized, "TestDialog"));
 }

@@ -19,7 +19,8 @@
 //   integer.4003=1         the session integer of that identifier
 //   log=/path              also append each call to this file
 //   runjobgate=/path       QuorinRunJob returns only once this file exists (at most 30 s), so a test can
-//                          act while a validation is under way
+//                          act while a validation is under way; a stop asked meanwhile (QuorinSetInteger3
+//                          16012 1) ends the run at once with -10, as the engine's own check does
 // What a tool job's results say (job results; kept apart from the messages):
 //   resultflag.3000=16     QuorinGetFlag(results, 3000, mask) answers 1 where the value has a mask bit
 //   quoted=3               QuorinGetInteger2EZ(results, 15016, 0)
@@ -28,6 +29,7 @@
 //   displaymessage=1       answer of QuorinDisplayMessage
 #include "abi/QuorinEngineAbi.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,9 @@ struct Config {
         int32_t displayMessage = 0;
     } jobResults;
 };
+
+// A running job's stop, asked from the window's thread while the job runs on its own.
+std::atomic<bool> stopAsked{false};
 
 struct State {
     Config config;
@@ -299,6 +304,8 @@ FAKE_API int32_t QuorinRunJob(intptr_t, int32_t session, int32_t job, int32_t)
                 std::fclose(f);
                 break;
             }
+            if (stopAsked.load())
+                return -10;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
@@ -436,6 +443,8 @@ FAKE_API int32_t QuorinSetInteger2(int32_t results, int32_t id, int32_t index, i
 
 FAKE_API int32_t QuorinSetInteger3(int32_t id, intptr_t value)
 {
+    if (id == 16012)
+        stopAsked = value != 0;
     return call("QuorinSetInteger3", join({id, value != 0 ? 1 : 0})) ? -1 : 0;
 }
 

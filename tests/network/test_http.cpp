@@ -61,6 +61,11 @@ private slots:
         QCOMPARE(sent.first(), QStringLiteral("GET /page HTTP/1.1"));
         QCOMPARE(heard.first(), QStringLiteral("HTTP/1.1 200 OK"));
         QVERIFY(heard.contains(QStringLiteral("Content-Type: text/html; charset=ISO-8859-1")));
+
+        // No language asked for: none of the system's goes out in its place.
+        HttpTransfer plain;
+        QVERIFY(Run(plain, For(server.url("/page"))));
+        QCOMPARE(LocalHttpServer::Header(server.requests.last(), "Accept-Language"), QByteArray("*"));
     }
 
     void redirectChainKeepsOnlyTheLastBody() {
@@ -225,6 +230,55 @@ private slots:
             QCOMPARE(file.readAll(), QByteArray(qsizetype(sent), 'x'));
         } else {
             QCOMPARE(body, QByteArray(qsizetype(sent), 'x'));
+        }
+    }
+
+    // A body that ends before its head said it would (fewer bytes than Content-Length) is a transfer cut
+    // short, into memory or a file, sent in one piece or in two; whole bodies are not. (A chunked body cut
+    // by a closed connection is not here: the network library reports some of those as complete, which
+    // nothing above it can tell.)
+    void bodiesCutShortAreFailures_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("whole");
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray sized = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 256\r\n\r\n";
+        const QByteArray ten = "<p>cut</p>";
+        for (const bool toFile : {false, true}) {
+            const char* sink = toFile ? ", file" : ", memory";
+            QTest::addRow("length 256 with 10 sent%s", sink) << sized << ten << toFile << false;
+            QTest::addRow("chunked whole%s", sink) << chunked << "a\r\n" + ten + "\r\n0\r\n\r\n" << toFile << true;
+            QTest::addRow("length whole%s", sink)
+                << sized << QByteArray(256, 'w') << toFile << true;
+        }
+    }
+    void bodiesCutShortAreFailures() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, toFile);
+        QFETCH(bool, whole);
+        LocalHttpServer server;
+        server.on("/cut", LocalHttpServer::Reply{head + body});
+        // The head first, the body after it: the close then comes while the body is being read.
+        server.on("/cutlater", [head, body](const QByteArray&) {
+            LocalHttpServer::Reply r{head + body};
+            r.splitAt = head.size();
+            return r;
+        });
+        for (const char* path : {"/cut", "/cutlater"}) {
+            QTemporaryDir folder;
+            QFile file(folder.filePath(QStringLiteral("body")));
+            if (toFile) QVERIFY(file.open(QIODevice::WriteOnly));
+            HttpTransfer transfer;
+            QVERIFY(Run(transfer, For(server.url(QString::fromLatin1(path))), toFile ? &file : nullptr));
+            if (whole) {
+                QCOMPARE(transfer.error(), HttpTransfer::NoError);
+                continue;
+            }
+            QCOMPARE(transfer.error(), HttpTransfer::CutShort);
+            QVERIFY(!transfer.errorString().isEmpty());
+            QCOMPARE(transfer.statusCode(), 200);
         }
     }
 

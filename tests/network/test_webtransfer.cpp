@@ -215,6 +215,12 @@ private slots:
         QTest::newRow("no reason") << QByteArray("HTTP/1.1 502 \r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
                                    << QStringLiteral("Failed: 502 [no reason given]") + hint << false
                                    << int(noticeflag::Red);
+        // A body that ends before its head said it would came incomplete, whatever its status says.
+        QTest::newRow("length not reached")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 256\r\n\r\n<p>cut</p>")
+            << QStringLiteral("Failed: the page came incomplete. The connection closed after 10 of 256 bytes. "
+                              "Nothing of it was opened.")
+            << false << int(noticeflag::Green);
     }
     void failures() {
         QFETCH(QByteArray, reply);
@@ -473,7 +479,9 @@ private slots:
         QCOMPARE(record->result, -1);
         QCOMPARE(window->boxes.size(), 1);
         QCOMPARE(window->boxes.first().text,
-                 QStringLiteral("Failed: 0 Cancelled; You may want to check your network connection and proxy settings."));
+                 QStringLiteral("Cancelled: the transfer of \"%1\" was stopped before it ended. Nothing was opened.")
+                     .arg(server.url("/silent")));
+        QCOMPARE(window->boxes.first().caption, QStringLiteral("Tagsmith: Open From The Web Cancelled"));
         QVERIFY(form->isVisible());
         QVERIFY(form->IsDone());
         // After the done state the same close closes, and hands the window on once.
@@ -500,11 +508,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form->AdvProgressBar1->value() > 0, 15000);
         QVERIFY(form->BytesLabel->text().contains(QStringLiteral("of 52")));
         QPointer<QObject> client = record->httpclient.get();
+        window->notices.clear();
         QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
         QTRY_COMPARE(window->fetched.size(), size_t(1));
         QVERIFY(record->requestflags & webrequest::Aborted);
         QCOMPARE(record->result, -1);
         QCOMPARE(window->boxes.size(), 1);
+        // The reply had said 200 OK when the user stopped it: the box says it was cancelled, with no word
+        // of the network and no status of a reply that did not fail.
+        const Window::Box& box = window->boxes.first();
+        QVERIFY2(box.text.startsWith(QStringLiteral("Cancelled: ")), qPrintable(box.text));
+        QVERIFY(!box.text.contains(QLatin1String("200")));
+        QVERIFY(!box.text.contains(QLatin1String("network connection")));
+        QCOMPARE(box.instruction, QStringLiteral("Cancelled."));
+        for (const auto& notice : window->notices) QVERIFY2(!notice.first.startsWith(QLatin1String("Status:")), qPrintable(notice.first));
         QVERIFY(!QFile::exists(record->localfile.toQString()));
         QVERIFY(form->CloseBtn->isEnabled());
         window->fetched.clear();  // the record goes: so does its client

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -288,6 +289,54 @@ private slots:
         theprogram->interfaceinfo->flags3 |= 0x80;
         form->UpdateInterface(uiflag::LiveSpelling);
         QCOMPARE(Text(), QStringLiteral("zzq hello"));
+    }
+
+    // A user word list that is a link to /dev/zero (or any list the bounded reader refuses) is told once
+    // at F7, naming the file, and the check runs on without it; neither a new word nor the options
+    // dialog writes over it.
+    void userWordListOfABadKindIsToldOnce()
+    {
+        const QString zero = files.filePath(QStringLiteral("zero.dic"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        QVERIFY(form->AddictSpell->open({QStringLiteral(TEST_DICTIONARIES)}, QStringLiteral("xx_TEST"), zero));
+        QVERIFY(form->AddictSpell->isReady());
+        QVERIFY(form->AddictSpell->userDictionaryProblem().contains(zero));
+        QVERIFY(Open(QStringLiteral("zzq hello")));
+        const auto f7 = [this] {
+            QStringList texts;
+            ScriptedDialogs script([](const QString&) {}); // the check's own steps vary; each is answered
+            for (int i = 0; i < 6; ++i)
+                script.drive([&texts](DialogRequest& r) {
+                    texts << r.text;
+                    return Button(r.dialog ? platform::IDCANCEL : platform::IDOK);
+                });
+            Trigger("ToolsSpellCheck");
+            return texts;
+        };
+        const QStringList first = f7();
+        QVERIFY(!first.isEmpty());
+        QVERIFY2(first.front().contains(QStringLiteral("was not read")) && first.front().contains(zero),
+                 qPrintable(first.join(QLatin1Char('|'))));
+        QVERIFY(first.size() > 1); // the check went on
+        const QStringList second = f7();
+        QVERIFY(!second.join(QLatin1Char('|')).contains(QStringLiteral("was not read")));
+        QVERIFY(!form->AddictSpell->addWord(QStringLiteral("zzq")));
+        {
+            ScriptedDialogs script;
+            script.drive([](DialogRequest& r) {
+                auto* d = qobject_cast<TSpellOptionsForm*>(r.dialog.data());
+                if (!d)
+                    return Button(platform::IDCANCEL);
+                [&] {
+                    QVERIFY(!d->UserWordsList->isEnabled());
+                    QVERIFY(!d->RemoveWordBtn->isEnabled());
+                }();
+                d->OKBtn->click();
+                return Button(platform::IDOK);
+            });
+            Trigger("OptionsSpellChecker");
+        }
+        QCOMPARE(QFileInfo(zero).symLinkTarget(), QStringLiteral("/dev/zero"));
     }
 
     // With live spelling on, the window's construction reads no dictionary (a large part of a start);

@@ -373,9 +373,11 @@ private slots:
                                              "selecting 'Add File Associations (Desktop "
                                              "Entries and mimeapps.list)' in the 'Options' menu.\n\n");
         const QString recommended = QStringLiteral("Answering 'Yes' is recommended.");
-        const QString addfooter = QStringLiteral("This will also let you edit or validate the document from "
-                                                 "the edit button of Internet Explorer v5.0 "
-                                                 "and above.");
+        // The footers say what the desktop entries do: no browser's edit button on this desktop.
+        const QString addfooter = QStringLiteral(
+            "Only your own desktop entries and mimeapps.list are changed: the file manager and other programs "
+            "offer Tagsmith Lite under 'Open With', with its Edit and Validate actions, and the program that "
+            "opens these documents by default stays as it is.");
         const SeenBox addquestion{QStringLiteral("Tagsmith: Add Associations To The Registry?"),
                                   QStringLiteral("Add file associations?"),
                                   addtext + recommended,
@@ -397,7 +399,8 @@ private slots:
         const QString added = QStringLiteral(
             "The Tagsmith file associations were successfully added (desktop entries and mimeapps.list).");
         const QString restartfooter = QStringLiteral(
-            "You may need to restart Internet Explorer to see the new edit command in Internet Explorer.");
+            "A file manager that is already open may need to be restarted to offer the new Edit and Validate "
+            "actions.");
         const QString restarttext = QStringLiteral("This change usually takes effect immediately. However, "
                                                    "if it does not, then please try restarting "
                                                    "Internet Explorer.");

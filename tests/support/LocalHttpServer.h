@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -25,6 +26,8 @@ public:
         qint64 streamBytes = 0;    // after `bytes` (a head), this many body bytes fed as the socket drains
         bool headThenSilence = false;  // send `bytes`, then nothing more, connection kept open
         int delayMs = 0;           // answer only after this long (a slow server)
+        qsizetype splitAt = -1;    // send `bytes` up to here, the rest once the first part has gone out
+        QByteArray heldBy;         // the answer waits until release() is called with this key
     };
     using Handler = std::function<Reply(const QByteArray& request)>;
 
@@ -63,6 +66,26 @@ public:
         return {Answer(status, reason, "<html>" + reason + "</html>", "Content-Type: text/html\r\n")};
     }
 
+    // Answers the requests held by `key` (and any that come later) now: the test decides which reply ends
+    // first, not the timing of the machine.
+    void release(const QByteArray& key) {
+        released.insert(key);
+        for (qsizetype i = 0; i < held.size();) {
+            if (held[i].key != key) {
+                ++i;
+                continue;
+            }
+            const Held h = held.takeAt(i);
+            if (h.socket) Send(h.socket, h.reply);
+        }
+    }
+    // How many requests wait for release() with this key.
+    int heldCount(const QByteArray& key) const {
+        int n = 0;
+        for (const Held& h : held) n += h.key == key ? 1 : 0;
+        return n;
+    }
+
     // The requests seen, each its head as sent.
     QList<QByteArray> requests;
     // Paths in request order.
@@ -92,6 +115,12 @@ private:
         Reply reply = routes.contains(route) ? routes[route](request)
                                              : Reply{Answer(404, "Not Found", "no such page")};
         if (reply.silent) return;
+        if (!reply.heldBy.isEmpty() && !released.contains(reply.heldBy)) {
+            Reply later = reply;
+            later.heldBy.clear();
+            held.append({reply.heldBy, QPointer<QTcpSocket>(s), later});
+            return;
+        }
         if (reply.delayMs > 0) {
             QPointer<QTcpSocket> later = s;
             Reply now = reply;
@@ -105,6 +134,20 @@ private:
     }
 
     void Send(QTcpSocket* s, const Reply& reply) {
+        if (reply.splitAt >= 0 && reply.splitAt < reply.bytes.size()) {
+            // The rest once the first part is on its way and the client has had time to read it: the
+            // second part (and the close after it) then reaches a reader that is in the body.
+            s->write(reply.bytes.left(reply.splitAt));
+            s->flush();
+            Reply rest = reply;
+            rest.bytes = reply.bytes.mid(reply.splitAt);
+            rest.splitAt = -1;
+            QPointer<QTcpSocket> later = s;
+            QTimer::singleShot(50, this, [this, later, rest] {
+                if (later) Send(later, rest);
+            });
+            return;
+        }
         s->write(reply.bytes);
         if (reply.headThenSilence) return;
         if (reply.streamBytes > 0) {
@@ -129,6 +172,13 @@ private:
     bool listening = false;
     QHash<QByteArray, Handler> routes;
     QHash<QTcpSocket*, QByteArray> pending;
+    struct Held {
+        QByteArray key;
+        QPointer<QTcpSocket> socket;
+        Reply reply;
+    };
+    QList<Held> held;
+    QSet<QByteArray> released;
 };
 
 } // namespace testsupport

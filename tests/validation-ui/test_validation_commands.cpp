@@ -10,6 +10,7 @@
 #include "QuorinQEForm.h"
 #include "ResultsListModel.h"
 #include "ResultsViews.h"
+#include "ValidationJobs.h"
 #include "Settings.h"
 #include "fileinfoclass.h"
 #include "msginfoclass.h"
@@ -32,6 +33,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -372,9 +374,13 @@ private slots:
                            "3 documents with warnings\n3 total errors\n3 total warnings"));
         QVERIFY(!(theprogram->interfaceinfo->flags4 & 0x800000));
         QVERIFY(Calls().contains(QLatin1String("QuorinSetInteger3 16006 1")));
-        // With the option off: no box, the summary still shows.
+        // With the option off: no box, the summary still shows, of the document shown. The style sheet
+        // shown has none, and no "Validating ..." of the pass stays in its place.
         form->ValidateAll(nullptr, 0);
-        QVERIFY(!Status().isEmpty());
+        QCOMPARE(Status(), QString());
+        form->SelectTabWithIndex(nullptr, 0, 0);
+        form->ValidateAll(nullptr, 0);
+        QCOMPARE(Status(), QStringLiteral("1 error, 1 warning, 1 message, 1 comment."));
     }
 
     // A validation the engine could not run is no validated document: it counts as one that can't be.
@@ -393,6 +399,40 @@ private slots:
         QCOMPARE(text, QStringLiteral(
                            "0 documents validated\n2 documents can't be validated\n0 documents with errors\n"
                            "0 documents with warnings\n0 total errors\n0 total warnings"));
+    }
+
+    // Escape during Validate All ends the pass: the document under way and those after it are not
+    // checked, and the box says the pass was cancelled (the cancelled page is counted nowhere).
+    void escapeEndsValidateAll() {
+        for (const char* name : {"a.html", "b.html", "c.html"})
+            QVERIFY(Open(Write(QString::fromLatin1(name), kPage)));
+        // The first job waits for a file that never comes: only a stop ends it.
+        Configure(QByteArray(kFourMessages) + "runjobgate=" + QFile::encodeName(files.filePath("never")) + "\n");
+        theprogram->interfaceinfo->flags4 |= 0x800000;
+        form->activateWindow();
+        QTimer escape;
+        bool pressed = false;
+        connect(&escape, &QTimer::timeout, this, [&] {
+            if (pressed || !IsValidationRunning()) return;
+            pressed = true;
+            QTest::keyClick(form->LMDEdit1, Qt::Key_Escape);
+        });
+        escape.start(10);
+        ScriptedDialogs dialogs;
+        QString text, instruction;
+        dialogs.drive([&](DialogRequest& r) {
+            text = r.text;
+            instruction = r.instruction;
+            return DialogAnswer{};
+        });
+        form->ValidateAll(nullptr, 0);
+        QVERIFY(pressed);
+        QCOMPARE(int(Calls().count(QStringLiteral("QuorinRunJob"))), 1);
+        QCOMPARE(instruction, QStringLiteral("The 'validate all' pass was cancelled."));
+        QCOMPARE(text, QStringLiteral("The 'validate all' pass was cancelled: the document being validated and those "
+                                      "after it were not validated.\n\n"
+                                      "0 documents validated\n0 documents can't be validated\n0 documents with errors\n"
+                                      "0 documents with warnings\n0 total errors\n0 total warnings"));
     }
 
     void engineOptionToggles() {

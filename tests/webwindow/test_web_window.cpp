@@ -91,10 +91,13 @@ private slots:
         ScriptedDialogs script(Fail);
         QString title, agent, language;
         bool usernameEnabled = true;
+        int width = 0, minimum = 0;
         script.drive([&](DialogRequest& r) {
             auto* dialog = qobject_cast<TOpenFromWebForm*>(r.dialog.data());
             if (!dialog) return DialogAnswer{platform::IDCANCEL};
             dialog->show();  // as the user sees it
+            width = dialog->width();
+            minimum = dialog->minimumWidth();
             title = dialog->windowTitle();
             agent = dialog->AgentComboBox->currentText();
             language = dialog->LangComboBox->currentText();
@@ -111,6 +114,8 @@ private slots:
         const int before = DocumentCount();
         form->actions->action(QStringLiteral("FileOpenFromTheWeb"))->trigger();
         QCOMPARE(title, QStringLiteral("Open From the Web"));
+        // It first opens at its own minimum width or wider, never below it.
+        QVERIFY2(minimum >= 599 && width >= minimum, qPrintable(QStringLiteral("%1 of %2").arg(width).arg(minimum)));
         QVERIFY2(agent.startsWith(QStringLiteral("Tagsmith Lite (")), qPrintable(agent));
         QCOMPARE(language, QStringLiteral("(not specified)"));
         QVERIFY(!usernameEnabled || (theprogram->interfaceinfo->interfaceflags40 & interfaceflag::UseWebLogin));
@@ -129,7 +134,9 @@ private slots:
         QVERIFY(!QFile::exists(theprogram->volatileinfo->tempfolder.toQString() + QStringLiteral("/QuorinOpenFromWeb.txt")));
         // The lists remember what was sent: the address as sent, the agent, "(not specified)".
         QCOMPARE(Texts(theprogram->interfaceinfo->openfromweburls).first(), address);
-        QCOMPARE(LocalHttpServer::Header(server.requests.first(), "Accept-Language").isEmpty(), false);
+        // "(not specified)" asks for no language: the network library's own choice ("en,*" from the
+        // system's) does not go out in its place.
+        QCOMPARE(LocalHttpServer::Header(server.requests.first(), "Accept-Language"), QByteArray("*"));
 
         // Reloaded from the web while the window waits; the server's new text arrives.
         server.on("/page.html", LocalHttpServer::Ok("<p>new</p>", "text/html; charset=utf-8"));
@@ -214,6 +221,75 @@ private slots:
         QVERIFY(QDir(folder).isEmpty());  // the download's file went with the open
     }
 
+    // Two addresses of one command line open both, in the order named, whichever reply ends first: the
+    // server holds each reply until the test lets it go.
+    void addressesOpenInTheOrderNamed_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::newRow("the second address answers first") << QByteArray("fast");
+        QTest::newRow("the first address answers first") << QByteArray("slow");
+    }
+    void addressesOpenInTheOrderNamed() {
+        QFETCH(QByteArray, first);
+        LocalHttpServer server;
+        LocalHttpServer::Reply slow = LocalHttpServer::Ok("<p>slow page</p>", "text/html");
+        slow.heldBy = "slow";
+        LocalHttpServer::Reply fast = LocalHttpServer::Ok("p { color: red }", "text/css");
+        fast.heldBy = "fast";
+        server.on("/slow.html", slow);
+        server.on("/fast.css", fast);
+        StringArrayStoreW& queue = theprogram->volatileinfo->commandqueue;
+        queue.addString((server.url("/slow.html") + u' ' + server.url("/fast.css")).toStdU16String().c_str(), nullptr, 0x20);
+        ProcessCommandQueue(queue, *form);
+        QTRY_COMPARE_WITH_TIMEOUT(server.heldCount("slow") + server.heldCount("fast"), 2, 15000);
+        const QByteArray second = first == "fast" ? QByteArray("slow") : QByteArray("fast");
+        // The first reply ends, and its transfer hands the page to the window (which opens it, or keeps it
+        // for its turn), before the second ends.
+        server.release(first);
+        QTRY_VERIFY_WITH_TIMEOUT(form->StatusTextStatusBarLabel->text().startsWith(QStringLiteral("Status: 200")) ||
+                                     form->StatusTextStatusBarLabel->text() == QStringLiteral("Opened."),
+                                 15000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        server.release(second);
+        auto webDocuments = [this] {
+            QStringList texts;
+            for (int i = 0; i < form->LMDTabControl1->count(); ++i)
+                if (fileinfoclass* d = GetTabDocument(form->LMDTabControl1, i); d && d->webdata)
+                    texts << d->editdocument->text();
+            return texts;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(webDocuments().size(), 2, 15000);
+        QCOMPARE(webDocuments(), (QStringList{QStringLiteral("<p>slow page</p>"), QStringLiteral("p { color: red }")}));
+        QCOMPARE(form->LMDTabControl1->count(), 2);  // the placeholder went
+        QVERIFY(form->UpdateCheck().openorder.empty());
+        // Nothing of either download is left in the temporary folder.
+        const QDir temp(theprogram->volatileinfo->tempfolder.toQString());
+        QCOMPARE(temp.entryList({QStringLiteral("QuorinAddNewHTTP*")}, QDir::Files), QStringList());
+    }
+
+    // A page whose body ends before its head said (fewer bytes than its length) is a failed transfer: the
+    // box says it came incomplete and no tab gets any of it.
+    void pageCutShortOpensNothing_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("length") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 256\r\n\r\n<p>cut</p>");
+    }
+    void pageCutShortOpensNothing() {
+        QFETCH(QByteArray, reply);
+        LocalHttpServer server;
+        server.on("/cut.html", LocalHttpServer::Reply{reply});
+        ScriptedDialogs script(Fail);
+        script.answerIf(QStringLiteral("came incomplete"), platform::IDOK);
+        const int before = DocumentCount();
+        form->OpenDocument(StrStoreW(server.url("/cut.html")), kQueuedOpenFlags);
+        QTRY_VERIFY_WITH_TIMEOUT(script.allUsed(), 15000);
+        QTRY_COMPARE(theprogram->volatileinfo->finishedwebdata.getCount(), 1u);
+        QCOMPARE(DocumentCount(), before);
+        QVERIFY(!form->GetCurrentDocument() || !form->GetCurrentDocument()->webdata);
+        QCOMPARE(script.seen().front().caption, QStringLiteral("Tagsmith: Open From The Web Failed"));
+        QVERIFY(!script.seen().front().text.contains(QLatin1String("network connection")));
+    }
+
     void failedDownloadOpensNothing() {
         LocalHttpServer server;
         ScriptedDialogs script(Fail);
@@ -243,6 +319,26 @@ private slots:
         QVERIFY(server.paths.first().endsWith("&flags=4100"));  // 0x1000 and the menu's 4
         QTRY_COMPARE(form->UpdateCheck().updatecheckcount, 0);
         QVERIFY(!form->UpdateCheck().updatechecktimer);
+    }
+
+    // A reply cut short is no answer: the check fails at once with a box that says so, and nothing of
+    // the reply is acted on (its first line would have been a box of its own).
+    void updateCheckReplyCutShort() {
+        LocalHttpServer server;
+        server.on("/php/updatechecklite.php3",
+                  LocalHttpServer::Reply{"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 400\r\n\r\n"
+                                         "DISPLAYINFOMESSAGE=Half a reply.\n"});
+        theprogram->interfaceinfo->updateserveraddress = StrStoreW(server.base());
+        form->UpdateCheck().updatechecktimeoutms = 60000;  // the failure must not wait for the time-out
+        ScriptedDialogs script(Fail);
+        script.answerIf(QStringLiteral("came incomplete"), platform::IDOK);
+        form->CheckForUpdates(updatecheckflag::Queued2);
+        QTRY_VERIFY_WITH_TIMEOUT(script.allUsed(), 15000);
+        QCOMPARE(script.seen().size(), size_t(1));
+        QCOMPARE(script.seen().front().caption, QStringLiteral("Tagsmith: Update Check Failed"));
+        QCOMPARE(form->UpdateCheck().updatecheckcount, 0);
+        QVERIFY(!form->UpdateCheck().updatechecktimer);
+        form->UpdateCheck().updatechecktimeoutms = 300;
     }
 
     void updateCheckAnsweredWith404TimesOut() {
