@@ -1,5 +1,6 @@
 // The Search menu and its kin on the active edit view: find, replace, find/replace next, replace in all
-// open documents, go to line, the matching tag, the ten bookmarks, folding and end-tag completion. The
+// open documents, go to line, the matching tag, the ten bookmarks and end-tag completion (folding is in
+// FoldCommands.cpp). The
 // searching itself is SearchEngine.h on the document's text; replacements go back into the document as
 // one undoable edit per document, so bookmarks and message lines stay with their text.
 #include "QuorinQEForm.h"
@@ -43,8 +44,6 @@ namespace {
 // Interface flag bits read here.
 constexpr uint32_t kEndTagCompletion = 0x400;   // flags3
 constexpr uint32_t kContinueMessage = 0x8000;   // flags3: ask before each next document in replace all open
-constexpr uint32_t kFoldBar = 0x400;            // flags4
-constexpr uint32_t kBookmarkBar = 0x800;        // flags4
 
 interfaceclass& Ui() { return *theprogram->interfaceinfo; }
 
@@ -896,62 +895,6 @@ void TQuorinQEForm::EditorPopupGotoBookmarkPopup()
     for (QAction* a : menu->actions())
         if (a->data().isValid())
             a->setEnabled(document->bookmarkLine(a->data().toInt()) >= 0);
-}
-
-// --- folding and the gutter bars ---------------------------------------------------------------------
-
-void TQuorinQEForm::EditFoldFoldAllTopFoldsClick()
-{
-    if (activeview)
-        activeview->foldTopLevel();
-}
-
-void TQuorinQEForm::EditFoldUnfoldAllTopFoldsClick()
-{
-    if (activeview)
-        activeview->unfoldTopLevel();
-}
-
-void TQuorinQEForm::EditFoldFoldAllClick()
-{
-    if (activeview)
-        activeview->foldEverything();
-}
-
-void TQuorinQEForm::EditFoldUnfoldAllClick()
-{
-    if (activeview)
-        activeview->unfoldEverything();
-}
-
-void TQuorinQEForm::EditFoldFoldCurrentTopClick()
-{
-    if (!activeview)
-        return;
-    if (!activeview->foldTopAround(activeview->caretLineCharacter().line))
-        QApplication::beep();
-}
-
-void TQuorinQEForm::EditFoldFoldTopsHereClick()
-{
-    if (activeview)
-        activeview->foldTopLevelFrom(activeview->caretLineCharacter().line);
-}
-
-void TQuorinQEForm::ApplyGutterBars()
-{
-    if (!theprogram)
-        return;
-    for (platform::EditView* view : {LMDEdit1, LMDEdit2})
-        ApplyGutterBarsOf(view);
-}
-
-void TQuorinQEForm::ApplyGutterBarsOf(platform::EditView* view)
-{
-    if (!theprogram || !view)
-        return;
-    view->setBookmarkBarVisible(Ui().flags4 & kBookmarkBar);
-    view->setFoldBarVisible(Ui().flags4 & kFoldBar);
 }
 
 // --- connections -------------------------------------------------------------------------------------
