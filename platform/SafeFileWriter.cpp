@@ -18,6 +18,17 @@
 #include <unistd.h>
 
 namespace platform {
+// A write past the process's file-size limit would otherwise end the whole program by SIGXFSZ, taking
+// the user's unsaved edits with it: a save, or any file a library writes for itself (a graphics driver's
+// shader cache at start). Ignored, the write fails with EFBIG like a full disk, and the save is refused
+// as any failed save is. A handler someone else installed is left alone.
+void keepFileSizeLimitAnError()
+{
+    struct sigaction now {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
+
 namespace {
 
 // Enough for any sane chain of links; the kernel's own limit is the same.
@@ -121,16 +132,6 @@ bool resolveTarget(const QString &path, Target &target, QString *errorText)
         target.status = st;
         return true;
     }
-}
-
-// A write past the process's file-size limit would otherwise end the whole program by SIGXFSZ, taking
-// the user's unsaved edits with it. Ignored, the write fails with EFBIG like a full disk, and the save is
-// refused as any failed save is. A handler someone else installed is left alone.
-void keepFileSizeLimitAnError()
-{
-    struct sigaction now {};
-    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
-        std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // A random name beside the target: a dot, the target's name, a dot and six letters.

@@ -20,6 +20,10 @@ namespace platform {
 // ever written in place: when no temporary file can be made beside the target, or any later step fails,
 // the old file is left byte for byte, the temporary file is removed, errno holds the cause and
 // `errorText` says in words which step failed.
+// Has a write past the process's file-size limit fail with EFBIG instead of ending the program by
+// SIGXFSZ. The programs call it first thing; the writers call it again in case they run elsewhere.
+void keepFileSizeLimitAnError();
+
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *errorText = nullptr);
 
 // Hands the bytes of a file being written to it, a piece at a time; false when the write failed (errno

@@ -1,6 +1,7 @@
 // The entry of mirex2: one instance per user. A later start hands its first parameter (as an absolute
 // path, when it names an existing file) to the running window and ends; the first start shows the
 // optional splash, builds the main window and runs the event loop.
+#include "SafeFileWriter.h"
 #include "main_form.h"
 #include "msg_box.h"
 #include "preview.h"
@@ -47,6 +48,8 @@ QPixmap splashPicture() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail, never ends the program with the user's edits in it.
+    platform::keepFileSizeLimitAnError();
     // The start's allocations on huge pages: a few page faults, not thousands (the size as quorin's).
     platform::ReserveHeapOnHugePages(std::size_t(8) << 20);
     if (mirex::ChooseBrowserSandbox())

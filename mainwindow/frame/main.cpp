@@ -2,6 +2,7 @@
 // settings, the validator engine, the main window), the message loop, and the shutdown order in which
 // every window is gone before the engine library is released. The process ends with the exit codes
 // the program documents (0, 1, 6, 7, 8, 9, 10, 11).
+#include "SafeFileWriter.h"
 #include "AccessControlW.h"
 #include "CommandQueue.h"
 #include "FontsAhead.h"
@@ -107,6 +108,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // A file-size limit makes a write fail, never ends the program with the user's edits in it.
+    platform::keepFileSizeLimitAnError();
     // The start allocates and first touches about 8 MB; on huge pages that is a few page faults, not
     // two thousand. (A larger reserve would also keep a document's buffers of up to its size on the heap
     // after use, where the allocator otherwise maps them apart and gives them back: 8 MB leaves the

@@ -177,8 +177,9 @@ def test_single_line_tabs_take_effect_when_the_options_close():
         s.open_menu("alt+o", "the Opcje menu to open")
         s.key("Down", "Down", "Return", delay=0)
         s.wait_keyboard(r"^Ustawienia programu$", timeout=15)
-        # From the page tabs: the fourteenth switch of "Ogólne" is " Zakładki zawsze w pojedynczej linii".
-        s.key(*(["Tab"] * 14), delay=0.3)
+        # The dialog opens with the keyboard on the first switch of "Ogólne"; the fourteenth is
+        # " Zakładki zawsze w pojedynczej linii".
+        s.key(*(["Tab"] * 13), delay=0.3)
         s.key("space", delay=0.3)
         s.key("Escape", delay=0.8)  # the dialog's close ("Zamknij", also Esc) applies what it shows
         s.wait_no_window(r"^Ustawienia programu$")
