@@ -66,7 +66,12 @@ def answer_boxes(s, p, title, until, what, timeout=90):
         for w in s.windows(title):
             if s.activate(w):
                 s.key("Return", delay=0.6)
-                s.wait_until(lambda: w not in s.windows(title), "the box to close")
+                # On a loaded machine the key can come before the box takes the keyboard: a box still
+                # there is asked again on the next round, and counts once it has gone.
+                try:
+                    s.wait_until(lambda: w not in s.windows(title), "the box to close", timeout=10)
+                except DesktopError:
+                    continue
                 answered.append(w)
         return until()
 
