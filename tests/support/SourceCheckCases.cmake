@@ -1,0 +1,32 @@
+# Runs a build check (a -P script given SOURCE_DIR) against one small tree per case and fails with every
+# case that went the wrong way. Each case is "name|file (relative)|content variable|expected to fail";
+# a failing check must name the file it failed on. Included by the checks' own tests with CHECK, WORK and
+# _cases set.
+function(run_source_check_cases)
+  set(_failures "")
+  foreach(case ${_cases})
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 name)
+    list(GET parts 1 rel)
+    list(GET parts 2 var)
+    list(GET parts 3 expectFail)
+    set(root ${WORK}/tree)
+    file(REMOVE_RECURSE ${root})
+    file(WRITE ${root}/${rel} "${${var}}\n")
+    execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${root} -P ${CHECK}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(expectFail)
+      if(rc EQUAL 0)
+        string(APPEND _failures "${name}: passed, should fail\n")
+      elseif(NOT err MATCHES "${rel}")
+        string(APPEND _failures "${name}: failed without naming ${rel}\n")
+      endif()
+    elseif(NOT rc EQUAL 0)
+      string(APPEND _failures "${name}: failed, should pass: ${err}\n")
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE ${WORK}/tree)
+  if(_failures)
+    message(FATAL_ERROR "${_failures}")
+  endif()
+endfunction()
