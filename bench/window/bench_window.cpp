@@ -334,21 +334,27 @@ private:
         run.settleWaitMs = longest_;
     }
 
+    // In the open find dialog or search bar: the find text typed but its last step, then that step timed
+    // (a search bar searches from the top once its text is whole; a dialog when Enter asks).
+    double timedFindStep(const Program& program) {
+        const QString needle = QLatin1String(kNeedle);
+        const int untimed = int(needle.size()) - (program.searchBar ? 1 : 0);
+        for (int i = 0; i < untimed; ++i)
+            press(needle.at(i));
+        ask();
+        ask();
+        QThread::msleep(100);
+        longest_ = 0;
+        return timedKey(program.searchBar ? needle.right(1) : QStringLiteral("Return"));
+    }
+
     // Ctrl+F, the text and Enter at once after the open: the caret is still at the top and the end of the
     // page has never been shown, so the jump to the match meets a page not yet laid out there. A program
     // with no find dialog (the floor) finds its preset text with F3.
     void measureFirstFind(const Program& program, Run& run) {
         if (program.findDialog || program.searchBar) {
             if (!openFind(program)) return;
-            const QString needle = QLatin1String(kNeedle);
-            const int untimed = int(needle.size()) - (program.searchBar ? 1 : 0);
-            for (int i = 0; i < untimed; ++i)
-                press(needle.at(i));
-            ask();
-            ask();
-            QThread::msleep(100);
-            longest_ = 0;
-            run.firstFindMs = timedKey(program.searchBar ? needle.right(1) : QStringLiteral("Return"));
+            run.firstFindMs = timedFindStep(program);
         } else {
             longest_ = 0;
             run.firstFindMs = timedKey(program.findNext);
@@ -401,16 +407,7 @@ private:
         if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
         if (program.findDialog || program.searchBar) {
             if (!openFind(program)) return;
-            const QString needle = QLatin1String(kNeedle);
-            const int untimed = int(needle.size()) - (program.searchBar ? 1 : 0);
-            for (int i = 0; i < untimed; ++i)
-                press(needle.at(i));
-            ask();
-            ask();
-            QThread::msleep(100);
-            longest_ = 0;
-            // A search bar searches from the top once its text is whole; a dialog when Enter asks.
-            run.findMs = timedKey(program.searchBar ? needle.right(1) : QStringLiteral("Return"));
+            run.findMs = timedFindStep(program);
             run.findWaitMs = longest_;
             closeFind(program);
             if (timedKey(QStringLiteral("ctrl+Home")) < 0) return;
